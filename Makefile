@@ -1,0 +1,54 @@
+# The commands of the project. `make run` and `make test` install missing Debian packages first.
+JOBS ?= $(shell nproc)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+CMAKE_BUILD = cmake --build
+TARGET ?= all
+
+.PHONY: all deps configure build test run lint sanitize tsan fuzz bench clean
+
+all: build
+
+deps:
+	@tools/ci/install-deps.sh
+
+build/build.ninja:
+	cmake --preset dev >/dev/null
+
+configure: build/build.ninja
+
+build: configure
+	$(CMAKE_BUILD) build -j $(JOBS) --target $(TARGET)
+
+test: deps configure
+	$(CMAKE_BUILD) build -j $(JOBS)
+	cd build && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
+
+run: deps configure
+	$(CMAKE_BUILD) build -j $(JOBS)
+	build/bin/velk-client
+
+lint: configure
+	@tools/ci/lint.sh
+
+sanitize: deps
+	cmake --preset sanitize >/dev/null
+	$(CMAKE_BUILD) build-sanitize -j $(JOBS)
+	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	cmake --preset tsan >/dev/null
+	$(CMAKE_BUILD) build-tsan -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threads
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	$(CMAKE_BUILD) build-fuzz -j $(JOBS)
+	tools/ci/run-fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+bench: deps
+	cmake --preset bench >/dev/null
+	$(CMAKE_BUILD) build-bench -j $(JOBS)
+	tools/ci/run-bench.sh build-bench
+
+clean:
+	rm -rf build build-sanitize build-tsan build-bench build-fuzz

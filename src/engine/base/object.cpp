@@ -1,0 +1,165 @@
+#include "engine/base/object.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "engine/base/error.h"
+
+namespace velk {
+namespace {
+
+// The weak-slot table: fixed chunks, so that a slot's address never moves and handles resolve
+// without a lock. Slot 0 is the null handle.
+constexpr uint32_t kChunkBits = 16;
+constexpr uint32_t kChunkSize = 1u << kChunkBits;
+constexpr uint32_t kMaxChunks = 1024;
+
+struct Slot {
+  std::atomic<Object*> object{nullptr};
+  std::atomic<uint32_t> generation{1};
+};
+
+struct Heap {
+  std::mutex slotMutex;
+  std::atomic<Slot*> chunks[kMaxChunks] = {};
+  uint32_t nextSlot = 1;
+  std::vector<uint32_t> freeSlots;
+
+  std::mutex pendingMutex;
+  std::vector<Object*> pending;
+
+  std::atomic<size_t> live{0};
+  std::atomic<int64_t> nextInstanceId{1};
+
+  Slot& At(uint32_t slot) {
+    return chunks[slot >> kChunkBits].load(std::memory_order_acquire)[slot & (kChunkSize - 1)];
+  }
+
+  uint32_t Allocate(Object* object, uint32_t& generation) {
+    std::lock_guard lock(slotMutex);
+    uint32_t slot;
+    if (!freeSlots.empty()) {
+      slot = freeSlots.back();
+      freeSlots.pop_back();
+    } else {
+      slot = nextSlot++;
+      uint32_t chunk = slot >> kChunkBits;
+      if (chunk >= kMaxChunks) throw Error("object slot table is full");
+      if (!chunks[chunk].load(std::memory_order_relaxed)) {
+        chunks[chunk].store(new Slot[kChunkSize], std::memory_order_release);
+      }
+    }
+    Slot& entry = At(slot);
+    generation = entry.generation.load(std::memory_order_relaxed);
+    entry.object.store(object, std::memory_order_release);
+    return slot;
+  }
+
+  void Invalidate(uint32_t slot) {
+    Slot& entry = At(slot);
+    entry.object.store(nullptr, std::memory_order_release);
+    entry.generation.fetch_add(1, std::memory_order_acq_rel);
+  }
+
+  void Free(uint32_t slot) {
+    std::lock_guard lock(slotMutex);
+    freeSlots.push_back(slot);
+  }
+};
+
+Heap& TheHeap() {
+  // Never destroyed: objects may be released during static destruction.
+  static Heap* heap = new Heap;
+  return *heap;
+}
+
+}  // namespace
+
+namespace detail {
+void ThrowNullReference(const char* mangled) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string text = status == 0 && name ? name : mangled;
+  std::free(name);
+  throw NullReferenceError(fmt::format("null or destroyed reference to {}", text));
+}
+}  // namespace detail
+
+Object* ObjectHandle::Resolve() const noexcept {
+  if (slot == 0) return nullptr;
+  Heap& heap = TheHeap();
+  Slot& entry = heap.At(slot);
+  if (entry.generation.load(std::memory_order_acquire) != generation) return nullptr;
+  return entry.object.load(std::memory_order_acquire);
+}
+
+Object::Object() {
+  Heap& heap = TheHeap();
+  _slot = heap.Allocate(this, _generation);
+  _instanceId = heap.nextInstanceId.fetch_add(1, std::memory_order_relaxed);
+  heap.live.fetch_add(1, std::memory_order_relaxed);
+}
+
+Object::~Object() {
+  Heap& heap = TheHeap();
+  if (!_destroyed) heap.Invalidate(_slot);
+  heap.Free(_slot);
+  heap.live.fetch_sub(1, std::memory_order_relaxed);
+}
+
+void Object::Release() const noexcept {
+  if (_refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  Heap& heap = TheHeap();
+  std::lock_guard lock(heap.pendingMutex);
+  auto* self = const_cast<Object*>(this);
+  if (self->_queued) return;
+  self->_queued = true;
+  heap.pending.push_back(self);
+}
+
+void Object::Destroy() {
+  if (_destroyed) return;
+  _destroyed = true;
+  TheHeap().Invalidate(_slot);
+  OnDestroy();
+}
+
+void ObjectHeap::FlushFrameEnd() {
+  Heap& heap = TheHeap();
+  std::vector<Object*> batch;
+  for (;;) {
+    {
+      std::lock_guard lock(heap.pendingMutex);
+      if (heap.pending.empty()) return;
+      batch.swap(heap.pending);
+    }
+    // An object stays marked as queued while it is looked at, so that a release on another thread
+    // cannot queue it twice.
+    for (Object* object : batch) {
+      if (object->RefCount() == 0) {
+        delete object;
+        continue;
+      }
+      std::lock_guard lock(heap.pendingMutex);
+      if (object->RefCount() == 0) {
+        heap.pending.push_back(object);
+      } else {
+        object->_queued = false;
+      }
+    }
+    batch.clear();
+  }
+}
+
+size_t ObjectHeap::PendingCount() {
+  Heap& heap = TheHeap();
+  std::lock_guard lock(heap.pendingMutex);
+  return heap.pending.size();
+}
+
+size_t ObjectHeap::LiveCount() { return TheHeap().live.load(std::memory_order_relaxed); }
+
+}  // namespace velk

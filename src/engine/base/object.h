@@ -1,0 +1,199 @@
+// Identity and lifetime for everything the engine and the game share with each other and with scripts.
+//
+// `Ref<T>` owns (an intrusive count), `Weak<T>` observes (a slot and a generation, checked in release
+// builds too). Nothing is freed in the middle of a frame: the last release queues the object, and
+// `ObjectHeap::FlushFrameEnd` deletes it, so `this` and every local stay valid until then. An object can
+// also be destroyed before it is freed (a scene object, a component, an asset); from then on every
+// reference to it tests as null, and using one throws `NullReferenceError`.
+#pragma once
+
+#include <atomic>
+#include <compare>
+#include <cstdint>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+
+namespace velk {
+
+class Object;
+
+namespace detail {
+[[noreturn]] void ThrowNullReference(const char* what);
+}  // namespace detail
+
+/// A stable handle to an object: an index into the process-wide slot table and the generation that
+/// the slot had when the handle was taken. Zero is the null handle.
+struct ObjectHandle {
+  uint32_t slot = 0;
+  uint32_t generation = 0;
+
+  /// The object, or null when it was destroyed or freed since the handle was taken.
+  Object* Resolve() const noexcept;
+  explicit operator bool() const noexcept { return Resolve() != nullptr; }
+  friend bool operator==(ObjectHandle, ObjectHandle) = default;
+};
+
+class Object {
+ public:
+  Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  virtual ~Object();
+
+  void AddRef() const noexcept { _refs.fetch_add(1, std::memory_order_relaxed); }
+  /// Drops one reference. The last one queues the object for the frame's end; it is not deleted here.
+  void Release() const noexcept;
+  uint32_t RefCount() const noexcept { return _refs.load(std::memory_order_relaxed); }
+
+  /// False once `Destroy` ran or the object was freed. Every reference checks this.
+  bool IsAlive() const noexcept { return !_destroyed; }
+  /// Ends the object's life now: references turn null, `OnDestroy` runs once. The memory itself is
+  /// freed at the frame's end after the last owner let go.
+  void Destroy();
+
+  ObjectHandle Handle() const noexcept { return {_slot, _generation}; }
+  /// A process-unique number, never reused (the instance id that scripts and logs see).
+  int64_t InstanceId() const noexcept { return _instanceId; }
+
+ protected:
+  /// Runs once, inside `Destroy`, while the object is still whole. Overrides call the base last.
+  virtual void OnDestroy() {}
+
+ private:
+  friend class ObjectHeap;
+  friend struct ObjectHandle;
+
+  mutable std::atomic<uint32_t> _refs{0};
+  uint32_t _slot = 0;
+  uint32_t _generation = 0;
+  bool _destroyed = false;
+  bool _queued = false;
+  int64_t _instanceId = 0;
+};
+
+/// The owner of the frame-end free list and the weak-slot table.
+class ObjectHeap {
+ public:
+  /// Deletes every object whose last reference went during the frame, including those that the
+  /// deletions release in turn. Objects that were taken up again before the flush are kept.
+  static void FlushFrameEnd();
+  /// Objects waiting for the frame's end.
+  static size_t PendingCount();
+  /// Live objects in the process (for leak and soak checks).
+  static size_t LiveCount();
+};
+
+/// An owning reference. Tests false when empty or when the object was destroyed.
+template <class T>
+class Ref {
+ public:
+  Ref() noexcept = default;
+  Ref(std::nullptr_t) noexcept {}
+  /// Takes a new reference to an object (which may already have owners).
+  explicit Ref(T* object) noexcept : _ptr(object) {
+    if (_ptr) _ptr->AddRef();
+  }
+  Ref(const Ref& other) noexcept : Ref(other._ptr) {}
+  Ref(Ref&& other) noexcept : _ptr(std::exchange(other._ptr, nullptr)) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other) noexcept : Ref(other.Raw()) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(Ref<U>&& other) noexcept : _ptr(other.Detach()) {}
+  ~Ref() {
+    if (_ptr) _ptr->Release();
+  }
+
+  Ref& operator=(Ref other) noexcept {
+    std::swap(_ptr, other._ptr);
+    return *this;
+  }
+
+  /// The object if it is alive, else null.
+  T* Get() const noexcept { return _ptr && _ptr->IsAlive() ? _ptr : nullptr; }
+  /// The held pointer whether or not the object is alive (identity, release).
+  T* Raw() const noexcept { return _ptr; }
+  T* operator->() const {
+    if (!Get()) detail::ThrowNullReference(typeid(T).name());
+    return _ptr;
+  }
+  T& operator*() const { return *operator->(); }
+  explicit operator bool() const noexcept { return Get() != nullptr; }
+
+  void Reset() noexcept { Ref().swap(*this); }
+  void swap(Ref& other) noexcept { std::swap(_ptr, other._ptr); }
+  /// Gives up ownership without releasing.
+  T* Detach() noexcept { return std::exchange(_ptr, nullptr); }
+
+  friend bool operator==(const Ref& a, const Ref& b) noexcept { return a._ptr == b._ptr; }
+  friend bool operator==(const Ref& a, std::nullptr_t) noexcept { return !a; }
+  friend auto operator<=>(const Ref& a, const Ref& b) noexcept { return a._ptr <=> b._ptr; }
+
+ private:
+  T* _ptr = nullptr;
+};
+
+/// An observing reference: a slot and a generation. Tests false once the object is destroyed or freed.
+template <class T>
+class Weak {
+ public:
+  Weak() noexcept = default;
+  Weak(std::nullptr_t) noexcept {}
+  Weak(const T* object) noexcept : _handle(object ? object->Handle() : ObjectHandle{}) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Weak(const Ref<U>& ref) noexcept : Weak(static_cast<const T*>(ref.Get())) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Weak(const Weak<U>& other) noexcept : _handle(other.Handle()) {}
+
+  T* Get() const noexcept { return static_cast<T*>(_handle.Resolve()); }
+  Ref<T> Lock() const noexcept { return Ref<T>(Get()); }
+  T* operator->() const {
+    T* object = Get();
+    if (!object) detail::ThrowNullReference(typeid(T).name());
+    return object;
+  }
+  T& operator*() const { return *operator->(); }
+  explicit operator bool() const noexcept { return Get() != nullptr; }
+
+  ObjectHandle Handle() const noexcept { return _handle; }
+  void Reset() noexcept { _handle = {}; }
+
+  /// Two weak references are equal when they were taken from the same object.
+  friend bool operator==(const Weak& a, const Weak& b) noexcept { return a._handle == b._handle; }
+  friend bool operator==(const Weak& a, const T* b) noexcept { return a.Get() == b && b; }
+
+ private:
+  ObjectHandle _handle;
+};
+
+template <class T, class... Args>
+Ref<T> MakeRef(Args&&... args) {
+  return Ref<T>(new T(std::forward<Args>(args)...));
+}
+
+/// A checked downcast: null when the object is gone or of another type.
+template <class T, class U>
+T* Cast(U* object) noexcept {
+  return object && object->IsAlive() ? dynamic_cast<T*>(object) : nullptr;
+}
+template <class T, class U>
+Ref<T> Cast(const Ref<U>& ref) noexcept {
+  return Ref<T>(Cast<T>(ref.Get()));
+}
+
+/// True when the pointer is null or names an object that was destroyed.
+inline bool IsNull(const Object* object) noexcept { return !object || !object->IsAlive(); }
+
+}  // namespace velk
+
+template <class T>
+struct std::hash<velk::Ref<T>> {
+  size_t operator()(const velk::Ref<T>& ref) const noexcept { return std::hash<T*>()(ref.Raw()); }
+};
+template <class T>
+struct std::hash<velk::Weak<T>> {
+  size_t operator()(const velk::Weak<T>& weak) const noexcept {
+    auto h = weak.Handle();
+    return std::hash<uint64_t>()((uint64_t(h.slot) << 32) | h.generation);
+  }
+};

@@ -1,0 +1,137 @@
+#include "engine/base/object.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/delegate.h"
+#include "engine/base/error.h"
+
+namespace velk {
+namespace {
+
+struct Probe : Object {
+  explicit Probe(int* destroyed = nullptr, int* deleted = nullptr)
+      : destroyed(destroyed), deleted(deleted) {}
+  ~Probe() override {
+    if (deleted) ++*deleted;
+  }
+  void OnDestroy() override {
+    if (destroyed) ++*destroyed;
+  }
+  int Twice(int x) { return 2 * x; }
+  int* destroyed;
+  int* deleted;
+  Ref<Object> next;
+};
+
+TEST(Object, LastReleaseFreesOnlyAtFrameEnd) {
+  int deleted = 0;
+  Probe* raw;
+  {
+    Ref<Probe> probe = MakeRef<Probe>(nullptr, &deleted);
+    raw = probe.Raw();
+  }
+  EXPECT_EQ(deleted, 0);
+  EXPECT_EQ(raw->deleted, &deleted);  // still whole until the frame ends
+  ObjectHeap::FlushFrameEnd();
+  EXPECT_EQ(deleted, 1);
+}
+
+TEST(Object, ChainsOfReleasesFreeInOneFlush) {
+  int deleted = 0;
+  {
+    auto a = MakeRef<Probe>(nullptr, &deleted);
+    a->next = MakeRef<Probe>(nullptr, &deleted);
+    static_cast<Probe*>(a->next.Raw())->next = MakeRef<Probe>(nullptr, &deleted);
+  }
+  ObjectHeap::FlushFrameEnd();
+  EXPECT_EQ(deleted, 3);
+  EXPECT_EQ(ObjectHeap::PendingCount(), 0u);
+}
+
+TEST(Object, TakenUpAgainBeforeFlushIsKept) {
+  int deleted = 0;
+  Weak<Probe> weak;
+  Ref<Probe> revived;
+  {
+    auto probe = MakeRef<Probe>(nullptr, &deleted);
+    weak = probe;
+  }
+  revived = weak.Lock();
+  ObjectHeap::FlushFrameEnd();
+  EXPECT_EQ(deleted, 0);
+  EXPECT_TRUE(revived);
+  revived.Reset();
+  ObjectHeap::FlushFrameEnd();
+  EXPECT_EQ(deleted, 1);
+  EXPECT_FALSE(weak);
+}
+
+TEST(Object, DestroyedTestsNullEverywhereAndThrowsOnUse) {
+  int destroyed = 0;
+  auto probe = MakeRef<Probe>(&destroyed);
+  Weak<Probe> weak = probe;
+  probe->Destroy();
+  probe.Raw()->Destroy();
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_FALSE(probe);
+  EXPECT_FALSE(weak);
+  EXPECT_NE(probe.Raw(), nullptr);
+  EXPECT_THROW(probe->Twice(1), NullReferenceError);
+  EXPECT_THROW(weak->Twice(1), NullReferenceError);
+  EXPECT_TRUE(IsNull(probe.Raw()));
+}
+
+TEST(Object, SlotReuseDoesNotReviveOldHandles) {
+  Weak<Probe> old;
+  {
+    auto probe = MakeRef<Probe>();
+    old = probe;
+  }
+  ObjectHeap::FlushFrameEnd();
+  auto fresh = MakeRef<Probe>();
+  EXPECT_FALSE(old);
+  EXPECT_FALSE(old == Weak<Probe>(fresh));
+}
+
+TEST(Delegate, ComparesByTargetAndMethodAndHoldsWeakly) {
+  auto probe = MakeRef<Probe>();
+  Delegate<int(int)> a(probe.Get(), &Probe::Twice);
+  Delegate<int(int)> b(probe.Get(), &Probe::Twice);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a(4), 8);
+  probe->Destroy();
+  EXPECT_FALSE(a.IsBound());
+  EXPECT_EQ(a(4), 0);
+}
+
+TEST(Delegate, SurvivesBeingReplacedWhileItRuns) {
+  Delegate<void()> slot;
+  int runs = 0;
+  slot = Delegate<void()>::Closure(nullptr, [&, captured = std::string("kept")] {
+    slot = nullptr;  // frees the body that is running
+    runs += captured == "kept";
+  });
+  slot();
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(slot.IsBound());
+}
+
+TEST(MulticastDelegate, ChangesDuringACallApplyToTheNext) {
+  MulticastDelegate<void()> event;
+  int calls = 0;
+  Delegate<void()> second = Delegate<void()>::Closure(nullptr, [&] { ++calls; });
+  Delegate<void()> first = Delegate<void()>::Closure(nullptr, [&] {
+    ++calls;
+    event.Remove(second);
+  });
+  event += first;
+  event += second;
+  event += second;  // duplicates are allowed
+  event();
+  EXPECT_EQ(calls, 3);
+  event();  // one of the two copies was removed
+  EXPECT_EQ(calls, 5);
+}
+
+}  // namespace
+}  // namespace velk

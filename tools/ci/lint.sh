@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Checks formatting and that includes point one way: game -> foundation -> engine.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+status=0
+
+mapfile -t files < <(git ls-files --cached --others --exclude-standard \
+  'src/*.h' 'src/*.cpp' 'apps/*.h' 'apps/*.cpp' 'tools/*.h' 'tools/*.cpp' \
+  'tests/*.h' 'tests/*.cpp' 'bench/*.cpp' 'fuzz/*.cpp' 'sample/*.h' 'sample/*.cpp')
+format="$(command -v clang-format-16 || command -v clang-format)"
+if [ ${#files[@]} -gt 0 ]; then
+  if ! "$format" --dry-run --Werror "${files[@]}" 2>/tmp/velk-format.$$; then
+    grep -E '^[^ ].*: (error|warning):' /tmp/velk-format.$$ | sed 's/: error:.*//' | sort -u | head -40
+    echo "lint: the files above are not formatted; run: $format -i <file>"
+    status=1
+  fi
+  rm -f /tmp/velk-format.$$
+fi
+
+engine='src/engine/'
+foundation='^src/(core|assets|script|net|sdk)/'
+game_inc='"(shell|world|battle|render|ui|home|shooting)/'
+found_inc='"(core|assets|script|net|sdk)/'
+for f in "${files[@]}"; do
+  case "$f" in src/*) ;; *) continue ;; esac
+  if [[ "$f" == $engine* ]]; then
+    bad="$(grep -nE "^\s*#\s*include\s+($game_inc|$found_inc)" "$f")"
+  elif [[ "$f" =~ $foundation ]]; then
+    bad="$(grep -nE "^\s*#\s*include\s+$game_inc" "$f")"
+  else
+    bad=""
+  fi
+  if [ -n "$bad" ]; then
+    echo "lint: $f includes upward:"; echo "$bad"
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "lint: clean (${#files[@]} files)"
+exit $status

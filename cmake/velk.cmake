@@ -15,7 +15,7 @@ endif()
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter
                     -Wno-missing-field-initializers)
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  add_compile_options(-fcolor-diagnostics)
+  add_compile_options(-fcolor-diagnostics -Xclang -fno-pch-timestamp)
 endif()
 
 if(VELK_SANITIZE)

@@ -104,7 +104,3 @@ function(velk_subdirectories)
   endforeach()
 endfunction()
 
-# A module's subfolders that have their own CMakeLists.txt; call at the end of the module's list file.
-macro(velk_module_subdirectories)
-  velk_subdirectories()
-endmacro()

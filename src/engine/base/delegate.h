@@ -39,16 +39,16 @@ class Delegate<R(A...)> {
       : _callable(std::move(callable)) {}
 
   /// A free or static function.
-  Delegate(R (*function)(A...)) : _callable(function ? std::make_shared<Free>(function) : nullptr) {}
+  Delegate(R (*function)(A...))
+      : _callable(function ? std::make_shared<Free>(function) : nullptr) {}
 
   /// A method of an object, held weakly.
   template <class T>
-    requires std::is_base_of_v<Object, T>
-  Delegate(T* target, R (T::*method)(A...))
+  requires std::is_base_of_v<Object, T> Delegate(T* target, R (T::*method)(A...))
       : _callable(std::make_shared<Member<T>>(target, method)) {}
 
-  /// A closure that lives as long as `owner` (null: as long as the delegate). Two closures are equal
-  /// only when one is a copy of the other.
+  /// A closure that lives as long as `owner` (null: as long as the delegate). Two closures are
+  /// equal only when one is a copy of the other.
   template <class F>
   static Delegate Closure(const Object* owner, F&& function) {
     return Delegate(std::make_shared<Lambda<std::decay_t<F>>>(owner, std::forward<F>(function)));
@@ -153,7 +153,8 @@ class MulticastDelegate<void(A...)> {
   void operator()(A... args) const {
     if (_targets.empty()) return;
     const std::vector<Target> snapshot = _targets;
-    for (const Target& target : snapshot) target(args...);
+    for (const Target& target : snapshot)
+      target(args...);
   }
 
   MulticastDelegate& operator+=(Target target) {

@@ -1,5 +1,6 @@
-// The exceptions of the engine. Bad references, indices, keys and casts throw; the frame's guards log
-// them and go on. Script errors cross into native code as `ScriptError` and back with their traceback.
+// The exceptions of the engine. Bad references, indices, keys and casts throw; the frame's guards
+// log them and go on. Script errors cross into native code as `ScriptError` and back with their
+// traceback.
 #pragma once
 
 #include <stdexcept>
@@ -12,10 +13,10 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-#define VELK_ERROR_KIND(Name)          \
-  class Name : public Error {          \
-   public:                             \
-    using Error::Error;                \
+#define VELK_ERROR_KIND(Name) \
+  class Name : public Error { \
+   public:                    \
+    using Error::Error;       \
   }
 
 /// A destroyed or empty reference was used.

@@ -47,7 +47,8 @@ void Log(LogLevel level, std::string_view message) {
   {
     std::lock_guard lock(sinks.mutex);
     targets.reserve(sinks.list.size());
-    for (auto& [id, sink] : sinks.list) targets.push_back(sink);
+    for (auto& [id, sink] : sinks.list)
+      targets.push_back(sink);
     quiet = sinks.quiet > 0;
   }
   if (targets.empty() && !quiet) {
@@ -55,7 +56,8 @@ void Log(LogLevel level, std::string_view message) {
                  message.data());
     return;
   }
-  for (auto& sink : targets) sink(level, message);
+  for (auto& sink : targets)
+    sink(level, message);
 }
 
 int AddLogSink(LogSinkFn sink) {
@@ -114,7 +116,8 @@ bool LogCapture::Contains(std::string_view text, LogLevel level) const {
 size_t LogCapture::Count(LogLevel level) const {
   std::lock_guard lock(_mutex);
   size_t count = 0;
-  for (const auto& entry : _entries) count += entry.level == level;
+  for (const auto& entry : _entries)
+    count += entry.level == level;
   return count;
 }
 

@@ -1,5 +1,5 @@
-// The engine's log: levels, installable sinks and a capture for tests. Thread-safe; sinks run on the
-// thread that logs.
+// The engine's log: levels, installable sinks and a capture for tests. Thread-safe; sinks run on
+// the thread that logs.
 #pragma once
 
 #include <cstdint>

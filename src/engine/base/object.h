@@ -1,10 +1,11 @@
-// Identity and lifetime for everything the engine and the game share with each other and with scripts.
+// Identity and lifetime for everything the engine and the game share with each other and with
+// scripts.
 //
-// `Ref<T>` owns (an intrusive count), `Weak<T>` observes (a slot and a generation, checked in release
-// builds too). Nothing is freed in the middle of a frame: the last release queues the object, and
-// `ObjectHeap::FlushFrameEnd` deletes it, so `this` and every local stay valid until then. An object can
-// also be destroyed before it is freed (a scene object, a component, an asset); from then on every
-// reference to it tests as null, and using one throws `NullReferenceError`.
+// `Ref<T>` owns (an intrusive count), `Weak<T>` observes (a slot and a generation, checked in
+// release builds too). Nothing is freed in the middle of a frame: the last release queues the
+// object, and `ObjectHeap::FlushFrameEnd` deletes it, so `this` and every local stay valid until
+// then. An object can also be destroyed before it is freed (a scene object, a component, an asset);
+// from then on every reference to it tests as null, and using one throws `NullReferenceError`.
 #pragma once
 
 #include <atomic>
@@ -42,7 +43,8 @@ class Object {
   virtual ~Object();
 
   void AddRef() const noexcept { _refs.fetch_add(1, std::memory_order_relaxed); }
-  /// Drops one reference. The last one queues the object for the frame's end; it is not deleted here.
+  /// Drops one reference. The last one queues the object for the frame's end; it is not deleted
+  /// here.
   void Release() const noexcept;
   uint32_t RefCount() const noexcept { return _refs.load(std::memory_order_relaxed); }
 
@@ -133,7 +135,8 @@ class Ref {
   T* _ptr = nullptr;
 };
 
-/// An observing reference: a slot and a generation. Tests false once the object is destroyed or freed.
+/// An observing reference: a slot and a generation. Tests false once the object is destroyed or
+/// freed.
 template <class T>
 class Weak {
  public:

@@ -1,8 +1,9 @@
-// Marks read by the class-table generator. They expand to clang annotations and cost nothing at run time.
+// Marks read by the class-table generator. They expand to clang annotations and cost nothing at run
+// time.
 //
-//   class VELK_REFLECT Castle : public Component { ... };   // described, bound for scripts, patchable
-//   VELK_FIELD Weak<CanvasGroup> _group;                    // serialised (and visible to scripts)
-//   VELK_NATIVE void Internal();                            // public, but not bound
+//   class VELK_REFLECT Castle : public Component { ... };   // described, bound for scripts,
+//   patchable VELK_FIELD Weak<CanvasGroup> _group;                    // serialised (and visible to
+//   scripts) VELK_NATIVE void Internal();                            // public, but not bound
 #pragma once
 
 #if defined(__clang__)

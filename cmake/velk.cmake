@@ -104,3 +104,13 @@ function(velk_subdirectories)
   endforeach()
 endfunction()
 
+
+# velk_bench(<name> DEPS targets...): one benchmark program from every .cpp under the calling folder;
+# it prints its declared ratios beside their aims (see bench/common/ratio.h).
+function(velk_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} bench_common)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,21 @@
+// Benchmarks judge speed only as ratios between two measurements of one run, so that the figure
+// does not depend on how busy the machine is. A program registers its ratios with `VELK_RATIO` and
+// links `bench_common`, whose `main` runs the benchmarks and prints each ratio beside its aim.
+#pragma once
+
+#include <string>
+
+namespace velk::bench {
+
+/// Declares that `measured` may cost at most `aim` times `baseline` (benchmark names, as
+/// registered).
+struct Ratio {
+  Ratio(std::string label, std::string measured, std::string baseline, double aim);
+};
+
+}  // namespace velk::bench
+
+#define VELK_RATIO_CAT2(a, b) a##b
+#define VELK_RATIO_CAT(a, b) VELK_RATIO_CAT2(a, b)
+#define VELK_RATIO(label, measured, baseline, aim) \
+  static ::velk::bench::Ratio VELK_RATIO_CAT(velkRatio, __LINE__)(label, measured, baseline, aim)

@@ -114,3 +114,13 @@ function(velk_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} bench_common)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# velk_fuzz(<name> SOURCES files... DEPS targets...): one libFuzzer program (fuzz preset only). Its
+# kept inputs live in fuzz/corpus/<name>/ and are replayed by `make fuzz`.
+function(velk_fuzz name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endfunction()

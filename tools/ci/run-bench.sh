@@ -6,6 +6,6 @@ shopt -s nullglob
 status=0
 for program in "$build"/bench/*; do
   [ -x "$program" ] || continue
-  "$program" || status=1
+  "$program" --benchmark_color=false || status=1
 done
 exit $status

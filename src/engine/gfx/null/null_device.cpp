@@ -1,0 +1,151 @@
+// A device that draws nothing: it hands out handles, keeps buffer contents so that uploads read
+// back, remembers each target's last clear colour, and counts what would have been drawn.
+#include <cstring>
+#include <unordered_map>
+
+#include "engine/base/error.h"
+#include "engine/gfx/device.h"
+
+namespace velk {
+namespace {
+
+uint64_t TrianglesOf(Topology topology, uint64_t count) {
+  switch (topology) {
+    case Topology::Triangles:
+      return count / 3;
+    case Topology::TriangleStrip:
+      return count >= 3 ? count - 2 : 0;
+    default:
+      return 0;
+  }
+}
+
+class NullDevice final : public GraphicsDevice {
+ public:
+  explicit NullDevice(const GraphicsDeviceOptions& options)
+      : _width(options.width), _height(options.height) {
+    _caps.maxTextureSize = 4096;
+    _caps.maxVertexAttributes = 16;
+    _caps.compute = true;
+    _caps.floatTargets = true;
+    _caps.vendor = "Velk";
+    _caps.renderer = "null";
+    _caps.version = "null 1.0";
+    _caps.vendorId = 1;
+    _caps.deviceId = 1;
+    _clearColors[0] = {0, 0, 0, 0};
+  }
+
+  GraphicsBackend Backend() const override { return GraphicsBackend::Null; }
+  const GpuCapabilities& Capabilities() const override { return _caps; }
+
+  GpuHandle CreateBuffer(GpuBufferKind, size_t bytes, const void* data) override {
+    GpuHandle handle = ++_next;
+    auto& storage = _buffers[handle];
+    storage.resize(bytes);
+    if (data) std::memcpy(storage.data(), data, bytes);
+    return handle;
+  }
+  void UpdateBuffer(GpuHandle buffer, size_t offset, size_t bytes, const void* data) override {
+    auto& storage = Buffer(buffer);
+    if (offset + bytes > storage.size()) throw IndexError("buffer update past its end");
+    std::memcpy(storage.data() + offset, data, bytes);
+  }
+  void ReadBuffer(GpuHandle buffer, size_t offset, size_t bytes, void* out) override {
+    auto& storage = Buffer(buffer);
+    if (offset + bytes > storage.size()) throw IndexError("buffer read past its end");
+    std::memcpy(out, storage.data() + offset, bytes);
+  }
+  void CopyBuffer(GpuHandle src, size_t srcOffset, GpuHandle dst, size_t dstOffset,
+                  size_t bytes) override {
+    auto& from = Buffer(src);
+    auto& to = Buffer(dst);
+    if (srcOffset + bytes > from.size() || dstOffset + bytes > to.size()) {
+      throw IndexError("buffer copy past an end");
+    }
+    std::memmove(to.data() + dstOffset, from.data() + srcOffset, bytes);
+  }
+  void DestroyBuffer(GpuHandle buffer) override { _buffers.erase(buffer); }
+
+  GpuHandle CreateTexture(const GpuTextureDesc&) override { return ++_next; }
+  void UploadTexture(GpuHandle, int, const void*) override {}
+  void SetTextureSampling(GpuHandle, FilterMode, WrapMode) override {}
+  void DestroyTexture(GpuHandle) override {}
+
+  GpuHandle CreateRenderTarget(GpuHandle, int, GpuHandle) override {
+    GpuHandle handle = ++_next;
+    _clearColors[handle] = {0, 0, 0, 0};
+    return handle;
+  }
+  void DestroyRenderTarget(GpuHandle target) override { _clearColors.erase(target); }
+
+  GpuHandle CreateProgram(const GpuProgramSource&, GpuProgramInfo& info, std::string&) override {
+    info = {};
+    return ++_next;
+  }
+  void DestroyProgram(GpuHandle) override {}
+
+  void SetRenderTarget(GpuHandle target) override {
+    if (target != _target) ++_stats.targetSwitches;
+    _target = target;
+  }
+  void SetViewport(const RectInt&) override {}
+  void Clear(bool color, bool, std::array<float, 4> rgba, float) override {
+    ++_stats.clears;
+    if (color) _clearColors[_target] = rgba;
+  }
+  void Draw(const GpuDraw& draw) override {
+    ++_stats.draws;
+    uint64_t instances = draw.indirectBuffer ? IndirectInstances(draw) : draw.instanceCount;
+    _stats.instances += instances;
+    _stats.triangles += TrianglesOf(draw.topology, draw.count) * instances;
+  }
+  void Dispatch(const GpuDispatch&) override { ++_stats.dispatches; }
+  void ReadPixels(const RectInt& rect, uint8_t* out) override {
+    auto rgba = _clearColors[_target];
+    for (int i = 0; i < rect.width * rect.height; ++i) {
+      for (int c = 0; c < 4; ++c) {
+        float v = std::clamp(rgba[c], 0.0f, 1.0f);
+        out[i * 4 + c] = static_cast<uint8_t>(v * 255.0f + 0.5f);
+      }
+    }
+  }
+  void Blit(GpuHandle src, const RectInt&, GpuHandle dst, const RectInt&) override {
+    _clearColors[dst] = _clearColors[src];
+  }
+  void Present() override {}
+  int Width() const override { return _width; }
+  int Height() const override { return _height; }
+  void Resize(int width, int height) override {
+    _width = width;
+    _height = height;
+  }
+
+ private:
+  std::vector<uint8_t>& Buffer(GpuHandle buffer) {
+    auto it = _buffers.find(buffer);
+    if (it == _buffers.end()) throw KeyError("unknown buffer");
+    return it->second;
+  }
+  uint64_t IndirectInstances(const GpuDraw& draw) {
+    uint32_t args[5] = {};
+    ReadBuffer(draw.indirectBuffer, draw.indirectOffset, sizeof(args), args);
+    return args[1];
+  }
+
+  GpuCapabilities _caps;
+  int _width;
+  int _height;
+  GpuHandle _next = 0;
+  GpuHandle _target = 0;
+  std::unordered_map<GpuHandle, std::vector<uint8_t>> _buffers;
+  std::unordered_map<GpuHandle, std::array<float, 4>> _clearColors;
+};
+
+}  // namespace
+
+std::unique_ptr<GraphicsDevice> CreateNullDevice(const GraphicsDeviceOptions& options) {
+  return std::make_unique<NullDevice>(options);
+}
+
+}  // namespace velk

@@ -1,0 +1,49 @@
+#include "gfx_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/base/error.h"
+#include "engine/base/object.h"
+#include "engine/gfx/image.h"
+
+namespace velk::test {
+
+void GpuTest::SetUp() {
+  GraphicsDeviceOptions options;
+  options.width = kWidth;
+  options.height = kHeight;
+  try {
+    _device = GraphicsDevice::Create(options);
+  } catch (const StateError& error) {
+    GTEST_SKIP() << "no surfaceless EGL context: " << error.what();
+  }
+}
+
+void GpuTest::TearDown() {
+  ObjectHeap::FlushFrameEnd();
+  _device.reset();
+}
+
+std::string GpuTest::SaveScreen(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / "velk-gfx";
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / (name + ".png")).string();
+  SavePng(path, ReadScreen());
+  return path;
+}
+
+void NullDeviceTest::SetUp() {
+  GraphicsDeviceOptions options;
+  options.backend = GraphicsBackend::Null;
+  options.width = 64;
+  options.height = 64;
+  _device = GraphicsDevice::Create(options);
+}
+
+void NullDeviceTest::TearDown() {
+  ObjectHeap::FlushFrameEnd();
+  _device.reset();
+}
+
+}  // namespace velk::test

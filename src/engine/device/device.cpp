@@ -1,0 +1,167 @@
+#include "engine/device/device.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/base/log.h"
+#include "engine/io/file_io.h"
+
+extern char** environ;
+
+namespace velk {
+namespace {
+
+std::unique_ptr<Device>& Installed() {
+  static std::unique_ptr<Device> device;
+  return device;
+}
+
+/// A field of /proc/meminfo in megabytes, 0 when missing.
+int64_t MemInfoMb(std::string_view field) {
+  std::ifstream in("/proc/meminfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, field.size(), field) != 0 || line.size() <= field.size() ||
+        line[field.size()] != ':') {
+      continue;
+    }
+    std::istringstream values(line.substr(field.size() + 1));
+    int64_t kilobytes = 0;
+    values >> kilobytes;
+    return kilobytes / 1024;
+  }
+  return 0;
+}
+
+/// The PRETTY_NAME of /etc/os-release, empty when there is none.
+std::string DistributionName() {
+  std::ifstream in("/etc/os-release");
+  std::string line;
+  constexpr std::string_view kKey = "PRETTY_NAME=";
+  while (std::getline(in, line)) {
+    if (line.compare(0, kKey.size(), kKey) != 0) continue;
+    std::string value = line.substr(kKey.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    return value;
+  }
+  return {};
+}
+
+/// Starts xdg-open with the URL as its only argument, without a shell, and reaps it in the
+/// background so that no zombie stays behind.
+bool LaunchOpener(const std::string& url) {
+  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  pid_t pid = 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  int error = posix_spawnp(&pid, "xdg-open", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    LogWarning("cannot start xdg-open for {}: {}", url, std::strerror(error));
+    return false;
+  }
+  std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
+  return true;
+}
+
+}  // namespace
+
+std::string Device::ApplicationVersion() const { return VELK_APPLICATION_VERSION; }
+
+Device& CurrentDevice() {
+  auto& device = Installed();
+  if (!device) device = std::make_unique<DesktopDevice>();
+  return *device;
+}
+
+void SetDevice(std::unique_ptr<Device> device) { Installed() = std::move(device); }
+
+bool IsOpenableUrl(std::string_view url) {
+  auto startsWithNoCase = [url](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+      char c = url[i];
+      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  size_t rest;
+  if (startsWithNoCase("https://")) {
+    rest = 8;
+  } else if (startsWithNoCase("http://")) {
+    rest = 7;
+  } else {
+    return false;
+  }
+  if (url.size() == rest || url[rest] == '/') return false;
+  return std::none_of(url.begin(), url.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7f;
+  });
+}
+
+std::string DesktopDevice::PlatformName() const { return "Linux"; }
+
+std::string DesktopDevice::OperatingSystem() const {
+  struct utsname name {};
+  std::string kernel = ::uname(&name) == 0
+                           ? fmt::format("{} {} {}", name.sysname, name.release, name.machine)
+                           : std::string("Linux");
+  std::string distribution = DistributionName();
+  return distribution.empty() ? kernel : fmt::format("{} ({})", distribution, kernel);
+}
+
+int DesktopDevice::ProcessorCount() const {
+  return std::max(1, int(std::thread::hardware_concurrency()));
+}
+
+int64_t DesktopDevice::SystemMemoryMb() const { return MemInfoMb("MemTotal"); }
+
+int64_t DesktopDevice::AvailableMemoryMb() const { return MemInfoMb("MemAvailable"); }
+
+int64_t DesktopDevice::ProcessMemoryMb() const {
+  std::ifstream in("/proc/self/statm");
+  int64_t size = 0;
+  int64_t resident = 0;
+  if (!(in >> size >> resident)) return 0;
+  return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+void DesktopDevice::SetBrightness(float value) {
+  _brightness = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : _brightness;
+}
+
+void DesktopDevice::Vibrate(int64_t milliseconds, int32_t amplitude) {
+  LogDebug("vibrate {} ms at {}", milliseconds, amplitude);
+}
+
+bool DesktopDevice::OpenUrl(const std::string& url) {
+  if (!IsOpenableUrl(url)) {
+    LogWarning("refused to open {}: only http and https pages are opened", url);
+    return false;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (_headless || ((!display || !*display) && (!wayland || !*wayland))) {
+    LogInfo("open url {}", url);
+    return true;
+  }
+  return LaunchOpener(url);
+}
+
+}  // namespace velk

@@ -1,0 +1,88 @@
+// The device the client runs on: what it is, how much memory it has, and the few services it offers
+// (brightness, vibration, opening a web page, the clipboard, quitting). The desktop answer reads
+// Linux's figures; tests and headless drives install a device of their own with `SetDevice`.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace velk {
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  /// The application's version text ("1.0.0"), as the package declares it.
+  virtual std::string ApplicationVersion() const;
+  /// "Linux", "Android" ...
+  virtual std::string PlatformName() const = 0;
+  /// The operating system in one line, with its version.
+  virtual std::string OperatingSystem() const = 0;
+  /// Logical processors, at least 1.
+  virtual int ProcessorCount() const = 0;
+  /// The device's memory in megabytes, and what of it is still free.
+  virtual int64_t SystemMemoryMb() const = 0;
+  virtual int64_t AvailableMemoryMb() const = 0;
+  /// The memory this process uses (resident set) in megabytes.
+  virtual int64_t ProcessMemoryMb() const = 0;
+
+  /// The screen's brightness from 0 to 1.
+  virtual float Brightness() const = 0;
+  virtual void SetBrightness(float value) = 0;
+
+  /// Vibrates once for `milliseconds` at `amplitude` (0 to 255).
+  virtual void Vibrate(int64_t milliseconds, int32_t amplitude) = 0;
+
+  /// Opens an http:// or https:// page in the user's browser. Any other URL is refused with a
+  /// warning and false; the URL never passes through a shell.
+  virtual bool OpenUrl(const std::string& url) = 0;
+
+  virtual std::string Clipboard() const = 0;
+  virtual void SetClipboard(std::string_view text) = 0;
+
+  /// Asks the program to end after the current frame; the frame loop reads `QuitRequested`.
+  void RequestQuit() { _quitRequested = true; }
+  bool QuitRequested() const { return _quitRequested; }
+
+ private:
+  bool _quitRequested = false;
+};
+
+/// The device in use: the desktop device unless another was installed.
+Device& CurrentDevice();
+/// Installs `device` (null: back to the desktop device). For tests and headless drives.
+void SetDevice(std::unique_ptr<Device> device);
+
+/// True for the URLs `OpenUrl` may hand on: "http://" or "https://" (any case) followed by a host,
+/// with no control characters or blanks.
+bool IsOpenableUrl(std::string_view url);
+
+/// Linux's answers. Vibration is logged; the clipboard is kept in the process; `OpenUrl` starts
+/// xdg-open with the URL as its one argument, or only logs it when `headless` is set or there is
+/// no display.
+class DesktopDevice : public Device {
+ public:
+  explicit DesktopDevice(bool headless = false) : _headless(headless) {}
+
+  std::string PlatformName() const override;
+  std::string OperatingSystem() const override;
+  int ProcessorCount() const override;
+  int64_t SystemMemoryMb() const override;
+  int64_t AvailableMemoryMb() const override;
+  int64_t ProcessMemoryMb() const override;
+  float Brightness() const override { return _brightness; }
+  void SetBrightness(float value) override;
+  void Vibrate(int64_t milliseconds, int32_t amplitude) override;
+  bool OpenUrl(const std::string& url) override;
+  std::string Clipboard() const override { return _clipboard; }
+  void SetClipboard(std::string_view text) override { _clipboard = text; }
+
+ private:
+  bool _headless;
+  float _brightness = 1.0f;
+  std::string _clipboard;
+};
+
+}  // namespace velk

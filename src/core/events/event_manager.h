@@ -1,0 +1,62 @@
+// The synchronous event bus of the native half: managers, cameras and UI parts listen to integer
+// ids (the values of `EEventType`) and are called at once, on the poster's thread, when an id is
+// posted. Main thread only. The bus is a lazily created singleton owned by itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "core/events/event_type.h"
+#include "engine/base/delegate.h"
+#include "engine/base/object.h"
+
+/// A listener of the bus. Two listeners are equal when they call the same method on the same
+/// target; that equality drives the duplicate check and removal.
+using MessageListener = velk::Delegate<void(IMessage*)>;
+
+// TODO(core): derive from ManagerBase<EventManager> once the module host lands, and drop the local
+// Instance/TryInstance/Destroy below in favour of the base's.
+class EventManager : public velk::Object {
+ public:
+  /// The bus, made on first use.
+  static EventManager& Instance();
+  /// The bus when it exists, else null (for teardown).
+  static EventManager* TryInstance();
+  /// Ends the bus; the next `Instance` makes a fresh one.
+  static void DestroyInstance();
+
+  /// Appends the listener to the id's list unless an equal one is there.
+  void AddListener(int32_t eventType, MessageListener listener);
+  /// Removes an equal listener; an id whose list becomes empty is dropped.
+  void RemoveListener(int32_t eventType, const MessageListener& listener);
+  /// Calls the id's listeners in list order. A listener added during the post is called in the
+  /// same post; one removed during the post is not called any more, and the others are neither
+  /// skipped nor called twice. A listener's exception reaches the poster.
+  void PostMessage(int32_t eventType, IMessage* message = nullptr);
+  void ClearListeners();
+
+  void AddListener(EEventType eventType, MessageListener listener) {
+    AddListener(static_cast<int32_t>(eventType), std::move(listener));
+  }
+  void RemoveListener(EEventType eventType, const MessageListener& listener) {
+    RemoveListener(static_cast<int32_t>(eventType), listener);
+  }
+  void PostMessage(EEventType eventType, IMessage* message = nullptr) {
+    PostMessage(static_cast<int32_t>(eventType), message);
+  }
+
+  /// Listeners of the id (0 when it has no entry).
+  size_t ListenerCount(int32_t eventType) const;
+  bool HasEntry(int32_t eventType) const { return _handlers.contains(eventType); }
+
+ private:
+  struct ListenerList {
+    std::vector<MessageListener> listeners;
+    // Positions of the posts walking this list now, so that a removal can keep them in step.
+    std::vector<size_t*> cursors;
+  };
+
+  std::unordered_map<int32_t, std::shared_ptr<ListenerList>> _handlers;
+};

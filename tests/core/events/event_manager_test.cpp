@@ -1,0 +1,82 @@
+#include "core/events/event_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/base/error.h"
+
+namespace {
+
+struct Listener : velk::Object {
+  Listener(std::string* log, char name) : log(log), name(name) {}
+  void OnMessage(IMessage*) {
+    *log += name;
+    if (addOnCall) EventManager::Instance().AddListener(selfRemoveId, addOnCall->Delegate());
+    if (selfRemoveId >= 0) EventManager::Instance().RemoveListener(selfRemoveId, Delegate());
+  }
+  MessageListener Delegate() { return MessageListener(this, &Listener::OnMessage); }
+  std::string* log;
+  char name;
+  int selfRemoveId = -1;
+  Listener* addOnCall = nullptr;
+};
+
+struct EventManagerTest : ::testing::Test {
+  void TearDown() override { EventManager::DestroyInstance(); }
+  std::string log;
+  velk::Ref<Listener> a = velk::MakeRef<Listener>(&log, 'a');
+  velk::Ref<Listener> b = velk::MakeRef<Listener>(&log, 'b');
+  velk::Ref<Listener> c = velk::MakeRef<Listener>(&log, 'c');
+  EventManager& bus = EventManager::Instance();
+};
+
+TEST_F(EventManagerTest, ListenersRunOnceEachInOrderOfAdding) {
+  bus.AddListener(5, a->Delegate());
+  bus.AddListener(5, a->Delegate());
+  bus.AddListener(5, b->Delegate());
+  bus.PostMessage(5);
+  bus.PostMessage(16);
+  EXPECT_EQ(log, "ab");
+}
+
+TEST_F(EventManagerTest, AnEmptiedIdIsDropped) {
+  bus.AddListener(EEventType::OnCameraLodChange, a->Delegate());
+  bus.RemoveListener(EEventType::OnCameraLodChange, a->Delegate());
+  EXPECT_FALSE(bus.HasEntry(2));
+  bus.AddListener(2, b->Delegate());
+  bus.PostMessage(2);
+  EXPECT_EQ(log, "b");
+}
+
+TEST_F(EventManagerTest, ChangesDuringAPostNeitherSkipNorRepeat) {
+  a->selfRemoveId = 15;
+  bus.AddListener(15, a->Delegate());
+  bus.AddListener(15, b->Delegate());
+  bus.PostMessage(15);
+  EXPECT_EQ(log, "ab");  // b right behind the removed a still runs
+  bus.PostMessage(15);
+  EXPECT_EQ(log, "abb");
+
+  log.clear();
+  b->selfRemoveId = 15;
+  b->addOnCall = c.Get();
+  bus.PostMessage(15);
+  EXPECT_EQ(log, "bc");  // c was appended during the post and runs in it
+  EXPECT_EQ(bus.ListenerCount(15), 1u);
+}
+
+TEST_F(EventManagerTest, ADestroyedTargetIsSkippedAndAThrowReachesThePoster) {
+  bus.AddListener(3, a->Delegate());
+  bus.AddListener(3, b->Delegate());
+  a->Destroy();
+  bus.PostMessage(3);
+  EXPECT_EQ(log, "b");
+  bus.AddListener(
+      4, MessageListener::Closure(nullptr, [](IMessage*) { throw velk::StateError("x"); }));
+  bus.AddListener(4, c->Delegate());
+  EXPECT_THROW(bus.PostMessage(4), velk::StateError);
+  EXPECT_EQ(log, "b");
+}
+
+}  // namespace

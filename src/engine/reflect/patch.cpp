@@ -1,0 +1,71 @@
+#include "engine/reflect/patch.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "engine/base/error.h"
+#include "engine/reflect/class_info.h"
+
+namespace velk {
+namespace {
+
+std::atomic<PatchRunner*> gRunner{nullptr};
+
+std::thread::id& PatchThread() {
+  static std::thread::id id = std::this_thread::get_id();
+  return id;
+}
+
+template <class F>
+void ForEachSlot(F&& f) {
+  for (const ClassInfo* info : AllClasses()) {
+    for (const MethodInfo& method : info->methods) {
+      if (method.slot) f(*method.slot);
+    }
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+bool OnPatchThread() noexcept { return std::this_thread::get_id() == PatchThread(); }
+
+[[noreturn]] void ThrowNoPatchResult(const PatchSlot& slot) {
+  const char* name = slot.method ? slot.method->name : "?";
+  throw StateError(std::string("the patch of ") + name + " returned no object");
+}
+
+void RunPatchSlot(const PatchSlot& slot, const void* self, void* const* args, void* result) {
+  PatchRunner* runner = gRunner.load(std::memory_order_acquire);
+  if (!runner) {
+    const char* name = slot.method ? slot.method->name : "?";
+    throw StateError(std::string("patch slot of ") + name + " is set with no runner");
+  }
+  runner->Run(slot, const_cast<void*>(self), args, result);
+}
+
+}  // namespace detail
+
+void SetPatchRunner(PatchRunner* runner) {
+  if (!runner) ClearPatchSlots();
+  gRunner.store(runner, std::memory_order_release);
+}
+
+PatchRunner* GetPatchRunner() { return gRunner.load(std::memory_order_acquire); }
+
+void ClearPatchSlots() {
+  PatchRunner* runner = GetPatchRunner();
+  ForEachSlot([runner](PatchSlot& slot) {
+    if (!slot.patch) return;
+    if (runner) {
+      runner->Release(slot);
+    }
+    slot.patch = nullptr;
+  });
+}
+
+void SetPatchThread() { PatchThread() = std::this_thread::get_id(); }
+
+}  // namespace velk

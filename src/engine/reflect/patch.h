@@ -1,0 +1,87 @@
+// Patch slots: one per out-of-line method of a marked class. The build compiles a copy of each
+// source file in which every such method begins with
+//
+//   if (slot) [[unlikely]] return RunPatch<R>(slot, this, &args...);
+//
+// so a script patch replaces the method for native callers too. An empty slot costs one load and
+// one branch. A slot fires on the patch thread only (the main thread, where scripts run); elsewhere
+// the method's own body runs.
+//
+// The script layer owns what a slot holds and how a patch runs: it installs a `PatchRunner`, fills
+// slots through `MethodInfo::slot`, and empties them all (`ClearPatchSlots`) when its state closes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace velk {
+
+struct MethodInfo;
+
+namespace detail {
+bool OnPatchThread() noexcept;
+}  // namespace detail
+
+struct PatchSlot {
+  /// Opaque to this layer: the script layer's handle of the patch function; null when unpatched.
+  void* patch = nullptr;
+  /// The method the slot belongs to (its parameter and result types).
+  const MethodInfo* method = nullptr;
+
+  explicit operator bool() const noexcept { return patch != nullptr && detail::OnPatchThread(); }
+};
+
+/// Runs patches; installed by the script layer.
+class PatchRunner {
+ public:
+  virtual ~PatchRunner() = default;
+  /// Calls the patch in `slot`. `self` is the object as a pointer to the method's class (null for
+  /// a static method); `args[i]` is the address of parameter i (out and by-reference parameters
+  /// are written through it; null for an unnamed parameter); `result` is a default-constructed
+  /// value of the result type (for a reference result, a null pointer to set), null for void.
+  virtual void Run(const PatchSlot& slot, void* self, void* const* args, void* result) = 0;
+  /// Called for every slot when the runner is removed: release `slot.patch`.
+  virtual void Release(PatchSlot& slot) { slot.patch = nullptr; }
+};
+
+/// Installs the runner (null removes it, emptying every slot first).
+void SetPatchRunner(PatchRunner* runner);
+PatchRunner* GetPatchRunner();
+/// Empties every registered slot, releasing each through the runner.
+void ClearPatchSlots();
+/// The thread on which slots fire; the thread that first asks, unless set.
+void SetPatchThread();
+
+namespace detail {
+
+[[noreturn]] void ThrowNoPatchResult(const PatchSlot& slot);
+void RunPatchSlot(const PatchSlot& slot, const void* self, void* const* args, void* result);
+
+template <class T>
+void* PatchArg(T* arg) noexcept {
+  return const_cast<void*>(static_cast<const void*>(arg));
+}
+inline void* PatchArg(std::nullptr_t) noexcept { return nullptr; }
+
+}  // namespace detail
+
+/// The body of the injected guard: runs the patch and returns its result in place of the method's.
+template <class R, class... A>
+R RunPatch(const PatchSlot& slot, const void* self, A... args) {
+  void* argv[sizeof...(A) + 1] = {detail::PatchArg(args)..., nullptr};
+  if constexpr (std::is_void_v<R>) {
+    detail::RunPatchSlot(slot, self, argv, nullptr);
+  } else if constexpr (std::is_reference_v<R>) {
+    std::remove_reference_t<R>* target = nullptr;
+    detail::RunPatchSlot(slot, self, argv, &target);
+    if (!target) detail::ThrowNoPatchResult(slot);
+    return static_cast<R>(*target);
+  } else {
+    R result{};
+    detail::RunPatchSlot(slot, self, argv, &result);
+    return result;
+  }
+}
+
+}  // namespace velk

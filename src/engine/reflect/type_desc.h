@@ -1,0 +1,137 @@
+// What a value of a described type is, and how to handle one through its address. Fields,
+// parameters, results and container elements are all described this way, so that the script layer,
+// serialisation and cloning need one reader and one writer per kind, not one per class. The
+// generator makes every descriptor as constant data; nobody writes one by hand.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace velk {
+
+class Object;
+struct ClassInfo;
+struct EnumInfo;
+
+enum class ValueKind : uint8_t {
+  Void,
+  Bool,
+  Int8,
+  UInt8,
+  Int16,
+  UInt16,
+  Int32,
+  UInt32,
+  Int64,
+  UInt64,
+  Float,
+  Double,
+  String,      // std::string
+  StringView,  // std::string_view or const char*: parameters only, never stored
+  Bytes,       // std::vector<uint8_t>; scripts see a string
+  Enum,        // `enumInfo`; stored as its underlying integer
+  Struct,      // a described value class (`classInfo`), copied across
+  Pointer,     // T* (or T& as a parameter) to a described object class
+  Ref,         // Ref<T>
+  Weak,        // Weak<T>
+  List,        // std::vector<T> of `element`
+  Map,         // a map from `key` to `element`
+};
+
+/// True for the integer kinds (not Bool, not Enum).
+constexpr bool IsInteger(ValueKind kind) {
+  return kind >= ValueKind::Int8 && kind <= ValueKind::UInt64;
+}
+constexpr bool IsFloat(ValueKind kind) {
+  return kind == ValueKind::Float || kind == ValueKind::Double;
+}
+/// Pointer, Ref and Weak: the value names an object.
+constexpr bool IsObjectKind(ValueKind kind) {
+  return kind == ValueKind::Pointer || kind == ValueKind::Ref || kind == ValueKind::Weak;
+}
+
+/// Operations on a value through its address. Entries that do not apply to a kind are null; the
+/// scalar kinds have no operations at all (they are copied as bytes).
+struct TypeOps {
+  /// Default-constructs a value in raw storage.
+  void (*construct)(void* at) = nullptr;
+  void (*destroy)(void* at) = nullptr;
+  /// Assigns a copy: lists and maps copy deeply, Ref and Weak copy the reference.
+  void (*copy)(void* to, const void* from) = nullptr;
+
+  // String and Bytes (and StringView, read only).
+  std::string_view (*getString)(const void* at) = nullptr;
+  void (*setString)(void* at, std::string_view text) = nullptr;
+
+  // Pointer, Ref and Weak. `setObject` takes an object already checked to be of the described class
+  // (or null); `getObject` gives null for an empty or dead reference.
+  Object* (*getObject)(const void* at) = nullptr;
+  void (*setObject)(void* at, Object* object) = nullptr;
+
+  // List and Map.
+  size_t (*size)(const void* at) = nullptr;
+  void (*clear)(void* at) = nullptr;
+  // List: the address of element i (< size); `resize` default-constructs new elements.
+  void* (*element)(void* at, size_t index) = nullptr;
+  void (*resize)(void* at, size_t count) = nullptr;
+  // Map: calls `visit` with the address of each key and value, in the map's order.
+  void (*forEach)(const void* at, void* context,
+                  void (*visit)(void* context, const void* key, const void* value)) = nullptr;
+  // Map: the address of the value under `key` (the address of a key value), inserted
+  // default-constructed when missing.
+  void* (*findOrInsert)(void* at, const void* key) = nullptr;
+};
+
+struct TypeDesc {
+  ValueKind kind = ValueKind::Void;
+  uint32_t size = 0;
+  uint32_t align = 1;
+  /// The C++ spelling, for messages and the script annotations.
+  const char* name = "";
+  /// Struct: the value class. Pointer, Ref, Weak: the class pointed to.
+  const ClassInfo* classInfo = nullptr;
+  const EnumInfo* enumInfo = nullptr;
+  /// List: the element. Map: the value.
+  const TypeDesc* element = nullptr;
+  /// Map: the key.
+  const TypeDesc* key = nullptr;
+  /// Null for trivially copyable kinds without further operations.
+  const TypeOps* ops = nullptr;
+};
+
+/// An enumeration's name/value table, in declaration order.
+struct EnumEntry {
+  const char* name;
+  int64_t value;
+};
+
+struct EnumInfo {
+  const char* name;      // "ESceneType"
+  const char* fullName;  // dotted, as scripts and lookups see it: "Velk.Res.ELoadMode"
+  const char* cppName;   // "Velk::Res::ELoadMode"
+  ValueKind underlying;  // one of the integer kinds
+  const EnumEntry* entries;
+  uint32_t count;
+
+  /// The first entry with that value, or null.
+  const EnumEntry* FindValue(int64_t value) const;
+  /// The entry of that name (exact, case-sensitive), or null.
+  const EnumEntry* FindName(std::string_view entryName) const;
+};
+
+/// Reads an integer, bool or enumeration at `at` widened to 64 bits. Throws `ArgumentError` for
+/// another kind.
+int64_t ReadInteger(const TypeDesc& type, const void* at);
+/// Writes an integer, bool or enumeration. Throws `OverflowError` when the value does not fit the
+/// kind (a bool takes 0 or 1), `ArgumentError` for another kind.
+void WriteInteger(const TypeDesc& type, void* at, int64_t value);
+/// Reads any number (integers, floats, enumerations, bool) as a double.
+double ReadNumber(const TypeDesc& type, const void* at);
+/// Writes a float or double; integer kinds take the value when it is integral and fits.
+void WriteNumber(const TypeDesc& type, void* at, double value);
+
+/// Copies one value onto another of the same type (a deep copy for lists, maps and structs).
+void CopyValue(const TypeDesc& type, void* to, const void* from);
+
+}  // namespace velk

@@ -1,0 +1,184 @@
+// The operations behind each `TypeDesc`, as constant tables per C++ type. Included by the generated
+// class tables only: one small instantiation per distinct field or parameter type, never per
+// method.
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/base/object.h"
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/patch.h"
+#include "engine/reflect/type_desc.h"
+
+namespace velk::reflect {
+
+template <class T>
+void Construct(void* at) {
+  ::new (at) T();
+}
+template <class T>
+void Destroy(void* at) {
+  static_cast<T*>(at)->~T();
+}
+template <class T>
+void Copy(void* to, const void* from) {
+  *static_cast<T*>(to) = *static_cast<const T*>(from);
+}
+
+/// Construct, destroy and copy: value structs and anything else without kind-specific operations.
+template <class T>
+inline constexpr TypeOps kValueOps{&Construct<T>, &Destroy<T>, &Copy<T>};
+
+inline constexpr TypeOps kStringOps{
+    .construct = &Construct<std::string>,
+    .destroy = &Destroy<std::string>,
+    .copy = &Copy<std::string>,
+    .getString = [](const void* at) -> std::string_view {
+      return *static_cast<const std::string*>(at);
+    },
+    .setString = [](void* at,
+                    std::string_view text) { static_cast<std::string*>(at)->assign(text); },
+};
+
+inline constexpr TypeOps kStringViewOps{
+    .getString = [](const void* at) { return *static_cast<const std::string_view*>(at); },
+    .setString = [](void* at,
+                    std::string_view text) { *static_cast<std::string_view*>(at) = text; },
+};
+
+/// `const char*` parameters: the caller's text must end in a zero byte.
+inline constexpr TypeOps kCStringOps{
+    .getString = [](const void* at) -> std::string_view {
+      const char* text = *static_cast<const char* const*>(at);
+      return text ? std::string_view(text) : std::string_view();
+    },
+    .setString = [](void* at,
+                    std::string_view text) { *static_cast<const char**>(at) = text.data(); },
+};
+
+using Bytes = std::vector<uint8_t>;
+inline constexpr TypeOps kBytesOps{
+    .construct = &Construct<Bytes>,
+    .destroy = &Destroy<Bytes>,
+    .copy = &Copy<Bytes>,
+    .getString = [](const void* at) -> std::string_view {
+      const auto& bytes = *static_cast<const Bytes*>(at);
+      return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+    },
+    .setString =
+        [](void* at, std::string_view text) {
+          static_cast<Bytes*>(at)->assign(text.begin(), text.end());
+        },
+};
+
+template <class T>
+inline constexpr TypeOps kPointerOps{
+    .getObject = [](const void* at) -> Object* {
+      T* object = *static_cast<T* const*>(at);
+      return object && object->IsAlive() ? static_cast<Object*>(object) : nullptr;
+    },
+    .setObject = [](void* at, Object* object) { *static_cast<T**>(at) = static_cast<T*>(object); },
+};
+
+template <class T>
+inline constexpr TypeOps kRefOps{
+    .construct = &Construct<Ref<T>>,
+    .destroy = &Destroy<Ref<T>>,
+    .copy = &Copy<Ref<T>>,
+    .getObject = [](const void* at) -> Object* { return static_cast<const Ref<T>*>(at)->Get(); },
+    .setObject =
+        [](void* at, Object* object) {
+          *static_cast<Ref<T>*>(at) = Ref<T>(static_cast<T*>(object));
+        },
+};
+
+template <class T>
+inline constexpr TypeOps kWeakOps{
+    .construct = &Construct<Weak<T>>,
+    .destroy = &Destroy<Weak<T>>,
+    .copy = &Copy<Weak<T>>,
+    .getObject = [](const void* at) -> Object* { return static_cast<const Weak<T>*>(at)->Get(); },
+    .setObject =
+        [](void* at, Object* object) {
+          *static_cast<Weak<T>*>(at) = Weak<T>(static_cast<T*>(object));
+        },
+};
+
+template <class L>
+inline constexpr TypeOps kListOps{
+    .construct = &Construct<L>,
+    .destroy = &Destroy<L>,
+    .copy = &Copy<L>,
+    .size = [](const void* at) -> size_t { return static_cast<const L*>(at)->size(); },
+    .clear = [](void* at) { static_cast<L*>(at)->clear(); },
+    .element = [](void* at, size_t index) -> void* {
+      return static_cast<void*>(&(*static_cast<L*>(at))[index]);
+    },
+    .resize = [](void* at, size_t count) { static_cast<L*>(at)->resize(count); },
+};
+
+template <class M>
+inline constexpr TypeOps kMapOps{
+    .construct = &Construct<M>,
+    .destroy = &Destroy<M>,
+    .copy = &Copy<M>,
+    .size = [](const void* at) -> size_t { return static_cast<const M*>(at)->size(); },
+    .clear = [](void* at) { static_cast<M*>(at)->clear(); },
+    .forEach =
+        [](const void* at, void* context, void (*visit)(void*, const void*, const void*)) {
+          for (const auto& [key, value] : *static_cast<const M*>(at))
+            visit(context, &key, &value);
+        },
+    .findOrInsert = [](void* at, const void* key) -> void* {
+      auto& map = *static_cast<M*>(at);
+      return &map[*static_cast<const typename M::key_type*>(key)];
+    },
+};
+
+template <class T>
+void* FromObject(Object* object) {
+  return static_cast<T*>(object);
+}
+template <class T>
+Object* ToObject(void* self) {
+  return static_cast<T*>(self);
+}
+template <class T>
+bool IsInstance(Object* object) {
+  return dynamic_cast<T*>(object) != nullptr;
+}
+template <class T, class Base>
+void* ToBase(void* self) {
+  return static_cast<Base*>(static_cast<T*>(self));
+}
+
+/// The argument at `args[i]` as its C++ type.
+template <class T>
+T& Arg(void* const* args, int index) {
+  return *static_cast<T*>(args[index]);
+}
+/// A `T&` object parameter: its storage holds a `T*` that the caller checked for null.
+template <class T>
+T& ObjectArg(void* const* args, int index) {
+  return **static_cast<T**>(args[index]);
+}
+
+/// Stores a call's result in the caller's raw storage.
+template <class R, class F>
+void Return(void* result, F&& call) {
+  if constexpr (std::is_void_v<R>) {
+    call();
+  } else if constexpr (std::is_reference_v<R>) {
+    // Object results taken by reference cross as pointers.
+    ::new (result) std::remove_reference_t<R>*(&call());
+  } else {
+    ::new (result) R(call());
+  }
+}
+
+}  // namespace velk::reflect

@@ -1,0 +1,56 @@
+#include "engine/content/asset.h"
+
+#include "engine/content/bundle_internal.h"
+
+namespace velk {
+
+std::string_view AssetKindName(AssetKind kind) {
+  switch (kind) {
+    case AssetKind::Bytes:
+      return "bytes";
+    case AssetKind::Text:
+      return "text";
+    case AssetKind::Texture:
+      return "texture";
+    case AssetKind::Shader:
+      return "shader";
+    case AssetKind::Prefab:
+      return "prefab";
+    case AssetKind::Scene:
+      return "scene";
+    case AssetKind::Data:
+      return "data";
+  }
+  return "?";
+}
+
+bool IsValidAssetKind(uint8_t value) { return value < kAssetKindCount; }
+
+namespace detail {
+
+Ref<Asset> MakeAsset(const BundleEntry& entry, EntryPayload&& payload, std::string& error) {
+  switch (entry.kind) {
+    case AssetKind::Bytes:
+    case AssetKind::Text:
+      return MakeRef<TextAsset>(entry.name, entry.kind, std::move(payload.bytes));
+    case AssetKind::Shader:
+      return MakeRef<ShaderAsset>(entry.name, std::move(payload.bytes));
+    case AssetKind::Texture:
+      if (!payload.image) {
+        error = "no picture was decoded";
+        return nullptr;
+      }
+      return TextureAsset::Create(entry.name, std::move(*payload.image));
+    case AssetKind::Prefab:
+    case AssetKind::Scene:
+    case AssetKind::Data:
+      // TODO(engine/content): decode templates, scenes and data assets through the class tables
+      error = fmt::format("{} entries are not read yet", AssetKindName(entry.kind));
+      return nullptr;
+  }
+  error = "unknown kind";
+  return nullptr;
+}
+
+}  // namespace detail
+}  // namespace velk

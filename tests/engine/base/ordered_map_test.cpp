@@ -1,0 +1,91 @@
+#include "engine/base/ordered_map.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace velk {
+namespace {
+
+std::vector<int> KeysInOrder(const OrderedMap<int, std::string>& map) {
+  std::vector<int> keys;
+  for (const auto& [key, value] : map)
+    keys.push_back(key);
+  return keys;
+}
+
+TEST(OrderedMap, WalksInInsertionOrderAndRefillsFreedSlots) {
+  OrderedMap<int, std::string> map;
+  for (int key : {50, 10, 40, 20, 30})
+    map.Add(key, std::to_string(key));
+  EXPECT_EQ(KeysInOrder(map), (std::vector<int>{50, 10, 40, 20, 30}));
+  map.Remove(10);
+  map.Remove(20);
+  // The last freed slot is refilled first.
+  map.Add(60, "60");
+  map.Add(70, "70");
+  map.Add(80, "80");
+  EXPECT_EQ(KeysInOrder(map), (std::vector<int>{50, 70, 40, 60, 30, 80}));
+  map.Set(40, "forty");
+  EXPECT_EQ(KeysInOrder(map), (std::vector<int>{50, 70, 40, 60, 30, 80}));
+  EXPECT_EQ(map.At(40), "forty");
+  EXPECT_EQ(map.Count(), 6u);
+}
+
+TEST(OrderedMap, DuplicatesAndMissingKeysAreErrors) {
+  OrderedMap<std::string, int> map;
+  map.Add("a", 1);
+  EXPECT_THROW(map.Add("a", 2), ArgumentError);
+  EXPECT_FALSE(map.TryAdd("a", 3));
+  EXPECT_EQ(map.At("a"), 1);
+  EXPECT_THROW(map.At("b"), KeyError);
+  EXPECT_EQ(map.Find("b"), nullptr);
+  EXPECT_FALSE(map.Remove("b"));
+}
+
+TEST(OrderedMap, ChangesDuringAWalkAreSafe) {
+  OrderedMap<int, int> map;
+  for (int i = 0; i < 8; ++i)
+    map.Add(i, i);
+  std::vector<int> seen;
+  for (auto& entry : map) {
+    const int key = entry.key;
+    seen.push_back(key);
+    // Remove the current and the next entry, and grow the table past its capacity.
+    map.Remove(key);
+    map.Remove(key + 1);
+    for (int j = 0; j < 20; ++j)
+      map.TryAdd(100 + key * 100 + j, 0);
+    if (seen.size() > 200) break;
+  }
+  EXPECT_EQ(seen.front(), 0);
+  for (int key : seen)
+    EXPECT_TRUE(key != 1 && key != 3) << key;
+  // Clearing in the middle of a walk ends it.
+  size_t walked = 0;
+  for (auto& entry : map) {
+    (void)entry;
+    ++walked;
+    map.Clear();
+  }
+  EXPECT_EQ(walked, 1u);
+  EXPECT_TRUE(map.Empty());
+}
+
+TEST(OrderedSet, KeepsOrderAndFirst) {
+  OrderedSet<std::string> set;
+  EXPECT_EQ(set.First(), std::nullopt);
+  EXPECT_TRUE(set.Add("b"));
+  EXPECT_TRUE(set.Add("a"));
+  EXPECT_FALSE(set.Add("b"));
+  EXPECT_EQ(set.First(), "b");
+  set.Remove("b");
+  set.Add("c");
+  EXPECT_EQ(set.Items(), (std::vector<std::string>{"c", "a"}));
+  for (const std::string& item : set)
+    set.Remove(item);
+  EXPECT_TRUE(set.Empty());
+}
+
+}  // namespace
+}  // namespace velk

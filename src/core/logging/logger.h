@@ -3,6 +3,7 @@
 // are for the main thread; other threads use the one-argument `LogError`, which formats nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -43,18 +44,18 @@ class VELK_REFLECT Logger {
 
   template <class... Args>
   VELK_NATIVE static void Logf(const std::string& s, const Args&... args) {
-    const FormatArg list[] = {Velk::Text::ToFormatArg(args)...};
-    Log(s, list);
+    const std::array<FormatArg, sizeof...(Args)> list{Velk::Text::ToFormatArg(args)...};
+    Log(s, std::span<const FormatArg>(list.data(), list.size()));
   }
   template <class... Args>
   VELK_NATIVE static void LogWarningf(const std::string& s, const Args&... args) {
-    const FormatArg list[] = {Velk::Text::ToFormatArg(args)...};
-    LogWarning(s, list);
+    const std::array<FormatArg, sizeof...(Args)> list{Velk::Text::ToFormatArg(args)...};
+    LogWarning(s, std::span<const FormatArg>(list.data(), list.size()));
   }
   template <class... Args>
   VELK_NATIVE static void LogErrorf(const std::string& s, const Args&... args) {
-    const FormatArg list[] = {Velk::Text::ToFormatArg(args)...};
-    LogError(s, list);
+    const std::array<FormatArg, sizeof...(Args)> list{Velk::Text::ToFormatArg(args)...};
+    LogError(s, std::span<const FormatArg>(list.data(), list.size()));
   }
 };
 

@@ -1,6 +1,7 @@
 #include "engine/content/asset.h"
 
 #include "engine/content/bundle_internal.h"
+#include "engine/content/data_asset.h"
 
 namespace velk {
 
@@ -41,9 +42,10 @@ Ref<Asset> MakeAsset(const BundleEntry& entry, EntryPayload&& payload, std::stri
         return nullptr;
       }
       return TextureAsset::Create(entry.name, std::move(*payload.image));
+    case AssetKind::Data:
+      return DataAsset::FromJson(entry.name, payload.bytes, error);
     case AssetKind::Prefab:
     case AssetKind::Scene:
-    case AssetKind::Data:
       // TODO(engine/content): decode templates, scenes and data assets through the class tables
       error = fmt::format("{} entries are not read yet", AssetKindName(entry.kind));
       return nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/content/asset_name.h"
+#include "engine/content/builtin_resources.h"
 #include "engine/content/bundle_internal.h"
 #include "engine/content/bundle_request.h"
 #include "engine/content/content_worker.h"
@@ -258,7 +259,7 @@ std::vector<Ref<Bundle>> Bundle::AllLoaded() {
 }
 
 size_t Bundle::UnloadUnusedAssets() {
-  size_t count = 0;
+  size_t count = BuiltinResources::UnloadUnused();
   for (const Ref<Bundle>& bundle : AllLoaded())
     count += bundle->UnloadUnused();
   return count;

@@ -51,7 +51,8 @@ class Bundle : public Object {
 
   /// Bundles that are open (not unloaded), in the order they were opened.
   static std::vector<Ref<Bundle>> AllLoaded();
-  /// Destroys, in every open bundle, the loaded assets that nobody but the bundle holds.
+  /// Destroys, in every open bundle and among the built-in resources, the loaded assets that nobody
+  /// else holds; returns how many.
   static size_t UnloadUnusedAssets();
 
   ~Bundle() override;

@@ -1,0 +1,154 @@
+#include "fixture_classes.h"
+
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/type_ops.h"
+
+namespace velk::test {
+namespace {
+
+using namespace velk::reflect;
+
+template <class T>
+constexpr TypeDesc Scalar(ValueKind kind, const char* name) {
+  return {.kind = kind, .size = sizeof(T), .align = alignof(T), .name = name};
+}
+
+constexpr EnumEntry kMoodEntries[] = {{"Calm", 0}, {"Angry", 2}};
+constexpr EnumInfo kMoodInfo{"Mood",           "Test.Mood",  "velk::test::Mood",
+                             ValueKind::Int32, kMoodEntries, 2};
+
+constexpr TypeDesc kBool = Scalar<bool>(ValueKind::Bool, "bool");
+constexpr TypeDesc kInt32 = Scalar<int32_t>(ValueKind::Int32, "int32_t");
+constexpr TypeDesc kUInt64 = Scalar<uint64_t>(ValueKind::UInt64, "uint64_t");
+constexpr TypeDesc kFloat = Scalar<float>(ValueKind::Float, "float");
+constexpr TypeDesc kDouble = Scalar<double>(ValueKind::Double, "double");
+constexpr TypeDesc kString{ValueKind::String,
+                           sizeof(std::string),
+                           alignof(std::string),
+                           "std::string",
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           nullptr,
+                           &kStringOps};
+constexpr TypeDesc kBytes{ValueKind::Bytes, sizeof(Bytes), alignof(Bytes), "Bytes",   nullptr,
+                          nullptr,          nullptr,       nullptr,        &kBytesOps};
+constexpr TypeDesc kMood{
+    .kind = ValueKind::Enum, .size = 4, .align = 4, .name = "Mood", .enumInfo = &kMoodInfo};
+
+extern const ClassInfo kWaypointInfo;
+extern const TypeDesc kWaypointList;
+constexpr TypeOps kWaypointOps = kValueOps<Waypoint>;
+const TypeDesc kWaypoint{ValueKind::Struct, sizeof(Waypoint), alignof(Waypoint),
+                         "Waypoint",        &kWaypointInfo,   nullptr,
+                         nullptr,           nullptr,          &kWaypointOps};
+const TypeDesc kWaypointList{ValueKind::List,
+                             sizeof(std::vector<Waypoint>),
+                             alignof(std::vector<Waypoint>),
+                             "std::vector<Waypoint>",
+                             nullptr,
+                             nullptr,
+                             &kWaypoint,
+                             nullptr,
+                             &kListOps<std::vector<Waypoint>>};
+const FieldInfo kWaypointFields[] = {
+    {"x", &kFloat, offsetof(Waypoint, x), kFieldSerialized},
+    {"y", &kFloat, offsetof(Waypoint, y), kFieldSerialized},
+    {"wait", &kInt32, offsetof(Waypoint, wait), kFieldSerialized},
+    {"branches", &kWaypointList, offsetof(Waypoint, branches), kFieldSerialized},
+};
+const ClassInfo* const kWaypointAncestors[] = {&kWaypointInfo};
+const ClassInfo kWaypointInfo{.name = "Waypoint",
+                              .fullName = "Test.Waypoint",
+                              .cppName = "velk::test::Waypoint",
+                              .kind = ClassKind::Value,
+                              .type = &typeid(Waypoint),
+                              .size = sizeof(Waypoint),
+                              .align = alignof(Waypoint),
+                              .base = nullptr,
+                              .ancestors = kWaypointAncestors,
+                              .valueType = &kWaypoint,
+                              .fields = kWaypointFields};
+
+using LimitMap = std::map<std::string, int32_t>;
+using NameMap = std::map<int32_t, std::string>;
+const TypeDesc kLimits{ValueKind::Map, sizeof(LimitMap), alignof(LimitMap),
+                       "LimitMap",     nullptr,          nullptr,
+                       &kInt32,        &kString,         &kMapOps<LimitMap>};
+const TypeDesc kNames{ValueKind::Map, sizeof(NameMap), alignof(NameMap), "NameMap",        nullptr,
+                      nullptr,        &kString,        &kInt32,          &kMapOps<NameMap>};
+const TypeDesc kIcon{ValueKind::Ref,
+                     sizeof(Ref<TextAsset>),
+                     alignof(Ref<TextAsset>),
+                     "Ref<TextAsset>",
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     nullptr,
+                     &kRefOps<TextAsset>};
+
+#define FIELD(name, type) \
+  { #name, &type, offsetof(Settings, name), kFieldSerialized }
+// offsetof on a class with a vtable is conditionally supported; clang gives the right offsets.
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winvalid-offsetof"
+const FieldInfo kSettingsFields[] = {
+    FIELD(_count, kInt32),
+    FIELD(_speed, kFloat),
+    FIELD(_loop, kBool),
+    FIELD(_title, kString),
+    FIELD(_mood, kMood),
+    FIELD(_path, kWaypointList),
+    FIELD(_limits, kLimits),
+    FIELD(_names, kNames),
+    FIELD(_big, kUInt64),
+    FIELD(_ratio, kDouble),
+    FIELD(_blob, kBytes),
+    FIELD(_icon, kIcon),
+    {"_transient", &kInt32, offsetof(Settings, _transient), kFieldScript},
+};
+#pragma clang diagnostic pop
+#undef FIELD
+
+const TypeDesc kSettingsRef{ValueKind::Ref,
+                            sizeof(Ref<Settings>),
+                            alignof(Ref<Settings>),
+                            "Ref<Settings>",
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            &kRefOps<Settings>};
+const MethodInfo kSettingsConstructors[] = {{.name = "Settings",
+                                             .result = &kSettingsRef,
+                                             .invoke =
+                                                 [](void*, void* const*, void* result) {
+                                                   Return<Ref<Settings>>(
+                                                       result, [] { return MakeRef<Settings>(); });
+                                                 },
+                                             .flags = kMethodConstructor | kMethodStatic}};
+
+extern const ClassInfo kSettingsInfo;
+const ClassInfo* const kSettingsAncestors[] = {&kSettingsInfo};
+const ClassInfo kSettingsInfo{.name = "Settings",
+                              .fullName = "Test.Settings",
+                              .cppName = "velk::test::Settings",
+                              .kind = ClassKind::Object,
+                              .type = &typeid(Settings),
+                              .size = sizeof(Settings),
+                              .align = alignof(Settings),
+                              .base = nullptr,
+                              .ancestors = kSettingsAncestors,
+                              .fromObject = &FromObject<Settings>,
+                              .toObject = &ToObject<Settings>,
+                              .isInstance = &IsInstance<Settings>,
+                              .constructors = kSettingsConstructors,
+                              .fields = kSettingsFields};
+
+const ClassInfo* const kClasses[] = {&kSettingsInfo, &kWaypointInfo};
+const EnumInfo* const kEnums[] = {&kMoodInfo};
+ClassTable gTable{kClasses, kEnums};
+[[maybe_unused]] const bool gRegistered = (RegisterClassTable(gTable), true);
+
+}  // namespace
+}  // namespace velk::test

@@ -1,0 +1,41 @@
+// Described classes for the content tests, with class tables written out as the generator would
+// write them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/object.h"
+#include "engine/content/asset.h"
+
+namespace velk::test {
+
+enum class Mood : int32_t { Calm = 0, Angry = 2 };
+
+struct Waypoint {
+  float x = 0.0f;
+  float y = 0.0f;
+  int32_t wait = 0;
+  std::vector<Waypoint> branches;  // recursive records
+};
+
+class Settings : public Object {
+ public:
+  int32_t _count = 7;
+  float _speed = 1.5f;
+  bool _loop = false;
+  std::string _title = "untitled";
+  Mood _mood = Mood::Calm;
+  std::vector<Waypoint> _path;
+  std::map<std::string, int32_t> _limits;
+  std::map<int32_t, std::string> _names;
+  uint64_t _big = 0;
+  double _ratio = 0.25;
+  std::vector<uint8_t> _blob;
+  Ref<TextAsset> _icon;
+  int32_t _transient = 5;  // not serialised
+};
+
+}  // namespace velk::test

@@ -1,0 +1,185 @@
+#include "engine/content/json_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/base/log.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/bundle.h"
+#include "engine/content/bundle_writer.h"
+#include "engine/content/data_asset.h"
+#include "engine/reflect/class_info.h"
+#include "fixture_classes.h"
+
+namespace velk {
+namespace {
+
+using test::Mood;
+using test::Settings;
+using test::Waypoint;
+
+struct FrameEnd {
+  ~FrameEnd() { ObjectHeap::FlushFrameEnd(); }
+};
+
+const ClassInfo& SettingsClass() {
+  const ClassInfo* info = FindClass("Test.Settings");
+  EXPECT_NE(info, nullptr);
+  return *info;
+}
+
+TEST(JsonFields, RoundTripKeepsEveryKindInDeclarationOrder) {
+  FrameEnd frameEnd;
+  BuiltinResources::RegisterText("test/icons/star.txt", AssetKind::Text, "*");
+  Settings settings;
+  settings._count = -3;
+  settings._speed = 0.1f;
+  settings._loop = true;
+  settings._title = "na\"me\n";
+  settings._mood = Mood::Angry;
+  settings._path = {{1, 2, 3, {{4, 5, 6, {}}}}, {7, 8, 9, {}}};
+  settings._limits = {{"hp", 40}, {"mp", 0}};
+  settings._names = {{3, "three"}, {-1, "minus"}};
+  settings._big = UINT64_MAX;
+  settings._ratio = NAN;
+  settings._blob = {0, 255, 7, 1};
+  settings._icon = BuiltinResources::Load<TextAsset>("test/icons/star");
+  settings._transient = 99;
+
+  std::string json = WriteFieldsJson(SettingsClass(), &settings);
+  EXPECT_LT(json.find("\"_count\""), json.find("\"_speed\""));
+  EXPECT_LT(json.find("\"_blob\""), json.find("\"_icon\""));
+  EXPECT_EQ(json.find("_transient"), std::string::npos);
+  EXPECT_NE(json.find("\"_speed\": 0.1,"), std::string::npos);  // shortest float text
+  EXPECT_NE(json.find("\"_mood\": 2"), std::string::npos);      // enumerations as integers
+
+  Settings back;
+  std::string error;
+  ASSERT_TRUE(ReadFieldsJson(SettingsClass(), &back, json, error)) << error;
+  EXPECT_EQ(back._count, -3);
+  EXPECT_EQ(back._speed, 0.1f);
+  EXPECT_TRUE(back._loop);
+  EXPECT_EQ(back._title, "na\"me\n");
+  EXPECT_EQ(back._mood, Mood::Angry);
+  ASSERT_EQ(back._path.size(), 2u);
+  EXPECT_EQ(back._path[0].wait, 3);
+  ASSERT_EQ(back._path[0].branches.size(), 1u);
+  EXPECT_EQ(back._path[0].branches[0].y, 5.0f);
+  EXPECT_EQ(back._limits, settings._limits);
+  EXPECT_EQ(back._names, settings._names);
+  EXPECT_EQ(back._big, UINT64_MAX);
+  EXPECT_TRUE(std::isnan(back._ratio));
+  EXPECT_EQ(back._blob, settings._blob);
+  EXPECT_EQ(back._icon.Get(), settings._icon.Get());
+  EXPECT_EQ(back._transient, 5);
+}
+
+TEST(JsonFields, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
+  Settings settings;
+  std::string error;
+  ASSERT_TRUE(ReadFieldsJson(SettingsClass(), &settings,
+                             R"({"_speed": 4, "_unknown": [1, {"a": 2}], "_transient": 1})", error))
+      << error;
+  EXPECT_EQ(settings._speed, 4.0f);
+  EXPECT_EQ(settings._count, 7);
+  EXPECT_EQ(settings._title, "untitled");
+  EXPECT_EQ(settings._transient, 5);
+}
+
+TEST(JsonFields, DamagedInputIsRefusedWithTheFieldsPath) {
+  FrameEnd frameEnd;
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"_count": 1,)", "bad JSON"},
+      {R"([1, 2])", "wants an object"},
+      {R"({"_count": "7"})", "_count: wants an integer"},
+      {R"({"_count": 3000000000})", "_count: "},
+      {R"({"_count": 1.5})", "_count: wants an integer"},
+      {R"({"_loop": 1})", "_loop: wants true or false"},
+      {R"({"_speed": 1e300})", "does not fit a float"},
+      {R"({"_big": -1})", "_big: wants an integer"},
+      {R"({"_title": null})", "_title: wants a string"},
+      {R"({"_path": [{"x": 1}, {"wait": "x"}]})", "_path[1].wait: wants an integer"},
+      {R"({"_path": {"x": 1}})", "_path: wants an array"},
+      {R"({"_limits": {"hp": true}})", "_limits.hp: wants an integer"},
+      {R"({"_names": [[1, "a"], [2]]})", "_names[1]: wants a [key, value] pair"},
+      {R"({"_blob": "abc"})", "_blob: wants Base64"},
+      {R"({"_icon": 3})", "_icon: a reference is"},
+      {R"({"_icon": {"$ref": 1}})", "only in templates"},
+      {R"({"_icon": {"$asset": "no/such/asset"}})", "no asset \"no/such/asset\""},
+      {R"({"_icon": {"$other": 1}})", "unknown reference key"},
+  };
+  for (const Case& c : cases) {
+    Settings settings;
+    std::string error;
+    EXPECT_FALSE(ReadFieldsJson(SettingsClass(), &settings, c.json, error)) << c.json;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.json << " -> " << error;
+  }
+
+  std::string nested;
+  for (int i = 0; i < 100; ++i)
+    nested += "]}";
+  std::string deep = R"({"_path": [)";
+  for (int i = 0; i < 100; ++i)
+    deep += R"({"branches": [)";
+  deep += nested + "]}";
+  Settings settings;
+  std::string error;
+  EXPECT_FALSE(ReadFieldsJson(SettingsClass(), &settings, deep, error));
+  EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+}
+
+TEST(DataAsset, ReadsSharesRevertsAndCopiesAndComesOutOfBundles) {
+  FrameEnd frameEnd;
+  Settings authored;
+  authored._count = 12;
+  authored._path = {{1, 1, 1, {}}};
+  std::string source = DataAsset::ToJson(authored);
+  EXPECT_NE(source.find("\"type\": \"Test.Settings\""), std::string::npos);
+
+  BundleWriter writer;
+  writer.Add("config/settings.json", AssetKind::Data, source);
+  writer.Add("config/broken.json", AssetKind::Data,
+             R"({"format": "velk.data", "version": 1, "type": "Test.Nothing"})");
+  Ref<Bundle> bundle = Bundle::OpenMemory(writer.Build());
+  ASSERT_TRUE(bundle);
+  auto data = bundle->LoadAsset<DataAsset>("config/settings");
+  ASSERT_TRUE(data);
+  Settings* shared = data->ValueAs<Settings>();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->_count, 12);
+  EXPECT_EQ(shared->_title, "untitled");
+
+  shared->_count = 1;
+  shared->_title = "changed";
+  Ref<Object> copy = data->CloneValue();
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(Cast<Settings>(copy.Get())->_title, "changed");
+  EXPECT_NE(copy.Get(), static_cast<Object*>(shared));
+  ASSERT_TRUE(data->Revert());
+  EXPECT_EQ(shared->_count, 12);
+  EXPECT_EQ(shared->_title, "untitled");
+
+  LogCapture log;
+  EXPECT_FALSE(bundle->LoadAsset("config/broken"));
+  EXPECT_TRUE(log.Contains("unknown type \"Test.Nothing\"", LogLevel::Error));
+  std::string error;
+  for (const char* bad : {"{}", R"({"format": "velk.data", "version": 2, "type": "Test.Settings"})",
+                          R"({"format": "velk.data", "version": 1, "type": "Test.Waypoint"})",
+                          R"({"format": "velk.data", "version": 1, "type": "Test.Settings",
+                              "fields": {"_count": false}})"}) {
+    EXPECT_FALSE(DataAsset::FromJson("bad", bad, error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+
+  Weak<Object> value(shared);
+  bundle->Unload(true);
+  EXPECT_FALSE(value);  // the shared object goes with its asset
+}
+
+}  // namespace
+}  // namespace velk

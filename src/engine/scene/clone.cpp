@@ -1,0 +1,184 @@
+// Copying object trees: the objects and transforms by hand, the other components through their
+// class tables, and then every reference inside the copy that names a part of the original is
+// pointed at the matching part of the copy.
+#include <typeinfo>
+#include <unordered_map>
+
+#include "engine/base/error.h"
+#include "engine/base/log.h"
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/field_walker.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/scene_world.h"
+#include "engine/scene/transform.h"
+
+namespace velk {
+
+namespace {
+
+using CloneMap = std::unordered_map<const Object*, Object*>;
+
+void Remap(const TypeDesc& type, void* at, const CloneMap& map);
+
+struct MapVisit {
+  const TypeDesc* value;
+  const CloneMap* map;
+};
+
+void Remap(const TypeDesc& type, void* at, const CloneMap& map) {
+  switch (type.kind) {
+    case ValueKind::Pointer:
+    case ValueKind::Ref:
+    case ValueKind::Weak: {
+      Object* object = type.ops->getObject(at);
+      if (!object) return;
+      auto copy = map.find(object);
+      if (copy != map.end()) type.ops->setObject(at, copy->second);
+      return;
+    }
+    case ValueKind::Struct:
+      ForEachField(
+          *type.classInfo, at, FieldSet::Serialized,
+          [&](const FieldInfo& field, void* fieldAt) { Remap(*field.type, fieldAt, map); });
+      return;
+    case ValueKind::List: {
+      const size_t count = type.ops->size(at);
+      for (size_t i = 0; i < count; ++i)
+        Remap(*type.element, type.ops->element(at, i), map);
+      return;
+    }
+    case ValueKind::Map: {
+      MapVisit visit{type.element, &map};
+      type.ops->forEach(at, &visit, [](void* context, const void*, const void* value) {
+        auto* v = static_cast<MapVisit*>(context);
+        // The map is the copy's own: its values may be written.
+        Remap(*v->value, const_cast<void*>(value), *v->map);
+      });
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+/// A new component of exactly the class of `source`, made by its class table, or null when the
+/// class is not described or cannot be made without arguments.
+Ref<Component> MakeLike(const Component& source, const ClassInfo*& info) {
+  info = ClassOf(&source);
+  if (!info || *info->type != typeid(source)) return nullptr;
+  for (const MethodInfo& constructor : info->constructors) {
+    if (!constructor.params.empty() || !constructor.result || !constructor.result->ops) continue;
+    alignas(alignof(std::max_align_t)) unsigned char storage[sizeof(Ref<Object>) * 2];
+    constructor.invoke(nullptr, nullptr, storage);
+    Object* object = constructor.result->ops->getObject(storage);
+    Ref<Component> made(dynamic_cast<Component*>(object));
+    if (constructor.result->ops->destroy) constructor.result->ops->destroy(storage);
+    return made;
+  }
+  return nullptr;
+}
+
+struct PendingCopy {
+  const Component* source;
+  Component* copy;
+  const ClassInfo* info;
+};
+
+class TreeCopier {
+ public:
+  SceneObject* CopyRoot(const SceneObject& original, Transform* parent) {
+    SceneObject* root = SceneObject::Create(original.GetName() + "(Clone)", parent);
+    // Held inactive until the whole tree is there, so that no callback sees half a copy.
+    root->SetActive(false);
+    CopyInto(original, *root);
+    for (const PendingCopy& pending : _pending) {
+      void* to = pending.info->FromObject(pending.copy);
+      CopyFields(*pending.info, to,
+                 pending.info->FromObject(const_cast<Component*>(pending.source)));
+      ForEachField(*pending.info, to, FieldSet::Serialized,
+                   [&](const FieldInfo& field, void* at) { Remap(*field.type, at, _map); });
+    }
+    return root;
+  }
+
+ private:
+  void CopyInto(const SceneObject& original, SceneObject& copy) {
+    _map[&original] = &copy;
+    copy.SetTag(original.GetTag());
+    copy.SetLayer(original.GetLayer());
+    const Transform& from = *original.GetTransform();
+    Transform& to = *copy.GetTransform();
+    _map[&from] = &to;
+    to.SetLocalPositionAndRotation(from.GetLocalPosition(), from.GetLocalRotation());
+    to.SetLocalScale(from.GetLocalScale());
+
+    for (Component* source : original.GetAllComponents()) {
+      if (source == &from) continue;
+      const ClassInfo* info = nullptr;
+      Ref<Component> made = MakeLike(*source, info);
+      if (!made) {
+        LogError("'{}' is copied without its {}: that class has no description to copy it by",
+                 original.GetName(), typeid(*source).name());
+        continue;
+      }
+      made->SetEnabled(source->IsEnabled());
+      copy.AddComponent(made);
+      _map[source] = made.Get();
+      _pending.push_back({source, made.Get(), info});
+    }
+
+    for (int i = 0; i < from.ChildCount(); ++i) {
+      const Transform* child = from.GetChild(i);
+      const SceneObject* childObject = child ? child->GetSceneObject() : nullptr;
+      if (!childObject) continue;
+      SceneObject* childCopy = SceneObject::Create(childObject->GetName(), &to);
+      childCopy->SetActive(childObject->GetActiveSelf());
+      CopyInto(*childObject, *childCopy);
+    }
+  }
+
+  CloneMap _map;
+  std::vector<PendingCopy> _pending;
+};
+
+}  // namespace
+
+SceneObject* SceneObject::Instantiate(const SceneObject& original, Transform* parent,
+                                      bool inWorldSpace) {
+  if (!original.IsAlive()) detail::ThrowNullReference(typeid(SceneObject).name());
+  if (parent && IsNull(parent)) throw NullReferenceError("the parent of a copy is destroyed");
+  TreeCopier copier;
+  SceneObject* root = copier.CopyRoot(original, parent);
+  if (inWorldSpace && parent) {
+    root->GetTransform()->SetPositionAndRotation(original.GetTransform()->GetPosition(),
+                                                 original.GetTransform()->GetRotation());
+  }
+  root->SetActive(original.GetActiveSelf());
+  return root->IsAlive() ? root : nullptr;
+}
+
+SceneObject* SceneObject::Instantiate(const SceneObject& original, Vector3 position,
+                                      Quaternion rotation, Transform* parent) {
+  if (!original.IsAlive()) detail::ThrowNullReference(typeid(SceneObject).name());
+  if (parent && IsNull(parent)) throw NullReferenceError("the parent of a copy is destroyed");
+  TreeCopier copier;
+  SceneObject* root = copier.CopyRoot(original, parent);
+  root->GetTransform()->SetPositionAndRotation(position, rotation);
+  root->SetActive(original.GetActiveSelf());
+  return root->IsAlive() ? root : nullptr;
+}
+
+void SceneObject::InstantiateAsync(const SceneObject& original, Transform* parent,
+                                   Delegate<void(SceneObject*)> done) {
+  Weak<SceneObject> source(&original);
+  Weak<Transform> under(parent);
+  const bool hasParent = parent != nullptr;
+  detail::SceneWorld::Get().nextFrame.push_back([source, under, hasParent, done] {
+    SceneObject* from = source.Get();
+    Transform* to = under.Get();
+    SceneObject* copy = from && (!hasParent || to) ? Instantiate(*from, to) : nullptr;
+    done(copy);
+  });
+}
+
+}  // namespace velk

@@ -1,0 +1,95 @@
+#include "engine/scene/component.h"
+
+#include "engine/base/error.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/scene_world.h"
+#include "engine/scene/transform.h"
+
+namespace velk {
+
+using detail::Guarded;
+using detail::SceneWorld;
+
+Transform* Component::GetTransform() const {
+  SceneObject* owner = _owner.Get();
+  return owner ? owner->GetTransform() : nullptr;
+}
+
+const std::string& Component::GetName() const {
+  SceneObject* owner = _owner.Get();
+  if (!owner) detail::ThrowNullReference(typeid(SceneObject).name());
+  return owner->GetName();
+}
+
+void Component::SetEnabled(bool enabled) {
+  if (_isTransform) {
+    if (!enabled) throw StateError("a transform cannot be disabled");
+    return;
+  }
+  if (_enabled == enabled || !IsAlive()) return;
+  _enabled = enabled;
+  SceneObject* owner = _owner.Get();
+  if (!owner || !owner->IsActiveInHierarchy()) return;
+  if (enabled) {
+    Activate();
+  } else {
+    Deactivate();
+  }
+}
+
+void Component::Activate() {
+  if (!IsAlive() || !_owner) return;
+  if (!_created) {
+    _created = true;
+    Guarded(*this, "OnCreate", [](Component& c) { c.OnCreate(); });
+  }
+  SceneObject* owner = _owner.Get();
+  if (!IsAlive() || !owner || !owner->IsActiveInHierarchy()) return;
+  if (!_enabled || _enableCalled || _isTransform) return;
+  _enableCalled = true;
+  SceneWorld::Get().List(*this);
+  Guarded(*this, "OnEnable", [](Component& c) { c.OnEnable(); });
+}
+
+void Component::Deactivate() {
+  if (!_enableCalled) return;
+  _enableCalled = false;
+  if (SceneWorld* world = SceneWorld::TryGet()) world->Unlist(*this);
+  Guarded(*this, "OnDisable", [](Component& c) { c.OnDisable(); });
+}
+
+void Component::Destroy() {
+  if (!IsAlive()) return;
+  if (_isTransform) throw StateError("a transform is destroyed only with its object");
+  Ref<Component> keep(this);
+  Deactivate();
+  if (!IsAlive()) return;
+  Object::Destroy();
+  if (SceneObject* owner = _owner.Get()) {
+    std::erase_if(owner->_components, [&](const Ref<Component>& c) { return c.Raw() == this; });
+  }
+}
+
+void Component::DestroyLater() {
+  if (_isTransform) throw StateError("a transform is destroyed only with its object");
+  if (!IsAlive() || _destroyQueued) return;
+  _destroyQueued = true;
+  SceneWorld::Get().QueueDestroy(*this);
+}
+
+Component* Component::GetComponent(ComponentType type) const {
+  SceneObject* owner = _owner.Get();
+  return owner ? owner->GetComponent(type) : nullptr;
+}
+
+Component* Component::GetComponentInChildren(ComponentType type, bool includeInactive) const {
+  SceneObject* owner = _owner.Get();
+  return owner ? owner->GetComponentInChildren(type, includeInactive) : nullptr;
+}
+
+Component* Component::GetComponentInParent(ComponentType type, bool includeInactive) const {
+  SceneObject* owner = _owner.Get();
+  return owner ? owner->GetComponentInParent(type, includeInactive) : nullptr;
+}
+
+}  // namespace velk

@@ -1,0 +1,134 @@
+// The base of everything attached to a scene object: transforms, renderers, colliders, cameras and
+// the game's behaviours. The object owns its components; a component refers to its object weakly,
+// so that both turn null together when the object is destroyed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/object.h"
+#include "engine/reflect/macros.h"
+
+namespace velk {
+
+class Component;
+class FrameLoop;
+class SceneObject;
+class Transform;
+
+namespace detail {
+class SceneWorld;
+}  // namespace detail
+
+/// Tells whether a component is of the type asked for. Native callers take `Of<T>()`; the script
+/// bindings test against a class table that they pass as `context`.
+struct ComponentType {
+  bool (*test)(const Component& component, const void* context) = nullptr;
+  const void* context = nullptr;
+
+  bool Matches(const Component& component) const { return test(component, context); }
+
+  template <class T>
+  static ComponentType Of() {
+    return {[](const Component& component, const void*) {
+      return dynamic_cast<const T*>(&component) != nullptr;
+    }};
+  }
+};
+
+/// What a component sees, in this order:
+/// - `OnCreate` once, when its object is first active in the hierarchy: inside `AddComponent` (or
+///   inside the clone) for an active object, else at the object's first activation. A disabled
+///   component gets it too.
+/// - `OnEnable` whenever it becomes enabled on an object active in the hierarchy, `OnDisable` when
+///   it stops being so (also just before it is destroyed).
+/// - `Start` once, at the start of the first frame in which it is enabled and active, before its
+///   first `FixedUpdate` or `Update`; one enabled during a frame starts in the next.
+/// - `FixedUpdate`, `Update`, `LateUpdate` and `OnGui` in every frame while enabled and active,
+///   and `OnAppPause`, `OnAppQuit` and `OnLowMemory` when the application reports them. All of
+///   these go to components in the order in which they were last enabled.
+/// - `OnDestroy` once, when it or its object is destroyed.
+/// A callback that throws is logged with the component and the frame goes on.
+class VELK_REFLECT Component : public Object {
+ public:
+  /// The object this is attached to; null once the object is destroyed.
+  SceneObject* GetSceneObject() const { return _owner.Get(); }
+  /// The object's transform; null once the object is destroyed.
+  Transform* GetTransform() const;
+  /// The name of the object. Throws `NullReferenceError` once the object is destroyed.
+  const std::string& GetName() const;
+
+  bool IsEnabled() const { return _enabled; }
+  /// Transforms are always enabled: they refuse with `StateError`.
+  void SetEnabled(bool enabled);
+  /// True while enabled on an object that is active in the hierarchy (from `OnEnable` to
+  /// `OnDisable`).
+  bool IsActiveAndEnabled() const { return _enableCalled; }
+
+  /// Destroys it now: `OnDisable` when it was enabled, then `OnDestroy`; every reference turns
+  /// null. A transform goes only with its object: it refuses with `StateError`.
+  void Destroy();
+  /// Destroys it at the end of the frame; until then it works as before. Transforms refuse.
+  void DestroyLater();
+
+  /// The first component of that type on the same object, or null.
+  VELK_NATIVE Component* GetComponent(ComponentType type) const;
+  /// The first of that type on the object or below it, depth first; objects that are not active
+  /// in the hierarchy count only with `includeInactive`.
+  VELK_NATIVE Component* GetComponentInChildren(ComponentType type,
+                                                bool includeInactive = false) const;
+  /// The first of that type on the object or above it, nearest first.
+  VELK_NATIVE Component* GetComponentInParent(ComponentType type,
+                                              bool includeInactive = false) const;
+
+  template <class T>
+  T* GetComponent() const {
+    return dynamic_cast<T*>(GetComponent(ComponentType::Of<T>()));
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    return dynamic_cast<T*>(GetComponentInChildren(ComponentType::Of<T>(), includeInactive));
+  }
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const {
+    return dynamic_cast<T*>(GetComponentInParent(ComponentType::Of<T>(), includeInactive));
+  }
+
+ protected:
+  Component() = default;
+
+  virtual void OnCreate() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void FixedUpdate() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnGui() {}
+  virtual void OnAppPause(bool paused) {}
+  virtual void OnAppQuit() {}
+  virtual void OnLowMemory() {}
+
+ private:
+  friend class FrameLoop;
+  friend class SceneObject;
+  friend class Transform;
+  friend class detail::SceneWorld;
+
+  /// The object became active in the hierarchy, or the component was added to an active one.
+  void Activate();
+  /// The object stops being active in the hierarchy, or the component is about to go.
+  void Deactivate();
+
+  Weak<SceneObject> _owner;
+  /// The component's place in the frame list, or -1 while it receives no frame callbacks.
+  int32_t _frameSlot = -1;
+  bool _enabled = true;
+  bool _created = false;
+  bool _enableCalled = false;
+  bool _started = false;
+  bool _destroyQueued = false;
+  bool _isTransform = false;
+};
+
+}  // namespace velk

@@ -1,0 +1,79 @@
+#include "engine/scene/frame_loop.h"
+
+#include <cmath>
+
+#include "engine/base/clock.h"
+#include "engine/base/error.h"
+#include "engine/base/object.h"
+#include "engine/scene/scene_world.h"
+
+namespace velk {
+
+using detail::SceneWorld;
+
+namespace {
+
+void RunHooks(SceneWorld& world, FramePhase phase) {
+  MulticastDelegate<void()>& hooks = world.hooks[static_cast<size_t>(phase)];
+  if (hooks.Empty()) return;
+  detail::GuardedRun("a frame hook", [&] { hooks(); });
+}
+
+}  // namespace
+
+void FrameLoop::Tick() {
+  Time::BeginFrame();
+  SceneWorld& world = SceneWorld::Get();
+  world.playing = true;
+
+  world.StepOperations();
+  world.RunStarts();
+  RunHooks(world, FramePhase::BeforeUpdate);
+
+  world.fixedAccumulator += Time::DeltaTime();
+  for (int step = 0; step < kMaxFixedStepsPerFrame && world.fixedAccumulator >= world.fixedStep;
+       ++step) {
+    world.fixedAccumulator -= world.fixedStep;
+    world.Walk("FixedUpdate", true, [](Component& c) { c.FixedUpdate(); });
+  }
+  if (world.fixedAccumulator >= world.fixedStep) world.fixedAccumulator = 0.0;
+
+  world.Walk("Update", true, [](Component& c) { c.Update(); });
+  RunHooks(world, FramePhase::AfterUpdate);
+  world.Walk("LateUpdate", true, [](Component& c) { c.LateUpdate(); });
+  RunHooks(world, FramePhase::AfterLateUpdate);
+  world.Walk("OnGui", true, [](Component& c) { c.OnGui(); });
+  RunHooks(world, FramePhase::EndOfFrame);
+
+  world.FlushDestroys();
+  ObjectHeap::FlushFrameEnd();
+}
+
+float FrameLoop::FixedDeltaTime() { return SceneWorld::Get().fixedStep; }
+
+void FrameLoop::SetFixedDeltaTime(float step) {
+  if (!(std::isfinite(step) && step > 0.0f)) {
+    throw ArgumentError(fmt::format("the fixed step must be above 0, not {}", step));
+  }
+  SceneWorld::Get().fixedStep = step;
+}
+
+bool FrameLoop::IsPlaying() { return SceneWorld::Get().playing; }
+
+MulticastDelegate<void()>& FrameLoop::Hook(FramePhase phase) {
+  return SceneWorld::Get().hooks[static_cast<size_t>(phase)];
+}
+
+void FrameLoop::SendAppPause(bool paused) {
+  SceneWorld::Get().Walk("OnAppPause", false, [paused](Component& c) { c.OnAppPause(paused); });
+}
+
+void FrameLoop::SendAppQuit() {
+  SceneWorld::Get().Walk("OnAppQuit", false, [](Component& c) { c.OnAppQuit(); });
+}
+
+void FrameLoop::SendLowMemory() {
+  SceneWorld::Get().Walk("OnLowMemory", false, [](Component& c) { c.OnLowMemory(); });
+}
+
+}  // namespace velk

@@ -1,0 +1,52 @@
+// The frame of the scene layer: the frame clock, scene loads, component starts, fixed steps,
+// update, late update, GUI and the frame-end flush of destroyed objects, each callback in its own
+// guard. The application shell calls `Tick` once per displayed frame; other engine layers
+// (animation, canvases, drawing, routines) hang their work on the phase hooks.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/delegate.h"
+#include "engine/reflect/macros.h"
+
+namespace velk {
+
+/// Where a hook runs within the frame.
+enum class FramePhase : uint8_t {
+  /// After scene loads and starts, before the fixed steps and `Update`.
+  BeforeUpdate,
+  /// After `Update`, before `LateUpdate` (animation).
+  AfterUpdate,
+  /// After `LateUpdate` (canvas rebuilds, drawing).
+  AfterLateUpdate,
+  /// After `OnGui`, before destroyed objects are flushed (routines waiting for the frame's end).
+  EndOfFrame,
+};
+
+class VELK_REFLECT FrameLoop {
+ public:
+  /// At most this many fixed steps run in one frame; the rest of a long frame is dropped.
+  static constexpr int kMaxFixedStepsPerFrame = 8;
+
+  /// Runs one frame: advances the frame clock (`Time::BeginFrame`), then the phases above.
+  static void Tick();
+
+  /// The scaled step of `FixedUpdate` (0.02 s unless changed).
+  static float FixedDeltaTime();
+  /// Throws `ArgumentError` unless the step is above 0.
+  static void SetFixedDeltaTime(float step);
+  /// True from the first frame on.
+  static bool IsPlaying();
+
+  /// The hooks of a phase; each hook runs in its own guard.
+  VELK_NATIVE static MulticastDelegate<void()>& Hook(FramePhase phase);
+
+  /// Passes the application's pause or resume to every enabled, active component.
+  static void SendAppPause(bool paused);
+  /// Passes the application's quit to every enabled, active component.
+  static void SendAppQuit();
+  /// Passes a low-memory warning to every enabled, active component.
+  static void SendLowMemory();
+};
+
+}  // namespace velk

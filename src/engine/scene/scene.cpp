@@ -1,0 +1,36 @@
+#include "engine/scene/scene.h"
+
+#include "engine/scene/scene_object.h"
+
+namespace velk {
+
+int Scene::RootCount() const {
+  int count = 0;
+  for (const Ref<SceneObject>& root : _roots)
+    count += root ? 1 : 0;
+  return count;
+}
+
+std::vector<SceneObject*> Scene::GetRootObjects() const {
+  std::vector<SceneObject*> roots;
+  roots.reserve(_roots.size());
+  for (const Ref<SceneObject>& root : _roots) {
+    if (SceneObject* object = root.Get()) roots.push_back(object);
+  }
+  return roots;
+}
+
+void Scene::DestroyObjects() {
+  // Taken out first, so that each root need not find itself in the list; roots made by the
+  // callbacks on the way go in the next round, and a scene that keeps refilling itself stops.
+  constexpr int kMaxRounds = 16;
+  for (int round = 0; round < kMaxRounds && !_roots.empty(); ++round) {
+    std::vector<Ref<SceneObject>> roots;
+    roots.swap(_roots);
+    for (const Ref<SceneObject>& root : roots) {
+      if (SceneObject* object = root.Get()) object->Destroy();
+    }
+  }
+}
+
+}  // namespace velk

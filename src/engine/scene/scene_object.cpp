@@ -1,0 +1,340 @@
+#include "engine/scene/scene_object.h"
+
+#include "engine/base/error.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_world.h"
+#include "engine/scene/transform.h"
+
+namespace velk {
+
+using detail::SceneWorld;
+
+namespace {
+
+/// Visits the object and everything below it, depth first, parents before children; skips
+/// subtrees that are not active in the hierarchy unless `includeInactive`. Stops when `visit`
+/// returns true, and then returns true.
+template <class F>
+bool AnyInTree(const SceneObject& object, bool includeInactive, F&& visit) {
+  if (!includeInactive && !object.IsActiveInHierarchy()) return false;
+  if (visit(object)) return true;
+  const Transform* transform = object.GetTransform();
+  if (!transform) return false;
+  for (int i = 0; i < transform->ChildCount(); ++i) {
+    const Transform* child = transform->GetChild(i);
+    const SceneObject* childObject = child ? child->GetSceneObject() : nullptr;
+    if (childObject && AnyInTree(*childObject, includeInactive, visit)) return true;
+  }
+  return false;
+}
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t slash = path.find('/', start);
+    parts.push_back(path.substr(start, slash == std::string_view::npos ? slash : slash - start));
+    if (slash == std::string_view::npos) return parts;
+    start = slash + 1;
+  }
+}
+
+}  // namespace
+
+SceneObject::SceneObject(std::string name, Scene* scene) : _name(std::move(name)), _scene(scene) {
+  _transform = MakeRef<Transform>();
+  _transform->_owner = this;
+  _components.emplace_back(_transform);
+}
+
+SceneObject::~SceneObject() = default;
+
+Transform* SceneObject::GetTransform() const { return _transform.Get(); }
+
+SceneObject* SceneObject::Create(std::string name, Transform* parent) {
+  if (parent && IsNull(parent)) throw NullReferenceError("the parent of a new object is destroyed");
+  SceneObject* parentObject = parent ? parent->GetSceneObject() : nullptr;
+  Scene* scene = parentObject ? parentObject->GetScene() : &SceneWorld::Get().TargetScene();
+  Ref<SceneObject> object(new SceneObject(std::move(name), scene));
+  if (parent) {
+    parent->_children.push_back(object);
+    object->_transform->_parent = parent;
+    object->_activeInHierarchy = parentObject && parentObject->_activeInHierarchy;
+  } else {
+    scene->_roots.push_back(object);
+  }
+  return object.Get();
+}
+
+void SceneObject::SetLayer(int layer) {
+  if (layer < 0 || layer > 31) {
+    throw ArgumentError(fmt::format("layer {} is outside 0..31", layer));
+  }
+  _layer = layer;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (!IsAlive() || _activeSelf == active) return;
+  _activeSelf = active;
+  const Transform* parent = _transform->GetParent();
+  const SceneObject* parentObject = parent ? parent->GetSceneObject() : nullptr;
+  const bool parentActive = parent ? parentObject && parentObject->_activeInHierarchy : true;
+  const bool now = active && parentActive;
+  if (now != _activeInHierarchy) PropagateActive(now);
+}
+
+void SceneObject::PropagateActive(bool active) {
+  // Callbacks may change anything on the way, this object's state included: each step checks
+  // that the change it carries out is still the latest one.
+  Ref<SceneObject> keep(this);
+  _activeInHierarchy = active;
+  const std::vector<Ref<Component>> components = _components;
+  for (const Ref<Component>& ref : components) {
+    if (!IsAlive() || _activeInHierarchy != active) return;
+    Component* component = ref.Get();
+    if (!component || component->_owner.Get() != this) continue;
+    if (active) {
+      component->Activate();
+    } else {
+      component->Deactivate();
+    }
+  }
+  if (!IsAlive() || !_transform) return;
+  const std::vector<Ref<SceneObject>> children = _transform->_children;
+  for (const Ref<SceneObject>& ref : children) {
+    if (!IsAlive() || _activeInHierarchy != active) return;
+    SceneObject* child = ref.Get();
+    if (!child || child->_transform->_parent.Get() != _transform.Get()) continue;
+    if (!child->_activeSelf || child->_activeInHierarchy == active) continue;
+    child->PropagateActive(active);
+  }
+}
+
+void SceneObject::SetSceneInTree(Scene* scene) {
+  _scene = scene;
+  for (const Ref<SceneObject>& child : _transform->_children) {
+    if (child.Raw()) child.Raw()->SetSceneInTree(scene);
+  }
+}
+
+void SceneObject::KeepAcrossSceneLoads() {
+  if (!IsAlive()) return;
+  if (_transform->GetParent()) {
+    LogWarning("'{}' is not kept across scene loads: only a root object can be", _name);
+    return;
+  }
+  Scene& persistent = SceneWorld::Get().Persistent();
+  Scene* from = _scene.Get();
+  if (from == &persistent) return;
+  Ref<SceneObject> keep(this);
+  if (from) std::erase_if(from->_roots, [&](const Ref<SceneObject>& r) { return r.Raw() == this; });
+  persistent._roots.push_back(keep);
+  SetSceneInTree(&persistent);
+}
+
+void SceneObject::Destroy() {
+  if (!IsAlive() || _tornDown) return;
+  Ref<SceneObject> keep(this);
+  DeactivateTree();
+  TearDown();
+}
+
+void SceneObject::DestroyLater() {
+  if (!IsAlive() || _destroyQueued) return;
+  _destroyQueued = true;
+  SceneWorld::Get().QueueDestroy(*this);
+}
+
+void SceneObject::OnDestroy() {
+  // Reached without `Destroy` when generic code ends the object through its base.
+  if (!_tornDown) {
+    DeactivateTree();
+    TearDown();
+  }
+  Object::OnDestroy();
+}
+
+void SceneObject::DeactivateTree() {
+  if (_activeInHierarchy) PropagateActive(false);
+}
+
+void SceneObject::TearDown() {
+  if (_tornDown) return;
+  _tornDown = true;
+  Ref<SceneObject> keep(this);
+  // Children go first, each whole; the list is taken out so that they need not find themselves
+  // in it.
+  std::vector<Ref<SceneObject>> children;
+  if (_transform.Raw()) children.swap(_transform.Raw()->_children);
+  for (const Ref<SceneObject>& child : children) {
+    if (child.Raw() && child.Raw()->IsAlive()) {
+      child.Raw()->DeactivateTree();
+      child.Raw()->TearDown();
+    }
+  }
+  for (size_t i = _components.size(); i-- > 1;) {
+    Component* component = _components[i].Raw();
+    if (!component || !component->IsAlive()) continue;
+    component->Deactivate();
+    if (component->IsAlive()) component->Object::Destroy();
+  }
+  // Out of the parent's children or the scene's roots.
+  if (Transform* transform = _transform.Raw()) {
+    Transform* parent = transform->_parent.Get();
+    Scene* scene = _scene.Get();
+    std::vector<Ref<SceneObject>>* siblings =
+        parent ? &parent->_children : (scene ? &scene->_roots : nullptr);
+    if (siblings) {
+      std::erase_if(*siblings, [&](const Ref<SceneObject>& r) { return r.Raw() == this; });
+    }
+    if (transform->IsAlive()) transform->Object::Destroy();
+  }
+  _components.clear();
+  if (IsAlive()) Object::Destroy();
+}
+
+Component* SceneObject::AddComponent(const Ref<Component>& component) {
+  if (!component) throw NullReferenceError("a null component cannot be added");
+  return Attach(component.Get()) ? component.Get() : nullptr;
+}
+
+bool SceneObject::Attach(Component* component) {
+  if (!IsAlive()) detail::ThrowNullReference(typeid(SceneObject).name());
+  if (component->_isTransform) throw StateError("an object has exactly one transform");
+  if (component->_owner.Handle() != ObjectHandle{}) {
+    throw StateError("the component is attached to an object already");
+  }
+  component->_owner = this;
+  _components.emplace_back(component);
+  if (_activeInHierarchy) component->Activate();
+  return component->IsAlive();
+}
+
+Component* SceneObject::GetComponent(ComponentType type) const {
+  for (const Ref<Component>& ref : _components) {
+    Component* component = ref.Get();
+    if (component && type.Matches(*component)) return component;
+  }
+  return nullptr;
+}
+
+void SceneObject::GetComponents(ComponentType type, std::vector<Component*>& out) const {
+  for (const Ref<Component>& ref : _components) {
+    Component* component = ref.Get();
+    if (component && type.Matches(*component)) out.push_back(component);
+  }
+}
+
+std::vector<Component*> SceneObject::GetAllComponents() const {
+  std::vector<Component*> all;
+  all.reserve(_components.size());
+  for (const Ref<Component>& ref : _components) {
+    if (Component* component = ref.Get()) all.push_back(component);
+  }
+  return all;
+}
+
+Component* SceneObject::GetComponentInChildren(ComponentType type, bool includeInactive) const {
+  Component* found = nullptr;
+  AnyInTree(*this, includeInactive, [&](const SceneObject& object) {
+    found = object.GetComponent(type);
+    return found != nullptr;
+  });
+  return found;
+}
+
+void SceneObject::GetComponentsInChildren(ComponentType type, bool includeInactive,
+                                          std::vector<Component*>& out) const {
+  AnyInTree(*this, includeInactive, [&](const SceneObject& object) {
+    object.GetComponents(type, out);
+    return false;
+  });
+}
+
+Component* SceneObject::GetComponentInParent(ComponentType type, bool includeInactive) const {
+  for (const SceneObject* object = this; object;) {
+    if (includeInactive || object->_activeInHierarchy) {
+      if (Component* found = object->GetComponent(type)) return found;
+    }
+    const Transform* parent = object->_transform->GetParent();
+    object = parent ? parent->GetSceneObject() : nullptr;
+  }
+  return nullptr;
+}
+
+void SceneObject::GetComponentsInParent(ComponentType type, bool includeInactive,
+                                        std::vector<Component*>& out) const {
+  for (const SceneObject* object = this; object;) {
+    if (includeInactive || object->_activeInHierarchy) object->GetComponents(type, out);
+    const Transform* parent = object->_transform->GetParent();
+    object = parent ? parent->GetSceneObject() : nullptr;
+  }
+}
+
+SceneObject* SceneObject::Find(std::string_view path) {
+  SceneWorld* world = SceneWorld::TryGet();
+  if (!world || path.empty()) return nullptr;
+  const bool fromRoot = path.front() == '/';
+  if (fromRoot) path.remove_prefix(1);
+  const std::vector<std::string_view> parts = SplitPath(path);
+  // An object matches when its name is the last part and its ancestors, nearest first, carry
+  // the parts before it.
+  auto matches = [&](const SceneObject& object) {
+    const SceneObject* at = &object;
+    for (size_t i = parts.size(); i-- > 0;) {
+      if (!at || at->_name != parts[i]) return false;
+      const Transform* parent = at->_transform->GetParent();
+      at = parent ? parent->GetSceneObject() : nullptr;
+    }
+    return !fromRoot || at == nullptr;
+  };
+  SceneObject* found = nullptr;
+  world->AnyRoot([&](SceneObject& root) {
+    return AnyInTree(root, false, [&](const SceneObject& object) {
+      if (!matches(object)) return false;
+      found = const_cast<SceneObject*>(&object);
+      return true;
+    });
+  });
+  return found;
+}
+
+SceneObject* SceneObject::FindWithTag(std::string_view tag) {
+  SceneWorld* world = SceneWorld::TryGet();
+  if (!world) return nullptr;
+  SceneObject* found = nullptr;
+  world->AnyRoot([&](SceneObject& root) {
+    return AnyInTree(root, false, [&](const SceneObject& object) {
+      if (object._tag != tag) return false;
+      found = const_cast<SceneObject*>(&object);
+      return true;
+    });
+  });
+  return found;
+}
+
+std::vector<SceneObject*> SceneObject::FindObjectsWithTag(std::string_view tag) {
+  std::vector<SceneObject*> found;
+  if (SceneWorld* world = SceneWorld::TryGet()) {
+    world->AnyRoot([&](SceneObject& root) {
+      return AnyInTree(root, false, [&](const SceneObject& object) {
+        if (object._tag == tag) found.push_back(const_cast<SceneObject*>(&object));
+        return false;
+      });
+    });
+  }
+  return found;
+}
+
+void SceneObject::FindObjectsOfType(ComponentType type, bool includeInactive,
+                                    std::vector<Component*>& out) {
+  SceneWorld* world = SceneWorld::TryGet();
+  if (!world) return;
+  world->AnyRoot([&](SceneObject& root) {
+    root.GetComponentsInChildren(type, includeInactive, out);
+    return false;
+  });
+}
+
+}  // namespace velk

@@ -1,0 +1,199 @@
+// A named node of a scene: a transform, a list of components, a layer, a tag and an active flag.
+// A scene owns its root objects and every object owns its children and components; everything else
+// refers to objects weakly. An object lives until it is destroyed, by itself, with its parent or
+// with its scene, and from then on every reference to it tests as null.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/base/delegate.h"
+#include "engine/base/object.h"
+#include "engine/reflect/macros.h"
+#include "engine/scene/component.h"
+
+namespace velk {
+
+class Scene;
+class Transform;
+struct Quaternion;
+struct Vector3;
+
+class VELK_REFLECT SceneObject : public Object {
+ public:
+  static constexpr const char* kUntagged = "Untagged";
+
+  /// A new object with only a transform, active, at the root of the active scene or at the local
+  /// origin under `parent`. To fill in components before their callbacks run, call
+  /// `SetActive(false)` first and `SetActive(true)` when done.
+  static SceneObject* Create(std::string name = "SceneObject", Transform* parent = nullptr);
+
+  const std::string& GetName() const { return _name; }
+  void SetName(std::string name) { _name = std::move(name); }
+  const std::string& GetTag() const { return _tag; }
+  void SetTag(std::string tag) { _tag = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return _tag == tag; }
+  int GetLayer() const { return _layer; }
+  /// Throws `ArgumentError` outside 0..31.
+  void SetLayer(int layer);
+
+  /// The object's own flag.
+  bool GetActiveSelf() const { return _activeSelf; }
+  /// Its own flag and those of all its ancestors.
+  bool IsActiveInHierarchy() const { return _activeInHierarchy; }
+  /// Turning an object on or off runs the enable or disable callbacks of every component that
+  /// changes state below it, parents before children.
+  void SetActive(bool active);
+
+  Transform* GetTransform() const;
+  /// The scene whose hierarchy holds the object.
+  Scene* GetScene() const { return _scene.Get(); }
+  /// Moves the object (a root) into the scene that no load unloads. A child goes with its root,
+  /// so for a child this only logs a warning.
+  void KeepAcrossSceneLoads();
+
+  /// Destroys the object, its children and their components now: `OnDisable` of every enabled
+  /// component, then `OnDestroy`, children first. Every reference to them turns null.
+  void Destroy();
+  /// Destroys it at the end of the frame; until then it works as before.
+  void DestroyLater();
+
+  /// Adds a new component of type T, made from `args`. Its `OnCreate` runs inside the call when
+  /// the object is active in the hierarchy. Null when a callback destroyed it straight away.
+  template <class T, class... Args>
+  VELK_NATIVE T* AddComponent(Args&&... args) {
+    Ref<T> component = MakeRef<T>(std::forward<Args>(args)...);
+    return Attach(component.Get()) ? component.Get() : nullptr;
+  }
+  /// Adds a component that was made without an object (by a class table, for one). Throws
+  /// `StateError` when it is attached already or is a transform.
+  VELK_NATIVE Component* AddComponent(const Ref<Component>& component);
+
+  VELK_NATIVE Component* GetComponent(ComponentType type) const;
+  VELK_NATIVE void GetComponents(ComponentType type, std::vector<Component*>& out) const;
+  /// The first component of the type on the object or below it, depth first, parents before
+  /// children. Objects that are not active in the hierarchy count only with `includeInactive`.
+  VELK_NATIVE Component* GetComponentInChildren(ComponentType type,
+                                                bool includeInactive = false) const;
+  VELK_NATIVE void GetComponentsInChildren(ComponentType type, bool includeInactive,
+                                           std::vector<Component*>& out) const;
+  /// The first component of the type on the object or above it, nearest first.
+  VELK_NATIVE Component* GetComponentInParent(ComponentType type,
+                                              bool includeInactive = false) const;
+  VELK_NATIVE void GetComponentsInParent(ComponentType type, bool includeInactive,
+                                         std::vector<Component*>& out) const;
+  /// Every live component, the transform first, in the order they were added.
+  VELK_NATIVE std::vector<Component*> GetAllComponents() const;
+
+  template <class T>
+  T* GetComponent() const {
+    return dynamic_cast<T*>(GetComponent(ComponentType::Of<T>()));
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    return Narrow<T>([&](auto& all) { GetComponents(ComponentType::Of<T>(), all); });
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    return dynamic_cast<T*>(GetComponentInChildren(ComponentType::Of<T>(), includeInactive));
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    return Narrow<T>(
+        [&](auto& all) { GetComponentsInChildren(ComponentType::Of<T>(), includeInactive, all); });
+  }
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const {
+    return dynamic_cast<T*>(GetComponentInParent(ComponentType::Of<T>(), includeInactive));
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInParent(bool includeInactive = false) const {
+    return Narrow<T>(
+        [&](auto& all) { GetComponentsInParent(ComponentType::Of<T>(), includeInactive, all); });
+  }
+
+  /// The first active object with that name, or with a path "A/B" that names an object B whose
+  /// parent is A ("/A/B": A is a root). Searches every loaded scene. Null when none.
+  static SceneObject* Find(std::string_view path);
+  /// The first active object with the tag, or null.
+  static SceneObject* FindWithTag(std::string_view tag);
+  static std::vector<SceneObject*> FindObjectsWithTag(std::string_view tag);
+  /// Every component of the type in the loaded scenes, depth first over the roots in order.
+  /// Objects that are not active in the hierarchy count only with `includeInactive`.
+  VELK_NATIVE static void FindObjectsOfType(ComponentType type, bool includeInactive,
+                                            std::vector<Component*>& out);
+  template <class T>
+  static std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return Narrow<T>(
+        [&](auto& all) { FindObjectsOfType(ComponentType::Of<T>(), includeInactive, all); });
+  }
+  template <class T>
+  static T* FindObjectOfType(bool includeInactive = false) {
+    auto all = FindObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+  }
+
+  /// A deep copy of `original` and everything below it. References between objects and
+  /// components inside the copied tree point to their copies; others stay as they were. The copy
+  /// is named after the original with "(Clone)" appended and keeps the original's local pose,
+  /// under `parent` or at the root of the active scene. Its components get `OnCreate` (and
+  /// `OnEnable`) once the whole tree is copied, when it is active.
+  static SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr,
+                                  bool inWorldSpace = false);
+  /// The same, placed at a world position and rotation.
+  static SceneObject* Instantiate(const SceneObject& original, Vector3 position,
+                                  Quaternion rotation, Transform* parent = nullptr);
+  /// Copies `original` at the start of the next frame and then calls `done` with the copy (or with
+  /// null when the original or the parent is gone by then).
+  VELK_NATIVE static void InstantiateAsync(const SceneObject& original, Transform* parent,
+                                           Delegate<void(SceneObject*)> done);
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  friend class Component;
+  friend class Transform;
+  friend class Scene;
+  friend class detail::SceneWorld;
+
+  SceneObject(std::string name, Scene* scene);
+  ~SceneObject() override;
+
+  template <class T, class Fill>
+  static std::vector<T*> Narrow(Fill&& fill) {
+    std::vector<Component*> all;
+    fill(all);
+    std::vector<T*> typed;
+    typed.reserve(all.size());
+    for (Component* component : all)
+      typed.push_back(dynamic_cast<T*>(component));
+    return typed;
+  }
+
+  bool Attach(Component* component);
+  /// Runs the callbacks of a change of `_activeInHierarchy` down the tree.
+  void PropagateActive(bool active);
+  /// Sets `_scene` on this object and everything below it.
+  void SetSceneInTree(Scene* scene);
+  /// Destroys children, components and the object itself, and takes it out of its parent or scene.
+  void TearDown();
+  void DeactivateTree();
+
+  std::string _name;
+  std::string _tag = kUntagged;
+  int _layer = 0;
+  bool _activeSelf = true;
+  bool _activeInHierarchy = true;
+  bool _tornDown = false;
+  bool _destroyQueued = false;
+  Ref<Transform> _transform;
+  /// The transform first, then the others in the order they were added.
+  std::vector<Ref<Component>> _components;
+  Weak<Scene> _scene;
+};
+
+}  // namespace velk

@@ -1,0 +1,300 @@
+#include "engine/scene/scene_world.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <typeinfo>
+
+#include "engine/base/clock.h"
+#include "engine/base/error.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+namespace velk::detail {
+namespace {
+
+SceneWorld* gWorld = nullptr;
+
+std::string TypeName(const std::type_info& type) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string text = status == 0 && name ? name : type.name();
+  std::free(name);
+  return text;
+}
+
+std::string CurrentExceptionText() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return fmt::format("{}: {}", TypeName(typeid(error)), error.what());
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
+}  // namespace
+
+void GuardedCall(const Component& component, const char* callback, void (*call)(Component&, void*),
+                 void* context) {
+  try {
+    call(const_cast<Component&>(component), context);
+  } catch (...) {
+    const SceneObject* owner = component.GetSceneObject();
+    LogError("{} in {}.{} of '{}'", CurrentExceptionText(), TypeName(typeid(component)), callback,
+             owner ? owner->GetName() : std::string("(destroyed)"));
+  }
+}
+
+void GuardedRun(const char* what, const std::function<void()>& call) {
+  try {
+    call();
+  } catch (...) {
+    LogError("{} in {}", CurrentExceptionText(), what);
+  }
+}
+
+SceneWorld& SceneWorld::Get() {
+  if (!gWorld) gWorld = new SceneWorld;
+  return *gWorld;
+}
+
+SceneWorld* SceneWorld::TryGet() { return gWorld; }
+
+void SceneWorld::Reset() {
+  SceneWorld* world = gWorld;
+  if (!world) return;
+  // Objects destroyed now may still reach the world from their callbacks; it goes away after.
+  for (size_t i = world->_scenes.size(); i-- > 0;) {
+    if (Scene* scene = world->_scenes[i].Get()) scene->DestroyObjects();
+  }
+  if (world->_persistent) world->_persistent->DestroyObjects();
+  for (const Ref<Scene>& scene : world->_scenes) {
+    if (scene.Raw()) scene.Raw()->Destroy();
+  }
+  if (world->_persistent.Raw()) world->_persistent.Raw()->Destroy();
+  gWorld = nullptr;
+  delete world;
+}
+
+SceneWorld::~SceneWorld() = default;
+
+Scene& SceneWorld::TargetScene() {
+  if (Scene* building = _building.Get()) return *building;
+  return EnsureActive();
+}
+
+Scene& SceneWorld::EnsureActive() {
+  if (Scene* active = _active.Get()) return *active;
+  Ref<Scene> scene(new Scene("Untitled"));
+  scene->_loaded = true;
+  _scenes.push_back(scene);
+  _active = scene;
+  return *scene.Get();
+}
+
+Scene& SceneWorld::Persistent() {
+  if (!_persistent) {
+    _persistent = Ref<Scene>(new Scene("Persistent"));
+    _persistent->_loaded = true;
+  }
+  return *_persistent.Get();
+}
+
+void SceneWorld::SetActive(Scene* scene) {
+  Scene* previous = _active.Get();
+  if (previous == scene) return;
+  _active = scene;
+  activeSceneChanged(previous, scene);
+}
+
+void SceneWorld::List(Component& component) {
+  if (component._frameSlot >= 0) return;
+  component._frameSlot = static_cast<int32_t>(_frameList.size());
+  _frameList.emplace_back(&component);
+}
+
+void SceneWorld::Unlist(Component& component) {
+  if (component._frameSlot < 0) return;
+  _frameList[static_cast<size_t>(component._frameSlot)].Reset();
+  component._frameSlot = -1;
+  _holes = true;
+  Compact();
+}
+
+void SceneWorld::Compact() {
+  if (_walking > 0 || !_holes) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < _frameList.size(); ++i) {
+    Component* component = _frameList[i].Get();
+    if (!component) continue;
+    component->_frameSlot = static_cast<int32_t>(kept);
+    _frameList[kept++] = _frameList[i];
+  }
+  _frameList.resize(kept);
+  _holes = false;
+}
+
+void SceneWorld::RunStarts() {
+  ++_walking;
+  for (size_t i = 0; i < _frameList.size(); ++i) {
+    Component* component = _frameList[i].Get();
+    if (!component || component->_started) continue;
+    component->_started = true;
+    Guarded(*component, "Start", [](Component& c) { c.Start(); });
+  }
+  --_walking;
+  Compact();
+}
+
+void SceneWorld::QueueDestroy(Object& object) { _destroyQueue.emplace_back(&object); }
+
+void SceneWorld::FlushDestroys() {
+  // Destroying may queue more (a callback destroying its neighbours); those go in the same flush.
+  for (size_t i = 0; i < _destroyQueue.size(); ++i) {
+    Object* object = _destroyQueue[i].Get();
+    if (!object) continue;
+    if (auto* sceneObject = dynamic_cast<SceneObject*>(object)) {
+      sceneObject->Destroy();
+    } else if (auto* component = dynamic_cast<Component*>(object)) {
+      component->Destroy();
+    }
+  }
+  _destroyQueue.clear();
+}
+
+Ref<SceneOperation> SceneWorld::StartLoad(std::string_view name, LoadSceneMode mode) {
+  auto builder = builders.find(name);
+  if (builder == builders.end()) {
+    LogWarning("scene '{}' cannot be loaded: no scene of that name is registered", name);
+    return nullptr;
+  }
+  auto operation = MakeRef<SceneOperation>();
+  operation->_kind = SceneOperation::Kind::Load;
+  operation->_mode = mode;
+  operation->_loading = Ref<Scene>(new Scene(std::string(name)));
+  operation->_scene = operation->_loading;
+  _scenes.push_back(operation->_loading);
+  _operations.push_back(operation);
+  return operation;
+}
+
+Ref<SceneOperation> SceneWorld::StartUnload(Scene& scene) {
+  if (!scene._loaded || &scene == _persistent.Get()) return nullptr;
+  size_t loaded = 0;
+  for (const Ref<Scene>& each : _scenes)
+    loaded += each && each->_loaded;
+  if (loaded <= 1) {
+    LogWarning("scene '{}' is not unloaded: it is the last loaded scene", scene._name);
+    return nullptr;
+  }
+  for (const Ref<SceneOperation>& pending : _operations) {
+    if (pending->_kind == SceneOperation::Kind::Unload && pending->_scene.Get() == &scene) {
+      return pending;
+    }
+  }
+  auto operation = MakeRef<SceneOperation>();
+  operation->_kind = SceneOperation::Kind::Unload;
+  operation->_scene = &scene;
+  _operations.push_back(operation);
+  return operation;
+}
+
+void SceneWorld::StepOperations() {
+  std::vector<std::function<void()>> work;
+  work.swap(nextFrame);
+  for (const auto& item : work)
+    GuardedRun("work queued for the next frame", item);
+
+  // Operations started during this step wait for the next one.
+  std::vector<Ref<SceneOperation>> pending;
+  pending.swap(_operations);
+  for (const Ref<SceneOperation>& operation : pending) {
+    SceneOperation& op = *operation.Raw();
+    if (op._done) {
+      Finish(op);
+      continue;
+    }
+    if (op._kind == SceneOperation::Kind::Unload) {
+      if (Scene* scene = op._scene.Get()) Unload(*scene);
+      op._progress = 1.0f;
+      op._done = true;
+      Finish(op);
+      continue;
+    }
+    if (!op._stepped) {
+      // The scene's content is at hand once its builder is registered: what is left is to build
+      // it, which waits for activation.
+      op._stepped = true;
+      op._progress = 0.9f;
+      _operations.push_back(operation);
+      continue;
+    }
+    if (!op._allowActivation) {
+      _operations.push_back(operation);
+      continue;
+    }
+    Activate(op);
+    Finish(op);
+  }
+}
+
+void SceneWorld::Activate(SceneOperation& op) {
+  Ref<Scene> scene = std::move(op._loading);
+  op._progress = 1.0f;
+  op._done = true;
+  if (!scene || !scene->IsAlive()) return;
+  if (op._mode == LoadSceneMode::Single) {
+    std::vector<Ref<Scene>> others;
+    for (const Ref<Scene>& each : _scenes) {
+      if (each && each.Get() != scene.Get() && each->_loaded) others.push_back(each);
+    }
+    for (const Ref<Scene>& each : others)
+      Unload(*each.Get());
+  }
+  auto builder = builders.find(scene->_name);
+  if (builder != builders.end() && builder->second) {
+    Weak<Scene> outer = _building;
+    _building = scene;
+    SceneBuilder build = builder->second;
+    GuardedRun("a scene builder", [&] { build(*scene.Get()); });
+    _building = outer;
+  }
+  scene->_loaded = true;
+  if (op._mode == LoadSceneMode::Single) {
+    Time::MarkLevelLoaded();
+    SetActive(scene.Get());
+  } else if (!_active) {
+    SetActive(scene.Get());
+  }
+  sceneLoaded(scene.Get(), op._mode);
+}
+
+void SceneWorld::Unload(Scene& scene) {
+  Ref<Scene> keep(&scene);
+  scene.DestroyObjects();
+  scene._loaded = false;
+  std::erase_if(_scenes, [&](const Ref<Scene>& each) { return each.Raw() == &scene; });
+  if (_active.Get() == &scene) {
+    Scene* next = nullptr;
+    for (const Ref<Scene>& each : _scenes) {
+      if (each && each->_loaded) {
+        next = each.Get();
+        break;
+      }
+    }
+    SetActive(next);
+  }
+  sceneUnloaded(&scene);
+  scene.Destroy();
+}
+
+void SceneWorld::Finish(SceneOperation& op) {
+  if (op._notified) return;
+  op._notified = true;
+  op.completed(&op);
+}
+
+}  // namespace velk::detail

@@ -1,0 +1,316 @@
+#include "engine/scene/transform.h"
+
+#include <algorithm>
+
+#include "engine/base/error.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/scene_world.h"
+
+namespace velk {
+
+using detail::SceneWorld;
+
+namespace {
+
+// The product of the local scales from the root down: the world scale wherever the axes of the
+// spaces on the way line up, and it keeps the signs that a matrix read-off loses.
+Vector3 ChainScale(const Transform* transform) {
+  Vector3 scale = Vector3::One();
+  for (; transform; transform = transform->GetParent()) {
+    scale = Vector3::Scale(scale, transform->GetLocalScale());
+  }
+  return scale;
+}
+
+float DivideOrKeep(float value, float by) { return by != 0.0f ? value / by : value; }
+
+}  // namespace
+
+Transform::Transform() {
+  _isTransform = true;
+  _created = true;
+}
+
+Transform* Transform::GetChild(int index) const {
+  CheckIndex(index, _children.size(), "child index");
+  return ChildAt(static_cast<size_t>(index));
+}
+
+Transform* Transform::ChildAt(size_t index) const {
+  SceneObject* child = _children[index].Get();
+  return child ? child->GetTransform() : nullptr;
+}
+
+std::vector<Ref<SceneObject>>* Transform::Siblings() const {
+  if (Transform* parent = _parent.Get()) return &parent->_children;
+  SceneObject* owner = _owner.Get();
+  Scene* scene = owner ? owner->_scene.Get() : nullptr;
+  return scene ? &scene->_roots : nullptr;
+}
+
+int Transform::GetSiblingIndex() const {
+  const std::vector<Ref<SceneObject>>* siblings = Siblings();
+  SceneObject* owner = _owner.Get();
+  if (!siblings || !owner) return 0;
+  auto at = std::find_if(siblings->begin(), siblings->end(),
+                         [&](const Ref<SceneObject>& r) { return r.Raw() == owner; });
+  return at == siblings->end() ? 0 : static_cast<int>(at - siblings->begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+  std::vector<Ref<SceneObject>>* siblings = Siblings();
+  SceneObject* owner = _owner.Get();
+  if (!siblings || !owner) return;
+  auto at = std::find_if(siblings->begin(), siblings->end(),
+                         [&](const Ref<SceneObject>& r) { return r.Raw() == owner; });
+  if (at == siblings->end()) return;
+  Ref<SceneObject> keep = *at;
+  siblings->erase(at);
+  const size_t to = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(siblings->size())));
+  siblings->insert(siblings->begin() + static_cast<std::ptrdiff_t>(to), std::move(keep));
+}
+
+Transform* Transform::GetRoot() const {
+  const Transform* root = this;
+  while (Transform* parent = root->GetParent())
+    root = parent;
+  return const_cast<Transform*>(root);
+}
+
+bool Transform::IsChildOf(const Transform* parent) const {
+  if (!parent) return false;
+  for (const Transform* at = this; at; at = at->GetParent()) {
+    if (at == parent) return true;
+  }
+  return false;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+  const Transform* at = this;
+  size_t start = 0;
+  while (at) {
+    const size_t slash = path.find('/', start);
+    const std::string_view name =
+        path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    const Transform* next = nullptr;
+    for (size_t i = 0; i < at->_children.size() && !next; ++i) {
+      SceneObject* child = at->_children[i].Get();
+      if (child && child->GetName() == name) next = child->GetTransform();
+    }
+    at = next;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<Transform*>(at);
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  SceneObject* self = GetSceneObject();
+  if (!self) detail::ThrowNullReference(typeid(Transform).name());
+  if (parent && IsNull(parent)) throw NullReferenceError("the new parent is destroyed");
+  if (parent == GetParent()) return;
+  if (parent && parent->IsChildOf(this)) {
+    throw ArgumentError(
+        fmt::format("'{}' cannot be put under itself or below itself", self->GetName()));
+  }
+  const Vector3 worldPosition = worldPositionStays ? GetPosition() : Vector3::Zero();
+  const Quaternion worldRotation = worldPositionStays ? GetRotation() : Quaternion::Identity();
+  const Vector3 worldScale = worldPositionStays ? ChainScale(this) : Vector3::One();
+
+  Ref<SceneObject> keep(self);
+  Scene* oldScene = self->GetScene();
+  if (std::vector<Ref<SceneObject>>* siblings = Siblings()) {
+    std::erase_if(*siblings, [&](const Ref<SceneObject>& r) { return r.Raw() == self; });
+  }
+  Scene* newScene;
+  if (parent) {
+    parent->_children.push_back(keep);
+    _parent = parent;
+    SceneObject* parentObject = parent->GetSceneObject();
+    newScene = parentObject ? parentObject->GetScene() : nullptr;
+  } else {
+    _parent.Reset();
+    newScene = oldScene ? oldScene : &SceneWorld::Get().TargetScene();
+    newScene->_roots.push_back(keep);
+  }
+  if (newScene != oldScene) self->SetSceneInTree(newScene);
+
+  if (worldPositionStays) {
+    if (parent) {
+      _localPosition = parent->InverseTransformPoint(worldPosition);
+      _localRotation = Quaternion::Inverse(parent->GetRotation()) * worldRotation;
+      const Vector3 parentScale = ChainScale(parent);
+      _localScale = {DivideOrKeep(worldScale.x, parentScale.x),
+                     DivideOrKeep(worldScale.y, parentScale.y),
+                     DivideOrKeep(worldScale.z, parentScale.z)};
+    } else {
+      _localPosition = worldPosition;
+      _localRotation = worldRotation;
+      _localScale = worldScale;
+    }
+  }
+  MarkDirty();
+
+  const SceneObject* parentObject = parent ? parent->GetSceneObject() : nullptr;
+  const bool parentActive = parent ? parentObject && parentObject->IsActiveInHierarchy() : true;
+  const bool active = self->GetActiveSelf() && parentActive;
+  if (active != self->IsActiveInHierarchy()) self->PropagateActive(active);
+}
+
+void Transform::SetLocalPosition(Vector3 position) {
+  _localPosition = position;
+  MarkDirty();
+}
+
+void Transform::SetLocalRotation(Quaternion rotation) {
+  _localRotation = rotation;
+  MarkDirty();
+}
+
+void Transform::SetLocalScale(Vector3 scale) {
+  _localScale = scale;
+  MarkDirty();
+}
+
+void Transform::SetLocalEulerAngles(Vector3 degrees) {
+  SetLocalRotation(Quaternion::Euler(degrees));
+}
+
+void Transform::SetLocalPositionAndRotation(Vector3 position, Quaternion rotation) {
+  _localPosition = position;
+  _localRotation = rotation;
+  MarkDirty();
+}
+
+void Transform::SetPosition(Vector3 position) {
+  const Transform* parent = GetParent();
+  SetLocalPosition(parent ? parent->InverseTransformPoint(position) : position);
+}
+
+Quaternion Transform::GetRotation() const {
+  if (_worldDirty) UpdateWorld();
+  return _worldRotation;
+}
+
+void Transform::SetRotation(Quaternion rotation) {
+  const Transform* parent = GetParent();
+  SetLocalRotation(parent ? Quaternion::Inverse(parent->GetRotation()) * rotation : rotation);
+}
+
+void Transform::SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+
+void Transform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
+  const Transform* parent = GetParent();
+  if (!parent) {
+    SetLocalPositionAndRotation(position, rotation);
+    return;
+  }
+  SetLocalPositionAndRotation(parent->InverseTransformPoint(position),
+                              Quaternion::Inverse(parent->GetRotation()) * rotation);
+}
+
+void Transform::SetForward(Vector3 forward) { SetRotation(Quaternion::LookRotation(forward)); }
+
+void Transform::SetUp(Vector3 up) { SetRotation(Quaternion::FromToRotation(Vector3::Up(), up)); }
+
+void Transform::SetRight(Vector3 right) {
+  SetRotation(Quaternion::FromToRotation(Vector3::Right(), right));
+}
+
+void Transform::Translate(Vector3 translation, Space relativeTo) {
+  const Vector3 offset = relativeTo == Space::Self ? TransformDirection(translation) : translation;
+  SetPosition(GetPosition() + offset);
+}
+
+void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
+  const Quaternion turn = Quaternion::Euler(eulerDegrees);
+  if (relativeTo == Space::Self) {
+    SetLocalRotation(_localRotation * turn);
+  } else {
+    SetRotation(turn * GetRotation());
+  }
+}
+
+void Transform::Rotate(Vector3 axis, float degrees, Space relativeTo) {
+  const Quaternion turn = Quaternion::AngleAxis(degrees, axis);
+  if (relativeTo == Space::Self) {
+    SetLocalRotation(_localRotation * turn);
+  } else {
+    SetRotation(turn * GetRotation());
+  }
+}
+
+void Transform::RotateAround(Vector3 point, Vector3 axis, float degrees) {
+  const Quaternion turn = Quaternion::AngleAxis(degrees, axis);
+  const Vector3 position = point + turn * (GetPosition() - point);
+  SetPositionAndRotation(position, turn * GetRotation());
+}
+
+void Transform::LookAt(Vector3 target, Vector3 worldUp) {
+  const Vector3 forward = target - GetPosition();
+  if (forward.SqrMagnitude() < 1e-10f) return;
+  SetRotation(Quaternion::LookRotation(forward, worldUp));
+}
+
+const Matrix4x4& Transform::GetLocalToWorldMatrix() const {
+  if (_worldDirty) UpdateWorld();
+  return _localToWorld;
+}
+
+Matrix4x4 Transform::GetWorldToLocalMatrix() const { return GetLocalToWorldMatrix().Inverse(); }
+
+Vector3 Transform::TransformPoint(Vector3 point) const {
+  return GetLocalToWorldMatrix().MultiplyPoint3x4(point);
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 point) const {
+  // Undoing the pose step by step avoids inverting the matrix on every call.
+  const Transform* parent = GetParent();
+  const Vector3 local = parent ? parent->InverseTransformPoint(point) : point;
+  const Vector3 unrotated = Quaternion::Inverse(_localRotation) * (local - _localPosition);
+  return {DivideOrKeep(unrotated.x, _localScale.x), DivideOrKeep(unrotated.y, _localScale.y),
+          DivideOrKeep(unrotated.z, _localScale.z)};
+}
+
+Vector3 Transform::TransformDirection(Vector3 direction) const { return GetRotation() * direction; }
+
+Vector3 Transform::InverseTransformDirection(Vector3 direction) const {
+  return Quaternion::Inverse(GetRotation()) * direction;
+}
+
+Vector3 Transform::TransformVector(Vector3 vector) const {
+  return GetLocalToWorldMatrix().MultiplyVector(vector);
+}
+
+Vector3 Transform::InverseTransformVector(Vector3 vector) const {
+  const Transform* parent = GetParent();
+  const Vector3 local = parent ? parent->InverseTransformVector(vector) : vector;
+  const Vector3 unrotated = Quaternion::Inverse(_localRotation) * local;
+  return {DivideOrKeep(unrotated.x, _localScale.x), DivideOrKeep(unrotated.y, _localScale.y),
+          DivideOrKeep(unrotated.z, _localScale.z)};
+}
+
+void Transform::MarkDirty() {
+  // A marked transform has marked descendants already, so the walk stops there.
+  if (_worldDirty) return;
+  _worldDirty = true;
+  for (const Ref<SceneObject>& child : _children) {
+    SceneObject* object = child.Raw();
+    if (object && object->_transform.Raw()) object->_transform.Raw()->MarkDirty();
+  }
+}
+
+void Transform::UpdateWorld() const {
+  const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
+  if (const Transform* parent = GetParent()) {
+    _localToWorld = parent->GetLocalToWorldMatrix() * local;
+    _worldRotation = parent->GetRotation() * _localRotation;
+  } else {
+    _localToWorld = local;
+    _worldRotation = _localRotation;
+  }
+  _worldDirty = false;
+}
+
+}  // namespace velk

@@ -1,0 +1,125 @@
+// The placement of a scene object: its parent and children, and its position, rotation and scale
+// relative to the parent. Every object has exactly one, made with it and destroyed with it. World
+// values are cached: a write marks the subtree below it, and the next read recomputes only what
+// was marked, so reading is cheap and every write is visible at once to the next query.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/matrix4x4.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+#include "engine/reflect/macros.h"
+#include "engine/scene/component.h"
+
+namespace velk {
+
+class Scene;
+
+/// The frame in which a direction or rotation is given.
+enum class Space : uint8_t { World, Self };
+
+class VELK_REFLECT Transform : public Component {
+ public:
+  Transform();
+
+  Transform* GetParent() const { return _parent.Get(); }
+  /// Moves the object under `parent` (null: to the root of its scene), last among its siblings.
+  /// With `worldPositionStays` the world pose is kept (the scale exactly only while the axes of
+  /// the old and new spaces line up); otherwise the local pose is. Throws `ArgumentError` when
+  /// `parent` is the object itself or lies below it.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int ChildCount() const { return static_cast<int>(_children.size()); }
+  /// Throws `IndexError` outside 0..ChildCount()-1.
+  Transform* GetChild(int index) const;
+  int GetSiblingIndex() const;
+  /// Moves it among its siblings (clamped to the ends).
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling() { SetSiblingIndex(INT32_MAX); }
+  /// The topmost ancestor, or itself.
+  Transform* GetRoot() const;
+  /// True when `parent` is this transform or one of its ancestors.
+  bool IsChildOf(const Transform* parent) const;
+  /// A child by name, or by a path of child names "a/b/c", inactive ones included; null when
+  /// none matches.
+  Transform* Find(std::string_view path) const;
+
+  Vector3 GetLocalPosition() const { return _localPosition; }
+  void SetLocalPosition(Vector3 position);
+  Quaternion GetLocalRotation() const { return _localRotation; }
+  void SetLocalRotation(Quaternion rotation);
+  Vector3 GetLocalScale() const { return _localScale; }
+  void SetLocalScale(Vector3 scale);
+  Vector3 GetLocalEulerAngles() const { return _localRotation.EulerAngles(); }
+  void SetLocalEulerAngles(Vector3 degrees);
+  void SetLocalPositionAndRotation(Vector3 position, Quaternion rotation);
+
+  Vector3 GetPosition() const { return GetLocalToWorldMatrix().GetPosition(); }
+  void SetPosition(Vector3 position);
+  Quaternion GetRotation() const;
+  void SetRotation(Quaternion rotation);
+  Vector3 GetEulerAngles() const { return GetRotation().EulerAngles(); }
+  void SetEulerAngles(Vector3 degrees);
+  void SetPositionAndRotation(Vector3 position, Quaternion rotation);
+  /// The world scale, read off the world matrix (approximate under skewing parents).
+  Vector3 GetLossyScale() const { return GetLocalToWorldMatrix().LossyScale(); }
+
+  /// The world directions of the object's +z, +y and +x axes.
+  Vector3 GetForward() const { return GetRotation() * Vector3::Forward(); }
+  Vector3 GetUp() const { return GetRotation() * Vector3::Up(); }
+  Vector3 GetRight() const { return GetRotation() * Vector3::Right(); }
+  /// Turns the object so that +z points along `forward` (with y kept up as far as it can be).
+  void SetForward(Vector3 forward);
+  /// Turns the object the shortest way so that +y points along `up`.
+  void SetUp(Vector3 up);
+  /// Turns the object the shortest way so that +x points along `right`.
+  void SetRight(Vector3 right);
+
+  /// Moves by `translation`, given along the object's own axes or the world's.
+  void Translate(Vector3 translation, Space relativeTo = Space::Self);
+  /// Turns by Euler angles in degrees (z, then x, then y) about its own axes or the world's.
+  void Rotate(Vector3 eulerDegrees, Space relativeTo = Space::Self);
+  /// Turns by `degrees` about `axis`, an axis of its own or of the world.
+  void Rotate(Vector3 axis, float degrees, Space relativeTo = Space::Self);
+  /// Turns position and rotation by `degrees` about the world axis through `point`.
+  void RotateAround(Vector3 point, Vector3 axis, float degrees);
+  /// Turns +z toward a world point.
+  void LookAt(Vector3 target, Vector3 worldUp = Vector3::Up());
+
+  /// Local space to world space; cached until something above or here moves.
+  const Matrix4x4& GetLocalToWorldMatrix() const;
+  Matrix4x4 GetWorldToLocalMatrix() const;
+  Vector3 TransformPoint(Vector3 point) const;
+  Vector3 InverseTransformPoint(Vector3 point) const;
+  /// Directions turn with the rotation only; vectors also scale.
+  Vector3 TransformDirection(Vector3 direction) const;
+  Vector3 InverseTransformDirection(Vector3 direction) const;
+  Vector3 TransformVector(Vector3 vector) const;
+  Vector3 InverseTransformVector(Vector3 vector) const;
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+
+  void MarkDirty();
+  void UpdateWorld() const;
+  Transform* ChildAt(size_t index) const;
+  /// The list that holds this object: its parent's children or its scene's roots.
+  std::vector<Ref<SceneObject>>* Siblings() const;
+
+  Vector3 _localPosition = Vector3::Zero();
+  Quaternion _localRotation = Quaternion::Identity();
+  Vector3 _localScale = Vector3::One();
+
+  mutable Matrix4x4 _localToWorld;
+  mutable Quaternion _worldRotation = Quaternion::Identity();
+  mutable bool _worldDirty = true;
+
+  Weak<Transform> _parent;
+  std::vector<Ref<SceneObject>> _children;
+};
+
+}  // namespace velk

@@ -1,0 +1,226 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/base/error.h"
+#include "engine/base/log.h"
+#include "engine/scene/transform.h"
+#include "scene_fixture.h"
+
+namespace velk::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class Lifecycle : public SceneTest {
+ protected:
+  Journal journal;
+  Probe* Add(SceneObject* object, const char* name) {
+    return object->AddComponent<Probe>(name, &journal);
+  }
+  Journal Take() { return std::exchange(journal, {}); }
+};
+
+TEST_F(Lifecycle, CreateRunsInsideAddThenStartAndFramesInOrder) {
+  SceneObject* object = SceneObject::Create("hero");
+  Add(object, "a");
+  EXPECT_THAT(Take(), ElementsAre("a.create", "a.enable"));
+  Add(object, "b");
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("b.create", "b.enable", "a.start", "b.start", "a.update",
+                                  "b.update", "a.late", "b.late"));
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("a.update", "b.update", "a.late", "b.late"));
+}
+
+TEST_F(Lifecycle, InactiveObjectsAndDisabledComponentsWaitForActivation) {
+  SceneObject* parent = SceneObject::Create("parent");
+  parent->SetActive(false);
+  SceneObject* child = SceneObject::Create("child", parent->GetTransform());
+  Probe* a = Add(child, "a");
+  EXPECT_THAT(Take(), IsEmpty());
+
+  Probe* b = SceneObject::Create("other")->AddComponent<Probe>("b", &journal);
+  b->SetEnabled(false);
+  Frame();
+  // A disabled component is created but neither enabled nor started.
+  EXPECT_THAT(Take(), ElementsAre("b.create", "b.enable", "b.disable"));
+
+  parent->SetActive(true);
+  EXPECT_THAT(Take(), ElementsAre("a.create", "a.enable"));
+  EXPECT_TRUE(a->IsActiveAndEnabled());
+  b->SetEnabled(true);
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("b.enable", "a.start", "b.start", "a.update", "b.update",
+                                  "a.late", "b.late"));
+
+  parent->SetActive(false);
+  EXPECT_THAT(Take(), ElementsAre("a.disable"));
+  EXPECT_FALSE(child->IsActiveInHierarchy());
+  EXPECT_TRUE(child->GetActiveSelf());
+  parent->SetActive(true);
+  Frame();
+  // Start runs once in a component's life.
+  EXPECT_THAT(Take(), ElementsAre("a.enable", "b.update", "a.update", "b.late", "a.late"));
+}
+
+TEST_F(Lifecycle, ChangesDuringAWalkTakeEffectSafely) {
+  SceneObject* object = SceneObject::Create("o");
+  Probe* a = Add(object, "a");
+  Probe* b = Add(object, "b");
+  Add(SceneObject::Create("p"), "c");
+  Frame();
+  Take();
+
+  Probe* late = nullptr;
+  a->onUpdate = [&](Probe&) {
+    b->SetEnabled(false);
+    late = Add(object, "d");
+  };
+  Frame();
+  // b misses the frame; d starts only in the next one.
+  EXPECT_THAT(Take(), ElementsAre("a.update", "b.disable", "d.create", "d.enable", "c.update",
+                                  "a.late", "c.late"));
+  a->onUpdate = nullptr;
+  b->SetEnabled(true);
+  Frame();
+  // b started before it was turned off; a component starts once in its life.
+  EXPECT_THAT(Take(), ElementsAre("b.enable", "d.start", "a.update", "c.update", "d.update",
+                                  "b.update", "a.late", "c.late", "d.late", "b.late"));
+  EXPECT_NE(late, nullptr);
+}
+
+TEST_F(Lifecycle, DestroyInsideACallback) {
+  SceneObject* first = SceneObject::Create("first");
+  SceneObject* second = SceneObject::Create("second");
+  Probe* a = Add(first, "a");
+  Add(second, "b");
+  Weak<SceneObject> secondRef = second;
+  Frame();
+  Take();
+
+  a->onUpdate = [&](Probe&) { second->Destroy(); };
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("a.update", "b.disable", "b.destroy", "a.late"));
+  EXPECT_FALSE(secondRef);
+  EXPECT_THROW(secondRef->GetName(), NullReferenceError);
+
+  // A deferred destroy leaves the object whole until the frame ends.
+  Weak<Probe> aRef = a;
+  a->onUpdate = [&](Probe& self) {
+    self.GetSceneObject()->DestroyLater();
+    EXPECT_TRUE(self.GetSceneObject()->IsActiveInHierarchy());
+  };
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("a.update", "a.late", "a.disable", "a.destroy"));
+  EXPECT_FALSE(aRef);
+  EXPECT_EQ(SceneManager::GetActiveScene()->RootCount(), 0);
+}
+
+TEST_F(Lifecycle, DestroyDuringAWalkOfComponents) {
+  // Turning a tree off walks its components; callbacks on the way destroy parts of it.
+  SceneObject* root = SceneObject::Create("root");
+  SceneObject* child = SceneObject::Create("child", root->GetTransform());
+  SceneObject* grandchild = SceneObject::Create("grandchild", child->GetTransform());
+  Probe* a = Add(root, "a");
+  Probe* b = Add(root, "b");
+  Add(child, "c");
+  Add(grandchild, "g");
+  Weak<Probe> bRef = b;
+  Weak<SceneObject> childRef = child;
+  Take();
+
+  a->onDisable = [&](Probe&) {
+    b->Destroy();
+    child->Destroy();
+  };
+  root->SetActive(false);
+  EXPECT_THAT(Take(), ElementsAre("a.disable", "b.disable", "b.destroy", "c.disable", "g.disable",
+                                  "g.destroy", "c.destroy"));
+  EXPECT_FALSE(bRef);
+  EXPECT_FALSE(childRef);
+  EXPECT_EQ(root->GetTransform()->ChildCount(), 0);
+  EXPECT_EQ(root->GetComponents<Probe>().size(), 1u);
+
+  // Destroying the object that is being turned on stops the rest of the walk.
+  a->onDisable = nullptr;
+  a->onEnable = [&](Probe&) { root->Destroy(); };
+  root->SetActive(true);
+  EXPECT_THAT(Take(), ElementsAre("a.enable", "a.disable", "a.destroy"));
+  Frame();
+  EXPECT_THAT(Take(), IsEmpty());
+}
+
+TEST_F(Lifecycle, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {
+  LogCapture log;
+  Probe* a = Add(SceneObject::Create("thrower"), "a");
+  Add(SceneObject::Create("steady"), "b");
+  a->onUpdate = [](Probe&) { throw StateError("broken"); };
+  a->onStart = [](Probe&) { throw IndexError("no start"); };
+  Frame(2);
+  EXPECT_THAT(Take(), ElementsAre("a.create", "a.enable", "b.create", "b.enable", "a.start",
+                                  "b.start", "a.update", "b.update", "a.late", "b.late", "a.update",
+                                  "b.update", "a.late", "b.late"));
+  EXPECT_EQ(log.Count(LogLevel::Error), 3u);
+  EXPECT_TRUE(log.Contains("broken", LogLevel::Error));
+  EXPECT_TRUE(log.Contains("Update of 'thrower'", LogLevel::Error));
+
+  // A throwing frame hook does not stop the frame either.
+  int after = 0;
+  FrameLoop::Hook(FramePhase::AfterUpdate).Add(Delegate<void()>::Closure(nullptr, [] {
+    throw StateError("hook");
+  }));
+  FrameLoop::Hook(FramePhase::EndOfFrame).Add(Delegate<void()>::Closure(nullptr, [&] { ++after; }));
+  Frame();
+  EXPECT_EQ(after, 1);
+  EXPECT_TRUE(log.Contains("hook", LogLevel::Error));
+}
+
+TEST_F(Lifecycle, ApplicationEventsReachEnabledActiveComponents) {
+  Probe* a = Add(SceneObject::Create("a"), "a");
+  Probe* b = Add(SceneObject::Create("b"), "b");
+  b->SetEnabled(false);
+  Take();
+  FrameLoop::SendAppPause(true);
+  FrameLoop::SendAppPause(false);
+  FrameLoop::SendAppQuit();
+  EXPECT_THAT(Take(), ElementsAre("a.pause", "a.resume", "a.quit"));
+  EXPECT_TRUE(a->IsActiveAndEnabled());
+}
+
+TEST_F(Lifecycle, FixedStepsFollowScaledTime) {
+  struct Fixed : Component {
+    int steps = 0;
+    void FixedUpdate() override { ++steps; }
+  };
+  Fixed* fixed = SceneObject::Create("f")->AddComponent<Fixed>();
+  FrameLoop::SetFixedDeltaTime(0.01f);
+  Frame(3);  // 0.1 s at 1/30 s a frame
+  EXPECT_GE(fixed->steps, 9);
+  EXPECT_LE(fixed->steps, 10);
+  EXPECT_THROW(FrameLoop::SetFixedDeltaTime(0.0f), ArgumentError);
+}
+
+TEST_F(Lifecycle, ComponentsAndTheirReferencesEndWithTheObject) {
+  SceneObject* object = SceneObject::Create("o");
+  Probe* a = Add(object, "a");
+  Ref<Probe> owned(a);
+  Weak<Transform> transform = object->GetTransform();
+  EXPECT_THROW(object->GetTransform()->Destroy(), StateError);
+  EXPECT_THROW(object->GetTransform()->SetEnabled(false), StateError);
+  EXPECT_THROW(object->AddComponent(owned), StateError);
+  object->Destroy();
+  EXPECT_FALSE(owned);
+  EXPECT_FALSE(transform);
+  EXPECT_EQ(a->GetSceneObject(), nullptr);
+  // Memory stays until the owner lets go and the frame ends.
+  Frame();
+  EXPECT_EQ(owned.Raw(), a);
+  owned.Reset();
+  const size_t before = ObjectHeap::LiveCount();
+  Frame();
+  EXPECT_LT(ObjectHeap::LiveCount(), before);
+}
+
+}  // namespace
+}  // namespace velk::test

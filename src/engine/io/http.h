@@ -105,11 +105,23 @@ class HttpRequest {
   friend class HttpClient;
   struct Transfer;
   explicit HttpRequest(HttpRequestSpec spec);
+  /// Ends the request with `result`: closes or moves its body file and frees the transfer.
+  void Complete(HttpResult result, std::string errorText);
+  /// Ends the request from the transfer's own outcome.
+  void CompleteTransfer(int curlCode);
+  /// The transfer's callbacks for header lines and body bytes.
+  static size_t OnHeader(char* data, size_t size, size_t count, void* self);
+  static size_t OnBody(char* data, size_t size, size_t count, void* self);
+  /// Prepares the transfer; false (and done) when the spec cannot start.
+  bool Prepare();
+  /// Decides where the body goes once the answer's status is known.
+  bool StartBody();
 
   HttpRequestSpec _spec;
   HttpResult _result = HttpResult::Pending;
   std::string _errorText;
   long _responseCode = 0;
+  std::string _statusLine;
   HttpHeaders _responseHeaders;
   uint64_t _receivedBytes = 0;
   int64_t _expectedBytes = -1;
@@ -145,7 +157,6 @@ class HttpClient {
 
  private:
   friend class HttpRequest;
-  void Finish(HttpRequest& request, HttpResult result, std::string errorText);
   void Detach(HttpRequest& request);
 
   void* _multi = nullptr;

@@ -5,6 +5,7 @@
 namespace velk {
 namespace {
 GraphicsDevice* gCurrent = nullptr;
+uint32_t gEpoch = 0;
 }  // namespace
 
 int TexelBytes(TextureFormat format) {
@@ -67,6 +68,7 @@ int ComponentCount(ShaderDataType type) {
 GraphicsDevice::GraphicsDevice() {
   if (gCurrent) throw StateError("a graphics device already exists");
   gCurrent = this;
+  _epoch = ++gEpoch;
 }
 
 GraphicsDevice::~GraphicsDevice() {
@@ -79,6 +81,8 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptio
 }
 
 GraphicsDevice* GraphicsDevice::Current() { return gCurrent; }
+
+uint32_t GraphicsDevice::CurrentEpoch() { return gCurrent ? gCurrent->_epoch : 0; }
 
 GraphicsDevice& GraphicsDevice::Get() {
   if (!gCurrent) throw StateError("no graphics device");

@@ -283,6 +283,8 @@ class GraphicsDevice {
   static GraphicsDevice* Current();
   /// Like `Current`, but throws `StateError` when there is none.
   static GraphicsDevice& Get();
+  /// A number that changes with every device made: GPU handles taken under another epoch are void.
+  static uint32_t CurrentEpoch();
 
   virtual GraphicsBackend Backend() const = 0;
   virtual const GpuCapabilities& Capabilities() const = 0;
@@ -338,6 +340,7 @@ class GraphicsDevice {
  protected:
   GraphicsDevice();
   GpuStats _stats;
+  uint32_t _epoch = 0;
   bool _invertCulling = false;
 };
 

@@ -1,0 +1,405 @@
+#include "engine/gfx/draw_context.h"
+
+#include <cstring>
+
+#include "engine/base/error.h"
+#include "engine/base/log.h"
+#include "engine/gfx/compute_shader.h"
+#include "engine/gfx/graphics_buffer.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/texture.h"
+
+namespace velk {
+namespace {
+
+const int kObjectToWorld = PropertyToID("velk_ObjectToWorld");
+const int kWorldToObject = PropertyToID("velk_WorldToObject");
+const int kMainTex = PropertyToID("_MainTex");
+
+constexpr size_t kMatrixFloats = 16;
+
+Texture* DefaultArray() {
+  static Ref<Texture2DArray> texture = [] {
+    auto t = MakeRef<Texture2DArray>(1, 1, 1);
+    t->SetPixel(0, 0, 0, Color::White());
+    return t;
+  }();
+  return texture.Get();
+}
+
+const PropertyValue* Lookup(int id, const PropertySheet* block, const Material* material,
+                            const Shader* shader) {
+  if (block) {
+    if (const auto* value = block->Find(id)) return value;
+  }
+  if (material) {
+    if (const auto* value = material->Properties().Find(id)) return value;
+  }
+  if (shader) {
+    if (const auto* value = shader->Defaults().Find(id)) return value;
+  }
+  return Shader::Globals().Find(id);
+}
+
+bool IsIntType(ShaderDataType type) {
+  return type == ShaderDataType::Int || type == ShaderDataType::IVec2 ||
+         type == ShaderDataType::IVec3 || type == ShaderDataType::IVec4 ||
+         type == ShaderDataType::UInt;
+}
+
+/// Writes `needed` values from `source` into `out` (floats, or ints for integer uniforms),
+/// padding with zeros.
+void Convert(std::span<const float> source, size_t needed, bool integer, float* out) {
+  for (size_t i = 0; i < needed; ++i) {
+    float v = i < source.size() ? source[i] : 0.0f;
+    if (integer) {
+      int32_t n = static_cast<int32_t>(v);
+      std::memcpy(&out[i], &n, sizeof(n));
+    } else {
+      out[i] = v;
+    }
+  }
+}
+
+GpuHandle TextureHandle(Texture* texture) { return texture ? texture->GpuTexture() : 0; }
+
+}  // namespace
+
+DrawContext& DrawContext::Get() {
+  static DrawContext context;
+  if (context._epoch != GraphicsDevice::CurrentEpoch()) context.Reset();
+  return context;
+}
+
+void DrawContext::Reset() {
+  _epoch = GraphicsDevice::CurrentEpoch();
+  _instanceBuffer = 0;
+  _instanceCapacity = 0;
+  _instanceOffset = 0;
+  _retiredBuffers.clear();
+  _target = nullptr;
+  _blitMesh.Reset();
+}
+
+void DrawContext::BeginFrame() {
+  auto* device = GraphicsDevice::Current();
+  if (device) {
+    for (GpuHandle buffer : _retiredBuffers)
+      device->DestroyBuffer(buffer);
+  }
+  _retiredBuffers.clear();
+  _instanceOffset = 0;
+}
+
+void DrawContext::SetRenderTarget(RenderTexture* target) {
+  auto& device = GraphicsDevice::Get();
+  _target = target;
+  device.SetRenderTarget(target ? target->GpuTarget() : 0);
+  device.SetViewport({0, 0, TargetWidth(), TargetHeight()});
+}
+
+void DrawContext::SetViewport(const RectInt& rect) { GraphicsDevice::Get().SetViewport(rect); }
+
+void DrawContext::Clear(bool color, bool depth, Color background, float depthValue) {
+  GraphicsDevice::Get().Clear(color, depth,
+                              {background.r, background.g, background.b, background.a}, depthValue);
+}
+
+int DrawContext::TargetWidth() const {
+  return _target ? _target->Width() : GraphicsDevice::Get().Width();
+}
+
+int DrawContext::TargetHeight() const {
+  return _target ? _target->Height() : GraphicsDevice::Get().Height();
+}
+
+void DrawContext::SetViewProjection(const Matrix4x4& view, const Matrix4x4& projection) {
+  _view = view;
+  _projection = projection;
+  auto& globals = Shader::Globals();
+  static const int kV = PropertyToID("velk_MatrixV");
+  static const int kP = PropertyToID("velk_MatrixP");
+  static const int kVP = PropertyToID("velk_MatrixVP");
+  static const int kInvV = PropertyToID("velk_MatrixInvV");
+  static const int kCamera = PropertyToID("velk_CameraPosition");
+  globals.SetMatrix(kV, view);
+  globals.SetMatrix(kP, projection);
+  globals.SetMatrix(kVP, projection * view);
+  Matrix4x4 cameraToWorld = view.Inverse();
+  globals.SetMatrix(kInvV, cameraToWorld);
+  Vector3 position = cameraToWorld.GetPosition();
+  globals.SetVector(kCamera, {position.x, position.y, position.z, 1.0f});
+}
+
+const ShaderVariant* DrawContext::Prepare(Mesh* mesh, Material* material, int pass, bool instanced,
+                                          GpuDraw& draw) {
+  if (IsNull(mesh) || IsNull(material)) return nullptr;
+  Shader* shader = material->GetShader();
+  if (IsNull(shader) || pass < 0 || pass >= shader->PassCount()) return nullptr;
+  const ShaderPass& shaderPass = shader->GetPass(pass);
+  if (!material->GetShaderPassEnabled(shaderPass.name)) return nullptr;
+  if (!mesh->PrepareGpu() || !mesh->IndexBuffer()) return nullptr;
+  const ShaderVariant* variant = shader->GetVariant(pass, material->Keywords(), instanced);
+  if (!variant) return nullptr;
+  draw.program = variant->program;
+  draw.state = material->ResolveState(shaderPass);
+  _streams.clear();
+  for (int s = 0; s < kVertexStreamCount; ++s) {
+    if (variant->streamLocations[s] < 0) continue;
+    GpuVertexStream stream = mesh->Stream(static_cast<VertexStream>(s));
+    stream.location = variant->streamLocations[s];
+    _streams.push_back(stream);
+  }
+  draw.indexBuffer = mesh->IndexBuffer();
+  draw.indexFormat = IndexFormat::UInt32;
+  return variant;
+}
+
+void DrawContext::ResolveUniforms(const ShaderVariant& variant, Material* material,
+                                  const PropertySheet* block, const Matrix4x4* objectToWorld,
+                                  GpuDraw& draw) {
+  const Shader* shader = material ? material->GetShader() : nullptr;
+  size_t needed = 0;
+  for (const auto& u : variant.uniforms) {
+    needed += static_cast<size_t>(ComponentCount(u.info.type)) * u.info.arraySize;
+  }
+  _scratch.assign(needed, 0.0f);
+  _uniforms.clear();
+  size_t at = 0;
+  Matrix4x4 inverse;
+  if (objectToWorld) inverse = objectToWorld->Inverse();
+  for (const auto& u : variant.uniforms) {
+    size_t count = static_cast<size_t>(ComponentCount(u.info.type)) * u.info.arraySize;
+    float* out = &_scratch[at];
+    at += count;
+    if (u.property == kObjectToWorld || u.property == kWorldToObject) {
+      const Matrix4x4& m = u.property == kObjectToWorld
+                               ? (objectToWorld ? *objectToWorld : Matrix4x4::Identity())
+                               : (objectToWorld ? inverse : Matrix4x4::Identity());
+      Convert({m.Data(), 16}, count, false, out);
+    } else if (const auto* value = Lookup(u.property, block, material, shader)) {
+      Convert(value->Floats(), count, IsIntType(u.info.type), out);
+    } else {
+      continue;
+    }
+    _uniforms.push_back({u.info.location, u.info.type, u.info.arraySize, out});
+  }
+  _textures.clear();
+  for (const auto& s : variant.samplers) {
+    const auto* value = Lookup(s.property, block, material, shader);
+    Texture* texture = value ? value->texture.Get() : nullptr;
+    bool shadow = s.info.type == ShaderDataType::Sampler2DShadow;
+    if (!texture) {
+      texture = shadow                                          ? Texture::FarDepth()
+                : s.info.type == ShaderDataType::Sampler2DArray ? DefaultArray()
+                                                                : Texture::White();
+    }
+    _textures.push_back({s.info.location, TextureHandle(texture), shadow});
+  }
+  _buffers.clear();
+  for (const auto& b : variant.blocks) {
+    const auto* value = Lookup(b.property, block, material, shader);
+    GraphicsBuffer* buffer = value ? value->buffer.Get() : nullptr;
+    if (!buffer) continue;
+    _buffers.push_back({b.binding, b.counter ? buffer->GpuCounter() : buffer->GpuBuffer()});
+  }
+  draw.uniforms = _uniforms;
+  draw.textures = _textures;
+  draw.buffers = _buffers;
+}
+
+bool DrawContext::DrawMesh(Mesh* mesh, int subMesh, Material* material, int pass,
+                           const Matrix4x4& matrix, const PropertySheet* block) {
+  GpuDraw draw;
+  const ShaderVariant* variant = Prepare(mesh, material, pass, false, draw);
+  if (!variant || subMesh < 0 || subMesh >= mesh->SubMeshCount()) return false;
+  SubMeshDescriptor sub = mesh->GetSubMesh(subMesh);
+  draw.topology = ToDeviceTopology(sub.topology);
+  draw.first = static_cast<uint32_t>(sub.indexStart);
+  draw.count = static_cast<uint32_t>(sub.indexCount);
+  ResolveUniforms(*variant, material, block, &matrix, draw);
+  draw.streams = _streams;
+  GraphicsDevice::Get().Draw(draw);
+  return true;
+}
+
+uint32_t DrawContext::AllocateInstanceData(std::span<const float> data) {
+  auto& device = GraphicsDevice::Get();
+  size_t bytes = data.size_bytes();
+  if (_instanceOffset + bytes > _instanceCapacity) {
+    if (_instanceBuffer) _retiredBuffers.push_back(_instanceBuffer);
+    _instanceCapacity = std::max<size_t>(_instanceCapacity * 2, std::max<size_t>(bytes, 1 << 16));
+    _instanceBuffer = device.CreateBuffer(GpuBufferKind::Vertex, _instanceCapacity, nullptr);
+    _instanceOffset = 0;
+  }
+  uint32_t offset = static_cast<uint32_t>(_instanceOffset);
+  device.UpdateBuffer(_instanceBuffer, offset, bytes, data.data());
+  // Keep records 16-byte aligned.
+  _instanceOffset += (bytes + 15) & ~size_t{15};
+  return offset;
+}
+
+int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
+                                   const InstancedDrawArgs& args) {
+  size_t count = args.matrices.size();
+  if (count == 0 || IsNull(material) || IsNull(material->GetShader())) return 0;
+  bool perInstance = !args.instanceValues.empty();
+  if (perInstance && args.instanceValues.size() != count) {
+    throw ArgumentError("instanced draw with a value set per matrix expected");
+  }
+  if (!material->GetShader()->SupportsInstancing()) {
+    // Without instanced variants each copy is a draw of its own; array values become scalars.
+    int draws = 0;
+    PropertySheet values;
+    for (size_t i = 0; i < count; ++i) {
+      values.Clear();
+      if (args.block) {
+        for (const auto& [id, value] : args.block->Values()) {
+          if (value.kind == PropertyKind::FloatArray && i < value.array.size()) {
+            values.SetFloat(id, value.array[i]);
+          } else if (value.kind == PropertyKind::VectorArray && i * 4 + 3 < value.array.size()) {
+            const float* f = &value.array[i * 4];
+            values.SetVector(id, {f[0], f[1], f[2], f[3]});
+          } else if (value.kind < PropertyKind::FloatArray) {
+            values.Merge(*args.block);
+          }
+        }
+      }
+      if (perInstance && args.instanceValues[i]) values.Merge(*args.instanceValues[i]);
+      draws += DrawMesh(mesh, subMesh, material, pass, args.matrices[i], &values) ? 1 : 0;
+    }
+    return draws;
+  }
+  GpuDraw draw;
+  const ShaderVariant* variant = Prepare(mesh, material, pass, true, draw);
+  if (!variant || subMesh < 0 || subMesh >= mesh->SubMeshCount()) return 0;
+  SubMeshDescriptor sub = mesh->GetSubMesh(subMesh);
+  draw.topology = ToDeviceTopology(sub.topology);
+  draw.first = static_cast<uint32_t>(sub.indexStart);
+  draw.count = static_cast<uint32_t>(sub.indexCount);
+  draw.instanceCount = static_cast<uint32_t>(count);
+  ResolveUniforms(*variant, material, args.block, nullptr, draw);
+
+  const Shader* shader = material->GetShader();
+  size_t record = kMatrixFloats;
+  for (const auto& a : variant->instanceAttributes)
+    record += static_cast<size_t>(a.components);
+  _instanceScratch.assign(record * count, 0.0f);
+  for (size_t i = 0; i < count; ++i) {
+    float* out = &_instanceScratch[i * record];
+    std::memcpy(out, args.matrices[i].Data(), sizeof(float) * kMatrixFloats);
+    size_t at = kMatrixFloats;
+    for (const auto& a : variant->instanceAttributes) {
+      size_t comps = static_cast<size_t>(a.components);
+      const PropertyValue* value = nullptr;
+      if (perInstance && args.instanceValues[i]) value = args.instanceValues[i]->Find(a.property);
+      if (!value && args.block) {
+        const auto* arrayValue = args.block->Find(a.property);
+        if (arrayValue && arrayValue->kind >= PropertyKind::FloatArray) {
+          size_t stride = arrayValue->kind == PropertyKind::FloatArray ? 1 : 4;
+          std::span<const float> all = arrayValue->array;
+          if ((i + 1) * stride <= all.size()) {
+            Convert(all.subspan(i * stride, stride), comps, false, out + at);
+          }
+          at += comps;
+          continue;
+        }
+      }
+      if (!value) value = Lookup(a.property, args.block, material, shader);
+      if (value) Convert(value->Floats(), comps, false, out + at);
+      at += comps;
+    }
+  }
+  uint32_t base = AllocateInstanceData(_instanceScratch);
+  auto stride = static_cast<uint16_t>(record * sizeof(float));
+  if (variant->instanceMatrixLocation >= 0) {
+    for (int c = 0; c < 4; ++c) {
+      GpuVertexStream column;
+      column.location = variant->instanceMatrixLocation + c;
+      column.buffer = _instanceBuffer;
+      column.offset = base + static_cast<uint32_t>(c * 4 * sizeof(float));
+      column.stride = stride;
+      column.components = 4;
+      column.divisor = 1;
+      _streams.push_back(column);
+    }
+  }
+  size_t at = kMatrixFloats;
+  for (const auto& a : variant->instanceAttributes) {
+    GpuVertexStream stream;
+    stream.location = a.location;
+    stream.buffer = _instanceBuffer;
+    stream.offset = base + static_cast<uint32_t>(at * sizeof(float));
+    stream.stride = stride;
+    stream.components = static_cast<uint8_t>(std::min(a.components, 4));
+    stream.divisor = 1;
+    _streams.push_back(stream);
+    at += static_cast<size_t>(a.components);
+  }
+  draw.streams = _streams;
+  GraphicsDevice::Get().Draw(draw);
+  return 1;
+}
+
+bool DrawContext::DrawMeshIndirect(Mesh* mesh, int subMesh, Material* material, int pass,
+                                   GraphicsBuffer* arguments, uint32_t offset,
+                                   const PropertySheet* block) {
+  if (IsNull(arguments)) return false;
+  GpuDraw draw;
+  const ShaderVariant* variant = Prepare(mesh, material, pass, false, draw);
+  if (!variant || subMesh < 0 || subMesh >= mesh->SubMeshCount()) return false;
+  draw.topology = ToDeviceTopology(mesh->GetSubMesh(subMesh).topology);
+  draw.indirectBuffer = arguments->GpuBuffer();
+  draw.indirectOffset = offset;
+  Matrix4x4 identity = Matrix4x4::Identity();
+  ResolveUniforms(*variant, material, block, &identity, draw);
+  draw.streams = _streams;
+  GraphicsDevice::Get().Draw(draw);
+  return true;
+}
+
+void DrawContext::Blit(Texture* source, RenderTexture* destination, Material* material, int pass) {
+  if (!_blitMesh) {
+    _blitMesh = MakeRef<Mesh>();
+    const Vector3 positions[3] = {{-1, -1, 0}, {-1, 3, 0}, {3, -1, 0}};
+    const Vector2 uvs[3] = {{0, 0}, {0, 2}, {2, 0}};
+    const int indices[3] = {0, 1, 2};
+    _blitMesh->SetVertices(positions);
+    _blitMesh->SetUVs(0, uvs);
+    _blitMesh->SetTriangles(indices);
+  }
+  Ref<Material> copy;
+  if (IsNull(material)) {
+    static Ref<Material> plain;
+    if (!plain) plain = MakeRef<Material>(Shader::Find("Hidden/Velk/Blit"));
+    material = plain.Get();
+    pass = 0;
+  }
+  Matrix4x4 view = _view;
+  Matrix4x4 projection = _projection;
+  SetRenderTarget(destination);
+  SetViewProjection(Matrix4x4::Identity(), Matrix4x4::Identity());
+  PropertySheet values;
+  values.SetTexture(kMainTex, source);
+  DrawMesh(_blitMesh.Get(), 0, material, pass, Matrix4x4::Identity(), &values);
+  SetViewProjection(view, projection);
+}
+
+void DrawContext::Dispatch(ComputeShader* shader, int kernel, int x, int y, int z) {
+  if (IsNull(shader)) return;
+  const ShaderVariant* variant = shader->Variant(kernel);
+  if (!variant || x <= 0 || y <= 0 || z <= 0) return;
+  GpuDraw resolved;
+  ResolveUniforms(*variant, nullptr, &shader->Values(kernel), nullptr, resolved);
+  GpuDispatch dispatch;
+  dispatch.program = variant->program;
+  dispatch.groups = {static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(z)};
+  dispatch.uniforms = resolved.uniforms;
+  dispatch.textures = resolved.textures;
+  dispatch.buffers = resolved.buffers;
+  GraphicsDevice::Get().Dispatch(dispatch);
+}
+
+}  // namespace velk

@@ -1,0 +1,101 @@
+// The one place that turns a mesh, a material and values into device draws: it picks the shader
+// variant, resolves every uniform (per-draw values, then the property block, the material, the
+// globals and the shader's defaults), feeds mesh and per-instance streams, and binds textures and
+// buffers. Cameras, command buffers, the pipeline's passes and immediate draws all go through it.
+// One context exists per device; `DrawContext::Get` makes it on first use.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engine/gfx/device.h"
+#include "engine/gfx/property_sheet.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/vector3.h"
+
+namespace velk {
+
+class ComputeShader;
+class GraphicsBuffer;
+class Material;
+class Mesh;
+class RenderTexture;
+class Shader;
+struct ShaderVariant;
+
+/// One instanced draw: matrices, optionally each instance's own values, optionally one block whose
+/// arrays hold per-instance values by index (as instanced draws from the game pass them).
+struct InstancedDrawArgs {
+  std::span<const Matrix4x4> matrices;
+  std::span<const PropertySheet* const> instanceValues;
+  const PropertySheet* block = nullptr;
+};
+
+class DrawContext {
+ public:
+  static DrawContext& Get();
+  /// Forgets GPU objects (the device changed).
+  void Reset();
+
+  /// Starts a frame: the per-frame scratch space for instance data is reused.
+  void BeginFrame();
+
+  /// Render target: null draws to the screen. Sets the viewport to the whole target.
+  void SetRenderTarget(RenderTexture* target);
+  RenderTexture* CurrentTarget() const { return _target; }
+  void SetViewport(const RectInt& rect);
+  void Clear(bool color, bool depth, Color background, float depthValue = 1.0f);
+  int TargetWidth() const;
+  int TargetHeight() const;
+
+  /// The camera's matrices, as globals ("velk_MatrixV", "velk_MatrixP", "velk_MatrixVP",
+  /// "velk_CameraPosition").
+  void SetViewProjection(const Matrix4x4& view, const Matrix4x4& projection);
+  const Matrix4x4& View() const { return _view; }
+  const Matrix4x4& Projection() const { return _projection; }
+
+  /// Draws one sub-mesh with one pass. False when nothing could be drawn (no variant, no mesh).
+  bool DrawMesh(Mesh* mesh, int subMesh, Material* material, int pass, const Matrix4x4& matrix,
+                const PropertySheet* block = nullptr);
+  /// Draws many copies in one instanced draw when the shader has instanced variants, else one
+  /// draw each. Returns the number of device draws made.
+  int DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
+                        const InstancedDrawArgs& args);
+  /// One draw whose counts come from `arguments` (five 32-bit values) at a byte offset.
+  bool DrawMeshIndirect(Mesh* mesh, int subMesh, Material* material, int pass,
+                        GraphicsBuffer* arguments, uint32_t offset,
+                        const PropertySheet* block = nullptr);
+  /// A full-target triangle with `source` as "_MainTex" through the material's pass (or a plain
+  /// copy without a material).
+  void Blit(Texture* source, RenderTexture* destination, Material* material = nullptr,
+            int pass = 0);
+  /// Runs a compute kernel with `groups` thread groups.
+  void Dispatch(ComputeShader* shader, int kernel, int x, int y, int z);
+
+ private:
+  DrawContext() = default;
+  struct Resolved;
+  const ShaderVariant* Prepare(Mesh* mesh, Material* material, int pass, bool instanced,
+                               GpuDraw& draw);
+  void ResolveUniforms(const ShaderVariant& variant, Material* material, const PropertySheet* block,
+                       const Matrix4x4* objectToWorld, GpuDraw& draw);
+  uint32_t AllocateInstanceData(std::span<const float> data);
+
+  RenderTexture* _target = nullptr;
+  Matrix4x4 _view = Matrix4x4::Identity();
+  Matrix4x4 _projection = Matrix4x4::Identity();
+  uint32_t _epoch = 0;
+  GpuHandle _instanceBuffer = 0;
+  size_t _instanceCapacity = 0;
+  size_t _instanceOffset = 0;
+  std::vector<GpuHandle> _retiredBuffers;
+  std::vector<float> _scratch;
+  std::vector<float> _instanceScratch;
+  std::vector<GpuUniformValue> _uniforms;
+  std::vector<GpuTextureBinding> _textures;
+  std::vector<GpuBufferBinding> _buffers;
+  std::vector<GpuVertexStream> _streams;
+  Ref<Mesh> _blitMesh;
+};
+
+}  // namespace velk

@@ -1,0 +1,50 @@
+@shader Velk/Unlit
+@queue Geometry
+@tags RenderType=Opaque
+@keywords _ALPHATEST_ON
+@instancing
+@property _Color color 1 1 1 1
+@property _MainTex texture white
+@property _MainTex_ST vector 1 1 0 0
+@property _AlphaScale float 1
+@property _Cutoff float 0.5
+@property _SrcBlend float 1
+@property _DstBlend float 0
+@property _ZWrite float 1
+@property _Cull float 2
+@common
+#include "velk.glsl"
+
+@pass Forward
+@tags LightMode=Forward
+@cull [_Cull]
+@zwrite [_ZWrite]
+@blend [_SrcBlend] [_DstBlend]
+@vertex
+VELK_INSTANCED(vec4, _Color)
+VELK_INSTANCED(float, _AlphaScale)
+uniform vec4 _MainTex_ST;
+out vec3 v_WorldPosition;
+out vec2 v_UV;
+out vec4 v_Color;
+void main() {
+  vec4 world = VelkObjectToWorld(in_Position);
+  v_WorldPosition = world.xyz;
+  v_UV = in_UV0 * _MainTex_ST.xy + _MainTex_ST.zw;
+  v_Color = _Color * in_Color * vec4(1.0, 1.0, 1.0, _AlphaScale);
+  gl_Position = VelkWorldToClip(world);
+}
+@fragment
+uniform sampler2D _MainTex;
+uniform float _Cutoff;
+in vec3 v_WorldPosition;
+in vec2 v_UV;
+in vec4 v_Color;
+out vec4 o_Color;
+void main() {
+  vec4 color = texture(_MainTex, v_UV) * v_Color;
+#ifdef _ALPHATEST_ON
+  if (color.a < _Cutoff) discard;
+#endif
+  o_Color = vec4(VelkApplyFog(color.rgb, v_WorldPosition), color.a);
+}

@@ -7,6 +7,7 @@
 
 #include "core/crypto/crypt.h"
 #include "core/logging/logger.h"
+#include "core/threading/loom.h"
 #include "engine/base/error.h"
 #include "engine/io/file_io.h"
 #include "engine/io/http.h"
@@ -472,6 +473,28 @@ UFile::Bytes UFile::BuildMultipartBody(std::span<const FormSection> sections,
   return body;
 }
 
+namespace {
+
+/// Advances the upload once a frame through the main-thread queue until it ends, then reports.
+void PollUpload(std::shared_ptr<velk::HttpRequest> request, std::function<void(bool)> callback) {
+  velk::HttpClient::Instance().Poll();
+  if (!request->IsDone()) {
+    Loom::QueueOnMainThread([request = std::move(request), callback = std::move(callback)] {
+      PollUpload(request, callback);
+    });
+    return;
+  }
+  bool succeeded = request->Succeeded();
+  if (succeeded) {
+    Logger::Log("Upload successful");
+  } else {
+    Logger::LogError("Upload failed: " + request->ErrorText() + " " + request->BodyText());
+  }
+  if (callback) callback(succeeded);
+}
+
+}  // namespace
+
 void UFile::UploadFile(const std::string& filePath, const std::string& fileName,
                        const std::string& uploadUrl,
                        const std::map<std::string, std::string>& fields,
@@ -493,8 +516,5 @@ void UFile::UploadFile(const std::string& filePath, const std::string& fileName,
   spec.url = uploadUrl;
   spec.body = BuildMultipartBody(sections, boundary);
   spec.contentType = "multipart/form-data; boundary=" + boundary;
-  // TODO(engine/io): HttpClient::Instance().Start(spec), polled each frame through Loom until done;
-  // then log "Upload successful" and callback(true), or "Upload failed: " + ErrorText() + " " +
-  // BodyText() and callback(false).
-  (void)callback;
+  PollUpload(velk::HttpClient::Instance().Start(std::move(spec)), std::move(callback));
 }

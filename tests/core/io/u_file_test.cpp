@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "../temp_folder.h"
 #include "core/crypto/crypt.h"
+#include "core/threading/loom.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/io/file_io.h"
@@ -178,6 +181,25 @@ TEST(UFile, MultipartBodyFollowsTheFormLayout) {
             "\r\n--BOUND\r\nContent-Disposition: form-data; name=\"file\"; filename=\"log.txt\""
             "\r\n\r\nab\r\n--BOUND--\r\n");
   EXPECT_TRUE(UFile::BuildMultipartBody({}, "BOUND").empty());
+}
+
+TEST(UFile, AnUploadThatCannotConnectReportsFailure) {
+  TempFolder folder;
+  const std::string file = folder / "log.txt";
+  folder.Write("log.txt", "log");
+  velk::LogCapture log;
+  Loom::Initialize();
+  std::optional<bool> result;
+  // Port 1 on loopback: nothing listens, so the connect is refused at once.
+  UFile::UploadFile(file, "log.txt", "http://127.0.0.1:1/upload", {{"uid", "42"}},
+                    [&](bool ok) { result = ok; });
+  for (int frame = 0; frame < 5000 && !result; ++frame) {
+    Loom::Current()->Update(0.016f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  Loom::DestroyCurrent();
+  EXPECT_EQ(result, std::optional<bool>(false));
+  EXPECT_TRUE(log.Contains("Upload failed: ", velk::LogLevel::Error));
 }
 
 }  // namespace

@@ -6,14 +6,23 @@
 #include <lua.h>
 #include <lualib.h>
 
+#include <cstdint>
 #include <exception>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/base/object.h"
 
 namespace velk {
 
 class LuaRuntime;
 class Object;
+struct ClassInfo;
+struct MethodInfo;
+struct TypeDesc;
 
 namespace lua_detail {
 
@@ -46,14 +55,88 @@ inline std::string_view ToView(lua_State* state, int index) {
   return text ? std::string_view(text, length) : std::string_view();
 }
 
-// The object handles of the binding layer.
+// The userdata of the binding layer. Each kind has a metatable per class that carries a `UserMeta`
+// under a private key, so that foreign userdata is never mistaken for ours.
+enum class UserKind : uint8_t { Object, Value, View };
+
+struct UserMeta {
+  UserKind kind;
+  const ClassInfo* cls;
+};
+
+/// The metatable key under which a light `UserMeta*` sits.
+extern char kUserMetaKey;
+
+/// What the userdata at `index` is, or null for any other value.
+const UserMeta* MetaOf(lua_State* state, int index);
+
+/// An object handle: owns its object, so that an object only a script keeps stays whole.
+struct Handle {
+  Ref<Object> ref;
+};
+
+/// A value-type copy: a header, then the value at `kValueOffset`.
+constexpr size_t kValueOffset = 16;
+inline void* ValueData(void* box) { return static_cast<char*>(box) + kValueOffset; }
+
 void PushObject(lua_State* state, Object* object);
 /// The object behind a handle (null when destroyed), or null when the value is no object handle.
 Object* ToObject(lua_State* state, int index, bool* isHandle = nullptr);
+/// A new copy of a value of `cls` (default-constructed when `from` is null).
+void* PushValueCopy(lua_State* state, const ClassInfo& cls, const void* from);
+/// A live view of a container inside `owner`.
+void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* container);
+
+/// Reads the value at `index` into `at`, constructed storage of `type`. Throws `ArgumentError`.
+void ReadValue(lua_State* state, int index, const TypeDesc& type, void* at);
+/// Pushes a copy of the value at `at` (objects as handles, containers as new tables).
+void PushValue(lua_State* state, const TypeDesc& type, const void* at);
+/// How well the value at `index` fits `type`, for choosing an overload: 0 when it does not.
+int MatchScore(lua_State* state, int index, const TypeDesc& type);
+/// The script name of what is at `index` ("integer", "Velk.Fsm.FsmManager", ...).
+std::string DescribeValue(lua_State* state, int index);
+
+/// Storage for the arguments and result of one native call: on the stack when it fits, and
+/// destroyed in reverse order however the call ends.
+class ArgFrame {
+ public:
+  ArgFrame() = default;
+  ArgFrame(const ArgFrame&) = delete;
+  ArgFrame& operator=(const ArgFrame&) = delete;
+  ~ArgFrame();
+  /// Default-constructed storage for a value of `type`.
+  void* Allocate(const TypeDesc& type);
+
+ private:
+  static constexpr size_t kBufferSize = 768;
+  static constexpr int kMaxEntries = 40;
+  struct Entry {
+    const TypeDesc* type;
+    void* at;
+  };
+  alignas(16) unsigned char _buffer[kBufferSize];
+  size_t _used = 0;
+  Entry _entries[kMaxEntries];
+  int _count = 0;
+  std::vector<std::unique_ptr<unsigned char[]>> _overflow;
+};
+
+/// Calls one method with the arguments on the stack and pushes its results. `first` is the index
+/// of `self` (instance methods) or of the first argument; `exact` calls the declaring class's own
+/// version of a virtual method.
+int CallMethod(lua_State* state, const MethodInfo& method, int first, int top, bool exact);
+/// Pushes the overloads of one name as one script function; `base` is the stack index of `self`
+/// or of the first argument.
+void PushMethodGroup(lua_State* state, std::span<const MethodInfo> overloads, int base, bool exact);
+/// The class of a class table under `Native`; throws `ArgumentError` for any other value.
+const ClassInfo& ClassOfTable(lua_State* state, int index);
+
 /// Installs the `Native` global and the handle metatables into a new state.
 void InstallBindings(lua_State* state);
 /// Takes away every patch that scripts of `runtime` put in place.
 void ClearPatches(LuaRuntime* runtime);
+/// `Native.patch` and `Native.base`.
+void InstallPatchFunctions(lua_State* state, int native);
 
 }  // namespace lua_detail
 }  // namespace velk

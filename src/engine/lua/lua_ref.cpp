@@ -59,8 +59,9 @@ void LuaRef::Reset() noexcept {
 LuaRef LuaRef::FromStack(lua_State* state, int index) {
   LuaRef ref;
   if (lua_isnoneornil(state, index)) return ref;
+  // A value read from a state that is closing gives an inert reference.
   LuaRuntime* runtime = LuaRuntime::From(state);
-  if (!runtime) throw StateError("the script state is closed");
+  if (!runtime) return ref;
   lua_pushvalue(state, index);
   ref._ref = luaL_ref(state, LUA_REGISTRYINDEX);
   ref._runtime = runtime;

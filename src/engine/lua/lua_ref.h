@@ -30,7 +30,8 @@ class LuaRef {
   LuaRef& operator=(LuaRef&& other) noexcept;
   ~LuaRef();
 
-  /// A reference to the value at `index` of `state`'s stack (an empty reference for nil).
+  /// A reference to the value at `index` of `state`'s stack; empty for nil and once the runtime
+  /// closed.
   static LuaRef FromStack(lua_State* state, int index);
 
   /// True while the runtime is open and a value is held.

@@ -1,0 +1,842 @@
+// What scripts see of the described classes, under the one global `Native`: namespaces as tables,
+// a table per class (constructors, statics, constants, nested enumerations), and userdata for
+// objects (checked handles that own their object) and for value types (copies).
+#include <unordered_map>
+
+#include "engine/base/error.h"
+#include "engine/lua/lua_internal.h"
+#include "engine/lua/lua_runtime.h"
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/type_desc.h"
+
+namespace velk::lua_detail {
+
+char kUserMetaKey;
+
+namespace {
+
+// Registry keys: their addresses are unique.
+char kHandleCache;
+char kMetatables;
+char kClassTableMeta;
+// The key of a class table under which its `ClassInfo` sits.
+char kClassKey;
+
+char kNamespaceKey;
+char kNamespaceMeta;
+
+constexpr int kMaxParams = 32;
+
+// The class of objects whose C++ type has no description: identity and nothing else.
+Object* SameObject(void* self) { return static_cast<Object*>(self); }
+void* AsSelf(Object* object) { return object; }
+bool AnyObject(Object*) { return true; }
+extern const ClassInfo kPlainObject;
+const ClassInfo* const kPlainChain[] = {&kPlainObject};
+const ClassInfo kPlainObject{
+    .name = "Object",
+    .fullName = "Object",
+    .cppName = "velk::Object",
+    .kind = ClassKind::Object,
+    .type = &typeid(Object),
+    .size = sizeof(Object),
+    .align = alignof(Object),
+    .base = nullptr,
+    .ancestors = kPlainChain,
+    .depth = 0,
+    .fromObject = &AsSelf,
+    .toObject = &SameObject,
+    .isInstance = &AnyObject,
+};
+
+// Parameters a script must pass: up to the trailing run of those with defaults.
+int MinArity(const MethodInfo& method) {
+  int required = 0;
+  int passed = 0;
+  for (const ParamInfo& param : method.params) {
+    if (param.mode == ParamMode::Out) continue;
+    ++passed;
+    if (!param.hasDefault) required = passed;
+  }
+  return required;
+}
+
+// One `UserMeta` per class and kind, at a stable address for the life of the process.
+const UserMeta* MetaFor(const ClassInfo* cls, UserKind kind) {
+  static auto* metas = new std::unordered_map<const ClassInfo*, UserMeta[2]>();
+  auto& pair = (*metas)[cls];
+  int slot = kind == UserKind::Object ? 0 : 1;
+  pair[slot] = {kind, cls};
+  return &pair[slot];
+}
+
+std::string MemberName(const ClassInfo& cls, std::string_view member) {
+  return fmt::format("{}.{}", cls.fullName, member);
+}
+
+std::string MethodName(const MethodInfo& method) {
+  if (method.flags & kMethodConstructor) return fmt::format("{}()", method.owner->fullName);
+  return MemberName(*method.owner, method.name);
+}
+
+// The chain from `cls` up to its root, nearest first.
+template <class F>
+auto WalkChain(const ClassInfo& cls, F&& visit) -> decltype(visit(cls)) {
+  for (uint32_t level = cls.depth + 1; level-- > 0;) {
+    const ClassInfo* at = cls.ancestors ? cls.ancestors[level] : &cls;
+    if (auto found = visit(*at)) return found;
+    if (!cls.ancestors) break;
+  }
+  return {};
+}
+
+const PropertyInfo* FindPropertyInChain(const ClassInfo& cls, std::string_view name,
+                                        const ClassInfo** owner) {
+  return WalkChain(cls, [&](const ClassInfo& at) -> const PropertyInfo* {
+    const PropertyInfo* property = at.FindProperty(name);
+    if (property) *owner = &at;
+    return property;
+  });
+}
+
+const FieldInfo* FindFieldInChain(const ClassInfo& cls, std::string_view name,
+                                  const ClassInfo** owner) {
+  return WalkChain(cls, [&](const ClassInfo& at) -> const FieldInfo* {
+    const FieldInfo* field = at.FindField(name);
+    if (field && !(field->flags & kFieldScript)) field = nullptr;
+    if (field) *owner = &at;
+    return field;
+  });
+}
+
+const ConstantInfo* FindConstantInChain(const ClassInfo& cls, std::string_view name) {
+  return WalkChain(cls, [&](const ClassInfo& at) { return at.FindConstant(name); });
+}
+
+const EnumInfo* FindEnumInChain(const ClassInfo& cls, std::string_view name) {
+  return WalkChain(cls, [&](const ClassInfo& at) { return at.FindEnum(name); });
+}
+
+void PushEnumTable(lua_State* state, const EnumInfo& info) {
+  lua_createtable(state, 0, static_cast<int>(info.count));
+  for (uint32_t i = 0; i < info.count; ++i) {
+    lua_pushinteger(state, info.entries[i].value);
+    lua_setfield(state, -2, info.entries[i].name);
+  }
+}
+
+// Reads a member through its getter into a frame and pushes it.
+void PushProperty(lua_State* state, const PropertyInfo& property, void* self) {
+  if (!property.get) throw StateError("the property is write-only");
+  ArgFrame frame;
+  void* value = frame.Allocate(*property.type);
+  property.get(self, nullptr, value);
+  PushValue(state, *property.type, value);
+}
+
+void WriteProperty(lua_State* state, int index, const PropertyInfo& property, void* self) {
+  if (!property.set) throw StateError("the property is read-only");
+  ArgFrame frame;
+  void* value = frame.Allocate(*property.type);
+  ReadValue(state, index, *property.type, value);
+  void* args[1] = {value};
+  property.set(self, args, nullptr);
+}
+
+void WriteField(lua_State* state, int index, const FieldInfo& field, void* at) {
+  if (field.flags & kFieldReadOnly) throw StateError("the field is read-only");
+  // Into a temporary first, so that a failed conversion leaves the field as it was.
+  ArgFrame frame;
+  void* value = frame.Allocate(*field.type);
+  ReadValue(state, index, *field.type, value);
+  CopyValue(*field.type, at, value);
+}
+
+// --- Method groups: the overloads of one name, as one script function. -------------------------
+
+struct MethodGroup {
+  const MethodInfo* overloads;
+  uint32_t count;
+  // The stack index of `self` or of the first argument: 2 for constructors (after the class
+  // table), else 1.
+  int base;
+  // Calls exactly the declaring class's version (the base-class proxies of patches).
+  bool exact;
+};
+
+[[noreturn]] void NoOverload(lua_State* state, const MethodGroup& group, int top) {
+  std::string given;
+  for (int i = group.base; i <= top; ++i) {
+    if (!given.empty()) given += ", ";
+    given += DescribeValue(state, i);
+  }
+  throw ArgumentError(fmt::format("no overload takes ({})", given));
+}
+
+// The overload whose parameters fit the arguments best; the first declared wins a tie.
+const MethodInfo& ChooseOverload(lua_State* state, const MethodGroup& group, int top) {
+  if (group.count == 1) return group.overloads[0];
+  const MethodInfo* best = nullptr;
+  int bestScore = -1;
+  for (uint32_t o = 0; o < group.count; ++o) {
+    const MethodInfo& method = group.overloads[o];
+    bool hasSelf = !method.IsStatic() && !(method.flags & kMethodConstructor);
+    int first = group.base + (hasSelf ? 1 : 0);
+    int given = top - first + 1;
+    if (given < MinArity(method) || given > method.scriptArity) continue;
+    if (hasSelf) {
+      const UserMeta* meta = MetaOf(state, group.base);
+      if (!meta || !meta->cls || !meta->cls->IsA(*method.owner)) continue;
+    }
+    int score = 0;
+    int position = first;
+    bool fits = true;
+    for (const ParamInfo& param : method.params) {
+      if (param.mode == ParamMode::Out) continue;
+      if (position > top) break;
+      int match = MatchScore(state, position++, *param.type);
+      if (match == 0) {
+        fits = false;
+        break;
+      }
+      score += match;
+    }
+    if (fits && score > bestScore) {
+      best = &method;
+      bestScore = score;
+    }
+  }
+  if (!best) NoOverload(state, group, top);
+  return *best;
+}
+
+void* SelfOf(lua_State* state, int index, const ClassInfo& owner) {
+  const UserMeta* meta = MetaOf(state, index);
+  if (meta && meta->kind == UserKind::Object && meta->cls->IsA(owner)) {
+    Object* object = static_cast<Handle*>(lua_touserdata(state, index))->ref.Get();
+    if (!object)
+      throw NullReferenceError(fmt::format("the {} object was destroyed", meta->cls->fullName));
+    return owner.FromObject(object);
+  }
+  if (meta && meta->kind == UserKind::Value && meta->cls == &owner) {
+    return ValueData(lua_touserdata(state, index));
+  }
+  throw ArgumentError(fmt::format("self must be a {}, got {} (call with ':')", owner.fullName,
+                                  DescribeValue(state, index)));
+}
+
+int CallGroupImpl(lua_State* state, const MethodGroup& group) {
+  int top = lua_gettop(state);
+  const MethodInfo& method = ChooseOverload(state, group, top);
+  return CallMethod(state, method, group.base, top, group.exact);
+}
+
+int CallGroup(lua_State* state) {
+  const auto& group = *static_cast<const MethodGroup*>(lua_touserdata(state, lua_upvalueindex(1)));
+  std::string message;
+  try {
+    return CallGroupImpl(state, group);
+  } catch (const std::exception& error) {
+    message = fmt::format("{}: {}", MethodName(group.overloads[0]), error.what());
+  }
+  lua_pushlstring(state, message.data(), message.size());
+  return lua_error(state);
+}
+
+}  // namespace
+
+void PushMethodGroup(lua_State* state, std::span<const MethodInfo> overloads, int base,
+                     bool exact) {
+  auto* group = static_cast<MethodGroup*>(lua_newuserdatauv(state, sizeof(MethodGroup), 0));
+  *group = {overloads.data(), static_cast<uint32_t>(overloads.size()), base, exact};
+  lua_pushcclosure(state, &CallGroup, 1);
+}
+
+namespace {
+
+// --- Metatables ----------------------------------------------------------------------------------
+
+int ObjectIndex(lua_State* state);
+int ObjectNewIndex(lua_State* state);
+int ValueIndex(lua_State* state);
+int ValueNewIndex(lua_State* state);
+
+int UserGc(lua_State* state) {
+  const UserMeta* meta = MetaOf(state, 1);
+  if (!meta) return 0;
+  void* box = lua_touserdata(state, 1);
+  if (meta->kind == UserKind::Object) {
+    static_cast<Handle*>(box)->~Handle();
+  } else if (meta->kind == UserKind::Value) {
+    const TypeDesc& type = *meta->cls->valueType;
+    if (type.ops && type.ops->destroy) type.ops->destroy(ValueData(box));
+  }
+  return 0;
+}
+
+int UserToString(lua_State* state) {
+  const UserMeta* meta = MetaOf(state, 1);
+  if (!meta) return 0;
+  if (meta->kind == UserKind::Object) {
+    Object* object = ToObject(state, 1);
+    if (!object) {
+      lua_pushfstring(state, "%s (destroyed)", meta->cls->fullName);
+    } else {
+      lua_pushfstring(state, "%s #%I", meta->cls->fullName,
+                      static_cast<lua_Integer>(object->InstanceId()));
+    }
+    return 1;
+  }
+  lua_pushfstring(state, "%s", meta->cls->fullName);
+  return 1;
+}
+
+// Two handles are equal when they name the same object.
+int ObjectEq(lua_State* state) {
+  const UserMeta* a = MetaOf(state, 1);
+  const UserMeta* b = MetaOf(state, 2);
+  bool same = a && b && a->kind == UserKind::Object && b->kind == UserKind::Object &&
+              static_cast<Handle*>(lua_touserdata(state, 1))->ref.Raw() ==
+                  static_cast<Handle*>(lua_touserdata(state, 2))->ref.Raw();
+  lua_pushboolean(state, same);
+  return 1;
+}
+
+constexpr const char* kOperators[] = {"__add", "__sub", "__mul", "__div",
+                                      "__unm", "__eq",  "__lt",  "__le"};
+
+// Pushes the metatable of objects or values of `cls`, made on first use.
+void PushMetatable(lua_State* state, const ClassInfo& cls, UserKind kind) {
+  const UserMeta* meta = MetaFor(&cls, kind);
+  lua_rawgetp(state, LUA_REGISTRYINDEX, &kMetatables);
+  if (lua_rawgetp(state, -1, meta) != LUA_TNIL) {
+    lua_remove(state, -2);
+    return;
+  }
+  lua_pop(state, 1);
+  lua_createtable(state, 0, 8);
+  lua_pushlightuserdata(state, const_cast<UserMeta*>(meta));
+  lua_rawsetp(state, -2, &kUserMetaKey);
+  lua_pushstring(state, cls.fullName);
+  lua_setfield(state, -2, "__name");
+  lua_pushcfunction(state, &UserGc);
+  lua_setfield(state, -2, "__gc");
+  lua_pushcfunction(state, &UserToString);
+  lua_setfield(state, -2, "__tostring");
+  // __index resolves a name once per class and keeps the methods in its cache.
+  lua_newtable(state);
+  lua_pushlightuserdata(state, const_cast<ClassInfo*>(&cls));
+  if (kind == UserKind::Object) {
+    lua_pushcclosure(state, &ObjectIndex, 2);
+    lua_setfield(state, -2, "__index");
+    lua_pushlightuserdata(state, const_cast<ClassInfo*>(&cls));
+    lua_pushcclosure(state, &ObjectNewIndex, 1);
+    lua_setfield(state, -2, "__newindex");
+    lua_pushcfunction(state, &ObjectEq);
+    lua_setfield(state, -2, "__eq");
+  } else {
+    lua_pushcclosure(state, &ValueIndex, 2);
+    lua_setfield(state, -2, "__index");
+    lua_pushlightuserdata(state, const_cast<ClassInfo*>(&cls));
+    lua_pushcclosure(state, &ValueNewIndex, 1);
+    lua_setfield(state, -2, "__newindex");
+    for (const char* name : kOperators) {
+      std::span<const MethodInfo> overloads = cls.FindMethodsInChain(name);
+      if (overloads.empty()) continue;
+      PushMethodGroup(state, overloads, 1, false);
+      lua_setfield(state, -2, name);
+    }
+  }
+  lua_pushvalue(state, -1);
+  lua_rawsetp(state, -3, meta);
+  lua_remove(state, -2);
+}
+
+// Errors of a member access name the class and the member.
+template <int (*F)(lua_State*, const ClassInfo&, std::string_view)>
+int MemberAccess(lua_State* state, const ClassInfo& cls) {
+  std::string_view key = ToView(state, 2);
+  std::string message;
+  try {
+    if (lua_type(state, 2) != LUA_TSTRING) throw ArgumentError("member names are strings");
+    return F(state, cls, key);
+  } catch (const std::exception& error) {
+    message = fmt::format("{}: {}", MemberName(cls, key), error.what());
+  }
+  lua_pushlstring(state, message.data(), message.size());
+  return lua_error(state);
+}
+
+// Methods (cached), then properties, fields, constants and enumerations up the chain.
+int ObjectIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view name) {
+  std::span<const MethodInfo> overloads = cls.FindMethodsInChain(name);
+  if (!overloads.empty()) {
+    PushMethodGroup(state, overloads, 1, false);
+    lua_pushvalue(state, 2);
+    lua_pushvalue(state, -2);
+    lua_rawset(state, lua_upvalueindex(1));
+    return 1;
+  }
+  auto* handle = static_cast<Handle*>(lua_touserdata(state, 1));
+  Object* object = handle->ref.Get();
+  const ClassInfo* owner = nullptr;
+  if (const PropertyInfo* property = FindPropertyInChain(cls, name, &owner)) {
+    if (!property->isStatic && !object) throw NullReferenceError("the object was destroyed");
+    PushProperty(state, *property, property->isStatic ? nullptr : owner->FromObject(object));
+    return 1;
+  }
+  if (const FieldInfo* field = FindFieldInChain(cls, name, &owner)) {
+    if (field->IsStatic()) {
+      PushValue(state, *field->type, field->address);
+      return 1;
+    }
+    if (!object) throw NullReferenceError("the object was destroyed");
+    void* at = field->At(owner->FromObject(object));
+    if (field->type->kind == ValueKind::List) {
+      PushView(state, object, *field->type, at);
+    } else {
+      PushValue(state, *field->type, at);
+    }
+    return 1;
+  }
+  if (const ConstantInfo* constant = FindConstantInChain(cls, name)) {
+    PushValue(state, *constant->type, constant->address);
+    return 1;
+  }
+  if (const EnumInfo* info = FindEnumInChain(cls, name)) {
+    PushEnumTable(state, *info);
+    return 1;
+  }
+  lua_pushnil(state);
+  return 1;
+}
+
+int ObjectIndex(lua_State* state) {
+  // The cache first: a method found before costs one table lookup.
+  lua_pushvalue(state, 2);
+  if (lua_rawget(state, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+  lua_pop(state, 1);
+  if (lua_type(state, 2) != LUA_TSTRING) {
+    lua_pushnil(state);
+    return 1;
+  }
+  const auto& cls = *static_cast<const ClassInfo*>(lua_touserdata(state, lua_upvalueindex(2)));
+  return MemberAccess<&ObjectIndexImpl>(state, cls);
+}
+
+int ObjectNewIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view name) {
+  Object* object = ToObject(state, 1);
+  const ClassInfo* owner = nullptr;
+  if (const PropertyInfo* property = FindPropertyInChain(cls, name, &owner)) {
+    if (!property->isStatic && !object) throw NullReferenceError("the object was destroyed");
+    WriteProperty(state, 3, *property, property->isStatic ? nullptr : owner->FromObject(object));
+    return 0;
+  }
+  if (const FieldInfo* field = FindFieldInChain(cls, name, &owner)) {
+    if (!field->IsStatic() && !object) throw NullReferenceError("the object was destroyed");
+    WriteField(state, 3, *field,
+               field->IsStatic() ? field->address : field->At(owner->FromObject(object)));
+    return 0;
+  }
+  throw ArgumentError("no writable property or field of that name");
+}
+
+int ObjectNewIndex(lua_State* state) {
+  const auto& cls = *static_cast<const ClassInfo*>(lua_touserdata(state, lua_upvalueindex(1)));
+  return MemberAccess<&ObjectNewIndexImpl>(state, cls);
+}
+
+int ValueIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view name) {
+  void* self = ValueData(lua_touserdata(state, 1));
+  if (const FieldInfo* field = cls.FindField(name); field && (field->flags & kFieldScript)) {
+    PushValue(state, *field->type, field->At(self));
+    return 1;
+  }
+  std::span<const MethodInfo> overloads = cls.FindMethods(name);
+  if (!overloads.empty()) {
+    PushMethodGroup(state, overloads, 1, false);
+    lua_pushvalue(state, 2);
+    lua_pushvalue(state, -2);
+    lua_rawset(state, lua_upvalueindex(1));
+    return 1;
+  }
+  if (const PropertyInfo* property = cls.FindProperty(name)) {
+    PushProperty(state, *property, property->isStatic ? nullptr : self);
+    return 1;
+  }
+  if (const ConstantInfo* constant = cls.FindConstant(name)) {
+    PushValue(state, *constant->type, constant->address);
+    return 1;
+  }
+  lua_pushnil(state);
+  return 1;
+}
+
+int ValueIndex(lua_State* state) {
+  lua_pushvalue(state, 2);
+  if (lua_rawget(state, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+  lua_pop(state, 1);
+  if (lua_type(state, 2) != LUA_TSTRING) {
+    lua_pushnil(state);
+    return 1;
+  }
+  const auto& cls = *static_cast<const ClassInfo*>(lua_touserdata(state, lua_upvalueindex(2)));
+  return MemberAccess<&ValueIndexImpl>(state, cls);
+}
+
+int ValueNewIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view name) {
+  void* self = ValueData(lua_touserdata(state, 1));
+  if (const FieldInfo* field = cls.FindField(name); field && (field->flags & kFieldScript)) {
+    WriteField(state, 3, *field, field->At(self));
+    return 0;
+  }
+  if (const PropertyInfo* property = cls.FindProperty(name)) {
+    WriteProperty(state, 3, *property, property->isStatic ? nullptr : self);
+    return 0;
+  }
+  throw ArgumentError("no writable property or field of that name");
+}
+
+int ValueNewIndex(lua_State* state) {
+  const auto& cls = *static_cast<const ClassInfo*>(lua_touserdata(state, lua_upvalueindex(1)));
+  return MemberAccess<&ValueNewIndexImpl>(state, cls);
+}
+
+// --- Class tables --------------------------------------------------------------------------------
+
+}  // namespace
+
+const ClassInfo& ClassOfTable(lua_State* state, int index) {
+  const ClassInfo* cls = nullptr;
+  if (lua_istable(state, index)) {
+    lua_rawgetp(state, index, &kClassKey);
+    cls = static_cast<const ClassInfo*>(lua_touserdata(state, -1));
+    lua_pop(state, 1);
+  }
+  if (!cls)
+    throw ArgumentError(fmt::format("class table expected, got {}", DescribeValue(state, index)));
+  return *cls;
+}
+
+namespace {
+
+int ClassIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view name) {
+  std::span<const MethodInfo> overloads = cls.FindMethodsInChain(name);
+  if (!overloads.empty()) {
+    PushMethodGroup(state, overloads, 1, false);
+    lua_pushvalue(state, 2);
+    lua_pushvalue(state, -2);
+    lua_rawset(state, 1);
+    return 1;
+  }
+  const ClassInfo* owner = nullptr;
+  if (const PropertyInfo* property = FindPropertyInChain(cls, name, &owner);
+      property && property->isStatic) {
+    PushProperty(state, *property, nullptr);
+    return 1;
+  }
+  if (const FieldInfo* field = FindFieldInChain(cls, name, &owner); field && field->IsStatic()) {
+    PushValue(state, *field->type, field->address);
+    return 1;
+  }
+  bool cache = true;
+  if (const ConstantInfo* constant = FindConstantInChain(cls, name)) {
+    PushValue(state, *constant->type, constant->address);
+  } else if (const EnumInfo* info = FindEnumInChain(cls, name)) {
+    PushEnumTable(state, *info);
+  } else {
+    lua_pushnil(state);
+    cache = false;
+  }
+  if (cache) {
+    lua_pushvalue(state, 2);
+    lua_pushvalue(state, -2);
+    lua_rawset(state, 1);
+  }
+  return 1;
+}
+
+int ClassIndex(lua_State* state) {
+  if (lua_type(state, 2) != LUA_TSTRING) {
+    lua_pushnil(state);
+    return 1;
+  }
+  return MemberAccess<&ClassIndexImpl>(state, ClassOfTable(state, 1));
+}
+
+int ClassNewIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view name) {
+  const ClassInfo* owner = nullptr;
+  if (const PropertyInfo* property = FindPropertyInChain(cls, name, &owner);
+      property && property->isStatic) {
+    WriteProperty(state, 3, *property, nullptr);
+    return 0;
+  }
+  if (const FieldInfo* field = FindFieldInChain(cls, name, &owner); field && field->IsStatic()) {
+    WriteField(state, 3, *field, field->address);
+    return 0;
+  }
+  throw ArgumentError("no writable static property or field of that name");
+}
+
+int ClassNewIndex(lua_State* state) {
+  return MemberAccess<&ClassNewIndexImpl>(state, ClassOfTable(state, 1));
+}
+
+int ClassCall(lua_State* state) {
+  const ClassInfo& cls = ClassOfTable(state, 1);
+  std::string message;
+  try {
+    if (cls.constructors.empty()) throw StateError("the class has no public constructor");
+    MethodGroup group{cls.constructors.data(), static_cast<uint32_t>(cls.constructors.size()), 2,
+                      false};
+    return CallGroupImpl(state, group);
+  } catch (const std::exception& error) {
+    message = fmt::format("{}(): {}", cls.fullName, error.what());
+  }
+  lua_pushlstring(state, message.data(), message.size());
+  return lua_error(state);
+}
+
+int ClassToString(lua_State* state) {
+  lua_rawgetp(state, 1, &kClassKey);
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(state, -1));
+  lua_pushfstring(state, "class %s", cls ? cls->fullName : "?");
+  return 1;
+}
+
+// A namespace table: its dotted path under a private key, and the shared metatable that finds
+// the namespace's enumerations on first use.
+void NewNamespace(lua_State* state, std::string_view path) {
+  lua_newtable(state);
+  lua_pushlstring(state, path.data(), path.size());
+  lua_rawsetp(state, -2, &kNamespaceKey);
+  lua_rawgetp(state, LUA_REGISTRYINDEX, &kNamespaceMeta);
+  lua_setmetatable(state, -2);
+}
+
+int NamespaceIndex(lua_State* state) {
+  if (lua_type(state, 2) != LUA_TSTRING) return 0;
+  lua_rawgetp(state, 1, &kNamespaceKey);
+  std::string path(ToView(state, -1));
+  lua_pop(state, 1);
+  if (!path.empty()) path += '.';
+  path += ToView(state, 2);
+  const EnumInfo* info = FindEnum(path);
+  if (!info) return 0;
+  PushEnumTable(state, *info);
+  lua_pushvalue(state, 2);
+  lua_pushvalue(state, -2);
+  lua_rawset(state, 1);
+  return 1;
+}
+
+// The table at `path` under the table on top, made when missing; replaces the top.
+void DescendTo(lua_State* state, std::string_view path) {
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t dot = path.find('.', start);
+    if (dot == std::string_view::npos) dot = path.size();
+    lua_pushlstring(state, path.data() + start, dot - start);
+    if (lua_rawget(state, -2) != LUA_TTABLE) {
+      lua_pop(state, 1);
+      NewNamespace(state, path.substr(0, dot));
+      lua_pushlstring(state, path.data() + start, dot - start);
+      lua_pushvalue(state, -2);
+      lua_rawset(state, -4);
+    }
+    lua_remove(state, -2);
+    start = dot + 1;
+  }
+}
+
+std::pair<std::string_view, std::string_view> SplitLast(std::string_view fullName) {
+  size_t dot = fullName.rfind('.');
+  if (dot == std::string_view::npos) return {{}, fullName};
+  return {fullName.substr(0, dot), fullName.substr(dot + 1)};
+}
+
+// Makes the class table of `cls` at its place under `Native` (on top), keeping what is there.
+void AddClassTable(lua_State* state, const ClassInfo& cls) {
+  auto [space, name] = SplitLast(cls.fullName);
+  lua_pushvalue(state, -1);
+  DescendTo(state, space);
+  lua_pushlstring(state, name.data(), name.size());
+  // A nested class may have made its outer class's table first, as a namespace.
+  if (lua_rawget(state, -2) != LUA_TTABLE) {
+    lua_pop(state, 1);
+    lua_newtable(state);
+    lua_pushlstring(state, name.data(), name.size());
+    lua_pushvalue(state, -2);
+    lua_rawset(state, -4);
+  }
+  lua_pushlightuserdata(state, const_cast<ClassInfo*>(&cls));
+  lua_rawsetp(state, -2, &kClassKey);
+  lua_rawgetp(state, LUA_REGISTRYINDEX, &kClassTableMeta);
+  lua_setmetatable(state, -2);
+  lua_pop(state, 2);
+}
+
+// Native.isnull(value): true for nil and for a handle whose object was destroyed.
+int IsNullFunction(lua_State* state) {
+  bool isHandle = false;
+  Object* object = ToObject(state, 1, &isHandle);
+  lua_pushboolean(state, lua_isnoneornil(state, 1) || (isHandle && !object));
+  return 1;
+}
+
+}  // namespace
+
+const UserMeta* MetaOf(lua_State* state, int index) {
+  if (lua_type(state, index) != LUA_TUSERDATA || !lua_getmetatable(state, index)) return nullptr;
+  lua_rawgetp(state, -1, &kUserMetaKey);
+  auto* meta = static_cast<const UserMeta*>(lua_touserdata(state, -1));
+  lua_pop(state, 2);
+  return meta;
+}
+
+int CallMethod(lua_State* state, const MethodInfo& method, int first, int top, bool exact) {
+  ArgFrame frame;
+  void* self = nullptr;
+  int argument = first;
+  if (!method.IsStatic() && !(method.flags & kMethodConstructor)) {
+    self = SelfOf(state, first, *method.owner);
+    ++argument;
+  }
+  int given = top - argument + 1;
+  int minArity = MinArity(method);
+  if (given < minArity || given > method.scriptArity) {
+    if (minArity == method.scriptArity) {
+      throw ArgumentError(fmt::format("takes {} argument{}, got {}", method.scriptArity,
+                                      method.scriptArity == 1 ? "" : "s", given));
+    }
+    throw ArgumentError(
+        fmt::format("takes {} to {} arguments, got {}", minArity, method.scriptArity, given));
+  }
+  if (method.params.size() > kMaxParams) throw ArgumentError("too many parameters");
+  void* args[kMaxParams + 1];
+  int position = 1;
+  for (size_t i = 0; i < method.params.size(); ++i) {
+    const ParamInfo& param = method.params[i];
+    if (param.mode == ParamMode::Out) {
+      args[i] = frame.Allocate(*param.type);
+      continue;
+    }
+    if (argument > top) {
+      args[i] = nullptr;  // left out: the parameter's default
+      continue;
+    }
+    try {
+      if (param.notNull && lua_isnil(state, argument)) {
+        throw ArgumentError(fmt::format("{} expected, got nil", param.type->name));
+      }
+      args[i] = frame.Allocate(*param.type);
+      ReadValue(state, argument, *param.type, args[i]);
+    } catch (const std::exception& error) {
+      throw ArgumentError(fmt::format("argument {} ({}): {}", position, param.name, error.what()));
+    }
+    ++argument;
+    ++position;
+  }
+  void* result = method.result->kind == ValueKind::Void ? nullptr : frame.Allocate(*method.result);
+  Invoker invoke = exact && method.invokeExact ? method.invokeExact : method.invoke;
+  invoke(self, args, result);
+  if (!lua_checkstack(state, static_cast<int>(method.params.size()) + 1)) {
+    throw StateError("script stack overflow");
+  }
+  int count = 0;
+  if (result) {
+    PushValue(state, *method.result, result);
+    ++count;
+  }
+  for (size_t i = 0; i < method.params.size(); ++i) {
+    const ParamInfo& param = method.params[i];
+    if (param.mode == ParamMode::In || !args[i]) continue;
+    PushValue(state, *param.type, args[i]);
+    ++count;
+  }
+  return count;
+}
+
+void PushObject(lua_State* state, Object* object) {
+  if (IsNull(object)) {
+    lua_pushnil(state);
+    return;
+  }
+  lua_rawgetp(state, LUA_REGISTRYINDEX, &kHandleCache);
+  if (lua_rawgetp(state, -1, object) != LUA_TNIL) {
+    lua_remove(state, -2);
+    return;
+  }
+  lua_pop(state, 1);
+  const ClassInfo* cls = ClassOf(object);
+  if (!cls) cls = &kPlainObject;
+  void* memory = lua_newuserdatauv(state, sizeof(Handle), 0);
+  new (memory) Handle{Ref<Object>(object)};
+  PushMetatable(state, *cls, UserKind::Object);
+  lua_setmetatable(state, -2);
+  lua_pushvalue(state, -1);
+  lua_rawsetp(state, -3, object);
+  lua_remove(state, -2);
+}
+
+Object* ToObject(lua_State* state, int index, bool* isHandle) {
+  const UserMeta* meta = MetaOf(state, index);
+  bool handle = meta && meta->kind == UserKind::Object;
+  if (isHandle) *isHandle = handle;
+  return handle ? static_cast<Handle*>(lua_touserdata(state, index))->ref.Get() : nullptr;
+}
+
+void* PushValueCopy(lua_State* state, const ClassInfo& cls, const void* from) {
+  const TypeDesc& type = *cls.valueType;
+  if (type.align > kValueOffset) throw StateError("value type aligned beyond the box");
+  void* box = lua_newuserdatauv(state, kValueOffset + type.size, 0);
+  void* data = ValueData(box);
+  if (type.ops && type.ops->construct) {
+    type.ops->construct(data);
+  } else {
+    std::memset(data, 0, type.size);
+  }
+  // The metatable goes on before the copy, so that a failed copy is still destroyed.
+  PushMetatable(state, cls, UserKind::Value);
+  lua_setmetatable(state, -2);
+  if (from) CopyValue(type, data, from);
+  return data;
+}
+
+void InstallBindings(lua_State* state) {
+  // The handle cache holds its handles weakly.
+  lua_newtable(state);
+  lua_newtable(state);
+  lua_pushliteral(state, "v");
+  lua_setfield(state, -2, "__mode");
+  lua_setmetatable(state, -2);
+  lua_rawsetp(state, LUA_REGISTRYINDEX, &kHandleCache);
+
+  lua_newtable(state);
+  lua_rawsetp(state, LUA_REGISTRYINDEX, &kMetatables);
+
+  lua_newtable(state);
+  const luaL_Reg classEntries[] = {
+      {"__index", &ClassIndex}, {"__newindex", &ClassNewIndex},
+      {"__call", &ClassCall},   {"__tostring", &ClassToString},
+      {nullptr, nullptr},
+  };
+  luaL_setfuncs(state, classEntries, 0);
+  lua_rawsetp(state, LUA_REGISTRYINDEX, &kClassTableMeta);
+
+  lua_newtable(state);
+  lua_pushcfunction(state, &NamespaceIndex);
+  lua_setfield(state, -2, "__index");
+  lua_rawsetp(state, LUA_REGISTRYINDEX, &kNamespaceMeta);
+
+  NewNamespace(state, "");
+  int native = lua_gettop(state);
+  for (const ClassInfo* cls : AllClasses())
+    AddClassTable(state, *cls);
+  lua_pushcfunction(state, &IsNullFunction);
+  lua_setfield(state, native, "isnull");
+  InstallPatchFunctions(state, native);
+  lua_setglobal(state, "Native");
+}
+
+}  // namespace velk::lua_detail

@@ -1,0 +1,467 @@
+// Values of described types to and from the script stack: the one reader and writer per kind that
+// every bound method, property, field and patch goes through.
+#include <cmath>
+#include <cstring>
+
+#include "engine/base/error.h"
+#include "engine/lua/lua_internal.h"
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/type_desc.h"
+
+namespace velk::lua_detail {
+namespace {
+
+// Registry key of the metatable of live views.
+char kViewMetatable;
+constexpr UserMeta kViewMeta{UserKind::View, nullptr};
+
+struct View {
+  Ref<Object> owner;
+  const TypeDesc* type;
+  void* container;
+};
+
+[[noreturn]] void Expected(lua_State* state, int index, std::string_view expected) {
+  throw ArgumentError(fmt::format("{} expected, got {}", expected, DescribeValue(state, index)));
+}
+
+int64_t ExactInteger(lua_State* state, int index, const TypeDesc& type) {
+  if (lua_type(state, index) != LUA_TNUMBER) Expected(state, index, type.name);
+  int isInteger = 0;
+  lua_Integer value = lua_tointegerx(state, index, &isInteger);
+  if (!isInteger) {
+    throw ArgumentError(fmt::format("{} expected, got the number {}", type.name,
+                                    static_cast<double>(lua_tonumber(state, index))));
+  }
+  return value;
+}
+
+std::string_view CheckString(lua_State* state, int index, const TypeDesc& type) {
+  if (lua_type(state, index) != LUA_TSTRING) Expected(state, index, type.name);
+  return ToView(state, index);
+}
+
+// Rethrows an element's failure with where it sits in front.
+template <class F>
+void AtElement(std::string_view where, F&& read) {
+  try {
+    read();
+  } catch (const std::exception& error) {
+    throw ArgumentError(fmt::format("{}: {}", where, error.what()));
+  }
+}
+
+View* ToListView(lua_State* state, int index) {
+  const UserMeta* meta = MetaOf(state, index);
+  if (!meta || meta->kind != UserKind::View) return nullptr;
+  return static_cast<View*>(lua_touserdata(state, index));
+}
+
+void ReadRecord(lua_State* state, int table, const ClassInfo& cls, void* at) {
+  for (const ClassInfo* const* chain = cls.ancestors; chain && chain <= cls.ancestors + cls.depth;
+       ++chain) {
+    for (const FieldInfo& field : (*chain)->fields) {
+      if (field.IsStatic() || !(field.flags & kFieldScript) || (field.flags & kFieldReadOnly)) {
+        continue;
+      }
+      lua_pushstring(state, field.name);
+      lua_rawget(state, table);
+      if (!lua_isnil(state, -1)) {
+        AtElement(fmt::format("field '{}'", field.name),
+                  [&] { ReadValue(state, -1, *field.type, field.At(at)); });
+      }
+      lua_pop(state, 1);
+    }
+  }
+}
+
+void ReadList(lua_State* state, int index, const TypeDesc& type, void* at) {
+  if (View* view = ToListView(state, index); view && view->type == &type) {
+    if (!view->owner) throw ArgumentError("the list's owner was destroyed");
+    CopyValue(type, at, view->container);
+    return;
+  }
+  if (!lua_istable(state, index)) Expected(state, index, "a list table");
+  int table = lua_absindex(state, index);
+  size_t count = lua_rawlen(state, table);
+  type.ops->clear(at);
+  type.ops->resize(at, count);
+  for (size_t i = 0; i < count; ++i) {
+    lua_rawgeti(state, table, static_cast<lua_Integer>(i) + 1);
+    AtElement(fmt::format("[{}]", i + 1),
+              [&] { ReadValue(state, -1, *type.element, type.ops->element(at, i)); });
+    lua_pop(state, 1);
+  }
+}
+
+void ReadMap(lua_State* state, int index, const TypeDesc& type, void* at) {
+  if (!lua_istable(state, index)) Expected(state, index, "a map table");
+  int table = lua_absindex(state, index);
+  type.ops->clear(at);
+  lua_pushnil(state);
+  while (lua_next(state, table)) {
+    ArgFrame frame;
+    void* key = frame.Allocate(*type.key);
+    AtElement("key", [&] { ReadValue(state, -2, *type.key, key); });
+    void* value = type.ops->findOrInsert(at, key);
+    AtElement(fmt::format("[{}]", DescribeValue(state, -2)),
+              [&] { ReadValue(state, -1, *type.element, value); });
+    lua_pop(state, 1);
+  }
+}
+
+void ReadObject(lua_State* state, int index, const TypeDesc& type, void* at) {
+  if (lua_isnil(state, index)) {
+    type.ops->setObject(at, nullptr);
+    return;
+  }
+  bool isHandle = false;
+  Object* object = ToObject(state, index, &isHandle);
+  const ClassInfo& cls = *type.classInfo;
+  if (!isHandle) Expected(state, index, cls.fullName);
+  if (!object)
+    throw ArgumentError(fmt::format("the {} was destroyed", DescribeValue(state, index)));
+  if (cls.isInstance && !cls.isInstance(object)) Expected(state, index, cls.fullName);
+  type.ops->setObject(at, object);
+}
+
+void ReadStruct(lua_State* state, int index, const TypeDesc& type, void* at) {
+  const ClassInfo& cls = *type.classInfo;
+  if (const UserMeta* meta = MetaOf(state, index);
+      meta && meta->kind == UserKind::Value && meta->cls == &cls) {
+    CopyValue(type, at, ValueData(lua_touserdata(state, index)));
+    return;
+  }
+  if (!lua_istable(state, index)) Expected(state, index, cls.fullName);
+  ReadRecord(state, lua_absindex(state, index), cls, at);
+}
+
+struct MapPush {
+  lua_State* state;
+  const TypeDesc* type;
+  int table;
+};
+
+View& CheckView(lua_State* state) {
+  View* view = ToListView(state, 1);
+  if (!view) luaL_argerror(state, 1, "list view expected");
+  if (!view->owner) throw NullReferenceError("the list's owner was destroyed");
+  return *view;
+}
+
+int ViewIndexImpl(lua_State* state) {
+  View& view = CheckView(state);
+  int isInteger = 0;
+  lua_Integer key = lua_tointegerx(state, 2, &isInteger);
+  size_t size = view.type->ops->size(view.container);
+  if (!isInteger || key < 1 || static_cast<size_t>(key) > size) {
+    lua_pushnil(state);
+    return 1;
+  }
+  PushValue(state, *view.type->element,
+            view.type->ops->element(view.container, static_cast<size_t>(key) - 1));
+  return 1;
+}
+
+int ViewNewIndexImpl(lua_State* state) {
+  View& view = CheckView(state);
+  int isInteger = 0;
+  lua_Integer key = lua_tointegerx(state, 2, &isInteger);
+  size_t size = view.type->ops->size(view.container);
+  if (!isInteger || key < 1 || static_cast<size_t>(key) > size + 1) {
+    throw IndexError(
+        fmt::format("list index {} is outside 1..{}", DescribeValue(state, 2), size + 1));
+  }
+  const TypeDesc& element = *view.type->element;
+  // Read into a temporary first, so that a failed conversion leaves the list as it was.
+  ArgFrame frame;
+  void* value = frame.Allocate(element);
+  ReadValue(state, 3, element, value);
+  if (static_cast<size_t>(key) == size + 1) view.type->ops->resize(view.container, size + 1);
+  CopyValue(element, view.type->ops->element(view.container, static_cast<size_t>(key) - 1), value);
+  return 0;
+}
+
+int ViewLengthImpl(lua_State* state) {
+  View& view = CheckView(state);
+  lua_pushinteger(state, static_cast<lua_Integer>(view.type->ops->size(view.container)));
+  return 1;
+}
+
+int ViewNextImpl(lua_State* state) {
+  View& view = CheckView(state);
+  lua_Integer key = lua_isnil(state, 2) ? 0 : luaL_checkinteger(state, 2);
+  size_t size = view.type->ops->size(view.container);
+  if (key < 0 || static_cast<size_t>(key) >= size) return 0;
+  lua_pushinteger(state, key + 1);
+  PushValue(state, *view.type->element,
+            view.type->ops->element(view.container, static_cast<size_t>(key)));
+  return 2;
+}
+
+int ViewPairsImpl(lua_State* state) {
+  CheckView(state);
+  lua_pushcfunction(state, &Guarded<&ViewNextImpl>);
+  lua_pushvalue(state, 1);
+  lua_pushnil(state);
+  return 3;
+}
+
+int ViewGcImpl(lua_State* state) {
+  if (View* view = ToListView(state, 1)) view->~View();
+  return 0;
+}
+
+int ViewToStringImpl(lua_State* state) {
+  View* view = ToListView(state, 1);
+  if (!view || !view->owner) {
+    lua_pushliteral(state, "list (owner destroyed)");
+  } else {
+    lua_pushfstring(state, "list of %d %s",
+                    static_cast<int>(view->type->ops->size(view->container)),
+                    view->type->element->name);
+  }
+  return 1;
+}
+
+}  // namespace
+
+ArgFrame::~ArgFrame() {
+  for (int i = _count; i-- > 0;)
+    _entries[i].type->ops->destroy(_entries[i].at);
+}
+
+void* ArgFrame::Allocate(const TypeDesc& type) {
+  size_t size = std::max<size_t>(type.size, 1);
+  size_t align = std::max<size_t>(type.align, 1);
+  size_t start = (_used + align - 1) & ~(align - 1);
+  void* at;
+  if (start + size <= kBufferSize) {
+    at = _buffer + start;
+    _used = start + size;
+  } else {
+    _overflow.push_back(std::make_unique<unsigned char[]>(size + align));
+    auto address = reinterpret_cast<uintptr_t>(_overflow.back().get());
+    at = reinterpret_cast<void*>((address + align - 1) & ~(uintptr_t(align) - 1));
+  }
+  bool destroys = type.ops && type.ops->destroy;
+  if (destroys && _count == kMaxEntries) throw ArgumentError("too many values in one call");
+  if (type.ops && type.ops->construct) {
+    type.ops->construct(at);
+  } else {
+    std::memset(at, 0, size);
+  }
+  if (destroys) _entries[_count++] = {&type, at};
+  return at;
+}
+
+void ReadValue(lua_State* state, int index, const TypeDesc& type, void* at) {
+  switch (type.kind) {
+    case ValueKind::Void:
+      return;
+    case ValueKind::Bool:
+      if (lua_type(state, index) != LUA_TBOOLEAN) Expected(state, index, "boolean");
+      *static_cast<bool*>(at) = lua_toboolean(state, index);
+      return;
+    case ValueKind::UInt64:
+      // The upper half of the range crosses as its two's-complement image.
+      *static_cast<uint64_t*>(at) = static_cast<uint64_t>(ExactInteger(state, index, type));
+      return;
+    case ValueKind::Int8:
+    case ValueKind::UInt8:
+    case ValueKind::Int16:
+    case ValueKind::UInt16:
+    case ValueKind::Int32:
+    case ValueKind::UInt32:
+    case ValueKind::Int64:
+    case ValueKind::Enum:
+      WriteInteger(type, at, ExactInteger(state, index, type));
+      return;
+    case ValueKind::Float:
+      if (lua_type(state, index) != LUA_TNUMBER) Expected(state, index, "number");
+      *static_cast<float*>(at) = static_cast<float>(lua_tonumber(state, index));
+      return;
+    case ValueKind::Double:
+      if (lua_type(state, index) != LUA_TNUMBER) Expected(state, index, "number");
+      *static_cast<double*>(at) = static_cast<double>(lua_tonumber(state, index));
+      return;
+    case ValueKind::String:
+    case ValueKind::StringView:
+    case ValueKind::Bytes:
+      type.ops->setString(at, CheckString(state, index, type));
+      return;
+    case ValueKind::Struct:
+      ReadStruct(state, index, type, at);
+      return;
+    case ValueKind::Pointer:
+    case ValueKind::Ref:
+    case ValueKind::Weak:
+      ReadObject(state, index, type, at);
+      return;
+    case ValueKind::List:
+      ReadList(state, index, type, at);
+      return;
+    case ValueKind::Map:
+      ReadMap(state, index, type, at);
+      return;
+  }
+  throw ArgumentError(fmt::format("{} cannot come from a script", type.name));
+}
+
+void PushValue(lua_State* state, const TypeDesc& type, const void* at) {
+  switch (type.kind) {
+    case ValueKind::Void:
+      lua_pushnil(state);
+      return;
+    case ValueKind::Bool:
+      lua_pushboolean(state, *static_cast<const bool*>(at));
+      return;
+    case ValueKind::UInt64:
+      lua_pushinteger(state, static_cast<lua_Integer>(*static_cast<const uint64_t*>(at)));
+      return;
+    case ValueKind::Int8:
+    case ValueKind::UInt8:
+    case ValueKind::Int16:
+    case ValueKind::UInt16:
+    case ValueKind::Int32:
+    case ValueKind::UInt32:
+    case ValueKind::Int64:
+    case ValueKind::Enum:
+      lua_pushinteger(state, velk::ReadInteger(type, at));
+      return;
+    case ValueKind::Float:
+      lua_pushnumber(state, *static_cast<const float*>(at));
+      return;
+    case ValueKind::Double:
+      lua_pushnumber(state, *static_cast<const double*>(at));
+      return;
+    case ValueKind::String:
+    case ValueKind::StringView:
+    case ValueKind::Bytes: {
+      std::string_view text = type.ops->getString(at);
+      lua_pushlstring(state, text.data(), text.size());
+      return;
+    }
+    case ValueKind::Struct:
+      PushValueCopy(state, *type.classInfo, at);
+      return;
+    case ValueKind::Pointer:
+    case ValueKind::Ref:
+    case ValueKind::Weak:
+      PushObject(state, type.ops->getObject(at));
+      return;
+    case ValueKind::List: {
+      void* list = const_cast<void*>(at);
+      size_t count = type.ops->size(list);
+      lua_createtable(state, static_cast<int>(std::min<size_t>(count, 1 << 20)), 0);
+      for (size_t i = 0; i < count; ++i) {
+        PushValue(state, *type.element, type.ops->element(list, i));
+        lua_rawseti(state, -2, static_cast<lua_Integer>(i) + 1);
+      }
+      return;
+    }
+    case ValueKind::Map: {
+      lua_newtable(state);
+      MapPush context{state, &type, lua_gettop(state)};
+      type.ops->forEach(at, &context, [](void* c, const void* key, const void* value) {
+        auto& push = *static_cast<MapPush*>(c);
+        PushValue(push.state, *push.type->key, key);
+        PushValue(push.state, *push.type->element, value);
+        lua_rawset(push.state, push.table);
+      });
+      return;
+    }
+  }
+  lua_pushnil(state);
+}
+
+int MatchScore(lua_State* state, int index, const TypeDesc& type) {
+  ValueKind kind = type.kind;
+  switch (lua_type(state, index)) {
+    case LUA_TNIL:
+      return IsObjectKind(kind) ? 1 : 0;
+    case LUA_TBOOLEAN:
+      return kind == ValueKind::Bool ? 3 : 0;
+    case LUA_TNUMBER:
+      if (lua_isinteger(state, index)) {
+        if (IsInteger(kind) || kind == ValueKind::Enum) return 3;
+        return IsFloat(kind) ? 2 : 0;
+      }
+      if (IsFloat(kind)) return 3;
+      if (IsInteger(kind)) {
+        lua_Number number = lua_tonumber(state, index);
+        return std::floor(number) == number ? 1 : 0;
+      }
+      return 0;
+    case LUA_TSTRING:
+      return kind == ValueKind::String || kind == ValueKind::StringView || kind == ValueKind::Bytes
+                 ? 3
+                 : 0;
+    case LUA_TTABLE:
+      return kind == ValueKind::List || kind == ValueKind::Map || kind == ValueKind::Struct ? 2 : 0;
+    case LUA_TUSERDATA: {
+      const UserMeta* meta = MetaOf(state, index);
+      if (!meta) return 0;
+      if (meta->kind == UserKind::Object && IsObjectKind(kind)) {
+        Object* object = ToObject(state, index);
+        // A destroyed object still picks its overload; the call then reports it.
+        if (!object) return meta->cls && meta->cls->IsA(*type.classInfo) ? 2 : 0;
+        return !type.classInfo->isInstance || type.classInfo->isInstance(object) ? 3 : 0;
+      }
+      if (meta->kind == UserKind::Value && kind == ValueKind::Struct) {
+        return meta->cls == type.classInfo ? 3 : 0;
+      }
+      if (meta->kind == UserKind::View && kind == ValueKind::List) {
+        return static_cast<View*>(lua_touserdata(state, index))->type == &type ? 3 : 0;
+      }
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+std::string DescribeValue(lua_State* state, int index) {
+  switch (lua_type(state, index)) {
+    case LUA_TNONE:
+      return "no value";
+    case LUA_TNUMBER:
+      return lua_isinteger(state, index) ? "integer" : "number";
+    case LUA_TUSERDATA:
+      if (const UserMeta* meta = MetaOf(state, index)) {
+        if (meta->kind == UserKind::View) return "list view";
+        std::string name = meta->cls ? meta->cls->fullName : "object";
+        if (meta->kind == UserKind::Object && !ToObject(state, index)) name += " (destroyed)";
+        return name;
+      }
+      return "userdata";
+    default:
+      return luaL_typename(state, index);
+  }
+}
+
+void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* container) {
+  void* memory = lua_newuserdatauv(state, sizeof(View), 0);
+  new (memory) View{Ref<Object>(owner), &type, container};
+  if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kViewMetatable) == LUA_TNIL) {
+    lua_pop(state, 1);
+    lua_newtable(state);
+    lua_pushlightuserdata(state, const_cast<UserMeta*>(&kViewMeta));
+    lua_rawsetp(state, -2, &kUserMetaKey);
+    const luaL_Reg entries[] = {
+        {"__index", &Guarded<&ViewIndexImpl>},
+        {"__newindex", &Guarded<&ViewNewIndexImpl>},
+        {"__len", &Guarded<&ViewLengthImpl>},
+        {"__pairs", &Guarded<&ViewPairsImpl>},
+        {"__gc", &ViewGcImpl},
+        {"__tostring", &ViewToStringImpl},
+        {nullptr, nullptr},
+    };
+    luaL_setfuncs(state, entries, 0);
+    lua_pushvalue(state, -1);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &kViewMetatable);
+  }
+  lua_setmetatable(state, -2);
+}
+
+}  // namespace velk::lua_detail

@@ -1,0 +1,160 @@
+// Script patches in the injected method slots: `Native.patch(Class, "Method", fn)` makes every
+// overload of the method run `fn` instead of its body, for native callers too; nil takes the patch
+// away. `Native.base(Class, "Method")` gives the class's own version of a method, which a patch of
+// an override calls to reach the version it replaces. Patches end with the runtime that made them.
+#include <algorithm>
+#include <vector>
+
+#include "engine/base/error.h"
+#include "engine/lua/lua_convert.h"
+#include "engine/lua/lua_internal.h"
+#include "engine/lua/lua_runtime.h"
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/patch.h"
+#include "engine/reflect/type_desc.h"
+
+namespace velk::lua_detail {
+namespace {
+
+// What `PatchSlot::patch` points at.
+struct Patch {
+  // The runtime that made the patch, compared by address while it closes.
+  const LuaRuntime* owner;
+  LuaFunction function;
+};
+
+std::vector<PatchSlot*>& FilledSlots() {
+  static auto* slots = new std::vector<PatchSlot*>();
+  return *slots;
+}
+
+void Empty(PatchSlot& slot) {
+  delete static_cast<Patch*>(slot.patch);
+  slot.patch = nullptr;
+  auto& filled = FilledSlots();
+  filled.erase(std::remove(filled.begin(), filled.end(), &slot), filled.end());
+}
+
+std::string MethodName(const MethodInfo& method) {
+  return fmt::format("{}.{}", method.owner->fullName, method.name);
+}
+
+class ScriptPatchRunner final : public PatchRunner {
+ public:
+  void Run(const PatchSlot& slot, void* self, void* const* args, void* result) override {
+    const MethodInfo& method = *slot.method;
+    // The call may take the patch away or close the runtime; nothing below reads `patch` after
+    // the scope has pushed its function.
+    const auto& patch = *static_cast<const Patch*>(slot.patch);
+    int count = static_cast<int>(method.params.size()) + 1;
+    CallScope scope(patch.function, count);
+    lua_State* state = scope.State();
+    int pushed = 0;
+    if (!method.IsStatic()) {
+      if (method.owner->kind == ClassKind::Value) {
+        PushValueCopy(state, *method.owner, self);
+      } else {
+        PushObject(state, method.owner->toObject(self));
+      }
+      ++pushed;
+    }
+    for (size_t i = 0; i < method.params.size(); ++i) {
+      const ParamInfo& param = method.params[i];
+      if (param.mode == ParamMode::Out) continue;
+      if (args[i]) {
+        PushValue(state, *param.type, args[i]);
+      } else {
+        lua_pushnil(state);
+      }
+      ++pushed;
+    }
+    int first = scope.Invoke(pushed, LUA_MULTRET);
+    int last = first + scope.ResultCount() - 1;
+    int index = first;
+    auto take = [&](const TypeDesc& type, void* at, std::string_view what) {
+      if (index <= last && !lua_isnil(state, index) && at) {
+        try {
+          ReadValue(state, index, type, at);
+        } catch (const std::exception& error) {
+          throw ScriptError(fmt::format("the patch of {} returned a bad {}: {}", MethodName(method),
+                                        what, error.what()));
+        }
+      }
+      ++index;
+    };
+    if (method.result->kind != ValueKind::Void) take(*method.result, result, "result");
+    for (size_t i = 0; i < method.params.size(); ++i) {
+      const ParamInfo& param = method.params[i];
+      if (param.mode == ParamMode::In) continue;
+      take(*param.type, args[i], fmt::format("value for '{}'", param.name));
+    }
+  }
+
+  void Release(PatchSlot& slot) override { Empty(slot); }
+};
+
+ScriptPatchRunner& Runner() {
+  static auto* runner = new ScriptPatchRunner();
+  return *runner;
+}
+
+// Native.patch(Class, "Method", fn or nil)
+int PatchFunction(lua_State* state) {
+  const ClassInfo& cls = ClassOfTable(state, 1);
+  std::string_view name = luaL_checkstring(state, 2);
+  if (!lua_isnoneornil(state, 3)) luaL_checktype(state, 3, LUA_TFUNCTION);
+  std::span<const MethodInfo> overloads = cls.FindMethods(name);
+  if (overloads.empty()) {
+    throw ArgumentError(fmt::format("Native.patch: {} has no method '{}'", cls.fullName, name));
+  }
+  bool any = std::any_of(overloads.begin(), overloads.end(),
+                         [](const MethodInfo& method) { return method.slot != nullptr; });
+  if (!any) {
+    throw ArgumentError(
+        fmt::format("Native.patch: {}.{} has no patch slot (inline, constructor or routine)",
+                    cls.fullName, name));
+  }
+  LuaRuntime* runtime = LuaRuntime::From(state);
+  if (!runtime) throw StateError("the script state is closed");
+  if (GetPatchRunner() != &Runner()) SetPatchRunner(&Runner());
+  LuaFunction function(LuaRef::FromStack(state, 3));
+  for (const MethodInfo& method : overloads) {
+    if (!method.slot) continue;
+    if (method.slot->patch) Empty(*method.slot);
+    if (!function.IsValid()) continue;
+    method.slot->method = &method;
+    method.slot->patch = new Patch{runtime, function};
+    FilledSlots().push_back(method.slot);
+  }
+  return 0;
+}
+
+// Native.base(Class, "Method"): the class's own version, called as base(self, ...).
+int BaseFunction(lua_State* state) {
+  const ClassInfo& cls = ClassOfTable(state, 1);
+  std::string_view name = luaL_checkstring(state, 2);
+  std::span<const MethodInfo> overloads = cls.FindMethodsInChain(name);
+  if (overloads.empty()) {
+    throw ArgumentError(fmt::format("Native.base: {} has no method '{}'", cls.fullName, name));
+  }
+  PushMethodGroup(state, overloads, 1, true);
+  return 1;
+}
+
+}  // namespace
+
+void InstallPatchFunctions(lua_State* state, int native) {
+  lua_pushcfunction(state, &Guarded<&PatchFunction>);
+  lua_setfield(state, native, "patch");
+  lua_pushcfunction(state, &Guarded<&BaseFunction>);
+  lua_setfield(state, native, "base");
+}
+
+void ClearPatches(LuaRuntime* runtime) {
+  std::vector<PatchSlot*> slots = FilledSlots();
+  for (PatchSlot* slot : slots) {
+    if (slot->patch && static_cast<Patch*>(slot->patch)->owner == runtime) Empty(*slot);
+  }
+}
+
+}  // namespace velk::lua_detail

@@ -1,5 +1,6 @@
 #include "engine/base/ordered_map.h"
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -51,16 +52,20 @@ TEST(OrderedMap, ChangesDuringAWalkAreSafe) {
   for (auto& entry : map) {
     const int key = entry.key;
     seen.push_back(key);
-    // Remove the current and the next entry, and grow the table past its capacity.
+    // Remove the current and the next entry, refill their slots and grow the table.
     map.Remove(key);
     map.Remove(key + 1);
-    for (int j = 0; j < 20; ++j)
-      map.TryAdd(100 + key * 100 + j, 0);
-    if (seen.size() > 200) break;
+    if (key < 1000) {
+      for (int j = 0; j < 20; ++j)
+        map.TryAdd(1000 + key * 20 + j, 0);
+    }
   }
+  std::vector<int> sorted = seen;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "seen twice";
   EXPECT_EQ(seen.front(), 0);
   for (int key : seen)
-    EXPECT_TRUE(key != 1 && key != 3) << key;
+    EXPECT_TRUE(key >= 1000 || key % 2 == 0) << key;
   // Clearing in the middle of a walk ends it.
   size_t walked = 0;
   for (auto& entry : map) {

@@ -1,21 +1,16 @@
 #include "core/time/clock.h"
 
-#include <chrono>
 #include <mutex>
 
-// TODO(engine/base): read the engine's injectable clocks here once they land, and keep this file
-// only as the framework's view of them.
+#include "engine/base/clock.h"
 
 namespace Velk::Time {
 namespace {
-
-const auto kStart = std::chrono::steady_clock::now();
 
 struct Clocks {
   std::mutex mutex;
   ClockFn realtime;
   ClockFn game;
-  double gameTime = 0;
 };
 
 Clocks& State() {
@@ -33,7 +28,7 @@ double RealtimeSinceStartup() {
     clock = state.realtime;
   }
   if (clock) return clock();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - kStart).count();
+  return velk::Time::RealtimeSinceStartupAsDouble();
 }
 
 double GameTime() {
@@ -41,10 +36,10 @@ double GameTime() {
   ClockFn clock;
   {
     std::lock_guard lock(state.mutex);
-    if (!state.game) return state.gameTime;
     clock = state.game;
   }
-  return clock();
+  if (clock) return clock();
+  return velk::Time::GameTimeAsDouble();
 }
 
 void SetRealtimeClock(ClockFn clock) {
@@ -55,11 +50,6 @@ void SetRealtimeClock(ClockFn clock) {
 void SetGameClock(ClockFn clock) {
   std::lock_guard lock(State().mutex);
   State().game = std::move(clock);
-}
-
-void AdvanceGameTime(double deltaTime) {
-  std::lock_guard lock(State().mutex);
-  State().gameTime += deltaTime;
 }
 
 }  // namespace Velk::Time

@@ -1,6 +1,6 @@
 // The two clocks the framework reads: real time since start-up (keeps running while the
-// application is paused) and game time (the frame clock). Both can be replaced, for tests and for
-// the fixed-step drive.
+// application is paused) and game time (the frame clock). By default they are the engine's frame
+// clock (`velk::Time`); both can be replaced, for tests.
 #pragma once
 
 #include <functional>
@@ -11,15 +11,12 @@ using ClockFn = std::function<double()>;
 
 /// Seconds of real time since the process started.
 double RealtimeSinceStartup();
-/// Seconds of game time since start (the shell advances it each frame).
+/// Seconds of scaled game time since start, as of the beginning of the frame.
 double GameTime();
 
-/// Replaces the real-time clock; an empty function restores the steady clock.
+/// Replaces the real-time clock; an empty function restores the engine's.
 void SetRealtimeClock(ClockFn clock);
-/// Replaces the game clock; an empty function restores the default, which follows
-/// `AdvanceGameTime`.
+/// Replaces the game clock; an empty function restores the engine's.
 void SetGameClock(ClockFn clock);
-/// Moves the default game clock forward by one frame's time.
-void AdvanceGameTime(double deltaTime);
 
 }  // namespace Velk::Time

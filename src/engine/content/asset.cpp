@@ -2,6 +2,8 @@
 
 #include "engine/content/bundle_internal.h"
 #include "engine/content/data_asset.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/content/scene_asset.h"
 
 namespace velk {
 
@@ -45,10 +47,9 @@ Ref<Asset> MakeAsset(const BundleEntry& entry, EntryPayload&& payload, std::stri
     case AssetKind::Data:
       return DataAsset::FromJson(entry.name, payload.bytes, error);
     case AssetKind::Prefab:
+      return PrefabAsset::FromJson(entry.name, payload.bytes, error);
     case AssetKind::Scene:
-      // TODO(engine/content): decode templates, scenes and data assets through the class tables
-      error = fmt::format("{} entries are not read yet", AssetKindName(entry.kind));
-      return nullptr;
+      return SceneAsset::FromJson(entry.name, payload.bytes, error);
   }
   error = "unknown kind";
   return nullptr;

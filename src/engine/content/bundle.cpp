@@ -8,6 +8,10 @@
 #include "engine/content/bundle_internal.h"
 #include "engine/content/bundle_request.h"
 #include "engine/content/content_worker.h"
+#include "engine/content/scene_asset.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
 
 namespace velk {
 namespace detail {
@@ -195,6 +199,39 @@ std::vector<Weak<Bundle>>& OpenBundles() {
 
 std::string FileNameFromPath(const std::string& path) { return std::string(FileNameOf(path)); }
 
+// Which open bundle a scene name was last registered for, so that closing an older bundle does
+// not take away a newer bundle's scene of the same name. Main thread only.
+std::unordered_map<std::string, Weak<Bundle>>& SceneOwners() {
+  static auto* owners = new std::unordered_map<std::string, Weak<Bundle>>;
+  return *owners;
+}
+
+void RegisterScenes(Bundle& bundle) {
+  for (const std::string& entry : bundle.SceneNames()) {
+    std::string sceneName = SceneAsset::SceneNameOf(entry);
+    SceneOwners()[sceneName] = Weak<Bundle>(&bundle);
+    SceneManager::RegisterSceneBuilder(sceneName, [weak = Weak<Bundle>(&bundle), entry](Scene&) {
+      Ref<Bundle> owner = weak.Lock();
+      Ref<SceneAsset> scene = owner ? owner->LoadAsset<SceneAsset>(entry) : nullptr;
+      if (!scene) {
+        LogError("scene \"{}\" cannot be built: its bundle is gone or damaged", entry);
+        return;
+      }
+      scene->Build();
+    });
+  }
+}
+
+void UnregisterScenes(Bundle& bundle) {
+  for (const std::string& entry : bundle.SceneNames()) {
+    std::string sceneName = SceneAsset::SceneNameOf(entry);
+    auto owner = SceneOwners().find(sceneName);
+    if (owner == SceneOwners().end() || owner->second.Get() != &bundle) continue;
+    SceneOwners().erase(owner);
+    SceneManager::UnregisterSceneBuilder(sceneName);
+  }
+}
+
 }  // namespace
 
 Bundle::Bundle(std::string name, std::shared_ptr<const detail::BundleSource> source,
@@ -213,6 +250,7 @@ Bundle::Bundle(std::string name, std::shared_ptr<const detail::BundleSource> sou
     }
   }
   OpenBundles().push_back(Weak<Bundle>(this));
+  RegisterScenes(*this);
 }
 
 Bundle::~Bundle() = default;
@@ -333,6 +371,7 @@ std::vector<Ref<Asset>> Bundle::LoadAllAssets() {
 }
 
 void Bundle::Unload(bool unloadAllLoadedObjects) {
+  if (IsLoaded()) UnregisterScenes(*this);
   if (unloadAllLoadedObjects) {
     for (Ref<Asset>& asset : _loaded) {
       if (asset) asset->Destroy();

@@ -4,6 +4,9 @@
 // request. The bundle keeps each loaded asset until it is unloaded; users own assets through their
 // own references. Damaged bundles never open: the open returns null and logs the reason.
 //
+// While a bundle is open, each of its scenes can be loaded through the scene manager by its name
+// (the entry's file name without extension).
+//
 // Bundles and their assets are used on the main thread; only the reading behind a request runs on
 // a worker thread.
 #pragma once

@@ -61,20 +61,6 @@ bool DecodeBase64(std::string_view text, std::string& out) {
   return true;
 }
 
-void WriteFloating(detail::JsonWriter& writer, double value, bool single) {
-  if (std::isnan(value)) {
-    writer.String("nan");
-  } else if (std::isinf(value)) {
-    writer.String(value > 0 ? "inf" : "-inf");
-  } else if (single) {
-    // The shortest text that reads back as the same float.
-    std::string text = fmt::format("{}", float(value));
-    writer.RawValue(text.data(), text.size(), rapidjson::kNumberType);
-  } else {
-    writer.Double(value);
-  }
-}
-
 std::string_view StringOf(const rapidjson::Value& value) {
   return {value.GetString(), value.GetStringLength()};
 }
@@ -132,10 +118,10 @@ void WriteValue(detail::JsonWriter& writer, const TypeDesc& type, const void* at
       return;
     }
     case ValueKind::Float:
-      WriteFloating(writer, *static_cast<const float*>(at), true);
+      detail::WriteFloating(writer, *static_cast<const float*>(at), true);
       return;
     case ValueKind::Double:
-      WriteFloating(writer, *static_cast<const double*>(at), false);
+      detail::WriteFloating(writer, *static_cast<const double*>(at), false);
       return;
     case ValueKind::String:
     case ValueKind::StringView: {
@@ -218,6 +204,20 @@ Ref<Object> ResolveAsset(std::string_view path) {
 
 namespace detail {
 
+void WriteFloating(JsonWriter& writer, double value, bool single) {
+  if (std::isnan(value)) {
+    writer.String("nan");
+  } else if (std::isinf(value)) {
+    writer.String(value > 0 ? "inf" : "-inf");
+  } else if (single) {
+    // The shortest text that reads back as the same float.
+    std::string text = fmt::format("{}", float(value));
+    writer.RawValue(text.data(), text.size(), rapidjson::kNumberType);
+  } else {
+    writer.Double(value);
+  }
+}
+
 bool ParseJson(std::string_view text, rapidjson::Document& document, std::string& error) {
   constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
   document.Parse<kFlags>(text.data(), text.size());
@@ -282,7 +282,7 @@ bool FieldReader::ReadReference(const rapidjson::Value& value, const TypeDesc& t
   if (key == "$ref") {
     if (!member.value.IsInt64()) return Fail(where, "a local id is an integer");
     if (!_refs || !_refs->find) return Fail(where, "local references exist only in templates");
-    object = _refs->find(member.value.GetInt64());
+    object = _refs->find(member.value.GetInt64(), type.classInfo);
     if (!object)
       return Fail(where, fmt::format("no object has local id {}", member.value.GetInt64()));
   } else if (key == "$asset") {

@@ -21,8 +21,9 @@ struct ClassInfo;
 
 /// How references inside a template are written and read; outside templates there is none.
 struct JsonLocalRefs {
-  /// Reading {"$ref": id}: the object with that id, or null when there is none.
-  std::function<Object*(int64_t id)> find;
+  /// Reading {"$ref": id}: the object with that id as the class `want` (which may be null), or
+  /// null when there is none.
+  std::function<Object*(int64_t id, const ClassInfo* want)> find;
   /// Writing: the id of an object that is part of what is written, or 0.
   std::function<int64_t(const Object* object)> idOf;
 };

@@ -44,6 +44,10 @@ class FieldReader {
 void WriteFields(JsonWriter& writer, const ClassInfo& type, const void* self,
                  const JsonLocalRefs* refs);
 
+/// Writes a float (`single`) or double as the shortest text that reads back the same; NaN and the
+/// infinities as the strings "nan", "inf" and "-inf".
+void WriteFloating(JsonWriter& writer, double value, bool single);
+
 /// Parses text; false with `error` set for bad JSON.
 bool ParseJson(std::string_view text, rapidjson::Document& document, std::string& error);
 

@@ -2,6 +2,8 @@
 
 #include "engine/reflect/class_info.h"
 #include "engine/reflect/type_ops.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 
 namespace velk::test {
 namespace {
@@ -145,7 +147,70 @@ const ClassInfo kSettingsInfo{.name = "Settings",
                               .constructors = kSettingsConstructors,
                               .fields = kSettingsFields};
 
-const ClassInfo* const kClasses[] = {&kSettingsInfo, &kWaypointInfo};
+// Stand-ins for the scene classes' own tables: only what a reference check asks of them.
+const ClassInfo kTransformInfo{.name = "Transform",
+                               .fullName = "Transform",
+                               .kind = ClassKind::Object,
+                               .isInstance = &IsInstance<Transform>};
+const ClassInfo kSceneObjectInfo{.name = "SceneObject",
+                                 .fullName = "SceneObject",
+                                 .kind = ClassKind::Object,
+                                 .isInstance = &IsInstance<SceneObject>};
+extern const ClassInfo kMoverInfo;
+
+template <class T>
+constexpr TypeDesc WeakOf(const ClassInfo* info, const char* name) {
+  return {ValueKind::Weak, sizeof(Weak<T>), alignof(Weak<T>), name,        info,
+          nullptr,         nullptr,         nullptr,          &kWeakOps<T>};
+}
+const TypeDesc kTargetType = WeakOf<Transform>(&kTransformInfo, "Weak<Transform>");
+const TypeDesc kBuddyType = WeakOf<Mover>(&kMoverInfo, "Weak<Mover>");
+const TypeDesc kNodeType = WeakOf<SceneObject>(&kSceneObjectInfo, "Weak<SceneObject>");
+
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winvalid-offsetof"
+#define FIELD(name, type) \
+  { #name, &type, offsetof(Mover, name), kFieldSerialized }
+const FieldInfo kMoverFields[] = {
+    FIELD(_speed, kFloat),     FIELD(_mood, kMood),     FIELD(_target, kTargetType),
+    FIELD(_buddy, kBuddyType), FIELD(_node, kNodeType), FIELD(_path, kWaypointList),
+    FIELD(_icon, kIcon),
+};
+#undef FIELD
+#pragma clang diagnostic pop
+
+const TypeDesc kMoverRef{ValueKind::Ref,
+                         sizeof(Ref<Mover>),
+                         alignof(Ref<Mover>),
+                         "Ref<Mover>",
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         nullptr,
+                         &kRefOps<Mover>};
+const MethodInfo kMoverConstructors[] = {
+    {.name = "Mover",
+     .result = &kMoverRef,
+     .invoke = [](void*, void* const*,
+                  void* result) { Return<Ref<Mover>>(result, [] { return MakeRef<Mover>(); }); },
+     .flags = kMethodConstructor | kMethodStatic}};
+const ClassInfo* const kMoverAncestors[] = {&kMoverInfo};
+const ClassInfo kMoverInfo{.name = "Mover",
+                           .fullName = "Test.Mover",
+                           .cppName = "velk::test::Mover",
+                           .kind = ClassKind::Object,
+                           .type = &typeid(Mover),
+                           .size = sizeof(Mover),
+                           .align = alignof(Mover),
+                           .base = nullptr,
+                           .ancestors = kMoverAncestors,
+                           .fromObject = &FromObject<Mover>,
+                           .toObject = &ToObject<Mover>,
+                           .isInstance = &IsInstance<Mover>,
+                           .constructors = kMoverConstructors,
+                           .fields = kMoverFields};
+
+const ClassInfo* const kClasses[] = {&kSettingsInfo, &kWaypointInfo, &kMoverInfo};
 const EnumInfo* const kEnums[] = {&kMoodInfo};
 ClassTable gTable{kClasses, kEnums};
 [[maybe_unused]] const bool gRegistered = (RegisterClassTable(gTable), true);

@@ -9,6 +9,9 @@
 
 #include "engine/base/object.h"
 #include "engine/content/asset.h"
+#include "engine/scene/component.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 
 namespace velk::test {
 
@@ -36,6 +39,22 @@ class Settings : public Object {
   std::vector<uint8_t> _blob;
   Ref<TextAsset> _icon;
   int32_t _transient = 5;  // not serialised
+};
+
+/// A component with fields of every reference kind a template holds.
+class Mover : public Component {
+ public:
+  float _speed = 2.0f;
+  Mood _mood = Mood::Calm;
+  Weak<Transform> _target;
+  Weak<Mover> _buddy;
+  Weak<SceneObject> _node;
+  std::vector<Waypoint> _path;
+  Ref<TextAsset> _icon;
+  float speedAtCreate = -1.0f;  // not serialised: what OnCreate saw
+
+ protected:
+  void OnCreate() override { speedAtCreate = _speed; }
 };
 
 }  // namespace velk::test

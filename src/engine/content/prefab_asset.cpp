@@ -1,0 +1,61 @@
+#include "engine/content/prefab_asset.h"
+
+#include "engine/base/log.h"
+#include "engine/content/object_tree.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+
+namespace velk {
+
+Ref<PrefabAsset> PrefabAsset::FromJson(std::string name, std::string_view json,
+                                       std::string& error) {
+  auto tree = std::make_unique<detail::JsonTree>();
+  if (!detail::ParseJson(json, tree->document, error) ||
+      !detail::CheckFormat(tree->document, kPrefabFormat, kPrefabFormatVersion, error)) {
+    return nullptr;
+  }
+  auto root = tree->document.FindMember("root");
+  if (root == tree->document.MemberEnd()) {
+    error = "a template has a \"root\" node";
+    return nullptr;
+  }
+  tree->roots.push_back(&root->value);
+  if (!detail::ValidateTree(*tree, error)) return nullptr;
+  return MakeRef<PrefabAsset>(std::move(name), std::move(tree), json.size());
+}
+
+std::string PrefabAsset::ToJson(const SceneObject& root) {
+  rapidjson::StringBuffer buffer;
+  detail::JsonWriter writer(buffer);
+  writer.SetIndent(' ', 2);
+  writer.StartObject();
+  writer.Key("format");
+  writer.String(kPrefabFormat.data(), rapidjson::SizeType(kPrefabFormat.size()));
+  writer.Key("version");
+  writer.Int(kPrefabFormatVersion);
+  writer.Key("root");
+  detail::WriteNode(writer, root);
+  writer.EndObject();
+  return {buffer.GetString(), buffer.GetSize()};
+}
+
+PrefabAsset::PrefabAsset(std::string name, std::unique_ptr<detail::JsonTree> tree, size_t bytes)
+    : Asset(std::move(name), AssetKind::Prefab), _tree(std::move(tree)), _bytes(bytes) {}
+
+PrefabAsset::~PrefabAsset() = default;
+
+SceneObject* PrefabAsset::Instantiate(Transform* parent) {
+  if (!IsAlive()) {
+    LogError("cannot instantiate template {}: it was unloaded", Name());
+    return nullptr;
+  }
+  std::string error;
+  std::vector<SceneObject*> made = detail::BuildTree(*_tree, parent, error);
+  if (made.empty()) {
+    LogError("cannot instantiate template {}: {}", Name(), error);
+    return nullptr;
+  }
+  return made.front();
+}
+
+}  // namespace velk

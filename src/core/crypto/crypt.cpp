@@ -399,7 +399,8 @@ Bytes Crypt::RandomKey() {
     b = static_cast<uint8_t>(generator() & 0xFF);
     mix ^= b;
   }
-  if (mix == 0) key[0] |= 1;
+  // Flipping (not setting) the lowest bit makes the XOR 1 even when that bit was already set.
+  if (mix == 0) key[0] ^= 1;
   return key;
 }
 

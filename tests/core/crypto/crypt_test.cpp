@@ -109,7 +109,7 @@ TEST(Crypt, SixtyFourBitPrimitivesMatchTheirExamples) {
   for (const auto& [a, b] : pairs) {
     EXPECT_EQ(Crypt::DHSecret(Crypt::DHExchange(a), b), Crypt::DHSecret(Crypt::DHExchange(b), a));
   }
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 2000; ++i) {
     const Bytes key = Crypt::RandomKey();
     ASSERT_EQ(key.size(), 8u);
     uint8_t mix = 0;

@@ -150,6 +150,12 @@ void PlatformBridge::PostMessage(std::string object, std::string method, std::st
   _queue.push_back({std::move(object), std::move(method), std::move(text)});
 }
 
+void PlatformBridge::RunOnUiThread(std::function<void()> action) {
+  if (!action) return;
+  std::lock_guard lock(_queueMutex);
+  _queue.push_back({{}, {}, {}, std::move(action)});
+}
+
 void PlatformBridge::SetMessageReceiver(MessageReceiver receiver) {
   _receiver = std::move(receiver);
 }
@@ -161,6 +167,14 @@ void PlatformBridge::DispatchMessages() {
     batch.swap(_queue);
   }
   for (const Message& message : batch) {
+    if (message.action) {
+      try {
+        message.action();
+      } catch (const std::exception& error) {
+        LogError("an action for the UI thread failed: {}", error.what());
+      }
+      continue;
+    }
     if (!_receiver) {
       LogWarning("platform message {}.{} dropped: nobody receives messages", message.object,
                  message.method);

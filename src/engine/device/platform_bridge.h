@@ -82,11 +82,15 @@ class PlatformBridge {
 
   /// Queues a message from the platform for the object named `object`. Any thread.
   void PostMessage(std::string object, std::string method, std::string text);
+  /// Runs `action` on the platform's UI thread. On desktop that is the main thread, at the next
+  /// `DispatchMessages`, in order with the messages. Any thread.
+  void RunOnUiThread(std::function<void()> action);
   /// Where `DispatchMessages` delivers (the scene layer's message to a named object).
   void SetMessageReceiver(MessageReceiver receiver);
-  /// Delivers the messages queued before this call, in the order posted, on the calling (main)
-  /// thread. Messages posted meanwhile wait for the next call. A receiver that throws is logged and
-  /// the rest are still delivered. Without a receiver the messages are dropped with a warning.
+  /// Delivers the messages (and runs the actions) queued before this call, in the order posted, on
+  /// the calling (main) thread. Those posted meanwhile wait for the next call. A receiver or action
+  /// that throws is logged and the rest still run. Without a receiver the messages are dropped with
+  /// a warning.
   void DispatchMessages();
   size_t PendingMessages() const;
 
@@ -101,6 +105,8 @@ class PlatformBridge {
     std::string object;
     std::string method;
     std::string text;
+    /// Set for `RunOnUiThread`, which queues no message.
+    std::function<void()> action;
   };
   const Class& FindClass(std::string_view className) const;
 

@@ -208,7 +208,12 @@ bool HttpRequest::StartBody() {
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &_responseCode);
   t.bodyToFile = t.fd >= 0 && _responseCode < 400;
   // A server that ignores the range sends the whole body: start the file again.
-  bool rangeIgnored = _spec.rangeFrom && *_spec.rangeFrom > 0 && _responseCode == 200;
+  bool rangeAsked =
+      _spec.rangeFrom
+          ? *_spec.rangeFrom > 0
+          : std::any_of(_spec.headers.begin(), _spec.headers.end(),
+                        [](const auto& header) { return EqualsNoCase(header.first, "Range"); });
+  bool rangeIgnored = rangeAsked && _responseCode == 200;
   if (t.bodyToFile && _spec.appendToFile && rangeIgnored && ::ftruncate(t.fd, 0) != 0) {
     t.writeError = fmt::format("cannot restart {}: {}", _spec.bodyFile,
                                std::generic_category().message(errno));

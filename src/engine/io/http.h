@@ -47,7 +47,8 @@ struct HttpRequestSpec {
   std::vector<uint8_t> body;
   std::string contentType;
   /// Asks for the bytes from this offset on ("Range: bytes=N-"). With `appendToFile`, a 206 answer
-  /// is appended to the file, and a 200 answer (the server ignored the range) restarts the file.
+  /// is appended to the file, and a 200 answer (the server ignored the range) restarts the file;
+  /// the same holds for a "Range" header given in `headers`.
   std::optional<int64_t> rangeFrom;
   /// The whole transfer's limit; zero means none.
   std::chrono::milliseconds timeout{0};

@@ -10,6 +10,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <deque>
 #include <mutex>
 #include <optional>
 
@@ -90,6 +91,52 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
   std::atomic<bool> cancelled{false};
   mutable std::mutex subprotocolMutex;
   std::string subprotocol;
+
+  /// Sends and closes wait here so that only one write is ever in flight, whoever calls.
+  struct Outgoing {
+    bool close = false;
+    std::shared_ptr<std::vector<uint8_t>> payload;
+    bool binary = true;
+    websocket::close_reason why;
+    Done done;
+  };
+  std::deque<Outgoing> outgoing;
+  bool writing = false;
+  bool reading = false;
+
+  /// Starts the next queued write unless one is in flight. Runs on the strand.
+  void Pump() {
+    while (!writing && !outgoing.empty()) {
+      Outgoing next = std::move(outgoing.front());
+      outgoing.pop_front();
+      if (state != WebSocketState::Open) {
+        next.done("the websocket is not open");
+        continue;
+      }
+      writing = true;
+      WithStream([&](auto& ws) {
+        if (next.close) {
+          state = WebSocketState::Closing;
+          ws.async_close(
+              next.why, [self = shared_from_this(), done = next.done](const error_code& error) {
+                self->writing = false;
+                self->state = WebSocketState::Closed;
+                done(error ? "websocket close failed: " + error.message() : std::string());
+                self->Pump();
+              });
+          return;
+        }
+        ws.binary(next.binary);
+        ws.async_write(asio::buffer(*next.payload),
+                       [self = shared_from_this(), payload = next.payload, done = next.done](
+                           const error_code& error, size_t) {
+                         self->writing = false;
+                         done(error ? "websocket send failed: " + error.message() : std::string());
+                         self->Pump();
+                       });
+      });
+    }
+  }
 
   template <class F>
   void WithStream(F&& f) {
@@ -257,8 +304,14 @@ void WebSocketClient::ReceiveAsync(Received done) {
       fail("the websocket is not connected");
       return;
     }
+    if (impl->reading) {
+      fail("a receive is already waiting");
+      return;
+    }
+    impl->reading = true;
     impl->WithStream([&](auto& ws) {
       ws.async_read(impl->readBuffer, [impl, done, &ws](const error_code& error, size_t) {
+        impl->reading = false;
         WebSocketMessage message;
         if (error == websocket::error::closed) {
           message.kind = WebSocketMessage::Kind::Close;
@@ -285,38 +338,26 @@ void WebSocketClient::ReceiveAsync(Received done) {
 
 void WebSocketClient::SendAsync(std::vector<uint8_t> data, bool binary, Done done) {
   auto impl = _impl;
-  auto payload = std::make_shared<std::vector<uint8_t>>(std::move(data));
-  asio::post(impl->strand, [impl, payload, binary, done = std::move(done)] {
-    if (impl->state != WebSocketState::Open) {
-      done("the websocket is not open");
-      return;
-    }
-    impl->WithStream([&](auto& ws) {
-      ws.binary(binary);
-      ws.async_write(asio::buffer(*payload), [payload, done](const error_code& error, size_t) {
-        done(error ? "websocket send failed: " + error.message() : std::string());
-      });
-    });
+  Impl::Outgoing send;
+  send.payload = std::make_shared<std::vector<uint8_t>>(std::move(data));
+  send.binary = binary;
+  send.done = std::move(done);
+  asio::post(impl->strand, [impl, send = std::move(send)]() mutable {
+    impl->outgoing.push_back(std::move(send));
+    impl->Pump();
   });
 }
 
 void WebSocketClient::CloseAsync(uint16_t code, std::string reason, Done done) {
   auto impl = _impl;
-  asio::post(impl->strand, [impl, code, reason = std::move(reason), done = std::move(done)] {
-    if (impl->state != WebSocketState::Open) {
-      done("the websocket is not open");
-      return;
-    }
-    impl->state = WebSocketState::Closing;
-    impl->WithStream([&](auto& ws) {
-      websocket::close_reason why;
-      why.code = code;
-      why.reason = reason;
-      ws.async_close(why, [impl, done](const error_code& error) {
-        impl->state = WebSocketState::Closed;
-        done(error ? "websocket close failed: " + error.message() : std::string());
-      });
-    });
+  Impl::Outgoing close;
+  close.close = true;
+  close.why.code = code;
+  close.why.reason = std::move(reason);
+  close.done = std::move(done);
+  asio::post(impl->strand, [impl, close = std::move(close)]() mutable {
+    impl->outgoing.push_back(std::move(close));
+    impl->Pump();
   });
 }
 

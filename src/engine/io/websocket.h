@@ -55,13 +55,16 @@ class WebSocketClient {
   /// Connects and performs the handshakes. `done` runs once on a network thread. A URL that is not
   /// supported fails through `done` too.
   void ConnectAsync(std::string url, WebSocketOptions options, Done done);
-  /// Waits for the next whole message. One receive at a time. A close from the peer gives `Close`
+  /// Waits for the next whole message. One receive at a time (a second one fails at once with
+  /// `Error`). A close from the peer gives `Close`
   /// (the reply is sent for the caller); any failure gives `Error`, after which the client is
   /// closed.
   void ReceiveAsync(Received done);
-  /// Sends one whole message. One send (or close) at a time.
+  /// Sends one whole message. Sends and closes go out one after the other in the order asked for,
+  /// from any thread; one asked for while the socket is not open fails through `done`.
   void SendAsync(std::vector<uint8_t> data, bool binary, Done done);
-  /// Starts the close handshake with `code` and `reason`; `done` runs when it ended.
+  /// Starts the close handshake with `code` and `reason` after the sends asked for before it;
+  /// `done` runs when it ended.
   void CloseAsync(uint16_t code, std::string reason, Done done);
   /// Ends everything now without a handshake: a pending connect, receive or send completes with an
   /// error. Harmless twice.

@@ -112,13 +112,14 @@ TEST(PlatformBridge, MessagesArriveInOrderOnTheDispatchingThread) {
       });
   std::thread poster([&] {
     bridge.PostMessage("SDKEventListener", "OnLogin", "1");
+    bridge.RunOnUiThread([&] { seen.push_back("action"); });
     bridge.PostMessage("SDKEventListener", "OnPay", "2");
   });
   poster.join();
   LogCapture log;
   bridge.DispatchMessages();
-  EXPECT_EQ(seen,
-            (std::vector<std::string>{"SDKEventListener.OnLogin:1", "SDKEventListener.OnPay:2"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"SDKEventListener.OnLogin:1", "action",
+                                            "SDKEventListener.OnPay:2"}));
   EXPECT_TRUE(log.Contains("receiver failed", LogLevel::Error));
   EXPECT_EQ(bridge.PendingMessages(), 1u);
   bridge.DispatchMessages();

@@ -136,23 +136,29 @@ TEST(Http, RangesAppendOn206AndRestartOn200) {
   struct Case {
     const char* path;
     std::string already;
+    bool rangeAsHeader;
     long status;
   };
   const Case cases[] = {
-      {"/data", kData.substr(0, 300), 206},      // the server honours the range
-      {"/norange", std::string(300, 'X'), 200},  // it ignores it: the file starts again
+      {"/data", kData.substr(0, 300), false, 206},      // the server honours the range
+      {"/data", kData.substr(0, 300), true, 206},       // asked for with a header of the caller's
+      {"/norange", std::string(300, 'X'), false, 200},  // it ignores it: the file starts again
+      {"/norange", std::string(300, 'X'), true, 200},
   };
   for (const Case& c : cases) {
     std::string file = folder.Path("cache/package.zip");
     WriteFileReplacing(file, std::string_view(c.already));
-    auto request = client.Start({.url = UrlOf(*server, c.path),
-                                 .rangeFrom = int64_t(c.already.size()),
-                                 .bodyFile = file,
-                                 .appendToFile = true});
+    HttpRequestSpec spec{.url = UrlOf(*server, c.path), .bodyFile = file, .appendToFile = true};
+    if (c.rangeAsHeader) {
+      spec.headers = {{"Range", fmt::format("bytes={}-", c.already.size())}};
+    } else {
+      spec.rangeFrom = int64_t(c.already.size());
+    }
+    auto request = client.Start(std::move(spec));
     PollUntilDone(client, *request);
     ASSERT_TRUE(request->Succeeded()) << c.path << ": " << request->ErrorText();
     EXPECT_EQ(request->ResponseCode(), c.status) << c.path;
-    EXPECT_EQ(ReadFileText(file), kData) << c.path;
+    EXPECT_EQ(ReadFileText(file), kData) << c.path << (c.rangeAsHeader ? " (header)" : "");
   }
 
   // An error page never lands in the file, and a failed replace keeps the old file.

@@ -194,6 +194,22 @@ TEST(WebSocket, EchoesWholeMessagesAndReportsTheCloseCode) {
   ASSERT_EQ(ws.Send("text", false), "");
   EXPECT_EQ(ws.Receive().kind, WebSocketMessage::Kind::Text);
 
+  // Sends asked for back to back go out one after the other, in order.
+  std::promise<bool> allSent;
+  std::atomic<int> sent{0};
+  for (const char* text : {"one", "two", "three"}) {
+    ws.client->SendAsync(std::vector<uint8_t>(text, text + strlen(text)), true,
+                         [&](const std::string& error) {
+                           EXPECT_EQ(error, "");
+                           if (++sent == 3) allSent.set_value(true);
+                         });
+  }
+  EXPECT_EQ(Text(ws.Receive()), "one");
+  EXPECT_EQ(Text(ws.Receive()), "two");
+  EXPECT_EQ(Text(ws.Receive()), "three");
+  auto allSentFuture = allSent.get_future();
+  EXPECT_TRUE(Await(allSentFuture));
+
   ASSERT_EQ(ws.Send("bye", false), "");
   WebSocketMessage close = ws.Receive();
   EXPECT_EQ(close.kind, WebSocketMessage::Kind::Close);

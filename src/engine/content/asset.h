@@ -10,13 +10,14 @@
 #include <string_view>
 
 #include "engine/base/object.h"
+#include "engine/reflect/macros.h"
 
 namespace velk {
 
 class Bundle;
 
 /// What an entry of a bundle holds. The numbers are stored in bundle files: never renumber.
-enum class AssetKind : uint8_t {
+enum class VELK_REFLECT AssetKind : uint8_t {
   Bytes = 0,    ///< named bytes that nothing interprets
   Text = 1,     ///< UTF-8 text (configuration tables, scripts, documents)
   Texture = 2,  ///< a PNG or JPEG picture, decoded to pixels
@@ -31,13 +32,13 @@ inline constexpr int kAssetKindCount = 7;
 std::string_view AssetKindName(AssetKind kind);
 bool IsValidAssetKind(uint8_t value);
 
-class Asset : public Object {
+class VELK_REFLECT Asset : public Object {
  public:
   Asset(std::string name, AssetKind kind) : _name(std::move(name)), _kind(kind) {}
 
   /// The name of the entry it was loaded from (or its built-in path), as written.
-  const std::string& Name() const { return _name; }
-  AssetKind Kind() const { return _kind; }
+  VELK_PROPERTY const std::string& GetName() const { return _name; }
+  VELK_PROPERTY AssetKind GetKind() const { return _kind; }
   /// Memory held by the asset, for diagnostics.
   virtual size_t ByteSize() const { return 0; }
 
@@ -47,13 +48,14 @@ class Asset : public Object {
 };
 
 /// Text or bytes, kept as loaded.
-class TextAsset : public Asset {
+class VELK_REFLECT TextAsset : public Asset {
  public:
   TextAsset(std::string name, AssetKind kind, std::string bytes)
       : Asset(std::move(name), kind), _bytes(std::move(bytes)) {}
 
-  std::string_view Text() const { return _bytes; }
-  std::span<const std::byte> Bytes() const {
+  /// The text; scripts also read bytes as a string.
+  VELK_PROPERTY const std::string& GetText() const { return _bytes; }
+  VELK_NATIVE std::span<const std::byte> Bytes() const {
     return {reinterpret_cast<const std::byte*>(_bytes.data()), _bytes.size()};
   }
   size_t ByteSize() const override { return _bytes.size(); }
@@ -63,12 +65,12 @@ class TextAsset : public Asset {
 };
 
 /// The source of a shader program; compiling it is the drawing layer's.
-class ShaderAsset : public Asset {
+class VELK_REFLECT ShaderAsset : public Asset {
  public:
   ShaderAsset(std::string name, std::string source)
       : Asset(std::move(name), AssetKind::Shader), _source(std::move(source)) {}
 
-  std::string_view Source() const { return _source; }
+  VELK_PROPERTY const std::string& GetSource() const { return _source; }
   size_t ByteSize() const override { return _source.size(); }
 
  private:

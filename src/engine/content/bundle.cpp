@@ -200,16 +200,17 @@ std::vector<Weak<Bundle>>& OpenBundles() {
 std::string FileNameFromPath(const std::string& path) { return std::string(FileNameOf(path)); }
 
 // Which open bundle a scene name was last registered for, so that closing an older bundle does
-// not take away a newer bundle's scene of the same name. Main thread only.
-std::unordered_map<std::string, Weak<Bundle>>& SceneOwners() {
-  static auto* owners = new std::unordered_map<std::string, Weak<Bundle>>;
+// not take away a newer bundle's scene of the same name. The pointers only identify; a bundle takes
+// its names out before it is freed. Main thread only.
+std::unordered_map<std::string, const Bundle*>& SceneOwners() {
+  static auto* owners = new std::unordered_map<std::string, const Bundle*>;
   return *owners;
 }
 
 void RegisterScenes(Bundle& bundle) {
   for (const std::string& entry : bundle.SceneNames()) {
     std::string sceneName = SceneAsset::SceneNameOf(entry);
-    SceneOwners()[sceneName] = Weak<Bundle>(&bundle);
+    SceneOwners()[sceneName] = &bundle;
     SceneManager::RegisterSceneBuilder(sceneName, [weak = Weak<Bundle>(&bundle), entry](Scene&) {
       Ref<Bundle> owner = weak.Lock();
       Ref<SceneAsset> scene = owner ? owner->LoadAsset<SceneAsset>(entry) : nullptr;
@@ -226,7 +227,7 @@ void UnregisterScenes(Bundle& bundle) {
   for (const std::string& entry : bundle.SceneNames()) {
     std::string sceneName = SceneAsset::SceneNameOf(entry);
     auto owner = SceneOwners().find(sceneName);
-    if (owner == SceneOwners().end() || owner->second.Get() != &bundle) continue;
+    if (owner == SceneOwners().end() || owner->second != &bundle) continue;
     SceneOwners().erase(owner);
     SceneManager::UnregisterSceneBuilder(sceneName);
   }
@@ -253,7 +254,9 @@ Bundle::Bundle(std::string name, std::shared_ptr<const detail::BundleSource> sou
   RegisterScenes(*this);
 }
 
-Bundle::~Bundle() = default;
+Bundle::~Bundle() {
+  if (IsLoaded()) UnregisterScenes(*this);
+}
 
 Ref<Bundle> Bundle::FromSource(std::string name, std::shared_ptr<const detail::BundleSource> source,
                                uint32_t expectedCrc) {

@@ -122,12 +122,12 @@ DataAsset::DataAsset(std::string name, const ClassInfo& type, Ref<Object> value,
       _source(std::move(source)) {}
 
 Ref<Object> DataAsset::CloneValue() const {
-  Object* value = Value();
+  Object* value = GetValue();
   if (!value) return nullptr;
   std::string error;
   Ref<Object> copy = CreateInstance(*_type, error);
   if (!copy) {
-    LogError("cannot copy data asset {}: {}", Name(), error);
+    LogError("cannot copy data asset {}: {}", GetName(), error);
     return nullptr;
   }
   CopyFields(*_type, _type->FromObject(copy.Get()), _type->FromObject(value));
@@ -135,7 +135,7 @@ Ref<Object> DataAsset::CloneValue() const {
 }
 
 bool DataAsset::Revert() {
-  Object* value = Value();
+  Object* value = GetValue();
   if (!value) return false;
   // A fresh object takes the constructor's defaults for what the source leaves out.
   rapidjson::Document document;
@@ -144,7 +144,7 @@ bool DataAsset::Revert() {
   Ref<Object> fresh;
   if (ParseData(_source, document, type, error)) fresh = CreateInstance(*_type, error);
   if (!fresh || !ReadData(document, *_type, *fresh, error)) {
-    LogError("cannot revert data asset {}: {}", Name(), error);
+    LogError("cannot revert data asset {}: {}", GetName(), error);
     return false;
   }
   CopyFields(*_type, _type->FromObject(value), _type->FromObject(fresh.Get()));

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "engine/content/asset.h"
+#include "engine/reflect/macros.h"
 
 namespace velk {
 
@@ -21,7 +22,7 @@ inline constexpr int kDataFormatVersion = 1;
 /// that is not an object class or has none.
 Ref<Object> CreateInstance(const ClassInfo& type, std::string& error);
 
-class DataAsset : public Asset {
+class VELK_REFLECT DataAsset : public Asset {
  public:
   /// Reads a data asset. Null, with `error` set, for damaged text, an unknown class or bad fields.
   static Ref<DataAsset> FromJson(std::string name, std::string_view json, std::string& error);
@@ -29,14 +30,15 @@ class DataAsset : public Asset {
   /// or with a reference that cannot be written.
   static std::string ToJson(const Object& value);
 
-  DataAsset(std::string name, const ClassInfo& type, Ref<Object> value, std::string source);
+  VELK_NATIVE DataAsset(std::string name, const ClassInfo& type, Ref<Object> value,
+                        std::string source);
 
-  const ClassInfo& Type() const { return *_type; }
+  VELK_NATIVE const ClassInfo& Type() const { return *_type; }
   /// The shared object; null once the asset is destroyed.
-  Object* Value() const { return IsAlive() ? _value.Get() : nullptr; }
+  VELK_PROPERTY Object* GetValue() const { return IsAlive() ? _value.Get() : nullptr; }
   template <class T>
-  T* ValueAs() const {
-    return Cast<T>(Value());
+  VELK_NATIVE T* ValueAs() const {
+    return Cast<T>(GetValue());
   }
   /// A new object with a deep copy of the current fields.
   Ref<Object> CloneValue() const;

@@ -85,7 +85,7 @@ void WriteReference(detail::JsonWriter& writer, const TypeDesc& type, const void
   if (auto* asset = dynamic_cast<Asset*>(object)) {
     writer.StartObject();
     writer.Key("$asset");
-    writer.String(asset->Name().data(), rapidjson::SizeType(asset->Name().size()));
+    writer.String(asset->GetName().data(), rapidjson::SizeType(asset->GetName().size()));
     writer.EndObject();
     return;
   }

@@ -46,13 +46,13 @@ PrefabAsset::~PrefabAsset() = default;
 
 SceneObject* PrefabAsset::Instantiate(Transform* parent) {
   if (!IsAlive()) {
-    LogError("cannot instantiate template {}: it was unloaded", Name());
+    LogError("cannot instantiate template {}: it was unloaded", GetName());
     return nullptr;
   }
   std::string error;
   std::vector<SceneObject*> made = detail::BuildTree(*_tree, parent, error);
   if (made.empty()) {
-    LogError("cannot instantiate template {}: {}", Name(), error);
+    LogError("cannot instantiate template {}: {}", GetName(), error);
     return nullptr;
   }
   return made.front();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "engine/content/asset.h"
+#include "engine/reflect/macros.h"
 
 namespace velk {
 
@@ -23,7 +24,7 @@ namespace detail {
 struct JsonTree;
 }  // namespace detail
 
-class PrefabAsset : public Asset {
+class VELK_REFLECT PrefabAsset : public Asset {
  public:
   /// Reads and checks a template: damaged text, unknown component classes and local references
   /// that name nothing give null with `error` set.
@@ -32,7 +33,7 @@ class PrefabAsset : public Asset {
   /// without a described class or a reference that is neither inside the tree nor an asset.
   static std::string ToJson(const SceneObject& root);
 
-  PrefabAsset(std::string name, std::unique_ptr<detail::JsonTree> tree, size_t bytes);
+  VELK_NATIVE PrefabAsset(std::string name, std::unique_ptr<detail::JsonTree> tree, size_t bytes);
   ~PrefabAsset() override;
 
   /// A new copy under `parent` (null: at the root of the active scene), its components' callbacks

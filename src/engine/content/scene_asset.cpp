@@ -51,13 +51,13 @@ SceneAsset::~SceneAsset() = default;
 
 bool SceneAsset::Build() {
   if (!IsAlive()) {
-    LogError("cannot build scene {}: it was unloaded", Name());
+    LogError("cannot build scene {}: it was unloaded", GetName());
     return false;
   }
   if (_tree->roots.empty()) return true;
   std::string error;
   if (detail::BuildTree(*_tree, nullptr, error).empty()) {
-    LogError("cannot build scene {}: {}", Name(), error);
+    LogError("cannot build scene {}: {}", GetName(), error);
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/content/asset.h"
+#include "engine/reflect/macros.h"
 
 namespace velk {
 
@@ -22,7 +23,7 @@ namespace detail {
 struct JsonTree;
 }  // namespace detail
 
-class SceneAsset : public Asset {
+class VELK_REFLECT SceneAsset : public Asset {
  public:
   static Ref<SceneAsset> FromJson(std::string name, std::string_view json, std::string& error);
   /// The source form of the given roots and everything below them.
@@ -30,7 +31,7 @@ class SceneAsset : public Asset {
   /// The name a scene entry is loaded by: its file name without extension.
   static std::string SceneNameOf(std::string_view entryName);
 
-  SceneAsset(std::string name, std::unique_ptr<detail::JsonTree> tree, size_t bytes);
+  VELK_NATIVE SceneAsset(std::string name, std::unique_ptr<detail::JsonTree> tree, size_t bytes);
   ~SceneAsset() override;
 
   /// Makes the root objects in the active scene (the one being built). False, with a logged

@@ -33,7 +33,7 @@ std::optional<Image> DecodeImage(std::span<const std::byte> bytes, std::string& 
 std::vector<std::byte> EncodePng(const Image& image);
 std::vector<std::byte> EncodeJpeg(const Image& image, int quality = 90);
 
-class TextureAsset : public Asset {
+class VELK_REFLECT TextureAsset : public Asset {
  public:
   /// Installed by the drawing layer: `upload` runs when a texture is made, `release` when it is
   /// destroyed (with its GPU handle still set).
@@ -41,24 +41,24 @@ class TextureAsset : public Asset {
     std::function<void(TextureAsset&)> upload;
     std::function<void(TextureAsset&)> release;
   };
-  static void SetHooks(Hooks hooks);
+  VELK_NATIVE static void SetHooks(Hooks hooks);
 
   /// Makes a texture and hands it to the upload hook.
-  static Ref<TextureAsset> Create(std::string name, Image image);
+  VELK_NATIVE static Ref<TextureAsset> Create(std::string name, Image image);
 
-  TextureAsset(std::string name, Image image);
+  VELK_NATIVE TextureAsset(std::string name, Image image);
   ~TextureAsset() override;
 
-  uint32_t Width() const { return _image.width; }
-  uint32_t Height() const { return _image.height; }
+  VELK_PROPERTY uint32_t GetWidth() const { return _image.width; }
+  VELK_PROPERTY uint32_t GetHeight() const { return _image.height; }
   /// Width * height * 4 bytes of RGBA, top row first.
-  std::span<const uint8_t> Pixels() const { return _image.rgba; }
+  VELK_NATIVE std::span<const uint8_t> Pixels() const { return _image.rgba; }
   /// The pixel at (x, y) from the top left, as 0xRRGGBBAA; throws `IndexError` outside.
   uint32_t GetPixel(uint32_t x, uint32_t y) const;
 
   /// The drawing layer's handle of the GPU copy; 0 when there is none.
-  uint64_t GpuHandle() const { return _gpuHandle; }
-  void SetGpuHandle(uint64_t handle) { _gpuHandle = handle; }
+  VELK_NATIVE uint64_t GpuHandle() const { return _gpuHandle; }
+  VELK_NATIVE void SetGpuHandle(uint64_t handle) { _gpuHandle = handle; }
 
   size_t ByteSize() const override { return _image.rgba.size(); }
 

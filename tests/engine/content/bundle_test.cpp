@@ -51,20 +51,20 @@ TEST(Bundle, RoundTripKeepsEntriesKindsAndDependencies) {
 
   auto text = bundle->LoadAsset<TextAsset>("config/units.txt");
   ASSERT_TRUE(text);
-  EXPECT_EQ(text->Text(), "id,hp\n1,40\n");
-  EXPECT_EQ(text->Kind(), AssetKind::Text);
+  EXPECT_EQ(text->GetText(), "id,hp\n1,40\n");
+  EXPECT_EQ(text->GetKind(), AssetKind::Text);
   EXPECT_EQ(bundle->LoadAsset("CONFIG/UNITS").Get(), text.Get());  // loaded once, shared
 
   auto texture = bundle->LoadAsset<TextureAsset>("ui\\icons\\sword");
   ASSERT_TRUE(texture);
-  EXPECT_EQ(texture->Width(), 2u);
+  EXPECT_EQ(texture->GetWidth(), 2u);
   EXPECT_EQ(texture->GetPixel(0, 0), 0xff0000ffu);
   EXPECT_EQ(texture->GetPixel(0, 1), 0x0000ff80u);
   EXPECT_THROW(texture->GetPixel(2, 0), IndexError);
 
   auto shader = bundle->LoadAsset<ShaderAsset>("unlit");  // file name without extension
   ASSERT_TRUE(shader);
-  EXPECT_EQ(shader->Source(), "void main() {}");
+  EXPECT_EQ(shader->GetSource(), "void main() {}");
   auto blob = bundle->LoadAsset<TextAsset>("BLOB");
   ASSERT_TRUE(blob);
   EXPECT_EQ(blob->Bytes().size(), 3u);
@@ -112,7 +112,7 @@ TEST(Bundle, OpensFromFileAtOffsetWithCrcAndAsynchronously) {
   Ref<Bundle> bundle = Bundle::OpenFile(path, prefix.size(), crc);
   ASSERT_TRUE(bundle);
   EXPECT_EQ(bundle->Name(), "bundle_test_offset.bundle");
-  EXPECT_EQ(bundle->LoadAsset<TextAsset>("hello")->Text(), "hello");
+  EXPECT_EQ(bundle->LoadAsset<TextAsset>("hello")->GetText(), "hello");
 
   LogCapture log;
   EXPECT_FALSE(Bundle::OpenFile(path, prefix.size(), crc ^ 1));
@@ -129,7 +129,7 @@ TEST(Bundle, OpensFromFileAtOffsetWithCrcAndAsynchronously) {
   Ref<AssetRequest> load = opened->LoadAssetAsync("HELLO.TXT");
   Ref<Asset> asset = load->Wait();
   ASSERT_TRUE(asset);
-  EXPECT_EQ(opened->LoadAsset(asset->Name()).Get(), asset.Get());
+  EXPECT_EQ(opened->LoadAsset(asset->GetName()).Get(), asset.Get());
   EXPECT_TRUE(opened->LoadAssetAsync("hello")->IsDone());  // loaded already
 
   Ref<BundleRequest> bad = Bundle::OpenFileAsync(path, prefix.size(), crc + 1);

@@ -197,7 +197,11 @@ TEST_F(Prefab, ScenesInABundleLoadByNameWhileTheBundleIsOpen) {
   EXPECT_EQ(roots[0]->GetComponent<Mover>()->_node.Get(),
             roots[0]->GetTransform()->Find("Turret")->GetSceneObject());
 
+  // A newer bundle with a scene of the same name keeps it when the older one closes.
+  Ref<Bundle> newer = Bundle::OpenMemory(writer.Build());
   bundle->Unload(false);
+  EXPECT_TRUE(SceneManager::HasSceneBuilder("Battle"));
+  newer->Unload(false);
   EXPECT_FALSE(SceneManager::HasSceneBuilder("Battle"));
 }
 

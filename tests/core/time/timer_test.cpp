@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/time/clock.h"
+#include "core/time/game_time_manager.h"
 #include "core/time/timer_system.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
@@ -132,6 +133,57 @@ TEST(Timer, PauseResetAndRemaining) {
   once.Reset();
   EXPECT_FALSE(once.IsOver());
   EXPECT_FLOAT_EQ(once.Remaining(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+struct GameTimeManagerTest : ::testing::Test {
+  void SetUp() override {
+    Velk::Time::SetGameClock([] { return 12.5; });
+  }
+  void TearDown() override {
+    GameTimeManager::SetScriptHooks(nullptr, nullptr);
+    GameTimeManager::DestroyInstance();
+    Velk::Time::SetGameClock(nullptr);
+  }
+};
+
+TEST_F(GameTimeManagerTest, FallsBackToGameTimeUntilTheScriptsAnswer) {
+  GameTimeManager& time = GameTimeManager::Instance();
+  EXPECT_EQ(time.GetServerTime(), 12500.0);
+  EXPECT_EQ(time.GetFormatUtcServerTime("yyyy"), "");
+  EXPECT_EQ(time.GetCurNetWorkDelay(), 0);
+
+  bool alive = true;
+  bool fail = false;
+  GameTimeManager::SetScriptHooks(
+      [&]() -> std::optional<GameTimeManager::Handlers> {
+        return GameTimeManager::Handlers{
+            [&] {
+              if (fail) throw velk::ScriptError("NetSystem.GetServerTime failed");
+              return 1.7e12;
+            },
+            [](const std::string& format) { return "utc:" + format; },
+            [&]() -> double {
+              if (fail) throw velk::ScriptError("delay failed");
+              return 42.0;
+            }};
+      },
+      [&] { return alive; });
+  time.Init();
+  EXPECT_EQ(time.GetServerTime(), 1.7e12);
+  EXPECT_EQ(time.GetFormatUtcServerTime("HH"), "utc:HH");
+  EXPECT_EQ(time.GetCurNetWorkDelay(), 42.0);
+
+  fail = true;
+  velk::LogCapture capture;
+  EXPECT_EQ(time.GetServerTime(), 12500.0);
+  EXPECT_TRUE(capture.Contains("GetServerTime failed", velk::LogLevel::Error));
+  EXPECT_THROW(time.GetCurNetWorkDelay(), velk::ScriptError);
+  alive = false;
+  EXPECT_EQ(time.GetCurNetWorkDelay(), 0);
 }
 
 }  // namespace

@@ -336,6 +336,14 @@ Ref<Asset> Bundle::LoadedAsset(std::string_view name) const {
   return asset ? asset : nullptr;
 }
 
+std::vector<Ref<Asset>> Bundle::LoadedAssets() const {
+  std::vector<Ref<Asset>> assets;
+  for (const Ref<Asset>& asset : _loaded) {
+    if (asset) assets.push_back(asset);
+  }
+  return assets;
+}
+
 Ref<Asset> Bundle::LoadAsset(std::string_view name) {
   if (!IsLoaded()) {
     LogError("cannot load \"{}\" from bundle {}: the bundle is unloaded", name, _name);

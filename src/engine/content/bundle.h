@@ -89,6 +89,8 @@ class Bundle : public Object {
   std::vector<Ref<Asset>> LoadAllAssets();
   /// The asset of an entry if it was loaded and is still alive.
   Ref<Asset> LoadedAsset(std::string_view name) const;
+  /// Every asset loaded from it that is still alive, in table order (for diagnostics).
+  std::vector<Ref<Asset>> LoadedAssets() const;
 
   /// Closes the bundle. With `unloadAllLoadedObjects` every asset loaded from it is destroyed
   /// (references to them turn null); without, they live on with their users.

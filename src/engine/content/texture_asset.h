@@ -20,10 +20,10 @@ struct Image {
   std::vector<uint8_t> rgba;  ///< width * height * 4 bytes
 };
 
-/// The largest side and pixel count a decoder accepts; bigger pictures are refused before any
-/// pixel memory is taken.
-inline constexpr uint32_t kMaxImageSide = 16384;
-inline constexpr uint64_t kMaxImagePixels = uint64_t(1) << 26;
+/// The largest side and pixel count a decoder accepts (64 MB of pixels); bigger pictures are
+/// refused before any pixel memory is taken.
+inline constexpr uint32_t kMaxImageSide = 8192;
+inline constexpr uint64_t kMaxImagePixels = uint64_t(1) << 24;
 
 /// Decodes a PNG or JPEG picture (told apart by its signature). On failure returns nothing and sets
 /// `error` to the reason.

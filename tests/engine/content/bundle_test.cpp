@@ -8,6 +8,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/content/builtin_resources.h"
 #include "engine/content/bundle_request.h"
 #include "engine/content/bundle_writer.h"
 #include "engine/content/texture_asset.h"
@@ -146,9 +147,11 @@ TEST(Bundle, UnloadWithOrWithoutObjectsAndSweepUnused) {
   Ref<Asset> loose = bundle->LoadAsset("unlit");
   Weak<Asset> looseWeak = loose;
   loose.Reset();
+  BuiltinResources::UnloadUnused();  // what other tests left
   EXPECT_EQ(Bundle::UnloadUnusedAssets(), 1u);
   EXPECT_FALSE(looseWeak);
   EXPECT_TRUE(kept);
+  EXPECT_EQ(bundle->LoadedAssets(), std::vector<Ref<Asset>>{kept});
 
   bundle->Unload(false);
   EXPECT_FALSE(bundle->IsLoaded());

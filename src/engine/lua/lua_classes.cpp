@@ -11,14 +11,13 @@
 
 namespace velk::lua_detail {
 
-char kUserMetaKey;
-
 namespace {
 
 // Registry keys: their addresses are unique.
 char kHandleCache;
 char kMetatables;
 char kClassTableMeta;
+char kHandleBoxMeta;
 // The key of a class table under which its `ClassInfo` sits.
 char kClassKey;
 
@@ -26,6 +25,47 @@ char kNamespaceKey;
 char kNamespaceMeta;
 
 constexpr int kMaxParams = 32;
+
+// Storage for one scalar argument or result: any integer, number, bool, enumeration or pointer.
+union Scalar {
+  int64_t integer;
+  double number;
+  void* pointer;
+};
+
+constexpr bool IsScalar(ValueKind kind) {
+  return (kind >= ValueKind::Bool && kind <= ValueKind::Double) || kind == ValueKind::Enum ||
+         kind == ValueKind::Pointer;
+}
+
+// The common scalars without the general reader's detours; anything else, and every failure, goes
+// to the general reader.
+void ReadScalar(lua_State* state, int index, const TypeDesc& type, Scalar* at) {
+  int isNumber = 0;
+  switch (type.kind) {
+    case ValueKind::Double: {
+      lua_Number value = lua_tonumberx(state, index, &isNumber);
+      if (!isNumber) break;
+      at->number = static_cast<double>(value);
+      return;
+    }
+    case ValueKind::Float: {
+      lua_Number value = lua_tonumberx(state, index, &isNumber);
+      if (!isNumber) break;
+      *reinterpret_cast<float*>(at) = static_cast<float>(value);
+      return;
+    }
+    case ValueKind::Int64: {
+      lua_Integer value = lua_tointegerx(state, index, &isNumber);
+      if (!isNumber) break;
+      at->integer = static_cast<int64_t>(value);
+      return;
+    }
+    default:
+      break;
+  }
+  ReadValue(state, index, type, at);
+}
 
 // The class of objects whose C++ type has no description: identity and nothing else.
 Object* SameObject(void* self) { return static_cast<Object*>(self); }
@@ -162,11 +202,15 @@ struct MethodGroup {
   int base;
   // Calls exactly the declaring class's version (the base-class proxies of patches).
   bool exact;
+  // A unary operator, which the library calls with its operand twice.
+  bool unary = false;
 };
 
 [[noreturn]] void NoOverload(lua_State* state, const MethodGroup& group, int top) {
+  const MethodInfo& first = group.overloads[0];
+  bool hasSelf = !first.IsStatic() && !(first.flags & kMethodConstructor);
   std::string given;
-  for (int i = group.base; i <= top; ++i) {
+  for (int i = group.base + (hasSelf ? 1 : 0); i <= top; ++i) {
     if (!given.empty()) given += ", ";
     given += DescribeValue(state, i);
   }
@@ -185,7 +229,7 @@ const MethodInfo& ChooseOverload(lua_State* state, const MethodGroup& group, int
     int given = top - first + 1;
     if (given < MinArity(method) || given > method.scriptArity) continue;
     if (hasSelf) {
-      const UserMeta* meta = MetaOf(state, group.base);
+      const UserMeta* meta = MetaOfValue(state, group.base);
       if (!meta || !meta->cls || !meta->cls->IsA(*method.owner)) continue;
     }
     int score = 0;
@@ -211,13 +255,15 @@ const MethodInfo& ChooseOverload(lua_State* state, const MethodGroup& group, int
 }
 
 void* SelfOf(lua_State* state, int index, const ClassInfo& owner) {
-  const UserMeta* meta = MetaOf(state, index);
-  if (meta && meta->kind == UserKind::Object && meta->cls->IsA(owner)) {
-    Object* object = static_cast<Handle*>(lua_touserdata(state, index))->ref.Get();
-    if (!object)
-      throw NullReferenceError(fmt::format("the {} object was destroyed", meta->cls->fullName));
+  if (Handle* handle = HandleAt(state, index); handle && handle->header.meta->cls->IsA(owner)) {
+    Object* object = handle->ref.Get();
+    if (!object) {
+      throw NullReferenceError(
+          fmt::format("the {} object was destroyed", handle->header.meta->cls->fullName));
+    }
     return owner.FromObject(object);
   }
+  const UserMeta* meta = MetaOf(state, index);
   if (meta && meta->kind == UserKind::Value && meta->cls == &owner) {
     return ValueData(lua_touserdata(state, index));
   }
@@ -226,6 +272,7 @@ void* SelfOf(lua_State* state, int index, const ClassInfo& owner) {
 }
 
 int CallGroupImpl(lua_State* state, const MethodGroup& group) {
+  if (group.unary) lua_settop(state, 1);
   int top = lua_gettop(state);
   const MethodInfo& method = ChooseOverload(state, group, top);
   return CallMethod(state, method, group.base, top, group.exact);
@@ -248,7 +295,7 @@ int CallGroup(lua_State* state) {
 void PushMethodGroup(lua_State* state, std::span<const MethodInfo> overloads, int base,
                      bool exact) {
   auto* group = static_cast<MethodGroup*>(lua_newuserdatauv(state, sizeof(MethodGroup), 0));
-  *group = {overloads.data(), static_cast<uint32_t>(overloads.size()), base, exact};
+  *group = {overloads.data(), static_cast<uint32_t>(overloads.size()), base, exact, false};
   lua_pushcclosure(state, &CallGroup, 1);
 }
 
@@ -261,13 +308,18 @@ int ObjectNewIndex(lua_State* state);
 int ValueIndex(lua_State* state);
 int ValueNewIndex(lua_State* state);
 
+int HandleGc(lua_State* state) {
+  const UserMeta* meta = MetaOf(state, 1);
+  if (meta && meta->kind == UserKind::Object)
+    static_cast<Handle*>(lua_touserdata(state, 1))->~Handle();
+  return 0;
+}
+
 int UserGc(lua_State* state) {
   const UserMeta* meta = MetaOf(state, 1);
   if (!meta) return 0;
   void* box = lua_touserdata(state, 1);
-  if (meta->kind == UserKind::Object) {
-    static_cast<Handle*>(box)->~Handle();
-  } else if (meta->kind == UserKind::Value) {
+  if (meta->kind == UserKind::Value) {
     const TypeDesc& type = *meta->cls->valueType;
     if (type.ops && type.ops->destroy) type.ops->destroy(ValueData(box));
   }
@@ -275,7 +327,7 @@ int UserGc(lua_State* state) {
 }
 
 int UserToString(lua_State* state) {
-  const UserMeta* meta = MetaOf(state, 1);
+  const UserMeta* meta = MetaOfValue(state, 1);
   if (!meta) return 0;
   if (meta->kind == UserKind::Object) {
     Object* object = ToObject(state, 1);
@@ -288,17 +340,6 @@ int UserToString(lua_State* state) {
     return 1;
   }
   lua_pushfstring(state, "%s", meta->cls->fullName);
-  return 1;
-}
-
-// Two handles are equal when they name the same object.
-int ObjectEq(lua_State* state) {
-  const UserMeta* a = MetaOf(state, 1);
-  const UserMeta* b = MetaOf(state, 2);
-  bool same = a && b && a->kind == UserKind::Object && b->kind == UserKind::Object &&
-              static_cast<Handle*>(lua_touserdata(state, 1))->ref.Raw() ==
-                  static_cast<Handle*>(lua_touserdata(state, 2))->ref.Raw();
-  lua_pushboolean(state, same);
   return 1;
 }
 
@@ -315,12 +356,12 @@ void PushMetatable(lua_State* state, const ClassInfo& cls, UserKind kind) {
   }
   lua_pop(state, 1);
   lua_createtable(state, 0, 8);
-  lua_pushlightuserdata(state, const_cast<UserMeta*>(meta));
-  lua_rawsetp(state, -2, &kUserMetaKey);
   lua_pushstring(state, cls.fullName);
   lua_setfield(state, -2, "__name");
-  lua_pushcfunction(state, &UserGc);
-  lua_setfield(state, -2, "__gc");
+  if (kind == UserKind::Value) {
+    lua_pushcfunction(state, &UserGc);
+    lua_setfield(state, -2, "__gc");
+  }
   lua_pushcfunction(state, &UserToString);
   lua_setfield(state, -2, "__tostring");
   // __index resolves a name once per class and keeps the methods in its cache.
@@ -332,8 +373,6 @@ void PushMetatable(lua_State* state, const ClassInfo& cls, UserKind kind) {
     lua_pushlightuserdata(state, const_cast<ClassInfo*>(&cls));
     lua_pushcclosure(state, &ObjectNewIndex, 1);
     lua_setfield(state, -2, "__newindex");
-    lua_pushcfunction(state, &ObjectEq);
-    lua_setfield(state, -2, "__eq");
   } else {
     lua_pushcclosure(state, &ValueIndex, 2);
     lua_setfield(state, -2, "__index");
@@ -344,6 +383,11 @@ void PushMetatable(lua_State* state, const ClassInfo& cls, UserKind kind) {
       std::span<const MethodInfo> overloads = cls.FindMethodsInChain(name);
       if (overloads.empty()) continue;
       PushMethodGroup(state, overloads, 1, false);
+      if (std::string_view(name) == "__unm") {
+        lua_getupvalue(state, -1, 1);
+        static_cast<MethodGroup*>(lua_touserdata(state, -1))->unary = true;
+        lua_pop(state, 1);
+      }
       lua_setfield(state, -2, name);
     }
   }
@@ -375,10 +419,13 @@ int ObjectIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view nam
     lua_pushvalue(state, 2);
     lua_pushvalue(state, -2);
     lua_rawset(state, lua_upvalueindex(1));
+    lua_pushvalue(state, 2);
+    lua_pushvalue(state, -2);
+    lua_rawset(state, 1);
     return 1;
   }
-  auto* handle = static_cast<Handle*>(lua_touserdata(state, 1));
-  Object* object = handle->ref.Get();
+  Handle* handle = HandleAt(state, 1);
+  Object* object = handle ? handle->ref.Get() : nullptr;
   const ClassInfo* owner = nullptr;
   if (const PropertyInfo* property = FindPropertyInChain(cls, name, &owner)) {
     if (!property->isStatic && !object) throw NullReferenceError("the object was destroyed");
@@ -412,9 +459,15 @@ int ObjectIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view nam
 }
 
 int ObjectIndex(lua_State* state) {
-  // The cache first: a method found before costs one table lookup.
+  // A method that another object of the class found before: this object keeps it too, so that
+  // its later calls find it in the object table itself.
   lua_pushvalue(state, 2);
-  if (lua_rawget(state, lua_upvalueindex(1)) != LUA_TNIL) return 1;
+  if (lua_rawget(state, lua_upvalueindex(1)) == LUA_TFUNCTION) {
+    lua_pushvalue(state, 2);
+    lua_pushvalue(state, -2);
+    lua_rawset(state, 1);
+    return 1;
+  }
   lua_pop(state, 1);
   if (lua_type(state, 2) != LUA_TSTRING) {
     lua_pushnil(state);
@@ -588,7 +641,7 @@ int ClassCall(lua_State* state) {
   try {
     if (cls.constructors.empty()) throw StateError("the class has no public constructor");
     MethodGroup group{cls.constructors.data(), static_cast<uint32_t>(cls.constructors.size()), 2,
-                      false};
+                      false, false};
     return CallGroupImpl(state, group);
   } catch (const std::exception& error) {
     message = fmt::format("{}(): {}", cls.fullName, error.what());
@@ -686,16 +739,7 @@ int IsNullFunction(lua_State* state) {
 
 }  // namespace
 
-const UserMeta* MetaOf(lua_State* state, int index) {
-  if (lua_type(state, index) != LUA_TUSERDATA || !lua_getmetatable(state, index)) return nullptr;
-  lua_rawgetp(state, -1, &kUserMetaKey);
-  auto* meta = static_cast<const UserMeta*>(lua_touserdata(state, -1));
-  lua_pop(state, 2);
-  return meta;
-}
-
 int CallMethod(lua_State* state, const MethodInfo& method, int first, int top, bool exact) {
-  ArgFrame frame;
   void* self = nullptr;
   int argument = first;
   if (!method.IsStatic() && !(method.flags & kMethodConstructor)) {
@@ -703,22 +747,34 @@ int CallMethod(lua_State* state, const MethodInfo& method, int first, int top, b
     ++argument;
   }
   int given = top - argument + 1;
-  int minArity = MinArity(method);
-  if (given < minArity || given > method.scriptArity) {
-    if (minArity == method.scriptArity) {
-      throw ArgumentError(fmt::format("takes {} argument{}, got {}", method.scriptArity,
-                                      method.scriptArity == 1 ? "" : "s", given));
+  if (given != method.scriptArity) {
+    int minArity = MinArity(method);
+    if (given < minArity || given > method.scriptArity) {
+      if (minArity == method.scriptArity) {
+        throw ArgumentError(fmt::format("takes {} argument{}, got {}", method.scriptArity,
+                                        method.scriptArity == 1 ? "" : "s", given));
+      }
+      throw ArgumentError(
+          fmt::format("takes {} to {} arguments, got {}", minArity, method.scriptArity, given));
     }
-    throw ArgumentError(
-        fmt::format("takes {} to {} arguments, got {}", minArity, method.scriptArity, given));
   }
-  if (method.params.size() > kMaxParams) throw ArgumentError("too many parameters");
+  size_t count = method.params.size();
+  if (count > kMaxParams) throw ArgumentError("too many parameters");
+  // Scalars live in their own slots; everything else in the frame.
+  Scalar scalars[kMaxParams + 1];
+  ArgFrame frame;
   void* args[kMaxParams + 1];
   int position = 1;
-  for (size_t i = 0; i < method.params.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const ParamInfo& param = method.params[i];
+    const TypeDesc& type = *param.type;
     if (param.mode == ParamMode::Out) {
-      args[i] = frame.Allocate(*param.type);
+      if (IsScalar(type.kind)) {
+        scalars[i].integer = 0;
+        args[i] = &scalars[i];
+      } else {
+        args[i] = frame.Allocate(type);
+      }
       continue;
     }
     if (argument > top) {
@@ -726,35 +782,44 @@ int CallMethod(lua_State* state, const MethodInfo& method, int first, int top, b
       continue;
     }
     try {
-      if (param.notNull && lua_isnil(state, argument)) {
-        throw ArgumentError(fmt::format("{} expected, got nil", param.type->name));
+      if (IsScalar(type.kind)) {
+        if (param.notNull && lua_isnil(state, argument)) {
+          throw ArgumentError(fmt::format("{} expected, got nil", type.name));
+        }
+        args[i] = &scalars[i];
+        ReadScalar(state, argument, type, &scalars[i]);
+      } else {
+        args[i] = frame.Allocate(type);
+        ReadValue(state, argument, type, args[i]);
       }
-      args[i] = frame.Allocate(*param.type);
-      ReadValue(state, argument, *param.type, args[i]);
     } catch (const std::exception& error) {
       throw ArgumentError(fmt::format("argument {} ({}): {}", position, param.name, error.what()));
     }
     ++argument;
     ++position;
   }
-  void* result = method.result->kind == ValueKind::Void ? nullptr : frame.Allocate(*method.result);
+  const TypeDesc& resultType = *method.result;
+  void* result = nullptr;
+  if (resultType.kind != ValueKind::Void) {
+    result = IsScalar(resultType.kind) ? &scalars[kMaxParams] : frame.Allocate(resultType);
+  }
   Invoker invoke = exact && method.invokeExact ? method.invokeExact : method.invoke;
   invoke(self, args, result);
-  if (!lua_checkstack(state, static_cast<int>(method.params.size()) + 1)) {
+  if (count + 1 > LUA_MINSTACK && !lua_checkstack(state, static_cast<int>(count) + 1)) {
     throw StateError("script stack overflow");
   }
-  int count = 0;
+  int results = 0;
   if (result) {
-    PushValue(state, *method.result, result);
-    ++count;
+    PushValue(state, resultType, result);
+    ++results;
   }
-  for (size_t i = 0; i < method.params.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const ParamInfo& param = method.params[i];
     if (param.mode == ParamMode::In || !args[i]) continue;
     PushValue(state, *param.type, args[i]);
-    ++count;
+    ++results;
   }
-  return count;
+  return results;
 }
 
 void PushObject(lua_State* state, Object* object) {
@@ -770,8 +835,19 @@ void PushObject(lua_State* state, Object* object) {
   lua_pop(state, 1);
   const ClassInfo* cls = ClassOf(object);
   if (!cls) cls = &kPlainObject;
+  lua_createtable(state, 1, 0);
   void* memory = lua_newuserdatauv(state, sizeof(Handle), 0);
-  new (memory) Handle{Ref<Object>(object)};
+  new (memory) Handle{{kUserMagic, MetaFor(cls, UserKind::Object)}, Ref<Object>(object)};
+  if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kHandleBoxMeta) == LUA_TNIL) {
+    lua_pop(state, 1);
+    lua_newtable(state);
+    lua_pushcfunction(state, &HandleGc);
+    lua_setfield(state, -2, "__gc");
+    lua_pushvalue(state, -1);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &kHandleBoxMeta);
+  }
+  lua_setmetatable(state, -2);
+  lua_rawseti(state, -2, 1);
   PushMetatable(state, *cls, UserKind::Object);
   lua_setmetatable(state, -2);
   lua_pushvalue(state, -1);
@@ -779,17 +855,34 @@ void PushObject(lua_State* state, Object* object) {
   lua_remove(state, -2);
 }
 
+Handle* HandleAt(lua_State* state, int index) {
+  if (lua_type(state, index) != LUA_TTABLE) return nullptr;
+  lua_rawgeti(state, index, 1);
+  const UserMeta* meta = MetaOf(state, -1);
+  // The table keeps the handle, so the pointer outlives the pop.
+  auto* handle = meta && meta->kind == UserKind::Object
+                     ? static_cast<Handle*>(lua_touserdata(state, -1))
+                     : nullptr;
+  lua_pop(state, 1);
+  return handle;
+}
+
+const UserMeta* MetaOfValue(lua_State* state, int index) {
+  if (Handle* handle = HandleAt(state, index)) return handle->header.meta;
+  return MetaOf(state, index);
+}
+
 Object* ToObject(lua_State* state, int index, bool* isHandle) {
-  const UserMeta* meta = MetaOf(state, index);
-  bool handle = meta && meta->kind == UserKind::Object;
-  if (isHandle) *isHandle = handle;
-  return handle ? static_cast<Handle*>(lua_touserdata(state, index))->ref.Get() : nullptr;
+  Handle* handle = HandleAt(state, index);
+  if (isHandle) *isHandle = handle != nullptr;
+  return handle ? handle->ref.Get() : nullptr;
 }
 
 void* PushValueCopy(lua_State* state, const ClassInfo& cls, const void* from) {
   const TypeDesc& type = *cls.valueType;
   if (type.align > kValueOffset) throw StateError("value type aligned beyond the box");
   void* box = lua_newuserdatauv(state, kValueOffset + type.size, 0);
+  *static_cast<UserHeader*>(box) = {kUserMagic, MetaFor(&cls, UserKind::Value)};
   void* data = ValueData(box);
   if (type.ops && type.ops->construct) {
     type.ops->construct(data);

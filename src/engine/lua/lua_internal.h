@@ -55,8 +55,9 @@ inline std::string_view ToView(lua_State* state, int index) {
   return text ? std::string_view(text, length) : std::string_view();
 }
 
-// The userdata of the binding layer. Each kind has a metatable per class that carries a `UserMeta`
-// under a private key, so that foreign userdata is never mistaken for ours.
+// The userdata of the binding layer. Each begins with a header whose first word no pointer and no
+// other userdata of this program holds, so that foreign userdata is never mistaken for ours, and
+// telling them apart costs no table lookup.
 enum class UserKind : uint8_t { Object, Value, View };
 
 struct UserMeta {
@@ -64,19 +65,39 @@ struct UserMeta {
   const ClassInfo* cls;
 };
 
-/// The metatable key under which a light `UserMeta*` sits.
-extern char kUserMetaKey;
+/// Not a canonical address, so no userdata that starts with a pointer can hold it.
+constexpr uint64_t kUserMagic = 0xE1D57A3C9B0F4D21ull;
+
+struct UserHeader {
+  uint64_t magic;
+  const UserMeta* meta;
+};
 
 /// What the userdata at `index` is, or null for any other value.
-const UserMeta* MetaOf(lua_State* state, int index);
+inline const UserMeta* MetaOf(lua_State* state, int index) {
+  void* box = lua_touserdata(state, index);
+  // Light userdata has no length, so only full userdata passes.
+  if (!box || lua_rawlen(state, index) < sizeof(UserHeader)) return nullptr;
+  const auto* header = static_cast<const UserHeader*>(box);
+  return header->magic == kUserMagic ? header->meta : nullptr;
+}
 
-/// An object handle: owns its object, so that an object only a script keeps stays whole.
+/// Scripts hold an object through a table whose [1] is this userdata, which owns the object (so
+/// that an object only a script keeps stays whole). A table, so that a method found once sits in
+/// it and later calls find it with no metamethod.
 struct Handle {
+  UserHeader header;
   Ref<Object> ref;
 };
 
-/// A value-type copy: a header, then the value at `kValueOffset`.
+/// The handle of the object table at `index`, or null for any other value.
+Handle* HandleAt(lua_State* state, int index);
+/// What the value at `index` is: userdata of ours directly, object tables through their handle.
+const UserMeta* MetaOfValue(lua_State* state, int index);
+
+/// A value-type copy: the header, then the value at `kValueOffset`.
 constexpr size_t kValueOffset = 16;
+static_assert(sizeof(UserHeader) == kValueOffset);
 inline void* ValueData(void* box) { return static_cast<char*>(box) + kValueOffset; }
 
 void PushObject(lua_State* state, Object* object);

@@ -16,6 +16,7 @@ char kViewMetatable;
 constexpr UserMeta kViewMeta{UserKind::View, nullptr};
 
 struct View {
+  UserHeader header;
   Ref<Object> owner;
   const TypeDesc* type;
   void* container;
@@ -25,15 +26,23 @@ struct View {
   throw ArgumentError(fmt::format("{} expected, got {}", expected, DescribeValue(state, index)));
 }
 
+// Numbers read as the library's own checks read them: a numeric string converts too.
 int64_t ExactInteger(lua_State* state, int index, const TypeDesc& type) {
-  if (lua_type(state, index) != LUA_TNUMBER) Expected(state, index, type.name);
   int isInteger = 0;
   lua_Integer value = lua_tointegerx(state, index, &isInteger);
-  if (!isInteger) {
+  if (isInteger) return value;
+  if (lua_type(state, index) == LUA_TNUMBER) {
     throw ArgumentError(fmt::format("{} expected, got the number {}", type.name,
                                     static_cast<double>(lua_tonumber(state, index))));
   }
-  return value;
+  Expected(state, index, type.name);
+}
+
+double Number(lua_State* state, int index) {
+  int isNumber = 0;
+  lua_Number value = lua_tonumberx(state, index, &isNumber);
+  if (!isNumber) Expected(state, index, "number");
+  return static_cast<double>(value);
 }
 
 std::string_view CheckString(lua_State* state, int index, const TypeDesc& type) {
@@ -81,7 +90,7 @@ void ReadList(lua_State* state, int index, const TypeDesc& type, void* at) {
     CopyValue(type, at, view->container);
     return;
   }
-  if (!lua_istable(state, index)) Expected(state, index, "a list table");
+  if (!lua_istable(state, index) || HandleAt(state, index)) Expected(state, index, "a list table");
   int table = lua_absindex(state, index);
   size_t count = lua_rawlen(state, table);
   type.ops->clear(at);
@@ -95,7 +104,7 @@ void ReadList(lua_State* state, int index, const TypeDesc& type, void* at) {
 }
 
 void ReadMap(lua_State* state, int index, const TypeDesc& type, void* at) {
-  if (!lua_istable(state, index)) Expected(state, index, "a map table");
+  if (!lua_istable(state, index) || HandleAt(state, index)) Expected(state, index, "a map table");
   int table = lua_absindex(state, index);
   type.ops->clear(at);
   lua_pushnil(state);
@@ -132,7 +141,7 @@ void ReadStruct(lua_State* state, int index, const TypeDesc& type, void* at) {
     CopyValue(type, at, ValueData(lua_touserdata(state, index)));
     return;
   }
-  if (!lua_istable(state, index)) Expected(state, index, cls.fullName);
+  if (!lua_istable(state, index) || HandleAt(state, index)) Expected(state, index, cls.fullName);
   ReadRecord(state, lua_absindex(state, index), cls, at);
 }
 
@@ -169,8 +178,8 @@ int ViewNewIndexImpl(lua_State* state) {
   lua_Integer key = lua_tointegerx(state, 2, &isInteger);
   size_t size = view.type->ops->size(view.container);
   if (!isInteger || key < 1 || static_cast<size_t>(key) > size + 1) {
-    throw IndexError(
-        fmt::format("list index {} is outside 1..{}", DescribeValue(state, 2), size + 1));
+    std::string shown = isInteger ? std::to_string(key) : DescribeValue(state, 2);
+    throw IndexError(fmt::format("list index {} is outside 1..{}", shown, size + 1));
   }
   const TypeDesc& element = *view.type->element;
   // Read into a temporary first, so that a failed conversion leaves the list as it was.
@@ -278,12 +287,10 @@ void ReadValue(lua_State* state, int index, const TypeDesc& type, void* at) {
       WriteInteger(type, at, ExactInteger(state, index, type));
       return;
     case ValueKind::Float:
-      if (lua_type(state, index) != LUA_TNUMBER) Expected(state, index, "number");
-      *static_cast<float*>(at) = static_cast<float>(lua_tonumber(state, index));
+      *static_cast<float*>(at) = static_cast<float>(Number(state, index));
       return;
     case ValueKind::Double:
-      if (lua_type(state, index) != LUA_TNUMBER) Expected(state, index, "number");
-      *static_cast<double*>(at) = static_cast<double>(lua_tonumber(state, index));
+      *static_cast<double*>(at) = Number(state, index);
       return;
     case ValueKind::String:
     case ValueKind::StringView:
@@ -398,16 +405,17 @@ int MatchScore(lua_State* state, int index, const TypeDesc& type) {
                  ? 3
                  : 0;
     case LUA_TTABLE:
+      if (Handle* handle = HandleAt(state, index)) {
+        if (!IsObjectKind(kind)) return 0;
+        Object* object = handle->ref.Get();
+        // A destroyed object still picks its overload; the call then reports it.
+        if (!object) return handle->header.meta->cls->IsA(*type.classInfo) ? 2 : 0;
+        return !type.classInfo->isInstance || type.classInfo->isInstance(object) ? 3 : 0;
+      }
       return kind == ValueKind::List || kind == ValueKind::Map || kind == ValueKind::Struct ? 2 : 0;
     case LUA_TUSERDATA: {
       const UserMeta* meta = MetaOf(state, index);
       if (!meta) return 0;
-      if (meta->kind == UserKind::Object && IsObjectKind(kind)) {
-        Object* object = ToObject(state, index);
-        // A destroyed object still picks its overload; the call then reports it.
-        if (!object) return meta->cls && meta->cls->IsA(*type.classInfo) ? 2 : 0;
-        return !type.classInfo->isInstance || type.classInfo->isInstance(object) ? 3 : 0;
-      }
       if (meta->kind == UserKind::Value && kind == ValueKind::Struct) {
         return meta->cls == type.classInfo ? 3 : 0;
       }
@@ -427,12 +435,17 @@ std::string DescribeValue(lua_State* state, int index) {
       return "no value";
     case LUA_TNUMBER:
       return lua_isinteger(state, index) ? "integer" : "number";
+    case LUA_TTABLE:
+      if (Handle* handle = HandleAt(state, index)) {
+        std::string name = handle->header.meta->cls->fullName;
+        if (!handle->ref) name += " (destroyed)";
+        return name;
+      }
+      return "table";
     case LUA_TUSERDATA:
       if (const UserMeta* meta = MetaOf(state, index)) {
         if (meta->kind == UserKind::View) return "list view";
-        std::string name = meta->cls ? meta->cls->fullName : "object";
-        if (meta->kind == UserKind::Object && !ToObject(state, index)) name += " (destroyed)";
-        return name;
+        return meta->cls ? meta->cls->fullName : "userdata";
       }
       return "userdata";
     default:
@@ -442,12 +455,10 @@ std::string DescribeValue(lua_State* state, int index) {
 
 void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* container) {
   void* memory = lua_newuserdatauv(state, sizeof(View), 0);
-  new (memory) View{Ref<Object>(owner), &type, container};
+  new (memory) View{{kUserMagic, &kViewMeta}, Ref<Object>(owner), &type, container};
   if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kViewMetatable) == LUA_TNIL) {
     lua_pop(state, 1);
     lua_newtable(state);
-    lua_pushlightuserdata(state, const_cast<UserMeta*>(&kViewMeta));
-    lua_rawsetp(state, -2, &kUserMetaKey);
     const luaL_Reg entries[] = {
         {"__index", &Guarded<&ViewIndexImpl>},
         {"__newindex", &Guarded<&ViewNewIndexImpl>},

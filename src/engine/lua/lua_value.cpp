@@ -233,22 +233,19 @@ LuaValue LuaValue::FromStack(lua_State* state, int index) {
     case LUA_TSTRING:
       value._value = std::string(lua_detail::ToView(state, index));
       break;
-    case LUA_TTABLE:
-      value._value = LuaTable(LuaRef::FromStack(state, index));
-      break;
-    case LUA_TFUNCTION:
-      value._value = LuaFunction(LuaRef::FromStack(state, index));
-      break;
-    case LUA_TUSERDATA: {
+    case LUA_TTABLE: {
       bool isHandle = false;
       Object* object = lua_detail::ToObject(state, index, &isHandle);
       if (isHandle) {
         if (object) value._value = Ref<Object>(object);
         break;
       }
-      value._value = LuaRef::FromStack(state, index);
+      value._value = LuaTable(LuaRef::FromStack(state, index));
       break;
     }
+    case LUA_TFUNCTION:
+      value._value = LuaFunction(LuaRef::FromStack(state, index));
+      break;
     default:
       value._value = LuaRef::FromStack(state, index);
       break;

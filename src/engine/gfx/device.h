@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/rect.h"
+
 namespace velk {
 
 enum class GraphicsBackend : uint8_t { Null, OpenGLES };
@@ -263,13 +265,6 @@ struct GpuCapabilities {
   /// Nonzero ids (an id pair of zeros reads as an emulator to the game).
   int vendorId = 0;
   int deviceId = 0;
-};
-
-struct RectInt {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
 };
 
 class GraphicsDevice {

@@ -141,7 +141,14 @@ const ShaderVariant* DrawContext::Prepare(Mesh* mesh, Material* material, int pa
   const ShaderPass& shaderPass = shader->GetPass(pass);
   if (!material->GetShaderPassEnabled(shaderPass.name)) return nullptr;
   if (!mesh->PrepareGpu() || !mesh->IndexBuffer()) return nullptr;
-  const ShaderVariant* variant = shader->GetVariant(pass, material->Keywords(), instanced);
+  const ShaderVariant* variant = nullptr;
+  if (_extraKeyword.empty()) {
+    variant = shader->GetVariant(pass, material->Keywords(), instanced);
+  } else {
+    _keywords = material->Keywords();
+    _keywords.insert(_extraKeyword);
+    variant = shader->GetVariant(pass, _keywords, instanced);
+  }
   if (!variant) return nullptr;
   draw.program = variant->program;
   draw.state = material->ResolveState(shaderPass);

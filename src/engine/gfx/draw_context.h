@@ -5,7 +5,9 @@
 // One context exists per device; `DrawContext::Get` makes it on first use.
 #pragma once
 
+#include <set>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/gfx/device.h"
@@ -69,6 +71,9 @@ class DrawContext {
   /// copy without a material).
   void Blit(Texture* source, RenderTexture* destination, Material* material = nullptr,
             int pass = 0);
+  /// A keyword added to every draw's material keywords until cleared with "" (per-renderer
+  /// switches such as "_RECEIVE_SHADOWS_OFF").
+  void SetExtraKeyword(std::string_view keyword) { _extraKeyword = keyword; }
   /// Runs a compute kernel with `groups` thread groups.
   void Dispatch(ComputeShader* shader, int kernel, int x, int y, int z);
 
@@ -96,6 +101,8 @@ class DrawContext {
   std::vector<GpuBufferBinding> _buffers;
   std::vector<GpuVertexStream> _streams;
   Ref<Mesh> _blitMesh;
+  std::string _extraKeyword;
+  std::set<std::string> _keywords;
 };
 
 }  // namespace velk

@@ -61,6 +61,7 @@ class PropertySheet {
   void SetFloatArray(int id, std::span<const float> values);
   void SetVectorArray(int id, std::span<const Vector4> values);
   void SetMatrixArray(int id, std::span<const Matrix4x4> values);
+  void SetValue(int id, const PropertyValue& value) { _values[id] = value; }
 
   /// Unset values read as zero (and a null texture).
   float GetFloat(int id) const;

@@ -6,6 +6,9 @@
 #include "engine/base/error.h"
 #include "engine/base/object.h"
 #include "engine/gfx/image.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
 
 namespace velk::test {
 
@@ -21,6 +24,7 @@ void GpuTest::SetUp() {
 }
 
 void GpuTest::TearDown() {
+  SceneManager::Reset();
   ObjectHeap::FlushFrameEnd();
   _device.reset();
 }
@@ -42,6 +46,7 @@ void NullDeviceTest::SetUp() {
 }
 
 void NullDeviceTest::TearDown() {
+  SceneManager::Reset();
   ObjectHeap::FlushFrameEnd();
   _device.reset();
 }

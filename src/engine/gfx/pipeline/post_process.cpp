@@ -1,0 +1,180 @@
+#include "engine/gfx/pipeline/post_process.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/gfx/draw_context.h"
+
+namespace velk {
+namespace {
+
+const int kMainTex = PropertyToID("_MainTex");
+const int kBloomTex = PropertyToID("_BloomTex");
+const int kBloomParams = PropertyToID("_BloomParams");
+const int kBloomTint = PropertyToID("_BloomTint");
+const int kBlurDirection = PropertyToID("_BlurDirection");
+const int kGrading = PropertyToID("_ColorGrading");
+const int kColorFilter = PropertyToID("_ColorFilter");
+
+Mesh* FullScreenTriangle() {
+  static Ref<Mesh> triangle;
+  if (!triangle) {
+    triangle = MakeRef<Mesh>();
+    const Vector3 positions[3] = {{-1, -1, 0}, {-1, 3, 0}, {3, -1, 0}};
+    const Vector2 uvs[3] = {{0, 0}, {0, 2}, {2, 0}};
+    const int indices[3] = {0, 1, 2};
+    triangle->SetVertices(positions);
+    triangle->SetUVs(0, uvs);
+    triangle->SetTriangles(indices);
+  }
+  return triangle.Get();
+}
+
+class PostProcessPass final : public ScriptableRenderPass {
+ public:
+  PostProcessPass(RenderTexture* source, RenderTexture* destination, RectInt rect, Camera& camera)
+      : _source(source), _destination(destination), _rect(rect), _camera(&camera) {
+    SetRenderPassEvent(RenderPassEvent::kBeforeRenderingPostProcessing);
+    SetProfilingName("Post Processing");
+  }
+
+  void Execute(ScriptableRenderContext&, RenderingData&) override {
+    Camera* camera = _camera.Get();
+    if (!camera || !_source) return;
+    static Ref<Material> material;
+    if (!material) material = MakeRef<Material>(Shader::Find("Hidden/Velk/PostProcess"));
+    if (!material->GetShader()) return;
+    VolumeStack stack = VolumeManager::Instance()->Evaluate(*camera);
+    auto& draw = DrawContext::Get();
+    Matrix4x4 view = draw.View();
+    Matrix4x4 projection = draw.Projection();
+    draw.SetViewProjection(Matrix4x4::Identity(), Matrix4x4::Identity());
+    PropertySheet values;
+    Ref<RenderTexture> bloom;
+    if (stack.bloom.IsActive()) {
+      int w = std::max(1, _source->Width() / 2);
+      int h = std::max(1, _source->Height() / 2);
+      bloom = RenderTexture::GetTemporary(w, h, 0, _source->Format());
+      auto blur = RenderTexture::GetTemporary(w, h, 0, _source->Format());
+      values.SetVector(kBloomParams,
+                       {stack.bloom.threshold, stack.bloom.intensity, stack.bloom.scatter, 0});
+      Run(bloom.Get(), {0, 0, w, h}, material.Get(), 0, _source.Get(), values);
+      values.SetVector(kBlurDirection, {1.0f / w, 0, 0, 0});
+      Run(blur.Get(), {0, 0, w, h}, material.Get(), 1, bloom.Get(), values);
+      values.SetVector(kBlurDirection, {0, 1.0f / h, 0, 0});
+      Run(bloom.Get(), {0, 0, w, h}, material.Get(), 1, blur.Get(), values);
+      RenderTexture::ReleaseTemporary(blur.Get());
+    }
+    const auto& grading = stack.colorAdjustments;
+    values.SetTexture(kBloomTex, bloom ? bloom.Get() : Texture::Black());
+    values.SetVector(kBloomParams,
+                     {stack.bloom.threshold, stack.bloom.IsActive() ? stack.bloom.intensity : 0.0f,
+                      stack.bloom.scatter, 0});
+    values.SetColor(kBloomTint, stack.bloom.tint);
+    bool grade = grading.IsActive();
+    values.SetVector(kGrading, {grade ? std::exp2(grading.postExposure) : 1.0f,
+                                grade ? 1.0f + grading.contrast / 100.0f : 1.0f,
+                                grade ? 1.0f + grading.saturation / 100.0f : 1.0f,
+                                grade ? grading.hueShift : 0.0f});
+    values.SetColor(kColorFilter, grade ? grading.colorFilter : Color::White());
+    Run(_destination.Get(), _rect, material.Get(), 2, _source.Get(), values);
+    if (bloom) RenderTexture::ReleaseTemporary(bloom.Get());
+    draw.SetViewProjection(view, projection);
+  }
+
+ private:
+  static void Run(RenderTexture* target, RectInt rect, Material* material, int pass,
+                  Texture* source, PropertySheet& values) {
+    auto& draw = DrawContext::Get();
+    draw.SetRenderTarget(target);
+    draw.SetViewport(rect);
+    values.SetTexture(kMainTex, source);
+    draw.DrawMesh(FullScreenTriangle(), 0, material, pass, Matrix4x4::Identity(), &values);
+  }
+
+  Ref<RenderTexture> _source;
+  Ref<RenderTexture> _destination;
+  RectInt _rect;
+  Weak<Camera> _camera;
+};
+
+}  // namespace
+
+bool ColorAdjustments::IsActive() const {
+  return active && (postExposure != 0.0f || contrast != 0.0f || saturation != 0.0f ||
+                    hueShift != 0.0f || !(colorFilter == Color::White()));
+}
+
+VolumeProfile* Volume::GetOrCreateProfile() {
+  if (!_profile) _profile = MakeRef<VolumeProfile>();
+  return _profile.Get();
+}
+
+void Volume::OnEnable() { VolumeManager::Instance()->Register(this); }
+void Volume::OnDisable() { VolumeManager::Instance()->Unregister(this); }
+
+VolumeManager* VolumeManager::Instance() {
+  static VolumeManager manager;
+  return &manager;
+}
+
+void VolumeManager::Register(Volume* volume) {
+  Unregister(volume);
+  _volumes.emplace_back(volume);
+  _registered(volume);
+}
+
+void VolumeManager::Unregister(Volume* volume) {
+  std::erase_if(_volumes, [volume](const Weak<Volume>& v) { return !v || v.Get() == volume; });
+}
+
+std::vector<Volume*> VolumeManager::VolumesFor(const Camera& camera) const {
+  std::vector<Volume*> out;
+  uint32_t mask = camera.Settings().volumeLayerMask;
+  for (const auto& weak : _volumes) {
+    Volume* volume = weak.Get();
+    if (!volume || !volume->IsActiveAndEnabled() || !volume->GetProfile()) continue;
+    SceneObject* object = volume->GetSceneObject();
+    int layer = object ? object->GetLayer() : 0;
+    if ((mask & (1u << layer)) == 0) continue;
+    out.push_back(volume);
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](Volume* a, Volume* b) { return a->priority < b->priority; });
+  return out;
+}
+
+VolumeStack VolumeManager::Evaluate(const Camera& camera) const {
+  VolumeStack stack;
+  for (Volume* volume : VolumesFor(camera)) {
+    float w = std::clamp(volume->weight, 0.0f, 1.0f);
+    auto* profile = volume->GetProfile();
+    if (auto* bloom = profile->Get<Bloom>(); bloom && bloom->active) {
+      stack.bloom.intensity += (bloom->intensity - stack.bloom.intensity) * w;
+      stack.bloom.threshold += (bloom->threshold - stack.bloom.threshold) * w;
+      stack.bloom.scatter += (bloom->scatter - stack.bloom.scatter) * w;
+      stack.bloom.tint = Color::LerpUnclamped(stack.bloom.tint, bloom->tint, w);
+    }
+    if (auto* c = profile->Get<ColorAdjustments>(); c && c->active) {
+      auto& s = stack.colorAdjustments;
+      s.postExposure += (c->postExposure - s.postExposure) * w;
+      s.contrast += (c->contrast - s.contrast) * w;
+      s.saturation += (c->saturation - s.saturation) * w;
+      s.hueShift += (c->hueShift - s.hueShift) * w;
+      s.colorFilter = Color::LerpUnclamped(s.colorFilter, c->colorFilter, w);
+    }
+  }
+  return stack;
+}
+
+bool VolumeManager::HasActiveEffects(const Camera& camera) const {
+  VolumeStack stack = Evaluate(camera);
+  return stack.bloom.IsActive() || stack.colorAdjustments.IsActive();
+}
+
+Ref<ScriptableRenderPass> MakePostProcessPass(RenderTexture* source, RenderTexture* destination,
+                                              RectInt rect, Camera& camera) {
+  return Ref<ScriptableRenderPass>(new PostProcessPass(source, destination, rect, camera));
+}
+
+}  // namespace velk

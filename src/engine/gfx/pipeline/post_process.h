@@ -1,0 +1,131 @@
+// Post-processing volumes: a profile of effect settings (bloom, colour adjustments) on a volume
+// component, blended by priority for each camera, and the pass that applies them at the end of a
+// camera stack.
+#pragma once
+
+#include <vector>
+
+#include "engine/base/delegate.h"
+#include "engine/gfx/pipeline/render_pass.h"
+#include "engine/reflect/macros.h"
+
+namespace velk {
+
+class VELK_REFLECT VolumeComponent : public Object {
+ public:
+  VELK_FIELD bool active = true;
+  virtual bool IsActive() const { return active; }
+};
+
+class VELK_REFLECT Bloom : public VolumeComponent {
+ public:
+  VELK_FIELD float intensity = 0.0f;
+  VELK_FIELD float threshold = 0.9f;
+  VELK_FIELD float scatter = 0.7f;
+  VELK_FIELD Color tint = Color::White();
+  bool IsActive() const override { return active && intensity > 0.0f; }
+};
+
+class VELK_REFLECT ColorAdjustments : public VolumeComponent {
+ public:
+  /// Exposure in stops; contrast and saturation from -100 to 100; hue shift in degrees.
+  VELK_FIELD float postExposure = 0.0f;
+  VELK_FIELD float contrast = 0.0f;
+  VELK_FIELD float saturation = 0.0f;
+  VELK_FIELD float hueShift = 0.0f;
+  VELK_FIELD Color colorFilter = Color::White();
+  bool IsActive() const override;
+};
+
+class VELK_REFLECT VolumeProfile : public Object {
+ public:
+  template <class T>
+  T* Get() const {
+    for (const auto& c : _components) {
+      if (auto* typed = dynamic_cast<T*>(c.Get())) return typed;
+    }
+    return nullptr;
+  }
+  template <class T>
+  bool TryGet(T*& out) const {
+    out = Get<T>();
+    return out != nullptr;
+  }
+  template <class T>
+  T* Add() {
+    if (T* existing = Get<T>()) return existing;
+    auto component = MakeRef<T>();
+    _components.push_back(component);
+    return component.Get();
+  }
+  VELK_NATIVE const std::vector<Ref<VolumeComponent>>& Components() const { return _components; }
+
+ private:
+  std::vector<Ref<VolumeComponent>> _components;
+};
+
+class VELK_REFLECT Volume : public Component {
+ public:
+  VELK_FIELD bool isGlobal = true;
+  VELK_FIELD float priority = 0.0f;
+  VELK_FIELD float weight = 1.0f;
+
+  VolumeProfile* GetProfile() const { return _profile.Get(); }
+  void SetProfile(VolumeProfile* profile) { _profile = Ref<VolumeProfile>(profile); }
+  /// The volume's profile, made empty on first use when it has none.
+  VolumeProfile* GetOrCreateProfile();
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  Ref<VolumeProfile> _profile;
+};
+
+/// The settings a camera ends up with after the volumes are laid over each other.
+struct VolumeStack {
+  struct BloomValues {
+    float intensity = 0.0f;
+    float threshold = 0.9f;
+    float scatter = 0.7f;
+    Color tint = Color::White();
+    bool IsActive() const { return intensity > 0.0f; }
+  };
+  struct GradingValues {
+    float postExposure = 0.0f;
+    float contrast = 0.0f;
+    float saturation = 0.0f;
+    float hueShift = 0.0f;
+    Color colorFilter = Color::White();
+    bool IsActive() const {
+      return postExposure != 0.0f || contrast != 0.0f || saturation != 0.0f || hueShift != 0.0f ||
+             !(colorFilter == Color::White());
+    }
+  };
+  BloomValues bloom;
+  GradingValues colorAdjustments;
+};
+
+class VolumeManager {
+ public:
+  static VolumeManager* Instance();
+  void Register(Volume* volume);
+  void Unregister(Volume* volume);
+  /// The volumes that affect a camera (its volume layer mask), lowest priority first.
+  std::vector<Volume*> VolumesFor(const Camera& camera) const;
+  VolumeStack Evaluate(const Camera& camera) const;
+  bool HasActiveEffects(const Camera& camera) const;
+  /// Raised when a volume starts to count.
+  MulticastDelegate<void(Volume*)>& OnVolumeRegistered() { return _registered; }
+
+ private:
+  std::vector<Weak<Volume>> _volumes;
+  MulticastDelegate<void(Volume*)> _registered;
+};
+
+/// The pass that applies a camera's volume stack from `source` into the final target.
+Ref<ScriptableRenderPass> MakePostProcessPass(RenderTexture* source, RenderTexture* destination,
+                                              RectInt rect, Camera& camera);
+
+}  // namespace velk

@@ -1,0 +1,220 @@
+// The pieces a camera's frame is built from: pass events, the frame data that passes and
+// features read, the context through which passes draw, and the bases of passes and features.
+// Passes run in the order of their events (stably: equal events keep the order they were
+// enqueued in); each gets `Configure`, then `Execute`, and after the camera `FrameCleanup`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/base/object.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/command_buffer.h"
+#include "engine/gfx/light.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/renderer.h"
+#include "engine/gfx/shader.h"
+#include "engine/math/rect.h"
+#include "engine/reflect/macros.h"
+
+namespace velk {
+
+class ScriptableRenderer;
+
+/// When a pass runs within a camera's frame.
+struct RenderPassEvent {
+  static constexpr int kBeforeRendering = 0;
+  static constexpr int kBeforeRenderingShadows = 50;
+  static constexpr int kAfterRenderingShadows = 100;
+  static constexpr int kBeforeRenderingPrePasses = 150;
+  static constexpr int kAfterRenderingPrePasses = 200;
+  static constexpr int kBeforeRenderingOpaques = 250;
+  static constexpr int kAfterRenderingOpaques = 300;
+  static constexpr int kBeforeRenderingSkybox = 350;
+  static constexpr int kAfterRenderingSkybox = 400;
+  static constexpr int kBeforeRenderingTransparents = 450;
+  static constexpr int kAfterRenderingTransparents = 500;
+  static constexpr int kBeforeRenderingPostProcessing = 550;
+  static constexpr int kAfterRenderingPostProcessing = 600;
+  static constexpr int kAfterRendering = 1000;
+};
+
+/// The camera's part of the frame data, copied from the camera when its frame starts.
+struct CameraData {
+  Camera* camera = nullptr;
+  CameraRenderType renderType = CameraRenderType::Base;
+  /// 1 for a game camera.
+  int cameraType = 1;
+  int featureMask = 0;
+  bool useColorGradingFeature = false;
+  bool useExternalShadow = false;
+  bool shadowProxy = false;
+  bool postProcessEnabled = false;
+  bool requiresDepthTexture = false;
+  bool requiresOpaqueTexture = false;
+  AntialiasingMode antialiasing = AntialiasingMode::None;
+  AntialiasingQuality antialiasingQuality = AntialiasingQuality::High;
+  float renderScale = 1.0f;
+  /// Where the camera draws this frame (null: the screen), and the pixel rectangle within it.
+  RenderTexture* colorTarget = nullptr;
+  RectInt pixelRect;
+  Matrix4x4 view;
+  Matrix4x4 projection;
+  bool isLastInStack = true;
+};
+
+struct ShadowData {
+  bool supportsMainLightShadows = false;
+  bool supportsSoftShadows = false;
+  int mainLightShadowmapResolution = 2048;
+  float shadowDistance = 50.0f;
+};
+
+struct LightData {
+  /// Index of the main light in `visibleLights`, or -1.
+  int mainLightIndex = -1;
+  std::vector<Light*> visibleLights;
+};
+
+/// What the camera sees: renderers that pass its layer mask and frustum, and the lights.
+struct CullingResults {
+  std::vector<Renderer*> renderers;
+  std::vector<Light*> visibleLights;
+  /// Every active renderer that may cast a shadow, whether or not the camera sees it.
+  std::vector<Renderer*> shadowCasters;
+  /// The box around the shadow casters of a light; false when it has none.
+  bool GetShadowCasterBounds(int lightIndex, Bounds& bounds) const;
+};
+
+struct RenderingData {
+  CullingResults cullResults;
+  CameraData cameraData;
+  LightData lightData;
+  ShadowData shadowData;
+  /// Filled by a colour-grading feature for the final pass.
+  Texture* colorLutTexture = nullptr;
+  bool useColorLutTexture = false;
+  bool postProcessingEnabled = false;
+  bool supportsDynamicBatching = true;
+};
+
+struct RenderQueueRange {
+  int lowerBound = 0;
+  int upperBound = 5000;
+  static RenderQueueRange Opaque() { return {0, RenderQueue::kGeometryLast}; }
+  static RenderQueueRange Transparent() { return {RenderQueue::kGeometryLast + 1, 5000}; }
+  static RenderQueueRange All() { return {0, 5000}; }
+};
+
+struct FilteringSettings {
+  RenderQueueRange renderQueueRange = RenderQueueRange::All();
+  uint32_t layerMask = 0xFFFFFFFFu;
+  uint32_t renderingLayerMask = 0xFFFFFFFFu;
+};
+
+enum class SortingCriteria : uint8_t { None, CommonOpaque, CommonTransparent };
+
+struct DrawingSettings {
+  /// The "LightMode" tags of the passes to draw; a pass without the tag counts as
+  /// "SRPDefaultUnlit".
+  std::vector<std::string> passNames{"Forward", "SRPDefaultUnlit"};
+  SortingCriteria sorting = SortingCriteria::CommonOpaque;
+  Ref<Material> overrideMaterial;
+  int overrideMaterialPassIndex = 0;
+  bool enableInstancing = true;
+  /// Draw only renderers that cast shadows (for caster passes).
+  bool shadowCastersOnly = false;
+};
+
+/// Counts of one camera frame, for tests and statistics.
+struct RenderStats {
+  int drawnRenderers = 0;
+  int batches = 0;
+  int culledRenderers = 0;
+};
+
+/// The context a pass draws through. Command buffers run at once, in the order given.
+class ScriptableRenderContext {
+ public:
+  explicit ScriptableRenderContext(RenderingData& data) : _data(data) {}
+
+  void ExecuteCommandBuffer(CommandBuffer& buffer);
+  void DrawRenderers(const CullingResults& culling, const DrawingSettings& drawing,
+                     const FilteringSettings& filtering);
+  void DrawSkybox(Camera& camera);
+  /// Kept for symmetry with deferred submission; work is already done.
+  void Submit() {}
+  /// Makes the camera's target, viewport and matrices current again.
+  void RestoreCameraTarget();
+  RenderStats& Stats() { return _stats; }
+
+ private:
+  RenderingData& _data;
+  RenderStats _stats;
+};
+
+class VELK_REFLECT ScriptableRenderPass : public Object {
+ public:
+  int GetRenderPassEvent() const { return _event; }
+  void SetRenderPassEvent(int event) { _event = event; }
+  const std::string& GetProfilingName() const { return _name; }
+  void SetProfilingName(std::string name) { _name = std::move(name); }
+
+  /// Once per camera before `Configure` (per-camera set-up).
+  virtual void OnCameraSetup(CommandBuffer& buffer, RenderingData& data) {}
+  /// Per-frame targets of the pass.
+  virtual void Configure(CommandBuffer& buffer, RenderingData& data) {}
+  virtual void Execute(ScriptableRenderContext& context, RenderingData& data) = 0;
+  /// After the camera's frame: per-frame targets given back, globals reset.
+  virtual void FrameCleanup(CommandBuffer& buffer) {}
+
+  /// A target of its own for the pass (the camera's target when not set).
+  void ConfigureTarget(RenderTexture* color) { _target = Ref<RenderTexture>(color); }
+  RenderTexture* ConfiguredTarget() const { return _target.Get(); }
+  void ResetTarget() { _target.Reset(); }
+
+ private:
+  int _event = RenderPassEvent::kAfterRenderingOpaques;
+  std::string _name;
+  Ref<RenderTexture> _target;
+};
+
+/// An extension of the pipeline: made once (`Create`), then asked once per camera per frame to
+/// enqueue its passes.
+class VELK_REFLECT ScriptableRendererFeature : public Object {
+ public:
+  bool IsActive() const { return _active; }
+  void SetActive(bool active) { _active = active; }
+  const std::string& GetName() const { return _name; }
+  void SetName(std::string name) { _name = std::move(name); }
+
+  virtual void Create() = 0;
+  virtual void AddRenderPasses(ScriptableRenderer& renderer, RenderingData& data) = 0;
+  /// When the feature leaves the pipeline (or the pipeline changes).
+  virtual void Cleanup() {}
+
+  VELK_NATIVE void EnsureCreated();
+  VELK_NATIVE void Dispose();
+
+ private:
+  bool _active = true;
+  bool _created = false;
+  std::string _name;
+};
+
+/// The forward renderer of one camera frame: features enqueue passes here.
+class ScriptableRenderer {
+ public:
+  void EnqueuePass(ScriptableRenderPass* pass);
+  /// The camera's colour target this frame (null: the screen).
+  RenderTexture* CameraColorTarget() const { return _colorTarget; }
+
+  VELK_NATIVE std::vector<Ref<ScriptableRenderPass>>& Passes() { return _passes; }
+  VELK_NATIVE void SetCameraColorTarget(RenderTexture* target) { _colorTarget = target; }
+
+ private:
+  std::vector<Ref<ScriptableRenderPass>> _passes;
+  RenderTexture* _colorTarget = nullptr;
+};
+
+}  // namespace velk

@@ -1,0 +1,812 @@
+#include "engine/gfx/pipeline/render_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/clock.h"
+#include "engine/base/error.h"
+#include "engine/base/log.h"
+#include "engine/gfx/culling.h"
+#include "engine/gfx/draw_context.h"
+#include "engine/gfx/frame_draws.h"
+#include "engine/gfx/pipeline/post_process.h"
+#include "engine/scene/frame_loop.h"
+
+namespace velk {
+namespace {
+
+Ref<RenderPipelineAsset>& GraphicsSlot() {
+  static Ref<RenderPipelineAsset> slot;
+  return slot;
+}
+Ref<RenderPipelineAsset>& QualitySlot() {
+  static Ref<RenderPipelineAsset> slot;
+  return slot;
+}
+
+RenderStats gLastStats;
+bool gRendering = false;
+
+const int kMainLightPosition = PropertyToID("velk_MainLightPosition");
+const int kMainLightColor = PropertyToID("velk_MainLightColor");
+const int kAmbientSky = PropertyToID("velk_AmbientSky");
+const int kAmbientEquator = PropertyToID("velk_AmbientEquator");
+const int kAmbientGround = PropertyToID("velk_AmbientGround");
+const int kFogColor = PropertyToID("velk_FogColor");
+const int kFogParams = PropertyToID("velk_FogParams");
+const int kTime = PropertyToID("_Time");
+const int kShadowMap = PropertyToID("_MainLightShadowmapTexture");
+const int kWorldToShadow = PropertyToID("_MainLightWorldToShadow");
+const int kShadowParams = PropertyToID("_MainLightShadowParams");
+const int kShadowmapSize = PropertyToID("_MainLightShadowmapSize");
+const int kShadowBias = PropertyToID("_ShadowBias");
+const int kLightDirection = PropertyToID("_LightDirection");
+const int kShadowOffsets[4] = {
+    PropertyToID("_MainLightShadowOffset0"), PropertyToID("_MainLightShadowOffset1"),
+    PropertyToID("_MainLightShadowOffset2"), PropertyToID("_MainLightShadowOffset3")};
+const int kCascadeSphere0 = PropertyToID("_CascadeShadowSplitSpheres0");
+constexpr const char* kShadowsKeyword = "_MAIN_LIGHT_SHADOWS";
+constexpr const char* kSoftShadowsKeyword = "_SHADOWS_SOFT";
+
+Vector4 ToVector(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+bool LayerIn(uint32_t mask, int layer) {
+  return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
+}
+
+/// Does a pass of this shader match one of the tags asked for?
+int MatchPass(Shader& shader, const std::vector<std::string>& names) {
+  for (const auto& name : names) {
+    for (int p = 0; p < shader.PassCount(); ++p) {
+      const auto& tags = shader.GetPass(p).tags;
+      auto it = tags.find("LightMode");
+      std::string mode = it == tags.end() ? "SRPDefaultUnlit" : it->second;
+      if (mode == name) return p;
+    }
+  }
+  return -1;
+}
+
+/// One thing to draw: a renderer's sub-mesh with a material pass.
+struct DrawItem {
+  Renderer* renderer = nullptr;
+  Mesh* mesh = nullptr;
+  int subMesh = 0;
+  Material* material = nullptr;
+  int pass = 0;
+  int queue = 0;
+  float distance = 0.0f;
+  bool receiveShadows = true;
+  Matrix4x4 matrix;
+};
+
+/// Whether every value in a renderer's block is one the instanced variant takes per instance.
+bool BlockFitsInstancing(const PropertySheet& block, const ShaderVariant& variant) {
+  for (const auto& [id, value] : block.Values()) {
+    bool found = false;
+    for (const auto& a : variant.instanceAttributes)
+      found = found || a.property == id;
+    if (!found) return false;
+  }
+  return true;
+}
+
+/// A pass that runs the camera's command buffers of one event.
+class CameraBufferPass final : public ScriptableRenderPass {
+ public:
+  CameraBufferPass(Camera& camera, CameraEvent event, int passEvent)
+      : _camera(&camera), _when(event) {
+    SetRenderPassEvent(passEvent);
+    SetProfilingName("Camera Buffers");
+  }
+  void Execute(ScriptableRenderContext& context, RenderingData&) override {
+    Camera* camera = _camera.Get();
+    if (!camera) return;
+    for (CommandBuffer* buffer : camera->GetCommandBuffers(_when)) {
+      context.ExecuteCommandBuffer(*buffer);
+    }
+  }
+
+ private:
+  Weak<Camera> _camera;
+  CameraEvent _when;
+};
+
+class DrawObjectsPass final : public ScriptableRenderPass {
+ public:
+  DrawObjectsPass(bool opaque, int event) : _opaque(opaque) {
+    SetRenderPassEvent(event);
+    SetProfilingName(opaque ? "Draw Opaque Objects" : "Draw Transparent Objects");
+  }
+  void Execute(ScriptableRenderContext& context, RenderingData& data) override {
+    DrawingSettings drawing;
+    drawing.sorting = _opaque ? SortingCriteria::CommonOpaque : SortingCriteria::CommonTransparent;
+    FilteringSettings filtering;
+    filtering.renderQueueRange =
+        _opaque ? RenderQueueRange::Opaque() : RenderQueueRange::Transparent();
+    context.DrawRenderers(data.cullResults, drawing, filtering);
+  }
+
+ private:
+  bool _opaque;
+};
+
+class SkyboxPass final : public ScriptableRenderPass {
+ public:
+  SkyboxPass() { SetRenderPassEvent(RenderPassEvent::kBeforeRenderingSkybox); }
+  void Execute(ScriptableRenderContext& context, RenderingData& data) override {
+    if (data.cameraData.camera) context.DrawSkybox(*data.cameraData.camera);
+  }
+};
+
+class MainLightShadowPass final : public ScriptableRenderPass {
+ public:
+  MainLightShadowPass() {
+    SetRenderPassEvent(RenderPassEvent::kBeforeRenderingShadows);
+    SetProfilingName("Main Light Shadows");
+  }
+  void Execute(ScriptableRenderContext& context, RenderingData& data) override {
+    int index = data.lightData.mainLightIndex;
+    Camera* camera = data.cameraData.camera;
+    if (index < 0 || !camera) return;
+    Light& light = *data.lightData.visibleLights[index];
+    int size = data.shadowData.mainLightShadowmapResolution;
+    _target = RenderTexture::GetTemporary(size, size, 16, TextureFormat::Depth16);
+    auto matrices = ShadowUtils::ComputeDirectionalShadow(*camera, light.Direction(),
+                                                          data.shadowData.shadowDistance, size);
+    ShadowUtils::RenderMainLightShadows(context, data, light, *_target, matrices,
+                                        light.renderingLayerMask);
+    bool soft = light.shadows == LightShadows::Soft && data.shadowData.supportsSoftShadows;
+    Shader::SetKeyword(kSoftShadowsKeyword, soft);
+    Shader::EnableKeyword(kShadowsKeyword);
+  }
+  void FrameCleanup(CommandBuffer&) override {
+    // The map stays bound as a global until the next frame redraws it; the pool keeps it alive.
+    if (_target) RenderTexture::ReleaseTemporary(_target.Get());
+  }
+
+ private:
+  Ref<RenderTexture> _target;
+};
+
+class FinalBlitPass final : public ScriptableRenderPass {
+ public:
+  FinalBlitPass(RenderTexture* source, RenderTexture* destination, RectInt rect)
+      : _source(source), _destination(destination), _rect(rect) {
+    SetRenderPassEvent(RenderPassEvent::kAfterRendering);
+    SetProfilingName("Final Blit");
+  }
+  void Execute(ScriptableRenderContext&, RenderingData&) override {
+    auto& draw = DrawContext::Get();
+    if (!_source) return;
+    draw.SetRenderTarget(_destination.Get());
+    draw.SetViewport(_rect);
+    Matrix4x4 view = draw.View();
+    Matrix4x4 projection = draw.Projection();
+    draw.SetViewProjection(Matrix4x4::Identity(), Matrix4x4::Identity());
+    static Ref<Material> copy;
+    if (!copy) copy = MakeRef<Material>(Shader::Find("Hidden/Velk/Blit"));
+    static Ref<Mesh> triangle;
+    if (!triangle) {
+      triangle = MakeRef<Mesh>();
+      const Vector3 positions[3] = {{-1, -1, 0}, {-1, 3, 0}, {3, -1, 0}};
+      const Vector2 uvs[3] = {{0, 0}, {0, 2}, {2, 0}};
+      const int indices[3] = {0, 1, 2};
+      triangle->SetVertices(positions);
+      triangle->SetUVs(0, uvs);
+      triangle->SetTriangles(indices);
+    }
+    PropertySheet values;
+    values.SetTexture(PropertyToID("_MainTex"), _source.Get());
+    draw.DrawMesh(triangle.Get(), 0, copy.Get(), 0, Matrix4x4::Identity(), &values);
+    draw.SetViewProjection(view, projection);
+  }
+
+ private:
+  Ref<RenderTexture> _source;
+  Ref<RenderTexture> _destination;
+  RectInt _rect;
+};
+
+void SetFrameGlobals(const RenderingData& data) {
+  auto& globals = Shader::Globals();
+  float t = Time::GameTime();
+  globals.SetVector(kTime, {t / 20.0f, t, t * 2.0f, t * 3.0f});
+  int index = data.lightData.mainLightIndex;
+  if (index >= 0) {
+    Light* light = data.lightData.visibleLights[index];
+    Vector3 towards = -light->Direction();
+    globals.SetVector(kMainLightPosition, {towards.x, towards.y, towards.z, 0});
+    globals.SetColor(kMainLightColor, light->color * light->intensity);
+  } else {
+    globals.SetVector(kMainLightPosition, {0, 1, 0, 0});
+    globals.SetColor(kMainLightColor, Color::Clear());
+  }
+  float k = RenderSettings::ambientIntensity;
+  Color sky = RenderSettings::ambientSkyColor * k;
+  bool flat = RenderSettings::ambientMode == AmbientMode::Flat;
+  globals.SetColor(kAmbientSky, sky);
+  globals.SetColor(kAmbientEquator, flat ? sky : RenderSettings::ambientEquatorColor * k);
+  globals.SetColor(kAmbientGround, flat ? sky : RenderSettings::ambientGroundColor * k);
+  globals.SetColor(kFogColor, RenderSettings::fogColor);
+  float mode = RenderSettings::fog ? static_cast<float>(RenderSettings::fogMode) : 0.0f;
+  globals.SetVector(kFogParams, {RenderSettings::fogStartDistance, RenderSettings::fogEndDistance,
+                                 RenderSettings::fogDensity, mode});
+}
+
+/// The camera's viewport in the target it draws into this frame (an overlay's base target).
+RectInt PixelRectOf(const Camera& camera, RenderTexture* target) {
+  auto& device = GraphicsDevice::Get();
+  float w = static_cast<float>(target ? target->Width() : device.Width());
+  float h = static_cast<float>(target ? target->Height() : device.Height());
+  Rect r = camera.GetRect();
+  float x0 = std::clamp(r.x, 0.0f, 1.0f) * w;
+  float y0 = std::clamp(r.y, 0.0f, 1.0f) * h;
+  float x1 = std::clamp(r.x + r.width, 0.0f, 1.0f) * w;
+  float y1 = std::clamp(r.y + r.height, 0.0f, 1.0f) * h;
+  return {static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
+          static_cast<int>(std::lround(x1 - x0)), static_cast<int>(std::lround(y1 - y0))};
+}
+
+float RenderScaleOf(const Camera& camera, const RenderPipelineAsset& asset) {
+  const auto& s = camera.Settings();
+  float scale = asset.renderScale;
+  if (s.useRenderScale) scale = s.forceRenderScale ? s.renderScale : scale * s.renderScale;
+  return std::clamp(scale, 0.1f, 2.0f);
+}
+
+void Cull(Camera& camera, RenderingData& data) {
+  Matrix4x4 vp = data.cameraData.projection * data.cameraData.view;
+  auto planes = GeometryUtility::CalculateFrustumPlanes(vp);
+  uint32_t mask = camera.GetCullingMask();
+  RenderStats stats;
+  for (Renderer* renderer : Renderer::ActiveRenderers()) {
+    if (renderer->GetForceRenderingOff()) continue;
+    if (renderer->GetShadowCastingMode() != ShadowCastingMode::Off) {
+      data.cullResults.shadowCasters.push_back(renderer);
+    }
+    if (!LayerIn(mask, renderer->GetLayer())) continue;
+    if (renderer->GetShadowCastingMode() == ShadowCastingMode::ShadowsOnly) continue;
+    renderer->PrepareForCamera(camera);
+    if (!renderer->GetDrawMesh()) continue;
+    if (!GeometryUtility::TestPlanesAABB(planes, renderer->GetBounds())) {
+      ++stats.culledRenderers;
+      continue;
+    }
+    data.cullResults.renderers.push_back(renderer);
+  }
+  gLastStats.culledRenderers = stats.culledRenderers;
+  data.cullResults.visibleLights = Light::ActiveLights();
+  data.lightData.visibleLights = data.cullResults.visibleLights;
+  Light* main = Light::MainLight();
+  auto& lights = data.lightData.visibleLights;
+  auto it = std::find(lights.begin(), lights.end(), main);
+  data.lightData.mainLightIndex = it == lights.end() ? -1 : static_cast<int>(it - lights.begin());
+}
+
+void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase, bool isLast,
+                        Camera& baseCamera) {
+  auto* asset = GraphicsSettings::Current();
+  auto& draw = DrawContext::Get();
+  RenderPipeline::BeginCameraRendering()(&camera);
+
+  RenderingData data;
+  auto& cd = data.cameraData;
+  const auto& settings = camera.Settings();
+  cd.camera = &camera;
+  cd.renderType = isBase ? CameraRenderType::Base : CameraRenderType::Overlay;
+  cd.featureMask = settings.featureMask;
+  cd.useColorGradingFeature = settings.useColorGradingFeature;
+  cd.useExternalShadow = settings.useExternalShadow;
+  cd.shadowProxy = settings.shadowProxy;
+  cd.antialiasing = settings.antialiasing;
+  cd.antialiasingQuality = settings.antialiasingQuality;
+  cd.requiresDepthTexture = settings.requiresDepthTexture || asset->supportsCameraDepthTexture;
+  cd.requiresOpaqueTexture = settings.requiresColorTexture || asset->supportsCameraOpaqueTexture;
+  RectInt finalRect = PixelRectOf(camera, finalTarget);
+  cd.view = camera.GetWorldToCameraMatrix();
+  cd.projection = camera.GetProjectionMatrix(
+      finalRect.height > 0 ? static_cast<float>(finalRect.width) / finalRect.height : 1.0f);
+  cd.isLastInStack = isLast;
+  cd.renderScale = isBase ? RenderScaleOf(camera, *asset) : 1.0f;
+  data.shadowData.supportsMainLightShadows = asset->supportsMainLightShadows;
+  data.shadowData.supportsSoftShadows = asset->supportsSoftShadows;
+  data.shadowData.mainLightShadowmapResolution = std::max(16, asset->mainLightShadowmapResolution);
+  data.shadowData.shadowDistance = asset->shadowDistance;
+
+  auto* volumes = VolumeManager::Instance();
+  cd.postProcessEnabled =
+      settings.renderPostProcessing && isLast && volumes->HasActiveEffects(camera);
+  data.postProcessingEnabled = cd.postProcessEnabled;
+
+  // Scaled or post-processed frames draw into a target of their own first.
+  Ref<RenderTexture> intermediate;
+  bool scaled = std::abs(cd.renderScale - 1.0f) > 1e-3f;
+  if (isBase && (scaled || cd.postProcessEnabled)) {
+    int w = std::max(1, static_cast<int>(std::lround(finalRect.width * cd.renderScale)));
+    int h = std::max(1, static_cast<int>(std::lround(finalRect.height * cd.renderScale)));
+    intermediate = RenderTexture::GetTemporary(
+        w, h, 24, asset->supportsHDR ? TextureFormat::RGBA16F : TextureFormat::RGBA8);
+    cd.colorTarget = intermediate.Get();
+    cd.pixelRect = {0, 0, w, h};
+  } else {
+    cd.colorTarget = finalTarget;
+    cd.pixelRect = finalRect;
+  }
+  Cull(camera, data);
+  SetFrameGlobals(data);
+
+  ScriptableRenderer renderer;
+  renderer.SetCameraColorTarget(cd.colorTarget);
+  auto& passes = renderer.Passes();
+  auto add = [&](ScriptableRenderPass* pass) { passes.emplace_back(pass); };
+  auto buffers = [&](CameraEvent event, int passEvent) {
+    if (!camera.GetCommandBuffers(event).empty())
+      add(new CameraBufferPass(camera, event, passEvent));
+  };
+  buffers(CameraEvent::BeforeRendering, RenderPassEvent::kBeforeRendering);
+  bool builtInShadows =
+      isBase && !cd.useExternalShadow && settings.renderShadows &&
+      data.shadowData.supportsMainLightShadows && data.lightData.mainLightIndex >= 0 &&
+      data.lightData.visibleLights[data.lightData.mainLightIndex]->shadows != LightShadows::None &&
+      data.shadowData.shadowDistance > 0.0f;
+  if (builtInShadows) {
+    add(new MainLightShadowPass());
+  } else if (!cd.useExternalShadow) {
+    Shader::DisableKeyword(kShadowsKeyword);
+  }
+  buffers(CameraEvent::AfterShadows, RenderPassEvent::kAfterRenderingShadows);
+  buffers(CameraEvent::BeforeForwardOpaque, RenderPassEvent::kBeforeRenderingOpaques);
+  add(new DrawObjectsPass(true, RenderPassEvent::kBeforeRenderingOpaques));
+  buffers(CameraEvent::AfterForwardOpaque, RenderPassEvent::kAfterRenderingOpaques);
+  buffers(CameraEvent::BeforeSkybox, RenderPassEvent::kBeforeRenderingSkybox);
+  if (camera.GetClearFlags() == CameraClearFlags::Skybox && isBase) add(new SkyboxPass());
+  buffers(CameraEvent::AfterSkybox, RenderPassEvent::kAfterRenderingSkybox);
+  buffers(CameraEvent::BeforeForwardAlpha, RenderPassEvent::kBeforeRenderingTransparents);
+  add(new DrawObjectsPass(false, RenderPassEvent::kBeforeRenderingTransparents));
+  buffers(CameraEvent::AfterForwardAlpha, RenderPassEvent::kAfterRenderingTransparents);
+  buffers(CameraEvent::BeforeImageEffects, RenderPassEvent::kBeforeRenderingPostProcessing);
+  if (intermediate) {
+    if (cd.postProcessEnabled) {
+      add(MakePostProcessPass(intermediate.Get(), finalTarget, finalRect, camera).Detach());
+    } else {
+      add(new FinalBlitPass(intermediate.Get(), finalTarget, finalRect));
+    }
+  }
+  buffers(CameraEvent::AfterImageEffects, RenderPassEvent::kAfterRenderingPostProcessing);
+  for (const auto& feature : asset->Features()) {
+    if (!feature || !feature->IsActive()) continue;
+    try {
+      feature->EnsureCreated();
+      feature->AddRenderPasses(renderer, data);
+    } catch (const std::exception& error) {
+      LogError("Renderer feature {} failed to add its passes: {}", feature->GetName(),
+               error.what());
+    }
+  }
+  buffers(CameraEvent::AfterEverything, RenderPassEvent::kAfterRendering + 1);
+  std::stable_sort(passes.begin(), passes.end(), [](const auto& a, const auto& b) {
+    return a->GetRenderPassEvent() < b->GetRenderPassEvent();
+  });
+
+  ScriptableRenderContext context(data);
+  context.RestoreCameraTarget();
+  bool clearColor = isBase && (camera.GetClearFlags() == CameraClearFlags::Skybox ||
+                               camera.GetClearFlags() == CameraClearFlags::SolidColor);
+  bool clearDepth = camera.GetClearFlags() != CameraClearFlags::Nothing || !isBase;
+  draw.Clear(clearColor, clearDepth, camera.GetBackgroundColor());
+
+  auto cleanup = CommandBufferPool::Get("Frame Cleanup");
+  for (const auto& pass : passes) {
+    try {
+      context.RestoreCameraTarget();
+      pass->OnCameraSetup(*cleanup, data);
+      pass->Configure(*cleanup, data);
+      cleanup->Execute({cd.colorTarget, &cd.view, &cd.projection});
+      cleanup->Clear();
+      if (RenderTexture* own = pass->ConfiguredTarget()) draw.SetRenderTarget(own);
+      pass->Execute(context, data);
+    } catch (const std::exception& error) {
+      LogError("Render pass {} failed: {}", pass->GetProfilingName(), error.what());
+    }
+  }
+  for (const auto& pass : passes) {
+    try {
+      pass->FrameCleanup(*cleanup);
+    } catch (const std::exception& error) {
+      LogError("Render pass {} failed to clean up: {}", pass->GetProfilingName(), error.what());
+    }
+  }
+  cleanup->Execute({cd.colorTarget, &cd.view, &cd.projection});
+  CommandBufferPool::Release(cleanup.Get());
+  ReleaseNamedTemporaries();
+  if (intermediate) RenderTexture::ReleaseTemporary(intermediate.Get());
+  gLastStats = context.Stats();
+  (void)baseCamera;
+  RenderPipeline::EndCameraRendering()(&camera);
+}
+
+void RenderStack(Camera& base) {
+  auto stack = base.GetStack();
+  std::vector<Camera*> overlays;
+  for (const auto& weak : stack) {
+    Camera* overlay = weak.Get();
+    if (overlay && overlay->IsActiveAndEnabled() &&
+        overlay->GetRenderType() == CameraRenderType::Overlay) {
+      overlays.push_back(overlay);
+    }
+  }
+  RenderTexture* target = base.GetTargetTexture();
+  RenderSingleCamera(base, target, true, overlays.empty(), base);
+  for (size_t i = 0; i < overlays.size(); ++i) {
+    RenderSingleCamera(*overlays[i], target, false, i + 1 == overlays.size(), base);
+  }
+}
+
+}  // namespace
+
+void RenderPipelineAsset::AddFeature(ScriptableRendererFeature* feature) {
+  if (feature) _features.emplace_back(feature);
+}
+
+void RenderPipelineAsset::RemoveFeature(ScriptableRendererFeature* feature) {
+  std::erase_if(_features, [&](const auto& f) { return f.Raw() == feature; });
+  if (feature) feature->Dispose();
+}
+
+void RenderPipelineAsset::CleanupFeatures() {
+  for (const auto& feature : _features) {
+    if (feature) feature->Dispose();
+  }
+}
+
+RenderPipelineAsset* GraphicsSettings::GetRenderPipeline() { return GraphicsSlot().Get(); }
+void GraphicsSettings::SetRenderPipeline(RenderPipelineAsset* asset) {
+  GraphicsSlot() = Ref<RenderPipelineAsset>(asset);
+}
+RenderPipelineAsset* GraphicsSettings::GetQualityRenderPipeline() { return QualitySlot().Get(); }
+void GraphicsSettings::SetQualityRenderPipeline(RenderPipelineAsset* asset) {
+  QualitySlot() = Ref<RenderPipelineAsset>(asset);
+}
+RenderPipelineAsset* GraphicsSettings::Current() {
+  if (QualitySlot()) return QualitySlot().Get();
+  if (!GraphicsSlot()) GraphicsSlot() = MakeRef<RenderPipelineAsset>();
+  return GraphicsSlot().Get();
+}
+
+MulticastDelegate<void()>& RenderPipeline::BeginFrameRendering() {
+  static MulticastDelegate<void()> event;
+  return event;
+}
+MulticastDelegate<void()>& RenderPipeline::EndFrameRendering() {
+  static MulticastDelegate<void()> event;
+  return event;
+}
+MulticastDelegate<void(Camera*)>& RenderPipeline::BeginCameraRendering() {
+  static MulticastDelegate<void(Camera*)> event;
+  return event;
+}
+MulticastDelegate<void(Camera*)>& RenderPipeline::EndCameraRendering() {
+  static MulticastDelegate<void(Camera*)> event;
+  return event;
+}
+
+const RenderStats& RenderPipeline::LastStats() { return gLastStats; }
+
+void RenderPipeline::RenderCamera(Camera& camera) {
+  if (!GraphicsDevice::Current()) return;
+  if (camera.GetRenderType() == CameraRenderType::Overlay) {
+    RenderSingleCamera(camera, camera.GetTargetTexture(), false, true, camera);
+  } else {
+    RenderStack(camera);
+  }
+}
+
+void RenderPipeline::RenderFrame() {
+  auto* device = GraphicsDevice::Current();
+  if (!device) return;
+  if (gRendering) throw StateError("RenderFrame called while a frame is being drawn");
+  gRendering = true;
+  DrawContext::Get().BeginFrame();
+  BeginFrameRendering()();
+  auto cameras = Camera::AllCameras();
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](Camera* a, Camera* b) { return a->GetDepth() < b->GetDepth(); });
+  for (Camera* camera : cameras) {
+    if (camera->GetRenderType() != CameraRenderType::Base) continue;
+    try {
+      RenderStack(*camera);
+    } catch (const std::exception& error) {
+      LogError("Camera {} failed to draw: {}", camera->GetName(), error.what());
+    }
+  }
+  EndFrameRendering()();
+  FrameDraws().clear();
+  Renderer::AdvanceVisibleClock();
+  device->SetRenderTarget(0);
+  device->Present();
+  gRendering = false;
+}
+
+void RenderPipeline::InstallFrameHook() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  FrameLoop::Hook(FramePhase::AfterLateUpdate).Add(&RenderPipeline::RenderFrame);
+}
+
+void ScriptableRendererFeature::EnsureCreated() {
+  if (_created) return;
+  _created = true;
+  Create();
+}
+
+void ScriptableRendererFeature::Dispose() {
+  if (!_created) return;
+  _created = false;
+  Cleanup();
+}
+
+void ScriptableRenderer::EnqueuePass(ScriptableRenderPass* pass) {
+  if (pass) _passes.emplace_back(pass);
+}
+
+bool CullingResults::GetShadowCasterBounds(int lightIndex, Bounds& bounds) const {
+  if (lightIndex < 0 || lightIndex >= static_cast<int>(visibleLights.size())) return false;
+  bool any = false;
+  for (Renderer* caster : shadowCasters) {
+    if (!caster || !caster->GetDrawMesh()) continue;
+    Bounds b = caster->GetBounds();
+    if (!any) {
+      bounds = b;
+      any = true;
+    } else {
+      bounds.Encapsulate(b);
+    }
+  }
+  return any;
+}
+
+void ScriptableRenderContext::ExecuteCommandBuffer(CommandBuffer& buffer) {
+  const auto& cd = _data.cameraData;
+  buffer.Execute({cd.colorTarget, &cd.view, &cd.projection});
+}
+
+void ScriptableRenderContext::RestoreCameraTarget() {
+  auto& draw = DrawContext::Get();
+  const auto& cd = _data.cameraData;
+  draw.SetRenderTarget(cd.colorTarget);
+  draw.SetViewport(cd.pixelRect);
+  draw.SetViewProjection(cd.view, cd.projection);
+}
+
+void ScriptableRenderContext::DrawSkybox(Camera& camera) {
+  Material* sky = RenderSettings::skybox.Get();
+  if (!sky) return;
+  static Ref<Mesh> cube;
+  if (!cube) cube = Mesh::CreateCube(1.0f);
+  Transform* transform = camera.GetTransform();
+  Vector3 at = transform ? transform->GetPosition() : Vector3::Zero();
+  float size = camera.GetFarClipPlane() * 0.5f;
+  DrawContext::Get().DrawMesh(cube.Get(), 0, sky, 0,
+                              Matrix4x4::TRS(at, Quaternion::Identity(), {size, size, size}));
+}
+
+void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
+                                            const DrawingSettings& drawing,
+                                            const FilteringSettings& filtering) {
+  auto& draw = DrawContext::Get();
+  Camera* camera = _data.cameraData.camera;
+  Vector3 eye =
+      camera && camera->GetTransform() ? camera->GetTransform()->GetPosition() : Vector3::Zero();
+  std::vector<DrawItem> items;
+  const auto& source = drawing.shadowCastersOnly ? culling.shadowCasters : culling.renderers;
+  for (Renderer* renderer : source) {
+    if (!renderer || !LayerIn(filtering.layerMask, renderer->GetLayer())) continue;
+    if ((renderer->GetRenderingLayerMask() & filtering.renderingLayerMask) == 0) continue;
+    if (drawing.shadowCastersOnly && renderer->GetShadowCastingMode() == ShadowCastingMode::Off) {
+      continue;
+    }
+    Mesh* mesh = renderer->GetDrawMesh();
+    if (!mesh) continue;
+    int materials = renderer->MaterialCount();
+    if (materials == 0) continue;
+    Matrix4x4 matrix = renderer->DrawMatrix();
+    float distance = (matrix.GetPosition() - eye).SqrMagnitude();
+    int subMeshes = std::max(mesh->SubMeshCount(), materials);
+    for (int s = 0; s < subMeshes; ++s) {
+      Material* material = renderer->GetSharedMaterial(std::min(s, materials - 1));
+      if (IsNull(material) || IsNull(material->GetShader())) continue;
+      int queue = material->GetRenderQueue();
+      if (queue < filtering.renderQueueRange.lowerBound ||
+          queue > filtering.renderQueueRange.upperBound) {
+        continue;
+      }
+      Material* use = material;
+      int pass = -1;
+      if (drawing.overrideMaterial) {
+        use = drawing.overrideMaterial.Get();
+        pass = drawing.overrideMaterialPassIndex;
+      } else {
+        pass = MatchPass(*material->GetShader(), drawing.passNames);
+      }
+      if (pass < 0) continue;
+      items.push_back({renderer, mesh, std::min(s, mesh->SubMeshCount() - 1), use, pass, queue,
+                       distance, renderer->GetReceiveShadows(), matrix});
+    }
+  }
+  if (drawing.sorting == SortingCriteria::CommonTransparent) {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.queue != b.queue) return a.queue < b.queue;
+      if (a.renderer->GetSortingOrder() != b.renderer->GetSortingOrder()) {
+        return a.renderer->GetSortingOrder() < b.renderer->GetSortingOrder();
+      }
+      return a.distance > b.distance;
+    });
+  } else if (drawing.sorting == SortingCriteria::CommonOpaque) {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+      if (a.queue != b.queue) return a.queue < b.queue;
+      if (a.material != b.material) return a.material < b.material;
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      return a.distance < b.distance;
+    });
+  }
+
+  // Runs of equal mesh, sub-mesh, material and pass become one instanced draw when the shader
+  // takes instances and each block holds only per-instance values.
+  std::vector<Matrix4x4> matrices;
+  std::vector<const PropertySheet*> values;
+  for (size_t i = 0; i < items.size();) {
+    const DrawItem& first = items[i];
+    size_t end = i + 1;
+    Shader* shader = first.material->GetShader();
+    bool instancing = drawing.enableInstancing && shader->SupportsInstancing();
+    const ShaderVariant* variant =
+        instancing ? shader->GetVariant(first.pass, first.material->Keywords(), true) : nullptr;
+    if (variant && BlockFitsInstancing(first.renderer->PropertyValues(), *variant)) {
+      while (end < items.size() && end - i < Graphics::kMaxInstancesPerDraw) {
+        const DrawItem& next = items[end];
+        if (next.mesh != first.mesh || next.subMesh != first.subMesh ||
+            next.material != first.material || next.pass != first.pass ||
+            next.receiveShadows != first.receiveShadows ||
+            !BlockFitsInstancing(next.renderer->PropertyValues(), *variant)) {
+          break;
+        }
+        ++end;
+      }
+    }
+    draw.SetExtraKeyword(first.receiveShadows ? "" : "_RECEIVE_SHADOWS_OFF");
+    if (end - i > 1) {
+      matrices.clear();
+      values.clear();
+      for (size_t k = i; k < end; ++k) {
+        matrices.push_back(items[k].matrix);
+        values.push_back(&items[k].renderer->PropertyValues());
+        items[k].renderer->MarkVisible();
+      }
+      draw.DrawMeshInstanced(first.mesh, first.subMesh, first.material, first.pass,
+                             {matrices, values, nullptr});
+    } else {
+      draw.DrawMesh(first.mesh, first.subMesh, first.material, first.pass, first.matrix,
+                    &first.renderer->PropertyValues());
+      first.renderer->MarkVisible();
+    }
+    _stats.drawnRenderers += static_cast<int>(end - i);
+    ++_stats.batches;
+    i = end;
+  }
+  draw.SetExtraKeyword("");
+
+  // Draws queued for the frame by code.
+  uint32_t cameraMask = camera ? camera->GetCullingMask() : 0xFFFFFFFFu;
+  for (const auto& queued : FrameDraws()) {
+    if (!queued.material || !queued.mesh) continue;
+    if (!LayerIn(filtering.layerMask & cameraMask, queued.layer)) continue;
+    if (drawing.shadowCastersOnly && !queued.castShadows) continue;
+    int queue = queued.material->GetRenderQueue();
+    if (queue < filtering.renderQueueRange.lowerBound ||
+        queue > filtering.renderQueueRange.upperBound) {
+      continue;
+    }
+    Material* use = queued.material.Get();
+    int pass = drawing.overrideMaterial ? drawing.overrideMaterialPassIndex
+                                        : MatchPass(*use->GetShader(), drawing.passNames);
+    if (drawing.overrideMaterial) use = drawing.overrideMaterial.Get();
+    if (pass < 0) continue;
+    draw.SetExtraKeyword(queued.receiveShadows ? "" : "_RECEIVE_SHADOWS_OFF");
+    if (queued.arguments) {
+      draw.DrawMeshIndirect(queued.mesh.Get(), queued.subMesh, use, pass, queued.arguments.Get(),
+                            static_cast<uint32_t>(queued.argumentsOffset), &queued.block);
+    } else {
+      draw.DrawMeshInstanced(queued.mesh.Get(), queued.subMesh, use, pass,
+                             {queued.matrices, {}, &queued.block});
+    }
+    ++_stats.batches;
+  }
+  draw.SetExtraKeyword("");
+}
+
+DirectionalShadowMatrices ShadowUtils::ComputeDirectionalShadow(const Camera& camera,
+                                                                Vector3 lightDirection,
+                                                                float distance, int resolution) {
+  DirectionalShadowMatrices out;
+  Transform* transform = camera.GetTransform();
+  Vector3 eye = transform ? transform->GetPosition() : Vector3::Zero();
+  Vector3 forward = transform ? transform->GetForward() : Vector3::Forward();
+  float nearPlane = camera.GetNearClipPlane();
+  float farPlane = std::min(camera.GetFarClipPlane(), distance);
+  // A sphere around the view slice from the near plane to the shadow distance.
+  float halfHeight =
+      camera.GetOrthographic()
+          ? camera.GetOrthographicSize()
+          : std::tan(camera.GetFieldOfView() * 0.5f * 3.14159265f / 180.0f) * farPlane;
+  float halfWidth = halfHeight * camera.GetAspect();
+  float middle = (nearPlane + farPlane) * 0.5f;
+  Vector3 center = eye + forward * middle;
+  float radius = std::sqrt(halfWidth * halfWidth + halfHeight * halfHeight +
+                           (farPlane - middle) * (farPlane - middle));
+  Vector3 direction = lightDirection.Normalized();
+  Quaternion rotation = Quaternion::LookRotation(
+      direction, std::abs(direction.y) > 0.99f ? Vector3::Forward() : Vector3::Up());
+  // Snap the centre to whole texels in light space so the map does not shimmer as the camera
+  // moves.
+  Matrix4x4 lightToWorld = Matrix4x4::TRS({}, rotation, Vector3::One());
+  Matrix4x4 worldToLight = lightToWorld.Inverse();
+  Vector3 local = worldToLight.MultiplyPoint(center);
+  float texel = 2.0f * radius / static_cast<float>(std::max(resolution, 1));
+  local.x = std::floor(local.x / texel) * texel;
+  local.y = std::floor(local.y / texel) * texel;
+  center = lightToWorld.MultiplyPoint(local);
+  float back = radius * 2.0f + 50.0f;
+  Vector3 position = center - direction * back;
+  Matrix4x4 pose = Matrix4x4::TRS(position, rotation, Vector3::One());
+  out.view = Matrix4x4::Scale({1, 1, -1}) * pose.Inverse();
+  out.projection = Matrix4x4::Ortho(-radius, radius, -radius, radius, 0.01f, back + radius);
+  Matrix4x4 toTexture =
+      Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
+  out.worldToShadow = toTexture * out.projection * out.view;
+  out.splitSphere = {center.x, center.y, center.z, radius};
+  return out;
+}
+
+void ShadowUtils::RenderMainLightShadows(ScriptableRenderContext& context, RenderingData& data,
+                                         Light& light, RenderTexture& target,
+                                         const DirectionalShadowMatrices& matrices,
+                                         uint32_t renderingLayerMask) {
+  auto& draw = DrawContext::Get();
+  draw.SetRenderTarget(&target);
+  draw.Clear(false, true, Color::Clear(), 1.0f);
+  draw.SetViewProjection(matrices.view, matrices.projection);
+  auto& globals = Shader::Globals();
+  Vector3 towards = -light.Direction().Normalized();
+  globals.SetVector(kLightDirection, {towards.x, towards.y, towards.z, 0});
+  float texel = 2.0f * matrices.splitSphere.w / static_cast<float>(target.Width());
+  globals.SetVector(
+      kShadowBias, {light.shadowBias * texel * 10.0f, light.shadowNormalBias * texel * 1.5f, 0, 0});
+  DrawingSettings drawing;
+  drawing.passNames = {"ShadowCaster"};
+  drawing.shadowCastersOnly = true;
+  drawing.sorting = SortingCriteria::None;
+  FilteringSettings filtering;
+  filtering.layerMask = light.cullingMask;
+  filtering.renderingLayerMask = renderingLayerMask;
+  filtering.renderQueueRange = RenderQueueRange::Opaque();
+  context.DrawRenderers(data.cullResults, drawing, filtering);
+
+  float w = static_cast<float>(target.Width());
+  float h = static_cast<float>(target.Height());
+  globals.SetTexture(kShadowMap, &target);
+  globals.SetMatrix(kWorldToShadow, matrices.worldToShadow);
+  bool soft = light.shadows == LightShadows::Soft;
+  globals.SetVector(kShadowParams, {light.shadowStrength, soft ? 1.0f : 0.0f, 0, 0});
+  globals.SetVector(kShadowmapSize, {1.0f / w, 1.0f / h, w, h});
+  globals.SetVector(kCascadeSphere0, matrices.splitSphere);
+  const float ox = 0.5f / w;
+  const float oy = 0.5f / h;
+  const Vector4 offsets[4] = {{-ox, -oy, 0, 0}, {ox, -oy, 0, 0}, {-ox, oy, 0, 0}, {ox, oy, 0, 0}};
+  for (int i = 0; i < 4; ++i)
+    globals.SetVector(kShadowOffsets[i], offsets[i]);
+  context.RestoreCameraTarget();
+}
+
+}  // namespace velk

@@ -1,0 +1,230 @@
+#include "engine/gfx/renderer.h"
+
+#include <algorithm>
+
+#include "engine/base/clock.h"
+#include "engine/base/error.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+namespace velk {
+namespace {
+
+std::vector<Weak<Renderer>>& Registry() {
+  static std::vector<Weak<Renderer>> renderers;
+  return renderers;
+}
+
+int gVisibleClock = 0;
+
+Bounds Transformed(const Bounds& local, const Matrix4x4& m) {
+  Vector3 center = m.MultiplyPoint(local.center);
+  Vector3 e = local.extents;
+  Vector3 extents;
+  for (int row = 0; row < 3; ++row) {
+    float sum = std::abs(m(row, 0)) * e.x + std::abs(m(row, 1)) * e.y + std::abs(m(row, 2)) * e.z;
+    (row == 0 ? extents.x : row == 1 ? extents.y : extents.z) = sum;
+  }
+  Bounds bounds;
+  bounds.center = center;
+  bounds.extents = extents;
+  return bounds;
+}
+
+}  // namespace
+
+Material* Renderer::GetSharedMaterial(int index) const {
+  if (index < 0 || index >= static_cast<int>(_materials.size())) return nullptr;
+  if (index == 0 && _instance) return _instance.Get();
+  return _materials[index].Get();
+}
+
+void Renderer::SetSharedMaterial(Material* material) {
+  if (_materials.empty()) _materials.resize(1);
+  _materials[0] = Ref<Material>(material);
+  _instance.Reset();
+}
+
+std::vector<Material*> Renderer::GetSharedMaterials() const {
+  std::vector<Material*> out;
+  for (int i = 0; i < MaterialCount(); ++i)
+    out.push_back(GetSharedMaterial(i));
+  return out;
+}
+
+void Renderer::SetSharedMaterials(std::span<Material* const> materials) {
+  _materials.clear();
+  for (Material* m : materials)
+    _materials.emplace_back(m);
+  _instance.Reset();
+}
+
+Material* Renderer::GetMaterial() {
+  if (_instance) return _instance.Get();
+  Material* shared = _materials.empty() ? nullptr : _materials[0].Get();
+  if (!shared) return nullptr;
+  _instance = Material::Copy(*shared);
+  _instance->SetName(shared->GetName() + " (Instance)");
+  return _instance.Get();
+}
+
+std::vector<Material*> Renderer::GetMaterials() {
+  std::vector<Material*> out;
+  if (!_materials.empty()) out.push_back(GetMaterial());
+  for (int i = 1; i < MaterialCount(); ++i)
+    out.push_back(_materials[i].Get());
+  return out;
+}
+
+void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const { out.Values() = _block; }
+
+void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
+  if (block) {
+    _block = block->Values();
+  } else {
+    _block.Clear();
+  }
+}
+
+int Renderer::GetLayer() const {
+  SceneObject* object = GetSceneObject();
+  return object ? object->GetLayer() : 0;
+}
+
+Matrix4x4 Renderer::DrawMatrix() const {
+  Transform* transform = GetTransform();
+  return transform ? transform->GetLocalToWorldMatrix() : Matrix4x4::Identity();
+}
+
+Bounds Renderer::GetLocalBounds() {
+  Mesh* mesh = GetDrawMesh();
+  return mesh ? mesh->GetBounds() : Bounds();
+}
+
+Bounds Renderer::GetBounds() { return Transformed(GetLocalBounds(), DrawMatrix()); }
+
+void Renderer::MarkVisible() { _visibleFrame = gVisibleClock; }
+int Renderer::VisibleClock() { return gVisibleClock; }
+void Renderer::AdvanceVisibleClock() { ++gVisibleClock; }
+
+void Renderer::OnEnable() { Registry().emplace_back(this); }
+
+void Renderer::OnDisable() {
+  auto& registry = Registry();
+  registry.erase(std::remove_if(registry.begin(), registry.end(),
+                                [this](const Weak<Renderer>& r) { return !r || r.Get() == this; }),
+                 registry.end());
+}
+
+std::vector<Renderer*> Renderer::ActiveRenderers() {
+  std::vector<Renderer*> out;
+  for (const auto& weak : Registry()) {
+    Renderer* renderer = weak.Get();
+    if (renderer && renderer->IsActiveAndEnabled()) out.push_back(renderer);
+  }
+  return out;
+}
+
+Mesh* MeshFilter::GetMesh() {
+  if (!_copied && _mesh) {
+    auto copy = MakeRef<Mesh>();
+    copy->SetName(_mesh->GetName() + " Instance");
+    copy->SetVertices(_mesh->GetVertices());
+    copy->SetNormals(_mesh->GetNormals());
+    copy->SetTangents(_mesh->GetTangents());
+    copy->SetColors(_mesh->GetColors());
+    copy->SetUVs(0, _mesh->GetUVs(0));
+    copy->SetUVs(1, _mesh->GetUVs(1));
+    copy->SetBoneWeights(_mesh->GetBoneWeights());
+    copy->SetBindPoses(_mesh->GetBindPoses());
+    copy->SetSubMeshCount(_mesh->SubMeshCount());
+    for (int s = 0; s < _mesh->SubMeshCount(); ++s) {
+      auto sub = _mesh->GetSubMesh(s);
+      copy->SetIndices(_mesh->GetIndices(s), sub.topology, s, false, sub.baseVertex);
+    }
+    copy->SetBounds(_mesh->GetBounds());
+    _mesh = copy;
+    _copied = true;
+  }
+  return _mesh.Get();
+}
+
+Mesh* MeshRenderer::GetDrawMesh() {
+  auto* filter = GetComponent<MeshFilter>();
+  return filter ? filter->GetSharedMesh() : nullptr;
+}
+
+void SkinnedMeshRenderer::SetBones(std::span<Transform* const> bones) {
+  _bones.clear();
+  for (Transform* bone : bones)
+    _bones.emplace_back(bone);
+  _bakedFrame = -1;
+}
+
+std::vector<Transform*> SkinnedMeshRenderer::GetBones() const {
+  std::vector<Transform*> out;
+  for (const auto& bone : _bones)
+    out.push_back(bone.Get());
+  return out;
+}
+
+void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
+  if (!_mesh) return;
+  const auto& vertices = _mesh->GetVertices();
+  const auto& normals = _mesh->GetNormals();
+  const auto& weights = _mesh->GetBoneWeights();
+  const auto& poses = _mesh->GetBindPoses();
+  Matrix4x4 toLocal = DrawMatrix().Inverse();
+  std::vector<Matrix4x4> skin(_bones.size(), Matrix4x4::Identity());
+  for (size_t b = 0; b < _bones.size(); ++b) {
+    Transform* bone = _bones[b].Get();
+    Matrix4x4 pose = b < poses.size() ? poses[b] : Matrix4x4::Identity();
+    skin[b] = bone ? toLocal * bone->GetLocalToWorldMatrix() * pose : Matrix4x4::Identity();
+  }
+  std::vector<Vector3> positions(vertices.size());
+  std::vector<Vector3> skinnedNormals(normals.size());
+  bool weighted = weights.size() == vertices.size() && !skin.empty();
+  for (size_t v = 0; v < vertices.size(); ++v) {
+    if (!weighted) {
+      positions[v] = vertices[v];
+      if (v < normals.size()) skinnedNormals[v] = normals[v];
+      continue;
+    }
+    Vector3 p;
+    Vector3 n;
+    for (int i = 0; i < 4; ++i) {
+      float w = weights[v].weight[i];
+      int index = weights[v].index[i];
+      if (w == 0.0f || index < 0 || index >= static_cast<int>(skin.size())) continue;
+      p += skin[index].MultiplyPoint3x4(vertices[v]) * w;
+      if (v < normals.size()) n += skin[index].MultiplyVector(normals[v]) * w;
+    }
+    positions[v] = p;
+    if (v < normals.size()) skinnedNormals[v] = n.Normalized();
+  }
+  out.Clear();
+  out.SetVertices(positions);
+  out.SetNormals(skinnedNormals);
+  out.SetColors(_mesh->GetColors());
+  out.SetUVs(0, _mesh->GetUVs(0));
+  out.SetUVs(1, _mesh->GetUVs(1));
+  out.SetSubMeshCount(_mesh->SubMeshCount());
+  for (int s = 0; s < _mesh->SubMeshCount(); ++s) {
+    auto sub = _mesh->GetSubMesh(s);
+    out.SetIndices(_mesh->GetIndices(s), sub.topology, s, false, sub.baseVertex);
+  }
+  out.RecalculateBounds();
+}
+
+Mesh* SkinnedMeshRenderer::GetDrawMesh() {
+  if (!_mesh) return nullptr;
+  if (_bones.empty()) return _mesh.Get();
+  if (!_skinned) _skinned = MakeRef<Mesh>();
+  if (_bakedFrame != Time::FrameCount()) {
+    BakeMesh(*_skinned);
+    _bakedFrame = Time::FrameCount();
+  }
+  return _skinned.Get();
+}
+
+}  // namespace velk

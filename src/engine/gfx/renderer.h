@@ -1,0 +1,137 @@
+// Components that put geometry into the cameras' view: the renderer base (materials, a private
+// material copy on first access, the per-renderer property block, shadow flags, layers), mesh
+// filters, mesh renderers and skinned mesh renderers. Every enabled, active renderer is listed
+// for the pipeline; its scene object owns it.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh.h"
+#include "engine/math/bounds.h"
+#include "engine/reflect/macros.h"
+#include "engine/scene/component.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+namespace velk {
+
+class Camera;
+class Transform;
+
+enum class ShadowCastingMode : uint8_t { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
+
+class VELK_REFLECT Renderer : public Component {
+ public:
+  Material* GetSharedMaterial(int index = 0) const;
+  void SetSharedMaterial(Material* material);
+  int MaterialCount() const { return static_cast<int>(_materials.size()); }
+  std::vector<Material*> GetSharedMaterials() const;
+  void SetSharedMaterials(std::span<Material* const> materials);
+  /// The renderer's own copy of its first material, made on first use ("<name> (Instance)").
+  Material* GetMaterial();
+  std::vector<Material*> GetMaterials();
+  /// Replaces the first material (forgetting a copy made earlier).
+  void SetMaterial(Material* material) { SetSharedMaterial(material); }
+
+  /// Copies the renderer's block into `out` (an empty block when it has none).
+  void GetPropertyBlock(MaterialPropertyBlock& out) const;
+  /// Copies `block` in; null or an empty block removes it.
+  void SetPropertyBlock(const MaterialPropertyBlock* block);
+  bool HasPropertyBlock() const { return !_block.IsEmpty(); }
+  VELK_NATIVE const PropertySheet& PropertyValues() const { return _block; }
+
+  ShadowCastingMode GetShadowCastingMode() const { return _shadowCasting; }
+  void SetShadowCastingMode(ShadowCastingMode mode) { _shadowCasting = mode; }
+  bool GetReceiveShadows() const { return _receiveShadows; }
+  void SetReceiveShadows(bool receive) { _receiveShadows = receive; }
+  uint32_t GetRenderingLayerMask() const { return _renderingLayerMask; }
+  void SetRenderingLayerMask(uint32_t mask) { _renderingLayerMask = mask; }
+  int GetSortingOrder() const { return _sortingOrder; }
+  void SetSortingOrder(int order) { _sortingOrder = order; }
+  bool GetForceRenderingOff() const { return _forceOff; }
+  void SetForceRenderingOff(bool off) { _forceOff = off; }
+  /// The scene object's layer.
+  int GetLayer() const;
+
+  /// The world-space box around the geometry.
+  Bounds GetBounds();
+  Bounds GetLocalBounds();
+  /// Some camera drew it in the last frame drawn.
+  bool IsVisible() const { return _visibleFrame >= 0 && _visibleFrame + 1 >= VisibleClock(); }
+
+  /// The geometry to draw this frame (built first when the renderer makes its own).
+  VELK_NATIVE virtual Mesh* GetDrawMesh() = 0;
+  /// Object-to-world matrix of the geometry.
+  VELK_NATIVE virtual Matrix4x4 DrawMatrix() const;
+  /// Called before a camera draws the renderer (camera-facing geometry is built here).
+  VELK_NATIVE virtual void PrepareForCamera(const Camera& camera) {}
+  VELK_NATIVE void MarkVisible();
+  VELK_NATIVE static int VisibleClock();
+  VELK_NATIVE static void AdvanceVisibleClock();
+
+  /// Every enabled renderer on an active object, in the order they were enabled.
+  VELK_NATIVE static std::vector<Renderer*> ActiveRenderers();
+
+ protected:
+  Renderer() = default;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  std::vector<Ref<Material>> _materials;
+  Ref<Material> _instance;
+  PropertySheet _block;
+  ShadowCastingMode _shadowCasting = ShadowCastingMode::On;
+  bool _receiveShadows = true;
+  bool _forceOff = false;
+  uint32_t _renderingLayerMask = 1;
+  int _sortingOrder = 0;
+  int _visibleFrame = -1;
+};
+
+/// Holds the mesh that a mesh renderer on the same object draws.
+class VELK_REFLECT MeshFilter : public Component {
+ public:
+  Mesh* GetSharedMesh() const { return _mesh.Get(); }
+  void SetSharedMesh(Mesh* mesh) { _mesh = Ref<Mesh>(mesh); }
+  /// The filter's own copy of its mesh, made on first use.
+  Mesh* GetMesh();
+  void SetMesh(Mesh* mesh) { SetSharedMesh(mesh); }
+
+ private:
+  Ref<Mesh> _mesh;
+  bool _copied = false;
+};
+
+class VELK_REFLECT MeshRenderer : public Renderer {
+ public:
+  VELK_NATIVE Mesh* GetDrawMesh() override;
+};
+
+/// Draws a mesh deformed by bones (up to four a vertex), skinned on the CPU so that the result
+/// stays readable (`BakeMesh`).
+class VELK_REFLECT SkinnedMeshRenderer : public Renderer {
+ public:
+  Mesh* GetSharedMesh() const { return _mesh.Get(); }
+  void SetSharedMesh(Mesh* mesh) { _mesh = Ref<Mesh>(mesh); }
+  void SetBones(std::span<Transform* const> bones);
+  std::vector<Transform*> GetBones() const;
+  Transform* GetRootBone() const { return _rootBone.Get(); }
+  void SetRootBone(Transform* bone) { _rootBone = Weak<Transform>(bone); }
+  /// Writes the current pose into `out`, in the renderer's local space.
+  void BakeMesh(Mesh& out);
+
+  VELK_NATIVE Mesh* GetDrawMesh() override;
+
+ private:
+  Ref<Mesh> _mesh;
+  Ref<Mesh> _skinned;
+  std::vector<Weak<Transform>> _bones;
+  Weak<Transform> _rootBone;
+  int _bakedFrame = -1;
+};
+
+}  // namespace velk

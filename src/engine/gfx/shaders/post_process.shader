@@ -1,0 +1,94 @@
+@shader Hidden/Velk/PostProcess
+@property _MainTex texture white
+@property _BloomTex texture black
+@common
+#include "velk.glsl"
+
+@pass BloomPrefilter
+@cull off
+@zwrite off
+@ztest always
+@vertex
+out vec2 v_UV;
+void main() {
+  v_UV = in_UV0;
+  gl_Position = vec4(in_Position.xy, 0.0, 1.0);
+}
+@fragment
+uniform sampler2D _MainTex;
+// (threshold, intensity, scatter, 0)
+uniform vec4 _BloomParams;
+in vec2 v_UV;
+out vec4 o_Color;
+void main() {
+  vec3 color = texture(_MainTex, v_UV).rgb;
+  float brightness = max(color.r, max(color.g, color.b));
+  float keep = max(brightness - _BloomParams.x, 0.0) / max(brightness, 1e-4);
+  o_Color = vec4(color * keep, 1.0);
+}
+
+@pass BloomBlur
+@cull off
+@zwrite off
+@ztest always
+@vertex
+out vec2 v_UV;
+void main() {
+  v_UV = in_UV0;
+  gl_Position = vec4(in_Position.xy, 0.0, 1.0);
+}
+@fragment
+uniform sampler2D _MainTex;
+uniform vec4 _BlurDirection;
+in vec2 v_UV;
+out vec4 o_Color;
+void main() {
+  const float weights[5] = float[5](0.227027, 0.1945946, 0.1216216, 0.054054, 0.016216);
+  vec3 sum = texture(_MainTex, v_UV).rgb * weights[0];
+  for (int i = 1; i < 5; ++i) {
+    vec2 offset = _BlurDirection.xy * float(i);
+    sum += texture(_MainTex, v_UV + offset).rgb * weights[i];
+    sum += texture(_MainTex, v_UV - offset).rgb * weights[i];
+  }
+  o_Color = vec4(sum, 1.0);
+}
+
+@pass Final
+@cull off
+@zwrite off
+@ztest always
+@vertex
+out vec2 v_UV;
+void main() {
+  v_UV = in_UV0;
+  gl_Position = vec4(in_Position.xy, 0.0, 1.0);
+}
+@fragment
+uniform sampler2D _MainTex;
+uniform sampler2D _BloomTex;
+uniform vec4 _BloomParams;
+uniform vec4 _BloomTint;
+// (exposure multiplier, contrast, saturation, hue shift in degrees)
+uniform vec4 _ColorGrading;
+uniform vec4 _ColorFilter;
+in vec2 v_UV;
+out vec4 o_Color;
+
+vec3 ShiftHue(vec3 color, float degrees) {
+  const vec3 k = vec3(0.57735);
+  float angle = radians(degrees);
+  float c = cos(angle);
+  return color * c + cross(k, color) * sin(angle) + k * dot(k, color) * (1.0 - c);
+}
+
+void main() {
+  vec4 source = texture(_MainTex, v_UV);
+  vec3 color = source.rgb + texture(_BloomTex, v_UV).rgb * _BloomParams.y * _BloomTint.rgb;
+  color *= _ColorGrading.x;
+  color = (color - 0.5) * _ColorGrading.y + 0.5;
+  color *= _ColorFilter.rgb;
+  if (_ColorGrading.w != 0.0) color = ShiftHue(color, _ColorGrading.w);
+  float luma = dot(color, vec3(0.2126, 0.7152, 0.0722));
+  color = mix(vec3(luma), color, _ColorGrading.z);
+  o_Color = vec4(max(color, 0.0), source.a);
+}

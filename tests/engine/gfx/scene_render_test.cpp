@@ -1,0 +1,162 @@
+#include "engine/gfx/camera.h"
+#include "engine/gfx/image.h"
+#include "engine/gfx/light.h"
+#include "engine/gfx/pipeline/render_pipeline.h"
+#include "engine/gfx/renderer.h"
+#include "engine/scene/scene_object.h"
+#include "gfx_fixture.h"
+
+namespace velk::test {
+namespace {
+
+Camera* MakeCamera(Vector3 position, Vector3 lookAt, Color background = Color::Black()) {
+  SceneObject* object = SceneObject::Create("Camera");
+  object->SetTag("MainCamera");
+  object->GetTransform()->SetPosition(position);
+  object->GetTransform()->LookAt(lookAt);
+  Camera* camera = object->AddComponent<Camera>();
+  camera->SetClearFlags(CameraClearFlags::SolidColor);
+  camera->SetBackgroundColor(background);
+  camera->SetNearClipPlane(0.1f);
+  camera->SetFarClipPlane(100.0f);
+  return camera;
+}
+
+MeshRenderer* MakeRenderer(Mesh* mesh, Material* material, Vector3 position,
+                           Vector3 scale = Vector3::One()) {
+  SceneObject* object = SceneObject::Create("Renderer");
+  object->GetTransform()->SetPosition(position);
+  object->GetTransform()->SetLocalScale(scale);
+  object->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+  MeshRenderer* renderer = object->AddComponent<MeshRenderer>();
+  renderer->SetSharedMaterial(material);
+  return renderer;
+}
+
+Light* MakeSun(Vector3 direction, LightShadows shadows) {
+  SceneObject* object = SceneObject::Create("Sun");
+  object->GetTransform()->SetForward(direction.Normalized());
+  Light* light = object->AddComponent<Light>();
+  light->shadows = shadows;
+  return light;
+}
+
+class SceneRenderTest : public GpuTest {
+ protected:
+  void SetUp() override {
+    GpuTest::SetUp();
+    RenderSettings::ambientMode = AmbientMode::Flat;
+    RenderSettings::SetAmbientLight({0.2f, 0.2f, 0.2f, 1});
+    GraphicsSettings::SetRenderPipeline(MakeRef<RenderPipelineAsset>().Get());
+    GraphicsSettings::Current()->mainLightShadowmapResolution = 512;
+    GraphicsSettings::Current()->shadowDistance = 20.0f;
+  }
+};
+
+TEST_F(SceneRenderTest, CubeCastsAShadowOnTheGround) {
+  if (!_device) return;
+  MakeCamera({0, 6, -6}, {0, 0, 0});
+  MakeSun({0.3f, -1, 0.2f}, LightShadows::Hard);
+  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
+  auto ground = Mesh::CreatePlane(10.0f);
+  auto cube = Mesh::CreateCube(1.0f);
+  MakeRenderer(ground.Get(), lit.Get(), {0, 0, 0});
+  MakeRenderer(cube.Get(), lit.Get(), {0, 1.5f, 0});
+  RenderPipeline::RenderFrame();
+  Image screen = ReadScreen();
+  SaveScreen("shadow");
+  // The light falls steeply towards +x and +z: the shadow lies on the ground around (0.45, 0.3).
+  Camera* camera = Camera::Main();
+  Vector3 shadowed = camera->WorldToScreenPoint({0.45f, 0, 0.3f});
+  Vector3 open = camera->WorldToScreenPoint({3, 0, -2});
+  int sx = static_cast<int>(shadowed.x);
+  int sy = static_cast<int>(shadowed.y);
+  int ox = static_cast<int>(open.x);
+  int oy = static_cast<int>(open.y);
+  EXPECT_LT(screen.Channel(sx, sy, 0), 80) << "shadowed ground";
+  EXPECT_GT(screen.Channel(ox, oy, 0), 200) << "lit ground";
+  EXPECT_TRUE(Shader::IsKeywordEnabled("_MAIN_LIGHT_SHADOWS"));
+}
+
+TEST_F(SceneRenderTest, PropertyBlockRecoloursOneRendererAndEqualRenderersShareOneDraw) {
+  if (!_device) return;
+  MakeCamera({0, 0, -5}, {0, 0, 0});
+  auto unlit = MakeRef<Material>(Shader::Find("Velk/Unlit"));
+  auto quad = Mesh::CreateQuad(1.0f);
+  std::vector<MeshRenderer*> soldiers;
+  for (int i = 0; i < 5; ++i) {
+    soldiers.push_back(MakeRenderer(quad.Get(), unlit.Get(), {-2.0f + i, 0, 0}, {0.8f, 0.8f, 1}));
+  }
+  auto block = MakeRef<MaterialPropertyBlock>();
+  soldiers[3]->GetPropertyBlock(*block);
+  block->SetColor("_Color", Color::Red());
+  soldiers[3]->SetPropertyBlock(block.Get());
+  // Changing the caller's block afterwards changes nothing: the renderer holds a copy.
+  block->SetColor("_Color", Color::Blue());
+
+  _device->ResetStats();
+  RenderPipeline::RenderFrame();
+  Image screen = ReadScreen();
+  SaveScreen("property_block");
+  EXPECT_EQ(_device->Stats().draws, 1u) << "one instanced draw of all five";
+  EXPECT_EQ(_device->Stats().instances, 5u);
+  Camera* camera = Camera::Main();
+  for (int i = 0; i < 5; ++i) {
+    Vector3 p = camera->WorldToScreenPoint({-2.0f + i, 0, 0});
+    uint32_t expected = i == 3 ? 0xFF0000FFu : 0xFFFFFFFFu;
+    EXPECT_EQ(screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), expected) << i;
+  }
+}
+
+TEST_F(SceneRenderTest, TargetTextureViewportAndOverlayStack) {
+  if (!_device) return;
+  auto target = MakeRef<RenderTexture>(32, 32, 24);
+  Camera* base = MakeCamera({0, 0, -5}, {0, 0, 0}, Color::Blue());
+  base->SetTargetTexture(target.Get());
+  base->SetCullingMask(1u << 0);
+  Camera* overlay = MakeCamera({0, 0, -5}, {0, 0, 0});
+  overlay->GetSceneObject()->SetTag("Untagged");
+  overlay->SetRenderType(CameraRenderType::Overlay);
+  overlay->SetCullingMask(1u << 5);
+  base->AddToStack(overlay);
+  auto unlit = MakeRef<Material>(Shader::Find("Velk/Unlit"));
+  auto green = Material::Copy(*unlit);
+  green->SetMainColor(Color::Green());
+  auto quad = Mesh::CreateQuad(1.0f);
+  MakeRenderer(quad.Get(), unlit.Get(), {-1, 0, 0});
+  MeshRenderer* onOverlay = MakeRenderer(quad.Get(), green.Get(), {1, 0, 0});
+  onOverlay->GetSceneObject()->SetLayer(5);
+  RenderPipeline::RenderFrame();
+  Image pixels = target->ReadPixels();
+  Vector3 left = base->WorldToScreenPoint({-1, 0, 0});
+  Vector3 right = base->WorldToScreenPoint({1, 0, 0});
+  EXPECT_EQ(pixels.Pixel(static_cast<int>(left.x), static_cast<int>(left.y)), 0xFFFFFFFFu);
+  EXPECT_EQ(pixels.Pixel(static_cast<int>(right.x), static_cast<int>(right.y)), 0x00FF00FFu);
+  EXPECT_EQ(pixels.Pixel(1, 1), 0x0000FFFFu);
+
+  // Half the target: the right half keeps what was there before.
+  base->SetRect({0, 0, 0.5f, 1});
+  base->SetBackgroundColor(Color::Red());
+  overlay->SetRect({0, 0, 0.5f, 1});
+  RenderPipeline::RenderFrame();
+  pixels = target->ReadPixels();
+  EXPECT_EQ(pixels.Pixel(1, 1), 0xFF0000FFu);
+  EXPECT_EQ(pixels.Pixel(30, 1), 0x0000FFFFu);
+}
+
+TEST_F(SceneRenderTest, RenderScaleDrawsSmallerAndStretchesToTheScreen) {
+  if (!_device) return;
+  Camera* camera = MakeCamera({0, 0, -5}, {0, 0, 0}, Color::Blue());
+  camera->Settings().useRenderScale = true;
+  camera->Settings().forceRenderScale = true;
+  camera->Settings().renderScale = 0.5f;
+  auto unlit = MakeRef<Material>(Shader::Find("Velk/Unlit"));
+  MakeRenderer(Mesh::CreateQuad(2.0f).Get(), unlit.Get(), {0, 0, 0});
+  RenderPipeline::RenderFrame();
+  Image screen = ReadScreen();
+  EXPECT_EQ(screen.Pixel(kWidth / 2, kHeight / 2), 0xFFFFFFFFu);
+  EXPECT_EQ(screen.Pixel(1, 1), 0x0000FFFFu);
+}
+
+}  // namespace
+}  // namespace velk::test

@@ -1,10 +1,14 @@
 #include "engine/lua/lua_convert.h"
 
+#include <cxxabi.h>
+
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/base/error.h"
 #include "engine/lua/lua_internal.h"
 #include "engine/lua/lua_runtime.h"
+#include "engine/reflect/class_info.h"
 
 namespace velk {
 namespace lua_detail {
@@ -107,6 +111,39 @@ LuaRef ReadRef(lua_State* state, int index, RefKind kind) {
   bool ok = kind == RefKind::Table ? lua_istable(state, index) : lua_isfunction(state, index);
   if (!ok) ThrowType(state, index, kind == RefKind::Table ? "table" : "function");
   return LuaRef::FromStack(state, index);
+}
+
+void PushDescribed(lua_State* state, const ClassInfo& cls, const void* value) {
+  if (cls.kind != ClassKind::Value)
+    throw ArgumentError(fmt::format("{} is no value type", cls.fullName));
+  PushValueCopy(state, cls, value);
+}
+
+void ReadDescribed(lua_State* state, int index, const ClassInfo& cls, void* value) {
+  if (cls.kind != ClassKind::Value)
+    throw ArgumentError(fmt::format("{} is no value type", cls.fullName));
+  ReadValue(state, index, *cls.valueType, value);
+}
+
+void PushObjectHandle(lua_State* state, Object* object) { PushObject(state, object); }
+
+Object* ReadObjectHandle(lua_State* state, int index) {
+  if (lua_isnoneornil(state, index)) return nullptr;
+  bool isHandle = false;
+  Object* object = ToObject(state, index, &isHandle);
+  if (!isHandle)
+    throw ArgumentError(fmt::format("object expected, got {}", DescribeValue(state, index)));
+  if (!object)
+    throw ArgumentError(fmt::format("the {} was destroyed", DescribeValue(state, index)));
+  return object;
+}
+
+void ThrowNotA(lua_State* state, int index, const char* cppType) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(cppType, nullptr, nullptr, &status);
+  std::string text = status == 0 && name ? name : cppType;
+  std::free(name);
+  throw ArgumentError(fmt::format("{} expected, got {}", text, DescribeValue(state, index)));
 }
 
 CallScope::CallScope(const LuaRef& function, int argumentCount) {

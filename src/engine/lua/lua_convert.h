@@ -16,11 +16,13 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/lua/lua_ref.h"
 #include "engine/lua/lua_value.h"
+#include "engine/reflect/class_info.h"
 
 namespace velk {
 
@@ -63,6 +65,15 @@ enum class RefKind { Table, Function };
 /// A reference to a table or function; nil gives an empty reference, another type throws.
 LuaRef ReadRef(lua_State* state, int index, RefKind kind);
 
+// Described values and objects, through the class tables.
+void PushDescribed(lua_State* state, const ClassInfo& cls, const void* value);
+void ReadDescribed(lua_State* state, int index, const ClassInfo& cls, void* value);
+void PushObjectHandle(lua_State* state, Object* object);
+/// The object of a handle; null for nil. Throws `ArgumentError` for any other value or a
+/// destroyed object.
+Object* ReadObjectHandle(lua_State* state, int index);
+[[noreturn]] void ThrowNotA(lua_State* state, int index, const char* cppType);
+
 /// One call from native code into a script function: pushes the function, keeps the runtime
 /// alive while the call runs and restores the stack at the end.
 class CallScope {
@@ -99,6 +110,19 @@ template <class K, class V, class H, class E, class A>
 struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
 
 }  // namespace lua_detail
+
+/// Described value structs copy across (and read from tables by field name); everything else that
+/// crosses has a specialisation below.
+template <class T, class>
+struct LuaConvert {
+  static_assert(std::is_class_v<T>, "this type has no script form");
+  static void Push(lua_State* s, const T& v) { lua_detail::PushDescribed(s, ClassOf<T>(), &v); }
+  static T Read(lua_State* s, int i) {
+    T out{};
+    lua_detail::ReadDescribed(s, i, ClassOf<T>(), &out);
+    return out;
+  }
+};
 
 template <>
 struct LuaConvert<bool> {
@@ -282,6 +306,34 @@ requires lua_detail::IsMap<T>::value struct LuaConvert<T> {
     }
     return out;
   }
+};
+
+/// Objects cross as handles; a handle of another class, or of a destroyed object, throws.
+template <class T>
+requires std::is_base_of_v<Object, T>
+struct LuaConvert<T*> {
+  static void Push(lua_State* s, T* v) { lua_detail::PushObjectHandle(s, v); }
+  static T* Read(lua_State* s, int i) {
+    Object* object = lua_detail::ReadObjectHandle(s, i);
+    if (!object) return nullptr;
+    T* typed = dynamic_cast<T*>(object);
+    if (!typed) lua_detail::ThrowNotA(s, i, typeid(T).name());
+    return typed;
+  }
+};
+
+template <class T>
+requires std::is_base_of_v<Object, T>
+struct LuaConvert<Ref<T>> {
+  static void Push(lua_State* s, const Ref<T>& v) { lua_detail::PushObjectHandle(s, v.Get()); }
+  static Ref<T> Read(lua_State* s, int i) { return Ref<T>(LuaConvert<T*>::Read(s, i)); }
+};
+
+template <class T>
+requires std::is_base_of_v<Object, T>
+struct LuaConvert<Weak<T>> {
+  static void Push(lua_State* s, const Weak<T>& v) { lua_detail::PushObjectHandle(s, v.Get()); }
+  static Weak<T> Read(lua_State* s, int i) { return Weak<T>(LuaConvert<T*>::Read(s, i)); }
 };
 
 template <class R, class... A>

@@ -9,6 +9,7 @@
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
 #include "engine/base/error.h"
+#include "engine/base/text.h"
 #include "engine/io/file_io.h"
 #include "engine/io/http.h"
 
@@ -97,45 +98,6 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// UTF-16 code units of UTF-8 text; malformed bytes become U+FFFD.
-std::u16string ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    uint32_t code = 0xFFFD;
-    size_t length = 1;
-    if (b < 0x80) {
-      code = b;
-    } else if ((b >> 5) == 6 || (b >> 4) == 14 || (b >> 3) == 30) {
-      length = (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
-      uint32_t value = b & (0x7F >> length);
-      bool ok = i + length <= text.size();
-      for (size_t k = 1; ok && k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        ok = (next & 0xC0) == 0x80;
-        value = (value << 6) | (next & 0x3F);
-      }
-      const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-      if (ok && value >= minimum[length] && value <= 0x10FFFF &&
-          !(value >= 0xD800 && value <= 0xDFFF)) {
-        code = value;
-      } else {
-        length = 1;
-      }
-    }
-    i += length;
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(code));
-    }
-  }
-  return out;
-}
-
 std::string RandomBoundary() {
   static constexpr char kChars[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   std::random_device device;
@@ -166,7 +128,7 @@ std::string UFile::AbsolutePathToAssetPath(const std::string& absolutePath) {
 }
 
 int32_t UFile::StableStringHash(std::string_view text) {
-  const std::u16string units = ToUtf16(text);
+  const std::u16string units = velk::Utf8ToUtf16(text);
   uint32_t h1 = 5381;
   uint32_t h2 = 5381;
   for (size_t i = 0; i < units.size(); i += 2) {

@@ -1,7 +1,6 @@
 #include "core/prefs/u_player_prefs.h"
 
-#include <fmt/format.h>
-
+#include "engine/base/format.h"
 #include "engine/device/preferences.h"
 
 namespace {
@@ -78,4 +77,4 @@ std::string UPlayerPrefs::NumberText(int32_t value) { return std::to_string(valu
 std::string UPlayerPrefs::NumberText(int64_t value) { return std::to_string(value); }
 
 // The shortest text that reads back as the same float, with a "." whatever the locale.
-std::string UPlayerPrefs::NumberText(float value) { return fmt::format("{}", value); }
+std::string UPlayerPrefs::NumberText(float value) { return velk::ToInvariantString(value); }

@@ -1,25 +1,8 @@
 #include "core/text/u_string_convert.h"
 
-#include <charconv>
-#include <cmath>
+#include "engine/base/format.h"
+
 #include <limits>
-
-namespace {
-
-std::string_view TrimBlanks(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && blank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
-[[noreturn]] void NotANumber(std::string_view text) {
-  throw velk::FormatError("Input string was not in a correct format: '" + std::string(text) + "'");
-}
-
-}  // namespace
 
 std::vector<std::string_view> UStringConvert::Split(std::string_view str, char separator) {
   std::vector<std::string_view> parts;
@@ -34,16 +17,7 @@ std::vector<std::string_view> UStringConvert::Split(std::string_view str, char s
 }
 
 int64_t UStringConvert::ParseInteger(std::string_view str, int64_t min, int64_t max) {
-  std::string_view text = TrimBlanks(str);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) NotANumber(str);
-  int64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    throw velk::OverflowError("Value was either too large or too small: '" + std::string(str) +
-                              "'");
-  }
-  if (error != std::errc() || end != text.data() + text.size()) NotANumber(str);
+  const int64_t value = velk::ParseInt64(str);
   if (value < min || value > max) {
     throw velk::OverflowError("Value was either too large or too small: '" + std::string(str) +
                               "'");
@@ -51,19 +25,7 @@ int64_t UStringConvert::ParseInteger(std::string_view str, int64_t min, int64_t 
   return value;
 }
 
-double UStringConvert::ParseNumber(std::string_view str) {
-  std::string_view text = TrimBlanks(str);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) NotANumber(str);
-  double value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error == std::errc::result_out_of_range) {
-    throw velk::OverflowError("Value was either too large or too small: '" + std::string(str) +
-                              "'");
-  }
-  if (error != std::errc() || end != text.data() + text.size()) NotANumber(str);
-  return value;
-}
+double UStringConvert::ParseNumber(std::string_view str) { return velk::ParseDouble(str); }
 
 std::vector<std::string> UStringConvert::StringToStringList(std::string_view str, char separator) {
   std::vector<std::string> parts;

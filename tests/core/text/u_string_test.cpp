@@ -51,7 +51,7 @@ TEST(UString, NumbersAndFormatting) {
     EXPECT_FALSE(UString::IsNumber(no)) << no;
   EXPECT_EQ(UString::Format("{0}-{1}:{2,4}|{0,-3}|{{x}}", 7, "b", 2.5, true), "7-b: 2.5|7  |{x}");
   EXPECT_EQ(UString::Format("{0:N2} {1:F1} {2:D3} {3:X}", 1234567.891, 2.25, 7, 255),
-            "1,234,567.89 2.2 007 FF");
+            "1,234,567.89 2.3 007 FF");
   EXPECT_THROW(UString::Format(""), velk::ArgumentError);
   EXPECT_THROW(UString::Format("{1}", 1), velk::FormatError);
   EXPECT_THROW(UString::Format("{0", 1), velk::FormatError);

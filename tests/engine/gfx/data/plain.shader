@@ -1,0 +1,8 @@
+@shader Test/Plain
+@instancing
+@pass Forward
+@tags LightMode=Forward
+@vertex
+void main() {}
+@fragment
+void main() {}

@@ -1,0 +1,169 @@
+// The pipeline on the null backend: what a frame would draw, counted.
+#include "engine/base/error.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/command_buffer.h"
+#include "engine/gfx/pipeline/render_pipeline.h"
+#include "engine/gfx/renderer.h"
+#include "engine/scene/scene_object.h"
+#include "gfx_fixture.h"
+
+namespace velk::test {
+namespace {
+
+class NullPipelineTest : public NullDeviceTest {
+ protected:
+  void SetUp() override {
+    NullDeviceTest::SetUp();
+    GraphicsSettings::SetRenderPipeline(MakeRef<RenderPipelineAsset>().Get());
+    SceneObject* object = SceneObject::Create("Camera");
+    object->GetTransform()->SetPosition({0, 0, -10});
+    _camera = object->AddComponent<Camera>();
+    _camera->SetClearFlags(CameraClearFlags::SolidColor);
+    ShaderLibrary::AddSearchPath(VELK_GFX_TEST_DATA);
+    _material = MakeRef<Material>(Shader::Find("Test/Plain"));
+    _mesh = Mesh::CreateCube();
+  }
+
+  MeshRenderer* Add(Vector3 position, Material* material = nullptr, int layer = 0) {
+    SceneObject* object = SceneObject::Create("Soldier");
+    object->SetLayer(layer);
+    object->GetTransform()->SetPosition(position);
+    object->AddComponent<MeshFilter>()->SetSharedMesh(_mesh.Get());
+    auto* renderer = object->AddComponent<MeshRenderer>();
+    renderer->SetSharedMaterial(material ? material : _material.Get());
+    return renderer;
+  }
+
+  uint64_t DrawsOfOneFrame() {
+    _device->ResetStats();
+    RenderPipeline::RenderFrame();
+    return _device->Stats().draws;
+  }
+
+  Camera* _camera = nullptr;
+  Ref<Material> _material;
+  Ref<Mesh> _mesh;
+};
+
+TEST_F(NullPipelineTest, CountsDrawsAfterLayerAndFrustumCulling) {
+  auto other = Material::Copy(*_material);
+  Add({0, 0, 0});
+  Add({1, 0, 0}, other.Get());
+  Add({-1, 0, 0}, nullptr, 3);
+  Add({0, 0, -50});
+  // The two renderers of equal mesh and material share one instanced draw.
+  EXPECT_EQ(DrawsOfOneFrame(), 2u) << "the one behind the camera is culled";
+  EXPECT_EQ(RenderPipeline::LastStats().drawnRenderers, 3);
+  EXPECT_EQ(_device->Stats().instances, 3u);
+  _camera->SetCullingMask(~(1u << 3));
+  EXPECT_EQ(DrawsOfOneFrame(), 2u);
+  EXPECT_EQ(RenderPipeline::LastStats().drawnRenderers, 2);
+  _camera->SetEnabled(false);
+  EXPECT_EQ(DrawsOfOneFrame(), 0u);
+}
+
+TEST_F(NullPipelineTest, QueuedInstancedDrawsLastOneFrameAndSplitLongLists) {
+  std::vector<Matrix4x4> matrices(2100, Matrix4x4::Identity());
+  Graphics::DrawMeshInstanced(_mesh.Get(), 0, _material.Get(), matrices);
+  EXPECT_EQ(DrawsOfOneFrame(), 3u) << "1023 + 1023 + 54";
+  EXPECT_EQ(_device->Stats().instances, 2100u);
+  EXPECT_EQ(DrawsOfOneFrame(), 0u) << "queued draws are valid for one frame";
+}
+
+class RecordingPass : public ScriptableRenderPass {
+ public:
+  RecordingPass(std::string name, int event, std::vector<std::string>* journal)
+      : _journal(journal) {
+    SetProfilingName(std::move(name));
+    SetRenderPassEvent(event);
+  }
+  void Configure(CommandBuffer&, RenderingData&) override {
+    _journal->push_back("configure " + GetProfilingName());
+  }
+  void Execute(ScriptableRenderContext&, RenderingData& data) override {
+    _journal->push_back("execute " + GetProfilingName() + " mask " +
+                        std::to_string(data.cameraData.featureMask));
+  }
+  void FrameCleanup(CommandBuffer&) override {
+    _journal->push_back("cleanup " + GetProfilingName());
+  }
+
+ private:
+  std::vector<std::string>* _journal;
+};
+
+class RecordingFeature : public ScriptableRendererFeature {
+ public:
+  explicit RecordingFeature(std::vector<std::string>* journal) : _journal(journal) {}
+  void Create() override {
+    _journal->push_back("create");
+    _late = MakeRef<RecordingPass>("late", RenderPassEvent::kAfterRenderingOpaques, _journal);
+    _early = MakeRef<RecordingPass>("early", RenderPassEvent::kBeforeRenderingShadows, _journal);
+    _tie = MakeRef<RecordingPass>("tie", RenderPassEvent::kAfterRenderingOpaques, _journal);
+  }
+  void AddRenderPasses(ScriptableRenderer& renderer, RenderingData& data) override {
+    if ((data.cameraData.featureMask & 0x2) == 0) return;
+    renderer.EnqueuePass(_late.Get());
+    renderer.EnqueuePass(_early.Get());
+    renderer.EnqueuePass(_tie.Get());
+  }
+
+ private:
+  std::vector<std::string>* _journal;
+  Ref<RecordingPass> _late, _early, _tie;
+};
+
+TEST_F(NullPipelineTest, FeaturePassesRunInEventOrderWithConfigureExecuteAndCleanup) {
+  std::vector<std::string> journal;
+  auto feature = MakeRef<RecordingFeature>(&journal);
+  GraphicsSettings::Current()->AddFeature(feature.Get());
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(journal, std::vector<std::string>{"create"}) << "the camera lacks the mask bit";
+  journal.clear();
+  _camera->Settings().featureMask |= 0x2;
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(journal,
+            (std::vector<std::string>{"configure early", "execute early mask 2", "configure late",
+                                      "execute late mask 2", "configure tie", "execute tie mask 2",
+                                      "cleanup early", "cleanup late", "cleanup tie"}));
+}
+
+TEST_F(NullPipelineTest, WorldAndScreenPointsConvertBothWays) {
+  _camera->GetTransform()->SetPosition({1, 2, -10});
+  Vector3 world(1.5f, 2.25f, 3.0f);
+  Vector3 screen = _camera->WorldToScreenPoint(world);
+  EXPECT_NEAR(screen.z, 13.0f, 1e-3f) << "distance along the view";
+  EXPECT_GT(screen.x, 32.0f);
+  EXPECT_GT(screen.y, 32.0f) << "y grows upwards on the screen";
+  Vector3 back = _camera->ScreenToWorldPoint(screen);
+  EXPECT_NEAR(back.x, world.x, 1e-3f);
+  EXPECT_NEAR(back.y, world.y, 1e-3f);
+  EXPECT_NEAR(back.z, world.z, 1e-3f);
+  Ray ray = _camera->ScreenPointToRay({32, 32, 0});
+  EXPECT_NEAR(ray.direction.z, 1.0f, 1e-4f);
+  _camera->SetOrthographic(true);
+  _camera->SetOrthographicSize(5.0f);
+  EXPECT_NEAR(_camera->WorldToViewportPoint({1, 7, 0}).y, 1.0f, 1e-4f);
+}
+
+TEST_F(NullPipelineTest, RendererMaterialCopyAndPropertyBlockCopies) {
+  MeshRenderer* renderer = Add({0, 0, 0});
+  Material* own = renderer->GetMaterial();
+  EXPECT_NE(own, _material.Get());
+  EXPECT_EQ(own->GetName(), "Test/Plain (Instance)");
+  EXPECT_EQ(renderer->GetMaterial(), own) << "made once";
+  auto block = MakeRef<MaterialPropertyBlock>();
+  block->SetFloat("_Speed", 2.0f);
+  renderer->SetPropertyBlock(block.Get());
+  block->SetVector("_Speed", {3, 4, 0, 0});
+  auto read = MakeRef<MaterialPropertyBlock>();
+  renderer->GetPropertyBlock(*read);
+  EXPECT_EQ(read->GetFloat("_Speed"), 2.0f);
+  EXPECT_EQ(block->GetFloat("_Speed"), 3.0f) << "a vector read as a float is its x";
+  EXPECT_EQ(read->GetFloat("_Unset"), 0.0f);
+  renderer->SetPropertyBlock(nullptr);
+  EXPECT_FALSE(renderer->HasPropertyBlock());
+}
+
+}  // namespace
+}  // namespace velk::test

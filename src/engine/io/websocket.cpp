@@ -131,6 +131,7 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
                        [self = shared_from_this(), payload = next.payload, done = next.done](
                            const error_code& error, size_t) {
                          self->writing = false;
+                         if (error) self->state = WebSocketState::Closed;
                          done(error ? "websocket send failed: " + error.message() : std::string());
                          self->Pump();
                        });
@@ -234,9 +235,12 @@ bool WebSocketClient::IsSupportedUrl(const std::string& url) { return ParseUrl(u
 
 void WebSocketClient::ConnectAsync(std::string url, WebSocketOptions options, Done done) {
   auto impl = _impl;
-  impl->state = WebSocketState::Connecting;
   asio::post(impl->strand, [impl, url = std::move(url), options = std::move(options),
                             done = std::move(done)]() mutable {
+    if (impl->plain || impl->secure) {
+      done("a websocket client connects only once");
+      return;
+    }
     auto parsed = ParseUrl(url);
     if (!parsed) {
       impl->Fail(done, "not a websocket URL: " + url);
@@ -246,6 +250,7 @@ void WebSocketClient::ConnectAsync(std::string url, WebSocketOptions options, Do
       impl->Fail(done, "the connect was cancelled");
       return;
     }
+    impl->state = WebSocketState::Connecting;
     if (parsed->secure) {
       impl->tls.emplace(asio::ssl::context::tls_client);
       error_code error;

@@ -53,7 +53,8 @@ class WebSocketClient {
   static bool IsSupportedUrl(const std::string& url);
 
   /// Connects and performs the handshakes. `done` runs once on a network thread. A URL that is not
-  /// supported fails through `done` too.
+  /// supported fails through `done` too. A client connects once; a new connection takes a new
+  /// client.
   void ConnectAsync(std::string url, WebSocketOptions options, Done done);
   /// Waits for the next whole message. One receive at a time (a second one fails at once with
   /// `Error`). A close from the peer gives `Close`

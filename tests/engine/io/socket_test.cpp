@@ -182,6 +182,9 @@ TEST(WebSocket, EchoesWholeMessagesAndReportsTheCloseCode) {
   ASSERT_EQ(ws.Connect(url, options), "");
   EXPECT_EQ(ws.client->State(), WebSocketState::Open);
   EXPECT_EQ(ws.client->Subprotocol(), "chat");
+  EXPECT_NE(ws.Connect(url), "");  // a client connects once
+  EXPECT_NE(ws.Connect("http://x/"), "");
+  EXPECT_EQ(ws.client->State(), WebSocketState::Open);
 
   ASSERT_EQ(ws.Send("\x01\x02 binary", true), "");
   WebSocketMessage binary = ws.Receive();

@@ -1,0 +1,142 @@
+// Ribbons, sprites, fog and post-processing drawn through the pipeline.
+#include "engine/base/clock.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/image.h"
+#include "engine/gfx/light.h"
+#include "engine/gfx/line_renderer.h"
+#include "engine/gfx/pipeline/post_process.h"
+#include "engine/gfx/pipeline/render_pipeline.h"
+#include "engine/gfx/sprite_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "gfx_fixture.h"
+
+namespace velk::test {
+namespace {
+
+class EffectsTest : public GpuTest {
+ protected:
+  void SetUp() override {
+    GpuTest::SetUp();
+    Time::SetSource(&_clock);
+    Time::Reset();
+    GraphicsSettings::SetRenderPipeline(MakeRef<RenderPipelineAsset>().Get());
+    SceneObject* object = SceneObject::Create("Camera");
+    object->GetTransform()->SetPosition({0, 0, -5});
+    _camera = object->AddComponent<Camera>();
+    _camera->SetClearFlags(CameraClearFlags::SolidColor);
+    _camera->SetBackgroundColor(Color::Black());
+  }
+  void TearDown() override {
+    RenderSettings::fog = false;
+    GpuTest::TearDown();
+    Time::SetSource(nullptr);
+  }
+  uint32_t PixelAt(Vector3 world) {
+    Image screen = ReadScreen();
+    Vector3 p = _camera->WorldToScreenPoint(world);
+    return screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+  }
+  MeshRenderer* Quad(Color color, Vector3 position, float size = 1.0f) {
+    SceneObject* object = SceneObject::Create("Quad");
+    object->GetTransform()->SetPosition(position);
+    _meshes.push_back(Mesh::CreateQuad(size));
+    object->AddComponent<MeshFilter>()->SetSharedMesh(_meshes.back().Get());
+    auto* renderer = object->AddComponent<MeshRenderer>();
+    auto material = MakeRef<Material>(Shader::Find("Velk/Unlit"));
+    material->SetMainColor(color);
+    renderer->SetSharedMaterial(material.Get());
+    return renderer;
+  }
+
+  ManualTimeSource _clock;
+  Camera* _camera = nullptr;
+  std::vector<Ref<Mesh>> _meshes;
+};
+
+TEST_F(EffectsTest, LineAndSpriteDrawWhereTheyArePut) {
+  if (!_device) return;
+  auto* line = SceneObject::Create("Line")->AddComponent<LineRenderer>();
+  const Vector3 points[3] = {{-2, 1, 0}, {0, 1, 0}, {2, 1, 0}};
+  line->SetPositions(points);
+  line->style.startWidth = line->style.endWidth = 0.5f;
+  line->style.startColor = line->style.endColor = Color::Red();
+
+  auto picture = MakeRef<Texture2D>(2, 2);
+  picture->SetFilterMode(FilterMode::Point);
+  picture->SetPixel(0, 0, Color::Green());
+  picture->SetPixel(1, 0, Color::Blue());
+  picture->SetPixel(0, 1, Color::Blue());
+  picture->SetPixel(1, 1, Color::Green());
+  auto* sprite = SceneObject::Create("Sprite")->AddComponent<SpriteRenderer>();
+  sprite->SetSprite(Sprite::Create(picture.Get(), {0, 0, 2, 2}, {0.5f, 0.5f}, 1.0f).Get());
+  sprite->GetTransform()->SetPosition({0, -1, 0});
+
+  RenderPipeline::RenderFrame();
+  SaveScreen("line_sprite");
+  EXPECT_EQ(PixelAt({-1.5f, 1, 0}), 0xFF0000FFu);
+  EXPECT_EQ(PixelAt({1.5f, 1, 0}), 0xFF0000FFu);
+  EXPECT_EQ(PixelAt({-0.5f, -1.5f, 0}), 0x00FF00FFu) << "bottom left texel";
+  EXPECT_EQ(PixelAt({0.5f, -1.5f, 0}), 0x0000FFFFu) << "bottom right texel";
+  EXPECT_EQ(PixelAt({0, 0.2f, 0}), 0x000000FFu);
+}
+
+TEST_F(EffectsTest, TrailKeepsPointsForItsTimeOnly) {
+  auto* trail = SceneObject::Create("Trail")->AddComponent<TrailRenderer>();
+  trail->time = 1.0f;
+  trail->minVertexDistance = 0.5f;
+  for (int i = 0; i < 4; ++i) {
+    trail->GetTransform()->SetPosition({i * 0.3f, 0, 0});
+    _clock.Advance(0.25);
+    Time::BeginFrame();
+    trail->Sample();
+  }
+  EXPECT_EQ(trail->GetPositionCount(), 2) << "0 and 0.6; 0.3 and 0.9 were too close";
+  _clock.Advance(2.0);
+  Time::BeginFrame();
+  trail->Sample();
+  EXPECT_EQ(trail->GetPositionCount(), 1) << "old points fall away; the current one is new";
+}
+
+TEST_F(EffectsTest, LinearFogReachesItsColourAtTheEndDistance) {
+  if (!_device) return;
+  Quad(Color::White(), {-1, 0, 0});
+  Quad(Color::White(), {1, 0, 30});
+  RenderSettings::fog = true;
+  RenderSettings::fogMode = FogMode::Linear;
+  RenderSettings::fogColor = Color::Red();
+  RenderSettings::fogStartDistance = 10.0f;
+  RenderSettings::fogEndDistance = 20.0f;
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(PixelAt({-1, 0, 0}), 0xFFFFFFFFu) << "nearer than the start";
+  EXPECT_EQ(PixelAt({1, 0, 30}), 0xFF0000FFu) << "past the end";
+}
+
+TEST_F(EffectsTest, VolumeDesaturatesAndBrightensThroughPostProcessing) {
+  if (!_device) return;
+  Quad(Color::Red(), {0, 0, 0}, 2.0f);
+  auto* volume = SceneObject::Create("Volume")->AddComponent<Volume>();
+  auto* grading = volume->GetOrCreateProfile()->Add<ColorAdjustments>();
+  grading->saturation = -100.0f;
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(PixelAt({0, 0, 0}), 0xFF0000FFu) << "the camera does not ask for post-processing";
+  _camera->Settings().renderPostProcessing = true;
+  RenderPipeline::RenderFrame();
+  Image screen = ReadScreen();
+  SaveScreen("desaturated");
+  uint8_t grey = screen.Channel(32, 32, 0);
+  EXPECT_NEAR(grey, 54, 2) << "the luminance of pure red";
+  EXPECT_EQ(screen.Channel(32, 32, 1), grey);
+  EXPECT_EQ(screen.Channel(32, 32, 2), grey);
+
+  grading->saturation = 0.0f;
+  grading->postExposure = 1.0f;
+  auto* bloom = volume->GetProfile()->Add<Bloom>();
+  bloom->intensity = 0.0f;
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(ReadScreen().Pixel(32, 32), 0xFF0000FFu) << "exposure saturates red";
+  volume->SetEnabled(false);
+  EXPECT_FALSE(VolumeManager::Instance()->HasActiveEffects(*_camera));
+}
+
+}  // namespace
+}  // namespace velk::test

@@ -124,3 +124,93 @@ function(velk_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
+
+# velk_reflect(<target> <headers> [SOURCES files...]): the class tables and patch guards of a module.
+# The headers are read together into one table file and one script annotation file
+# (build/lua-api/<target>.lua), rewritten only when they change; the tables link into every program
+# that uses the target. Each source file (by default every .cpp of the target) is compiled as a copy
+# whose methods of marked classes begin with their patch guard, so that an edit of one source file
+# re-reads and rebuilds only that file. Every read starts from a precompiled copy of the common
+# header.
+function(velk_reflect target headers)
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
+  set(gen ${CMAKE_BINARY_DIR}/reflect/${target})
+  set(flags ${gen}/flags.txt)
+  set(includes "$<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>")
+  set(defines "$<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>")
+  file(GENERATE OUTPUT ${flags}
+       CONTENT "-I$<JOIN:${includes},\n-I>\n-D$<JOIN:${defines},\n-D>\n")
+  set(pch ${gen}/common.pch)
+  add_custom_command(
+    OUTPUT ${pch}
+    COMMAND velk-bindgen pch --header ${VELK_PCH} --out ${pch} --flags ${flags}
+    DEPENDS ${VELK_PCH} velk-bindgen ${flags}
+    COMMENT "Precompiled header for the class-table generator of ${target}"
+    VERBATIM)
+
+  set(listing "")
+  foreach(header ${headers})
+    file(RELATIVE_PATH from_src ${CMAKE_SOURCE_DIR}/src ${header})
+    if(from_src MATCHES "^\\.\\./")
+      file(RELATIVE_PATH from_src ${CMAKE_SOURCE_DIR} ${header})
+    endif()
+    string(APPEND listing "${header}\t${from_src}\n")
+  endforeach()
+  set(tables)
+  if(headers)
+    set(table ${gen}/${target}.tables.cpp)
+    set(lua ${CMAKE_BINARY_DIR}/lua-api/${target}.lua)
+    file(GENERATE OUTPUT ${gen}/headers.txt CONTENT "${listing}")
+    add_custom_command(
+      OUTPUT ${table} ${lua}
+      COMMAND velk-bindgen tables --module ${target} --headers ${gen}/headers.txt --tables ${table}
+              --lua ${lua} --depfile ${table}.d --flags ${flags} --pch ${pch}
+      DEPENDS ${headers} velk-bindgen ${flags} ${pch} ${gen}/headers.txt
+      DEPFILE ${table}.d
+      COMMENT "Class tables of ${target}"
+      VERBATIM)
+    set(tables ${table})
+  endif()
+
+  if(NOT ARG_SOURCES)
+    get_target_property(ARG_SOURCES ${target} SOURCES)
+    list(FILTER ARG_SOURCES INCLUDE REGEX "\\.cpp$")
+  endif()
+  foreach(source ${ARG_SOURCES})
+    file(RELATIVE_PATH from_root ${CMAKE_SOURCE_DIR} ${source})
+    file(RELATIVE_PATH line_name ${CMAKE_BINARY_DIR} ${source})
+    get_filename_component(source_dir ${source} DIRECTORY)
+    set(copy ${gen}/patched/${from_root})
+    add_custom_command(
+      OUTPUT ${copy}
+      COMMAND velk-bindgen inject --source ${source} --as ${line_name} --out ${copy}
+              --depfile ${copy}.d --flags ${flags} --pch ${pch}
+      DEPENDS ${source} velk-bindgen ${flags} ${pch}
+      DEPFILE ${copy}.d
+      COMMENT "Patch guards of ${from_root}"
+      VERBATIM)
+    set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+    set_source_files_properties(${copy} PROPERTIES COMPILE_OPTIONS "-iquote;${source_dir}")
+    target_sources(${target} PRIVATE ${copy})
+  endforeach()
+
+  if(NOT target STREQUAL "engine_reflect")
+    target_link_libraries(${target} PUBLIC engine_reflect)
+  endif()
+  if(NOT tables)
+    return()
+  endif()
+  add_library(${target}_tables OBJECT ${tables})
+  target_include_directories(${target}_tables PRIVATE ${includes} ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${target}_tables PRIVATE ${defines})
+  target_link_libraries(${target}_tables PRIVATE engine_reflect)
+  target_precompile_headers(${target}_tables PRIVATE ${VELK_PCH})
+  set_target_properties(${target}_tables PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # Nothing refers to a table by symbol, so it must not sit in an archive the linker may skip.
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${target}_tables>)
+  else()
+    target_sources(${target} INTERFACE $<TARGET_OBJECTS:${target}_tables>)
+  endif()
+endfunction()

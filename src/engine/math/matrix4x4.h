@@ -58,8 +58,8 @@ struct VELK_REFLECT Matrix4x4 {
   float& operator[](int index);
   float operator[](int index) const;
   /// The sixteen floats, column by column.
-  const float* Data() const { return &m00; }
-  float* Data() { return &m00; }
+  VELK_NATIVE const float* Data() const { return &m00; }
+  VELK_NATIVE float* Data() { return &m00; }
 
   Vector4 GetColumn(int index) const;
   Vector4 GetRow(int index) const;

@@ -38,10 +38,9 @@ struct ParamInfo {
   ParamMode mode = ParamMode::In;
   /// An object parameter taken as `T&`: null is refused before the call.
   bool notNull = false;
-  /// The parameter has a default value in C++; scripts may leave it out when `defaultValue` is set.
-  /// The generator only carries literal defaults of scalar, enum and string parameters.
+  /// The parameter has a default value in C++: a null `args[i]` takes it, so scripts may leave
+  /// out trailing parameters that have one.
   bool hasDefault = false;
-  const void* defaultValue = nullptr;
 };
 
 enum MethodFlags : uint8_t {
@@ -63,8 +62,9 @@ struct MethodInfo {
   /// The method's patch slot, or null when it has none (inline, constructor, coroutine).
   PatchSlot* slot = nullptr;
   uint8_t flags = 0;
-  /// Parameters a script passes (In and Ref).
+  /// Parameters a script passes (In and Ref), and how many of those it must pass.
   uint8_t scriptArity = 0;
+  uint8_t minArity = 0;
   const ClassInfo* owner = nullptr;
 
   bool IsStatic() const { return flags & kMethodStatic; }
@@ -145,6 +145,8 @@ struct ClassInfo {
   std::span<const MethodInfo> constructors;
   /// Sorted by name; the overloads of one name are adjacent, in declaration order.
   std::span<const MethodInfo> methods;
+  /// Non-public out-of-line methods: not callable by scripts, but patchable (`slot` only).
+  std::span<const MethodInfo> patchOnly;
   /// Instance and static fields, in declaration order.
   std::span<const FieldInfo> fields;
   std::span<const PropertyInfo> properties;
@@ -189,6 +191,9 @@ const EnumInfo* FindEnum(std::string_view fullName);
 const ClassInfo* ClassOf(const Object* object);
 /// Every registered class, in registration order.
 std::span<const ClassInfo* const> AllClasses();
+
+/// The root of every object class: `velk::Object`, with no members of its own.
+extern const ClassInfo kObjectClass;
 
 /// The class of a marked C++ type; defined by the generated table of the type's folder.
 template <class T>

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/base/object.h"
+
 namespace velk {
 
 struct MethodInfo;
@@ -64,6 +66,10 @@ void* PatchArg(T* arg) noexcept {
 }
 inline void* PatchArg(std::nullptr_t) noexcept { return nullptr; }
 
+/// Results that name an object (taken by reference) cross as pointers; other values as copies.
+template <class R>
+inline constexpr bool kIsObjectClass = std::is_base_of_v<Object, std::remove_cvref_t<R>>;
+
 }  // namespace detail
 
 /// The body of the injected guard: runs the patch and returns its result in place of the method's.
@@ -72,11 +78,17 @@ R RunPatch(const PatchSlot& slot, const void* self, A... args) {
   void* argv[sizeof...(A) + 1] = {detail::PatchArg(args)..., nullptr};
   if constexpr (std::is_void_v<R>) {
     detail::RunPatchSlot(slot, self, argv, nullptr);
-  } else if constexpr (std::is_reference_v<R>) {
+  } else if constexpr (std::is_reference_v<R> && detail::kIsObjectClass<R>) {
     std::remove_reference_t<R>* target = nullptr;
     detail::RunPatchSlot(slot, self, argv, &target);
     if (!target) detail::ThrowNoPatchResult(slot);
     return static_cast<R>(*target);
+  } else if constexpr (std::is_reference_v<R>) {
+    // A value returned by reference lives until the next call of the same patched method.
+    static thread_local std::remove_cvref_t<R> kept{};
+    kept = std::remove_cvref_t<R>{};
+    detail::RunPatchSlot(slot, self, argv, &kept);
+    return kept;
   } else {
     R result{};
     detail::RunPatchSlot(slot, self, argv, &result);

@@ -201,3 +201,26 @@ void* BaseSelf(const ClassInfo& type, void* self) { return type.toBase ? type.to
 }  // namespace detail
 
 }  // namespace velk
+
+namespace velk {
+namespace {
+const ClassInfo* const kObjectAncestors[] = {&kObjectClass};
+}  // namespace
+
+const ClassInfo kObjectClass{
+    .name = "Object",
+    .fullName = "Object",
+    .cppName = "velk::Object",
+    .kind = ClassKind::Object,
+    .type = &typeid(Object),
+    .size = sizeof(Object),
+    .align = alignof(Object),
+    .base = nullptr,
+    .ancestors = kObjectAncestors,
+    .depth = 0,
+    .fromObject = [](Object* object) -> void* { return object; },
+    .toObject = [](void* self) { return static_cast<Object*>(self); },
+    .isInstance = [](Object* object) { return object != nullptr; },
+};
+
+}  // namespace velk

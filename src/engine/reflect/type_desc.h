@@ -35,8 +35,10 @@ enum class ValueKind : uint8_t {
   Pointer,     // T* (or T& as a parameter) to a described object class
   Ref,         // Ref<T>
   Weak,        // Weak<T>
-  List,        // std::vector<T> of `element`
+  List,        // std::vector<T> of `element` (a std::span<const T> parameter takes a vector)
   Map,         // a map from `key` to `element`
+  Optional,    // std::optional of `element`: a list of at most one (nil when empty)
+  Variant,     // std::variant of `alternatives` (std::monostate is Void: nil)
 };
 
 /// True for the integer kinds (not Bool, not Enum).
@@ -81,6 +83,12 @@ struct TypeOps {
   // Map: the address of the value under `key` (the address of a key value), inserted
   // default-constructed when missing.
   void* (*findOrInsert)(void* at, const void* key) = nullptr;
+
+  // Variant: the index of the active alternative, its address, and making alternative `index`
+  // active (default-constructed) to get its address.
+  size_t (*alternative)(const void* at) = nullptr;
+  void* (*alternativeValue)(void* at) = nullptr;
+  void* (*setAlternative)(void* at, size_t index) = nullptr;
 };
 
 struct TypeDesc {
@@ -98,7 +106,13 @@ struct TypeDesc {
   const TypeDesc* key = nullptr;
   /// Null for trivially copyable kinds without further operations.
   const TypeOps* ops = nullptr;
+  /// Variant: the alternatives in order.
+  const TypeDesc* const* alternatives = nullptr;
+  uint32_t alternativeCount = 0;
 };
+
+/// The result type of a method that returns nothing.
+inline constexpr TypeDesc kVoidType{};
 
 /// An enumeration's name/value table, in declaration order.
 struct EnumEntry {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/base/object.h"
@@ -140,6 +142,49 @@ inline constexpr TypeOps kMapOps{
     },
 };
 
+/// Optional values: a list of at most one element.
+template <class O>
+inline constexpr TypeOps kOptionalOps{
+    .construct = &Construct<O>,
+    .destroy = &Destroy<O>,
+    .copy = &Copy<O>,
+    .size = [](const void* at) -> size_t { return static_cast<const O*>(at)->has_value() ? 1 : 0; },
+    .clear = [](void* at) { static_cast<O*>(at)->reset(); },
+    .element = [](void* at, size_t) -> void* { return &**static_cast<O*>(at); },
+    .resize =
+        [](void* at, size_t count) {
+          auto& optional = *static_cast<O*>(at);
+          if (count == 0) {
+            optional.reset();
+          } else if (!optional) {
+            optional.emplace();
+          }
+        },
+};
+
+template <class V, size_t... I>
+void* VariantEmplace(V& variant, size_t index, std::index_sequence<I...>) {
+  void* at = nullptr;
+  ((index == I ? (at = &variant.template emplace<I>(), true) : false) || ...);
+  return at;
+}
+
+/// Variants: the active alternative and its address; `setAlternative` makes another one active.
+template <class V>
+inline constexpr TypeOps kVariantOps{
+    .construct = &Construct<V>,
+    .destroy = &Destroy<V>,
+    .copy = &Copy<V>,
+    .alternative = [](const void* at) -> size_t { return static_cast<const V*>(at)->index(); },
+    .alternativeValue = [](void* at) -> void* {
+      return std::visit([](auto& value) -> void* { return &value; }, *static_cast<V*>(at));
+    },
+    .setAlternative = [](void* at, size_t index) -> void* {
+      return VariantEmplace(*static_cast<V*>(at), index,
+                            std::make_index_sequence<std::variant_size_v<V>>());
+    },
+};
+
 template <class T>
 void* FromObject(Object* object) {
   return static_cast<T*>(object);
@@ -157,6 +202,10 @@ void* ToBase(void* self) {
   return static_cast<Base*>(static_cast<T*>(self));
 }
 
+/// Names a type in an expression: `Id<T*>{}`, `Id<int>(2)` (a parameter's default).
+template <class T>
+using Id = T;
+
 /// The argument at `args[i]` as its C++ type.
 template <class T>
 T& Arg(void* const* args, int index) {
@@ -168,16 +217,34 @@ T& ObjectArg(void* const* args, int index) {
   return **static_cast<T**>(args[index]);
 }
 
-/// Stores a call's result in the caller's raw storage.
+/// Stores a call's result in the caller's raw storage. Objects returned by reference cross as
+/// pointers, other values returned by reference as copies.
+template <class F>
+void ReturnOf(void* result, F&& call);
+
+/// An object returned by reference, stored as a pointer (the class may be only declared here).
+template <class F>
+void ReturnPointer(void* result, F&& call) {
+  auto* pointer = &call();
+  ::new (result) decltype(pointer)(pointer);
+}
+
+/// The same as `ReturnOf`, naming the result type.
 template <class R, class F>
 void Return(void* result, F&& call) {
+  ReturnOf(result, std::forward<F>(call));
+}
+
+template <class F>
+void ReturnOf(void* result, F&& call) {
+  using R = decltype(call());
   if constexpr (std::is_void_v<R>) {
     call();
-  } else if constexpr (std::is_reference_v<R>) {
-    // Object results taken by reference cross as pointers.
+  } else if constexpr (std::is_reference_v<R> &&
+                       std::is_base_of_v<Object, std::remove_cvref_t<R>>) {
     ::new (result) std::remove_reference_t<R>*(&call());
   } else {
-    ::new (result) R(call());
+    ::new (result) std::remove_cvref_t<R>(call());
   }
 }
 

@@ -1,0 +1,45 @@
+#include "fixture.h"
+
+#include <cmath>
+
+namespace Velk::Test {
+
+int Shape::sCreated = 0;
+
+float Point::Length() const { return std::sqrt(x * x + y * y); }
+
+float Shape::Area() const { return 0.0f; }
+
+std::string Shape::Describe(const std::string& prefix, int precision) const {
+  return prefix + _name + "/" + std::to_string(precision);
+}
+
+std::string Shape::Describe() const { return _name; }
+
+int Shape::Scale(int factor) {
+  OnScaled(factor);
+  return factor * 2;
+}
+
+double Shape::Scale(double factor) { return factor * 2.5; }
+
+bool Shape::TryGetCenter(Point& center) const {
+  center = Point(1.5f, -2.0f);
+  return true;
+}
+
+void Shape::Grow(int& size, int step) { size += step; }
+
+Shape* Shape::Largest(const std::vector<velk::Ref<Shape>>& shapes) {
+  Shape* largest = nullptr;
+  for (const auto& shape : shapes) {
+    if (!largest || shape->Area() > largest->Area()) largest = shape.Get();
+  }
+  return largest;
+}
+
+void Shape::OnScaled(int factor) { _id += factor; }
+
+float Circle::Area() const { return 3.0f * _radius * _radius; }
+
+}  // namespace Velk::Test

@@ -1,0 +1,71 @@
+// A small class set that covers what the class tables must describe.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/object.h"
+#include "engine/reflect/macros.h"
+
+namespace Velk::Test {
+
+enum class EColor : uint8_t { Red = 1, Green = 2, Blue = 200 };
+
+struct VELK_REFLECT Point {
+  float x = 0;
+  float y = 0;
+
+  Point() = default;
+  Point(float x, float y) : x(x), y(y) {}
+  float Length() const;
+  Point operator+(const Point& other) const { return {x + other.x, y + other.y}; }
+};
+
+class VELK_REFLECT Shape : public velk::Object {
+ public:
+  enum class EKind : int16_t { Round = -1, Square = 4 };
+
+  static constexpr int kMaxSides = 12;
+  static constexpr const char* kLabel = "shape";
+  static int sCreated;
+
+  virtual float Area() const;
+  virtual std::string Describe(const std::string& prefix, int precision = 2) const;
+  std::string Describe() const;
+  int Scale(int factor);
+  double Scale(double factor);
+  bool TryGetCenter(Point& center) const;
+  void Grow(VELK_REF int& size, int step);
+  static Shape* Largest(const std::vector<velk::Ref<Shape>>& shapes);
+  VELK_PROPERTY EColor GetColor() const { return _color; }
+  VELK_PROPERTY void SetColor(EColor color) { _color = color; }
+  VELK_NATIVE void* NativeHandle() { return this; }
+
+  std::string _name = "shape";
+
+ protected:
+  virtual void OnScaled(int factor);
+
+ private:
+  VELK_FIELD EColor _color = EColor::Green;
+  VELK_FIELD int64_t _id = 7;
+  VELK_FIELD std::vector<Point> _outline;
+  VELK_FIELD std::map<std::string, int32_t> _tags;
+  VELK_FIELD velk::Weak<Shape> _parent;
+  int _scratch = 0;
+};
+
+class VELK_REFLECT Circle : public Shape {
+ public:
+  explicit Circle(float radius = 1.0f) : _radius(radius) {}
+  float Area() const override;
+  float Radius() const { return _radius; }
+
+ private:
+  VELK_FIELD float _radius;
+  VELK_FIELD velk::Ref<Shape> _inner;
+};
+
+}  // namespace Velk::Test

@@ -1,0 +1,808 @@
+// Reads the marked classes of one header into a `Module`.
+#include "reader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "clang_util.h"
+
+namespace bindgen {
+namespace {
+
+const char kObjectSymbol[] = "velk::kObjectClass";
+
+bool IsMarkedClass(CXCursor cursor) {
+  CXCursor definition = clang_getCursorDefinition(cursor);
+  if (clang_Cursor_isNull(definition)) return false;
+  return HasAnnotation(definition, "velk:reflect");
+}
+
+std::string ScriptName(const std::vector<std::string>& parts) {
+  std::vector<std::string> path = parts;
+  if (!path.empty() && path.front() == "velk") path.erase(path.begin());
+  return Join(path, ".");
+}
+
+bool IsObjectRoot(CXCursor cursor) {
+  return QualifiedParts(cursor) == std::vector<std::string>{"velk", "Object"};
+}
+
+std::vector<CXCursor> BaseDeclarations(CXCursor cls) {
+  std::vector<CXCursor> bases;
+  for (CXCursor child : Children(cls)) {
+    if (clang_getCursorKind(child) != CXCursor_CXXBaseSpecifier) continue;
+    CXCursor base = clang_getTypeDeclaration(clang_getCanonicalType(clang_getCursorType(child)));
+    CXCursor definition = clang_getCursorDefinition(base);
+    bases.push_back(clang_Cursor_isNull(definition) ? base : definition);
+  }
+  return bases;
+}
+
+bool DerivesFromObject(CXCursor cls) {
+  for (CXCursor base : BaseDeclarations(cls)) {
+    if (IsObjectRoot(base) || DerivesFromObject(base)) return true;
+  }
+  return false;
+}
+
+/// The nearest marked base along the first base that leads to one.
+CXCursor MarkedBase(CXCursor cls) {
+  for (CXCursor base : BaseDeclarations(cls)) {
+    if (IsMarkedClass(base)) return base;
+    CXCursor further = MarkedBase(base);
+    if (!clang_Cursor_isNull(further)) return further;
+  }
+  return clang_getNullCursor();
+}
+
+bool HasStorage(CXCursor cls) {
+  for (CXCursor child : Children(cls)) {
+    CXCursorKind kind = clang_getCursorKind(child);
+    if (kind == CXCursor_FieldDecl) return true;
+    if (kind == CXCursor_CXXMethod && !clang_CXXMethod_isStatic(child)) return true;
+  }
+  for (CXCursor base : BaseDeclarations(cls)) {
+    if (HasStorage(base)) return true;
+  }
+  return false;
+}
+
+std::string KindOfClass(CXCursor cls) {
+  if (DerivesFromObject(cls)) return "Object";
+  return HasStorage(cls) ? "Value" : "Static";
+}
+
+bool StartsWithUpper(const std::string& text, size_t at) {
+  return text.size() > at && std::isupper(static_cast<unsigned char>(text[at]));
+}
+
+bool IsCoroutineType(CXType type) {
+  CXCursor declaration = clang_getTypeDeclaration(clang_getCanonicalType(type));
+  if (clang_Cursor_isNull(declaration)) return false;
+  CXCursor definition = clang_getCursorDefinition(declaration);
+  if (clang_Cursor_isNull(definition)) return false;
+  for (CXCursor child : Children(definition)) {
+    if (Spelling(child) == "promise_type") return true;
+  }
+  return false;
+}
+
+class Reader {
+ public:
+  Reader(CXTranslationUnit unit, Module& module) : _unit(unit), _module(module) {}
+
+  void Run() {
+    Visit(clang_getTranslationUnitCursor(_unit));
+    for (const std::string& symbol : _externs) {
+      if (!_defined.count(symbol)) _module.externClasses.push_back(symbol);
+    }
+    for (const std::string& symbol : _opsExterns)
+      _module.externOps.push_back(symbol);
+  }
+
+ private:
+  void Visit(CXCursor parent) {
+    for (CXCursor child : Children(parent)) {
+      CXCursorKind kind = clang_getCursorKind(child);
+      if (!InModule(child)) continue;
+      if (kind == CXCursor_Namespace) {
+        Visit(child);
+      } else if ((kind == CXCursor_ClassDecl || kind == CXCursor_StructDecl) &&
+                 clang_isCursorDefinition(child) && HasAnnotation(child, "velk:reflect")) {
+        ReadClass(child);
+      } else if (kind == CXCursor_EnumDecl && clang_isCursorDefinition(child) &&
+                 HasAnnotation(child, "velk:reflect")) {
+        EnumSymbol(child);
+      }
+    }
+  }
+
+  bool InModule(CXCursor cursor) {
+    const std::string file = FileOf(cursor);
+    if (file.empty()) return false;
+    auto [it, fresh] = _fileInModule.emplace(file, false);
+    if (fresh) {
+      for (const std::string& header : _module.headerFiles) {
+        if (header == file) it->second = true;
+      }
+    }
+    return it->second;
+  }
+
+  void Fail(CXCursor at, const std::string& owner, const std::string& member,
+            const std::string& why) {
+    _module.errors.push_back(Where(at) + ": error: cannot bind " + owner + "::" + member + ": " +
+                             why + " (mark it VELK_NATIVE to keep it native)");
+  }
+
+  std::string ClassSymbol(CXCursor cls) {
+    if (IsObjectRoot(cls)) return kObjectSymbol;
+    std::string symbol = "velk_class_" + Mangle(QualifiedParts(cls));
+    _externs.insert(symbol);
+    return symbol;
+  }
+
+  // ---- enumerations ----
+
+  std::string EnumSymbol(CXCursor declaration) {
+    CXCursor definition = clang_getCursorDefinition(declaration);
+    if (clang_Cursor_isNull(definition)) definition = declaration;
+    std::vector<std::string> parts = QualifiedParts(definition);
+    std::string symbol = "velk_enum_" + Mangle(parts);
+    if (_enums.count(symbol)) return symbol;
+    _enums.insert(symbol);
+    Enum info;
+    info.name = Spelling(definition);
+    info.fullName = ScriptName(parts);
+    info.cppName = Join(parts, "::");
+    info.symbol = symbol;
+    CXType underlying = clang_getEnumDeclIntegerType(definition);
+    const Type* type = ScalarType(clang_getCanonicalType(underlying));
+    info.underlying = type ? type->kind : "Int32";
+    bool isUnsigned = info.underlying.rfind("UInt", 0) == 0;
+    for (CXCursor child : Children(definition)) {
+      if (clang_getCursorKind(child) != CXCursor_EnumConstantDecl) continue;
+      int64_t value = isUnsigned
+                          ? static_cast<int64_t>(clang_getEnumConstantDeclUnsignedValue(child))
+                          : clang_getEnumConstantDeclValue(child);
+      info.entries.push_back({Spelling(child), value});
+    }
+    _module.enums.push_back(std::move(info));
+    return symbol;
+  }
+
+  // ---- types ----
+
+  const Type* Intern(Type type) {
+    for (const auto& known : _module.types) {
+      if (known->kind == type.kind && known->cpp == type.cpp) return known.get();
+    }
+    type.symbol = "kType" + std::to_string(_module.types.size());
+    _module.types.push_back(std::make_unique<Type>(std::move(type)));
+    return _module.types.back().get();
+  }
+
+  const Type* ScalarType(CXType canonical) {
+    struct Scalar {
+      CXTypeKind kind;
+      const char* name;
+      const char* cpp;
+      const char* lua;
+    };
+    static const Scalar kScalars[] = {
+        {CXType_Bool, "Bool", "bool", "boolean"},
+        {CXType_Char_S, "Int8", "char", "integer"},
+        {CXType_SChar, "Int8", "signed char", "integer"},
+        {CXType_Char_U, "UInt8", "char", "integer"},
+        {CXType_UChar, "UInt8", "unsigned char", "integer"},
+        {CXType_Short, "Int16", "short", "integer"},
+        {CXType_UShort, "UInt16", "unsigned short", "integer"},
+        {CXType_Int, "Int32", "int", "integer"},
+        {CXType_UInt, "UInt32", "unsigned int", "integer"},
+        {CXType_Long, "Int64", "long", "integer"},
+        {CXType_ULong, "UInt64", "unsigned long", "integer"},
+        {CXType_LongLong, "Int64", "long long", "integer"},
+        {CXType_ULongLong, "UInt64", "unsigned long long", "integer"},
+        {CXType_Float, "Float", "float", "number"},
+        {CXType_Double, "Double", "double", "number"},
+    };
+    for (const Scalar& scalar : kScalars) {
+      if (canonical.kind == scalar.kind) {
+        Type type;
+        type.kind = scalar.name;
+        type.cpp = scalar.cpp;
+        type.lua = scalar.lua;
+        return Intern(std::move(type));
+      }
+    }
+    return nullptr;
+  }
+
+  static std::string RecordName(CXType canonical) {
+    return Join(QualifiedParts(clang_getTypeDeclaration(canonical)), "::");
+  }
+
+  static CXType TemplateArg(CXType canonical, int index) {
+    return clang_getCanonicalType(clang_Type_getTemplateArgumentAsType(canonical, index));
+  }
+
+  /// Describes a value type (references and top-level const already removed). Empty `why` on
+  /// success.
+  const Type* Describe(CXType type, std::string& why) {
+    CXType canonical = clang_getCanonicalType(clang_getUnqualifiedType(type));
+    if (const Type* scalar = ScalarType(canonical)) return scalar;
+    std::string cpp = TypeSpelling(canonical);
+    if (canonical.kind == CXType_Enum) {
+      CXCursor declaration = clang_getTypeDeclaration(canonical);
+      Type described;
+      described.kind = "Enum";
+      described.cpp = cpp;
+      described.enumSym = EnumSymbol(declaration);
+      described.lua = ScriptName(QualifiedParts(clang_getCursorDefinition(declaration)));
+      return Intern(std::move(described));
+    }
+    if (canonical.kind == CXType_Pointer) {
+      CXType pointee = clang_getCanonicalType(clang_getPointeeType(canonical));
+      if ((pointee.kind == CXType_Char_S || pointee.kind == CXType_Char_U) &&
+          clang_isConstQualifiedType(pointee)) {
+        Type described;
+        described.kind = "StringView";
+        described.cpp = "const char *";
+        described.lua = "string";
+        described.ops = "&velk::reflect::kCStringOps";
+        return Intern(std::move(described));
+      }
+      return ObjectType("Pointer", clang_getUnqualifiedType(pointee), why);
+    }
+    if (canonical.kind != CXType_Record) {
+      why = "the type " + cpp + " has no script form";
+      return nullptr;
+    }
+    const std::string record = RecordName(canonical);
+    if (record == "std::basic_string") {
+      Type described;
+      described.kind = "String";
+      described.cpp = "std::string";
+      described.lua = "string";
+      described.ops = "&velk::reflect::kStringOps";
+      return Intern(std::move(described));
+    }
+    if (record == "std::basic_string_view") {
+      Type described;
+      described.kind = "StringView";
+      described.cpp = "std::string_view";
+      described.lua = "string";
+      described.ops = "&velk::reflect::kStringViewOps";
+      return Intern(std::move(described));
+    }
+    if (record == "velk::Ref" || record == "velk::Weak") {
+      const char* kind = record == "velk::Ref" ? "Ref" : "Weak";
+      return ObjectType(kind, TemplateArg(canonical, 0), why);
+    }
+    if (record == "std::optional") {
+      const Type* element = Describe(TemplateArg(canonical, 0), why);
+      if (!element) return nullptr;
+      Type described;
+      described.kind = "Optional";
+      described.cpp = cpp;
+      described.lua = element->lua + "?";
+      described.ops = "&velk::reflect::kOptionalOps<" + cpp + ">";
+      described.element = element;
+      return Intern(std::move(described));
+    }
+    if (record == "std::span") {
+      // A span parameter is called with a list.
+      CXType elementType = clang_getUnqualifiedType(TemplateArg(canonical, 0));
+      const Type* element = Describe(elementType, why);
+      if (!element || element->kind == "StringView") {
+        if (element) why = "a span of views cannot be stored";
+        return nullptr;
+      }
+      std::string list = "std::vector<" + element->cpp + ">";
+      Type described;
+      described.kind = "List";
+      described.cpp = list;
+      described.lua = element->lua + "[]";
+      described.ops = "&velk::reflect::kListOps<" + list + ">";
+      described.element = element;
+      return Intern(std::move(described));
+    }
+    if (record == "std::variant") {
+      Type described;
+      described.kind = "Variant";
+      described.cpp = cpp;
+      described.ops = "&velk::reflect::kVariantOps<" + cpp + ">";
+      int count = clang_Type_getNumTemplateArguments(canonical);
+      std::string lua;
+      for (int i = 0; i < count; ++i) {
+        CXType alternative = TemplateArg(canonical, i);
+        const Type* type = nullptr;
+        if (RecordName(alternative) == "std::monostate") {
+          Type none;
+          none.kind = "Void";
+          none.cpp = "std::monostate";
+          none.lua = "nil";
+          type = Intern(std::move(none));
+        } else {
+          type = Describe(alternative, why);
+        }
+        if (!type) return nullptr;
+        described.alternatives.push_back(type);
+        lua += (i ? "|" : "") + type->lua;
+      }
+      described.lua = lua;
+      return Intern(std::move(described));
+    }
+    if (record == "std::vector") {
+      CXType elementType = TemplateArg(canonical, 0);
+      if (elementType.kind == CXType_UChar || elementType.kind == CXType_Char_U) {
+        Type described;
+        described.kind = "Bytes";
+        described.cpp = "std::vector<uint8_t>";
+        described.lua = "string";
+        described.ops = "&velk::reflect::kBytesOps";
+        return Intern(std::move(described));
+      }
+      const Type* element = Describe(elementType, why);
+      if (!element) return nullptr;
+      if (element->kind == "StringView") {
+        why = "a list of views cannot be stored";
+        return nullptr;
+      }
+      Type described;
+      described.kind = "List";
+      described.cpp = cpp;
+      described.lua = element->lua + "[]";
+      described.ops = "&velk::reflect::kListOps<" + cpp + ">";
+      described.element = element;
+      return Intern(std::move(described));
+    }
+    if (record == "std::map" || record == "std::unordered_map") {
+      const Type* key = Describe(TemplateArg(canonical, 0), why);
+      if (!key) return nullptr;
+      if (key->kind != "String" && key->kind != "Enum" &&
+          key->kind.find("Int") == std::string::npos) {
+        why = "a map keyed by " + key->cpp + " has no script form";
+        return nullptr;
+      }
+      const Type* value = Describe(TemplateArg(canonical, 1), why);
+      if (!value) return nullptr;
+      Type described;
+      described.kind = "Map";
+      described.cpp = cpp;
+      described.lua = "table<" + key->lua + ", " + value->lua + ">";
+      described.ops = "&velk::reflect::kMapOps<" + cpp + ">";
+      described.key = key;
+      described.element = value;
+      return Intern(std::move(described));
+    }
+    CXCursor declaration = clang_getTypeDeclaration(canonical);
+    if (clang_Cursor_isNull(clang_getCursorDefinition(declaration))) {
+      why = "the class " + cpp + " is only declared here; include its header";
+      return nullptr;
+    }
+    if (IsMarkedClass(declaration)) {
+      CXCursor definition = clang_getCursorDefinition(declaration);
+      if (KindOfClass(definition) == "Object") {
+        why = "the object class " + cpp + " is taken by value";
+        return nullptr;
+      }
+      Type described;
+      described.kind = "Struct";
+      described.cpp = cpp;
+      described.lua = ScriptName(QualifiedParts(definition));
+      described.classSym = ClassSymbol(definition);
+      described.ops = "&velk::reflect::kValueOps<" + cpp + ">";
+      return Intern(std::move(described));
+    }
+    why = "the class " + cpp + " is not marked VELK_REFLECT";
+    return nullptr;
+  }
+
+  // A class that the parse sees only declared is taken to be a marked object class: its table
+  // (where it is complete) defines the symbols used here, and the link fails with its name if not.
+  const Type* ObjectType(const char* kind, CXType target, std::string& why) {
+    CXType canonical = clang_getCanonicalType(clang_getUnqualifiedType(target));
+    CXCursor declaration = clang_getTypeDeclaration(canonical);
+    std::string cpp = TypeSpelling(canonical);
+    if (canonical.kind != CXType_Record || clang_Cursor_isNull(declaration)) {
+      why = "the type " + cpp + " is not a marked object class";
+      return nullptr;
+    }
+    bool root = IsObjectRoot(declaration);
+    CXCursor definition = clang_getCursorDefinition(declaration);
+    bool complete = !clang_Cursor_isNull(definition);
+    if (!root && complete && !IsMarkedClass(declaration)) {
+      why = "the class " + cpp + " is not marked VELK_REFLECT";
+      return nullptr;
+    }
+    if (!root && complete && KindOfClass(definition) != "Object") {
+      why = "the value class " + cpp + " is taken by pointer or reference";
+      return nullptr;
+    }
+    Type described;
+    described.kind = kind;
+    std::string what = std::string(kind);
+    described.cpp = what == "Pointer" ? cpp + " *" : "velk::" + what + "<" + cpp + ">";
+    std::vector<std::string> parts = QualifiedParts(complete ? definition : declaration);
+    if (root) {
+      described.ops = "&velk::reflect::k" + what + "Ops<velk::Object>";
+    } else {
+      std::string lower = what == "Pointer" ? "ptr" : what == "Ref" ? "ref" : "weak";
+      std::string symbol = "velk_" + lower + "ops_" + Mangle(parts);
+      _opsExterns.insert(symbol);
+      described.ops = "&" + symbol;
+    }
+    described.lua = root ? "Object" : ScriptName(parts);
+    described.classSym = root ? kObjectSymbol : ClassSymbol(complete ? definition : declaration);
+    return Intern(std::move(described));
+  }
+
+  // ---- classes ----
+
+  static bool IsPublic(CXCursor cursor) {
+    return clang_getCXXAccessSpecifier(cursor) == CX_CXXPublic;
+  }
+
+  void ReadClass(CXCursor cls) {
+    Class info;
+    std::vector<std::string> parts = QualifiedParts(cls);
+    info.name = Spelling(cls);
+    info.cppName = Join(parts, "::");
+    info.fullName = ScriptName(parts);
+    info.symbol = "velk_class_" + Mangle(parts);
+    info.mangled = Mangle(parts);
+    std::vector<std::string> scope;
+    for (CXCursor at = clang_getCursorSemanticParent(cls); !clang_Cursor_isNull(at);
+         at = clang_getCursorSemanticParent(at)) {
+      CXCursorKind kind = clang_getCursorKind(at);
+      if (kind == CXCursor_TranslationUnit || clang_isInvalid(kind)) break;
+      if (kind == CXCursor_Namespace && !clang_Cursor_isInlineNamespace(at)) {
+        scope.insert(scope.begin(), Spelling(at));
+      }
+    }
+    info.scope = Join(scope, "::");
+    _defined.insert(info.symbol);
+    info.kind = KindOfClass(cls);
+    info.abstract = clang_CXXRecord_isAbstract(cls);
+    CXCursor base = MarkedBase(cls);
+    if (!clang_Cursor_isNull(base)) {
+      info.baseCpp = Join(QualifiedParts(base), "::");
+      info.baseSymbol = ClassSymbol(base);
+    } else if (info.kind == "Object") {
+      info.baseCpp = "velk::Object";
+      info.baseSymbol = kObjectSymbol;
+    }
+    for (CXCursor at = cls; !clang_Cursor_isNull(at); at = MarkedBase(at)) {
+      info.ancestorSymbols.insert(info.ancestorSymbols.begin(),
+                                  clang_equalCursors(at, cls) ? info.symbol : ClassSymbol(at));
+    }
+    if (info.kind == "Object")
+      info.ancestorSymbols.insert(info.ancestorSymbols.begin(), kObjectSymbol);
+    if (info.kind != "Static") {
+      const std::string canonical = TypeSpelling(clang_getCanonicalType(clang_getCursorType(cls)));
+      Type self;
+      self.classSym = info.symbol;
+      self.lua = info.fullName;
+      if (info.kind == "Value") {
+        self.kind = "Struct";
+        self.cpp = canonical;
+        self.ops = "&velk::reflect::kValueOps<" + canonical + ">";
+      } else {
+        self.kind = "Ref";
+        self.cpp = "velk::Ref<" + canonical + ">";
+        self.ops = "&velk::reflect::kRefOps<" + canonical + ">";
+      }
+      info.selfType = Intern(std::move(self));
+    }
+
+    bool sawConstructor = false;
+    for (CXCursor member : Children(cls)) {
+      switch (clang_getCursorKind(member)) {
+        case CXCursor_FieldDecl:
+          ReadField(cls, info, member);
+          break;
+        case CXCursor_VarDecl:
+          ReadStatic(info, member);
+          break;
+        case CXCursor_CXXMethod:
+          ReadMethod(info, member, false);
+          break;
+        case CXCursor_Constructor:
+          sawConstructor = true;
+          ReadMethod(info, member, true);
+          break;
+        case CXCursor_EnumDecl:
+          if (IsPublic(member) && clang_isCursorDefinition(member)) {
+            info.enums.push_back(EnumSymbol(member));
+          }
+          break;
+        case CXCursor_FunctionTemplate:
+          // A member template has no single signature: native by nature, like its instances.
+          break;
+        case CXCursor_ClassDecl:
+        case CXCursor_StructDecl:
+          if (clang_isCursorDefinition(member) && HasAnnotation(member, "velk:reflect")) {
+            ReadClass(member);
+          }
+          break;
+        default:
+          break;
+      }
+    }
+    info.explicitConstructors = sawConstructor;
+    _module.classes.push_back(std::move(info));
+  }
+
+  void ReadField(CXCursor cls, Class& info, CXCursor member) {
+    bool marked = HasAnnotation(member, "velk:field");
+    bool isPublic = IsPublic(member);
+    if (HasAnnotation(member, "velk:native") || (!marked && !isPublic)) return;
+    std::string name = Spelling(member);
+    std::string why;
+    CXType type = clang_getCursorType(member);
+    const Type* described = Describe(type, why);
+    if (!described || described->kind == "StringView") {
+      Fail(member, info.cppName, name, described ? "a view cannot be stored" : why);
+      return;
+    }
+    Field field;
+    field.name = name;
+    field.type = described;
+    field.isPublic = isPublic;
+    field.script = true;
+    field.serialized = marked || (info.kind == "Value" && isPublic);
+    field.readOnly = clang_isConstQualifiedType(type);
+    long long bits = clang_Type_getOffsetOf(clang_getCursorType(cls), name.c_str());
+    if (bits < 0) {
+      Fail(member, info.cppName, name, "its offset is unknown (a bit field?)");
+      return;
+    }
+    field.offset = static_cast<uint32_t>(bits / 8);
+    info.fields.push_back(std::move(field));
+  }
+
+  void ReadStatic(Class& info, CXCursor member) {
+    if (!IsPublic(member) || HasAnnotation(member, "velk:native")) return;
+    std::string name = Spelling(member);
+    std::string why;
+    CXType type = clang_getCursorType(member);
+    const Type* described = Describe(type, why);
+    if (!described) {
+      Fail(member, info.cppName, name, why);
+      return;
+    }
+    if (clang_isConstQualifiedType(type) || described->kind == "StringView") {
+      info.constants.push_back({name, described});
+      return;
+    }
+    Field field;
+    field.name = name;
+    field.type = described;
+    field.isStatic = true;
+    field.isPublic = true;
+    field.script = true;
+    info.fields.push_back(std::move(field));
+  }
+
+  static std::string OperatorName(const std::string& name, int arity) {
+    static const std::pair<const char*, const char*> kBinary[] = {
+        {"operator+", "__add"}, {"operator-", "__sub"}, {"operator*", "__mul"},
+        {"operator/", "__div"}, {"operator==", "__eq"}, {"operator<", "__lt"},
+        {"operator<=", "__le"}};
+    if (name == "operator-" && arity == 0) return "__unm";
+    for (const auto& [cpp, lua] : kBinary) {
+      if (name == cpp) return lua;
+    }
+    return {};
+  }
+
+  void ReadMethod(Class& info, CXCursor member, bool constructor) {
+    if (clang_CXXMethod_isDeleted(member) || HasAnnotation(member, "velk:native")) return;
+    std::string cppName = Spelling(member);
+    bool isPublic = IsPublic(member);
+    // A body that the header's own parse sees is inline: no slot.
+    bool outOfLine = clang_Cursor_isNull(clang_getCursorDefinition(member));
+    CXType functionType = clang_getCursorType(member);
+    CXType resultType = clang_getResultType(functionType);
+
+    Method method;
+    method.cppName = cppName;
+    method.isConstructor = constructor;
+    method.isStatic = clang_CXXMethod_isStatic(member);
+    method.isConst = clang_CXXMethod_isConst(member);
+    method.isVirtual = clang_CXXMethod_isVirtual(member);
+    method.isPure = clang_CXXMethod_isPureVirtual(member);
+    method.isPublic = isPublic;
+    method.usr = Str(clang_getCursorUSR(member));
+
+    if (constructor) {
+      if (!isPublic || info.abstract || info.kind == "Static") return;
+      if (clang_CXXConstructor_isCopyConstructor(member) ||
+          clang_CXXConstructor_isMoveConstructor(member)) {
+        return;
+      }
+      method.name = "new";
+    } else if (cppName.rfind("operator", 0) == 0) {
+      int arity = clang_Cursor_getNumArguments(member);
+      method.name = OperatorName(cppName, arity);
+      if (method.name.empty() || !isPublic) return;
+    } else {
+      std::string rename = AnnotationValue(member, "velk:name");
+      method.name = rename.empty() ? cppName : rename;
+    }
+
+    bool patchable = outOfLine && !constructor && !method.isPure &&
+                     cppName.rfind("operator", 0) != 0 && !clang_Cursor_isVariadic(member) &&
+                     !IsCoroutineType(resultType);
+    if (!isPublic) {
+      if (!patchable) return;
+      // Non-public methods are patchable only; their types must still be describable for the
+      // patch to see them, else they keep no slot.
+      method.isPublic = false;
+      if (!ReadSignature(info, member, method, resultType, /*report=*/false)) return;
+      method.slot = SlotSymbol(method.usr);
+      info.hidden.push_back(std::move(method));
+      return;
+    }
+    if (clang_Cursor_isVariadic(member)) {
+      Fail(member, info.cppName, cppName, "a variadic method has no script form");
+      return;
+    }
+    if (!ReadSignature(info, member, method, resultType, /*report=*/true)) return;
+    if (patchable) method.slot = SlotSymbol(method.usr);
+    if (HasAnnotation(member, "velk:property")) {
+      std::string property = AnnotationValue(member, "velk:name");
+      if (property.empty()) {
+        property = cppName;
+        if ((property.rfind("Get", 0) == 0 || property.rfind("Set", 0) == 0) &&
+            StartsWithUpper(property, 3)) {
+          property = property.substr(3);
+        }
+      }
+      method.property = property;
+    }
+    info.methods.push_back(std::move(method));
+  }
+
+  // An object class, or a class only declared here (taken to be one).
+  static bool IsObjectClass(CXType canonical, CXCursor declaration) {
+    if (canonical.kind != CXType_Record || clang_Cursor_isNull(declaration)) return false;
+    if (IsObjectRoot(declaration)) return true;
+    CXCursor definition = clang_getCursorDefinition(declaration);
+    if (clang_Cursor_isNull(definition)) {
+      // Only declared: an object class unless it is a template's (std::vector<T> not yet
+      // instantiated) or the standard library's.
+      if (!clang_Cursor_isNull(clang_getSpecializedCursorTemplate(declaration))) return false;
+      std::vector<std::string> parts = QualifiedParts(declaration);
+      return clang_Type_getNumTemplateArguments(canonical) <= 0 && !parts.empty() &&
+             parts.front() != "std";
+    }
+    return IsMarkedClass(declaration) && KindOfClass(definition) == "Object";
+  }
+
+  bool ReadSignature(Class& info, CXCursor member, Method& method, CXType resultType, bool report) {
+    std::string why;
+    if (!method.isConstructor && resultType.kind != CXType_Void) {
+      CXType value = resultType;
+      if (resultType.kind == CXType_LValueReference || resultType.kind == CXType_RValueReference) {
+        value = clang_getNonReferenceType(resultType);
+        method.referenceResult = true;
+        CXType canonical = clang_getCanonicalType(value);
+        CXCursor declaration = clang_getTypeDeclaration(canonical);
+        if (IsObjectClass(canonical, declaration)) {
+          method.result = ObjectType("Pointer", value, why);
+          method.pointerResult = true;
+        } else {
+          method.result = Describe(value, why);
+        }
+      } else {
+        method.result = Describe(value, why);
+      }
+      if (!method.result) {
+        if (report) Fail(member, info.cppName, method.cppName, "its result: " + why);
+        return false;
+      }
+    }
+    int count = clang_Cursor_getNumArguments(member);
+    for (int i = 0; i < count; ++i) {
+      CXCursor argument = clang_Cursor_getArgument(member, i);
+      Param param;
+      param.name = Spelling(argument);
+      if (param.name.empty()) param.name = "arg" + std::to_string(i + 1);
+      CXType type = clang_getCursorType(argument);
+      CXType value = type;
+      bool lvalueReference = type.kind == CXType_LValueReference;
+      if (lvalueReference || type.kind == CXType_RValueReference) {
+        value = clang_getNonReferenceType(type);
+      }
+      CXType canonical = clang_getCanonicalType(value);
+      CXCursor declaration = clang_getTypeDeclaration(canonical);
+      bool objectClass = IsObjectClass(canonical, declaration);
+      if (objectClass && (lvalueReference || type.kind == CXType_RValueReference)) {
+        param.type = ObjectType("Pointer", value, why);
+        param.objectByReference = true;
+      } else {
+        param.type = Describe(value, why);
+        if (lvalueReference && !clang_isConstQualifiedType(value)) {
+          param.mode = HasAnnotation(argument, "velk:ref") ? "Ref" : "Out";
+          if (param.type && param.type->kind == "StringView") {
+            why = "a view cannot be written back";
+            param.type = nullptr;
+          }
+        }
+      }
+      if (!param.type) {
+        if (report) {
+          Fail(member, info.cppName, method.cppName, "parameter " + param.name + ": " + why);
+        }
+        return false;
+      }
+      ReadDefault(argument, param);
+      method.params.push_back(std::move(param));
+    }
+    return true;
+  }
+
+  void ReadDefault(CXCursor argument, Param& param) {
+    for (CXCursor child : Children(argument)) {
+      if (!clang_isExpression(clang_getCursorKind(child))) continue;
+      param.hasDefault = true;
+      CXEvalResult result = clang_Cursor_Evaluate(child);
+      if (result) {
+        CXEvalResultKind kind = clang_EvalResult_getKind(result);
+        if (kind == CXEval_Int) {
+          param.defaultExpr = clang_EvalResult_isUnsignedInt(result)
+                                  ? std::to_string(clang_EvalResult_getAsUnsigned(result)) + "u"
+                                  : std::to_string(clang_EvalResult_getAsLongLong(result));
+        } else if (kind == CXEval_Float) {
+          char text[64];
+          std::snprintf(text, sizeof text, "%.17g", clang_EvalResult_getAsDouble(result));
+          param.defaultExpr = text;
+        }
+        clang_EvalResult_dispose(result);
+      }
+      if (param.defaultExpr.empty()) {
+        std::string text = TokenText(_unit, child);
+        if (text.rfind("=", 0) == 0) text = text.substr(text.find_first_not_of("= "));
+        param.defaultExpr = text;
+      }
+      return;
+    }
+  }
+
+  CXTranslationUnit _unit;
+  Module& _module;
+  std::set<std::string> _enums;
+  std::set<std::string> _externs;
+  std::set<std::string> _opsExterns;
+  std::set<std::string> _defined;
+  std::map<std::string, bool> _fileInModule;
+};
+
+}  // namespace
+
+std::string Mangle(const std::vector<std::string>& parts) {
+  std::string mangled;
+  for (const std::string& part : parts)
+    mangled += std::to_string(part.size()) + part;
+  return mangled;
+}
+
+std::string SlotSymbol(const std::string& usr) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : usr) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "velk_patch_%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+void ReadModule(CXTranslationUnit unit, Module& module) { Reader(unit, module).Run(); }
+
+}  // namespace bindgen

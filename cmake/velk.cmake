@@ -203,7 +203,6 @@ function(velk_reflect target headers)
   add_library(${target}_tables OBJECT ${tables})
   target_include_directories(${target}_tables PRIVATE ${includes} ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${target}_tables PRIVATE ${defines})
-  target_link_libraries(${target}_tables PRIVATE engine_reflect)
   target_precompile_headers(${target}_tables PRIVATE ${VELK_PCH})
   set_target_properties(${target}_tables PROPERTIES POSITION_INDEPENDENT_CODE ON)
   # Nothing refers to a table by symbol, so it must not sit in an archive the linker may skip.

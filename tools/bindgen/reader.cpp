@@ -360,6 +360,20 @@ class Reader {
       described.element = element;
       return Intern(std::move(described));
     }
+    if (record == "std::array") {
+      const Type* element = Describe(TemplateArg(canonical, 0), why);
+      if (!element || element->kind == "StringView") {
+        if (element) why = "an array of views cannot be stored";
+        return nullptr;
+      }
+      Type described;
+      described.kind = "List";
+      described.cpp = cpp;
+      described.lua = element->lua + "[]";
+      described.ops = "&velk::reflect::kArrayOps<" + cpp + ">";
+      described.element = element;
+      return Intern(std::move(described));
+    }
     if (record == "std::map" || record == "std::unordered_map") {
       const Type* key = Describe(TemplateArg(canonical, 0), why);
       if (!key) return nullptr;

@@ -41,7 +41,8 @@ class PatchRunner {
   /// Calls the patch in `slot`. `self` is the object as a pointer to the method's class (null for
   /// a static method); `args[i]` is the address of parameter i (out and by-reference parameters
   /// are written through it; null for an unnamed parameter); `result` is a default-constructed
-  /// value of the result type (for a reference result, a null pointer to set), null for void.
+  /// value of the result type (for an object or other non-copyable value returned by reference, a
+  /// null pointer to set), null for void.
   virtual void Run(const PatchSlot& slot, void* self, void* const* args, void* result) = 0;
   /// Called for every slot when the runner is removed: release `slot.patch`.
   virtual void Release(PatchSlot& slot) { slot.patch = nullptr; }
@@ -69,6 +70,11 @@ inline void* PatchArg(std::nullptr_t) noexcept { return nullptr; }
 /// Results that name an object (taken by reference) cross as pointers; other values as copies.
 template <class R>
 inline constexpr bool kIsObjectClass = std::is_base_of_v<Object, std::remove_cvref_t<R>>;
+/// A value returned by reference that a patch can give as a copy.
+template <class R>
+inline constexpr bool kIsCopiedReference =
+    !kIsObjectClass<R> && std::is_default_constructible_v<std::remove_cvref_t<R>> &&
+    std::is_copy_assignable_v<std::remove_cvref_t<R>>;
 
 }  // namespace detail
 
@@ -78,7 +84,7 @@ R RunPatch(const PatchSlot& slot, const void* self, A... args) {
   void* argv[sizeof...(A) + 1] = {detail::PatchArg(args)..., nullptr};
   if constexpr (std::is_void_v<R>) {
     detail::RunPatchSlot(slot, self, argv, nullptr);
-  } else if constexpr (std::is_reference_v<R> && detail::kIsObjectClass<R>) {
+  } else if constexpr (std::is_reference_v<R> && !detail::kIsCopiedReference<R>) {
     std::remove_reference_t<R>* target = nullptr;
     detail::RunPatchSlot(slot, self, argv, &target);
     if (!target) detail::ThrowNoPatchResult(slot);

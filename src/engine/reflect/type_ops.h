@@ -3,6 +3,7 @@
 // method.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/base/error.h"
 #include "engine/base/object.h"
 #include "engine/reflect/class_info.h"
 #include "engine/reflect/patch.h"
@@ -122,6 +124,26 @@ inline constexpr TypeOps kListOps{
       return static_cast<void*>(&(*static_cast<L*>(at))[index]);
     },
     .resize = [](void* at, size_t count) { static_cast<L*>(at)->resize(count); },
+};
+
+/// Fixed arrays: a list whose length cannot change.
+template <class A>
+inline constexpr TypeOps kArrayOps{
+    .construct = &Construct<A>,
+    .destroy = &Destroy<A>,
+    .copy = &Copy<A>,
+    .size = [](const void* at) -> size_t { return static_cast<const A*>(at)->size(); },
+    .clear = [](void* at) { *static_cast<A*>(at) = A{}; },
+    .element = [](void* at, size_t index) -> void* {
+      return static_cast<void*>(&(*static_cast<A*>(at))[index]);
+    },
+    .resize =
+        [](void* at, size_t count) {
+          if (count != std::tuple_size_v<A>) {
+            throw ArgumentError("a fixed array of " + std::to_string(std::tuple_size_v<A>) +
+                                " cannot hold " + std::to_string(count));
+          }
+        },
 };
 
 template <class M>

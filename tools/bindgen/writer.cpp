@@ -37,8 +37,17 @@ class TableWriter {
       _out << "#include " << Quote(header) << "\n";
     _out << "\n#pragma clang diagnostic ignored \"-Winvalid-offsetof\"\n\n";
     WriteEnums();
+    // Classes described elsewhere are referred to weakly: a class that these headers only declare
+    // and that no table describes leaves `classInfo` and `ops` null instead of failing the link.
+    std::set<std::string> own;
+    for (const Class& cls : _module.classes) {
+      for (const char* kind : {"ptr", "ref", "weak"}) {
+        own.insert(std::string("velk_") + kind + "ops_" + cls.mangled);
+      }
+    }
     for (const std::string& symbol : _module.externOps) {
-      _out << "extern const velk::TypeOps " << symbol << ";\n";
+      if (!own.count(symbol))
+        _out << "extern const velk::TypeOps " << symbol << " [[gnu::weak]];\n";
     }
     for (const Class& cls : _module.classes) {
       if (cls.kind != "Object") continue;
@@ -53,7 +62,7 @@ class TableWriter {
       }
     }
     for (const std::string& symbol : _module.externClasses) {
-      _out << "extern const velk::ClassInfo " << symbol << ";\n";
+      _out << "extern const velk::ClassInfo " << symbol << " [[gnu::weak]];\n";
     }
     for (const Class& cls : _module.classes) {
       _out << "extern const velk::ClassInfo " << cls.symbol << ";\n";

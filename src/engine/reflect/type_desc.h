@@ -97,7 +97,9 @@ struct TypeDesc {
   uint32_t align = 1;
   /// The C++ spelling, for messages and the script annotations.
   const char* name = "";
-  /// Struct: the value class. Pointer, Ref, Weak: the class pointed to.
+  /// Struct: the value class. Pointer, Ref, Weak: the class pointed to. Null (and `ops` null) for
+  /// a class that the tables saw only declared and that no table describes: such a value has no
+  /// script form, and using one is an error at run time.
   const ClassInfo* classInfo = nullptr;
   const EnumInfo* enumInfo = nullptr;
   /// List: the element. Map: the value.

@@ -10,6 +10,8 @@ namespace velk {
 using detail::Guarded;
 using detail::SceneWorld;
 
+SceneObject* Component::GetSceneObject() const { return _owner.Get(); }
+
 Transform* Component::GetTransform() const {
   SceneObject* owner = _owner.Get();
   return owner ? owner->GetTransform() : nullptr;

@@ -52,7 +52,7 @@ struct ComponentType {
 class VELK_REFLECT Component : public Object {
  public:
   /// The object this is attached to; null once the object is destroyed.
-  SceneObject* GetSceneObject() const { return _owner.Get(); }
+  SceneObject* GetSceneObject() const;
   /// The object's transform; null once the object is destroyed.
   Transform* GetTransform() const;
   /// The name of the object. Throws `NullReferenceError` once the object is destroyed.

@@ -4,6 +4,10 @@
 
 namespace velk {
 
+Scene::Scene(std::string name) : _name(std::move(name)) {}
+
+Scene::~Scene() = default;
+
 int Scene::RootCount() const {
   int count = 0;
   for (const Ref<SceneObject>& root : _roots)

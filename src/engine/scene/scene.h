@@ -31,7 +31,8 @@ class VELK_REFLECT Scene : public Object {
   friend class Transform;
   friend class detail::SceneWorld;
 
-  explicit Scene(std::string name) : _name(std::move(name)) {}
+  explicit Scene(std::string name);
+  ~Scene() override;
   /// Destroys every root object (and so everything in the scene) now.
   void DestroyObjects();
 

@@ -8,6 +8,8 @@ namespace velk {
 
 using detail::SceneWorld;
 
+Scene* SceneOperation::GetScene() const { return _scene.Get(); }
+
 void SceneManager::RegisterSceneBuilder(std::string name, SceneBuilder builder) {
   if (!builder) throw ArgumentError(fmt::format("scene '{}' needs a builder", name));
   SceneWorld::Get().builders.insert_or_assign(std::move(name), std::move(builder));

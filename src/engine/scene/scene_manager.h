@@ -41,7 +41,7 @@ class VELK_REFLECT SceneOperation : public Object {
   bool GetAllowActivation() const { return _allowActivation; }
   void SetAllowActivation(bool allow) { _allowActivation = allow; }
   /// The scene loaded or unloaded; null once an unloaded scene is gone.
-  Scene* GetScene() const { return _scene.Get(); }
+  Scene* GetScene() const;
   /// Runs once when the operation is done (at the next frame step when it is done already).
   VELK_NATIVE MulticastDelegate<void(SceneOperation*)> completed;
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/scene/block_pool.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_world.h"
 #include "engine/scene/transform.h"
@@ -50,7 +51,21 @@ SceneObject::SceneObject(std::string name, Scene* scene) : _name(std::move(name)
 
 SceneObject::~SceneObject() = default;
 
+namespace {
+detail::BlockPool& Pool() {
+  // Never destroyed: objects may be freed during static destruction.
+  static auto* pool = new detail::BlockPool(sizeof(SceneObject));
+  return *pool;
+}
+}  // namespace
+
+void* SceneObject::operator new(size_t size) { return Pool().Allocate(size); }
+
+void SceneObject::operator delete(void* block, size_t size) noexcept { Pool().Free(block, size); }
+
 Transform* SceneObject::GetTransform() const { return _transform.Get(); }
+
+Scene* SceneObject::GetScene() const { return _scene.Get(); }
 
 SceneObject* SceneObject::Create(std::string name, Transform* parent) {
   if (parent && IsNull(parent)) throw NullReferenceError("the parent of a new object is destroyed");
@@ -58,8 +73,8 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent) {
   Scene* scene = parentObject ? parentObject->GetScene() : &SceneWorld::Get().TargetScene();
   Ref<SceneObject> object(new SceneObject(std::move(name), scene));
   if (parent) {
-    parent->_children.push_back(object);
-    object->_transform->_parent = parent;
+    parentObject->_children.push_back({object, object->_transform});
+    object->_transform->_parent = Ref<Transform>(parent);
     object->_activeInHierarchy = parentObject && parentObject->_activeInHierarchy;
   } else {
     scene->_roots.push_back(object);
@@ -101,10 +116,10 @@ void SceneObject::PropagateActive(bool active) {
     }
   }
   if (!IsAlive() || !_transform) return;
-  const std::vector<Ref<SceneObject>> children = _transform->_children;
-  for (const Ref<SceneObject>& ref : children) {
+  const std::vector<detail::TransformChild> children = _children;
+  for (const detail::TransformChild& entry : children) {
     if (!IsAlive() || _activeInHierarchy != active) return;
-    SceneObject* child = ref.Get();
+    SceneObject* child = entry.object.Get();
     if (!child || child->_transform->_parent.Get() != _transform.Get()) continue;
     if (!child->_activeSelf || child->_activeInHierarchy == active) continue;
     child->PropagateActive(active);
@@ -113,8 +128,8 @@ void SceneObject::PropagateActive(bool active) {
 
 void SceneObject::SetSceneInTree(Scene* scene) {
   _scene = scene;
-  for (const Ref<SceneObject>& child : _transform->_children) {
-    if (child.Raw()) child.Raw()->SetSceneInTree(scene);
+  for (const detail::TransformChild& child : _children) {
+    if (child.object.Raw()) child.object.Raw()->SetSceneInTree(scene);
   }
 }
 
@@ -165,12 +180,13 @@ void SceneObject::TearDown() {
   Ref<SceneObject> keep(this);
   // Children go first, each whole; the list is taken out so that they need not find themselves
   // in it.
-  std::vector<Ref<SceneObject>> children;
-  if (_transform.Raw()) children.swap(_transform.Raw()->_children);
-  for (const Ref<SceneObject>& child : children) {
-    if (child.Raw() && child.Raw()->IsAlive()) {
-      child.Raw()->DeactivateTree();
-      child.Raw()->TearDown();
+  std::vector<detail::TransformChild> children;
+  children.swap(_children);
+  for (const detail::TransformChild& entry : children) {
+    SceneObject* child = entry.object.Raw();
+    if (child && child->IsAlive()) {
+      child->DeactivateTree();
+      child->TearDown();
     }
   }
   for (size_t i = _components.size(); i-- > 1;) {
@@ -181,13 +197,12 @@ void SceneObject::TearDown() {
   }
   // Out of the parent's children or the scene's roots.
   if (Transform* transform = _transform.Raw()) {
-    Transform* parent = transform->_parent.Get();
-    Scene* scene = _scene.Get();
-    std::vector<Ref<SceneObject>>* siblings =
-        parent ? &parent->_children : (scene ? &scene->_roots : nullptr);
-    if (siblings) {
-      std::erase_if(*siblings, [&](const Ref<SceneObject>& r) { return r.Raw() == this; });
+    if (Transform* parent = transform->_parent.Get()) {
+      std::erase_if(parent->Children(), [&](const auto& c) { return c.object.Raw() == this; });
+    } else if (Scene* scene = _scene.Get()) {
+      std::erase_if(scene->_roots, [&](const Ref<SceneObject>& r) { return r.Raw() == this; });
     }
+    transform->_parent.Reset();
     if (transform->IsAlive()) transform->Object::Destroy();
   }
   _components.clear();

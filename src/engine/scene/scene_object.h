@@ -22,6 +22,14 @@ class Transform;
 struct Quaternion;
 struct Vector3;
 
+namespace detail {
+/// A child in an object's list: the object, owned, and its transform.
+struct TransformChild {
+  Ref<SceneObject> object;
+  Ref<Transform> transform;
+};
+}  // namespace detail
+
 class VELK_REFLECT SceneObject : public Object {
  public:
   static constexpr const char* kUntagged = "Untagged";
@@ -50,7 +58,7 @@ class VELK_REFLECT SceneObject : public Object {
 
   Transform* GetTransform() const;
   /// The scene whose hierarchy holds the object.
-  Scene* GetScene() const { return _scene.Get(); }
+  Scene* GetScene() const;
   /// Moves the object (a root) into the scene that no load unloads. A child goes with its root,
   /// so for a child this only logs a warning.
   void KeepAcrossSceneLoads();
@@ -163,6 +171,9 @@ class VELK_REFLECT SceneObject : public Object {
   SceneObject(std::string name, Scene* scene);
   ~SceneObject() override;
 
+  static void* operator new(size_t size);
+  static void operator delete(void* block, size_t size) noexcept;
+
   template <class T, class Fill>
   static std::vector<T*> Narrow(Fill&& fill) {
     std::vector<Component*> all;
@@ -191,6 +202,8 @@ class VELK_REFLECT SceneObject : public Object {
   bool _tornDown = false;
   bool _destroyQueued = false;
   Ref<Transform> _transform;
+  /// The children in sibling order; the transform reaches them through here.
+  std::vector<detail::TransformChild> _children;
   /// The transform first, then the others in the order they were added.
   std::vector<Ref<Component>> _components;
   Weak<Scene> _scene;

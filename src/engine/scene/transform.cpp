@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/error.h"
+#include "engine/scene/block_pool.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/scene_world.h"
@@ -25,6 +26,25 @@ Vector3 ChainScale(const Transform* transform) {
 
 float DivideOrKeep(float value, float by) { return by != 0.0f ? value / by : value; }
 
+SceneObject* ObjectOf(const Ref<SceneObject>& root) { return root.Raw(); }
+SceneObject* ObjectOf(const detail::TransformChild& child) { return child.object.Raw(); }
+
+template <class List>
+size_t IndexOf(const List& list, const SceneObject* object) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (ObjectOf(list[i]) == object) return i;
+  }
+  return list.size();
+}
+
+template <class List>
+void MoveWithin(List& list, size_t from, int index) {
+  auto entry = std::move(list[from]);
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
+  const size_t to = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
+  list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(entry));
+}
+
 }  // namespace
 
 Transform::Transform() {
@@ -32,43 +52,67 @@ Transform::Transform() {
   _created = true;
 }
 
-Transform* Transform::GetChild(int index) const {
-  CheckIndex(index, _children.size(), "child index");
-  return ChildAt(static_cast<size_t>(index));
-}
+Transform::~Transform() = default;
 
-Transform* Transform::ChildAt(size_t index) const {
-  SceneObject* child = _children[index].Get();
-  return child ? child->GetTransform() : nullptr;
+namespace {
+detail::BlockPool& Pool() {
+  // Never destroyed: transforms may be freed during static destruction.
+  static auto* pool = new detail::BlockPool(sizeof(Transform));
+  return *pool;
 }
+}  // namespace
 
-std::vector<Ref<SceneObject>>* Transform::Siblings() const {
-  if (Transform* parent = _parent.Get()) return &parent->_children;
+void* Transform::operator new(size_t size) { return Pool().Allocate(size); }
+
+void Transform::operator delete(void* block, size_t size) noexcept { Pool().Free(block, size); }
+
+std::vector<detail::TransformChild>& Transform::Children() const {
+  static std::vector<detail::TransformChild> none;
   SceneObject* owner = _owner.Get();
-  Scene* scene = owner ? owner->_scene.Get() : nullptr;
-  return scene ? &scene->_roots : nullptr;
+  if (!owner) {
+    none.clear();
+    return none;
+  }
+  return owner->_children;
+}
+
+int Transform::ChildCount() const { return static_cast<int>(Children().size()); }
+
+Transform* Transform::GetChild(int index) const {
+  const auto& children = Children();
+  CheckIndex(index, children.size(), "child index");
+  return children[static_cast<size_t>(index)].transform.Get();
+}
+
+template <class F>
+void Transform::WithSiblings(F&& visit) const {
+  SceneObject* owner = _owner.Get();
+  if (!owner) return;
+  if (Transform* parent = _parent.Get()) {
+    auto& siblings = parent->Children();
+    const size_t at = IndexOf(siblings, owner);
+    if (at < siblings.size()) visit(siblings, at);
+    return;
+  }
+  if (Scene* scene = owner->_scene.Get()) {
+    const size_t at = IndexOf(scene->_roots, owner);
+    if (at < scene->_roots.size()) visit(scene->_roots, at);
+  }
+}
+
+void Transform::Detach() {
+  WithSiblings(
+      [](auto& list, size_t at) { list.erase(list.begin() + static_cast<std::ptrdiff_t>(at)); });
 }
 
 int Transform::GetSiblingIndex() const {
-  const std::vector<Ref<SceneObject>>* siblings = Siblings();
-  SceneObject* owner = _owner.Get();
-  if (!siblings || !owner) return 0;
-  auto at = std::find_if(siblings->begin(), siblings->end(),
-                         [&](const Ref<SceneObject>& r) { return r.Raw() == owner; });
-  return at == siblings->end() ? 0 : static_cast<int>(at - siblings->begin());
+  int index = 0;
+  WithSiblings([&](auto&, size_t at) { index = static_cast<int>(at); });
+  return index;
 }
 
 void Transform::SetSiblingIndex(int index) {
-  std::vector<Ref<SceneObject>>* siblings = Siblings();
-  SceneObject* owner = _owner.Get();
-  if (!siblings || !owner) return;
-  auto at = std::find_if(siblings->begin(), siblings->end(),
-                         [&](const Ref<SceneObject>& r) { return r.Raw() == owner; });
-  if (at == siblings->end()) return;
-  Ref<SceneObject> keep = *at;
-  siblings->erase(at);
-  const size_t to = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(siblings->size())));
-  siblings->insert(siblings->begin() + static_cast<std::ptrdiff_t>(to), std::move(keep));
+  WithSiblings([&](auto& list, size_t at) { MoveWithin(list, at, index); });
 }
 
 Transform* Transform::GetRoot() const {
@@ -94,8 +138,9 @@ Transform* Transform::Find(std::string_view path) const {
     const std::string_view name =
         path.substr(start, slash == std::string_view::npos ? slash : slash - start);
     const Transform* next = nullptr;
-    for (size_t i = 0; i < at->_children.size() && !next; ++i) {
-      SceneObject* child = at->_children[i].Get();
+    const auto& children = at->Children();
+    for (size_t i = 0; i < children.size() && !next; ++i) {
+      SceneObject* child = children[i].object.Get();
       if (child && child->GetName() == name) next = child->GetTransform();
     }
     at = next;
@@ -120,13 +165,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
   Ref<SceneObject> keep(self);
   Scene* oldScene = self->GetScene();
-  if (std::vector<Ref<SceneObject>>* siblings = Siblings()) {
-    std::erase_if(*siblings, [&](const Ref<SceneObject>& r) { return r.Raw() == self; });
-  }
+  Detach();
   Scene* newScene;
   if (parent) {
-    parent->_children.push_back(keep);
-    _parent = parent;
+    parent->Children().push_back({keep, Ref<Transform>(this)});
+    _parent = Ref<Transform>(parent);
     SceneObject* parentObject = parent->GetSceneObject();
     newScene = parentObject ? parentObject->GetScene() : nullptr;
   } else {
@@ -189,8 +232,10 @@ void Transform::SetPosition(Vector3 position) {
 }
 
 Quaternion Transform::GetRotation() const {
-  if (_worldDirty) UpdateWorld();
-  return _worldRotation;
+  // Composed on each read rather than cached: the world matrix alone fills the cache lines that
+  // a frame of moves and reads walks through.
+  const Transform* parent = GetParent();
+  return parent ? parent->GetRotation() * _localRotation : _localRotation;
 }
 
 void Transform::SetRotation(Quaternion rotation) {
@@ -254,7 +299,7 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 }
 
 const Matrix4x4& Transform::GetLocalToWorldMatrix() const {
-  if (_worldDirty) UpdateWorld();
+  UpdateWorld();
   return _localToWorld;
 }
 
@@ -291,26 +336,22 @@ Vector3 Transform::InverseTransformVector(Vector3 vector) const {
           DivideOrKeep(unrotated.z, _localScale.z)};
 }
 
-void Transform::MarkDirty() {
-  // A marked transform has marked descendants already, so the walk stops there.
-  if (_worldDirty) return;
-  _worldDirty = true;
-  for (const Ref<SceneObject>& child : _children) {
-    SceneObject* object = child.Raw();
-    if (object && object->_transform.Raw()) object->_transform.Raw()->MarkDirty();
-  }
-}
-
 void Transform::UpdateWorld() const {
-  const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
-  if (const Transform* parent = GetParent()) {
-    _localToWorld = parent->GetLocalToWorldMatrix() * local;
-    _worldRotation = parent->GetRotation() * _localRotation;
-  } else {
-    _localToWorld = local;
-    _worldRotation = _localRotation;
+  // Marking only the written transform keeps a move O(1) and its memory traffic to one object;
+  // a read pays a stamp comparison per ancestor instead.
+  static uint64_t stamps = 0;
+  const Transform* parent = GetParent();
+  uint64_t parentStamp = 0;
+  if (parent) {
+    parent->UpdateWorld();
+    parentStamp = parent->_stamp;
   }
-  _worldDirty = false;
+  if (!_localDirty && parentStamp == _parentStamp) return;
+  const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
+  _localToWorld = parent ? parent->_localToWorld * local : local;
+  _parentStamp = parentStamp;
+  _stamp = ++stamps;
+  _localDirty = false;
 }
 
 }  // namespace velk

@@ -1,13 +1,15 @@
 // The placement of a scene object: its parent and children, and its position, rotation and scale
 // relative to the parent. Every object has exactly one, made with it and destroyed with it. World
-// values are cached: a write marks the subtree below it, and the next read recomputes only what
-// was marked, so reading is cheap and every write is visible at once to the next query.
+// values are cached and stamped: a write only marks its own transform, and a read recomputes a
+// transform when it was marked or its parent's stamp moved since, so moving is cheap, an unchanged
+// world pose is read back without arithmetic, and every write is visible at once to the next query.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "engine/base/object.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
@@ -17,6 +19,11 @@
 namespace velk {
 
 class Scene;
+class Transform;
+
+namespace detail {
+struct TransformChild;
+}  // namespace detail
 
 /// The frame in which a direction or rotation is given.
 enum class Space : uint8_t { World, Self };
@@ -24,6 +31,10 @@ enum class Space : uint8_t { World, Self };
 class VELK_REFLECT Transform : public Component {
  public:
   Transform();
+  ~Transform() override;
+
+  VELK_NATIVE static void* operator new(size_t size);
+  VELK_NATIVE static void operator delete(void* block, size_t size) noexcept;
 
   Transform* GetParent() const { return _parent.Get(); }
   /// Moves the object under `parent` (null: to the root of its scene), last among its siblings.
@@ -31,7 +42,7 @@ class VELK_REFLECT Transform : public Component {
   /// the old and new spaces line up); otherwise the local pose is. Throws `ArgumentError` when
   /// `parent` is the object itself or lies below it.
   void SetParent(Transform* parent, bool worldPositionStays = true);
-  int ChildCount() const { return static_cast<int>(_children.size()); }
+  int ChildCount() const;
   /// Throws `IndexError` outside 0..ChildCount()-1.
   Transform* GetChild(int index) const;
   int GetSiblingIndex() const;
@@ -104,22 +115,34 @@ class VELK_REFLECT Transform : public Component {
   friend class SceneObject;
   friend class Scene;
 
-  void MarkDirty();
+  void MarkDirty() { _localDirty = true; }
+  /// Brings the cached world values up to date, the ancestors' first.
   void UpdateWorld() const;
-  Transform* ChildAt(size_t index) const;
-  /// The list that holds this object: its parent's children or its scene's roots.
-  std::vector<Ref<SceneObject>>* Siblings() const;
+  /// Calls `visit` with the list that holds this object (its parent's children or its scene's
+  /// roots) and its place in it; nothing when it is in none.
+  template <class F>
+  void WithSiblings(F&& visit) const;
+  /// Takes the object out of its parent's children or its scene's roots.
+  void Detach();
+  /// The children, kept by the object so that the transform holds only what a move and a world
+  /// read touch; empty once the object is gone.
+  std::vector<detail::TransformChild>& Children() const;
 
+  // What a move touches comes first, then what a read of the world pose fills in.
+  mutable bool _localDirty = true;
   Vector3 _localPosition = Vector3::Zero();
   Quaternion _localRotation = Quaternion::Identity();
   Vector3 _localScale = Vector3::One();
-
+  /// Owning, unlike other back references: every world update reads the parent, and a weak
+  /// handle's table lookup was the largest cost of walking many transforms. The link is cut
+  /// whenever the child leaves the parent (re-parenting, destruction), so it forms no lasting
+  /// cycle with the parent's list of children.
+  Ref<Transform> _parent;
+  /// Taken from a process-wide counter whenever the world values are recomputed; the parent's
+  /// stamp at that time tells whether they still hold.
+  mutable uint64_t _stamp = 0;
+  mutable uint64_t _parentStamp = 0;
   mutable Matrix4x4 _localToWorld;
-  mutable Quaternion _worldRotation = Quaternion::Identity();
-  mutable bool _worldDirty = true;
-
-  Weak<Transform> _parent;
-  std::vector<Ref<SceneObject>> _children;
 };
 
 }  // namespace velk

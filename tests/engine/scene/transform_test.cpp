@@ -1,0 +1,158 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/base/error.h"
+#include "engine/scene/transform.h"
+#include "scene_fixture.h"
+
+namespace velk::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+void ExpectNear(Vector3 actual, Vector3 expected) {
+  EXPECT_NEAR(actual.x, expected.x, 1e-4f);
+  EXPECT_NEAR(actual.y, expected.y, 1e-4f);
+  EXPECT_NEAR(actual.z, expected.z, 1e-4f);
+}
+
+void ExpectSameRotation(Quaternion actual, Quaternion expected) {
+  EXPECT_GT(std::abs(Quaternion::Dot(actual, expected)), 0.9999f);
+}
+
+class Transforms : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    parent = SceneObject::Create("parent")->GetTransform();
+    child = SceneObject::Create("child", parent)->GetTransform();
+    parent->SetLocalPosition({1, 2, 3});
+    parent->SetLocalEulerAngles({0, 90, 0});
+    parent->SetLocalScale({2, 2, 2});
+    child->SetLocalPosition({1, 0, 0});
+  }
+  Transform* parent;
+  Transform* child;
+  Journal journal;
+};
+
+TEST_F(Transforms, WorldValuesComposeDownTheHierarchy) {
+  // A quarter turn about y takes +x to -z; the parent's scale doubles the offset.
+  ExpectNear(child->GetPosition(), {1, 2, 1});
+  ExpectNear(child->GetForward(), {1, 0, 0});
+  ExpectNear(child->GetRight(), {0, 0, -1});
+  ExpectNear(child->GetLossyScale(), {2, 2, 2});
+  ExpectNear(parent->TransformPoint({1, 0, 0}), child->GetPosition());
+  ExpectNear(child->InverseTransformPoint(child->GetPosition()), {0, 0, 0});
+  ExpectNear(parent->InverseTransformPoint({1, 2, 1}), {1, 0, 0});
+  ExpectNear(parent->TransformVector({1, 0, 0}), {0, 0, -2});
+  ExpectNear(parent->InverseTransformVector({0, 0, -2}), {1, 0, 0});
+  ExpectNear(parent->InverseTransformDirection({0, 0, -1}), {1, 0, 0});
+  ExpectNear(child->GetLocalToWorldMatrix().MultiplyPoint3x4({0, 0, 0}), {1, 2, 1});
+  ExpectNear(child->GetWorldToLocalMatrix().MultiplyPoint3x4({1, 2, 1}), {0, 0, 0});
+}
+
+TEST_F(Transforms, AWriteIsVisibleAtOnceBelowIt) {
+  ExpectNear(child->GetPosition(), {1, 2, 1});
+  parent->SetPosition({0, 0, 0});
+  ExpectNear(child->GetPosition(), {0, 0, -2});
+  parent->SetLocalScale({1, 1, 1});
+  ExpectNear(child->GetPosition(), {0, 0, -1});
+  parent->SetRotation(Quaternion::Identity());
+  ExpectNear(child->GetPosition(), {1, 0, 0});
+  // World setters on the child go through the parent's space.
+  child->SetPosition({5, 5, 5});
+  ExpectNear(child->GetLocalPosition(), {5, 5, 5});
+  parent->Translate({1, 0, 0});
+  ExpectNear(child->GetPosition(), {6, 5, 5});
+  child->SetEulerAngles({0, 45, 0});
+  ExpectNear(child->GetEulerAngles(), {0, 45, 0});
+}
+
+TEST_F(Transforms, ReparentingKeepsTheWorldPoseOrTheLocalOne) {
+  Transform* other = SceneObject::Create("other")->GetTransform();
+  other->SetPosition({-4, 0, 0});
+  other->SetEulerAngles({30, 0, 0});
+  const Vector3 position = child->GetPosition();
+  const Quaternion rotation = child->GetRotation();
+
+  child->SetParent(other);
+  EXPECT_EQ(child->GetParent(), other);
+  ExpectNear(child->GetPosition(), position);
+  ExpectSameRotation(child->GetRotation(), rotation);
+  ExpectNear(child->GetLossyScale(), {2, 2, 2});
+
+  child->SetParent(nullptr);
+  ExpectNear(child->GetPosition(), position);
+  ExpectNear(child->GetLocalScale(), {2, 2, 2});
+  EXPECT_EQ(child->GetSceneObject()->GetScene(), parent->GetSceneObject()->GetScene());
+
+  child->SetParent(parent, false);
+  ExpectNear(child->GetLocalPosition(), position);
+  EXPECT_THROW(parent->SetParent(child), ArgumentError);
+  EXPECT_THROW(parent->SetParent(parent), ArgumentError);
+}
+
+TEST_F(Transforms, AxesAndRotations) {
+  Transform* t = SceneObject::Create("t")->GetTransform();
+  t->SetForward({1, 0, 0});
+  ExpectNear(t->GetForward(), {1, 0, 0});
+  t->SetUp({0, 0, 1});
+  ExpectNear(t->GetUp(), {0, 0, 1});
+  t->SetRight({0, 1, 0});
+  ExpectNear(t->GetRight(), {0, 1, 0});
+
+  // Turning about its own axis and about the world's differ once the object is tilted.
+  t->SetRotation(Quaternion::Euler(90, 0, 0));
+  Transform* u = SceneObject::Create("u")->GetTransform();
+  u->SetRotation(Quaternion::Euler(90, 0, 0));
+  t->Rotate({0, 90, 0}, Space::Self);
+  u->Rotate({0, 90, 0}, Space::World);
+  ExpectSameRotation(t->GetRotation(), Quaternion::Euler(90, 0, 0) * Quaternion::Euler(0, 90, 0));
+  ExpectSameRotation(u->GetRotation(), Quaternion::Euler(0, 90, 0) * Quaternion::Euler(90, 0, 0));
+  t->Rotate({0, 1, 0}, -90, Space::Self);
+  ExpectSameRotation(t->GetRotation(), Quaternion::Euler(90, 0, 0));
+
+  Transform* orbit = SceneObject::Create("orbit")->GetTransform();
+  orbit->SetPosition({1, 0, 0});
+  orbit->RotateAround({0, 0, 0}, {0, 1, 0}, 90);
+  ExpectNear(orbit->GetPosition(), {0, 0, -1});
+  ExpectNear(orbit->GetForward(), {1, 0, 0});
+  orbit->LookAt({0, 0, 5});
+  ExpectNear(orbit->GetForward(), {0, 0, 1});
+  orbit->Translate({0, 0, 2});
+  ExpectNear(orbit->GetPosition(), {0, 0, 1});
+}
+
+TEST_F(Transforms, SiblingOrder) {
+  Transform* second = SceneObject::Create("second", parent)->GetTransform();
+  Transform* third = SceneObject::Create("third", parent)->GetTransform();
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < parent->ChildCount(); ++i)
+      out.push_back(parent->GetChild(i)->GetName());
+    return out;
+  };
+  EXPECT_THAT(names(), ElementsAre("child", "second", "third"));
+  third->SetAsFirstSibling();
+  child->SetAsLastSibling();
+  EXPECT_THAT(names(), ElementsAre("third", "second", "child"));
+  second->SetSiblingIndex(-5);
+  EXPECT_EQ(second->GetSiblingIndex(), 0);
+  EXPECT_THROW(parent->GetChild(3), IndexError);
+  second->GetSceneObject()->Destroy();
+  EXPECT_THAT(names(), ElementsAre("third", "child"));
+}
+
+TEST_F(Transforms, ReparentingUnderAnInactiveParentTurnsTheChildOff) {
+  child->GetSceneObject()->AddComponent<Probe>("c", &journal);
+  Transform* off = SceneObject::Create("off")->GetTransform();
+  off->GetSceneObject()->SetActive(false);
+  child->SetParent(off);
+  EXPECT_FALSE(child->GetSceneObject()->IsActiveInHierarchy());
+  child->SetParent(parent);
+  EXPECT_THAT(journal, ElementsAre("c.create", "c.enable", "c.disable", "c.enable"));
+}
+
+}  // namespace
+}  // namespace velk::test

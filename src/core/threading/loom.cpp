@@ -4,6 +4,9 @@
 
 #include "core/logging/logger.h"
 #include "core/time/clock.h"
+#include "engine/base/clock.h"
+#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
 
 namespace {
 
@@ -23,6 +26,32 @@ velk::Ref<Loom>& OwnedSlot() {
 Loom* current = nullptr;
 bool initialized = false;
 
+// The per-frame driver on the persistent object "Loom". It ends when its Loom does.
+class LoomHost : public velk::Component {
+ public:
+  explicit LoomHost(Loom* loom) : _loom(loom) {}
+
+ protected:
+  void Update() override {
+    Loom* loom = _loom.Get();
+    if (!loom) {
+      if (velk::SceneObject* object = GetSceneObject()) object->DestroyLater();
+      return;
+    }
+    loom->Update(velk::Time::DeltaTime());
+  }
+  void OnDisable() override {
+    if (Loom* loom = _loom.Get()) loom->OnDisable();
+  }
+  void OnDestroy() override {
+    if (_loom) Loom::DestroyCurrent();
+    velk::Component::OnDestroy();
+  }
+
+ private:
+  velk::Weak<Loom> _loom;
+};
+
 velk::Ref<Loom> LiveLoom() {
   std::lock_guard lock(CurrentLock());
   return velk::Ref<Loom>(current);
@@ -34,10 +63,11 @@ void Loom::Initialize() {
   std::lock_guard lock(CurrentLock());
   if (initialized) return;
   initialized = true;
-  // TODO(engine/scene): put the Loom on a persistent scene object named "Loom" whose per-frame
-  // callback calls Update, and whose disable and destroy call OnDisable and DestroyCurrent.
   OwnedSlot() = velk::MakeRef<Loom>();
   current = OwnedSlot().Raw();
+  velk::SceneObject* host = velk::SceneObject::Create("Loom");
+  host->KeepAcrossSceneLoads();
+  host->AddComponent<LoomHost>(current);
 }
 
 Loom* Loom::Current() {

@@ -65,6 +65,20 @@ int ComponentCount(ShaderDataType type) {
   }
 }
 
+bool GraphicsDevice::SupportsTextureFormat(TextureFormat) const { return true; }
+
+bool GraphicsDevice::SupportsRenderTargetFormat(TextureFormat format) const {
+  switch (format) {
+    case TextureFormat::RGBA16F:
+    case TextureFormat::RGBA32F:
+    case TextureFormat::R11G11B10F:
+    case TextureFormat::R32F:
+      return Capabilities().floatTargets;
+    default:
+      return true;
+  }
+}
+
 GraphicsDevice::GraphicsDevice() {
   if (gCurrent) throw StateError("a graphics device already exists");
   gCurrent = this;

@@ -259,6 +259,10 @@ struct GpuCapabilities {
   int maxSamples = 1;
   bool compute = false;
   bool floatTargets = false;
+  bool instancing = true;
+  bool constantBuffers = true;
+  /// 35 for OpenGL ES 3.0 class devices, 45 with compute (ES 3.1), 50 with ES 3.2.
+  int shaderLevel = 35;
   std::string vendor;
   std::string renderer;
   std::string version;
@@ -283,6 +287,9 @@ class GraphicsDevice {
 
   virtual GraphicsBackend Backend() const = 0;
   virtual const GpuCapabilities& Capabilities() const = 0;
+  /// Whether textures of the format can be sampled, and drawn into.
+  bool SupportsTextureFormat(TextureFormat format) const;
+  bool SupportsRenderTargetFormat(TextureFormat format) const;
 
   virtual GpuHandle CreateBuffer(GpuBufferKind kind, size_t bytes, const void* data) = 0;
   virtual void UpdateBuffer(GpuHandle buffer, size_t offset, size_t bytes, const void* data) = 0;

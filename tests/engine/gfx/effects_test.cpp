@@ -138,5 +138,39 @@ TEST_F(EffectsTest, VolumeDesaturatesAndBrightensThroughPostProcessing) {
   EXPECT_FALSE(VolumeManager::Instance()->HasActiveEffects(*_camera));
 }
 
+/// Hands every camera frame a colour table, as a grading feature does.
+class LutFeature : public ScriptableRendererFeature {
+ public:
+  explicit LutFeature(Texture* lut) : _lut(lut) {}
+  void Create() override {}
+  void AddRenderPasses(ScriptableRenderer&, RenderingData& data) override {
+    data.colorLutTexture = _lut.Get();
+    data.useColorLutTexture = true;
+  }
+
+ private:
+  Ref<Texture> _lut;
+};
+
+TEST_F(EffectsTest, ColourTableOfAGradingFeatureIsAppliedLast) {
+  if (!_device) return;
+  Quad(Color::Red(), {0, 0, 0}, 2.0f);
+  // Two slices of 2 x 2 side by side; every entry holds the inverse of its colour.
+  auto lut = MakeRef<Texture2D>(4, 2);
+  for (int b = 0; b < 2; ++b) {
+    for (int g = 0; g < 2; ++g) {
+      for (int r = 0; r < 2; ++r) {
+        lut->SetPixel(b * 2 + r, g, {1.0f - r, 1.0f - g, 1.0f - b, 1.0f});
+      }
+    }
+  }
+  GraphicsSettings::Current()->AddFeature(MakeRef<LutFeature>(lut.Get()).Get());
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(ReadScreen().Pixel(32, 32), 0xFF0000FFu) << "the camera takes no table";
+  _camera->Settings().useColorGradingFeature = true;
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(ReadScreen().Pixel(32, 32), 0x00FFFFFFu);
+}
+
 }  // namespace
 }  // namespace velk::test

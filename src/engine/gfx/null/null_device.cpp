@@ -27,6 +27,7 @@ class NullDevice final : public GraphicsDevice {
     _caps.maxTextureSize = 4096;
     _caps.maxVertexAttributes = 16;
     _caps.compute = true;
+    _caps.shaderLevel = 45;
     _caps.floatTargets = true;
     _caps.vendor = "Velk";
     _caps.renderer = "null";

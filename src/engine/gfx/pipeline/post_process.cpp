@@ -15,6 +15,8 @@ const int kBloomTint = PropertyToID("_BloomTint");
 const int kBlurDirection = PropertyToID("_BlurDirection");
 const int kGrading = PropertyToID("_ColorGrading");
 const int kColorFilter = PropertyToID("_ColorFilter");
+const int kLut = PropertyToID("_InternalLut");
+const int kLutParams = PropertyToID("_Lut_Params");
 
 Mesh* FullScreenTriangle() {
   static Ref<Mesh> triangle;
@@ -38,7 +40,7 @@ class PostProcessPass final : public ScriptableRenderPass {
     SetProfilingName("Post Processing");
   }
 
-  void Execute(ScriptableRenderContext&, RenderingData&) override {
+  void Execute(ScriptableRenderContext&, RenderingData& data) override {
     Camera* camera = _camera.Get();
     if (!camera || !_source) return;
     static Ref<Material> material;
@@ -77,6 +79,16 @@ class PostProcessPass final : public ScriptableRenderPass {
                                 grade ? 1.0f + grading.saturation / 100.0f : 1.0f,
                                 grade ? grading.hueShift : 0.0f});
     values.SetColor(kColorFilter, grade ? grading.colorFilter : Color::White());
+    // A strip of N slices of N x N: width N * N, height N.
+    Texture* lut = data.useColorLutTexture ? data.colorLutTexture : nullptr;
+    if (!IsNull(lut) && lut->Height() > 1) {
+      float h = static_cast<float>(lut->Height());
+      values.SetTexture(kLut, lut);
+      values.SetVector(kLutParams, {1.0f / lut->Width(), 1.0f / h, h - 1.0f, 1.0f});
+    } else {
+      values.SetTexture(kLut, Texture::White());
+      values.SetVector(kLutParams, {1, 1, 0, 0});
+    }
     Run(_destination.Get(), _rect, material.Get(), 2, _source.Get(), values);
     if (bloom) RenderTexture::ReleaseTemporary(bloom.Get());
     draw.SetViewProjection(view, projection);

@@ -288,9 +288,8 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
                         Camera& baseCamera) {
   auto* asset = GraphicsSettings::Current();
   auto& draw = DrawContext::Get();
-  RenderPipeline::BeginCameraRendering()(&camera);
-
   RenderingData data;
+  ScriptableRenderContext context(data);
   auto& cd = data.cameraData;
   const auto& settings = camera.Settings();
   cd.camera = &camera;
@@ -315,8 +314,10 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   data.shadowData.shadowDistance = asset->shadowDistance;
 
   auto* volumes = VolumeManager::Instance();
+  // A camera that takes the colour-grading table needs the final pass that applies it.
   cd.postProcessEnabled =
-      settings.renderPostProcessing && isLast && volumes->HasActiveEffects(camera);
+      isLast && ((settings.renderPostProcessing && volumes->HasActiveEffects(camera)) ||
+                 cd.useColorGradingFeature);
   data.postProcessingEnabled = cd.postProcessEnabled;
 
   // Scaled or post-processed frames draw into a target of their own first.
@@ -333,6 +334,8 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
     cd.colorTarget = finalTarget;
     cd.pixelRect = finalRect;
   }
+  context.RestoreCameraTarget();
+  RenderPipeline::BeginCameraRendering()(&context, &camera);
   Cull(camera, data);
   SetFrameGlobals(data);
 
@@ -389,7 +392,6 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
     return a->GetRenderPassEvent() < b->GetRenderPassEvent();
   });
 
-  ScriptableRenderContext context(data);
   context.RestoreCameraTarget();
   bool clearColor = isBase && (camera.GetClearFlags() == CameraClearFlags::Skybox ||
                                camera.GetClearFlags() == CameraClearFlags::SolidColor);
@@ -423,7 +425,7 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   if (intermediate) RenderTexture::ReleaseTemporary(intermediate.Get());
   gLastStats = context.Stats();
   (void)baseCamera;
-  RenderPipeline::EndCameraRendering()(&camera);
+  RenderPipeline::EndCameraRendering()(&context, &camera);
 }
 
 void RenderStack(Camera& base) {
@@ -468,6 +470,10 @@ RenderPipelineAsset* GraphicsSettings::GetQualityRenderPipeline() { return Quali
 void GraphicsSettings::SetQualityRenderPipeline(RenderPipelineAsset* asset) {
   QualitySlot() = Ref<RenderPipelineAsset>(asset);
 }
+RenderPipelineAsset* GraphicsSettings::Active() {
+  return QualitySlot() ? QualitySlot().Get() : GraphicsSlot().Get();
+}
+
 RenderPipelineAsset* GraphicsSettings::Current() {
   if (QualitySlot()) return QualitySlot().Get();
   if (!GraphicsSlot()) GraphicsSlot() = MakeRef<RenderPipelineAsset>();
@@ -482,12 +488,12 @@ MulticastDelegate<void()>& RenderPipeline::EndFrameRendering() {
   static MulticastDelegate<void()> event;
   return event;
 }
-MulticastDelegate<void(Camera*)>& RenderPipeline::BeginCameraRendering() {
-  static MulticastDelegate<void(Camera*)> event;
+MulticastDelegate<void(ScriptableRenderContext*, Camera*)>& RenderPipeline::BeginCameraRendering() {
+  static MulticastDelegate<void(ScriptableRenderContext*, Camera*)> event;
   return event;
 }
-MulticastDelegate<void(Camera*)>& RenderPipeline::EndCameraRendering() {
-  static MulticastDelegate<void(Camera*)> event;
+MulticastDelegate<void(ScriptableRenderContext*, Camera*)>& RenderPipeline::EndCameraRendering() {
+  static MulticastDelegate<void(ScriptableRenderContext*, Camera*)> event;
   return event;
 }
 

@@ -44,6 +44,8 @@ struct VELK_REFLECT GraphicsSettings {
   static void SetQualityRenderPipeline(RenderPipelineAsset* asset);
   /// The one in use (made with defaults when none was set).
   static RenderPipelineAsset* Current();
+  /// The one in use, or null when none was set.
+  static RenderPipelineAsset* Active();
 };
 
 class VELK_REFLECT RenderPipeline {
@@ -58,8 +60,12 @@ class VELK_REFLECT RenderPipeline {
   /// Raised around frames and cameras, on the main thread.
   VELK_NATIVE static MulticastDelegate<void()>& BeginFrameRendering();
   VELK_NATIVE static MulticastDelegate<void()>& EndFrameRendering();
-  VELK_NATIVE static MulticastDelegate<void(Camera*)>& BeginCameraRendering();
-  VELK_NATIVE static MulticastDelegate<void(Camera*)>& EndCameraRendering();
+  /// Raised when a camera's frame starts (its target and matrices current) and when it ends; the
+  /// context runs command buffers for that camera.
+  VELK_NATIVE static MulticastDelegate<void(ScriptableRenderContext*, Camera*)>&
+  BeginCameraRendering();
+  VELK_NATIVE static MulticastDelegate<void(ScriptableRenderContext*, Camera*)>&
+  EndCameraRendering();
 
   /// The statistics of the last camera drawn.
   static const RenderStats& LastStats();

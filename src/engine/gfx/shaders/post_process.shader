@@ -1,6 +1,7 @@
 @shader Hidden/Velk/PostProcess
 @property _MainTex texture white
 @property _BloomTex texture black
+@property _InternalLut texture white
 @common
 #include "velk.glsl"
 
@@ -71,8 +72,23 @@ uniform vec4 _BloomTint;
 // (exposure multiplier, contrast, saturation, hue shift in degrees)
 uniform vec4 _ColorGrading;
 uniform vec4 _ColorFilter;
+uniform sampler2D _InternalLut;
+// (1 / width, 1 / height, slices - 1, on)
+uniform vec4 _Lut_Params;
 in vec2 v_UV;
 out vec4 o_Color;
+
+vec3 ApplyLut(vec3 color) {
+  color = clamp(color, 0.0, 1.0);
+  float last = _Lut_Params.z;
+  float slice = color.b * last;
+  float first = floor(slice);
+  vec2 texel = _Lut_Params.xy;
+  vec2 uv = vec2((color.r * last + 0.5) * texel.x, (color.g * last + 0.5) * texel.y);
+  vec2 a = uv + vec2(first * (last + 1.0) * texel.x, 0.0);
+  vec2 b = a + vec2((last + 1.0) * texel.x, 0.0);
+  return mix(texture(_InternalLut, a).rgb, texture(_InternalLut, b).rgb, slice - first);
+}
 
 vec3 ShiftHue(vec3 color, float degrees) {
   const vec3 k = vec3(0.57735);
@@ -90,5 +106,7 @@ void main() {
   if (_ColorGrading.w != 0.0) color = ShiftHue(color, _ColorGrading.w);
   float luma = dot(color, vec3(0.2126, 0.7152, 0.0722));
   color = mix(vec3(luma), color, _ColorGrading.z);
-  o_Color = vec4(max(color, 0.0), source.a);
+  color = max(color, 0.0);
+  if (_Lut_Params.w > 0.5) color = ApplyLut(color);
+  o_Color = vec4(color, source.a);
 }

@@ -295,7 +295,12 @@ bool FieldReader::ReadReference(const rapidjson::Value& value, const TypeDesc& t
   } else {
     return Fail(where, fmt::format("unknown reference key \"{}\"", key));
   }
-  if (type.classInfo && type.classInfo->isInstance && !type.classInfo->isInstance(object)) {
+  // Without its class the reference cannot be checked, and a wrong object would be stored under
+  // the wrong type.
+  if (!type.classInfo || !type.classInfo->isInstance) {
+    return Fail(where, fmt::format("references of type {} cannot be checked", type.name));
+  }
+  if (!type.classInfo->isInstance(object)) {
     return Fail(where, fmt::format("the object is not a {}", type.classInfo->fullName));
   }
   type.ops->setObject(at, object);

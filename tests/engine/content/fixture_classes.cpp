@@ -79,11 +79,16 @@ const TypeDesc kLimits{ValueKind::Map, sizeof(LimitMap), alignof(LimitMap),
                        &kInt32,        &kString,         &kMapOps<LimitMap>};
 const TypeDesc kNames{ValueKind::Map, sizeof(NameMap), alignof(NameMap), "NameMap",        nullptr,
                       nullptr,        &kString,        &kInt32,          &kMapOps<NameMap>};
+// A stand-in for the content classes' own table: only what a reference check asks of it.
+const ClassInfo kTextAssetInfo{.name = "TextAsset",
+                               .fullName = "TextAsset",
+                               .kind = ClassKind::Object,
+                               .isInstance = &IsInstance<TextAsset>};
 const TypeDesc kIcon{ValueKind::Ref,
                      sizeof(Ref<TextAsset>),
                      alignof(Ref<TextAsset>),
                      "Ref<TextAsset>",
-                     nullptr,
+                     &kTextAssetInfo,
                      nullptr,
                      nullptr,
                      nullptr,

@@ -112,6 +112,7 @@ TEST(JsonFields, DamagedInputIsRefusedWithTheFieldsPath) {
       {R"({"_icon": {"$ref": 1}})", "only in templates"},
       {R"({"_icon": {"$asset": "no/such/asset"}})", "no asset \"no/such/asset\""},
       {R"({"_icon": {"$other": 1}})", "unknown reference key"},
+      {R"({"_icon": {"$asset": "builtin/textures/white"}})", "not a TextAsset"},
   };
   for (const Case& c : cases) {
     Settings settings;

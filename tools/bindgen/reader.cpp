@@ -282,6 +282,45 @@ class Reader {
       const char* kind = record == "velk::Ref" ? "Ref" : "Weak";
       return ObjectType(kind, TemplateArg(canonical, 0), why);
     }
+    if (record == "velk::Delegate") {
+      CXType signature = clang_getCanonicalType(TemplateArg(canonical, 0));
+      if (signature.kind != CXType_FunctionProto) {
+        why = "a delegate needs a function signature";
+        return nullptr;
+      }
+      Type described;
+      described.kind = "Delegate";
+      described.cpp = cpp;
+      described.lua = "function";
+      described.ops = "&velk::reflect::kDelegateOps<" + cpp + ">";
+      CXType result = clang_getResultType(signature);
+      if (result.kind == CXType_LValueReference || result.kind == CXType_RValueReference) {
+        why = "a delegate returns a value, not a reference";
+        return nullptr;
+      }
+      if (result.kind != CXType_Void) {
+        described.element = Describe(result, why);
+        if (!described.element) return nullptr;
+      }
+      int count = clang_getNumArgTypes(signature);
+      for (int i = 0; i < count; ++i) {
+        CXType argument = clang_getArgType(signature, i);
+        // Arguments pass by address, so a reference to a value is the value itself; a writable
+        // reference or one to an object has no script form.
+        if (argument.kind == CXType_LValueReference || argument.kind == CXType_RValueReference) {
+          CXType value = clang_getNonReferenceType(argument);
+          if (!clang_isConstQualifiedType(value)) {
+            why = "a delegate takes no writable reference";
+            return nullptr;
+          }
+          argument = value;
+        }
+        const Type* type = Describe(argument, why);
+        if (!type) return nullptr;
+        described.alternatives.push_back(type);
+      }
+      return Intern(std::move(described));
+    }
     if (record == "std::optional") {
       const Type* element = Describe(TemplateArg(canonical, 0), why);
       if (!element) return nullptr;

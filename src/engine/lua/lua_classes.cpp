@@ -67,40 +67,6 @@ void ReadScalar(lua_State* state, int index, const TypeDesc& type, Scalar* at) {
   ReadValue(state, index, type, at);
 }
 
-// The class of objects whose C++ type has no description: identity and nothing else.
-Object* SameObject(void* self) { return static_cast<Object*>(self); }
-void* AsSelf(Object* object) { return object; }
-bool AnyObject(Object*) { return true; }
-extern const ClassInfo kPlainObject;
-const ClassInfo* const kPlainChain[] = {&kPlainObject};
-const ClassInfo kPlainObject{
-    .name = "Object",
-    .fullName = "Object",
-    .cppName = "velk::Object",
-    .kind = ClassKind::Object,
-    .type = &typeid(Object),
-    .size = sizeof(Object),
-    .align = alignof(Object),
-    .base = nullptr,
-    .ancestors = kPlainChain,
-    .depth = 0,
-    .fromObject = &AsSelf,
-    .toObject = &SameObject,
-    .isInstance = &AnyObject,
-};
-
-// Parameters a script must pass: up to the trailing run of those with defaults.
-int MinArity(const MethodInfo& method) {
-  int required = 0;
-  int passed = 0;
-  for (const ParamInfo& param : method.params) {
-    if (param.mode == ParamMode::Out) continue;
-    ++passed;
-    if (!param.hasDefault) required = passed;
-  }
-  return required;
-}
-
 // One `UserMeta` per class and kind, at a stable address for the life of the process.
 const UserMeta* MetaFor(const ClassInfo* cls, UserKind kind) {
   static auto* metas = new std::unordered_map<const ClassInfo*, UserMeta[2]>();
@@ -227,7 +193,7 @@ const MethodInfo& ChooseOverload(lua_State* state, const MethodGroup& group, int
     bool hasSelf = !method.IsStatic() && !(method.flags & kMethodConstructor);
     int first = group.base + (hasSelf ? 1 : 0);
     int given = top - first + 1;
-    if (given < MinArity(method) || given > method.scriptArity) continue;
+    if (given < method.minArity || given > method.scriptArity) continue;
     if (hasSelf) {
       const UserMeta* meta = MetaOfValue(state, group.base);
       if (!meta || !meta->cls || !meta->cls->IsA(*method.owner)) continue;
@@ -748,7 +714,7 @@ int CallMethod(lua_State* state, const MethodInfo& method, int first, int top, b
   }
   int given = top - argument + 1;
   if (given != method.scriptArity) {
-    int minArity = MinArity(method);
+    int minArity = method.minArity;
     if (given < minArity || given > method.scriptArity) {
       if (minArity == method.scriptArity) {
         throw ArgumentError(fmt::format("takes {} argument{}, got {}", method.scriptArity,
@@ -834,7 +800,7 @@ void PushObject(lua_State* state, Object* object) {
   }
   lua_pop(state, 1);
   const ClassInfo* cls = ClassOf(object);
-  if (!cls) cls = &kPlainObject;
+  if (!cls) cls = &kObjectClass;
   lua_createtable(state, 1, 0);
   void* memory = lua_newuserdatauv(state, sizeof(Handle), 0);
   new (memory) Handle{{kUserMagic, MetaFor(cls, UserKind::Object)}, Ref<Object>(object)};

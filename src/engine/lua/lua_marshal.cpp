@@ -2,9 +2,14 @@
 // every bound method, property, field and patch goes through.
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "engine/base/error.h"
+#include "engine/lua/lua_convert.h"
+#include "engine/lua/lua_delegate.h"
 #include "engine/lua/lua_internal.h"
+#include "engine/lua/lua_runtime.h"
 #include "engine/reflect/class_info.h"
 #include "engine/reflect/type_desc.h"
 
@@ -119,7 +124,12 @@ void ReadMap(lua_State* state, int index, const TypeDesc& type, void* at) {
   }
 }
 
+[[noreturn]] void NoScriptForm(const TypeDesc& type) {
+  throw ArgumentError(fmt::format("{} has no script form", type.name));
+}
+
 void ReadObject(lua_State* state, int index, const TypeDesc& type, void* at) {
+  if (!type.ops) NoScriptForm(type);
   if (lua_isnil(state, index)) {
     type.ops->setObject(at, nullptr);
     return;
@@ -135,6 +145,7 @@ void ReadObject(lua_State* state, int index, const TypeDesc& type, void* at) {
 }
 
 void ReadStruct(lua_State* state, int index, const TypeDesc& type, void* at) {
+  if (!type.classInfo) NoScriptForm(type);
   const ClassInfo& cls = *type.classInfo;
   if (const UserMeta* meta = MetaOf(state, index);
       meta && meta->kind == UserKind::Value && meta->cls == &cls) {
@@ -143,6 +154,133 @@ void ReadStruct(lua_State* state, int index, const TypeDesc& type, void* at) {
   }
   if (!lua_istable(state, index) || HandleAt(state, index)) Expected(state, index, cls.fullName);
   ReadRecord(state, lua_absindex(state, index), cls, at);
+}
+
+void ReadOptional(lua_State* state, int index, const TypeDesc& type, void* at) {
+  if (lua_isnoneornil(state, index)) {
+    type.ops->resize(at, 0);
+    return;
+  }
+  // Into a temporary first, so that a failed conversion leaves the optional as it was.
+  ArgFrame frame;
+  void* value = frame.Allocate(*type.element);
+  ReadValue(state, index, *type.element, value);
+  type.ops->resize(at, 1);
+  CopyValue(*type.element, type.ops->element(at, 0), value);
+}
+
+// The alternative that fits best (the first on a tie); nil takes a `std::monostate`.
+void ReadVariant(lua_State* state, int index, const TypeDesc& type, void* at) {
+  int best = -1;
+  int bestScore = 0;
+  for (uint32_t i = 0; i < type.alternativeCount; ++i) {
+    const TypeDesc& alternative = *type.alternatives[i];
+    int score = alternative.kind == ValueKind::Void ? (lua_isnoneornil(state, index) ? 3 : 0)
+                                                    : MatchScore(state, index, alternative);
+    if (score > bestScore) {
+      best = static_cast<int>(i);
+      bestScore = score;
+    }
+  }
+  if (best < 0) Expected(state, index, type.name);
+  void* value = type.ops->setAlternative(at, static_cast<size_t>(best));
+  ReadValue(state, index, *type.alternatives[best], value);
+}
+
+// A script function as the body of a described delegate.
+class ScriptCallable final : public DynamicCallable {
+ public:
+  ScriptCallable(LuaFunction function, const TypeDesc& type)
+      : _function(std::move(function)), _type(type) {}
+
+  void Call(void* const* args, void* result) const override {
+    int count = static_cast<int>(_type.alternativeCount);
+    CallScope scope(_function, count);
+    lua_State* state = scope.State();
+    for (int i = 0; i < count; ++i)
+      PushValue(state, *_type.alternatives[i], args[i]);
+    int first = scope.Invoke(count, _type.element ? 1 : 0);
+    if (!_type.element || !result || lua_isnil(state, first)) return;
+    try {
+      ReadValue(state, first, *_type.element, result);
+    } catch (const std::exception& error) {
+      throw ScriptError(fmt::format("a callback returned a bad result: {}", error.what()));
+    }
+  }
+  bool Alive() const override { return _function.IsValid(); }
+  bool Equals(const DynamicCallable& other) const override {
+    auto* script = dynamic_cast<const ScriptCallable*>(&other);
+    return script && script->_function == _function;
+  }
+  const LuaFunction& Function() const { return _function; }
+
+ private:
+  LuaFunction _function;
+  const TypeDesc& _type;
+};
+
+void ReadDelegate(lua_State* state, int index, const TypeDesc& type, void* at) {
+  if (lua_isnoneornil(state, index)) {
+    type.ops->bindCallable(at, nullptr);
+    return;
+  }
+  if (!lua_isfunction(state, index)) Expected(state, index, "function");
+  type.ops->bindCallable(at, std::make_shared<const ScriptCallable>(
+                                 LuaFunction(LuaRef::FromStack(state, index)), type));
+}
+
+// A copy of a native delegate that a script function calls.
+struct DelegateCopy {
+  DelegateCopy(const TypeDesc& t, const void* from) : type(t) {
+    at = ::operator new(type.size, std::align_val_t(type.align));
+    type.ops->construct(at);
+    type.ops->copy(at, from);
+  }
+  ~DelegateCopy() {
+    type.ops->destroy(at);
+    ::operator delete(at, std::align_val_t(type.align));
+  }
+  DelegateCopy(const DelegateCopy&) = delete;
+  DelegateCopy& operator=(const DelegateCopy&) = delete;
+
+  const TypeDesc& type;
+  void* at;
+};
+
+int CallDelegateCopy(lua_State* state, void* body) {
+  const auto& copy = *static_cast<const DelegateCopy*>(body);
+  const TypeDesc& type = copy.type;
+  int count = static_cast<int>(type.alternativeCount);
+  if (lua_gettop(state) != count) {
+    throw ArgumentError(fmt::format("takes {} arguments, got {}", count, lua_gettop(state)));
+  }
+  ArgFrame frame;
+  std::vector<void*> args(static_cast<size_t>(count) + 1, nullptr);
+  for (int i = 0; i < count; ++i) {
+    args[static_cast<size_t>(i)] = frame.Allocate(*type.alternatives[i]);
+    try {
+      ReadValue(state, i + 1, *type.alternatives[i], args[static_cast<size_t>(i)]);
+    } catch (const std::exception& error) {
+      throw ArgumentError(fmt::format("argument {}: {}", i + 1, error.what()));
+    }
+  }
+  void* result = type.element ? frame.Allocate(*type.element) : nullptr;
+  type.ops->callDelegate(copy.at, args.data(), result);
+  if (!result) return 0;
+  PushValue(state, *type.element, result);
+  return 1;
+}
+
+void PushDelegate(lua_State* state, const TypeDesc& type, const void* at) {
+  if (auto* script = dynamic_cast<const ScriptCallable*>(type.ops->callable(at))) {
+    script->Function().Push(state);
+    return;
+  }
+  if (!type.ops->isBound(at)) {
+    lua_pushnil(state);
+    return;
+  }
+  PushNativeClosure(state, std::make_shared<DelegateCopy>(type, at), &CallDelegateCopy);
 }
 
 struct MapPush {
@@ -311,6 +449,15 @@ void ReadValue(lua_State* state, int index, const TypeDesc& type, void* at) {
     case ValueKind::Map:
       ReadMap(state, index, type, at);
       return;
+    case ValueKind::Optional:
+      ReadOptional(state, index, type, at);
+      return;
+    case ValueKind::Variant:
+      ReadVariant(state, index, type, at);
+      return;
+    case ValueKind::Delegate:
+      ReadDelegate(state, index, type, at);
+      return;
   }
   throw ArgumentError(fmt::format("{} cannot come from a script", type.name));
 }
@@ -350,11 +497,13 @@ void PushValue(lua_State* state, const TypeDesc& type, const void* at) {
       return;
     }
     case ValueKind::Struct:
+      if (!type.classInfo) NoScriptForm(type);
       PushValueCopy(state, *type.classInfo, at);
       return;
     case ValueKind::Pointer:
     case ValueKind::Ref:
     case ValueKind::Weak:
+      if (!type.ops) NoScriptForm(type);
       PushObject(state, type.ops->getObject(at));
       return;
     case ValueKind::List: {
@@ -378,15 +527,52 @@ void PushValue(lua_State* state, const TypeDesc& type, const void* at) {
       });
       return;
     }
+    case ValueKind::Optional: {
+      void* optional = const_cast<void*>(at);
+      if (type.ops->size(optional) == 0) {
+        lua_pushnil(state);
+      } else {
+        PushValue(state, *type.element, type.ops->element(optional, 0));
+      }
+      return;
+    }
+    case ValueKind::Variant: {
+      void* variant = const_cast<void*>(at);
+      size_t index = type.ops->alternative(variant);
+      if (index >= type.alternativeCount) {
+        lua_pushnil(state);  // valueless after a failed assignment
+        return;
+      }
+      PushValue(state, *type.alternatives[index], type.ops->alternativeValue(variant));
+      return;
+    }
+    case ValueKind::Delegate:
+      PushDelegate(state, type, at);
+      return;
   }
   lua_pushnil(state);
 }
 
 int MatchScore(lua_State* state, int index, const TypeDesc& type) {
   ValueKind kind = type.kind;
+  if (kind == ValueKind::Optional) {
+    return lua_isnoneornil(state, index) ? 2 : MatchScore(state, index, *type.element);
+  }
+  if (kind == ValueKind::Variant) {
+    int best = 0;
+    for (uint32_t i = 0; i < type.alternativeCount; ++i) {
+      const TypeDesc& alternative = *type.alternatives[i];
+      int score = alternative.kind == ValueKind::Void ? (lua_isnoneornil(state, index) ? 3 : 0)
+                                                      : MatchScore(state, index, alternative);
+      best = std::max(best, score);
+    }
+    return best;
+  }
   switch (lua_type(state, index)) {
     case LUA_TNIL:
-      return IsObjectKind(kind) ? 1 : 0;
+      return IsObjectKind(kind) || kind == ValueKind::Delegate ? 1 : 0;
+    case LUA_TFUNCTION:
+      return kind == ValueKind::Delegate ? 3 : 0;
     case LUA_TBOOLEAN:
       return kind == ValueKind::Bool ? 3 : 0;
     case LUA_TNUMBER:
@@ -406,7 +592,7 @@ int MatchScore(lua_State* state, int index, const TypeDesc& type) {
                  : 0;
     case LUA_TTABLE:
       if (Handle* handle = HandleAt(state, index)) {
-        if (!IsObjectKind(kind)) return 0;
+        if (!IsObjectKind(kind) || !type.classInfo) return 0;
         Object* object = handle->ref.Get();
         // A destroyed object still picks its overload; the call then reports it.
         if (!object) return handle->header.meta->cls->IsA(*type.classInfo) ? 2 : 0;

@@ -103,12 +103,18 @@ int PatchFunction(lua_State* state) {
   const ClassInfo& cls = ClassOfTable(state, 1);
   std::string_view name = luaL_checkstring(state, 2);
   if (!lua_isnoneornil(state, 3)) luaL_checktype(state, 3, LUA_TFUNCTION);
-  std::span<const MethodInfo> overloads = cls.FindMethods(name);
+  // Public methods and the non-public ones that are patchable only, of this class itself.
+  std::vector<const MethodInfo*> overloads;
+  for (const MethodInfo& method : cls.FindMethods(name))
+    overloads.push_back(&method);
+  for (const MethodInfo& method : cls.patchOnly) {
+    if (method.name == name) overloads.push_back(&method);
+  }
   if (overloads.empty()) {
     throw ArgumentError(fmt::format("Native.patch: {} has no method '{}'", cls.fullName, name));
   }
   bool any = std::any_of(overloads.begin(), overloads.end(),
-                         [](const MethodInfo& method) { return method.slot != nullptr; });
+                         [](const MethodInfo* method) { return method->slot != nullptr; });
   if (!any) {
     throw ArgumentError(
         fmt::format("Native.patch: {}.{} has no patch slot (inline, constructor or routine)",
@@ -118,13 +124,14 @@ int PatchFunction(lua_State* state) {
   if (!runtime) throw StateError("the script state is closed");
   if (GetPatchRunner() != &Runner()) SetPatchRunner(&Runner());
   LuaFunction function(LuaRef::FromStack(state, 3));
-  for (const MethodInfo& method : overloads) {
-    if (!method.slot) continue;
-    if (method.slot->patch) Empty(*method.slot);
+  for (const MethodInfo* method : overloads) {
+    PatchSlot* slot = method->slot;
+    if (!slot) continue;
+    if (slot->patch) Empty(*slot);
     if (!function.IsValid()) continue;
-    method.slot->method = &method;
-    method.slot->patch = new Patch{runtime, function};
-    FilledSlots().push_back(method.slot);
+    slot->method = method;
+    slot->patch = new Patch{runtime, function};
+    FilledSlots().push_back(slot);
   }
   return 0;
 }

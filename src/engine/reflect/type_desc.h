@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace velk {
@@ -13,6 +14,17 @@ namespace velk {
 class Object;
 struct ClassInfo;
 struct EnumInfo;
+
+/// The body of a delegate made at run time from a description (a script function): arguments
+/// and result pass by address, as invokers take them; the result is assigned into constructed
+/// storage.
+class DynamicCallable {
+ public:
+  virtual ~DynamicCallable() = default;
+  virtual void Call(void* const* args, void* result) const = 0;
+  virtual bool Alive() const = 0;
+  virtual bool Equals(const DynamicCallable& other) const = 0;
+};
 
 enum class ValueKind : uint8_t {
   Void,
@@ -39,6 +51,7 @@ enum class ValueKind : uint8_t {
   Map,         // a map from `key` to `element`
   Optional,    // std::optional of `element`: a list of at most one (nil when empty)
   Variant,     // std::variant of `alternatives` (std::monostate is Void: nil)
+  Delegate,    // velk::Delegate<R(A...)>: `element` is R (null for void), `alternatives` the A...
 };
 
 /// True for the integer kinds (not Bool, not Enum).
@@ -89,6 +102,14 @@ struct TypeOps {
   size_t (*alternative)(const void* at) = nullptr;
   void* (*alternativeValue)(void* at) = nullptr;
   void* (*setAlternative)(void* at, size_t index) = nullptr;
+
+  // Delegate: makes the delegate at `at` call `body` (empty for null), gives back the body it was
+  // made with (null for one made otherwise), calls it (arguments and result as `DynamicCallable`
+  // takes them; nothing happens when it is unbound) and tells whether it is bound.
+  void (*bindCallable)(void* at, std::shared_ptr<const DynamicCallable> body) = nullptr;
+  const DynamicCallable* (*callable)(const void* at) = nullptr;
+  void (*callDelegate)(const void* at, void* const* args, void* result) = nullptr;
+  bool (*isBound)(const void* at) = nullptr;
 };
 
 struct TypeDesc {

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/base/delegate.h"
 #include "engine/base/error.h"
 #include "engine/base/object.h"
 #include "engine/reflect/class_info.h"
@@ -206,6 +207,73 @@ inline constexpr TypeOps kVariantOps{
                             std::make_index_sequence<std::variant_size_v<V>>());
     },
 };
+
+template <class D>
+struct DelegateOps;
+
+template <class R, class... A>
+struct DelegateOps<Delegate<R(A...)>> {
+  static_assert(!std::is_reference_v<R>, "a described delegate returns a value");
+  using D = Delegate<R(A...)>;
+
+  class Body final : public DelegateCallable<R, A...> {
+   public:
+    explicit Body(std::shared_ptr<const DynamicCallable> body) : _body(std::move(body)) {}
+    R Invoke(A... args) const override {
+      void* argv[sizeof...(A) + 1] = {
+          const_cast<void*>(static_cast<const void*>(std::addressof(args)))..., nullptr};
+      if constexpr (std::is_void_v<R>) {
+        _body->Call(argv, nullptr);
+      } else {
+        R result{};
+        _body->Call(argv, &result);
+        return result;
+      }
+    }
+    bool Alive() const override { return _body->Alive(); }
+    bool Equals(const DelegateCallable<R, A...>& other) const override {
+      auto* body = dynamic_cast<const Body*>(&other);
+      return body && _body->Equals(*body->_body);
+    }
+    const DynamicCallable* Dynamic() const { return _body.get(); }
+
+   private:
+    std::shared_ptr<const DynamicCallable> _body;
+  };
+
+  template <size_t... I>
+  static void CallWith(const D& delegate, void* const* args, void* result,
+                       std::index_sequence<I...>) {
+    if constexpr (std::is_void_v<R>) {
+      delegate(*static_cast<std::remove_reference_t<A>*>(args[I])...);
+    } else {
+      *static_cast<R*>(result) = delegate(*static_cast<std::remove_reference_t<A>*>(args[I])...);
+    }
+  }
+
+  static constexpr TypeOps kOps{
+      .construct = &Construct<D>,
+      .destroy = &Destroy<D>,
+      .copy = &Copy<D>,
+      .bindCallable =
+          [](void* at, std::shared_ptr<const DynamicCallable> body) {
+            *static_cast<D*>(at) = body ? D(std::make_shared<const Body>(std::move(body))) : D();
+          },
+      .callable = [](const void* at) -> const DynamicCallable* {
+        auto* body = dynamic_cast<const Body*>(static_cast<const D*>(at)->Body());
+        return body ? body->Dynamic() : nullptr;
+      },
+      .callDelegate =
+          [](const void* at, void* const* args, void* result) {
+            CallWith(*static_cast<const D*>(at), args, result, std::index_sequence_for<A...>());
+          },
+      .isBound = [](const void* at) { return static_cast<const D*>(at)->IsBound(); },
+  };
+};
+
+/// Delegates: scripts give functions, and get back the function a delegate was made from.
+template <class D>
+inline constexpr const TypeOps& kDelegateOps = DelegateOps<D>::kOps;
 
 template <class T>
 void* FromObject(Object* object) {

@@ -1,0 +1,373 @@
+// The bound fixture classes as scripts see them, and as native callers see their patches.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/base/error.h"
+#include "engine/lua/lua_runtime.h"
+#include "engine/reflect/class_info.h"
+#include "fixture.h"
+
+namespace velk {
+namespace {
+
+using testing::HasSubstr;
+
+class BindingsTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    if (runtime) runtime->Close();
+    runtime.Reset();
+    ObjectHeap::FlushFrameEnd();
+  }
+
+  /// Runs a chunk and returns its results.
+  LuaValueList Run(std::string_view code) { return runtime->Execute(code, "test"); }
+
+  /// Runs a chunk that must fail; returns the error's text.
+  std::string Fails(std::string_view code) {
+    try {
+      runtime->Execute(code, "test");
+    } catch (const ScriptError& error) {
+      return error.what();
+    }
+    ADD_FAILURE() << "no error from: " << code;
+    return {};
+  }
+
+  Ref<LuaRuntime> runtime = LuaRuntime::Create();
+};
+
+TEST_F(BindingsTest, ValueTypesAreCopiedAndHaveTheirOperators) {
+  auto r =
+      Run("local P = Native.Probe.Point\n"
+          "local a, b = P(1, 2, 3), P(10, 20, 30)\n"
+          "local c = a + b\n"
+          "local n = -a\n"
+          "local copy = a; copy.x = 7\n"  // a userdata copy is shared by the two names...
+          "local u = Native.Probe.Unit('u')\n"
+          "local p = u.position; p.x = 99\n"  // ...but a field read is a copy of its own
+          "return c.x, c.y, c.z, n.z, a.x, u.position.x, a:Dot(P(1, 0, 0)), P.Up().y,\n"
+          "       P(1, 2, 3) == P(1, 2, 3), P() == P(0, 0, 1), tostring(a)");
+  EXPECT_DOUBLE_EQ(r[0].ToNumber(), 11);
+  EXPECT_DOUBLE_EQ(r[1].ToNumber(), 22);
+  EXPECT_DOUBLE_EQ(r[2].ToNumber(), 33);
+  EXPECT_DOUBLE_EQ(r[3].ToNumber(), -3);
+  EXPECT_DOUBLE_EQ(r[4].ToNumber(), 7);
+  EXPECT_DOUBLE_EQ(r[5].ToNumber(), 0);
+  EXPECT_DOUBLE_EQ(r[6].ToNumber(), 7);
+  EXPECT_DOUBLE_EQ(r[7].ToNumber(), 1);
+  EXPECT_TRUE(r[8].AsBool());
+  EXPECT_FALSE(r[9].AsBool());
+  EXPECT_EQ(r[10].AsString(), "Probe.Point");
+}
+
+TEST_F(BindingsTest, ClassesShowTheirStaticsConstantsEnumerationsAndProperties) {
+  Probe::Unit::Instance();
+  Probe::Unit::created = 5;
+  auto r = Run(
+      "local Unit = Native.Probe.Unit\n"
+      "local before = Unit.created\n"
+      "Unit.created = 0\n"
+      "local u = Unit()\n"
+      "u.Level = 40\n"
+      "u.name = 'scout'\n"
+      "u.state = Unit.EState.Moving\n"
+      "return before, Unit.created, Unit.kMaxLevel, Native.Probe.EColor.Blue, Unit.EState.Dead,\n"
+      "       u.Level, u:Step(2), u.name, u.state, Unit.Instance.name,\n"
+      "       Native.Probe.Soldier.Instance == Unit.Instance, Unit.Twice(1 << 61), u.missing");
+  EXPECT_EQ(r[0].AsInteger(), 5);
+  EXPECT_EQ(Probe::Unit::created, 1);
+  EXPECT_EQ(r[1].AsInteger(), 1);
+  EXPECT_EQ(r[2].AsInteger(), 99);
+  EXPECT_EQ(r[3].AsInteger(), 4);
+  EXPECT_EQ(r[4].AsInteger(), 6);
+  EXPECT_EQ(r[5].AsInteger(), 40);
+  EXPECT_EQ(r[6].AsInteger(), 42);
+  EXPECT_EQ(r[7].AsString(), "scout");
+  EXPECT_EQ(r[8].AsInteger(), 5);
+  EXPECT_EQ(r[9].AsString(), "the one");
+  EXPECT_TRUE(r[10].AsBool());  // `Instance` is inherited
+  EXPECT_EQ(r[11].AsInteger(), int64_t(1) << 62);
+  EXPECT_TRUE(r[12].IsNil());
+}
+
+TEST_F(BindingsTest, ArgumentShapesCrossBothWays) {
+  auto r =
+      Run("local u = Native.Probe.Unit('u')\n"
+          "u.path[1] = 4; u.path[2] = 5\n"  // a live view: appends reach the native list
+          "local found, value = u:TryFind(1)\n"
+          "local missing, none = u:TryFind(7)\n"
+          "local a, b = u:Swap(1, 2)\n"
+          "local inverted = u:Invert({[3] = 1 << 40})\n"
+          "u:Configure({name = 'cfg', level = 3, ids = {9, 8}, unknown = true})\n"
+          "local settings = u:Current()\n"
+          "local other = Native.Probe.Unit('other')\n"
+          "u:Link(other)\n"
+          "return #u.path, found, value, missing, none, a, b, u:Echo('a\\0b'), u:Sum({1, 2, 3}),\n"
+          "       inverted[1 << 40], settings.name, settings.level, settings.ids[2],\n"
+          "       u:Partner() == other, rawequal(u:Partner(), other), u:Add(1), u:Add(1, 2), "
+          "u:Add('!'),\n"
+          "       u:Move({x = 1, y = 2}).y, u:Scaled(3), u:Scaled(3, 3), u:Maybe(true), "
+          "u:Maybe(false),\n"
+          "       u:Describe(nil), u:Describe(5), u:Describe('x')");
+  EXPECT_EQ(r[0].AsInteger(), 2);
+  EXPECT_TRUE(r[1].AsBool());
+  EXPECT_EQ(r[2].AsInteger(), 5);
+  EXPECT_FALSE(r[3].AsBool());
+  EXPECT_EQ(r[4].AsInteger(), 0);
+  EXPECT_EQ(r[5].AsInteger(), 2);
+  EXPECT_EQ(r[6].AsInteger(), 1);
+  EXPECT_EQ(r[7].AsString(), std::string("a\0b", 3));
+  EXPECT_EQ(r[8].AsInteger(), 6);
+  EXPECT_EQ(r[9].AsInteger(), 3);
+  EXPECT_EQ(r[10].AsString(), "cfg");
+  EXPECT_EQ(r[11].AsInteger(), 3);
+  EXPECT_EQ(r[12].AsInteger(), 8);
+  EXPECT_TRUE(r[13].AsBool());
+  EXPECT_TRUE(r[14].AsBool());  // one handle per object
+  EXPECT_EQ(r[15].AsInteger(), 2);
+  EXPECT_EQ(r[16].AsInteger(), 3);
+  EXPECT_EQ(r[17].AsString(), "u!");
+  EXPECT_DOUBLE_EQ(r[18].ToNumber(), 2);
+  EXPECT_EQ(r[19].AsInteger(), 6);  // the default factor
+  EXPECT_EQ(r[20].AsInteger(), 9);
+  EXPECT_EQ(r[21].AsInteger(), 7);
+  EXPECT_TRUE(r[22].IsNil());
+  EXPECT_EQ(r[23].AsString(), "none");
+  EXPECT_EQ(r[24].AsString(), "int 5");
+  EXPECT_EQ(r[25].AsString(), "text x");
+}
+
+TEST_F(BindingsTest, ScriptFunctionsBecomeDelegatesOfBoundMethodsAndFields) {
+  auto unit = MakeRef<Probe::Unit>("u");
+  unit->path = {1, 2, 3};
+  runtime->SetGlobal("u", LuaValue(Ref<Object>(unit)));
+  auto r =
+      Run("heard = nil\n"
+          "local function listener(text) heard = text end\n"
+          "u:Listen(listener)\n"
+          "Native.Probe.Unit.doubler = function(x) return x * 2 end\n"
+          "return u:Fold(function(x) return x * 10 end), u:Listener() == listener");
+  EXPECT_EQ(r[0].AsInteger(), 60);
+  EXPECT_TRUE(r[1].AsBool());  // the same function comes back
+  unit->Notify("hello");
+  EXPECT_EQ(runtime->Find("heard").AsString(), "hello");
+  EXPECT_EQ(Probe::Unit::doubler(21), 42);
+
+  // A native delegate reaches scripts as a function.
+  Probe::Unit::doubler = +[](int32_t x) { return x + 1; };
+  EXPECT_EQ(Run("return Native.Probe.Unit.doubler(41)")[0].AsInteger(), 42);
+
+  // A callback that raises reaches the script through the method that called it.
+  EXPECT_THAT(Fails("u:Fold(function() error('bad step') end)"), HasSubstr("Probe.Unit.Fold: "));
+  EXPECT_THAT(Fails("u:Fold(function() error('bad step') end)"), HasSubstr("bad step"));
+  EXPECT_THAT(Fails("u:Fold(function() return 'x' end)"), HasSubstr("bad result"));
+
+  // Once the runtime has closed, the delegates that scripts made are inert.
+  Run("Native.Probe.Unit.doubler = function(x) return -x end");
+  runtime->Close();
+  unit->Notify("after");
+  EXPECT_FALSE(unit->Listener().IsBound());
+  EXPECT_EQ(Probe::Unit::doubler(3), 0);
+  Probe::Unit::doubler = nullptr;
+}
+
+TEST_F(BindingsTest, TypedCallsConvertRecordsAndObjects) {
+  auto unit = MakeRef<Probe::Unit>("u");
+  Run("function MakeSettings() return {name = 'from script', level = 7, ids = {1, 2}} end\n"
+      "function Rename(u, name) u.name = name; return u end\n"
+      "function MakePoint() return Native.Probe.Point(1, 2, 3) end");
+  auto settings = runtime->Call<Probe::Settings>("MakeSettings");
+  EXPECT_EQ(settings.name, "from script");
+  EXPECT_EQ(settings.level, 7);
+  EXPECT_EQ(settings.ids, (std::vector<int32_t>{1, 2}));
+  Probe::Unit* back = runtime->Call<Probe::Unit*>("Rename", unit.Get(), std::string("renamed"));
+  EXPECT_EQ(back, unit.Get());
+  EXPECT_EQ(unit->name, "renamed");
+  EXPECT_FLOAT_EQ(runtime->Call<Probe::Point>("MakePoint").y, 2);
+  // A unit is no soldier.
+  EXPECT_THROW(runtime->Call<Probe::Soldier*>("Rename", unit.Get(), std::string("x")), Error);
+}
+
+TEST_F(BindingsTest, LiveViewsFollowTheNativeList) {
+  auto unit = MakeRef<Probe::Unit>("u");
+  runtime->SetGlobal("u", LuaValue(Ref<Object>(unit)));
+  Run("view = u.path");
+  unit->path = {1, 2, 3};
+  auto r = Run("local sum = 0; for _, v in ipairs(view) do sum = sum + v end; return #view, sum");
+  EXPECT_EQ(r[0].AsInteger(), 3);
+  EXPECT_EQ(r[1].AsInteger(), 6);
+  EXPECT_THAT(Fails("view[9] = 1"), HasSubstr("list index 9 is outside 1..4"));
+  EXPECT_THAT(Fails("view[1] = 'x'"), HasSubstr("got string"));
+  EXPECT_EQ(unit->path, (std::vector<int32_t>{1, 2, 3}));
+  unit->Destroy();
+  EXPECT_THAT(Fails("return #view"), HasSubstr("owner was destroyed"));
+}
+
+TEST_F(BindingsTest, BadCallsNameTheClassMethodAndArgument) {
+  Run("u = Native.Probe.Unit('u'); dead = Native.Probe.Unit('dead')");
+  runtime->Find("dead").AsObject()->Destroy();
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"u:Step('x')", "Probe.Unit.Step: argument 1 (by): "},
+      {"u:Step()", "Probe.Unit.Step: takes 1 argument, got 0"},
+      {"u:Step(1, 2)", "Probe.Unit.Step: takes 1 argument, got 2"},
+      {"u:Step(1.5)", "Probe.Unit.Step: argument 1 (by): "},
+      {"u:Step(1 << 40)", "does not fit"},
+      {"u.Step(3)", "Probe.Unit.Step: self must be a Probe.Unit, got integer (call with ':')"},
+      {"u:Add({})", "Probe.Unit.Add: no overload takes (table)"},
+      {"u:Move(nil)", "Probe.Unit.Move: argument 1 (by): "},
+      {"u:Link(Native.Probe.Point())", "Probe.Unit.Link: argument 1 (other): "},
+      {"u:Configure({level = 'high'})",
+       "Probe.Unit.Configure: argument 1 (settings): field 'level'"},
+      {"u:Sum({1, 'two'})", "Probe.Unit.Sum: argument 1 (values): [2]: "},
+      {"dead:Step(1)", "Probe.Unit.Step: the Probe.Unit object was destroyed"},
+      {"return dead.name", "Probe.Unit.name: the object was destroyed"},
+      {"dead.Level = 3", "Probe.Unit.Level: the object was destroyed"},
+      {"u:Link(dead)",
+       "Probe.Unit.Link: argument 1 (other): the Probe.Unit (destroyed) was destroyed"},
+      {"u.nothing = 1", "Probe.Unit.nothing: no writable property or field"},
+      {"Native.Probe.Unit.kMaxLevel = 1", "Probe.Unit.kMaxLevel: no writable static"},
+      {"Native.Probe.Unit(1, 2)", "Probe.Unit(): no overload takes (integer, integer)"},
+      {"Native.patch(Native.Probe.Unit, 'Nope', print)", "Probe.Unit has no method 'Nope'"},
+      {"Native.patch({}, 'Step', print)", "class table expected"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT(Fails(c.code), HasSubstr(c.message)) << c.code;
+  }
+  auto r = Run("return Native.isnull(dead), Native.isnull(u), Native.isnull(nil), tostring(dead)");
+  EXPECT_TRUE(r[0].AsBool());
+  EXPECT_FALSE(r[1].AsBool());
+  EXPECT_TRUE(r[2].AsBool());
+  EXPECT_EQ(r[3].AsString(), "Probe.Unit (destroyed)");
+}
+
+TEST_F(BindingsTest, PatchesInterceptNativeCallersUntilTakenAway) {
+  auto unit = MakeRef<Probe::Unit>("u");
+  unit->path = {10, 20};
+  Run("local Unit = Native.Probe.Unit\n"
+      "Native.patch(Unit, 'Step', function(self, by) return by * 100 end)\n"
+      "Native.patch(Unit, 'Twice', function(value) return value + 1 end)\n"
+      "Native.patch(Unit, 'Add', function(self, a, b)\n"
+      "  if b then return -1 end\n"
+      "  if type(a) == 'string' then return 'patched ' .. a end\n"
+      "  return -2\n"
+      "end)\n"
+      "Native.patch(Unit, 'TryFind', function(self, key) return true, key * 7 end)\n"
+      "Native.patch(Unit, 'Guard', function(self, damage) return 0 end)");
+  int32_t found = 0;
+  EXPECT_EQ(unit->Step(2), 200);
+  EXPECT_EQ(Probe::Unit::Twice(20), 21);
+  EXPECT_EQ(unit->Add(5), -2);
+  EXPECT_EQ(unit->Add(5, 6), -1);
+  EXPECT_EQ(unit->Add(std::string("x")), "patched x");
+  EXPECT_TRUE(unit->TryFind(6, found));
+  EXPECT_EQ(found, 42);
+  EXPECT_EQ(unit->Hit(10), 0);  // a protected method, patched for its native caller
+
+  // An error in a patch reaches the native caller with the traceback.
+  Run("Native.patch(Native.Probe.Unit, 'Step', function() error('no steps today') end)");
+  try {
+    unit->Step(1);
+    ADD_FAILURE() << "no error";
+  } catch (const ScriptError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("no steps today"));
+    EXPECT_THAT(error.what(), HasSubstr("stack traceback"));
+  }
+
+  Run("for _, name in ipairs({'Step', 'Twice', 'Add', 'TryFind', 'Guard'}) do\n"
+      "  Native.patch(Native.Probe.Unit, name, nil)\n"
+      "end");
+  EXPECT_EQ(unit->Step(2), 3);
+  EXPECT_EQ(Probe::Unit::Twice(20), 40);
+  EXPECT_EQ(unit->Add(5, 6), 11);
+  EXPECT_TRUE(unit->TryFind(1, found));
+  EXPECT_EQ(found, 20);
+  EXPECT_EQ(unit->Hit(10), 5);
+}
+
+TEST_F(BindingsTest, PatchOfAnOverrideReachesTheBaseVersion) {
+  auto soldier = MakeRef<Probe::Soldier>();
+  Run("local base = Native.base(Native.Probe.Unit, 'Step')\n"
+      "Native.patch(Native.Probe.Soldier, 'Step', function(self, by) return base(self, by) + 1000 "
+      "end)");
+  // The base version adds `by` to the level (1): the soldier's own version would add 10 times it.
+  EXPECT_EQ(soldier->Step(2), 1003);
+  Probe::Unit& asUnit = *soldier;
+  EXPECT_EQ(asUnit.Step(1), 1004);
+}
+
+TEST_F(BindingsTest, ClosingTheRuntimeEmptiesItsSlots) {
+  auto unit = MakeRef<Probe::Unit>("u");
+  runtime->SetGlobal("u", LuaValue(Ref<Object>(unit)));
+  runtime->SetGlobal("Close", LuaValue(LuaNativeFunction([this](std::span<const LuaValue>) {
+                       runtime->Close();
+                       return LuaValueList{};
+                     })));
+  // The patch closes the runtime that runs it, then goes on.
+  Run("Native.patch(Native.Probe.Unit, 'Step', function(self, by) Close(); return by * 2 end)\n"
+      "result = u:Step(4)");
+  EXPECT_FALSE(runtime);
+  EXPECT_EQ(unit->Step(4), 5);  // the body again
+}
+
+// Every bound method of every fixture class, called with wrong arguments and on destroyed
+// objects: each call fails with a script error and nothing breaks.
+TEST_F(BindingsTest, EveryBoundMethodRefusesBadCallsSafely) {
+  int calls = 0;
+  std::string code =
+      "wrong = {'text', 1.5, {}, function() end, true, Native.Probe.Point()}\n"
+      "calls = 0\n"
+      "dead = Native.Probe.Soldier(); deadPoint = Native.Probe.Point()\n"
+      "function Try(f, ...) local ok = pcall(f, ...); calls = calls + 1; return ok end\n";
+  runtime->Execute(code, "setup");
+  runtime->Find("dead").AsObject()->Destroy();
+  for (const ClassInfo* cls : AllClasses()) {
+    std::string_view name = cls->fullName;
+    if (name.rfind("Probe.", 0) != 0) continue;
+    for (const MethodInfo& ctor : cls->constructors) {
+      // Wrong types and one argument too many for each constructor.
+      runtime->Execute(fmt::format("local C = Native.{}\n"
+                                   "for _, w in ipairs(wrong) do\n"
+                                   "  local given = {{}}\n"
+                                   "  for j = 1, {} + 1 do given[j] = w end\n"
+                                   "  Try(C, table.unpack(given, 1, {} + 1))\n"
+                                   "end\n",
+                                   name, ctor.scriptArity, ctor.scriptArity),
+                       "constructors");
+    }
+    for (const MethodInfo& method : cls->methods) {
+      if (method.name[0] == '_' && method.name[1] == '_') continue;
+      std::string call = fmt::format("Native.{}.{}", name, method.name);
+      std::string self =
+          method.IsStatic() ? "" : (cls->kind == ClassKind::Value ? "deadPoint" : "dead");
+      std::string lead = self.empty() ? "" : self + ", ";
+      // Too many arguments, each argument of a wrong type, and (for instances) a destroyed self.
+      std::string script = fmt::format(
+          "local f = {0}\n"
+          "local n = {1}\n"
+          "local args = {{}}\n"
+          "for i = 1, n + 3 do args[i] = 0 end\n"
+          "Try(f, {2}table.unpack(args, 1, n + 3))\n"
+          "for i = 1, n do for _, w in ipairs(wrong) do\n"
+          "  local given = {{}}\n"
+          "  for j = 1, n do given[j] = (j == i) and w or 0 end\n"
+          "  Try(f, {2}table.unpack(given, 1, n))\n"
+          "end end\n"
+          "Try(f, {2}table.unpack(args, 1, n))\n",
+          call, method.scriptArity, lead);
+      runtime->Execute(script, call);
+      ++calls;
+    }
+  }
+  EXPECT_GT(calls, 10);
+  EXPECT_GT(runtime->Find("calls").AsInteger(), 100);
+  // Nothing changed behind the failures.
+  EXPECT_EQ(Run("return Native.Probe.Unit('x'):Add(2, 3)")[0].AsInteger(), 5);
+}
+
+}  // namespace
+}  // namespace velk

@@ -1,0 +1,109 @@
+// Classes that the binding tests drive from scripts: one of every shape that scripts can meet.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/base/delegate.h"
+#include "engine/base/object.h"
+#include "engine/reflect/macros.h"
+
+namespace Probe {
+
+enum class VELK_REFLECT EColor { Red = 1, Green = 2, Blue = 4 };
+
+/// A value type: crosses as a copy.
+struct VELK_REFLECT Point {
+  float x = 0;
+  float y = 0;
+  float z = 0;
+
+  Point() = default;
+  Point(float x, float y, float z);
+  Point operator+(const Point& other) const;
+  Point operator-() const;
+  bool operator==(const Point& other) const;
+  float Dot(const Point& other) const;
+  static Point Up();
+};
+
+/// A record that scripts give as a table.
+struct VELK_REFLECT Settings {
+  std::string name;
+  int32_t level = 0;
+  std::vector<int32_t> ids;
+  bool enabled = false;
+};
+
+class VELK_REFLECT Unit : public velk::Object {
+ public:
+  enum class EState { Idle, Moving = 5, Dead };
+  static constexpr int32_t kMaxLevel = 99;
+  /// Units made since the process started; scripts may reset it.
+  static int32_t created;
+
+  Unit();
+  explicit Unit(std::string name);
+
+  virtual int32_t Step(int32_t by);
+  static int64_t Twice(int64_t value);
+  int32_t Add(int32_t a);
+  int32_t Add(int32_t a, int32_t b);
+  std::string Add(const std::string& text);
+  bool TryFind(int32_t key, int32_t& value);
+  void Swap(VELK_REF int32_t& a, VELK_REF int32_t& b);
+  std::vector<uint8_t> Echo(const std::vector<uint8_t>& bytes);
+  int32_t Sum(const std::vector<int32_t>& values);
+  std::map<int64_t, int32_t> Invert(const std::map<int32_t, int64_t>& values);
+  void Configure(const Settings& settings);
+  Settings Current() const;
+  Point Move(const Point& by);
+  Unit* Partner() const;
+  void Link(Unit* other);
+  double Mix(double a, double b);
+  int32_t Scaled(int32_t value, int32_t factor = 2);
+  std::optional<int32_t> Maybe(bool give);
+  std::string Describe(const std::variant<std::monostate, int64_t, std::string>& value);
+  /// Takes a hit through the protected `Guard`.
+  int32_t Hit(int32_t damage);
+  /// Adds up what `handler` gives for each step of the path.
+  int32_t Fold(const velk::Delegate<int32_t(int32_t)>& handler);
+  void Listen(velk::Delegate<void(const std::string&)> listener);
+  velk::Delegate<void(const std::string&)> Listener() const;
+  void Notify(const std::string& text);
+
+  /// A callback that scripts may set and native code calls.
+  static velk::Delegate<int32_t(int32_t)> doubler;
+
+  VELK_PROPERTY int32_t GetLevel() const;
+  VELK_PROPERTY void SetLevel(int32_t level);
+  /// The unit that scripts reach without making one.
+  VELK_PROPERTY static Unit* Instance();
+
+  EState state = EState::Idle;
+  std::string name;
+  Point position;
+  std::vector<int32_t> path;
+
+ protected:
+  virtual int32_t Guard(int32_t damage);
+
+ private:
+  int32_t _level = 1;
+  Settings _settings;
+  velk::Weak<Unit> _partner;
+  velk::Delegate<void(const std::string&)> _listener;
+};
+
+class VELK_REFLECT Soldier : public Unit {
+ public:
+  Soldier();
+
+  int32_t Step(int32_t by) override;
+};
+
+}  // namespace Probe

@@ -56,6 +56,14 @@ std::string Logger::SetLoggerSb(const std::string& format, std::span<const Forma
   return sb;
 }
 
+std::string Logger::SetLoggerSb(const std::string& format) { return SetLoggerSb(format, {}); }
+
+void Logger::Log(const std::string& s) { Log(s, {}); }
+
+void Logger::LogWarning(const std::string& s) { LogWarning(s, {}); }
+
+void Logger::Assert(bool condition, const std::string& s) { Assert(condition, s, {}); }
+
 void Logger::Log(const std::string& s, std::span<const FormatArg> p) {
   const std::string text = SetLoggerSb(s, p);
   ToFile(text);

@@ -23,16 +23,22 @@ class VELK_REFLECT Logger {
   static void InitLogger();
   /// The formatted text: `format` with its placeholders filled from `para`, or `format` untouched
   /// (braces included) when there are no arguments.
-  static std::string SetLoggerSb(const std::string& format, std::span<const FormatArg> para = {});
+  static std::string SetLoggerSb(const std::string& format);
+  VELK_NATIVE static std::string SetLoggerSb(const std::string& format,
+                                             std::span<const FormatArg> para);
 
-  static void Log(const std::string& s, std::span<const FormatArg> p = {});
+  static void Log(const std::string& s);
+  VELK_NATIVE static void Log(const std::string& s, std::span<const FormatArg> p);
   /// The object form: the local time and " -- " ahead of the value's text.
-  static void LogValue(const FormatArg& o);
-  static void LogWarning(const std::string& s, std::span<const FormatArg> p = {});
+  VELK_NATIVE static void LogValue(const FormatArg& o);
+  static void LogWarning(const std::string& s);
+  VELK_NATIVE static void LogWarning(const std::string& s, std::span<const FormatArg> p);
   /// Safe from any thread.
   static void LogError(const std::string& s);
-  static void LogError(const std::string& s, std::span<const FormatArg> para);
-  static void Assert(bool condition, const std::string& s, std::span<const FormatArg> p = {});
+  VELK_NATIVE static void LogError(const std::string& s, std::span<const FormatArg> para);
+  static void Assert(bool condition, const std::string& s);
+  VELK_NATIVE static void Assert(bool condition, const std::string& s,
+                                 std::span<const FormatArg> p);
   /// Logs `str` followed by the current call stack, one frame a line, at error level.
   static void LogStackTrace(const std::string& str);
   /// The heap in use, in whole mebibytes, followed by " mb".

@@ -49,7 +49,7 @@ class VELK_REFLECT ThreadTaskMaster : public velk::Object {
   /// Items waiting for a worker (for inspection).
   VELK_NATIVE size_t WaitingCount() const;
 
-  ThreadTaskMaster();
+  VELK_NATIVE ThreadTaskMaster();
   ~ThreadTaskMaster() override;
 
  protected:

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "engine/math/vector3.h"
 
 /// The payload of a post on the event bus. A post may also carry none (null).
 class IMessage {
@@ -39,4 +42,12 @@ enum class EEventType : int32_t {
   CancelLockPointShadowEvent = 24,
   LockBloom = 25,
   HomeCameraUpdate = 26,
+};
+
+/// A queued spawn or delete of an empty placeholder actor, kept by the map manager under its user
+/// data. Not a bus payload.
+struct EmptyEventParam {
+  std::string UserData;
+  velk::Vector3 Position;
+  int32_t RepeatCount = 0;
 };

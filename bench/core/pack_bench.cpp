@@ -135,5 +135,5 @@ BENCHMARK(BM_VerifyAndUnpack)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 // 70% of the plain loop's speed or better: at most 1/0.7 of its time.
-VELK_RATIO("pack verify+unpack vs plain loop", "BM_VerifyAndUnpack", "BM_PlainReadDigestWrite",
-           1.43);
+VELK_RATIO("pack verify+unpack vs plain loop", "BM_VerifyAndUnpack/iterations:3",
+           "BM_PlainReadDigestWrite/iterations:3", 1.43);

@@ -1,6 +1,7 @@
 #include "engine/scene/component.h"
 
 #include "engine/base/error.h"
+#include "engine/reflect/class_info.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/scene_world.h"
 #include "engine/scene/transform.h"
@@ -9,6 +10,14 @@ namespace velk {
 
 using detail::Guarded;
 using detail::SceneWorld;
+
+ComponentType ComponentType::OfClass(const ClassInfo& type) {
+  return {[](const Component& component, const void* context) {
+            const ClassInfo* own = ClassOf(&component);
+            return own && own->IsA(*static_cast<const ClassInfo*>(context));
+          },
+          &type};
+}
 
 SceneObject* Component::GetSceneObject() const { return _owner.Get(); }
 

@@ -13,6 +13,7 @@ namespace velk {
 
 class Component;
 class FrameLoop;
+struct ClassInfo;
 class SceneObject;
 class Transform;
 
@@ -34,6 +35,9 @@ struct ComponentType {
       return dynamic_cast<const T*>(&component) != nullptr;
     }};
   }
+  /// Components whose class is `type` or derives from it, by their class tables (for callers that
+  /// know a type only at run time, such as the script bindings).
+  static ComponentType OfClass(const ClassInfo& type);
 };
 
 /// What a component sees, in this order:

@@ -36,6 +36,9 @@ using SceneBuilder = std::function<void(Scene& scene)>;
 /// step and reaches 1.
 class VELK_REFLECT SceneOperation : public Object {
  public:
+  /// Made by the scene manager only.
+  VELK_NATIVE SceneOperation() = default;
+
   float GetProgress() const { return _progress; }
   bool IsDone() const { return _done; }
   bool GetAllowActivation() const { return _allowActivation; }

@@ -96,6 +96,11 @@ class VELK_REFLECT SceneObject : public Object {
   /// Every live component, the transform first, in the order they were added.
   VELK_NATIVE std::vector<Component*> GetAllComponents() const;
 
+  /// Calls the method of that name on every component that has one taking a single string (or
+  /// nothing), found through the class tables; how the platform's messages reach an object.
+  /// Returns false (and logs a warning) when no component has such a method.
+  bool SendMessage(std::string_view method, std::string_view text);
+
   template <class T>
   T* GetComponent() const {
     return dynamic_cast<T*>(GetComponent(ComponentType::Of<T>()));

@@ -30,7 +30,7 @@ enum class Space : uint8_t { World, Self };
 
 class VELK_REFLECT Transform : public Component {
  public:
-  Transform();
+  VELK_NATIVE Transform();
   ~Transform() override;
 
   VELK_NATIVE static void* operator new(size_t size);

@@ -20,6 +20,9 @@ class Mover : public Component {
   std::vector<Weak<Transform>> path;
   float speed = 0.0f;
   int created = 0;
+  std::vector<std::string> messages;
+
+  void OnMessage(const std::string& text) { messages.push_back(text); }
 
  protected:
   void OnCreate() override {
@@ -50,6 +53,18 @@ struct MoverTable {
     pathType.ops = &reflect::kListOps<std::vector<Weak<Transform>>>;
     speedType = {ValueKind::Float, sizeof(float), alignof(float), "float"};
     resultType = {ValueKind::Ref, sizeof(Ref<Mover>), alignof(Ref<Mover>), "Ref<Mover>"};
+    stringType = {ValueKind::String, sizeof(std::string), alignof(std::string), "std::string"};
+    stringType.ops = &reflect::kStringOps;
+    voidType = {ValueKind::Void, 0, 1, "void"};
+    messageParams[0] = {"text", &stringType};
+    method.name = "OnMessage";
+    method.params = messageParams;
+    method.result = &voidType;
+    method.scriptArity = 1;
+    method.owner = &info;
+    method.invoke = [](void* self, void* const* args, void*) {
+      static_cast<Mover*>(self)->OnMessage(*static_cast<const std::string*>(args[0]));
+    };
     resultType.ops = &reflect::kRefOps<Mover>;
 
     fields[0] = {"target", &targetType, offset(&probe->target), kFieldSerialized};
@@ -77,26 +92,34 @@ struct MoverTable {
     info.toObject = [](void* self) -> Object* { return static_cast<Mover*>(self); };
     info.isInstance = [](Object* object) { return dynamic_cast<Mover*>(object) != nullptr; };
     info.constructors = {&constructor, 1};
+    info.methods = {&method, 1};
     info.fields = fields;
     classes[0] = &info;
     table.classes = classes;
     RegisterClassTable(table);
   }
 
-  TypeDesc targetType, buddyType, pathElement, pathType, speedType, resultType;
+  TypeDesc targetType, buddyType, pathElement, pathType, speedType, resultType, stringType,
+      voidType;
   FieldInfo fields[4];
-  MethodInfo constructor{};
+  ParamInfo messageParams[1];
+  MethodInfo constructor{}, method{};
   ClassInfo info{};
   const ClassInfo* ancestors[1];
   const ClassInfo* classes[1];
   ClassTable table;
 };
 
+const ClassInfo& MoverClass() {
+  static MoverTable table;
+  return table.info;
+}
+
 class Cloning : public SceneTest {
  protected:
   void SetUp() override {
     SceneTest::SetUp();
-    static MoverTable table;
+    MoverClass();
   }
 };
 
@@ -173,6 +196,22 @@ TEST_F(Cloning, PlacementAndAsynchronousCopies) {
   ASSERT_NE(done[0], nullptr);
   EXPECT_EQ(done[0]->GetTransform()->GetParent(), parent);
   EXPECT_EQ(done[1], nullptr);
+}
+
+TEST_F(Cloning, MessagesReachComponentsByMethodName) {
+  LogCapture log;
+  SceneObject* listener = SceneObject::Create("SDKEventListener");
+  Mover* first = listener->AddComponent<Mover>();
+  Mover* second = listener->AddComponent<Mover>();
+  EXPECT_TRUE(listener->SendMessage("OnMessage", "login ok"));
+  EXPECT_THAT(first->messages, ElementsAre("login ok"));
+  EXPECT_THAT(second->messages, ElementsAre("login ok"));
+  EXPECT_FALSE(listener->SendMessage("OnMissing", "x"));
+  // A type known only by its class table finds the same components.
+  EXPECT_EQ(listener->GetComponent(ComponentType::OfClass(MoverClass())), first);
+  EXPECT_EQ(listener->GetComponent(ComponentType::OfClass(MoverClass()))->GetName(),
+            "SDKEventListener");
+  EXPECT_TRUE(log.Contains("no receiver", LogLevel::Warning));
 }
 
 TEST_F(Cloning, ComponentsWithoutADescriptionAreLeftOut) {

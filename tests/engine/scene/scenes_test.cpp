@@ -107,8 +107,8 @@ TEST_F(Scenes, UnloadDestroysTheSceneAndMovesTheActiveOne) {
   LogCapture log;
   LoadNow("Start", LoadSceneMode::Single);
   Ref<SceneOperation> home = LoadNow("Home", LoadSceneMode::Additive);
-  Scene* homeScene = home->GetScene();
-  SceneManager::SetActiveScene(homeScene);
+  Weak<Scene> homeScene = home->GetScene();
+  SceneManager::SetActiveScene(homeScene.Get());
   Weak<SceneObject> homeRoot = SceneObject::Find("Home root");
   events.clear();
 
@@ -122,7 +122,8 @@ TEST_F(Scenes, UnloadDestroysTheSceneAndMovesTheActiveOne) {
   EXPECT_EQ(unload->GetScene(), nullptr);
   EXPECT_EQ(SceneManager::GetActiveScene()->GetName(), "Start");
   // A vanished scene cannot be made active, and the last scene stays.
-  EXPECT_FALSE(SceneManager::SetActiveScene(homeScene));
+  EXPECT_FALSE(homeScene);
+  EXPECT_FALSE(SceneManager::SetActiveScene(homeScene.Get()));
   EXPECT_FALSE(SceneManager::UnloadSceneAsync(SceneManager::GetActiveScene()));
   EXPECT_TRUE(log.Contains("last loaded scene", LogLevel::Warning));
 }

@@ -65,13 +65,12 @@ class VELK_REFLECT UFile {
   static void ReFileName(const std::string& filePath, const std::string& newFilePath);
   /// The whole file; no value when missing. Readers never block writers here, so the sharing mode
   /// of other platforms has no counterpart.
-  VELK_NATIVE static std::optional<Bytes> ReadFile(const std::string& filePath);
-  VELK_NATIVE static std::optional<Bytes> ReadFile(const std::string& filePath, int32_t share) {
+  static std::optional<Bytes> ReadFile(const std::string& filePath);
+  static std::optional<Bytes> ReadFile(const std::string& filePath, int32_t share) {
     return ReadFile(filePath);
   }
   static std::string ReadFileStr(const std::string& filePath);
-  VELK_NATIVE static std::optional<std::vector<std::string>> ReadAllFileLine(
-      const std::string& filePath);
+  static std::optional<std::vector<std::string>> ReadAllFileLine(const std::string& filePath);
   /// Replaces the file; its folder must exist.
   static void WriteAllText(const std::string& filePath, const std::string& content);
   static void WriteAllBytes(const std::string& filePath, const Bytes& content);
@@ -103,7 +102,7 @@ class VELK_REFLECT UFile {
                                                 SizedFiles& files);
 
   /// A file of the packaged folder; no value (and an error log) when it cannot be read.
-  VELK_NATIVE static std::optional<Bytes> GetTextForStreamingAssets(const std::string& path);
+  static std::optional<Bytes> GetTextForStreamingAssets(const std::string& path);
 
   /// Posts the file (form field "file") and the text fields as a multipart form; `callback` hears
   /// true on success, false on a connection or HTTP error. A missing file throws at once.

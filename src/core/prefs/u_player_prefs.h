@@ -40,8 +40,15 @@ class VELK_REFLECT UPlayerPrefs {
   static void SetIntList(const std::string& key, const std::vector<int32_t>& values);
   static void SetLongList(const std::string& key, const std::vector<int64_t>& values);
   static void SetFloatList(const std::string& key, const std::vector<float>& values);
-  // TODO(script): GetLuaIntTable, GetLuaLongTable and GetLuaFloatTable hand GetList<int32_t>,
-  // GetList<int64_t> and GetList<float> to LuaManager::ConvertArrayToLuaTable.
+  /// The stored lists for the scripts, which receive them as tables whose entry i + 1 is element i
+  /// (lists cross the bindings as 1-based tables).
+  static std::vector<int32_t> GetLuaIntTable(const std::string& key) {
+    return GetList<int32_t>(key);
+  }
+  static std::vector<int64_t> GetLuaLongTable(const std::string& key) {
+    return GetList<int64_t>(key);
+  }
+  static std::vector<float> GetLuaFloatTable(const std::string& key) { return GetList<float>(key); }
   // TODO(core): SetResQuality and GetResQuality are SetEnum/GetEnum of ResDefine::ResQuality once
   // the game constants land.
 

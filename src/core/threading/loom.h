@@ -33,7 +33,7 @@ class VELK_REFLECT Loom : public velk::Object {
   /// Makes the live `Loom` unless one exists.
   static void Initialize();
   /// The live `Loom` (made when missing).
-  static Loom* Current();
+  VELK_PROPERTY static Loom* Current();
   /// The live `Loom`, or null; never makes one.
   VELK_NATIVE static Loom* TryCurrent();
   /// Actions on the thread pool now.

@@ -26,7 +26,7 @@ class VELK_REFLECT ThreadTaskMaster : public velk::Object {
   /// groups skip their soldiers' tick.
   static inline bool isUSE_SLAVE = false;
 
-  static ThreadTaskMaster& Instance();
+  VELK_PROPERTY static ThreadTaskMaster& Instance();
   VELK_NATIVE static ThreadTaskMaster* TryInstance();
   /// Ends the pool (joining its workers); the next `Instance` makes a fresh one.
   VELK_NATIVE static void DestroyInstance();

@@ -41,7 +41,9 @@ TEST_F(UPlayerPrefsTest, ListsUseTheInvariantFormWhateverTheLocale) {
   std::setlocale(LC_NUMERIC, old.c_str());
 
   UPlayerPrefs::SetLongList("l", {9000000000, -1});
-  EXPECT_EQ(UPlayerPrefs::GetList<int64_t>("l"), (std::vector<int64_t>{9000000000, -1}));
+  EXPECT_EQ(UPlayerPrefs::GetLuaLongTable("l"), (std::vector<int64_t>{9000000000, -1}));
+  UPlayerPrefs::SetIntList("i", {3, 1, 2});
+  EXPECT_EQ(UPlayerPrefs::GetLuaIntTable("i"), (std::vector<int32_t>{3, 1, 2}));
   UPlayerPrefs::SetIntList("empty", {});
   EXPECT_EQ(UPlayerPrefs::GetString("empty", "unset"), "");
   EXPECT_TRUE(UPlayerPrefs::GetList<int32_t>("empty").empty());

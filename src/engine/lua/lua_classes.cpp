@@ -38,6 +38,40 @@ constexpr bool IsScalar(ValueKind kind) {
          kind == ValueKind::Pointer;
 }
 
+// The common scalars with no detour; false for anything else and for every failure.
+bool ReadScalarFast(lua_State* state, int index, const TypeDesc& type, Scalar* at) {
+  int isNumber = 0;
+  switch (type.kind) {
+    case ValueKind::Double: {
+      lua_Number value = lua_tonumberx(state, index, &isNumber);
+      at->number = static_cast<double>(value);
+      return isNumber;
+    }
+    case ValueKind::Float: {
+      lua_Number value = lua_tonumberx(state, index, &isNumber);
+      *reinterpret_cast<float*>(at) = static_cast<float>(value);
+      return isNumber;
+    }
+    case ValueKind::Int64: {
+      lua_Integer value = lua_tointegerx(state, index, &isNumber);
+      at->integer = static_cast<int64_t>(value);
+      return isNumber;
+    }
+    case ValueKind::Int32: {
+      lua_Integer value = lua_tointegerx(state, index, &isNumber);
+      if (!isNumber || value < INT32_MIN || value > INT32_MAX) return false;
+      *reinterpret_cast<int32_t*>(at) = static_cast<int32_t>(value);
+      return true;
+    }
+    case ValueKind::Bool:
+      if (lua_type(state, index) != LUA_TBOOLEAN) return false;
+      *reinterpret_cast<bool*>(at) = lua_toboolean(state, index);
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The common scalars without the general reader's detours; anything else, and every failure, goes
 // to the general reader.
 void ReadScalar(lua_State* state, int index, const TypeDesc& type, Scalar* at) {
@@ -170,7 +204,50 @@ struct MethodGroup {
   bool exact;
   // A unary operator, which the library calls with its operand twice.
   bool unary = false;
+  // One overload of an object's method with scalar arguments and result only: the common case,
+  // called without the general path's frame.
+  bool simple = false;
 };
+
+// True for a method that `CallSimple` can take.
+bool IsSimple(std::span<const MethodInfo> overloads) {
+  if (overloads.size() != 1) return false;
+  const MethodInfo& method = overloads[0];
+  if (method.IsStatic() || (method.flags & kMethodConstructor)) return false;
+  if (method.owner->kind != ClassKind::Object || method.params.size() > kMaxParams) return false;
+  if (method.result->kind != ValueKind::Void && !IsScalar(method.result->kind)) return false;
+  for (const ParamInfo& param : method.params) {
+    if (param.mode != ParamMode::In || param.hasDefault || param.notNull) return false;
+    if (!IsScalar(param.type->kind) || param.type->kind == ValueKind::Pointer) return false;
+  }
+  return true;
+}
+
+// The simple case: an object, its exact count of scalar arguments, a scalar result or none.
+// Anything unusual takes the general path, which also words the errors.
+int CallSimple(lua_State* state, const MethodInfo& method, bool exact) {
+  int top = lua_gettop(state);
+  Handle* handle = HandleAt(state, 1);
+  if (!handle || top - 1 != method.scriptArity) return -1;
+  Object* object = handle->ref.Get();
+  if (!object || !handle->header.meta->cls->IsA(*method.owner)) return -1;
+  Scalar scalars[kMaxParams + 1];
+  void* args[kMaxParams + 1];
+  size_t count = method.params.size();
+  for (size_t i = 0; i < count; ++i) {
+    args[i] = &scalars[i];
+    if (!ReadScalarFast(state, static_cast<int>(i) + 2, *method.params[i].type, &scalars[i])) {
+      return -1;
+    }
+  }
+  const TypeDesc& resultType = *method.result;
+  void* result = resultType.kind == ValueKind::Void ? nullptr : &scalars[kMaxParams];
+  Invoker invoke = exact && method.invokeExact ? method.invokeExact : method.invoke;
+  invoke(method.owner->FromObject(object), args, result);
+  if (!result) return 0;
+  PushValue(state, resultType, result);
+  return 1;
+}
 
 [[noreturn]] void NoOverload(lua_State* state, const MethodGroup& group, int top) {
   const MethodInfo& first = group.overloads[0];
@@ -238,6 +315,10 @@ void* SelfOf(lua_State* state, int index, const ClassInfo& owner) {
 }
 
 int CallGroupImpl(lua_State* state, const MethodGroup& group) {
+  if (group.simple) {
+    int results = CallSimple(state, group.overloads[0], group.exact);
+    if (results >= 0) return results;
+  }
   if (group.unary) lua_settop(state, 1);
   int top = lua_gettop(state);
   const MethodInfo& method = ChooseOverload(state, group, top);
@@ -261,7 +342,8 @@ int CallGroup(lua_State* state) {
 void PushMethodGroup(lua_State* state, std::span<const MethodInfo> overloads, int base,
                      bool exact) {
   auto* group = static_cast<MethodGroup*>(lua_newuserdatauv(state, sizeof(MethodGroup), 0));
-  *group = {overloads.data(), static_cast<uint32_t>(overloads.size()), base, exact, false};
+  *group = {overloads.data(),   static_cast<uint32_t>(overloads.size()), base, exact, false,
+            IsSimple(overloads)};
   lua_pushcclosure(state, &CallGroup, 1);
 }
 
@@ -606,8 +688,12 @@ int ClassCall(lua_State* state) {
   std::string message;
   try {
     if (cls.constructors.empty()) throw StateError("the class has no public constructor");
-    MethodGroup group{cls.constructors.data(), static_cast<uint32_t>(cls.constructors.size()), 2,
-                      false, false};
+    MethodGroup group{cls.constructors.data(),
+                      static_cast<uint32_t>(cls.constructors.size()),
+                      2,
+                      false,
+                      false,
+                      false};
     return CallGroupImpl(state, group);
   } catch (const std::exception& error) {
     message = fmt::format("{}(): {}", cls.fullName, error.what());
@@ -824,11 +910,12 @@ void PushObject(lua_State* state, Object* object) {
 Handle* HandleAt(lua_State* state, int index) {
   if (lua_type(state, index) != LUA_TTABLE) return nullptr;
   lua_rawgeti(state, index, 1);
-  const UserMeta* meta = MetaOf(state, -1);
+  auto* handle = static_cast<Handle*>(lua_touserdata(state, -1));
   // The table keeps the handle, so the pointer outlives the pop.
-  auto* handle = meta && meta->kind == UserKind::Object
-                     ? static_cast<Handle*>(lua_touserdata(state, -1))
-                     : nullptr;
+  if (handle && (lua_rawlen(state, -1) < sizeof(Handle) || handle->header.magic != kUserMagic ||
+                 handle->header.meta->kind != UserKind::Object)) {
+    handle = nullptr;
+  }
   lua_pop(state, 1);
   return handle;
 }

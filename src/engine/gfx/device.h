@@ -324,6 +324,8 @@ class GraphicsDevice {
   /// Copies colour from one target to another, scaling with a filter.
   virtual void Blit(GpuHandle src, const RectInt& srcRect, GpuHandle dst,
                     const RectInt& dstRect) = 0;
+  /// Copies depth between two targets of the same size and depth format.
+  virtual void BlitDepth(GpuHandle src, GpuHandle dst, int width, int height) = 0;
 
   /// Shows the frame (window) or finishes it (offscreen).
   virtual void Present() = 0;

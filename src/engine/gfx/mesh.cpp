@@ -343,7 +343,14 @@ Ref<Mesh> Mesh::CreateCube(float size) {
 
 Ref<Mesh> Mesh::CreateQuad(float size) {
   const Vector3 faces[1] = {{0, 0, -1}};
-  return MakeMesh(faces, size, "Quad");
+  auto mesh = MakeMesh(faces, size, "Quad");
+  // The face sits half a size in front of the origin; bring it back to the origin.
+  auto vertices = mesh->GetVertices();
+  for (auto& v : vertices)
+    v.z = 0;
+  mesh->SetVertices(vertices);
+  mesh->RecalculateBounds();
+  return mesh;
 }
 
 Ref<Mesh> Mesh::CreatePlane(float size) {

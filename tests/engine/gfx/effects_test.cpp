@@ -138,6 +138,21 @@ TEST_F(EffectsTest, VolumeDesaturatesAndBrightensThroughPostProcessing) {
   EXPECT_FALSE(VolumeManager::Instance()->HasActiveEffects(*_camera));
 }
 
+TEST_F(EffectsTest, CameraSceneTexturesHoldTheOpaqueColourAndDepth) {
+  if (!_device) return;
+  ShaderLibrary::AddSearchPath(VELK_GFX_TEST_DATA);
+  Quad(Color::Red(), {0, 0, 0}, 2.0f);
+  MeshRenderer* cover = Quad(Color::White(), {0, 0, -1}, 8.0f);
+  cover->SetSharedMaterial(MakeRef<Material>(Shader::Find("Test/ShowScene")).Get());
+  _camera->Settings().requiresColorTexture = true;
+  _camera->Settings().requiresDepthTexture = true;
+  RenderPipeline::RenderFrame();
+  Image screen = ReadScreen();
+  SaveScreen("scene_textures");
+  EXPECT_EQ(screen.Pixel(32, 32), 0xFFFFFFFFu) << "red quad: red copied, depth near";
+  EXPECT_EQ(screen.Pixel(2, 2), 0x0000FFFFu) << "background: black copied, depth far";
+}
+
 /// Hands every camera frame a colour table, as a grading feature does.
 class LutFeature : public ScriptableRendererFeature {
  public:

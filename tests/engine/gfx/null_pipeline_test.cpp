@@ -54,6 +54,7 @@ TEST_F(NullPipelineTest, CountsDrawsAfterLayerAndFrustumCulling) {
   // The two renderers of equal mesh and material share one instanced draw.
   EXPECT_EQ(DrawsOfOneFrame(), 2u) << "the one behind the camera is culled";
   EXPECT_EQ(RenderPipeline::LastStats().drawnRenderers, 3);
+  EXPECT_EQ(RenderPipeline::LastStats().culledRenderers, 1);
   EXPECT_EQ(_device->Stats().instances, 3u);
   _camera->SetCullingMask(~(1u << 3));
   EXPECT_EQ(DrawsOfOneFrame(), 2u);

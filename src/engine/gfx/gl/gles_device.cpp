@@ -506,6 +506,13 @@ class GlesDevice final : public GraphicsDevice {
     glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer(_target));
   }
 
+  void BlitDepth(GpuHandle src, GpuHandle dst, int width, int height) override {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer(src));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Framebuffer(dst));
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer(_target));
+  }
+
   void Present() override { _context->Swap(); }
   int Width() const override { return _width; }
   int Height() const override { return _height; }

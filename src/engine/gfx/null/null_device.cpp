@@ -114,6 +114,7 @@ class NullDevice final : public GraphicsDevice {
   void Blit(GpuHandle src, const RectInt&, GpuHandle dst, const RectInt&) override {
     _clearColors[dst] = _clearColors[src];
   }
+  void BlitDepth(GpuHandle, GpuHandle, int, int) override {}
   void Present() override {}
   int Width() const override { return _width; }
   int Height() const override { return _height; }

@@ -169,6 +169,40 @@ class MainLightShadowPass final : public ScriptableRenderPass {
   Ref<RenderTexture> _target;
 };
 
+/// Copies the camera's colour after the opaques and the sky into "_CameraOpaqueTexture", or its
+/// depth after the opaques into "_CameraDepthTexture", for effects that sample the scene.
+class CopySceneTexturePass final : public ScriptableRenderPass {
+ public:
+  CopySceneTexturePass(RenderTexture* source, bool depth) : _source(source), _depth(depth) {
+    SetRenderPassEvent(depth ? RenderPassEvent::kAfterRenderingOpaques
+                             : RenderPassEvent::kAfterRenderingSkybox);
+    SetProfilingName(depth ? "Copy Depth" : "Copy Color");
+  }
+  void Execute(ScriptableRenderContext& context, RenderingData&) override {
+    if (!_source) return;
+    int w = _source->Width();
+    int h = _source->Height();
+    if (_depth) {
+      _copy = RenderTexture::GetTemporary(w, h, 0, TextureFormat::Depth24Stencil8);
+      GraphicsDevice::Get().BlitDepth(_source->GpuTarget(), _copy->GpuTarget(), w, h);
+      Shader::SetGlobalTexture("_CameraDepthTexture", _copy.Get());
+    } else {
+      _copy = RenderTexture::GetTemporary(w, h, 0, _source->Format());
+      DrawContext::Get().Blit(_source.Get(), _copy.Get());
+      Shader::SetGlobalTexture("_CameraOpaqueTexture", _copy.Get());
+    }
+    context.RestoreCameraTarget();
+  }
+  void FrameCleanup(CommandBuffer&) override {
+    if (_copy) RenderTexture::ReleaseTemporary(_copy.Get());
+  }
+
+ private:
+  Ref<RenderTexture> _source;
+  Ref<RenderTexture> _copy;
+  bool _depth;
+};
+
 class FinalBlitPass final : public ScriptableRenderPass {
  public:
   FinalBlitPass(RenderTexture* source, RenderTexture* destination, RectInt rect)
@@ -212,6 +246,10 @@ void SetFrameGlobals(const RenderingData& data) {
   auto& globals = Shader::Globals();
   float t = Time::GameTime();
   globals.SetVector(kTime, {t / 20.0f, t, t * 2.0f, t * 3.0f});
+  float w = static_cast<float>(std::max(1, data.cameraData.pixelRect.width));
+  float h = static_cast<float>(std::max(1, data.cameraData.pixelRect.height));
+  static const int kScreenParams = PropertyToID("_ScreenParams");
+  globals.SetVector(kScreenParams, {w, h, 1.0f + 1.0f / w, 1.0f + 1.0f / h});
   int index = data.lightData.mainLightIndex;
   if (index >= 0) {
     Light* light = data.lightData.visibleLights[index];
@@ -255,11 +293,10 @@ float RenderScaleOf(const Camera& camera, const RenderPipelineAsset& asset) {
   return std::clamp(scale, 0.1f, 2.0f);
 }
 
-void Cull(Camera& camera, RenderingData& data) {
+void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   Matrix4x4 vp = data.cameraData.projection * data.cameraData.view;
   auto planes = GeometryUtility::CalculateFrustumPlanes(vp);
   uint32_t mask = camera.GetCullingMask();
-  RenderStats stats;
   for (Renderer* renderer : Renderer::ActiveRenderers()) {
     if (renderer->GetForceRenderingOff()) continue;
     if (renderer->GetShadowCastingMode() != ShadowCastingMode::Off) {
@@ -275,7 +312,6 @@ void Cull(Camera& camera, RenderingData& data) {
     }
     data.cullResults.renderers.push_back(renderer);
   }
-  gLastStats.culledRenderers = stats.culledRenderers;
   data.cullResults.visibleLights = Light::ActiveLights();
   data.lightData.visibleLights = data.cullResults.visibleLights;
   Light* main = Light::MainLight();
@@ -323,7 +359,8 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   // Scaled or post-processed frames draw into a target of their own first.
   Ref<RenderTexture> intermediate;
   bool scaled = std::abs(cd.renderScale - 1.0f) > 1e-3f;
-  if (isBase && (scaled || cd.postProcessEnabled)) {
+  bool sceneTextures = cd.requiresOpaqueTexture || cd.requiresDepthTexture;
+  if (isBase && (scaled || cd.postProcessEnabled || sceneTextures)) {
     int w = std::max(1, static_cast<int>(std::lround(finalRect.width * cd.renderScale)));
     int h = std::max(1, static_cast<int>(std::lround(finalRect.height * cd.renderScale)));
     intermediate = RenderTexture::GetTemporary(
@@ -336,7 +373,7 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   }
   context.RestoreCameraTarget();
   RenderPipeline::BeginCameraRendering()(&context, &camera);
-  Cull(camera, data);
+  Cull(camera, data, context.Stats());
   SetFrameGlobals(data);
 
   ScriptableRenderer renderer;
@@ -361,9 +398,15 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   buffers(CameraEvent::AfterShadows, RenderPassEvent::kAfterRenderingShadows);
   buffers(CameraEvent::BeforeForwardOpaque, RenderPassEvent::kBeforeRenderingOpaques);
   add(new DrawObjectsPass(true, RenderPassEvent::kBeforeRenderingOpaques));
+  if (intermediate && cd.requiresDepthTexture) {
+    add(new CopySceneTexturePass(intermediate.Get(), true));
+  }
   buffers(CameraEvent::AfterForwardOpaque, RenderPassEvent::kAfterRenderingOpaques);
   buffers(CameraEvent::BeforeSkybox, RenderPassEvent::kBeforeRenderingSkybox);
   if (camera.GetClearFlags() == CameraClearFlags::Skybox && isBase) add(new SkyboxPass());
+  if (intermediate && cd.requiresOpaqueTexture) {
+    add(new CopySceneTexturePass(intermediate.Get(), false));
+  }
   buffers(CameraEvent::AfterSkybox, RenderPassEvent::kAfterRenderingSkybox);
   buffers(CameraEvent::BeforeForwardAlpha, RenderPassEvent::kBeforeRenderingTransparents);
   add(new DrawObjectsPass(false, RenderPassEvent::kBeforeRenderingTransparents));

@@ -6,6 +6,8 @@ uniform mat4 velk_MatrixVP;
 uniform vec4 velk_CameraPosition;
 // (t / 20, t, 2t, 3t), t in seconds of scaled time.
 uniform vec4 _Time;
+// (width, height, 1 + 1 / width, 1 + 1 / height) of the camera's target in pixels.
+uniform vec4 _ScreenParams;
 // Direction towards the main light (w 0) and its colour times intensity.
 uniform vec4 velk_MainLightPosition;
 uniform vec4 velk_MainLightColor;

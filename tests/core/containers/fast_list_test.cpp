@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/containers/data_ptr_array.h"
 #include "core/containers/indexed_set.h"
@@ -208,6 +209,18 @@ TEST(DataPtrArray, SharedHandleFreesOnItsLastRelease) {
   EXPECT_EQ(records.SpawnDataPtr()->index(), 1);
   EXPECT_EQ(records.SpawnDataPtr()->index(), 0);
   EXPECT_EQ(records.Count(), 2);
+}
+
+TEST(DataPtrArray, GrowthStopsAtTheLargestSlotNumber) {
+  Records records(20000);
+  std::vector<velk::Ref<DataPtr>> handles;
+  for (int i = 0; i < kMaxDataPtrSlots; ++i)
+    handles.push_back(records.SpawnDataPtr());
+  EXPECT_EQ(records.Capacity(), kMaxDataPtrSlots);
+  EXPECT_EQ(handles.back()->index(), kMaxDataPtrSlots - 1);
+  EXPECT_THROW(records.SpawnDataPtr(), velk::StateError);
+  records.RestorDataPtr(*handles[5]);
+  EXPECT_EQ(records.SpawnDataPtr()->index(), 5);
 }
 
 TEST(DataPtrArray, ClearAndZeroCapacity) {

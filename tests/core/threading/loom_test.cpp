@@ -65,6 +65,22 @@ TEST_F(LoomTest, AThrowingActionIsLoggedAndTheBatchGoesOn) {
   EXPECT_EQ(capture.Count(velk::LogLevel::Error), 1u);
 }
 
+TEST_F(LoomTest, AThrowingDelayedActionRunsOnce) {
+  velk::LogCapture capture;
+  int calls = 0;
+  Loom::QueueOnMainThread(
+      [&calls] {
+        ++calls;
+        throw std::runtime_error("broken delayed action");
+      },
+      0.1f);
+  for (int i = 0; i < 5; ++i)
+    Frame(0.3f);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(capture.Count(velk::LogLevel::Error), 1u);
+  EXPECT_EQ(Loom::Current()->PendingCount(), 0u);
+}
+
 TEST_F(LoomTest, DelayedActionsWaitForTheWalkAndRunNewestFirst) {
   Loom::QueueOnMainThread(Append('a'), 0.1f);
   Loom::QueueOnMainThread(Append('b'), 0.1f);

@@ -27,6 +27,14 @@ struct View {
   void* container;
 };
 
+// A list longer than this is refused rather than made.
+constexpr lua_Integer kMaxListCount = lua_Integer(1) << 24;
+
+bool MayBeNil(ValueKind kind) {
+  return IsObjectKind(kind) || kind == ValueKind::Optional || kind == ValueKind::Variant ||
+         kind == ValueKind::Delegate;
+}
+
 [[noreturn]] void Expected(lua_State* state, int index, std::string_view expected) {
   throw ArgumentError(fmt::format("{} expected, got {}", expected, DescribeValue(state, index)));
 }
@@ -98,6 +106,16 @@ void ReadList(lua_State* state, int index, const TypeDesc& type, void* at) {
   if (!lua_istable(state, index) || HandleAt(state, index)) Expected(state, index, "a list table");
   int table = lua_absindex(state, index);
   size_t count = lua_rawlen(state, table);
+  // An argument array tells its count in `n`, so that nils inside it count too.
+  lua_pushliteral(state, "n");
+  if (lua_rawget(state, table) == LUA_TNUMBER && lua_isinteger(state, -1)) {
+    lua_Integer n = lua_tointeger(state, -1);
+    if (n < 0 || n > kMaxListCount) {
+      throw ArgumentError(fmt::format("list count n = {} is out of range", n));
+    }
+    count = static_cast<size_t>(n);
+  }
+  lua_pop(state, 1);
   type.ops->clear(at);
   type.ops->resize(at, count);
   for (size_t i = 0; i < count; ++i) {
@@ -513,6 +531,11 @@ void PushValue(lua_State* state, const TypeDesc& type, const void* at) {
       for (size_t i = 0; i < count; ++i) {
         PushValue(state, *type.element, type.ops->element(list, i));
         lua_rawseti(state, -2, static_cast<lua_Integer>(i) + 1);
+      }
+      // Elements that may be nil make an argument array, which carries its count.
+      if (MayBeNil(type.element->kind)) {
+        lua_pushinteger(state, static_cast<lua_Integer>(count));
+        lua_setfield(state, -2, "n");
       }
       return;
     }

@@ -109,7 +109,9 @@ TEST_F(BindingsTest, ArgumentShapesCrossBothWays) {
           "u:Add('!'),\n"
           "       u:Move({x = 1, y = 2}).y, u:Scaled(3), u:Scaled(3, 3), u:Maybe(true), "
           "u:Maybe(false),\n"
-          "       u:Describe(nil), u:Describe(5), u:Describe('x')");
+          "       u:Describe(nil), u:Describe(5), u:Describe('x'),\n"
+          "       u:CountSet({n = 4, 1, nil, 'x'}), u:Trio(other).n, u:Trio(other)[2], "
+          "u:Trio(other)[3] == other");
   EXPECT_EQ(r[0].AsInteger(), 2);
   EXPECT_TRUE(r[1].AsBool());
   EXPECT_EQ(r[2].AsInteger(), 5);
@@ -136,6 +138,10 @@ TEST_F(BindingsTest, ArgumentShapesCrossBothWays) {
   EXPECT_EQ(r[23].AsString(), "none");
   EXPECT_EQ(r[24].AsString(), "int 5");
   EXPECT_EQ(r[25].AsString(), "text x");
+  EXPECT_EQ(r[26].AsInteger(), 204);  // two of four set: the nils count through `n`
+  EXPECT_EQ(r[27].AsInteger(), 3);
+  EXPECT_TRUE(r[28].IsNil());
+  EXPECT_TRUE(r[29].AsBool());
 }
 
 TEST_F(BindingsTest, ScriptFunctionsBecomeDelegatesOfBoundMethodsAndFields) {

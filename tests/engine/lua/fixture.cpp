@@ -87,6 +87,16 @@ std::string Unit::Describe(const std::variant<std::monostate, int64_t, std::stri
   return "none";
 }
 
+int32_t Unit::CountSet(
+    const std::vector<std::variant<std::monostate, int64_t, std::string>>& values) {
+  int32_t set = 0;
+  for (const auto& value : values)
+    set += value.index() != 0 ? 1 : 0;
+  return set * 100 + static_cast<int32_t>(values.size());
+}
+
+std::vector<Unit*> Unit::Trio(Unit* other) { return {this, nullptr, other}; }
+
 int32_t Unit::Hit(int32_t damage) { return Guard(damage); }
 
 int32_t Unit::Guard(int32_t damage) { return damage / 2; }

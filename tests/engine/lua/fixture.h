@@ -68,6 +68,10 @@ class VELK_REFLECT Unit : public velk::Object {
   int32_t Scaled(int32_t value, int32_t factor = 2);
   std::optional<int32_t> Maybe(bool give);
   std::string Describe(const std::variant<std::monostate, int64_t, std::string>& value);
+  /// How many of an argument array's values are set, and how many it has.
+  int32_t CountSet(const std::vector<std::variant<std::monostate, int64_t, std::string>>& values);
+  /// This unit, nobody and `other`.
+  std::vector<Unit*> Trio(Unit* other);
   /// Takes a hit through the protected `Guard`.
   int32_t Hit(int32_t damage);
   /// Adds up what `handler` gives for each step of the path.

@@ -1,10 +1,9 @@
 #include "core/threading/loom.h"
 
-#include <thread>
-
 #include "core/logging/logger.h"
 #include "core/time/clock.h"
 #include "engine/base/clock.h"
+#include "engine/jobs/thread_pool.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 
@@ -99,8 +98,7 @@ void Loom::RunAsync(Action a) {
   Initialize();
   if (numThreads.load() < maxThreads) {
     numThreads.fetch_add(1);
-    // TODO(engine/jobs): hand the action to the shared thread pool once it lands.
-    std::thread(&Loom::RunAction, std::move(a)).detach();
+    velk::ThreadPool::Shared().Run([a = std::move(a)]() mutable { RunAction(std::move(a)); });
     return;
   }
   QueueOnMainThread(std::move(a));

@@ -1,0 +1,114 @@
+// Hand-over between threads: a queue that any thread may fill and drain, and a manual-reset event
+// (stays signalled until reset, releasing every waiter).
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velk {
+
+/// A first-in first-out queue safe for any number of producers and consumers.
+template <class T>
+class ConcurrentQueue {
+ public:
+  void Push(T item) {
+    {
+      std::lock_guard lock(_mutex);
+      _items.push_back(std::move(item));
+    }
+    _ready.notify_one();
+  }
+  std::optional<T> TryPop() {
+    std::lock_guard lock(_mutex);
+    if (_items.empty()) return std::nullopt;
+    T item = std::move(_items.front());
+    _items.pop_front();
+    return item;
+  }
+  /// Waits until an item arrives or `Close` is called; empty once closed and drained.
+  std::optional<T> WaitPop() {
+    std::unique_lock lock(_mutex);
+    _ready.wait(lock, [this] { return !_items.empty() || _closed; });
+    if (_items.empty()) return std::nullopt;
+    T item = std::move(_items.front());
+    _items.pop_front();
+    return item;
+  }
+  /// Takes every item at once, in order.
+  std::vector<T> Drain() {
+    std::deque<T> taken;
+    {
+      std::lock_guard lock(_mutex);
+      taken.swap(_items);
+    }
+    return std::vector<T>(std::make_move_iterator(taken.begin()),
+                          std::make_move_iterator(taken.end()));
+  }
+  /// Wakes every waiter; later waits return at once when the queue is empty.
+  void Close() {
+    {
+      std::lock_guard lock(_mutex);
+      _closed = true;
+    }
+    _ready.notify_all();
+  }
+  size_t Count() const {
+    std::lock_guard lock(_mutex);
+    return _items.size();
+  }
+  bool Empty() const { return Count() == 0; }
+  void Clear() {
+    std::lock_guard lock(_mutex);
+    _items.clear();
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  std::condition_variable _ready;
+  std::deque<T> _items;
+  bool _closed = false;
+};
+
+/// An event that stays set until `Reset`; `Wait` returns at once while it is set.
+class ManualResetEvent {
+ public:
+  explicit ManualResetEvent(bool initiallySet = false) : _set(initiallySet) {}
+
+  void Set() {
+    {
+      std::lock_guard lock(_mutex);
+      _set = true;
+    }
+    _changed.notify_all();
+  }
+  void Reset() {
+    std::lock_guard lock(_mutex);
+    _set = false;
+  }
+  bool IsSet() const {
+    std::lock_guard lock(_mutex);
+    return _set;
+  }
+  void Wait() {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [this] { return _set; });
+  }
+  /// False when the time ran out first.
+  template <class Rep, class Period>
+  bool WaitFor(std::chrono::duration<Rep, Period> timeout) {
+    std::unique_lock lock(_mutex);
+    return _changed.wait_for(lock, timeout, [this] { return _set; });
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  std::condition_variable _changed;
+  bool _set;
+};
+
+}  // namespace velk

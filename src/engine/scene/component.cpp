@@ -69,13 +69,17 @@ void Component::Deactivate() {
   Guarded(*this, "OnDisable", [](Component& c) { c.OnDisable(); });
 }
 
+void Component::EndLife() {
+  Guarded(*this, "OnDestroy", [](Component& c) { c.Object::Destroy(); });
+}
+
 void Component::Destroy() {
   if (!IsAlive()) return;
   if (_isTransform) throw StateError("a transform is destroyed only with its object");
   Ref<Component> keep(this);
   Deactivate();
   if (!IsAlive()) return;
-  Object::Destroy();
+  EndLife();
   if (SceneObject* owner = _owner.Get()) {
     std::erase_if(owner->_components, [&](const Ref<Component>& c) { return c.Raw() == this; });
   }

@@ -123,6 +123,8 @@ class VELK_REFLECT Component : public Object {
   void Activate();
   /// The object stops being active in the hierarchy, or the component is about to go.
   void Deactivate();
+  /// Ends the component's life; a throwing `OnDestroy` is logged, the component is gone anyway.
+  void EndLife();
 
   Weak<SceneObject> _owner;
   /// The component's place in the frame list, or -1 while it receives no frame callbacks.

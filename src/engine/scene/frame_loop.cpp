@@ -22,8 +22,14 @@ void RunHooks(SceneWorld& world, FramePhase phase) {
 }  // namespace
 
 void FrameLoop::Tick() {
-  Time::BeginFrame();
   SceneWorld& world = SceneWorld::Get();
+  if (world.ticking) throw StateError("a frame cannot start inside another one");
+  world.ticking = true;
+  struct EndOfTick {
+    SceneWorld& world;
+    ~EndOfTick() { world.ticking = false; }
+  } endOfTick{world};
+  Time::BeginFrame();
   world.playing = true;
 
   world.StepOperations();

@@ -28,7 +28,8 @@ class VELK_REFLECT FrameLoop {
   /// At most this many fixed steps run in one frame; the rest of a long frame is dropped.
   static constexpr int kMaxFixedStepsPerFrame = 8;
 
-  /// Runs one frame: advances the frame clock (`Time::BeginFrame`), then the phases above.
+  /// Runs one frame: advances the frame clock (`Time::BeginFrame`), then the phases above. Main
+  /// thread; throws `StateError` when called from inside a frame.
   static void Tick();
 
   /// The scaled step of `FixedUpdate` (0.02 s unless changed).

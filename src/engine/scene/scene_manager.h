@@ -1,6 +1,7 @@
 // Loading and unloading of scenes by name, single or additive, and the list of loaded scenes with
 // the active one, into which new objects go. The content layer registers a builder per scene name;
-// a load runs over frames (stepped by the frame loop) and builds the scene when it activates.
+// a load runs over frames (stepped by the frame loop) and builds the scene when it activates. The
+// whole scene layer belongs to the main thread.
 #pragma once
 
 #include <cstdint>
@@ -98,7 +99,7 @@ class VELK_REFLECT SceneManager {
   VELK_NATIVE static MulticastDelegate<void(Scene*, Scene*)>& ActiveSceneChanged();
 
   /// Destroys every scene and object, the kept ones too, and drops pending loads and frame work:
-  /// the end of the process, or a clean slate in a test.
+  /// the end of the process, or a clean slate in a test. Throws `StateError` inside a frame.
   VELK_NATIVE static void Reset();
 };
 

@@ -68,8 +68,10 @@ Transform* SceneObject::GetTransform() const { return _transform.Get(); }
 Scene* SceneObject::GetScene() const { return _scene.Get(); }
 
 SceneObject* SceneObject::Create(std::string name, Transform* parent) {
-  if (parent && IsNull(parent)) throw NullReferenceError("the parent of a new object is destroyed");
-  SceneObject* parentObject = parent ? parent->GetSceneObject() : nullptr;
+  SceneObject* parentObject = parent && parent->IsAlive() ? parent->GetSceneObject() : nullptr;
+  if (parent && (!parentObject || parentObject->_tornDown)) {
+    throw NullReferenceError("the parent of a new object is destroyed");
+  }
   Scene* scene = parentObject ? parentObject->GetScene() : &SceneWorld::Get().TargetScene();
   Ref<SceneObject> object(new SceneObject(std::move(name), scene));
   if (parent) {
@@ -193,7 +195,7 @@ void SceneObject::TearDown() {
     Component* component = _components[i].Raw();
     if (!component || !component->IsAlive()) continue;
     component->Deactivate();
-    if (component->IsAlive()) component->Object::Destroy();
+    if (component->IsAlive()) component->EndLife();
   }
   // Out of the parent's children or the scene's roots.
   if (Transform* transform = _transform.Raw()) {
@@ -215,7 +217,8 @@ Component* SceneObject::AddComponent(const Ref<Component>& component) {
 }
 
 bool SceneObject::Attach(Component* component) {
-  if (!IsAlive()) detail::ThrowNullReference(typeid(SceneObject).name());
+  // An object on its way out takes nothing new: its teardown would never reach it.
+  if (!IsAlive() || _tornDown) detail::ThrowNullReference(typeid(SceneObject).name());
   if (component->_isTransform) throw StateError("an object has exactly one transform");
   if (component->_owner.Handle() != ObjectHandle{}) {
     throw StateError("the component is attached to an object already");

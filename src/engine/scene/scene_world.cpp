@@ -66,6 +66,9 @@ SceneWorld* SceneWorld::TryGet() { return gWorld; }
 void SceneWorld::Reset() {
   SceneWorld* world = gWorld;
   if (!world) return;
+  if (world->_walking > 0 || world->ticking) {
+    throw StateError("the scene layer cannot be reset inside a frame");
+  }
   // Objects destroyed now may still reach the world from their callbacks; it goes away after.
   for (size_t i = world->_scenes.size(); i-- > 0;) {
     if (Scene* scene = world->_scenes[i].Get()) scene->DestroyObjects();
@@ -107,7 +110,8 @@ void SceneWorld::SetActive(Scene* scene) {
   Scene* previous = _active.Get();
   if (previous == scene) return;
   _active = scene;
-  activeSceneChanged(previous, scene);
+  GuardedRun("a handler of the active scene's change",
+             [&] { activeSceneChanged(previous, scene); });
 }
 
 void SceneWorld::List(Component& component) {
@@ -269,7 +273,7 @@ void SceneWorld::Activate(SceneOperation& op) {
   } else if (!_active) {
     SetActive(scene.Get());
   }
-  sceneLoaded(scene.Get(), op._mode);
+  GuardedRun("a handler of a scene's load", [&] { sceneLoaded(scene.Get(), op._mode); });
 }
 
 void SceneWorld::Unload(Scene& scene) {
@@ -287,14 +291,14 @@ void SceneWorld::Unload(Scene& scene) {
     }
     SetActive(next);
   }
-  sceneUnloaded(&scene);
+  GuardedRun("a handler of a scene's unload", [&] { sceneUnloaded(&scene); });
   scene.Destroy();
 }
 
 void SceneWorld::Finish(SceneOperation& op) {
   if (op._notified) return;
   op._notified = true;
-  op.completed(&op);
+  GuardedRun("a handler of a scene operation", [&] { op.completed(&op); });
 }
 
 }  // namespace velk::detail

@@ -85,6 +85,7 @@ class SceneWorld {
   MulticastDelegate<void()> hooks[4];
 
   bool playing = false;
+  bool ticking = false;
   float fixedStep = 0.02f;
   double fixedAccumulator = 0.0;
 

@@ -153,7 +153,10 @@ Transform* Transform::Find(std::string_view path) const {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   SceneObject* self = GetSceneObject();
   if (!self) detail::ThrowNullReference(typeid(Transform).name());
-  if (parent && IsNull(parent)) throw NullReferenceError("the new parent is destroyed");
+  SceneObject* parentOwner = parent && parent->IsAlive() ? parent->GetSceneObject() : nullptr;
+  if (parent && (!parentOwner || parentOwner->_tornDown)) {
+    throw NullReferenceError("the new parent is destroyed");
+  }
   if (parent == GetParent()) return;
   if (parent && parent->IsChildOf(this)) {
     throw ArgumentError(

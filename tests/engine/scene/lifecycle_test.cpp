@@ -176,6 +176,23 @@ TEST_F(Lifecycle, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {
   EXPECT_TRUE(log.Contains("hook", LogLevel::Error));
 }
 
+TEST_F(Lifecycle, CallsThatWouldBreakTheFrameAreRefused) {
+  LogCapture log;
+  SceneObject* object = SceneObject::Create("o");
+  Probe* a = Add(object, "a");
+  a->onUpdate = [](Probe&) { FrameLoop::Tick(); };
+  a->onLate = [](Probe&) { SceneManager::Reset(); };
+  // A dying object takes no new children or components: its teardown would miss them.
+  a->onDestroy = [&](Probe& self) { SceneObject::Create("late child", self.GetTransform()); };
+  Frame();
+  EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+  EXPECT_TRUE(log.Contains("inside another one", LogLevel::Error));
+  EXPECT_TRUE(log.Contains("cannot be reset inside a frame", LogLevel::Error));
+  object->Destroy();
+  EXPECT_TRUE(log.Contains("OnDestroy", LogLevel::Error));
+  EXPECT_EQ(SceneObject::Find("late child"), nullptr);
+}
+
 TEST_F(Lifecycle, ApplicationEventsReachEnabledActiveComponents) {
   Probe* a = Add(SceneObject::Create("a"), "a");
   Probe* b = Add(SceneObject::Create("b"), "b");

@@ -128,6 +128,27 @@ TEST_F(Scenes, UnloadDestroysTheSceneAndMovesTheActiveOne) {
   EXPECT_TRUE(log.Contains("last loaded scene", LogLevel::Warning));
 }
 
+TEST_F(Scenes, AThrowingHandlerOrBuilderDoesNotStopTheLoad) {
+  LogCapture log;
+  SceneManager::RegisterSceneBuilder("Broken", [](Scene&) {
+    SceneObject::Create("half");
+    throw StateError("bad content");
+  });
+  SceneManager::SceneLoaded().Add(Delegate<void(Scene*, LoadSceneMode)>::Closure(
+      nullptr, [](Scene*, LoadSceneMode) { throw StateError("bad handler"); }));
+  Ref<SceneOperation> op = SceneManager::LoadSceneAsync("Broken");
+  int after = 0;
+  op->completed.Add(
+      Delegate<void(SceneOperation*)>::Closure(nullptr, [&](SceneOperation*) { ++after; }));
+  Frame(2);
+  EXPECT_TRUE(op->IsDone());
+  EXPECT_EQ(after, 1);
+  EXPECT_TRUE(log.Contains("bad content", LogLevel::Error));
+  EXPECT_TRUE(log.Contains("bad handler", LogLevel::Error));
+  EXPECT_EQ(SceneManager::GetActiveScene()->GetName(), "Broken");
+  EXPECT_NE(SceneObject::Find("half"), nullptr);
+}
+
 TEST_F(Scenes, UnknownNamesGiveNoOperation) {
   LogCapture log;
   EXPECT_FALSE(SceneManager::LoadSceneAsync("Nowhere"));

@@ -95,4 +95,6 @@ Image ReadScreen() {
   return ReadTarget(0, 0, device.Width(), device.Height());
 }
 
+void CaptureScreenshot(const std::string& path) { SavePng(path, ReadScreen()); }
+
 }  // namespace velk

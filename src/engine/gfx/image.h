@@ -29,5 +29,7 @@ Image DecodePng(const uint8_t* data, size_t size);
 /// Reads the device's current target (a rectangle of it, or all of the default target).
 Image ReadTarget(int x, int y, int width, int height);
 Image ReadScreen();
+/// Writes the screen to a PNG file (the drive tool's and the tests' screenshots).
+void CaptureScreenshot(const std::string& path);
 
 }  // namespace velk

@@ -584,6 +584,21 @@ bool Shader::IsKeywordEnabled(std::string_view keyword) {
 }
 const std::set<std::string>& Shader::GlobalKeywords() { return Keywords(); }
 
+void ShaderVariantCollection::Add(Shader* shader, int pass, std::set<std::string> keywords,
+                                  bool instanced) {
+  if (IsNull(shader)) return;
+  _entries.push_back({Ref<Shader>(shader), pass, std::move(keywords), instanced});
+}
+
+int ShaderVariantCollection::WarmUp(int maxVariants) {
+  for (int done = 0; done < maxVariants && _next < _entries.size(); ++done, ++_next) {
+    const auto& entry = _entries[_next];
+    if (!entry.shader || entry.pass < 0 || entry.pass >= entry.shader->PassCount()) continue;
+    entry.shader->GetVariant(entry.pass, entry.keywords, entry.instanced);
+  }
+  return static_cast<int>(_entries.size() - _next);
+}
+
 void ShaderLibrary::AddSearchPath(const std::string& directory) {
   auto& library = Library();
   if (std::find(library.paths.begin(), library.paths.end(), directory) == library.paths.end()) {

@@ -187,6 +187,26 @@ class VELK_REFLECT Shader : public Object {
   std::map<std::pair<const ShaderPass*, uint64_t>, ShaderVariant> _variants;
 };
 
+/// Variants to compile ahead of use, a few a frame, so that the first draw does not stall.
+class VELK_REFLECT ShaderVariantCollection : public Object {
+ public:
+  void Add(Shader* shader, int pass, std::set<std::string> keywords, bool instanced = false);
+  int VariantCount() const { return static_cast<int>(_entries.size()); }
+  /// Compiles up to `maxVariants` of those not compiled yet; returns how many are left.
+  int WarmUp(int maxVariants);
+  bool IsWarmedUp() const { return _next >= _entries.size(); }
+
+ private:
+  struct Entry {
+    Ref<Shader> shader;
+    int pass;
+    std::set<std::string> keywords;
+    bool instanced;
+  };
+  std::vector<Entry> _entries;
+  size_t _next = 0;
+};
+
 /// Where shaders come from: files under search paths (named by their @shader line), shaders
 /// registered by code, and a loader that the asset layer installs for shaders in content.
 class ShaderLibrary {

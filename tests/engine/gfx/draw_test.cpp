@@ -128,5 +128,19 @@ TEST_F(DrawTest, RenderTextureReadsBackAndBlitsToTheScreen) {
   EXPECT_EQ(RenderTexture::GetTemporary(32, 16, 24), target) << "the pool hands it out again";
 }
 
+TEST_F(DrawTest, WarmUpCompilesAFewVariantsAFrame) {
+  Shader* lit = Shader::Find("Velk/Lit");
+  auto collection = MakeRef<ShaderVariantCollection>();
+  collection->Add(lit, 0, {});
+  collection->Add(lit, 0, {"_MAIN_LIGHT_SHADOWS"});
+  collection->Add(lit, 1, {}, true);
+  size_t before = lit->VariantCount();
+  EXPECT_EQ(collection->WarmUp(2), 1);
+  EXPECT_EQ(collection->WarmUp(2), 0);
+  EXPECT_TRUE(collection->IsWarmedUp());
+  EXPECT_LE(lit->VariantCount(), before + 3);
+  EXPECT_GE(lit->VariantCount(), 3u);
+}
+
 }  // namespace
 }  // namespace velk::test

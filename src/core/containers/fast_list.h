@@ -15,8 +15,9 @@ namespace com::VELK::FastGeneric {
 /// Slot numbers are 16-bit: a list holds at most this many slots.
 inline constexpr int kMaxFastListSlots = 32767;
 
-/// `T` implements `IIndexObj`. The list does not own its objects; the caller keeps them alive
-/// (usually through `Ref<T>` members of the owner) for as long as they are in the list.
+/// `T` is an object that implements `IIndexObj`. The list holds a reference to each of its objects,
+/// so a slot never dangles; an object destroyed while in the list reads as an empty slot to walkers
+/// until it is removed.
 template <class T>
 class FastList {
  public:
@@ -38,11 +39,11 @@ class FastList {
         throw velk::StateError("FastList is full (32767 slots)");
       }
       slot = static_cast<int16_t>(objList.size());
-      objList.push_back(obj);
+      objList.emplace_back(obj);
     } else {
       slot = recycle.front();
       recycle.pop_front();
-      objList[slot] = obj;
+      objList[slot] = velk::Ref<T>(obj);
     }
     obj->index(slot);
     ++mCount;
@@ -60,10 +61,10 @@ class FastList {
 
   bool Contains(const T* obj) const { return obj->index() != -1; }
 
-  /// The slot's object; null for an empty slot or an index outside the slots.
+  /// The slot's object; null for an empty slot, a destroyed object or an index outside the slots.
   T* operator[](int index) const {
     if (index < 0 || index >= ArrayCount()) return nullptr;
-    return objList[index];
+    return objList[index].Get();
   }
 
   /// Forgets every slot. The objects keep their indices, so callers end or drop them first.
@@ -81,15 +82,15 @@ class FastList {
     int target = -1;
     bool moved = false;
     for (int i = 0; i < slots; ++i) {
-      T* obj = objList[i];
+      // A destroyed object still holds its slot: it counts as live until it is removed.
+      T* obj = objList[i].Raw();
       if (!obj) {
         if (target < 0) target = i;
         continue;
       }
       if (target < 0) continue;
-      objList[target] = obj;
+      objList[target] = std::move(objList[i]);
       obj->index(static_cast<int16_t>(target));
-      objList[i] = nullptr;
       ++target;
       moved = true;
     }
@@ -103,7 +104,7 @@ class FastList {
   const std::deque<int16_t>& RecycledSlots() const { return recycle; }
 
  private:
-  std::vector<T*> objList;
+  std::vector<velk::Ref<T>> objList;
   std::deque<int16_t> recycle;
   int16_t mCount = 0;
 };

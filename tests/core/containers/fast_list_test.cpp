@@ -24,7 +24,10 @@ std::string Walk(const FastList<Item>& list) {
 }
 
 struct FastListTest : ::testing::Test {
-  Item a{'A'}, b{'B'}, c{'C'}, d{'D'}, e{'E'};
+  velk::Ref<Item> refs[5] = {velk::MakeRef<Item>('A'), velk::MakeRef<Item>('B'),
+                             velk::MakeRef<Item>('C'), velk::MakeRef<Item>('D'),
+                             velk::MakeRef<Item>('E')};
+  Item &a = *refs[0], &b = *refs[1], &c = *refs[2], &d = *refs[3], &e = *refs[4];
   FastList<Item> list{4};
 };
 
@@ -69,9 +72,9 @@ TEST_F(FastListTest, TightMovesLiveObjectsDownInOrder) {
   EXPECT_EQ(Walk(list), "ABDE.");
   EXPECT_EQ(d.index(), 2);
   EXPECT_EQ(e.index(), 3);
-  Item f{'F'};
-  list.Add(&f);
-  EXPECT_EQ(f.index(), 4);
+  auto f = velk::MakeRef<Item>('F');
+  list.Add(f.Get());
+  EXPECT_EQ(f->index(), 4);
   EXPECT_EQ(list.ArrayCount(), 5);
 }
 
@@ -84,6 +87,20 @@ TEST_F(FastListTest, TightWithOnlyATailGapKeepsTheQueue) {
   EXPECT_EQ(Walk(list), "AB.");
   ASSERT_EQ(list.RecycledSlots().size(), 1u);
   EXPECT_EQ(list.RecycledSlots().front(), 2);
+}
+
+TEST_F(FastListTest, ADestroyedMemberReadsAsEmptyAndKeepsItsSlot) {
+  list.Add(&a);
+  list.Add(&b);
+  list.Add(&c);
+  b.Destroy();
+  EXPECT_EQ(Walk(list), "A.C");
+  list.Tight();
+  EXPECT_EQ(Walk(list), "A.C");  // still a member until removed
+  list.Remove(&b);
+  list.Tight();
+  EXPECT_EQ(Walk(list), "AC.");
+  EXPECT_EQ(list.Count(), 2);
 }
 
 TEST_F(FastListTest, RemovingANonMemberThrowsAndChangesNothing) {

@@ -110,6 +110,9 @@ void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* conta
 
 /// Reads the value at `index` into `at`, constructed storage of `type`. Throws `ArgumentError`.
 void ReadValue(lua_State* state, int index, const TypeDesc& type, void* at);
+/// Keeps the string at `index` alive until the next string anchored under `key`: a view returned
+/// by a script lives as long as a reference returned by a patched method does.
+void AnchorString(lua_State* state, const void* key, int index);
 /// Pushes a copy of the value at `at` (objects as handles, containers as new tables).
 void PushValue(lua_State* state, const TypeDesc& type, const void* at);
 /// How well the value at `index` fits `type`, for choosing an overload: 0 when it does not.

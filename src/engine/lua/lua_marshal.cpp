@@ -221,6 +221,8 @@ class ScriptCallable final : public DynamicCallable {
     if (!_type.element || !result || lua_isnil(state, first)) return;
     try {
       ReadValue(state, first, *_type.element, result);
+      // A returned view points into the script's string, which must outlive the call.
+      if (_type.element->kind == ValueKind::StringView) AnchorString(state, this, first);
     } catch (const std::exception& error) {
       throw ScriptError(fmt::format("a callback returned a bad result: {}", error.what()));
     }
@@ -389,7 +391,23 @@ int ViewToStringImpl(lua_State* state) {
   return 1;
 }
 
+// The strings that returned views point into.
+char kAnchors;
+
 }  // namespace
+
+void AnchorString(lua_State* state, const void* key, int index) {
+  index = lua_absindex(state, index);
+  if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kAnchors) != LUA_TTABLE) {
+    lua_pop(state, 1);
+    lua_newtable(state);
+    lua_pushvalue(state, -1);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &kAnchors);
+  }
+  lua_pushvalue(state, index);
+  lua_rawsetp(state, -2, key);
+  lua_pop(state, 1);
+}
 
 ArgFrame::~ArgFrame() {
   for (int i = _count; i-- > 0;)

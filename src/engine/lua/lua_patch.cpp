@@ -75,6 +75,8 @@ class ScriptPatchRunner final : public PatchRunner {
       if (index <= last && !lua_isnil(state, index) && at) {
         try {
           ReadValue(state, index, type, at);
+          // A returned view points into the script's string, which must outlive the call.
+          if (type.kind == ValueKind::StringView) AnchorString(state, &slot, index);
         } catch (const std::exception& error) {
           throw ScriptError(fmt::format("the patch of {} returned a bad {}: {}", MethodName(method),
                                         what, error.what()));

@@ -263,7 +263,8 @@ TEST_F(BindingsTest, PatchesInterceptNativeCallersUntilTakenAway) {
       "  return -2\n"
       "end)\n"
       "Native.patch(Unit, 'TryFind', function(self, key) return true, key * 7 end)\n"
-      "Native.patch(Unit, 'Guard', function(self, damage) return 0 end)");
+      "Native.patch(Unit, 'Guard', function(self, damage) return 0 end)\n"
+      "Native.patch(Unit, 'Title', function(self) return string.rep('ab', 20) end)");
   int32_t found = 0;
   EXPECT_EQ(unit->Step(2), 200);
   EXPECT_EQ(Probe::Unit::Twice(20), 21);
@@ -273,6 +274,13 @@ TEST_F(BindingsTest, PatchesInterceptNativeCallersUntilTakenAway) {
   EXPECT_TRUE(unit->TryFind(6, found));
   EXPECT_EQ(found, 42);
   EXPECT_EQ(unit->Hit(10), 0);  // a protected method, patched for its native caller
+  // A returned text outlives the call that made it.
+  const char* title = unit->Title();
+  runtime->Collect();
+  std::string expected;
+  for (int i = 0; i < 20; ++i)
+    expected += "ab";
+  EXPECT_EQ(std::string(title), expected);
 
   // An error in a patch reaches the native caller with the traceback.
   Run("Native.patch(Native.Probe.Unit, 'Step', function() error('no steps today') end)");
@@ -284,7 +292,7 @@ TEST_F(BindingsTest, PatchesInterceptNativeCallersUntilTakenAway) {
     EXPECT_THAT(error.what(), HasSubstr("stack traceback"));
   }
 
-  Run("for _, name in ipairs({'Step', 'Twice', 'Add', 'TryFind', 'Guard'}) do\n"
+  Run("for _, name in ipairs({'Step', 'Twice', 'Add', 'TryFind', 'Guard', 'Title'}) do\n"
       "  Native.patch(Native.Probe.Unit, name, nil)\n"
       "end");
   EXPECT_EQ(unit->Step(2), 3);
@@ -293,6 +301,7 @@ TEST_F(BindingsTest, PatchesInterceptNativeCallersUntilTakenAway) {
   EXPECT_TRUE(unit->TryFind(1, found));
   EXPECT_EQ(found, 20);
   EXPECT_EQ(unit->Hit(10), 5);
+  EXPECT_STREQ(unit->Title(), "unit");
 }
 
 TEST_F(BindingsTest, PatchOfAnOverrideReachesTheBaseVersion) {

@@ -97,6 +97,8 @@ int32_t Unit::CountSet(
 
 std::vector<Unit*> Unit::Trio(Unit* other) { return {this, nullptr, other}; }
 
+const char* Unit::Title() const { return "unit"; }
+
 int32_t Unit::Hit(int32_t damage) { return Guard(damage); }
 
 int32_t Unit::Guard(int32_t damage) { return damage / 2; }

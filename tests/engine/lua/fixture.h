@@ -72,6 +72,8 @@ class VELK_REFLECT Unit : public velk::Object {
   int32_t CountSet(const std::vector<std::variant<std::monostate, int64_t, std::string>>& values);
   /// This unit, nobody and `other`.
   std::vector<Unit*> Trio(Unit* other);
+  /// A name for messages; patches may give their own.
+  const char* Title() const;
   /// Takes a hit through the protected `Guard`.
   int32_t Hit(int32_t damage);
   /// Adds up what `handler` gives for each step of the path.

@@ -35,6 +35,9 @@ std::vector<CXCursor> BaseDeclarations(CXCursor cls) {
   for (CXCursor child : Children(cls)) {
     if (clang_getCursorKind(child) != CXCursor_CXXBaseSpecifier) continue;
     CXCursor base = clang_getTypeDeclaration(clang_getCanonicalType(clang_getCursorType(child)));
+    // An implicit instantiation shows no members or bases of its own: read its template.
+    CXCursor pattern = clang_getSpecializedCursorTemplate(base);
+    if (!clang_Cursor_isNull(pattern)) base = pattern;
     CXCursor definition = clang_getCursorDefinition(base);
     bases.push_back(clang_Cursor_isNull(definition) ? base : definition);
   }

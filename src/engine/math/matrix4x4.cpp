@@ -146,6 +146,21 @@ Matrix4x4 Matrix4x4::Frustum(float left, float right, float bottom, float top, f
   return m;
 }
 
+Matrix4x4 Matrix4x4::ObliqueProjection(Vector4 clipPlane) const {
+  // The corner of the view volume opposite the plane, in clip space, brought back to camera space.
+  const auto sign = [](float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); };
+  const Vector4 corner = Inverse() * Vector4(sign(clipPlane.x), sign(clipPlane.y), 1.0f, 1.0f);
+  const float scale = Vector4::Dot(clipPlane, corner);
+  if (scale == 0.0f) return *this;
+  const Vector4 c = clipPlane * (2.0f / scale);
+  Matrix4x4 m = *this;
+  m.m20 = c.x - m30;
+  m.m21 = c.y - m31;
+  m.m22 = c.z - m32;
+  m.m23 = c.w - m33;
+  return m;
+}
+
 Matrix4x4 Matrix4x4::LookAt(Vector3 from, Vector3 to, Vector3 up) {
   return TRS(from, Quaternion::LookRotation(to - from, up), Vector3::One());
 }

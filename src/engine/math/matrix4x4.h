@@ -48,6 +48,9 @@ struct VELK_REFLECT Matrix4x4 {
   /// A projection of the given near-plane rectangle.
   static Matrix4x4 Frustum(float left, float right, float bottom, float top, float zNear,
                            float zFar);
+  /// This projection with its near plane replaced by `clipPlane` (camera space, pointing away from
+  /// the camera), keeping the far plane as close as it can; for mirror and water cameras.
+  Matrix4x4 ObliqueProjection(Vector4 clipPlane) const;
   /// The transform that places an object at `from` with its +z toward `to`.
   static Matrix4x4 LookAt(Vector3 from, Vector3 to, Vector3 up);
 

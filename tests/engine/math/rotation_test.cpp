@@ -116,6 +116,10 @@ TEST(Matrix, ProjectionsMapNearAndFarToMinusOneAndOne) {
   const Matrix4x4 ortho = Matrix4x4::Ortho(-2, 2, -1, 1, 0.5f, 5);
   ExpectNear(ortho.MultiplyPoint({2, 1, -0.5f}), {1, 1, -1});
   ExpectNear(ortho.MultiplyPoint({-2, -1, -5}), {-1, -1, 1});
+  // An oblique near plane at z = -3 (normal toward -z, away from the camera) maps to depth -1.
+  const Matrix4x4 oblique = perspective.ObliqueProjection(Vector4(0, 0, -1, -3));
+  EXPECT_NEAR(oblique.MultiplyPoint({0, 0, -3}).z, -1.0f, 1e-4f);
+  EXPECT_NEAR(oblique.MultiplyPoint({0.5f, 0.2f, -3}).z, -1.0f, 1e-4f);
 }
 
 }  // namespace

@@ -354,27 +354,53 @@ TEST_F(BindingsTest, EveryBoundMethodRefusesBadCallsSafely) {
                                    name, ctor.scriptArity, ctor.scriptArity),
                        "constructors");
     }
+    std::string self = cls->kind == ClassKind::Value ? "deadPoint" : "dead";
+    std::string otherSelf = cls->kind == ClassKind::Value ? "dead" : "deadPoint";
     for (const MethodInfo& method : cls->methods) {
       if (method.name[0] == '_' && method.name[1] == '_') continue;
       std::string call = fmt::format("Native.{}.{}", name, method.name);
-      std::string self =
-          method.IsStatic() ? "" : (cls->kind == ClassKind::Value ? "deadPoint" : "dead");
-      std::string lead = self.empty() ? "" : self + ", ";
-      // Too many arguments, each argument of a wrong type, and (for instances) a destroyed self.
+      // Instances: a destroyed object (or a copy), another class, nil and plain values as self.
+      std::string selves = method.IsStatic()
+                               ? "{false}"
+                               : fmt::format("{{{}, {}, 7, 'x', {{}}, nil}}", self, otherSelf);
+      // Too many arguments, each argument of a wrong type, and the right count of zeros.
       std::string script = fmt::format(
-          "local f = {0}\n"
-          "local n = {1}\n"
-          "local args = {{}}\n"
-          "for i = 1, n + 3 do args[i] = 0 end\n"
-          "Try(f, {2}table.unpack(args, 1, n + 3))\n"
-          "for i = 1, n do for _, w in ipairs(wrong) do\n"
-          "  local given = {{}}\n"
-          "  for j = 1, n do given[j] = (j == i) and w or 0 end\n"
-          "  Try(f, {2}table.unpack(given, 1, n))\n"
-          "end end\n"
-          "Try(f, {2}table.unpack(args, 1, n))\n",
-          call, method.scriptArity, lead);
+          "local f, n, selves = {0}, {1}, {2}\n"
+          "for s = 1, #selves + 1 do\n"
+          "  local function Call(...)\n"
+          "    if selves[1] == false then return Try(f, ...) end\n"
+          "    return Try(f, selves[s], ...)\n"
+          "  end\n"
+          "  local args = {{}}\n"
+          "  for i = 1, n + 3 do args[i] = 0 end\n"
+          "  Call(table.unpack(args, 1, n + 3))\n"
+          "  for i = 1, n do for _, w in ipairs(wrong) do\n"
+          "    local given = {{}}\n"
+          "    for j = 1, n do given[j] = (j == i) and w or 0 end\n"
+          "    Call(table.unpack(given, 1, n))\n"
+          "  end end\n"
+          "  Call(table.unpack(args, 1, n))\n"
+          "end\n",
+          call, method.scriptArity, selves);
       runtime->Execute(script, call);
+      ++calls;
+    }
+    // Every property and field: written with wrong values, read and written on a destroyed object.
+    std::vector<std::string> members;
+    for (const PropertyInfo& property : cls->properties)
+      members.emplace_back(property.name);
+    for (const FieldInfo& field : cls->fields)
+      members.emplace_back(field.name);
+    for (const std::string& member : members) {
+      runtime->Execute(fmt::format("local C, key = Native.{}, '{}'\n"
+                                   "Try(function() return C[key] end)\n"
+                                   "Try(function() return {}[key] end)\n"
+                                   "for _, w in ipairs(wrong) do\n"
+                                   "  Try(function() C[key] = w end)\n"
+                                   "  Try(function() {}[key] = w end)\n"
+                                   "end\n",
+                                   name, member, self, self),
+                       member);
       ++calls;
     }
   }

@@ -307,6 +307,12 @@ class GraphicsDevice {
   /// A render target over a colour texture (layer of an array) and an optional depth texture.
   virtual GpuHandle CreateRenderTarget(GpuHandle color, int colorLayer, GpuHandle depth) = 0;
   virtual void DestroyRenderTarget(GpuHandle target) = 0;
+  /// A multisampled target of its own storage (colour, and depth unless `depth` is a colour
+  /// format); its pixels reach a texture through `ResolveTarget`.
+  virtual GpuHandle CreateMultisampleTarget(TextureFormat color, bool depth, int width, int height,
+                                            int samples) = 0;
+  /// Resolves a multisampled target into a plain one of the same size.
+  virtual void ResolveTarget(GpuHandle multisampled, GpuHandle resolved, int width, int height) = 0;
 
   /// Compiles and links; on failure returns 0 and sets `error` to the driver's log.
   virtual GpuHandle CreateProgram(const GpuProgramSource& source, GpuProgramInfo& info,

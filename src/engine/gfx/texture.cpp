@@ -119,6 +119,7 @@ struct PoolKey {
   int height;
   int depth;
   TextureFormat format;
+  int samples;
   auto operator<=>(const PoolKey&) const = default;
 };
 
@@ -373,6 +374,15 @@ RenderTexture::RenderTexture(int width, int height, int depthBits, TextureFormat
 
 RenderTexture::~RenderTexture() { ReleaseGpu(); }
 
+void RenderTexture::SetAntiAliasing(int samples) {
+  samples = std::max(1, samples);
+  if (samples == _antiAliasing) return;
+  // A temporary target keeps the sample count of its pool entry.
+  if (_temporary) return;
+  ReleaseGpu();
+  _antiAliasing = samples;
+}
+
 void RenderTexture::OnDestroy() {
   ReleaseGpu();
   Texture::OnDestroy();
@@ -382,6 +392,8 @@ void RenderTexture::ForgetGpu() {
   _gpu = 0;
   _target = 0;
   _depth = 0;
+  _resolveTarget = 0;
+  _needsResolve = false;
   if (_depthView) _depthView->Destroy();
   _depthView.Reset();
 }
@@ -399,6 +411,12 @@ bool RenderTexture::Create() {
     return true;
   }
   _gpu = device->CreateTexture(_desc);
+  if (_antiAliasing > 1) {
+    _resolveTarget = device->CreateRenderTarget(_gpu, 0, 0);
+    _target =
+        device->CreateMultisampleTarget(Format(), _depthBits > 0, Width(), Height(), _antiAliasing);
+    return true;
+  }
   if (_depthBits > 0) {
     GpuTextureDesc depth = _desc;
     depth.format = _depthBits <= 16 ? TextureFormat::Depth16 : TextureFormat::Depth24Stencil8;
@@ -417,9 +435,12 @@ void RenderTexture::ReleaseGpu() {
   _depthView.Reset();
   if (device) {
     if (_target) device->DestroyRenderTarget(_target);
+    if (_resolveTarget) device->DestroyRenderTarget(_resolveTarget);
     if (_depth) device->DestroyTexture(_depth);
   }
   _target = 0;
+  _resolveTarget = 0;
+  _needsResolve = false;
   _depth = 0;
   FreeGpu();
 }
@@ -427,13 +448,22 @@ void RenderTexture::ReleaseGpu() {
 GpuHandle RenderTexture::GpuTexture() {
   if (!IsAlive()) return 0;
   Create();
+  Resolve();
   return _gpu;
 }
 
 GpuHandle RenderTexture::GpuTarget() {
   if (!IsAlive()) return 0;
   Create();
+  // Whoever takes the target may draw into it: the samples are resolved before the next read.
+  _needsResolve = _resolveTarget != 0;
   return _target;
+}
+
+void RenderTexture::Resolve() {
+  if (!_needsResolve || !_resolveTarget) return;
+  _needsResolve = false;
+  GraphicsDevice::Get().ResolveTarget(_target, _resolveTarget, Width(), Height());
 }
 
 GpuHandle RenderTexture::GpuDepthTexture() {
@@ -449,16 +479,18 @@ Texture* RenderTexture::DepthTexture() {
 
 Image RenderTexture::ReadPixels() {
   auto& device = GraphicsDevice::Get();
-  GpuHandle target = GpuTarget();
-  device.SetRenderTarget(target);
+  Create();
+  Resolve();
+  device.SetRenderTarget(_resolveTarget ? _resolveTarget : _target);
   Image image = ReadTarget(0, 0, Width(), Height());
   return image;
 }
 
 Ref<RenderTexture> RenderTexture::GetTemporary(int width, int height, int depthBits,
-                                               TextureFormat format) {
+                                               TextureFormat format, int antiAliasing) {
   auto& pool = Pool();
-  PoolKey key{width, height, depthBits, format};
+  antiAliasing = std::max(1, antiAliasing);
+  PoolKey key{width, height, depthBits, format, antiAliasing};
   auto [begin, end] = pool.equal_range(key);
   for (auto it = begin; it != end; ++it) {
     if (it->second->_inPool && it->second->IsAlive()) {
@@ -467,6 +499,7 @@ Ref<RenderTexture> RenderTexture::GetTemporary(int width, int height, int depthB
     }
   }
   auto texture = MakeRef<RenderTexture>(width, height, depthBits, format);
+  texture->_antiAliasing = antiAliasing;
   texture->_temporary = true;
   pool.emplace(key, texture);
   return texture;

@@ -118,8 +118,10 @@ class VELK_REFLECT RenderTexture : public Texture {
   ~RenderTexture() override;
 
   int DepthBits() const { return _depthBits; }
+  /// Samples per pixel (1 is none); drawing goes to multisampled storage that is resolved into
+  /// the texture when it is sampled or read. Set before the first use.
   int GetAntiAliasing() const { return _antiAliasing; }
-  void SetAntiAliasing(int samples) { _antiAliasing = std::max(1, samples); }
+  void SetAntiAliasing(int samples);
   bool IsMemoryless() const { return _memoryless; }
   void SetMemoryless(bool memoryless) { _memoryless = memoryless; }
 
@@ -139,7 +141,8 @@ class VELK_REFLECT RenderTexture : public Texture {
 
   /// A pooled target of that description: a released one when there is one, else a new one.
   static Ref<RenderTexture> GetTemporary(int width, int height, int depthBits = 0,
-                                         TextureFormat format = TextureFormat::RGBA8);
+                                         TextureFormat format = TextureFormat::RGBA8,
+                                         int antiAliasing = 1);
   /// Gives a temporary target back to the pool; any other texture is ignored.
   static void ReleaseTemporary(RenderTexture* texture);
   /// Targets in the pool that nobody holds.
@@ -155,6 +158,7 @@ class VELK_REFLECT RenderTexture : public Texture {
 
  private:
   class DepthView;
+  void Resolve();
   int _depthBits = 0;
   int _antiAliasing = 1;
   bool _memoryless = false;
@@ -162,6 +166,8 @@ class VELK_REFLECT RenderTexture : public Texture {
   bool _inPool = false;
   GpuHandle _target = 0;
   GpuHandle _depth = 0;
+  GpuHandle _resolveTarget = 0;
+  bool _needsResolve = false;
   Ref<Texture> _depthView;
 };
 

@@ -160,3 +160,38 @@ TEST_F(SceneRenderTest, RenderScaleDrawsSmallerAndStretchesToTheScreen) {
 
 }  // namespace
 }  // namespace velk::test
+
+namespace velk::test {
+namespace {
+
+/// Pixels along a slanted edge that are neither the quad's white nor the background's black.
+int BlendedEdgePixels(const Image& image) {
+  int blended = 0;
+  for (size_t i = 0; i < image.pixels.size(); i += 4) {
+    uint8_t r = image.pixels[i];
+    blended += r > 0 && r < 255 ? 1 : 0;
+  }
+  return blended;
+}
+
+TEST_F(SceneRenderTest, MultisamplingSmoothsEdges) {
+  if (!_device) return;
+  MakeCamera({0, 0, -5}, {0, 0, 0});
+  auto unlit = MakeRef<Material>(Shader::Find("Velk/Unlit"));
+  MeshRenderer* quad = MakeRenderer(Mesh::CreateQuad(2.0f).Get(), unlit.Get(), {0, 0, 0});
+  quad->GetTransform()->SetRotation(Quaternion::Euler(0, 0, 30));
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(BlendedEdgePixels(ReadScreen()), 0);
+  GraphicsSettings::Current()->msaaSampleCount = 4;
+  RenderPipeline::RenderFrame();
+  SaveScreen("msaa");
+  EXPECT_GT(BlendedEdgePixels(ReadScreen()), 20);
+
+  auto target = MakeRef<RenderTexture>(16, 16, 0);
+  target->SetAntiAliasing(4);
+  EXPECT_EQ(target->GetAntiAliasing(), 4);
+  EXPECT_EQ(target->ReadPixels().width, 16) << "an untouched multisampled target reads back";
+}
+
+}  // namespace
+}  // namespace velk::test

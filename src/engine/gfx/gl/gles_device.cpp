@@ -352,7 +352,48 @@ class GlesDevice final : public GraphicsDevice {
     if (_target == target) SetRenderTarget(0);
     GLuint name = target;
     glDeleteFramebuffers(1, &name);
+    if (auto it = _targets.find(target); it != _targets.end()) {
+      glDeleteRenderbuffers(2, it->second.renderbuffers);
+    }
     _targets.erase(target);
+  }
+
+  GpuHandle CreateMultisampleTarget(TextureFormat color, bool depth, int width, int height,
+                                    int samples) override {
+    samples = std::clamp(samples, 1, std::max(1, _caps.maxSamples));
+    TargetInfo target{color, width, height, true};
+    glGenRenderbuffers(depth ? 2 : 1, target.renderbuffers);
+    glBindRenderbuffer(GL_RENDERBUFFER, target.renderbuffers[0]);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, FormatOf(color).internal, width,
+                                     height);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                              target.renderbuffers[0]);
+    if (depth) {
+      glBindRenderbuffer(GL_RENDERBUFFER, target.renderbuffers[1]);
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width,
+                                       height);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                target.renderbuffers[1]);
+    }
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer(_target));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+      glDeleteFramebuffers(1, &framebuffer);
+      glDeleteRenderbuffers(2, target.renderbuffers);
+      throw StateError(fmt::format("multisampled target is incomplete (0x{:x})", status));
+    }
+    _targets[framebuffer] = target;
+    return framebuffer;
+  }
+
+  void ResolveTarget(GpuHandle multisampled, GpuHandle resolved, int width, int height) override {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer(multisampled));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Framebuffer(resolved));
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, Framebuffer(_target));
   }
 
   GpuHandle CreateProgram(const GpuProgramSource& source, GpuProgramInfo& info,
@@ -537,6 +578,8 @@ class GlesDevice final : public GraphicsDevice {
     int width = 0;
     int height = 0;
     bool hasColor = true;
+    /// Storage of a multisampled target (0 for targets over textures).
+    GLuint renderbuffers[2] = {0, 0};
   };
 
   void MakeOffscreenSurface() {

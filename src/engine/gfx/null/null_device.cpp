@@ -79,6 +79,12 @@ class NullDevice final : public GraphicsDevice {
     return handle;
   }
   void DestroyRenderTarget(GpuHandle target) override { _clearColors.erase(target); }
+  GpuHandle CreateMultisampleTarget(TextureFormat, bool, int, int, int) override {
+    return CreateRenderTarget(0, 0, 0);
+  }
+  void ResolveTarget(GpuHandle multisampled, GpuHandle resolved, int, int) override {
+    _clearColors[resolved] = _clearColors[multisampled];
+  }
 
   GpuHandle CreateProgram(const GpuProgramSource&, GpuProgramInfo& info, std::string&) override {
     info = {};

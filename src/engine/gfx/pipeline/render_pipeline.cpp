@@ -360,11 +360,12 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   Ref<RenderTexture> intermediate;
   bool scaled = std::abs(cd.renderScale - 1.0f) > 1e-3f;
   bool sceneTextures = cd.requiresOpaqueTexture || cd.requiresDepthTexture;
-  if (isBase && (scaled || cd.postProcessEnabled || sceneTextures)) {
+  int samples = isBase ? std::max(1, asset->msaaSampleCount) : 1;
+  if (isBase && (scaled || cd.postProcessEnabled || sceneTextures || samples > 1)) {
     int w = std::max(1, static_cast<int>(std::lround(finalRect.width * cd.renderScale)));
     int h = std::max(1, static_cast<int>(std::lround(finalRect.height * cd.renderScale)));
     intermediate = RenderTexture::GetTemporary(
-        w, h, 24, asset->supportsHDR ? TextureFormat::RGBA16F : TextureFormat::RGBA8);
+        w, h, 24, asset->supportsHDR ? TextureFormat::RGBA16F : TextureFormat::RGBA8, samples);
     cd.colorTarget = intermediate.Get();
     cd.pixelRect = {0, 0, w, h};
   } else {

@@ -19,7 +19,7 @@ class VELK_REFLECT RenderPipelineAsset : public Object {
   VELK_FIELD float shadowDistance = 50.0f;
   VELK_FIELD bool supportsSoftShadows = true;
   VELK_FIELD bool supportsHDR = false;
-  /// 1 (off), 2 or 4: kept for the quality layer; targets are drawn without multisampling.
+  /// 1 (off), 2 or 4 samples a pixel for base cameras.
   VELK_FIELD int msaaSampleCount = 1;
   VELK_FIELD bool useSRPBatcher = true;
   VELK_FIELD bool supportsCameraDepthTexture = false;

@@ -47,9 +47,15 @@ Ref<Asset> MakeAsset(const BundleEntry& entry, EntryPayload&& payload, std::stri
     case AssetKind::Data:
       return DataAsset::FromJson(entry.name, payload.bytes, error);
     case AssetKind::Prefab:
-      return PrefabAsset::FromJson(entry.name, payload.bytes, error);
     case AssetKind::Scene:
-      return SceneAsset::FromJson(entry.name, payload.bytes, error);
+      if (!payload.tree) {
+        error = "no source tree was read";
+        return nullptr;
+      }
+      if (entry.kind == AssetKind::Prefab) {
+        return MakeRef<PrefabAsset>(entry.name, std::move(payload.tree), payload.bytes.size());
+      }
+      return MakeRef<SceneAsset>(entry.name, std::move(payload.tree), payload.bytes.size());
   }
   error = "unknown kind";
   return nullptr;

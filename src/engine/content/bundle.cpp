@@ -8,6 +8,7 @@
 #include "engine/content/bundle_internal.h"
 #include "engine/content/bundle_request.h"
 #include "engine/content/content_worker.h"
+#include "engine/content/object_tree.h"
 #include "engine/content/scene_asset.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
@@ -183,6 +184,10 @@ EntryPayload ReadEntry(const BundleSource& source, uint64_t dataStart, const Bun
   if (entry.kind == AssetKind::Texture) {
     payload.image = DecodeImage(out, payload.error);
     payload.bytes.clear();
+  } else if (entry.kind == AssetKind::Prefab) {
+    payload.tree = ReadTemplateTree(payload.bytes, payload.error);
+  } else if (entry.kind == AssetKind::Scene) {
+    payload.tree = ReadSceneTree(payload.bytes, payload.error);
   }
   return payload;
 }

@@ -39,9 +39,12 @@ std::unique_ptr<BundleTable> ReadTable(const BundleSource& source, uint32_t expe
 
 /// An entry's bytes, read and checked; pictures also decoded (the part that may run off the main
 /// thread).
+struct JsonTree;
 struct EntryPayload {
   std::string bytes;
   std::optional<Image> image;
+  /// Templates and scenes: the parsed and checked source.
+  std::shared_ptr<const JsonTree> tree;
   std::string error;
 };
 EntryPayload ReadEntry(const BundleSource& source, uint64_t dataStart, const BundleEntry& entry);

@@ -15,7 +15,7 @@ class MemorySource final : public BundleSource {
   uint64_t Size() const override { return _bytes.size(); }
   bool Read(uint64_t offset, std::span<std::byte> out) const override {
     if (offset > _bytes.size() || out.size() > _bytes.size() - offset) return false;
-    std::memcpy(out.data(), _bytes.data() + offset, out.size());
+    if (!out.empty()) std::memcpy(out.data(), _bytes.data() + offset, out.size());
     return true;
   }
 

@@ -5,6 +5,8 @@
 
 #include "engine/base/error.h"
 #include "engine/content/data_asset.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/content/scene_asset.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/field_walker.h"
@@ -435,6 +437,8 @@ void WriteNode(JsonWriter& writer, const SceneObject& root) {
   TreeWriter(writer).Write(roots, false);
 }
 
+namespace {
+
 bool CheckFormat(const rapidjson::Value& document, std::string_view format, int version,
                  std::string& error) {
   if (!document.IsObject()) {
@@ -452,6 +456,41 @@ bool CheckFormat(const rapidjson::Value& document, std::string_view format, int 
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const JsonTree> ReadTemplateTree(std::string_view json, std::string& error) {
+  auto tree = std::make_shared<JsonTree>();
+  if (!ParseJson(json, tree->document, error) ||
+      !CheckFormat(tree->document, kPrefabFormat, kPrefabFormatVersion, error)) {
+    return nullptr;
+  }
+  const rapidjson::Value* root = Member(tree->document, "root");
+  if (!root) {
+    error = "a template has a \"root\" node";
+    return nullptr;
+  }
+  tree->roots.push_back(root);
+  if (!ValidateTree(*tree, error)) return nullptr;
+  return tree;
+}
+
+std::shared_ptr<const JsonTree> ReadSceneTree(std::string_view json, std::string& error) {
+  auto tree = std::make_shared<JsonTree>();
+  if (!ParseJson(json, tree->document, error) ||
+      !CheckFormat(tree->document, kSceneFormat, kSceneFormatVersion, error)) {
+    return nullptr;
+  }
+  const rapidjson::Value* roots = Member(tree->document, "roots");
+  if (!roots || !roots->IsArray()) {
+    error = "a scene has an array of \"roots\"";
+    return nullptr;
+  }
+  for (const auto& root : roots->GetArray())
+    tree->roots.push_back(&root);
+  if (!ValidateTree(*tree, error)) return nullptr;
+  return tree;
 }
 
 }  // namespace velk::detail

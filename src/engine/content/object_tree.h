@@ -8,6 +8,7 @@
 // component's fields names a node (or its transform) or a component of the same tree.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,8 +46,9 @@ void WriteTree(JsonWriter& writer, std::span<SceneObject* const> roots);
 /// The same for a single root, written as one node.
 void WriteNode(JsonWriter& writer, const SceneObject& root);
 
-/// Checks "format" and "version" of a template or scene document.
-bool CheckFormat(const rapidjson::Value& document, std::string_view format, int version,
-                 std::string& error);
+/// Parses and checks the source of a template or a scene (no objects are made, so this may run on
+/// any thread). Null, with `error` set, when it is damaged.
+std::shared_ptr<const JsonTree> ReadTemplateTree(std::string_view json, std::string& error);
+std::shared_ptr<const JsonTree> ReadSceneTree(std::string_view json, std::string& error);
 
 }  // namespace velk::detail

@@ -9,18 +9,8 @@ namespace velk {
 
 Ref<PrefabAsset> PrefabAsset::FromJson(std::string name, std::string_view json,
                                        std::string& error) {
-  auto tree = std::make_unique<detail::JsonTree>();
-  if (!detail::ParseJson(json, tree->document, error) ||
-      !detail::CheckFormat(tree->document, kPrefabFormat, kPrefabFormatVersion, error)) {
-    return nullptr;
-  }
-  auto root = tree->document.FindMember("root");
-  if (root == tree->document.MemberEnd()) {
-    error = "a template has a \"root\" node";
-    return nullptr;
-  }
-  tree->roots.push_back(&root->value);
-  if (!detail::ValidateTree(*tree, error)) return nullptr;
+  std::shared_ptr<const detail::JsonTree> tree = detail::ReadTemplateTree(json, error);
+  if (!tree) return nullptr;
   return MakeRef<PrefabAsset>(std::move(name), std::move(tree), json.size());
 }
 
@@ -39,7 +29,8 @@ std::string PrefabAsset::ToJson(const SceneObject& root) {
   return {buffer.GetString(), buffer.GetSize()};
 }
 
-PrefabAsset::PrefabAsset(std::string name, std::unique_ptr<detail::JsonTree> tree, size_t bytes)
+PrefabAsset::PrefabAsset(std::string name, std::shared_ptr<const detail::JsonTree> tree,
+                         size_t bytes)
     : Asset(std::move(name), AssetKind::Prefab), _tree(std::move(tree)), _bytes(bytes) {}
 
 PrefabAsset::~PrefabAsset() = default;

@@ -33,7 +33,8 @@ class VELK_REFLECT PrefabAsset : public Asset {
   /// without a described class or a reference that is neither inside the tree nor an asset.
   static std::string ToJson(const SceneObject& root);
 
-  VELK_NATIVE PrefabAsset(std::string name, std::unique_ptr<detail::JsonTree> tree, size_t bytes);
+  VELK_NATIVE PrefabAsset(std::string name, std::shared_ptr<const detail::JsonTree> tree,
+                          size_t bytes);
   ~PrefabAsset() override;
 
   /// A new copy under `parent` (null: at the root of the active scene), its components' callbacks
@@ -43,7 +44,7 @@ class VELK_REFLECT PrefabAsset : public Asset {
   size_t ByteSize() const override { return _bytes; }
 
  private:
-  std::unique_ptr<detail::JsonTree> _tree;
+  std::shared_ptr<const detail::JsonTree> _tree;
   size_t _bytes;
 };
 

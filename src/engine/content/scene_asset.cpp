@@ -9,19 +9,8 @@
 namespace velk {
 
 Ref<SceneAsset> SceneAsset::FromJson(std::string name, std::string_view json, std::string& error) {
-  auto tree = std::make_unique<detail::JsonTree>();
-  if (!detail::ParseJson(json, tree->document, error) ||
-      !detail::CheckFormat(tree->document, kSceneFormat, kSceneFormatVersion, error)) {
-    return nullptr;
-  }
-  auto roots = tree->document.FindMember("roots");
-  if (roots == tree->document.MemberEnd() || !roots->value.IsArray()) {
-    error = "a scene has an array of \"roots\"";
-    return nullptr;
-  }
-  for (const auto& root : roots->value.GetArray())
-    tree->roots.push_back(&root);
-  if (!detail::ValidateTree(*tree, error)) return nullptr;
+  std::shared_ptr<const detail::JsonTree> tree = detail::ReadSceneTree(json, error);
+  if (!tree) return nullptr;
   return MakeRef<SceneAsset>(std::move(name), std::move(tree), json.size());
 }
 
@@ -44,7 +33,7 @@ std::string SceneAsset::SceneNameOf(std::string_view entryName) {
   return std::string(FileNameOf(StripExtension(entryName)));
 }
 
-SceneAsset::SceneAsset(std::string name, std::unique_ptr<detail::JsonTree> tree, size_t bytes)
+SceneAsset::SceneAsset(std::string name, std::shared_ptr<const detail::JsonTree> tree, size_t bytes)
     : Asset(std::move(name), AssetKind::Scene), _tree(std::move(tree)), _bytes(bytes) {}
 
 SceneAsset::~SceneAsset() = default;

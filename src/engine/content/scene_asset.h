@@ -31,7 +31,8 @@ class VELK_REFLECT SceneAsset : public Asset {
   /// The name a scene entry is loaded by: its file name without extension.
   static std::string SceneNameOf(std::string_view entryName);
 
-  VELK_NATIVE SceneAsset(std::string name, std::unique_ptr<detail::JsonTree> tree, size_t bytes);
+  VELK_NATIVE SceneAsset(std::string name, std::shared_ptr<const detail::JsonTree> tree,
+                         size_t bytes);
   ~SceneAsset() override;
 
   /// Makes the root objects in the active scene (the one being built). False, with a logged
@@ -41,7 +42,7 @@ class VELK_REFLECT SceneAsset : public Asset {
   size_t ByteSize() const override { return _bytes; }
 
  private:
-  std::unique_ptr<detail::JsonTree> _tree;
+  std::shared_ptr<const detail::JsonTree> _tree;
   size_t _bytes;
 };
 

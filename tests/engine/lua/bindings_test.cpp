@@ -156,6 +156,15 @@ TEST_F(BindingsTest, ScriptFunctionsBecomeDelegatesOfBoundMethodsAndFields) {
           "return u:Fold(function(x) return x * 10 end), u:Listener() == listener");
   EXPECT_EQ(r[0].AsInteger(), 60);
   EXPECT_TRUE(r[1].AsBool());  // the same function comes back
+  // Callbacks run from inside a coroutine too; yielding across the native call is refused.
+  auto inCoroutine =
+      Run("local co = coroutine.wrap(function() return u:Fold(function(x) return x end) end)\n"
+          "local yields = coroutine.wrap(function()\n"
+          "  return pcall(u.Fold, u, function(x) coroutine.yield() end)\n"
+          "end)\n"
+          "return co(), yields()");
+  EXPECT_EQ(inCoroutine[0].AsInteger(), 6);
+  EXPECT_FALSE(inCoroutine[1].AsBool());
   unit->Notify("hello");
   EXPECT_EQ(runtime->Find("heard").AsString(), "hello");
   EXPECT_EQ(Probe::Unit::doubler(21), 42);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include <glm/glm.hpp>
 
@@ -11,6 +12,9 @@
 
 namespace velk {
 namespace {
+
+// `Data()` walks the sixteen fields as one array.
+static_assert(sizeof(Matrix4x4) == 16 * sizeof(float) && std::is_standard_layout_v<Matrix4x4>);
 
 glm::mat4 ToGlm(const Matrix4x4& m) {
   glm::mat4 g;

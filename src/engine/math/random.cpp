@@ -9,13 +9,13 @@
 
 namespace velk {
 
-Random& Random::Shared() {
-  static Random* shared = new Random(
+RandomStream& Random::Shared() {
+  static RandomStream* shared = new RandomStream(
       uint32_t(std::chrono::high_resolution_clock::now().time_since_epoch().count() & 0xFFFFFFFFu));
   return *shared;
 }
 
-void Random::InitState(uint32_t seed) {
+void RandomStream::InitState(uint32_t seed) {
   // Spread the seed over the four words the way the classic Mersenne initialisation does, so that
   // nearby seeds give unrelated streams.
   _x = seed;
@@ -24,7 +24,7 @@ void Random::InitState(uint32_t seed) {
   _w = 1812433253u * _z + 1u;
 }
 
-uint32_t Random::NextUInt() {
+uint32_t RandomStream::NextUInt() {
   const uint32_t t = _x ^ (_x << 11);
   _x = _y;
   _y = _z;
@@ -33,7 +33,7 @@ uint32_t Random::NextUInt() {
   return _w;
 }
 
-int Random::Range(int min, int max) {
+int RandomStream::Range(int min, int max) {
   const int64_t span = int64_t(max) - int64_t(min);
   if (span == 0) return min;
   const uint64_t r = NextUInt();
@@ -41,16 +41,16 @@ int Random::Range(int min, int max) {
   return int(int64_t(min) - int64_t(r % uint64_t(-span)));
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float RandomStream::Range(float min, float max) { return min + (max - min) * Value(); }
 
-float Random::Value() { return float(NextUInt() & 0x7FFFFFu) / 8388607.0f; }
+float RandomStream::Value() { return float(NextUInt() & 0x7FFFFFu) / 8388607.0f; }
 
-double Random::NextDouble() {
+double RandomStream::NextDouble() {
   const uint64_t bits = (uint64_t(NextUInt()) << 21) ^ uint64_t(NextUInt() >> 11);
   return double(bits & ((uint64_t(1) << 53) - 1)) / double(uint64_t(1) << 53);
 }
 
-Vector3 Random::InsideUnitSphere() {
+Vector3 RandomStream::InsideUnitSphere() {
   // Rejection keeps the distribution uniform in volume.
   for (;;) {
     const Vector3 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
@@ -58,7 +58,7 @@ Vector3 Random::InsideUnitSphere() {
   }
 }
 
-Vector3 Random::OnUnitSphere() {
+Vector3 RandomStream::OnUnitSphere() {
   for (;;) {
     const Vector3 p = InsideUnitSphere();
     const float sqr = p.SqrMagnitude();
@@ -66,14 +66,14 @@ Vector3 Random::OnUnitSphere() {
   }
 }
 
-Vector2 Random::InsideUnitCircle() {
+Vector2 RandomStream::InsideUnitCircle() {
   for (;;) {
     const Vector2 p(Range(-1.0f, 1.0f), Range(-1.0f, 1.0f));
     if (p.SqrMagnitude() <= 1.0f) return p;
   }
 }
 
-Quaternion Random::Rotation() {
+Quaternion RandomStream::Rotation() {
   // Shoemake's method: uniform over the rotation group.
   const float u1 = float(NextDouble());
   const float u2 = float(NextDouble()) * 2.0f * kPi;
@@ -82,5 +82,10 @@ Quaternion Random::Rotation() {
   const float b = std::sqrt(u1);
   return Quaternion(a * std::sin(u2), a * std::cos(u2), b * std::sin(u3), b * std::cos(u3));
 }
+
+Vector3 Random::InsideUnitSphere() { return Shared().InsideUnitSphere(); }
+Vector3 Random::OnUnitSphere() { return Shared().OnUnitSphere(); }
+Vector2 Random::InsideUnitCircle() { return Shared().InsideUnitCircle(); }
+Quaternion Random::Rotation() { return Shared().Rotation(); }
 
 }  // namespace velk

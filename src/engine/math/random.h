@@ -1,5 +1,6 @@
-// Seedable pseudo-random numbers (xorshift128). The game shares one generator, `Random::Shared()`,
-// which scripts re-seed for reproducible runs; systems that need their own stream make their own.
+// Seedable pseudo-random numbers (xorshift128). The game shares one generator, reached through the
+// static `Random` (which scripts re-seed for reproducible runs); systems that need a stream of
+// their own make a `RandomStream`.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +13,9 @@ struct Vector2;
 struct Vector3;
 struct Quaternion;
 
-class VELK_REFLECT Random {
+class VELK_REFLECT RandomStream {
  public:
-  explicit Random(uint32_t seed = 0) { InitState(seed); }
-
-  /// The process-wide generator, seeded from the clock at first use.
-  VELK_NATIVE static Random& Shared();
+  explicit RandomStream(uint32_t seed = 0) { InitState(seed); }
 
   /// Restarts the sequence; the same seed gives the same numbers on every platform.
   void InitState(uint32_t seed);
@@ -45,6 +43,22 @@ class VELK_REFLECT Random {
   uint32_t _y = 0;
   uint32_t _z = 0;
   uint32_t _w = 0;
+};
+
+/// The shared generator, seeded from the clock at first use. Main thread.
+class VELK_REFLECT Random {
+ public:
+  VELK_NATIVE static RandomStream& Shared();
+
+  static void InitState(uint32_t seed) { Shared().InitState(seed); }
+  static int Range(int min, int max) { return Shared().Range(min, max); }
+  static float Range(float min, float max) { return Shared().Range(min, max); }
+  static float Value() { return Shared().Value(); }
+  static double NextDouble() { return Shared().NextDouble(); }
+  static Vector3 InsideUnitSphere();
+  static Vector3 OnUnitSphere();
+  static Vector2 InsideUnitCircle();
+  static Quaternion Rotation();
 };
 
 }  // namespace velk

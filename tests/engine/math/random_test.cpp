@@ -9,14 +9,14 @@ namespace velk {
 namespace {
 
 TEST(Random, SeedsRepeatAndRangesHoldTheirEnds) {
-  Random a(42);
-  Random b(42);
+  RandomStream a(42);
+  RandomStream b(42);
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(a.NextUInt(), b.NextUInt());
-  Random c(43);
-  EXPECT_NE(Random(42).NextUInt(), c.NextUInt());
+  RandomStream c(43);
+  EXPECT_NE(RandomStream(42).NextUInt(), c.NextUInt());
 
-  Random r(7);
+  RandomStream r(7);
   bool sawLow = false;
   bool sawHigh = false;
   for (int i = 0; i < 2000; ++i) {
@@ -44,8 +44,10 @@ TEST(Random, SeedsRepeatAndRangesHoldTheirEnds) {
   EXPECT_EQ(r.Range(0, 0), 0);
   EXPECT_EQ(r.Range(1, 1), 1);
   EXPECT_EQ(r.Range(5.0f, 5.0f), 5.0f);
-  Random::Shared().InitState(9);
-  EXPECT_EQ(Random::Shared().NextUInt(), Random(9).NextUInt());
+  Random::InitState(9);
+  RandomStream same(9);
+  EXPECT_EQ(Random::Range(0, 1000), same.Range(0, 1000));
+  EXPECT_EQ(Random::Value(), same.Value());
 }
 
 }  // namespace

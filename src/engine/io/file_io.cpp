@@ -72,6 +72,8 @@ void FileFaults::Reset() { FailNth(0); }
 
 int FileFaults::Count() { return gCount.load(std::memory_order_relaxed); }
 
+bool FileFaults::Hit() { return InjectedFault(); }
+
 std::optional<Bytes> ReadFileBytes(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -46,6 +46,9 @@ class FileFaults {
   static void Reset();
   /// Operations counted since the last `FailNth` or `Reset`.
   static int Count();
+  /// Counts one primitive file operation of a writer outside this module (a streaming writer of
+  /// its own); true when that operation must fail.
+  static bool Hit();
 };
 
 }  // namespace velk

@@ -6,6 +6,7 @@
 
 #include "../temp_folder.h"
 #include "core/crypto/crypt.h"
+#include "engine/io/file_io.h"
 
 namespace {
 
@@ -104,6 +105,35 @@ TEST(FilePacker, EveryTruncationFailsAndKeepsOldFiles) {
     EXPECT_EQ(dir.Read("t/sub/b.txt"), "old b");
     EXPECT_EQ(dir.CountIn("t"), 2u);
   }
+}
+
+TEST(FilePacker, AFailedWriteAtAnyStepLeavesEveryFileWholeOldOrNew) {
+  TempFolder dir;
+  const std::vector<Body> bodies = {{"a.txt", "new a"}, {"sub/b.txt", "new b"}, {"c.txt", ""}};
+  dir.Write("p.pack", MakePack(bodies));
+  int failures = 0;
+  bool succeeded = false;
+  for (int n = 1; n < 100 && !succeeded; ++n) {
+    SCOPED_TRACE(n);
+    dir.Write("t/a.txt", "old a");
+    dir.Write("t/sub/b.txt", "old b");
+    dir.Write("t/c.txt", "old c");
+    velk::FileFaults::FailNth(n);
+    succeeded = FilePacker::UnPackFiles(dir / "p.pack", dir / "t", nullptr, false);
+    velk::FileFaults::Reset();
+    if (!succeeded) ++failures;
+    for (const char* name : {"a", "sub/b", "c"}) {
+      const std::string content = dir.Read("t/" + std::string(name) + ".txt");
+      const std::string base = std::string(name).substr(std::string(name).rfind('/') + 1);
+      EXPECT_TRUE(content == "old " + base || content == (base == "c" ? "" : "new " + base))
+          << name << ": " << content;
+    }
+    EXPECT_EQ(dir.CountIn("t"), 3u);
+    EXPECT_EQ(dir.CountIn("t/sub"), 1u);
+  }
+  EXPECT_TRUE(succeeded);
+  EXPECT_GT(failures, 5);
+  EXPECT_EQ(dir.Read("t/a.txt"), "new a");
 }
 
 TEST(FilePacker, MalformedHeadersAreRejected) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <type_traits>
 #include <vector>
 
 #include "core/containers/index_obj.h"
@@ -15,11 +16,37 @@ namespace com::VELK::FastGeneric {
 /// Slot numbers are 16-bit: a list holds at most this many slots.
 inline constexpr int kMaxFastListSlots = 32767;
 
-/// `T` is an object that implements `IIndexObj`. The list holds a reference to each of its objects,
-/// so a slot never dangles; an object destroyed while in the list reads as an empty slot to walkers
-/// until it is removed.
+/// `T` implements `IIndexObj`. When `T` is an object, the list holds a reference to each member,
+/// so a slot never dangles, and a member destroyed while in the list reads as an empty slot to
+/// walkers until it is removed. Other kinds of `T` (interfaces such as the module contract) are
+/// kept by pointer, and their owner keeps them alive while they are in the list.
 template <class T>
 class FastList {
+  static constexpr bool kHeld = std::is_base_of_v<velk::Object, T>;
+  using Slot = std::conditional_t<kHeld, velk::Ref<T>, T*>;
+
+  static T* Live(const Slot& slot) {
+    if constexpr (kHeld) {
+      return slot.Get();
+    } else {
+      return slot;
+    }
+  }
+  static T* Held(const Slot& slot) {
+    if constexpr (kHeld) {
+      return slot.Raw();
+    } else {
+      return slot;
+    }
+  }
+  static Slot Hold(T* obj) {
+    if constexpr (kHeld) {
+      return velk::Ref<T>(obj);
+    } else {
+      return obj;
+    }
+  }
+
  public:
   explicit FastList(int capacity = 0) {
     objList.reserve(static_cast<int16_t>(capacity) > 0 ? static_cast<int16_t>(capacity) : 0);
@@ -39,11 +66,11 @@ class FastList {
         throw velk::StateError("FastList is full (32767 slots)");
       }
       slot = static_cast<int16_t>(objList.size());
-      objList.emplace_back(obj);
+      objList.push_back(Hold(obj));
     } else {
       slot = recycle.front();
       recycle.pop_front();
-      objList[slot] = velk::Ref<T>(obj);
+      objList[slot] = Hold(obj);
     }
     obj->index(slot);
     ++mCount;
@@ -64,7 +91,7 @@ class FastList {
   /// The slot's object; null for an empty slot, a destroyed object or an index outside the slots.
   T* operator[](int index) const {
     if (index < 0 || index >= ArrayCount()) return nullptr;
-    return objList[index].Get();
+    return Live(objList[index]);
   }
 
   /// Forgets every slot. The objects keep their indices, so callers end or drop them first.
@@ -83,13 +110,14 @@ class FastList {
     bool moved = false;
     for (int i = 0; i < slots; ++i) {
       // A destroyed object still holds its slot: it counts as live until it is removed.
-      T* obj = objList[i].Raw();
+      T* obj = Held(objList[i]);
       if (!obj) {
         if (target < 0) target = i;
         continue;
       }
       if (target < 0) continue;
       objList[target] = std::move(objList[i]);
+      objList[i] = nullptr;
       obj->index(static_cast<int16_t>(target));
       ++target;
       moved = true;
@@ -104,7 +132,7 @@ class FastList {
   const std::deque<int16_t>& RecycledSlots() const { return recycle; }
 
  private:
-  std::vector<velk::Ref<T>> objList;
+  std::vector<Slot> objList;
   std::deque<int16_t> recycle;
   int16_t mCount = 0;
 };

@@ -28,27 +28,14 @@ void LogModuleFailure() {
   }
 }
 
-velk::Ref<velk::Object> OwnerOf(IModuel* module) {
-  return velk::Ref<velk::Object>(dynamic_cast<velk::Object*>(module));
-}
-
-bool IsLive(IModuel* module) {
-  auto* object = dynamic_cast<velk::Object*>(module);
-  return !object || object->IsAlive();
-}
-
 }  // namespace
 
 void Game::Add(IModuel* module, bool forceAdd) {
   if (module->index() >= 0) return;
   _moduleManager.Add(module, forceAdd);
-  _owners[module] = OwnerOf(module);
 }
 
-void Game::Remove(IModuel* module) {
-  _moduleManager.Remove(module);
-  _owners.erase(module);
-}
+void Game::Remove(IModuel* module) { _moduleManager.Remove(module); }
 
 void Game::RegisterModuleAndRun(IModuel* module) {
   if (!module) return;
@@ -59,7 +46,7 @@ void Game::RegisterModuleAndRun(IModuel* module) {
 void Game::RegisterModuleInsert(IModuel* moduel, IModuel* beInsertModule) {
   if (!moduel || !beInsertModule) return;
   // Keeps the moved module alive while it is out of the list.
-  velk::Ref<velk::Object> keep = OwnerOf(beInsertModule);
+  velk::Ref<IModuel> keep(beInsertModule);
   if (beInsertModule->index() >= 0) Remove(beInsertModule);
   Add(moduel, false);
   Add(beInsertModule, true);
@@ -77,7 +64,7 @@ void Game::UnRegisterModule(IModuel* moduel) {
 bool Game::IsRegisterModule(const std::type_info& type) const {
   for (int i = _moduleManager.ArrayCount() - 1; i >= 0; --i) {
     IModuel* module = _moduleManager[i];
-    if (module && IsLive(module) && typeid(*module) == type) return true;
+    if (module && module->IsAlive() && typeid(*module) == type) return true;
   }
   return false;
 }
@@ -87,7 +74,7 @@ void Game::Walk(Call&& call) {
   // The slot count is read again before every step: modules may register or leave meanwhile.
   for (int i = 0; i < _moduleManager.ArrayCount(); ++i) {
     IModuel* module = _moduleManager[i];
-    if (!module || !IsLive(module)) continue;
+    if (!module || !module->IsAlive()) continue;
     try {
       call(*module);
     } catch (...) {
@@ -111,7 +98,7 @@ void Game::LateUpdate(float deltaTime) {
 void Game::DebugGUI() {
   for (int i = 0; i < _moduleManager.ArrayCount(); ++i) {
     IModuel* module = _moduleManager[i];
-    if (module && IsLive(module)) module->DebugGUI();
+    if (module && module->IsAlive()) module->DebugGUI();
   }
 }
 
@@ -124,7 +111,6 @@ void Game::Destroy() {
       if (module->index() >= 0) Remove(module);
     }
     _moduleManager.Clear();
-    _owners.clear();
     ManagerBase<Game>::Destroy();
   } catch (...) {
     LogModuleFailure();

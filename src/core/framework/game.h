@@ -3,7 +3,6 @@
 #pragma once
 
 #include <typeinfo>
-#include <unordered_map>
 
 #include "core/containers/fast_list.h"
 #include "core/framework/manager_base.h"
@@ -47,7 +46,6 @@ class VELK_REFLECT Game : public ManagerBase<Game> {
   void Add(IModuel* module, bool forceAdd);
   void Remove(IModuel* module);
 
+  // Holds a reference to each registered module.
   com::VELK::FastGeneric::FastList<IModuel> _moduleManager{0};
-  // Registered modules stay alive while they are in the list.
-  std::unordered_map<IModuel*, velk::Ref<velk::Object>> _owners;
 };

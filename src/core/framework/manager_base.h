@@ -56,6 +56,11 @@ class ManagerBase : public velk::Object {
 template <class T>
 class ModuleManager : public ManagerBase<T>, public IModuel {
  public:
+  using velk::Object::AddRef;
+  using velk::Object::IsAlive;
+  using velk::Object::Release;
+
+  const velk::Object& ModuleObject() const override { return *this; }
   int16_t index() const override { return _index; }
   void index(int16_t value) override { _index = value; }
 

@@ -337,6 +337,17 @@ int CallGroup(lua_State* state) {
   return lua_error(state);
 }
 
+// `==` between values of different classes is false, not an error.
+int EqualOperator(lua_State* state) {
+  const UserMeta* a = MetaOf(state, 1);
+  const UserMeta* b = MetaOf(state, 2);
+  if (!a || !b || a->cls != b->cls) {
+    lua_pushboolean(state, false);
+    return 1;
+  }
+  return CallGroup(state);
+}
+
 }  // namespace
 
 void PushMethodGroup(lua_State* state, std::span<const MethodInfo> overloads, int base,
@@ -435,6 +446,11 @@ void PushMetatable(lua_State* state, const ClassInfo& cls, UserKind kind) {
         lua_getupvalue(state, -1, 1);
         static_cast<MethodGroup*>(lua_touserdata(state, -1))->unary = true;
         lua_pop(state, 1);
+      }
+      if (std::string_view(name) == "__eq") {
+        lua_getupvalue(state, -1, 1);
+        lua_remove(state, -2);
+        lua_pushcclosure(state, &EqualOperator, 1);
       }
       lua_setfield(state, -2, name);
     }

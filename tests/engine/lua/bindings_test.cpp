@@ -47,7 +47,8 @@ TEST_F(BindingsTest, ValueTypesAreCopiedAndHaveTheirOperators) {
           "local u = Native.Probe.Unit('u')\n"
           "local p = u.position; p.x = 99\n"  // ...but a field read is a copy of its own
           "return c.x, c.y, c.z, n.z, a.x, u.position.x, a:Dot(P(1, 0, 0)), P.Up().y,\n"
-          "       P(1, 2, 3) == P(1, 2, 3), P() == P(0, 0, 1), tostring(a)");
+          "       P(1, 2, 3) == P(1, 2, 3), P() == P(0, 0, 1), tostring(a),\n"
+          "       P() == Native.Probe.Settings()");
   EXPECT_DOUBLE_EQ(r[0].ToNumber(), 11);
   EXPECT_DOUBLE_EQ(r[1].ToNumber(), 22);
   EXPECT_DOUBLE_EQ(r[2].ToNumber(), 33);
@@ -59,6 +60,7 @@ TEST_F(BindingsTest, ValueTypesAreCopiedAndHaveTheirOperators) {
   EXPECT_TRUE(r[8].AsBool());
   EXPECT_FALSE(r[9].AsBool());
   EXPECT_EQ(r[10].AsString(), "Probe.Point");
+  EXPECT_FALSE(r[11].AsBool());  // values of another class are unequal, not an error
 }
 
 TEST_F(BindingsTest, ClassesShowTheirStaticsConstantsEnumerationsAndProperties) {

@@ -63,7 +63,7 @@ class VELK_REFLECT CommandBuffer : public Object {
   /// Forgets every command.
   void Clear() { _commands.clear(); }
 
-  void SetRenderTarget(RenderTargetIdentifier target);
+  VELK_NATIVE void SetRenderTarget(RenderTargetIdentifier target);
   void ClearRenderTarget(bool clearDepth, bool clearColor, Color background, float depth = 1.0f);
   /// A pixel rectangle of the current target.
   void SetViewport(const Rect& pixels);
@@ -81,8 +81,8 @@ class VELK_REFLECT CommandBuffer : public Object {
                                  GraphicsBuffer* arguments, int argumentsOffset = 0,
                                  MaterialPropertyBlock* properties = nullptr);
   /// Copies `source` into `destination` through the material's pass (a plain copy without one).
-  void Blit(RenderTargetIdentifier source, RenderTargetIdentifier destination,
-            Material* material = nullptr, int pass = 0);
+  VELK_NATIVE void Blit(RenderTargetIdentifier source, RenderTargetIdentifier destination,
+                        Material* material = nullptr, int pass = 0);
 
   /// A pooled target under a property id: bound as a global texture of that name until released.
   void GetTemporaryRT(int nameId, int width, int height, int depthBits = 0,
@@ -95,7 +95,7 @@ class VELK_REFLECT CommandBuffer : public Object {
   void SetGlobalVector(int nameId, Vector4 value);
   void SetGlobalColor(int nameId, Color value);
   void SetGlobalMatrix(int nameId, const Matrix4x4& value);
-  void SetGlobalTexture(int nameId, RenderTargetIdentifier texture);
+  VELK_NATIVE void SetGlobalTexture(int nameId, RenderTargetIdentifier texture);
   void SetGlobalTexture(int nameId, Texture* texture);
   void SetGlobalBuffer(int nameId, GraphicsBuffer* buffer);
   void SetGlobalFloatArray(int nameId, std::span<const float> values);

@@ -38,7 +38,7 @@ class VELK_REFLECT Material : public Object {
   void DisableKeyword(std::string_view keyword);
   void SetKeyword(std::string_view keyword, bool enabled);
   bool IsKeywordEnabled(std::string_view keyword) const;
-  const std::set<std::string>& Keywords() const { return _keywords; }
+  VELK_NATIVE const std::set<std::string>& Keywords() const { return _keywords; }
 
   void SetFloat(std::string_view name, float value) { SetFloat(PropertyToID(name), value); }
   void SetFloat(int id, float value);
@@ -90,9 +90,9 @@ class VELK_REFLECT Material : public Object {
   void SetShaderPassEnabled(std::string_view passName, bool enabled);
   bool GetShaderPassEnabled(std::string_view passName) const;
 
-  const PropertySheet& Properties() const { return _values; }
+  VELK_NATIVE const PropertySheet& Properties() const { return _values; }
   /// The state of a pass with the material's overrides applied.
-  RenderState ResolveState(const ShaderPass& pass) const;
+  VELK_NATIVE RenderState ResolveState(const ShaderPass& pass) const;
   /// Changes with every edit, for batching caches.
   uint64_t Version() const { return _version; }
 

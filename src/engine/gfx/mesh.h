@@ -91,7 +91,7 @@ class VELK_REFLECT Mesh : public Object {
   std::vector<int> GetIndices(int subMesh = 0) const;
   /// Every sub-mesh's triangles, one after another.
   std::vector<int> GetTriangles() const;
-  SubMeshDescriptor GetSubMesh(int subMesh) const;
+  VELK_NATIVE SubMeshDescriptor GetSubMesh(int subMesh) const;
   uint32_t GetIndexStart(int subMesh) const { return GetSubMesh(subMesh).indexStart; }
   uint32_t GetIndexCount(int subMesh) const { return GetSubMesh(subMesh).indexCount; }
   uint32_t GetBaseVertex(int subMesh) const { return GetSubMesh(subMesh).baseVertex; }

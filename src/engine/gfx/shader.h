@@ -129,7 +129,7 @@ class VELK_REFLECT Shader : public Object {
   int ActiveLOD() const;
   bool IsSupported() const { return ActiveLOD() >= 0; }
 
-  const PropertySheet& Defaults() const { return _defaults; }
+  VELK_NATIVE const PropertySheet& Defaults() const { return _defaults; }
   bool HasProperty(int id) const { return _declared.contains(id); }
   bool HasProperty(std::string_view name) const { return HasProperty(PropertyToID(name)); }
   const std::vector<std::string>& DeclaredKeywords() const { return _keywords; }
@@ -141,7 +141,7 @@ class VELK_REFLECT Shader : public Object {
   /// Variants compiled so far (for warm-up accounting).
   size_t VariantCount() const { return _variants.size(); }
 
-  static PropertySheet& Globals();
+  VELK_NATIVE static PropertySheet& Globals();
   static void SetGlobalFloat(std::string_view name, float value);
   static void SetGlobalInt(std::string_view name, int value);
   static void SetGlobalVector(std::string_view name, Vector4 value);
@@ -158,7 +158,7 @@ class VELK_REFLECT Shader : public Object {
   static void DisableKeyword(std::string_view keyword);
   static void SetKeyword(std::string_view keyword, bool enabled);
   static bool IsKeywordEnabled(std::string_view keyword);
-  static const std::set<std::string>& GlobalKeywords();
+  VELK_NATIVE static const std::set<std::string>& GlobalKeywords();
 
  protected:
   void OnDestroy() override;
@@ -190,7 +190,8 @@ class VELK_REFLECT Shader : public Object {
 /// Variants to compile ahead of use, a few a frame, so that the first draw does not stall.
 class VELK_REFLECT ShaderVariantCollection : public Object {
  public:
-  void Add(Shader* shader, int pass, std::set<std::string> keywords, bool instanced = false);
+  VELK_NATIVE void Add(Shader* shader, int pass, std::set<std::string> keywords,
+                       bool instanced = false);
   int VariantCount() const { return static_cast<int>(_entries.size()); }
   /// Compiles up to `maxVariants` of those not compiled yet; returns how many are left.
   int WarmUp(int maxVariants);

@@ -63,7 +63,7 @@ class VELK_REFLECT Texture2D : public Texture {
  public:
   Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA8,
             bool mipmaps = false);
-  static Ref<Texture2D> FromImage(const Image& image);
+  VELK_NATIVE static Ref<Texture2D> FromImage(const Image& image);
 
   Color GetPixel(int x, int y) const;
   void SetPixel(int x, int y, Color color);
@@ -137,7 +137,7 @@ class VELK_REFLECT RenderTexture : public Texture {
   Texture* DepthTexture();
 
   /// Reads the whole colour target back (RGBA8, rows bottom first).
-  Image ReadPixels();
+  VELK_NATIVE Image ReadPixels();
 
   /// A pooled target of that description: a released one when there is one, else a new one.
   static Ref<RenderTexture> GetTemporary(int width, int height, int depthBits = 0,

@@ -161,10 +161,10 @@ class VELK_REFLECT ScriptableRenderPass : public Object {
   void SetProfilingName(std::string name) { _name = std::move(name); }
 
   /// Once per camera before `Configure` (per-camera set-up).
-  virtual void OnCameraSetup(CommandBuffer& buffer, RenderingData& data) {}
+  VELK_NATIVE virtual void OnCameraSetup(CommandBuffer& buffer, RenderingData& data) {}
   /// Per-frame targets of the pass.
-  virtual void Configure(CommandBuffer& buffer, RenderingData& data) {}
-  virtual void Execute(ScriptableRenderContext& context, RenderingData& data) = 0;
+  VELK_NATIVE virtual void Configure(CommandBuffer& buffer, RenderingData& data) {}
+  VELK_NATIVE virtual void Execute(ScriptableRenderContext& context, RenderingData& data) = 0;
   /// After the camera's frame: per-frame targets given back, globals reset.
   virtual void FrameCleanup(CommandBuffer& buffer) {}
 
@@ -189,7 +189,7 @@ class VELK_REFLECT ScriptableRendererFeature : public Object {
   void SetName(std::string name) { _name = std::move(name); }
 
   virtual void Create() = 0;
-  virtual void AddRenderPasses(ScriptableRenderer& renderer, RenderingData& data) = 0;
+  VELK_NATIVE virtual void AddRenderPasses(ScriptableRenderer& renderer, RenderingData& data) = 0;
   /// When the feature leaves the pipeline (or the pipeline changes).
   virtual void Cleanup() {}
 

@@ -48,8 +48,6 @@ const int kCascadeSphere0 = PropertyToID("_CascadeShadowSplitSpheres0");
 constexpr const char* kShadowsKeyword = "_MAIN_LIGHT_SHADOWS";
 constexpr const char* kSoftShadowsKeyword = "_SHADOWS_SOFT";
 
-Vector4 ToVector(Color c) { return {c.r, c.g, c.b, c.a}; }
-
 bool LayerIn(uint32_t mask, int layer) {
   return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
 }

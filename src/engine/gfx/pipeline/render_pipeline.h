@@ -68,7 +68,7 @@ class VELK_REFLECT RenderPipeline {
   EndCameraRendering();
 
   /// The statistics of the last camera drawn.
-  static const RenderStats& LastStats();
+  VELK_NATIVE static const RenderStats& LastStats();
 };
 
 /// Matrices of a directional light's shadow map that covers a camera up to a distance.

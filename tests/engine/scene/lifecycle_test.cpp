@@ -230,6 +230,16 @@ TEST_F(Lifecycle, ComponentsAndTheirReferencesEndWithTheObject) {
   EXPECT_FALSE(owned);
   EXPECT_FALSE(transform);
   EXPECT_EQ(a->GetSceneObject(), nullptr);
+  // Ending an object through its base runs the same teardown.
+  SceneObject* other = SceneObject::Create("other");
+  SceneObject* child = SceneObject::Create("child", other->GetTransform());
+  Add(child, "c");
+  Weak<SceneObject> childRef = child;
+  Take();
+  static_cast<Object*>(other)->Destroy();
+  EXPECT_THAT(Take(), ElementsAre("c.disable", "c.destroy"));
+  EXPECT_FALSE(childRef);
+  EXPECT_EQ(SceneObject::Find("other"), nullptr);
   // Memory stays until the owner lets go and the frame ends.
   Frame();
   EXPECT_EQ(owned.Raw(), a);

@@ -74,6 +74,27 @@ void PushObjectHandle(lua_State* state, Object* object);
 Object* ReadObjectHandle(lua_State* state, int index);
 [[noreturn]] void ThrowNotA(lua_State* state, int index, const char* cppType);
 
+/// A value pushed for a typed read and popped again at the end of the scope: a raw field of a
+/// table (nil when the reference is inert), or the value under a global name or dotted path.
+class ReadScope {
+ public:
+  ReadScope(const LuaRef& table, std::string_view key);
+  ReadScope(const LuaRef& table, int64_t key);
+  ReadScope(LuaRuntime& runtime, std::string_view path);
+  ~ReadScope();
+  ReadScope(const ReadScope&) = delete;
+  ReadScope& operator=(const ReadScope&) = delete;
+
+  lua_State* State() const noexcept { return _state; }
+  /// The index of the value read.
+  int Index() const noexcept { return _base + 1; }
+
+ private:
+  Ref<Object> _keep;
+  lua_State* _state = nullptr;
+  int _base = 0;
+};
+
 /// One call from native code into a script function: pushes the function, keeps the runtime
 /// alive while the call runs and restores the stack at the end.
 class CallScope {
@@ -335,6 +356,18 @@ struct LuaConvert<Weak<T>> {
   static void Push(lua_State* s, const Weak<T>& v) { lua_detail::PushObjectHandle(s, v.Get()); }
   static Weak<T> Read(lua_State* s, int i) { return Weak<T>(LuaConvert<T*>::Read(s, i)); }
 };
+
+template <class T>
+T LuaTable::GetAs(std::string_view key) const {
+  lua_detail::ReadScope scope(*this, key);
+  return LuaConvert<T>::Read(scope.State(), scope.Index());
+}
+
+template <class T>
+T LuaTable::GetAs(int64_t key) const {
+  lua_detail::ReadScope scope(*this, key);
+  return LuaConvert<T>::Read(scope.State(), scope.Index());
+}
 
 template <class R, class... A>
 R LuaFunction::Call(A&&... args) const {

@@ -70,6 +70,13 @@ class LuaTable : public LuaRef {
   int64_t Length() const;
   /// Every entry in the order of the state's walk.
   std::vector<std::pair<LuaValue, LuaValue>> Entries() const;
+
+  /// A raw read converted to `T` (a number, a list, a record, a delegate...); conversion
+  /// failures throw. Include "engine/lua/lua_convert.h" to use them.
+  template <class T>
+  T GetAs(std::string_view key) const;
+  template <class T>
+  T GetAs(int64_t key) const;
 };
 
 /// A script function (or any value with a `__call`).

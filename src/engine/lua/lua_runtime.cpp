@@ -205,6 +205,55 @@ LuaValue LuaRuntime::Find(std::string_view path) {
   return value;
 }
 
+namespace lua_detail {
+
+ReadScope::ReadScope(LuaRuntime& runtime, std::string_view path) {
+  _state = runtime.State();
+  if (!_state) throw StateError("the script state is closed");
+  _keep = Ref<Object>(&runtime);
+  _base = lua_gettop(_state);
+  lua_pushcfunction(_state, &WalkPath);
+  lua_pushlstring(_state, path.data(), path.size());
+  ProtectedCall(_state, 1, 1);
+}
+
+ReadScope::ReadScope(const LuaRef& table, std::string_view key) {
+  LuaRuntime* runtime = table.Runtime();
+  if (!runtime) throw StateError("the script state is closed");
+  _keep = Ref<Object>(runtime);
+  _state = runtime->State();
+  _base = lua_gettop(_state);
+  table.Push(_state);
+  if (lua_istable(_state, -1)) {
+    lua_pushlstring(_state, key.data(), key.size());
+    lua_rawget(_state, -2);
+  } else {
+    lua_pushnil(_state);
+  }
+  lua_remove(_state, -2);
+}
+
+ReadScope::ReadScope(const LuaRef& table, int64_t key) {
+  LuaRuntime* runtime = table.Runtime();
+  if (!runtime) throw StateError("the script state is closed");
+  _keep = Ref<Object>(runtime);
+  _state = runtime->State();
+  _base = lua_gettop(_state);
+  table.Push(_state);
+  if (lua_istable(_state, -1)) {
+    lua_rawgeti(_state, -1, key);
+  } else {
+    lua_pushnil(_state);
+  }
+  lua_remove(_state, -2);
+}
+
+ReadScope::~ReadScope() {
+  if (_state) lua_settop(_state, _base);
+}
+
+}  // namespace lua_detail
+
 LuaFunction LuaRuntime::FindFunction(std::string_view path) {
   LuaValue value = Find(path);
   if (value.GetKind() != LuaValue::Kind::Function) {

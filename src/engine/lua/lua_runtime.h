@@ -57,6 +57,13 @@ class LuaRuntime final : public Object {
   /// The value under a global name or a dotted path ("NetSystem.OnNoticeNetState"); nil when a
   /// step is missing at the end. Indexing a missing table in the middle throws `ScriptError`.
   LuaValue Find(std::string_view path);
+  /// The value under a global name or dotted path converted to `T`: a number, a list, a map, a
+  /// record by field name, a typed delegate over the function there. Failures throw.
+  template <class T>
+  T Get(std::string_view path) {
+    lua_detail::ReadScope scope(*this, path);
+    return LuaConvert<T>::Read(scope.State(), scope.Index());
+  }
   /// The function under a global name or dotted path; throws `ScriptError` when it is none.
   LuaFunction FindFunction(std::string_view path);
   /// Calls the function under a global name or dotted path with typed arguments and result.

@@ -112,6 +112,22 @@ TEST_F(LuaRuntimeTest, CallsGlobalAndDottedFunctionsWithTypedResults) {
   EXPECT_THROW(runtime->Call("NetSystem"), ScriptError);
 }
 
+TEST_F(LuaRuntimeTest, GlobalsAndFieldsReadAsTypedValues) {
+  runtime->Execute("Config = {speed = 3, ids = {4, 5}, Twice = function(x) return 2 * x end}",
+                   "defs");
+  EXPECT_EQ(runtime->Get<int>("Config.speed"), 3);
+  EXPECT_EQ(runtime->Get<std::vector<int>>("Config.ids"), (std::vector<int>{4, 5}));
+  EXPECT_FALSE(runtime->Get<std::optional<int>>("Config.missing"));
+  auto twice = runtime->Get<Delegate<int(int)>>("Config.Twice");
+  EXPECT_EQ(twice(21), 42);
+  auto config = runtime->Get<LuaTable>("Config");
+  EXPECT_EQ(config.GetAs<int>("speed"), 3);
+  EXPECT_EQ(config.GetAs<std::vector<int>>("ids").at(1), 5);
+  EXPECT_EQ(runtime->Get<LuaTable>("Config.ids").GetAs<int>(2), 5);
+  EXPECT_THROW(config.GetAs<std::string>("speed"), ArgumentError);
+  EXPECT_THROW(runtime->Get<int>("Missing.speed"), ScriptError);
+}
+
 TEST_F(LuaRuntimeTest, TypedResultsConvertStrictly) {
   runtime->Execute("function Get(x) return x end", "defs");
   struct Case {

@@ -2,29 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-velk::Ref<EventManager>& Slot() {
-  static velk::Ref<EventManager> instance;
-  return instance;
-}
-}  // namespace
-
-EventManager& EventManager::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = velk::MakeRef<EventManager>();
-  return *slot;
-}
-
-EventManager* EventManager::TryInstance() { return Slot().Get(); }
-
-void EventManager::DestroyInstance() {
-  velk::Ref<EventManager> ending = std::move(Slot());
-  if (ending) {
-    ending->ClearListeners();
-    ending->Destroy();
-  }
-}
-
 void EventManager::AddListener(int32_t eventType, MessageListener listener) {
   auto& list = _handlers[eventType];
   if (!list) list = std::make_shared<ListenerList>();

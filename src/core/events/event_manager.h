@@ -9,24 +9,15 @@
 #include <vector>
 
 #include "core/events/event_type.h"
+#include "core/framework/manager_base.h"
 #include "engine/base/delegate.h"
-#include "engine/base/object.h"
 
 /// A listener of the bus. Two listeners are equal when they call the same method on the same
 /// target; that equality drives the duplicate check and removal.
 using MessageListener = velk::Delegate<void(IMessage*)>;
 
-// TODO(core): derive from ManagerBase<EventManager> once the module host lands, and drop the local
-// Instance/TryInstance/Destroy below in favour of the base's.
-class EventManager : public velk::Object {
+class EventManager : public ManagerBase<EventManager> {
  public:
-  /// The bus, made on first use.
-  static EventManager& Instance();
-  /// The bus when it exists, else null (for teardown).
-  static EventManager* TryInstance();
-  /// Ends the bus; the next `Instance` makes a fresh one.
-  static void DestroyInstance();
-
   /// Appends the listener to the id's list unless an equal one is there.
   void AddListener(int32_t eventType, MessageListener listener);
   /// Removes an equal listener; an id whose list becomes empty is dropped.
@@ -51,7 +42,14 @@ class EventManager : public velk::Object {
   size_t ListenerCount(int32_t eventType) const;
   bool HasEntry(int32_t eventType) const { return _handlers.contains(eventType); }
 
+ protected:
+  /// Teardown when the bus ends: every listener goes.
+  void Destroy() override { ClearListeners(); }
+
  private:
+  friend class ManagerBase<EventManager>;
+  EventManager() = default;
+
   struct ListenerList {
     std::vector<MessageListener> listeners;
     // Positions of the posts walking this list now, so that a removal can keep them in step.

@@ -4,26 +4,6 @@
 
 #include "core/logging/logger.h"
 
-namespace {
-velk::Ref<ThreadTaskMaster>& Slot() {
-  static velk::Ref<ThreadTaskMaster> instance;
-  return instance;
-}
-}  // namespace
-
-ThreadTaskMaster& ThreadTaskMaster::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = velk::MakeRef<ThreadTaskMaster>();
-  return *slot;
-}
-
-ThreadTaskMaster* ThreadTaskMaster::TryInstance() { return Slot().Get(); }
-
-void ThreadTaskMaster::DestroyInstance() {
-  velk::Ref<ThreadTaskMaster> ending = std::move(Slot());
-  if (ending) ending->Destroy();
-}
-
 int32_t ThreadTaskMaster::SlaveCountFor(unsigned processors) {
   return std::max(static_cast<int32_t>(processors) - 1, 1);
 }
@@ -33,9 +13,7 @@ int32_t ThreadTaskMaster::SLAVE_COUNT() {
   return count;
 }
 
-ThreadTaskMaster::ThreadTaskMaster() = default;
-
-ThreadTaskMaster::~ThreadTaskMaster() { End(); }
+ThreadTaskMaster::~ThreadTaskMaster() { StopWorkers(); }
 
 void ThreadTaskMaster::Start() {
   std::lock_guard lock(_lock);
@@ -109,6 +87,13 @@ void ThreadTaskMaster::Tick(float) {
 }
 
 void ThreadTaskMaster::End() {
+  StopWorkers();
+  ModuleManager<ThreadTaskMaster>::End();
+}
+
+void ThreadTaskMaster::Destroy() { StopWorkers(); }
+
+void ThreadTaskMaster::StopWorkers() {
   std::vector<std::thread> slaves;
   {
     std::lock_guard lock(_lock);
@@ -122,8 +107,6 @@ void ThreadTaskMaster::End() {
   }
 }
 
-void ThreadTaskMaster::Dispose() { End(); }
-
 bool ThreadTaskMaster::IsActive() const {
   std::lock_guard lock(_lock);
   return _isActive;
@@ -132,9 +115,4 @@ bool ThreadTaskMaster::IsActive() const {
 size_t ThreadTaskMaster::WaitingCount() const {
   std::lock_guard lock(_lock);
   return _taskQueue.size();
-}
-
-void ThreadTaskMaster::OnDestroy() {
-  End();
-  velk::Object::OnDestroy();
 }

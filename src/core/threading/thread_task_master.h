@@ -11,13 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/framework/manager_base.h"
 #include "core/threading/parallal_task.h"
-#include "engine/base/object.h"
 #include "engine/reflect/macros.h"
 
-// TODO(core): derive from ModuleManager<ThreadTaskMaster> once the module host lands, so that Game
-// calls Start, Tick and End; Instance/TryInstance/DestroyInstance then come from the base.
-class VELK_REFLECT ThreadTaskMaster : public velk::Object {
+class VELK_REFLECT ThreadTaskMaster : public ModuleManager<ThreadTaskMaster> {
  public:
   using SlaveFunc = Parallal::SlaveFunc;
   using FinishFunc = Parallal::FinishFunc;
@@ -26,36 +24,35 @@ class VELK_REFLECT ThreadTaskMaster : public velk::Object {
   /// groups skip their soldiers' tick.
   static inline bool isUSE_SLAVE = false;
 
-  VELK_PROPERTY static ThreadTaskMaster& Instance();
-  VELK_NATIVE static ThreadTaskMaster* TryInstance();
-  /// Ends the pool (joining its workers); the next `Instance` makes a fresh one.
-  VELK_NATIVE static void DestroyInstance();
-
   /// Number of worker threads: the larger of (processors - 1) and 1.
   static int32_t SLAVE_COUNT();
   VELK_NATIVE static int32_t SlaveCountFor(unsigned processors);
 
-  /// Starts the workers.
-  void Start();
+  /// Module start: starts the workers.
+  void Start() override;
   /// Queues a work item (reusing a finished one) and wakes a worker.
   VELK_NATIVE void AddTask(SlaveFunc taskFunc, FinishFunc cb, float arg1);
   /// Main thread, every frame: runs the finish step of every executed item.
-  void Tick(float deltaTime);
-  /// Stops the workers and waits for them; items still waiting are not executed.
-  void End();
-  void Dispose();
+  void Tick(float deltaTime) override;
+  /// Module end: stops the workers and waits for them (items still waiting are not executed),
+  /// then ends the manager; the next `Instance` makes a fresh pool.
+  void End() override;
 
   VELK_NATIVE bool IsActive() const;
   /// Items waiting for a worker (for inspection).
   VELK_NATIVE size_t WaitingCount() const;
 
-  VELK_NATIVE ThreadTaskMaster();
   ~ThreadTaskMaster() override;
 
  protected:
-  void OnDestroy() override;
+  /// Teardown when the manager ends: the workers stop and are joined before the queues go.
+  void Destroy() override;
 
  private:
+  friend class ManagerBase<ThreadTaskMaster>;
+  ThreadTaskMaster() = default;
+
+  void StopWorkers();
   void WorkerLoop();
 
   mutable std::mutex _lock;

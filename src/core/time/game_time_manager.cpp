@@ -15,28 +15,10 @@ Hooks& ScriptHooks() {
   return hooks;
 }
 
-velk::Ref<GameTimeManager>& Slot() {
-  static velk::Ref<GameTimeManager> instance;
-  return instance;
-}
-
 }  // namespace
 
 void GameTimeManager::SetScriptHooks(ScriptLookup lookup, RuntimeProbe runtimeAlive) {
   ScriptHooks() = {std::move(lookup), std::move(runtimeAlive)};
-}
-
-GameTimeManager& GameTimeManager::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = velk::MakeRef<GameTimeManager>();
-  return *slot;
-}
-
-GameTimeManager* GameTimeManager::TryInstance() { return Slot().Get(); }
-
-void GameTimeManager::DestroyInstance() {
-  velk::Ref<GameTimeManager> ending = std::move(Slot());
-  if (ending) ending->Destroy();
 }
 
 bool GameTimeManager::RuntimeAlive() const {
@@ -75,7 +57,4 @@ double GameTimeManager::GetCurNetWorkDelay() {
   return _handlers.getNetWorkDelay();
 }
 
-void GameTimeManager::OnDestroy() {
-  _handlers = {};
-  velk::Object::OnDestroy();
-}
+void GameTimeManager::Destroy() { _handlers = {}; }

@@ -7,11 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/base/object.h"
+#include "core/framework/manager_base.h"
 
-// TODO(core): derive from ManagerBase<GameTimeManager> once the module host lands, and drop the
-// local Instance/TryInstance/DestroyInstance below in favour of the base's.
-class GameTimeManager : public velk::Object {
+class GameTimeManager : public ManagerBase<GameTimeManager> {
  public:
   /// The three script functions. Each may throw `velk::ScriptError`.
   struct Handlers {
@@ -27,11 +25,6 @@ class GameTimeManager : public velk::Object {
 
   static void SetScriptHooks(ScriptLookup lookup, RuntimeProbe runtimeAlive);
 
-  static GameTimeManager& Instance();
-  static GameTimeManager* TryInstance();
-  /// Empties the handlers and ends the manager; the next `Instance` makes a fresh one.
-  static void DestroyInstance();
-
   /// Takes the "NetSystem" functions when the table exists; else keeps the handlers as they are.
   void Init();
   /// Milliseconds of server time; the game time in milliseconds before the scripts run or when
@@ -43,9 +36,13 @@ class GameTimeManager : public velk::Object {
   double GetCurNetWorkDelay();
 
  protected:
-  void OnDestroy() override;
+  /// Teardown: the handlers go (before the script runtime restarts).
+  void Destroy() override;
 
  private:
+  friend class ManagerBase<GameTimeManager>;
+  GameTimeManager() = default;
+
   bool RuntimeAlive() const;
 
   Handlers _handlers;

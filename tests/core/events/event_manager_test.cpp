@@ -12,8 +12,8 @@ struct Listener : velk::Object {
   Listener(std::string* log, char name) : log(log), name(name) {}
   void OnMessage(IMessage*) {
     *log += name;
-    if (addOnCall) EventManager::Instance().AddListener(selfRemoveId, addOnCall->Delegate());
-    if (selfRemoveId >= 0) EventManager::Instance().RemoveListener(selfRemoveId, Delegate());
+    if (addOnCall) EventManager::Instance()->AddListener(selfRemoveId, addOnCall->Delegate());
+    if (selfRemoveId >= 0) EventManager::Instance()->RemoveListener(selfRemoveId, Delegate());
   }
   MessageListener Delegate() { return MessageListener(this, &Listener::OnMessage); }
   std::string* log;
@@ -23,13 +23,22 @@ struct Listener : velk::Object {
 };
 
 struct EventManagerTest : ::testing::Test {
-  void TearDown() override { EventManager::DestroyInstance(); }
+  void TearDown() override { EventManager::Instance()->Dispose(); }
   std::string log;
   velk::Ref<Listener> a = velk::MakeRef<Listener>(&log, 'a');
   velk::Ref<Listener> b = velk::MakeRef<Listener>(&log, 'b');
   velk::Ref<Listener> c = velk::MakeRef<Listener>(&log, 'c');
-  EventManager& bus = EventManager::Instance();
+  EventManager& bus = *EventManager::Instance();
 };
+
+TEST_F(EventManagerTest, EndingTheBusDropsItsListenersAndTheNextIsFresh) {
+  bus.AddListener(5, a->Delegate());
+  EventManager* first = EventManager::Instance();
+  first->Dispose();
+  EXPECT_EQ(EventManager::TryInstance(), nullptr);
+  EXPECT_NE(EventManager::Instance(), first);
+  EXPECT_FALSE(EventManager::Instance()->HasEntry(5));
+}
 
 TEST_F(EventManagerTest, ListenersRunOnceEachInOrderOfAdding) {
   bus.AddListener(5, a->Delegate());

@@ -19,7 +19,7 @@ TEST(ThreadTaskMaster, WorkerCountIsProcessorsLessOneButAtLeastOne) {
 }
 
 TEST(ThreadTaskMaster, WorkRunsOnWorkersAndFinishesOnTheMainThread) {
-  ThreadTaskMaster& pool = ThreadTaskMaster::Instance();
+  ThreadTaskMaster& pool = *ThreadTaskMaster::Instance();
   pool.Start();
   const auto main = std::this_thread::get_id();
   constexpr int kItems = 64;
@@ -61,12 +61,12 @@ TEST(ThreadTaskMaster, WorkRunsOnWorkersAndFinishesOnTheMainThread) {
     pool.Tick(0.016f);
     std::this_thread::yield();
   }
-  ThreadTaskMaster::DestroyInstance();
+  pool.End();
   EXPECT_EQ(ThreadTaskMaster::TryInstance(), nullptr);
 }
 
 TEST(ThreadTaskMaster, EndJoinsTheWorkersAndLeavesWaitingItems) {
-  ThreadTaskMaster& pool = ThreadTaskMaster::Instance();
+  ThreadTaskMaster& pool = *ThreadTaskMaster::Instance();
   // Not started: items wait.
   std::atomic<int> executed{0};
   for (int i = 0; i < 3; ++i)
@@ -75,7 +75,9 @@ TEST(ThreadTaskMaster, EndJoinsTheWorkersAndLeavesWaitingItems) {
   EXPECT_FALSE(pool.IsActive());
   EXPECT_EQ(pool.WaitingCount(), 3u);
   EXPECT_EQ(executed.load(), 0);
-  ThreadTaskMaster::DestroyInstance();
+  EXPECT_EQ(ThreadTaskMaster::TryInstance(), nullptr);
+  EXPECT_NE(ThreadTaskMaster::Instance(), &pool);
+  ThreadTaskMaster::Instance()->End();
 }
 
 }  // namespace

@@ -145,13 +145,13 @@ struct GameTimeManagerTest : ::testing::Test {
   }
   void TearDown() override {
     GameTimeManager::SetScriptHooks(nullptr, nullptr);
-    GameTimeManager::DestroyInstance();
+    GameTimeManager::Instance()->Dispose();
     Velk::Time::SetGameClock(nullptr);
   }
 };
 
 TEST_F(GameTimeManagerTest, FallsBackToGameTimeUntilTheScriptsAnswer) {
-  GameTimeManager& time = GameTimeManager::Instance();
+  GameTimeManager& time = *GameTimeManager::Instance();
   EXPECT_EQ(time.GetServerTime(), 12500.0);
   EXPECT_EQ(time.GetFormatUtcServerTime("yyyy"), "");
   EXPECT_EQ(time.GetCurNetWorkDelay(), 0);

@@ -356,7 +356,7 @@ Ref<Asset> Bundle::LoadAsset(std::string_view name) {
   }
   const BundleEntry* entry = FindEntry(name);
   if (!entry) {
-    LogError("bundle {} has no asset \"{}\"", _name, name);
+    LogWarning("bundle {} has no asset \"{}\"", _name, name);
     return nullptr;
   }
   size_t index = size_t(entry - _table->entries.data());

@@ -85,7 +85,7 @@ Ref<AssetRequest> Bundle::LoadAssetAsync(std::string_view name) {
   }
   const BundleEntry* entry = FindEntry(name);
   if (!entry) {
-    LogError("bundle {} has no asset \"{}\"", _name, name);
+    LogWarning("bundle {} has no asset \"{}\"", _name, name);
     return MakeRef<AssetRequest>(nullptr);
   }
   size_t index = size_t(entry - _table->entries.data());
@@ -150,7 +150,7 @@ void AssetRequest::Finish() {
   _done = true;
   Bundle* bundle = _bundle.Get();
   if (!bundle || !bundle->IsLoaded()) {
-    LogError("an asset request ended after its bundle was unloaded");
+    LogWarning("an asset request ended after its bundle was unloaded");
     return;
   }
   _asset = bundle->Finish(_index, std::move(payload));

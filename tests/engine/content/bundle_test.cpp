@@ -97,7 +97,9 @@ TEST(Bundle, NameLookupIgnoresCaseAndExtensionAndPrefersFullNames) {
     EXPECT_EQ(entry ? entry->name : "-", c.expected ? c.expected : "-") << c.name;
   }
   EXPECT_FALSE(bundle->LoadAsset("missing"));
-  EXPECT_TRUE(log.Contains("no asset \"missing\"", LogLevel::Error));
+  // A name that is not there is the caller's question, not damage: a warning.
+  EXPECT_TRUE(log.Contains("no asset \"missing\"", LogLevel::Warning));
+  EXPECT_FALSE(log.Contains("no asset", LogLevel::Error));
 }
 
 TEST(Bundle, OpensFromFileAtOffsetWithCrcAndAsynchronously) {

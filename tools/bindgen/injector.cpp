@@ -3,7 +3,9 @@
 #include "injector.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
+#include <string_view>
 
 #include "clang_util.h"
 #include "model.h"
@@ -16,26 +18,7 @@ struct Edit {
   std::string text;
 };
 
-bool IsCoroutine(CXTranslationUnit unit, CXCursor method) {
-  CXType result = clang_getCanonicalType(clang_getResultType(clang_getCursorType(method)));
-  CXCursor declaration = clang_getCursorDefinition(clang_getTypeDeclaration(result));
-  if (!clang_Cursor_isNull(declaration)) {
-    for (CXCursor child : Children(declaration)) {
-      if (Spelling(child) == "promise_type") return true;
-    }
-  }
-  CXToken* tokens = nullptr;
-  unsigned count = 0;
-  clang_tokenize(unit, clang_getCursorExtent(method), &tokens, &count);
-  bool found = false;
-  for (unsigned i = 0; i < count && !found; ++i) {
-    if (clang_getTokenKind(tokens[i]) != CXToken_Keyword) continue;
-    std::string word = Str(clang_getTokenSpelling(unit, tokens[i]));
-    found = word == "co_await" || word == "co_yield" || word == "co_return";
-  }
-  clang_disposeTokens(unit, tokens, count);
-  return found;
-}
+constexpr unsigned kLookAhead = 400;
 
 class Injector {
  public:
@@ -47,7 +30,8 @@ class Injector {
       CXCursorKind kind = clang_getCursorKind(child);
       if (kind == CXCursor_Namespace || kind == CXCursor_LinkageSpec) {
         Visit(child);
-      } else if (kind == CXCursor_CXXMethod && clang_isCursorDefinition(child)) {
+      } else if (kind == CXCursor_CXXMethod) {
+        // Out of its class a method can only be defined, so every one met here has a body.
         Consider(child);
       }
     }
@@ -69,15 +53,10 @@ class Injector {
     }
     if (Spelling(method).rfind("operator", 0) == 0) return;
     if (clang_CXXMethod_isDefaulted(method) || clang_CXXMethod_isDeleted(method)) return;
-    if (clang_Cursor_isVariadic(method) || IsCoroutine(_unit, method)) return;
-    CXCursor body = clang_getNullCursor();
-    for (CXCursor child : Children(method)) {
-      if (clang_getCursorKind(child) == CXCursor_CompoundStmt) body = child;
-    }
-    if (clang_Cursor_isNull(body)) return;  // a function-try-block keeps no slot
+    if (clang_Cursor_isVariadic(method)) return;
     unsigned offset = 0;
-    clang_getSpellingLocation(clang_getRangeStart(clang_getCursorExtent(body)), nullptr, nullptr,
-                              nullptr, &offset);
+    if (!BodyStart(method, offset)) return;  // a function-try-block keeps no slot
+    if (IsCoroutine(method, offset)) return;
 
     const std::string slot = SlotSymbol(Str(clang_getCursorUSR(method)));
     CXType result = clang_getCanonicalType(clang_getResultType(clang_getCursorType(method)));
@@ -91,6 +70,90 @@ class Injector {
                                      TypeSpelling(result) + ">(" + slot + ", " + self + args +
                                      ");"});
     slots.push_back(slot);
+  }
+
+  // A coroutine keeps no slot: a guard's `return` cannot stand in its body. It shows in its result
+  // type (one with a promise) or in a co_ keyword of its body.
+  bool IsCoroutine(CXCursor method, unsigned bodyStart) {
+    CXType result = clang_getCanonicalType(clang_getResultType(clang_getCursorType(method)));
+    CXCursor declaration = clang_getCursorDefinition(clang_getTypeDeclaration(result));
+    if (!clang_Cursor_isNull(declaration)) {
+      for (CXCursor child : Children(declaration)) {
+        if (Spelling(child) == "promise_type") return true;
+      }
+    }
+    CXFile file;
+    clang_getSpellingLocation(clang_getRangeStart(clang_getCursorExtent(method)), &file, nullptr,
+                              nullptr, nullptr);
+    size_t size = 0;
+    const char* text = clang_getFileContents(_unit, file, &size);
+    if (!text) return false;
+    int depth = 0;
+    for (size_t at = bodyStart; at < size; ++at) {
+      if (text[at] == '{') ++depth;
+      if (text[at] == '}' && --depth == 0) break;
+      if (text[at] == 'c' && at + 3 < size && text[at + 1] == 'o' && text[at + 2] == '_') {
+        std::string_view rest(text + at, std::min<size_t>(10, size - at));
+        bool boundary = at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) ||
+                                     text[at - 1] == '_');
+        if (boundary && (rest.rfind("co_await", 0) == 0 || rest.rfind("co_yield", 0) == 0 ||
+                         rest.rfind("co_return", 0) == 0)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  // The parse skips bodies to stay cheap, so the body's brace is found among the definition's
+  // tokens: the first '{' outside brackets after the parameter list has closed.
+  bool BodyStart(CXCursor method, unsigned& offset) {
+    // With bodies skipped the extent ends at the declarator; read on a little past it.
+    CXSourceRange extent = clang_getCursorExtent(method);
+    CXFile file;
+    unsigned end = 0;
+    clang_getSpellingLocation(clang_getRangeEnd(extent), &file, nullptr, nullptr, &end);
+    size_t size = 0;
+    clang_getFileContents(_unit, file, &size);
+    unsigned last = static_cast<unsigned>(std::min<size_t>(size, end + kLookAhead));
+    CXSourceRange range =
+        clang_getRange(clang_getRangeStart(extent), clang_getLocationForOffset(_unit, file, last));
+    CXToken* tokens = nullptr;
+    unsigned count = 0;
+    clang_tokenize(_unit, range, &tokens, &count);
+    int depth = 0;
+    bool closed = false;
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      if (clang_getTokenKind(tokens[i]) != CXToken_Punctuation) continue;
+      std::string text = Str(clang_getTokenSpelling(_unit, tokens[i]));
+      if (text == "(" || text == "[") {
+        ++depth;
+      } else if (text == ")" || text == "]") {
+        --depth;
+        if (depth == 0 && text == ")") closed = true;
+      } else if (text == "{" && depth == 0 && closed) {
+        clang_getSpellingLocation(clang_getTokenLocation(_unit, tokens[i]), nullptr, nullptr,
+                                  nullptr, &offset);
+        found = true;
+      } else if (text == ":" && depth == 0 && closed) {
+        break;  // a constructor's initialisers: constructors keep no slot
+      }
+    }
+    bool tryBlock = false;
+    if (found) {
+      for (unsigned i = 0; i < count; ++i) {
+        if (clang_getTokenKind(tokens[i]) == CXToken_Keyword &&
+            Str(clang_getTokenSpelling(_unit, tokens[i])) == "try") {
+          unsigned at = 0;
+          clang_getSpellingLocation(clang_getTokenLocation(_unit, tokens[i]), nullptr, nullptr,
+                                    nullptr, &at);
+          tryBlock |= at < offset;
+        }
+      }
+    }
+    clang_disposeTokens(_unit, tokens, count);
+    return found && !tryBlock;
   }
 
   CXTranslationUnit _unit;

@@ -132,7 +132,7 @@ int Inject(std::map<std::string, std::string>& options) {
   const std::string text = ReadFile(source);
   CXIndex index = clang_createIndex(0, 0);
   CXTranslationUnit unit =
-      bindgen::Parse(index, source, CompileFlags(options), CXTranslationUnit_None);
+      bindgen::Parse(index, source, CompileFlags(options), CXTranslationUnit_SkipFunctionBodies);
   if (!unit) return 1;
   std::string copy;
   bool injected = bindgen::Inject(unit, text, options["--as"], copy);

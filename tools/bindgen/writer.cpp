@@ -311,18 +311,19 @@ class TableWriter {
         _slots.push_back({methods[i]->slot, tag + "_methods[" + std::to_string(i) + "]"});
       }
     }
+    // Non-public methods and property accessors: patchable under their C++ names.
     auto hiddenEntries = WriteMethodBodies(cls, hidden, tag + "_h", false);
-    WriteArray("velk::MethodInfo", tag + "_hidden", hiddenEntries);
+    auto accessorEntries = WriteMethodBodies(cls, accessors, tag + "_p", true);
+    std::vector<std::string> patchOnly = hiddenEntries;
+    patchOnly.insert(patchOnly.end(), accessorEntries.begin(), accessorEntries.end());
+    WriteArray("velk::MethodInfo", tag + "_hidden", patchOnly);
     for (size_t i = 0; i < hidden.size(); ++i) {
       _slots.push_back({hidden[i]->slot, tag + "_hidden[" + std::to_string(i) + "]"});
     }
-    // Accessors keep their slots too; the patch sees them as the accessor methods.
-    auto accessorEntries = WriteMethodBodies(cls, accessors, tag + "_p", true);
-    WriteArray("velk::MethodInfo", tag + "_accessors", accessorEntries);
     for (size_t i = 0; i < accessors.size(); ++i) {
-      if (!accessors[i]->slot.empty()) {
-        _slots.push_back({accessors[i]->slot, tag + "_accessors[" + std::to_string(i) + "]"});
-      }
+      if (accessors[i]->slot.empty()) continue;
+      _slots.push_back(
+          {accessors[i]->slot, tag + "_hidden[" + std::to_string(hidden.size() + i) + "]"});
     }
 
     WriteProperties(cls, accessors, tag);
@@ -338,7 +339,7 @@ class TableWriter {
     for (const std::string& symbol : cls.ancestorSymbols)
       ancestors.push_back("    &" + symbol + ",\n");
     WriteArray("velk::ClassInfo* const", tag + "_ancestors", ancestors);
-    _counts[index] = {methodEntries.size(), hiddenEntries.size(), _propertyCount,
+    _counts[index] = {methodEntries.size(), patchOnly.size(),     _propertyCount,
                       cls.fields.size(),    cls.constants.size(), enumEntries.size()};
     _out << "\n";
   }

@@ -145,7 +145,8 @@ struct ClassInfo {
   std::span<const MethodInfo> constructors;
   /// Sorted by name; the overloads of one name are adjacent, in declaration order.
   std::span<const MethodInfo> methods;
-  /// Non-public out-of-line methods: not callable by scripts, but patchable (`slot` only).
+  /// Methods that scripts do not call by name but may patch: non-public out-of-line ones
+  /// (`invoke` null) and property accessors, under their C++ names.
   std::span<const MethodInfo> patchOnly;
   /// Instance and static fields, in declaration order.
   std::span<const FieldInfo> fields;

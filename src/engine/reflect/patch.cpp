@@ -23,6 +23,9 @@ void ForEachSlot(F&& f) {
     for (const MethodInfo& method : info->methods) {
       if (method.slot) f(*method.slot);
     }
+    for (const MethodInfo& method : info->patchOnly) {
+      if (method.slot) f(*method.slot);
+    }
   }
 }
 

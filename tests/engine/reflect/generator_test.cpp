@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+std::filesystem::path WorkDir() {
+  return std::filesystem::temp_directory_path() / ("velk-bindgen-test-" + std::to_string(getpid()));
+}
+
+struct Outcome {
+  int status;
+  std::string output;
+};
+
+// Runs the generator over one header written for the case.
+Outcome Generate(const std::string& name, const std::string& text) {
+  namespace fs = std::filesystem;
+  fs::path dir = WorkDir();
+  fs::create_directories(dir);
+  fs::path header = dir / (name + ".h");
+  std::ofstream(header) << text;
+  fs::path list = dir / (name + ".txt");
+  std::ofstream(list) << header.string() << "\t" << name << ".h\n";
+  std::string command = std::string(VELK_BINDGEN) + " tables --module " + name + " --headers " +
+                        list.string() + " --tables " + (dir / (name + ".cpp")).string() +
+                        " --lua " + (dir / (name + ".lua")).string() + " --depfile " +
+                        (dir / (name + ".d")).string() + " --flags " + VELK_BINDGEN_FLAGS + " 2>&1";
+  Outcome run{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 512> buffer;
+  while (fgets(buffer.data(), buffer.size(), pipe))
+    run.output += buffer.data();
+  run.status = pclose(pipe);
+  return run;
+}
+
+constexpr const char* kPrelude = R"(#pragma once
+#include <string>
+#include "engine/base/object.h"
+#include "engine/reflect/macros.h"
+struct Opaque { int x; };
+)";
+
+TEST(ClassTableGenerator, AnUnbindablePublicMemberFailsWithItsName) {
+  struct Case {
+    const char* name;
+    const char* body;
+    const char* error;  // null: the header must pass
+  };
+  const Case cases[] = {
+      {"bad_result",
+       "class VELK_REFLECT Bad : public velk::Object {\n public:\n"
+       "  Opaque* Handle();\n};\n",
+       "cannot bind Bad::Handle: its result"},
+      {"bad_param",
+       "class VELK_REFLECT Bad : public velk::Object {\n public:\n"
+       "  void Take(int* raw);\n};\n",
+       "cannot bind Bad::Take: parameter raw"},
+      {"bad_field", "struct VELK_REFLECT Bad {\n  Opaque opaque;\n};\n", "cannot bind Bad::opaque"},
+      {"native",
+       "class VELK_REFLECT Good : public velk::Object {\n public:\n"
+       "  VELK_NATIVE Opaque* Handle();\n  VELK_NATIVE Opaque opaque;\n"
+       "  int Count() const;\n private:\n  Opaque _hidden;\n};\n",
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome run = Generate(c.name, std::string(kPrelude) + c.body);
+    if (c.error) {
+      EXPECT_NE(run.status, 0);
+      EXPECT_NE(run.output.find(c.error), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find(std::string(c.name) + ".h:"), std::string::npos) << run.output;
+    } else {
+      EXPECT_EQ(run.status, 0) << run.output;
+    }
+  }
+  std::filesystem::remove_all(WorkDir());
+}
+
+}  // namespace

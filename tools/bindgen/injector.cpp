@@ -62,8 +62,17 @@ class Injector {
     CXType result = clang_getCanonicalType(clang_getResultType(clang_getCursorType(method)));
     std::string args;
     for (int i = 0, n = clang_Cursor_getNumArguments(method); i < n; ++i) {
-      std::string name = Spelling(clang_Cursor_getArgument(method, i));
-      args += ", " + (name.empty() ? std::string("nullptr") : "&" + name);
+      CXCursor argument = clang_Cursor_getArgument(method, i);
+      std::string name = Spelling(argument);
+      CXTypeKind kind = clang_getCursorType(argument).kind;
+      bool reference = kind == CXType_LValueReference || kind == CXType_RValueReference;
+      if (name.empty()) {
+        args += ", nullptr";
+      } else if (reference) {
+        args += ", &" + name;
+      } else {
+        args += ", ::velk::detail::Keep(std::move(" + name + ")).get()";
+      }
     }
     const std::string self = clang_CXXMethod_isStatic(method) ? "nullptr" : "this";
     edits.push_back({offset + 1, " if (" + slot + ") [[unlikely]] return ::velk::RunPatch<" +

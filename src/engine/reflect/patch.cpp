@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 
 #include "engine/base/error.h"
 #include "engine/reflect/class_info.h"
@@ -11,11 +10,6 @@ namespace velk {
 namespace {
 
 std::atomic<PatchRunner*> gRunner{nullptr};
-
-std::thread::id& PatchThread() {
-  static std::thread::id id = std::this_thread::get_id();
-  return id;
-}
 
 template <class F>
 void ForEachSlot(F&& f) {
@@ -33,7 +27,7 @@ void ForEachSlot(F&& f) {
 
 namespace detail {
 
-bool OnPatchThread() noexcept { return std::this_thread::get_id() == PatchThread(); }
+constinit thread_local bool tOnPatchThread = false;
 
 [[noreturn]] void ThrowNoPatchResult(const PatchSlot& slot) {
   const char* name = slot.method ? slot.method->name : "?";
@@ -53,6 +47,7 @@ void RunPatchSlot(const PatchSlot& slot, const void* self, void* const* args, vo
 
 void SetPatchRunner(PatchRunner* runner) {
   if (!runner) ClearPatchSlots();
+  if (runner) SetPatchThread();
   gRunner.store(runner, std::memory_order_release);
 }
 
@@ -69,6 +64,6 @@ void ClearPatchSlots() {
   });
 }
 
-void SetPatchThread() { PatchThread() = std::this_thread::get_id(); }
+void SetPatchThread() { detail::tOnPatchThread = true; }
 
 }  // namespace velk

@@ -3,6 +3,7 @@
 //
 //   if (slot) [[unlikely]] return RunPatch<R>(slot, this, &args...);
 //
+// (a by-value parameter is passed as `detail::Keep(std::move(arg)).get()`, see `Kept`),
 // so a script patch replaces the method for native callers too. An empty slot costs one load and
 // one branch. A slot fires on the patch thread only (the main thread, where scripts run); elsewhere
 // the method's own body runs.
@@ -22,7 +23,9 @@ namespace velk {
 struct MethodInfo;
 
 namespace detail {
-bool OnPatchThread() noexcept;
+/// True on the patch thread. Read inline by every guard that finds its slot filled.
+extern constinit thread_local bool tOnPatchThread [[gnu::tls_model("initial-exec")]];
+inline bool OnPatchThread() noexcept { return tOnPatchThread; }
 }  // namespace detail
 
 struct PatchSlot {
@@ -48,18 +51,31 @@ class PatchRunner {
   virtual void Release(PatchSlot& slot) { slot.patch = nullptr; }
 };
 
-/// Installs the runner (null removes it, emptying every slot first).
+/// Installs the runner and makes the calling thread the patch thread (null removes the runner,
+/// emptying every slot first).
 void SetPatchRunner(PatchRunner* runner);
 PatchRunner* GetPatchRunner();
 /// Empties every registered slot, releasing each through the runner.
 void ClearPatchSlots();
-/// The thread on which slots fire; the thread that first asks, unless set.
+/// Makes the calling thread the one on which slots fire (the main thread, once).
 void SetPatchThread();
 
 namespace detail {
 
 [[noreturn]] void ThrowNoPatchResult(const PatchSlot& slot);
 void RunPatchSlot(const PatchSlot& slot, const void* self, void* const* args, void* result);
+
+/// A by-value parameter crosses as the address of a copy made on the patched path only: taking the
+/// parameter's own address would make every call, patched or not, keep it in memory.
+template <class T>
+struct Kept {
+  T value;
+  T* get() noexcept { return &value; }
+};
+template <class T>
+Kept<std::decay_t<T>> Keep(T&& value) {
+  return {std::forward<T>(value)};
+}
 
 template <class T>
 void* PatchArg(T* arg) noexcept {

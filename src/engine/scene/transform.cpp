@@ -349,12 +349,11 @@ void Transform::UpdateWorld() const {
     parent->UpdateWorld();
     parentStamp = parent->_stamp;
   }
-  if (!_localDirty && parentStamp == _parentStamp) return;
+  if (parentStamp == _parentStamp) return;
   const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
   _localToWorld = parent ? parent->_localToWorld * local : local;
   _parentStamp = parentStamp;
   _stamp = ++stamps;
-  _localDirty = false;
 }
 
 }  // namespace velk

@@ -115,7 +115,7 @@ class VELK_REFLECT Transform : public Component {
   friend class SceneObject;
   friend class Scene;
 
-  void MarkDirty() { _localDirty = true; }
+  void MarkDirty() { _parentStamp = kDirty; }
   /// Brings the cached world values up to date, the ancestors' first.
   void UpdateWorld() const;
   /// Calls `visit` with the list that holds this object (its parent's children or its scene's
@@ -128,8 +128,13 @@ class VELK_REFLECT Transform : public Component {
   /// read touch; empty once the object is gone.
   std::vector<detail::TransformChild>& Children() const;
 
-  // What a move touches comes first, then what a read of the world pose fills in.
-  mutable bool _localDirty = true;
+  /// A parent stamp that no recomputation hands out: the local pose changed since the last one.
+  static constexpr uint64_t kDirty = UINT64_MAX;
+
+  // What a move and a world read touch fills exactly the two cache lines after the one that
+  // holds the object's header (the pool puts transforms on line boundaries), and nothing else
+  // does: walking many transforms then streams two lines apiece.
+  uint64_t _headerLinePadding = 0;
   Vector3 _localPosition = Vector3::Zero();
   Quaternion _localRotation = Quaternion::Identity();
   Vector3 _localScale = Vector3::One();
@@ -139,9 +144,9 @@ class VELK_REFLECT Transform : public Component {
   /// cycle with the parent's list of children.
   Ref<Transform> _parent;
   /// Taken from a process-wide counter whenever the world values are recomputed; the parent's
-  /// stamp at that time tells whether they still hold.
+  /// stamp at that time (or `kDirty`) tells whether they still hold.
+  mutable uint64_t _parentStamp = kDirty;
   mutable uint64_t _stamp = 0;
-  mutable uint64_t _parentStamp = 0;
   mutable Matrix4x4 _localToWorld;
 };
 

@@ -31,7 +31,6 @@ class SystemSource final : public TimeSource {
 
 struct FrameState {
   TimeSource* source = nullptr;
-  double realStart = 0.0;
   double lastFrameReal = 0.0;
   double gameTime = 0.0;
   double unscaledTime = 0.0;
@@ -45,6 +44,8 @@ struct FrameState {
 };
 
 std::atomic<TimeSource*> gSource{nullptr};
+// Read by any thread through `RealtimeSinceStartup`.
+std::atomic<double> gRealStart{0.0};
 
 TimeSource& CurrentSource() {
   TimeSource* source = gSource.load(std::memory_order_acquire);
@@ -54,8 +55,8 @@ TimeSource& CurrentSource() {
 FrameState& State() {
   static FrameState state = [] {
     FrameState initial;
-    initial.realStart = CurrentSource().MonotonicSeconds();
-    initial.lastFrameReal = initial.realStart;
+    initial.lastFrameReal = CurrentSource().MonotonicSeconds();
+    gRealStart.store(initial.lastFrameReal);
     return initial;
   }();
   return state;
@@ -91,8 +92,8 @@ void Time::Reset() {
   s = FrameState{};
   s.maximumDelta = maximumDelta;
   s.fixedStep = fixedStep;
-  s.realStart = CurrentSource().MonotonicSeconds();
-  s.lastFrameReal = s.realStart;
+  s.lastFrameReal = CurrentSource().MonotonicSeconds();
+  gRealStart.store(s.lastFrameReal);
 }
 
 void Time::BeginFrame() {
@@ -128,7 +129,9 @@ float Time::TimeSinceLevelLoad() { return float(State().gameTime - State().level
 float Time::RealtimeSinceStartup() { return float(RealtimeSinceStartupAsDouble()); }
 
 double Time::RealtimeSinceStartupAsDouble() {
-  return CurrentSource().MonotonicSeconds() - State().realStart;
+  // Make sure the start has been taken before reading it.
+  State();
+  return CurrentSource().MonotonicSeconds() - gRealStart.load();
 }
 
 int Time::FrameCount() { return State().frameCount; }

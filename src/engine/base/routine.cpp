@@ -54,6 +54,7 @@ struct RoutineRunner::Entry {
   Weak<const Object> owner;
   bool owned = false;
   bool stopped = false;
+  CancellationToken token;
   // The routine and those nested in it, innermost last.
   std::vector<Routine> stack;
   // The wait of the innermost routine, and when it was taken.
@@ -74,15 +75,20 @@ RoutineRunner::~RoutineRunner() {
   _entries.clear();
 }
 
-RoutineId RoutineRunner::Start(Routine routine, const Object* owner) {
+bool RoutineRunner::Abandoned(const Entry& entry) {
+  return (entry.owned && !entry.owner) || entry.token.IsCancellationRequested();
+}
+
+RoutineId RoutineRunner::Start(Routine routine, const Object* owner, CancellationToken token) {
   auto entry = std::make_unique<Entry>();
   entry->id = RoutineId{_nextId++};
   entry->owner = owner;
   entry->owned = owner != nullptr;
+  entry->token = std::move(token);
   entry->stack.push_back(std::move(routine));
   Entry& started = *entry;
   _entries.push_back(std::move(entry));
-  if (started.owned && !started.owner) {
+  if (Abandoned(started)) {
     started.stopped = true;
   } else {
     Advance(started);
@@ -156,7 +162,7 @@ void RoutineRunner::Update() {
   for (size_t i = 0; i < count; ++i) {
     Entry& entry = *_entries[i];
     if (entry.stopped || entry.stack.empty()) continue;
-    if (entry.owned && !entry.owner) {
+    if (Abandoned(entry)) {
       entry.stopped = true;
       continue;
     }
@@ -172,7 +178,7 @@ void RoutineRunner::EndOfFrame() {
   for (size_t i = 0; i < count; ++i) {
     Entry& entry = *_entries[i];
     if (entry.stopped || entry.stack.empty() || entry.kind != Yield::Kind::EndOfFrame) continue;
-    if (entry.owned && !entry.owner) {
+    if (Abandoned(entry)) {
       entry.stopped = true;
       continue;
     }
@@ -194,7 +200,7 @@ void RoutineRunner::Advance(Entry& entry) {
         entry.stack.pop_back();
         continue;
       }
-      if (entry.stopped || (entry.owned && !entry.owner)) break;
+      if (entry.stopped || Abandoned(entry)) break;
       Yield& wait = top.Current();
       entry.kind = wait.GetKind();
       entry.frame = Time::FrameCount();
@@ -217,7 +223,7 @@ void RoutineRunner::Advance(Entry& entry) {
     LogError("a routine ended with an unknown error");
     entry.stopped = true;
   }
-  if (entry.owned && !entry.owner) entry.stopped = true;
+  if (Abandoned(entry)) entry.stopped = true;
   --_depth;
 }
 

@@ -15,6 +15,7 @@
 // and is logged. `Routine::Step` lets other code drive a routine by hand and see what it yields.
 #pragma once
 
+#include <atomic>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -59,6 +60,31 @@ struct RoutineId {
   uint64_t value = 0;
   explicit operator bool() const { return value != 0; }
   friend bool operator==(RoutineId, RoutineId) = default;
+};
+
+/// A flag that one side raises and routines (or any other work) watch. Copies share the flag; a
+/// default token is never cancelled.
+class CancellationToken {
+ public:
+  CancellationToken() = default;
+  bool IsCancellationRequested() const { return _flag && _flag->load(); }
+
+ private:
+  friend class CancellationSource;
+  explicit CancellationToken(std::shared_ptr<std::atomic<bool>> flag) : _flag(std::move(flag)) {}
+  std::shared_ptr<std::atomic<bool>> _flag;
+};
+
+/// Raises the flag of the tokens it hands out. Any thread may cancel.
+class CancellationSource {
+ public:
+  CancellationSource() : _flag(std::make_shared<std::atomic<bool>>(false)) {}
+  CancellationToken Token() const { return CancellationToken(_flag); }
+  void Cancel() { _flag->store(true); }
+  bool IsCancellationRequested() const { return _flag->load(); }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> _flag;
 };
 
 class Yield;
@@ -179,9 +205,10 @@ class RoutineRunner {
   RoutineRunner& operator=(const RoutineRunner&) = delete;
 
   /// Starts `routine` and runs its first step now. With an owner, the routine ends silently once
-  /// the owner is destroyed. Returns its id; the id of a routine that ended in its first step is no
-  /// longer running.
-  RoutineId Start(Routine routine, const Object* owner = nullptr);
+  /// the owner is destroyed; with a token, once it is cancelled (both are looked at whenever the
+  /// routine would resume, and after each step). Returns its id; the id of a routine that ended in
+  /// its first step is no longer running.
+  RoutineId Start(Routine routine, const Object* owner = nullptr, CancellationToken token = {});
   /// Ends a routine (and the routines nested in it) without running any more of it. False when
   /// it was not running.
   bool Stop(RoutineId id);
@@ -199,6 +226,7 @@ class RoutineRunner {
 
  private:
   struct Entry;
+  static bool Abandoned(const Entry& entry);
   void Advance(Entry& entry);
   bool Ready(Entry& entry) const;
   void Drop(Entry& entry);

@@ -168,6 +168,29 @@ TEST_F(RoutineTest, OwnerDestroyedMidWaitEndsTheRoutineSilently) {
   EXPECT_EQ(steps, 1);
 }
 
+TEST_F(RoutineTest, CancellationEndsTheRoutineAtItsNextResumption) {
+  CancellationSource cancel;
+  int steps = 0;
+  auto body = [&]() -> Routine {
+    for (;;) {
+      ++steps;
+      if (steps == 3) cancel.Cancel();
+      co_yield nullptr;
+    }
+  };
+  const RoutineId id = _runner.Start(body(), nullptr, cancel.Token());
+  Frame();
+  EXPECT_TRUE(_runner.IsRunning(id));
+  Frame();
+  EXPECT_FALSE(_runner.IsRunning(id)) << "cancelled from inside its own step";
+  Frame();
+  EXPECT_EQ(steps, 3);
+  // A token cancelled before the start: the routine never runs.
+  EXPECT_FALSE(_runner.IsRunning(_runner.Start(body(), nullptr, cancel.Token())));
+  EXPECT_EQ(steps, 3);
+  EXPECT_FALSE(CancellationToken().IsCancellationRequested());
+}
+
 TEST_F(RoutineTest, AnExceptionEndsTheRoutineWithALog) {
   LogCapture log;
   bool destroyed = false;

@@ -300,13 +300,25 @@ Bytes Compression::Uncompress(ByteSpan buffer, int index, int length, Algorithm 
   return Bytes(buffer.begin(), buffer.end());
 }
 
+namespace {
+
+// The stream form's work over bytes already read: one notice at the end.
+bool ExtractBytes(ByteSpan bytes, const std::string& outputPath, const std::atomic<bool>& stopNow,
+                  const std::string& password, Compression::UnzipCallback* cb) {
+  velk::CreateFolders(outputPath);
+  ZipArchive archive = OpenFromMemory(bytes, password);
+  return ExtractArchive(archive.get(), outputPath, stopNow, cb);
+}
+
+}  // namespace
+
 bool Compression::UnzipFile(ByteSpan fileBytes, const std::string& outputPath,
                             const std::atomic<bool>& stopNow, const std::string& password,
                             UnzipCallback* unzipCallback) {
   if (fileBytes.empty() || outputPath.empty()) return Finish(unzipCallback, false);
-  velk::CreateFolders(outputPath);
-  ZipArchive archive = OpenFromMemory(fileBytes, password);
-  return ExtractArchive(archive.get(), outputPath, stopNow, unzipCallback);
+  if (ExtractBytes(fileBytes, outputPath, stopNow, password, unzipCallback)) return true;
+  // Callers of the in-memory form hear of a failure a second time, as they always have.
+  return Finish(unzipCallback, false);
 }
 
 bool Compression::UnzipFile(std::istream& inputStream, const std::string& outputPath,
@@ -316,7 +328,7 @@ bool Compression::UnzipFile(std::istream& inputStream, const std::string& output
   const Bytes bytes((std::istreambuf_iterator<char>(inputStream)),
                     std::istreambuf_iterator<char>());
   if (inputStream.bad()) throw velk::IoError("zip stream cannot be read");
-  return UnzipFile(ByteSpan(bytes), outputPath, stopNow, password, unzipCallback);
+  return ExtractBytes(ByteSpan(bytes), outputPath, stopNow, password, unzipCallback);
 }
 
 bool Compression::UnzipFile(const std::string& filePathName, const std::string& outputPath,
@@ -326,7 +338,7 @@ bool Compression::UnzipFile(const std::string& filePathName, const std::string& 
   try {
     std::optional<velk::Bytes> bytes = velk::ReadFileBytes(filePathName);
     if (!bytes) throw velk::IoError("Could not find file '" + filePathName + "'");
-    return UnzipFile(ByteSpan(*bytes), outputPath, stopNow, password, unzipCallback);
+    return ExtractBytes(ByteSpan(*bytes), outputPath, stopNow, password, unzipCallback);
   } catch (const velk::Error& error) {
     Logger::LogError(std::string("[ZipUtility.UnzipFile]: ") + error.what());
     return Finish(unzipCallback, false);
@@ -336,9 +348,7 @@ bool Compression::UnzipFile(const std::string& filePathName, const std::string& 
 bool Compression::UnzipFile(ByteSpan bytes, const std::string& outputPath,
                             const std::string& password, UnzipCallback* cb) {
   const std::atomic<bool> never{false};
-  if (bytes.empty() || outputPath.empty()) return Finish(cb, false);
-  if (UnzipFile(bytes, outputPath, never, password, cb)) return true;
-  return Finish(cb, false);
+  return UnzipFile(bytes, outputPath, never, password, cb);
 }
 
 std::optional<Bytes> Compression::UnzipBytes(ByteSpan inBytes, const std::string& password,

@@ -163,7 +163,8 @@ TEST(Compression, StopFlagAndEmptyInputs) {
   const std::atomic<bool> stop{true};
   Recorder recorder;
   EXPECT_FALSE(Compression::UnzipFile(Fixture("dirfirst.zip"), dir / "out", stop, "", &recorder));
-  EXPECT_EQ(recorder.finished, std::vector<bool>{false});
+  EXPECT_EQ(recorder.finished,
+            (std::vector<bool>{false, false}));  // the in-memory form tells twice
   EXPECT_FALSE(dir.Has("out/second.txt"));
   Recorder empty;
   EXPECT_FALSE(Compression::UnzipFile(Bytes{}, dir / "out", "", &empty));

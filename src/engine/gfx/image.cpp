@@ -54,6 +54,10 @@ Image DecodePng(const uint8_t* data, size_t size) {
   if (!png_image_begin_read_from_memory(&png, data, size)) {
     throw IoError(fmt::format("not a PNG: {}", png.message));
   }
+  if (png.width == 0 || png.height == 0 || png.width > 16384 || png.height > 16384) {
+    png_image_free(&png);
+    throw IoError(fmt::format("PNG of {}x{} is not allowed", png.width, png.height));
+  }
   png.format = PNG_FORMAT_RGBA;
   Image image;
   image.width = static_cast<int>(png.width);

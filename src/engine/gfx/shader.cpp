@@ -360,8 +360,12 @@ Ref<Shader> Shader::Parse(std::string_view text, std::string_view origin) {
       pass->state.fixed.colorMask = mask;
     } else if (pass && directive == "offset") {
       need(2);
-      pass->state.fixed.depthOffsetFactor = std::stof(args[0]);
-      pass->state.fixed.depthOffsetUnits = std::stof(args[1]);
+      try {
+        pass->state.fixed.depthOffsetFactor = std::stof(args[0]);
+        pass->state.fixed.depthOffsetUnits = std::stof(args[1]);
+      } catch (const std::exception&) {
+        fail("bad offset " + args[0] + " " + args[1]);
+      }
     } else if (pass && directive == "stencil") {
       need(2);
       pass->state.fixed.stencilRef = static_cast<uint8_t>(std::atoi(args[1].c_str()));

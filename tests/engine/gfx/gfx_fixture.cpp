@@ -10,6 +10,11 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 
+// The GPU driver keeps allocations of its own until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:_dri.so\nleak:libEGL_mesa\nleak:libLLVM\nleak:libglapi\nleak:libgallium\n";
+}
+
 namespace velk::test {
 
 void GpuTest::SetUp() {

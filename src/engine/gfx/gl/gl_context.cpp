@@ -72,11 +72,12 @@ class SurfacelessContext final : public GlContext {
   }
 
  private:
+  // The display stays initialised for the process: the next device takes it up again, and the
+  // driver is not unloaded and loaded once per device.
   void Terminate() {
     if (_display == EGL_NO_DISPLAY) return;
     eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (_context != EGL_NO_CONTEXT) eglDestroyContext(_display, _context);
-    eglTerminate(_display);
     _context = EGL_NO_CONTEXT;
     _display = EGL_NO_DISPLAY;
   }

@@ -555,6 +555,12 @@ void RenderPipeline::RenderFrame() {
   if (!device) return;
   if (gRendering) throw StateError("RenderFrame called while a frame is being drawn");
   gRendering = true;
+  struct Done {
+    ~Done() {
+      gRendering = false;
+      FrameDraws().clear();
+    }
+  } done;
   DrawContext::Get().BeginFrame();
   BeginFrameRendering()();
   auto cameras = Camera::AllCameras();
@@ -569,11 +575,9 @@ void RenderPipeline::RenderFrame() {
     }
   }
   EndFrameRendering()();
-  FrameDraws().clear();
   Renderer::AdvanceVisibleClock();
   device->SetRenderTarget(0);
   device->Present();
-  gRendering = false;
 }
 
 void RenderPipeline::InstallFrameHook() {

@@ -59,6 +59,7 @@ struct Method {
   bool isPure = false;
   bool isConstructor = false;
   bool isPublic = true;
+  bool isFriend = false;  // a hidden-friend operator, called unqualified
   bool referenceResult = false;
   std::string slot;      // patch slot symbol, empty when none
   std::string property;  // non-empty: the property this accessor belongs to

@@ -567,6 +567,9 @@ class Reader {
         case CXCursor_CXXMethod:
           ReadMethod(info, member, false);
           break;
+        case CXCursor_FriendDecl:
+          ReadFriendOperator(info, member);
+          break;
         case CXCursor_Constructor:
           sawConstructor = true;
           ReadMethod(info, member, true);
@@ -654,6 +657,28 @@ class Reader {
       if (name == cpp) return lua;
     }
     return {};
+  }
+
+  /// A hidden-friend operator (`friend Vector3 operator+(Vector3, Vector3)`): a static method
+  /// under the operator's script name, called through argument-dependent lookup.
+  void ReadFriendOperator(Class& info, CXCursor friendDecl) {
+    for (CXCursor function : Children(friendDecl)) {
+      if (clang_getCursorKind(function) != CXCursor_FunctionDecl) continue;
+      std::string cppName = Spelling(function);
+      if (cppName.rfind("operator", 0) != 0 || HasAnnotation(function, "velk:native")) continue;
+      // The name table counts the operands besides `this`.
+      std::string name = OperatorName(cppName, clang_Cursor_getNumArguments(function) - 1);
+      if (name.empty()) continue;
+      Method method;
+      method.name = name;
+      method.cppName = cppName;
+      method.isStatic = true;
+      method.isFriend = true;
+      method.usr = Str(clang_getCursorUSR(function));
+      CXType resultType = clang_getResultType(clang_getCursorType(function));
+      if (!ReadSignature(info, function, method, resultType, /*report=*/false)) continue;
+      info.methods.push_back(std::move(method));
+    }
   }
 
   void ReadMethod(Class& info, CXCursor member, bool constructor) {

@@ -163,6 +163,8 @@ class TableWriter {
     if (method.isConstructor) {
       call = cls.kind == "Object" ? "velk::MakeRef<" + type + ">(" + Args(method) + ")"
                                   : type + "(" + Args(method) + ")";
+    } else if (method.isFriend) {
+      call = method.cppName + "(" + Args(method) + ")";
     } else if (method.isStatic) {
       call = type + "::" + method.cppName + "(" + Args(method) + ")";
     } else {

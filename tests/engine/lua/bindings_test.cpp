@@ -48,7 +48,7 @@ TEST_F(BindingsTest, ValueTypesAreCopiedAndHaveTheirOperators) {
           "local p = u.position; p.x = 99\n"  // ...but a field read is a copy of its own
           "return c.x, c.y, c.z, n.z, a.x, u.position.x, a:Dot(P(1, 0, 0)), P.Up().y,\n"
           "       P(1, 2, 3) == P(1, 2, 3), P() == P(0, 0, 1), tostring(a),\n"
-          "       P() == Native.Probe.Settings()");
+          "       P() == Native.Probe.Settings(), (a * 2).y, (2 * a).z");
   EXPECT_DOUBLE_EQ(r[0].ToNumber(), 11);
   EXPECT_DOUBLE_EQ(r[1].ToNumber(), 22);
   EXPECT_DOUBLE_EQ(r[2].ToNumber(), 33);
@@ -60,7 +60,9 @@ TEST_F(BindingsTest, ValueTypesAreCopiedAndHaveTheirOperators) {
   EXPECT_TRUE(r[8].AsBool());
   EXPECT_FALSE(r[9].AsBool());
   EXPECT_EQ(r[10].AsString(), "Probe.Point");
-  EXPECT_FALSE(r[11].AsBool());  // values of another class are unequal, not an error
+  EXPECT_FALSE(r[11].AsBool());           // values of another class are unequal, not an error
+  EXPECT_DOUBLE_EQ(r[12].ToNumber(), 4);  // hidden-friend operators, either operand first
+  EXPECT_DOUBLE_EQ(r[13].ToNumber(), 6);
 }
 
 TEST_F(BindingsTest, ClassesShowTheirStaticsConstantsEnumerationsAndProperties) {

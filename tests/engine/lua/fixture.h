@@ -29,6 +29,9 @@ struct VELK_REFLECT Point {
   bool operator==(const Point& other) const;
   float Dot(const Point& other) const;
   static Point Up();
+
+  friend Point operator*(Point p, float s) { return {p.x * s, p.y * s, p.z * s}; }
+  friend Point operator*(float s, Point p) { return p * s; }
 };
 
 /// A record that scripts give as a table.

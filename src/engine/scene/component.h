@@ -51,7 +51,7 @@ struct ComponentType {
 /// - `FixedUpdate`, `Update`, `LateUpdate` and `OnGui` in every frame while enabled and active,
 ///   and `OnAppPause`, `OnAppQuit` and `OnLowMemory` when the application reports them. All of
 ///   these go to components in the order in which they were last enabled.
-/// - `OnDestroy` once, when it or its object is destroyed.
+/// - `OnDestroy` once, when it or its object is destroyed (also when the object was never active).
 /// A callback that throws is logged with the component and the frame goes on.
 class VELK_REFLECT Component : public Object {
  public:

@@ -1,6 +1,7 @@
 #include "engine/scene/scene_manager.h"
 
 #include "engine/base/error.h"
+#include "engine/base/text.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_world.h"
 
@@ -12,17 +13,19 @@ Scene* SceneOperation::GetScene() const { return _scene.Get(); }
 
 void SceneManager::RegisterSceneBuilder(std::string name, SceneBuilder builder) {
   if (!builder) throw ArgumentError(fmt::format("scene '{}' needs a builder", name));
-  SceneWorld::Get().builders.insert_or_assign(std::move(name), std::move(builder));
+  std::string key = AsciiToLower(name);
+  SceneWorld::Get().builders.insert_or_assign(std::move(key),
+                                              SceneWorld::Registered{name, std::move(builder)});
 }
 
 void SceneManager::UnregisterSceneBuilder(std::string_view name) {
   auto& builders = SceneWorld::Get().builders;
-  if (auto at = builders.find(name); at != builders.end()) builders.erase(at);
+  if (auto at = builders.find(AsciiToLower(name)); at != builders.end()) builders.erase(at);
 }
 
 bool SceneManager::HasSceneBuilder(std::string_view name) {
   const auto& builders = SceneWorld::Get().builders;
-  return builders.find(name) != builders.end();
+  return builders.find(AsciiToLower(name)) != builders.end();
 }
 
 Ref<SceneOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
@@ -36,7 +39,7 @@ Ref<SceneOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
 
 Ref<SceneOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
   for (const Ref<Scene>& scene : SceneWorld::Get().Scenes()) {
-    if (scene && scene->IsLoaded() && scene->GetName() == name)
+    if (scene && scene->IsLoaded() && AsciiEqualsIgnoreCase(scene->GetName(), name))
       return UnloadSceneAsync(scene.Get());
   }
   return nullptr;
@@ -62,7 +65,7 @@ Scene* SceneManager::GetSceneAt(int index) {
 
 Scene* SceneManager::GetSceneByName(std::string_view name) {
   for (const Ref<Scene>& scene : SceneWorld::Get().Scenes()) {
-    if (scene && scene->GetName() == name) return scene.Get();
+    if (scene && AsciiEqualsIgnoreCase(scene->GetName(), name)) return scene.Get();
   }
   return nullptr;
 }

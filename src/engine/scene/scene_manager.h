@@ -63,11 +63,14 @@ class VELK_REFLECT SceneOperation : public Object {
   bool _stepped = false;
   Weak<Scene> _scene;
   Ref<Scene> _loading;
+  /// Taken when the load starts, so that a builder unregistered meanwhile still builds it.
+  SceneBuilder _build;
 };
 
 class VELK_REFLECT SceneManager {
  public:
-  /// Makes a scene loadable under `name`; a second registration replaces the first.
+  /// Makes a scene loadable under `name`; a second registration replaces the first. Scene names
+  /// are matched without regard to the case of ASCII letters, as asset paths are.
   VELK_NATIVE static void RegisterSceneBuilder(std::string name, SceneBuilder builder);
   static void UnregisterSceneBuilder(std::string_view name);
   static bool HasSceneBuilder(std::string_view name);

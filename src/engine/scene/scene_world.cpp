@@ -9,6 +9,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/base/text.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
@@ -170,7 +171,7 @@ void SceneWorld::FlushDestroys() {
 }
 
 Ref<SceneOperation> SceneWorld::StartLoad(std::string_view name, LoadSceneMode mode) {
-  auto builder = builders.find(name);
+  auto builder = builders.find(AsciiToLower(name));
   if (builder == builders.end()) {
     LogWarning("scene '{}' cannot be loaded: no scene of that name is registered", name);
     return nullptr;
@@ -178,7 +179,8 @@ Ref<SceneOperation> SceneWorld::StartLoad(std::string_view name, LoadSceneMode m
   auto operation = MakeRef<SceneOperation>();
   operation->_kind = SceneOperation::Kind::Load;
   operation->_mode = mode;
-  operation->_loading = Ref<Scene>(new Scene(std::string(name)));
+  operation->_build = builder->second.build;
+  operation->_loading = Ref<Scene>(new Scene(builder->second.name));
   operation->_scene = operation->_loading;
   _scenes.push_back(operation->_loading);
   _operations.push_back(operation);
@@ -258,11 +260,9 @@ void SceneWorld::Activate(SceneOperation& op) {
     for (const Ref<Scene>& each : others)
       Unload(*each.Get());
   }
-  auto builder = builders.find(scene->_name);
-  if (builder != builders.end() && builder->second) {
+  if (SceneBuilder build = std::move(op._build)) {
     Weak<Scene> outer = _building;
     _building = scene;
-    SceneBuilder build = builder->second;
     GuardedRun("a scene builder", [&] { build(*scene.Get()); });
     _building = outer;
   }

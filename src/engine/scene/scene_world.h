@@ -72,7 +72,12 @@ class SceneWorld {
   /// Destroys the queued objects and components, also those queued on the way.
   void FlushDestroys();
 
-  std::map<std::string, SceneBuilder, std::less<>> builders;
+  struct Registered {
+    std::string name;
+    SceneBuilder build;
+  };
+  /// By the ASCII lower-cased name: scene names come from asset paths, which ignore case.
+  std::map<std::string, Registered, std::less<>> builders;
   Ref<SceneOperation> StartLoad(std::string_view name, LoadSceneMode mode);
   Ref<SceneOperation> StartUnload(Scene& scene);
   /// Advances the pending operations and runs the work queued for the next frame.

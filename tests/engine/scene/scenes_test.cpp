@@ -149,6 +149,17 @@ TEST_F(Scenes, AThrowingHandlerOrBuilderDoesNotStopTheLoad) {
   EXPECT_NE(SceneObject::Find("half"), nullptr);
 }
 
+TEST_F(Scenes, NamesIgnoreCaseAndALoadKeepsItsBuilder) {
+  Ref<SceneOperation> op = SceneManager::LoadSceneAsync("world");
+  ASSERT_TRUE(op);
+  SceneManager::UnregisterSceneBuilder("WORLD");
+  EXPECT_FALSE(SceneManager::HasSceneBuilder("World"));
+  Frame(2);
+  EXPECT_THAT(events, ElementsAre("build World", "loaded World single"));
+  EXPECT_EQ(SceneManager::GetSceneByName("WORLD"), op->GetScene());
+  EXPECT_EQ(op->GetScene()->GetName(), "World");
+}
+
 TEST_F(Scenes, UnknownNamesGiveNoOperation) {
   LogCapture log;
   EXPECT_FALSE(SceneManager::LoadSceneAsync("Nowhere"));

@@ -142,11 +142,11 @@ const ShaderVariant* DrawContext::Prepare(Mesh* mesh, Material* material, int pa
   if (!material->GetShaderPassEnabled(shaderPass.name)) return nullptr;
   if (!mesh->PrepareGpu() || !mesh->IndexBuffer()) return nullptr;
   const ShaderVariant* variant = nullptr;
-  if (_extraKeyword.empty()) {
+  if (_extraKeywords.empty()) {
     variant = shader->GetVariant(pass, material->Keywords(), instanced);
   } else {
     _keywords = material->Keywords();
-    _keywords.insert(_extraKeyword);
+    _keywords.insert(_extraKeywords.begin(), _extraKeywords.end());
     variant = shader->GetVariant(pass, _keywords, instanced);
   }
   if (!variant) return nullptr;

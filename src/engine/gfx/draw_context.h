@@ -71,9 +71,9 @@ class DrawContext {
   /// copy without a material).
   void Blit(Texture* source, RenderTexture* destination, Material* material = nullptr,
             int pass = 0);
-  /// A keyword added to every draw's material keywords until cleared with "" (per-renderer
-  /// switches such as "_RECEIVE_SHADOWS_OFF").
-  void SetExtraKeyword(std::string_view keyword) { _extraKeyword = keyword; }
+  /// Keywords added to every draw's material keywords until cleared (per-renderer switches such
+  /// as "_RECEIVE_SHADOWS_OFF" and "LIGHTMAP_ON").
+  void SetExtraKeywords(std::vector<std::string> keywords) { _extraKeywords = std::move(keywords); }
   /// Runs a compute kernel with `groups` thread groups.
   void Dispatch(ComputeShader* shader, int kernel, int x, int y, int z);
 
@@ -101,7 +101,7 @@ class DrawContext {
   std::vector<GpuBufferBinding> _buffers;
   std::vector<GpuVertexStream> _streams;
   Ref<Mesh> _blitMesh;
-  std::string _extraKeyword;
+  std::vector<std::string> _extraKeywords;
   std::set<std::string> _keywords;
 };
 

@@ -51,6 +51,12 @@ class VELK_REFLECT Renderer : public Component {
   void SetRenderingLayerMask(uint32_t mask) { _renderingLayerMask = mask; }
   int GetSortingOrder() const { return _sortingOrder; }
   void SetSortingOrder(int order) { _sortingOrder = order; }
+  /// The baked lightmap this renderer samples (an index into `LightmapSettings::lightmaps`, -1
+  /// for none) and where its second UV set lies within it (scale xy, offset zw).
+  int GetLightmapIndex() const { return _lightmapIndex; }
+  void SetLightmapIndex(int index) { _lightmapIndex = index; }
+  Vector4 GetLightmapScaleOffset() const { return _lightmapScaleOffset; }
+  void SetLightmapScaleOffset(Vector4 scaleOffset) { _lightmapScaleOffset = scaleOffset; }
   bool GetForceRenderingOff() const { return _forceOff; }
   void SetForceRenderingOff(bool off) { _forceOff = off; }
   /// The scene object's layer.
@@ -90,6 +96,15 @@ class VELK_REFLECT Renderer : public Component {
   uint32_t _renderingLayerMask = 1;
   int _sortingOrder = 0;
   int _visibleFrame = -1;
+  int _lightmapIndex = -1;
+  Vector4 _lightmapScaleOffset{1, 1, 0, 0};
+};
+
+/// The baked lightmaps of the loaded scenes and their light probes (kept for scenes that carry
+/// them; probes are not sampled).
+struct VELK_REFLECT LightmapSettings {
+  static inline std::vector<Ref<Texture>> lightmaps;
+  static inline Ref<Object> lightProbes;
 };
 
 /// Holds the mesh that a mesh renderer on the same object draws.

@@ -195,3 +195,40 @@ TEST_F(SceneRenderTest, MultisamplingSmoothsEdges) {
 
 }  // namespace
 }  // namespace velk::test
+
+namespace velk::test {
+namespace {
+
+TEST_F(SceneRenderTest, LightmappedRenderersTakeTheirLightFromTheMapAndStillBatch) {
+  if (!_device) return;
+  MakeCamera({0, 0, -5}, {0, 0, 0});
+  MakeSun({0, 0, 1}, LightShadows::None);
+  auto map = MakeRef<Texture2D>(2, 1);
+  map->SetPixel(0, 0, {0.5f, 0.5f, 0.5f, 1});
+  map->SetPixel(1, 0, {0.0f, 0.25f, 0.0f, 1});
+  map->SetFilterMode(FilterMode::Point);
+  LightmapSettings::lightmaps = {Ref<Texture>(map.Get())};
+  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
+  auto quad = Mesh::CreateQuad(1.0f);
+  std::vector<Vector2> uv1(quad->VertexCount(), Vector2(0.5f, 0.5f));
+  quad->SetUVs(1, uv1);
+  MeshRenderer* left = MakeRenderer(quad.Get(), lit.Get(), {-1, 0, 0});
+  MeshRenderer* right = MakeRenderer(quad.Get(), lit.Get(), {1, 0, 0});
+  left->SetLightmapIndex(0);
+  left->SetLightmapScaleOffset({0.5f, 1, 0, 0});
+  right->SetLightmapIndex(0);
+  right->SetLightmapScaleOffset({0.5f, 1, 0.5f, 0});
+  _device->ResetStats();
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(_device->Stats().draws, 1u);
+  Camera* camera = Camera::Main();
+  Image screen = ReadScreen();
+  Vector3 l = camera->WorldToScreenPoint({-1, 0, 0});
+  Vector3 r = camera->WorldToScreenPoint({1, 0, 0});
+  EXPECT_NEAR(screen.Channel(static_cast<int>(l.x), static_cast<int>(l.y), 0), 128, 2);
+  EXPECT_EQ(screen.Pixel(static_cast<int>(r.x), static_cast<int>(r.y)), 0x004000FFu);
+  LightmapSettings::lightmaps.clear();
+}
+
+}  // namespace
+}  // namespace velk::test

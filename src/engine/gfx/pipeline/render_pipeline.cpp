@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <set>
 
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
@@ -76,6 +78,9 @@ struct DrawItem {
   float distance = 0.0f;
   bool receiveShadows = true;
   Matrix4x4 matrix;
+  /// The renderer's values (with its lightmap placement when it has one).
+  const PropertySheet* values = nullptr;
+  int lightmap = -1;
 };
 
 /// Whether every value in a renderer's block is one the instanced variant takes per instance.
@@ -652,6 +657,12 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   Vector3 eye =
       camera && camera->GetTransform() ? camera->GetTransform()->GetPosition() : Vector3::Zero();
   std::vector<DrawItem> items;
+  // Lightmapped renderers carry their placement in the lightmap as a per-renderer value; the
+  // map itself is shared by every renderer of that index.
+  std::deque<PropertySheet> placed;
+  static const int kLightmapST = PropertyToID("velk_LightmapST");
+  static const int kLightmap = PropertyToID("velk_Lightmap");
+  const auto& lightmaps = LightmapSettings::lightmaps;
   const auto& source = drawing.shadowCastersOnly ? culling.shadowCasters : culling.renderers;
   for (Renderer* renderer : source) {
     if (!renderer || !LayerIn(filtering.layerMask, renderer->GetLayer())) continue;
@@ -665,6 +676,15 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     if (materials == 0) continue;
     Matrix4x4 matrix = renderer->DrawMatrix();
     float distance = (matrix.GetPosition() - eye).SqrMagnitude();
+    const PropertySheet* values = &renderer->PropertyValues();
+    int lightmap = renderer->GetLightmapIndex();
+    if (lightmap >= 0 && lightmap < static_cast<int>(lightmaps.size()) && lightmaps[lightmap]) {
+      placed.push_back(*values);
+      placed.back().SetVector(kLightmapST, renderer->GetLightmapScaleOffset());
+      values = &placed.back();
+    } else {
+      lightmap = -1;
+    }
     int subMeshes = std::max(mesh->SubMeshCount(), materials);
     for (int s = 0; s < subMeshes; ++s) {
       Material* material = renderer->GetSharedMaterial(std::min(s, materials - 1));
@@ -684,7 +704,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       }
       if (pass < 0) continue;
       items.push_back({renderer, mesh, std::min(s, mesh->SubMeshCount() - 1), use, pass, queue,
-                       distance, renderer->GetReceiveShadows(), matrix});
+                       distance, renderer->GetReceiveShadows(), matrix, values, lightmap});
     }
   }
   if (drawing.sorting == SortingCriteria::CommonTransparent) {
@@ -700,6 +720,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       if (a.queue != b.queue) return a.queue < b.queue;
       if (a.material != b.material) return a.material < b.material;
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      if (a.lightmap != b.lightmap) return a.lightmap < b.lightmap;
       return a.distance < b.distance;
     });
   }
@@ -713,41 +734,52 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     size_t end = i + 1;
     Shader* shader = first.material->GetShader();
     bool instancing = drawing.enableInstancing && shader->SupportsInstancing();
+    std::vector<std::string> extra;
+    if (!first.receiveShadows) extra.emplace_back("_RECEIVE_SHADOWS_OFF");
+    if (first.lightmap >= 0) extra.emplace_back("LIGHTMAP_ON");
+    draw.SetExtraKeywords(extra);
+    std::set<std::string> keywords = first.material->Keywords();
+    keywords.insert(extra.begin(), extra.end());
     const ShaderVariant* variant =
-        instancing ? shader->GetVariant(first.pass, first.material->Keywords(), true) : nullptr;
-    if (variant && BlockFitsInstancing(first.renderer->PropertyValues(), *variant)) {
+        instancing ? shader->GetVariant(first.pass, keywords, true) : nullptr;
+    if (variant && BlockFitsInstancing(*first.values, *variant)) {
       while (end < items.size() && end - i < Graphics::kMaxInstancesPerDraw) {
         const DrawItem& next = items[end];
         if (next.mesh != first.mesh || next.subMesh != first.subMesh ||
             next.material != first.material || next.pass != first.pass ||
-            next.receiveShadows != first.receiveShadows ||
-            !BlockFitsInstancing(next.renderer->PropertyValues(), *variant)) {
+            next.receiveShadows != first.receiveShadows || next.lightmap != first.lightmap ||
+            !BlockFitsInstancing(*next.values, *variant)) {
           break;
         }
         ++end;
       }
     }
-    draw.SetExtraKeyword(first.receiveShadows ? "" : "_RECEIVE_SHADOWS_OFF");
+    PropertySheet shared;
+    if (first.lightmap >= 0) shared.SetTexture(kLightmap, lightmaps[first.lightmap].Get());
     if (end - i > 1) {
       matrices.clear();
       values.clear();
       for (size_t k = i; k < end; ++k) {
         matrices.push_back(items[k].matrix);
-        values.push_back(&items[k].renderer->PropertyValues());
+        values.push_back(items[k].values);
         items[k].renderer->MarkVisible();
       }
       draw.DrawMeshInstanced(first.mesh, first.subMesh, first.material, first.pass,
-                             {matrices, values, nullptr});
+                             {matrices, values, &shared});
+    } else if (first.lightmap >= 0) {
+      shared.Merge(*first.values);
+      draw.DrawMesh(first.mesh, first.subMesh, first.material, first.pass, first.matrix, &shared);
+      first.renderer->MarkVisible();
     } else {
       draw.DrawMesh(first.mesh, first.subMesh, first.material, first.pass, first.matrix,
-                    &first.renderer->PropertyValues());
+                    first.values);
       first.renderer->MarkVisible();
     }
     _stats.drawnRenderers += static_cast<int>(end - i);
     ++_stats.batches;
     i = end;
   }
-  draw.SetExtraKeyword("");
+  draw.SetExtraKeywords({});
 
   // Draws queued for the frame by code.
   uint32_t cameraMask = camera ? camera->GetCullingMask() : 0xFFFFFFFFu;
@@ -765,7 +797,11 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
                                         : MatchPass(*use->GetShader(), drawing.passNames);
     if (drawing.overrideMaterial) use = drawing.overrideMaterial.Get();
     if (pass < 0) continue;
-    draw.SetExtraKeyword(queued.receiveShadows ? "" : "_RECEIVE_SHADOWS_OFF");
+    if (queued.receiveShadows) {
+      draw.SetExtraKeywords({});
+    } else {
+      draw.SetExtraKeywords({"_RECEIVE_SHADOWS_OFF"});
+    }
     if (queued.arguments) {
       draw.DrawMeshIndirect(queued.mesh.Get(), queued.subMesh, use, pass, queued.arguments.Get(),
                             static_cast<uint32_t>(queued.argumentsOffset), &queued.block);
@@ -775,7 +811,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     }
     ++_stats.batches;
   }
-  draw.SetExtraKeyword("");
+  draw.SetExtraKeywords({});
 }
 
 DirectionalShadowMatrices ShadowUtils::ComputeDirectionalShadow(const Camera& camera,

@@ -1,7 +1,7 @@
 @shader Velk/Lit
 @queue Geometry
 @tags RenderType=Opaque
-@keywords _MAIN_LIGHT_SHADOWS _SHADOWS_SOFT _RECEIVE_SHADOWS_OFF _ALPHATEST_ON
+@keywords _MAIN_LIGHT_SHADOWS _SHADOWS_SOFT _RECEIVE_SHADOWS_OFF _ALPHATEST_ON LIGHTMAP_ON
 @instancing
 @property _Color color 1 1 1 1
 @property _MainTex texture white
@@ -23,12 +23,15 @@
 @vertex
 VELK_INSTANCED(vec4, _Color)
 VELK_INSTANCED(float, _AlphaScale)
+VELK_INSTANCED(vec4, velk_LightmapST)
 uniform vec4 _MainTex_ST;
 out vec3 v_WorldPosition;
 out vec3 v_Normal;
 out vec2 v_UV;
+out vec2 v_LightmapUV;
 out vec4 v_Color;
 void main() {
+  v_LightmapUV = in_UV1 * velk_LightmapST.xy + velk_LightmapST.zw;
   vec4 world = VelkObjectToWorld(in_Position);
   v_WorldPosition = world.xyz;
   v_Normal = VelkObjectToWorldNormal(in_Normal);
@@ -38,10 +41,12 @@ void main() {
 }
 @fragment
 uniform sampler2D _MainTex;
+uniform sampler2D velk_Lightmap;
 uniform float _Cutoff;
 in vec3 v_WorldPosition;
 in vec3 v_Normal;
 in vec2 v_UV;
+in vec2 v_LightmapUV;
 in vec4 v_Color;
 out vec4 o_Color;
 void main() {
@@ -52,7 +57,12 @@ void main() {
   vec3 normal = normalize(v_Normal);
   float diffuse = max(dot(normal, velk_MainLightPosition.xyz), 0.0);
   float shadow = VelkMainLightShadow(v_WorldPosition);
+#ifdef LIGHTMAP_ON
+  // Baked light holds the scene's light; the main light is not added again.
+  vec3 light = texture(velk_Lightmap, v_LightmapUV).rgb;
+#else
   vec3 light = VelkAmbient(normal) + velk_MainLightColor.rgb * diffuse * shadow;
+#endif
   o_Color = vec4(VelkApplyFog(albedo.rgb * light, v_WorldPosition), albedo.a);
 }
 

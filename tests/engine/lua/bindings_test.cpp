@@ -277,7 +277,8 @@ TEST_F(BindingsTest, PatchesInterceptNativeCallersUntilTakenAway) {
       "end)\n"
       "Native.patch(Unit, 'TryFind', function(self, key) return true, key * 7 end)\n"
       "Native.patch(Unit, 'Guard', function(self, damage) return 0 end)\n"
-      "Native.patch(Unit, 'Title', function(self) return string.rep('ab', 20) end)");
+      "Native.patch(Unit, 'Title', function(self) return string.rep('ab', 20) end)\n"
+      "Native.patch(Unit, 'GetLevel', function(self) return 77 end)");
   int32_t found = 0;
   EXPECT_EQ(unit->Step(2), 200);
   EXPECT_EQ(Probe::Unit::Twice(20), 21);
@@ -286,7 +287,10 @@ TEST_F(BindingsTest, PatchesInterceptNativeCallersUntilTakenAway) {
   EXPECT_EQ(unit->Add(std::string("x")), "patched x");
   EXPECT_TRUE(unit->TryFind(6, found));
   EXPECT_EQ(found, 42);
-  EXPECT_EQ(unit->Hit(10), 0);  // a protected method, patched for its native caller
+  EXPECT_EQ(unit->Hit(10), 0);      // a protected method, patched for its native caller
+  EXPECT_EQ(unit->GetLevel(), 77);  // a property accessor, under its C++ name
+  runtime->SetGlobal("patched", LuaValue(Ref<Object>(unit)));
+  EXPECT_EQ(Run("return patched.Level")[0].AsInteger(), 77);
   // A returned text outlives the call that made it.
   const char* title = unit->Title();
   runtime->Collect();
@@ -305,7 +309,8 @@ TEST_F(BindingsTest, PatchesInterceptNativeCallersUntilTakenAway) {
     EXPECT_THAT(error.what(), HasSubstr("stack traceback"));
   }
 
-  Run("for _, name in ipairs({'Step', 'Twice', 'Add', 'TryFind', 'Guard', 'Title'}) do\n"
+  Run("for _, name in ipairs({'Step', 'Twice', 'Add', 'TryFind', 'Guard', 'Title', 'GetLevel'}) "
+      "do\n"
       "  Native.patch(Native.Probe.Unit, name, nil)\n"
       "end");
   EXPECT_EQ(unit->Step(2), 3);
@@ -315,6 +320,7 @@ TEST_F(BindingsTest, PatchesInterceptNativeCallersUntilTakenAway) {
   EXPECT_EQ(found, 20);
   EXPECT_EQ(unit->Hit(10), 5);
   EXPECT_STREQ(unit->Title(), "unit");
+  EXPECT_EQ(unit->GetLevel(), 3);
 }
 
 TEST_F(BindingsTest, PatchOfAnOverrideReachesTheBaseVersion) {

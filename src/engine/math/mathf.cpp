@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/color.h"
+
 namespace velk {
 
 bool Approximately(float a, float b) {
@@ -86,5 +88,8 @@ int ClosestPowerOfTwo(int value) {
   const int previous = next >> 1;
   return value - previous < next - value ? previous : next;
 }
+
+float Mathf::GammaToLinearSpace(float value) { return GammaToLinear(value); }
+float Mathf::LinearToGammaSpace(float value) { return LinearToGamma(value); }
 
 }  // namespace velk

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+#include "engine/base/convert.h"
+#include "engine/reflect/macros.h"
+
 namespace velk {
 
 inline constexpr float kPi = 3.14159265358979f;
@@ -67,5 +70,51 @@ int NextPowerOfTwo(int value);
 int ClosestPowerOfTwo(int value);
 
 inline float Sign(float value) { return value >= 0.0f ? 1.0f : -1.0f; }
+
+/// The scalar helpers as one class, for scripts (`Native.Mathf.Lerp(a, b, t)`).
+class VELK_REFLECT Mathf {
+ public:
+  static constexpr float PI = kPi;
+  static constexpr float Deg2Rad = kDeg2Rad;
+  static constexpr float Rad2Deg = kRad2Deg;
+  static constexpr float Epsilon = 1.401298e-45f;
+  static constexpr float Infinity = kInfinity;
+  static constexpr float NegativeInfinity = -kInfinity;
+
+  static float Clamp(float value, float min, float max) { return velk::Clamp(value, min, max); }
+  static float Clamp01(float value) { return velk::Clamp01(value); }
+  static float Lerp(float a, float b, float t) { return velk::Lerp(a, b, t); }
+  static float LerpUnclamped(float a, float b, float t) { return velk::LerpUnclamped(a, b, t); }
+  static float InverseLerp(float a, float b, float value) { return velk::InverseLerp(a, b, value); }
+  static float LerpAngle(float a, float b, float t) { return velk::LerpAngle(a, b, t); }
+  static float MoveTowards(float current, float target, float maxDelta) {
+    return velk::MoveTowards(current, target, maxDelta);
+  }
+  static float MoveTowardsAngle(float current, float target, float maxDelta) {
+    return velk::MoveTowardsAngle(current, target, maxDelta);
+  }
+  static float Repeat(float t, float length) { return velk::Repeat(t, length); }
+  static float PingPong(float t, float length) { return velk::PingPong(t, length); }
+  static float DeltaAngle(float current, float target) { return velk::DeltaAngle(current, target); }
+  static float SmoothStep(float from, float to, float t) { return velk::SmoothStep(from, to, t); }
+  static float SmoothDamp(float current, float target, VELK_REF float& velocity, float smoothTime,
+                          float deltaTime) {
+    return velk::SmoothDamp(current, target, velocity, smoothTime, deltaTime);
+  }
+  static bool Approximately(float a, float b) { return velk::Approximately(a, b); }
+  static float Sign(float value) { return velk::Sign(value); }
+  /// Half to even, as every rounding in the engine.
+  static float Round(float value) { return RoundHalfEven(value); }
+  static float Floor(float value) { return std::floor(value); }
+  static float Ceil(float value) { return std::ceil(value); }
+  static int RoundToInt(float value) { return velk::RoundToInt(value); }
+  static int FloorToInt(float value) { return velk::FloorToInt(value); }
+  static int CeilToInt(float value) { return velk::CeilToInt(value); }
+  static bool IsPowerOfTwo(int value) { return velk::IsPowerOfTwo(value); }
+  static int NextPowerOfTwo(int value) { return velk::NextPowerOfTwo(value); }
+  static int ClosestPowerOfTwo(int value) { return velk::ClosestPowerOfTwo(value); }
+  static float GammaToLinearSpace(float value);
+  static float LinearToGammaSpace(float value);
+};
 
 }  // namespace velk

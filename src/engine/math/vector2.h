@@ -66,8 +66,8 @@ struct VELK_REFLECT Vector2 {
   static float SignedAngle(Vector2 from, Vector2 to);
   static Vector2 ClampMagnitude(Vector2 v, float maxLength);
   static Vector2 MoveTowards(Vector2 current, Vector2 target, float maxDistance);
-  static Vector2 SmoothDamp(Vector2 current, Vector2 target, Vector2& velocity, float smoothTime,
-                            float deltaTime);
+  static Vector2 SmoothDamp(Vector2 current, Vector2 target, VELK_REF Vector2& velocity,
+                            float smoothTime, float deltaTime);
 
   constexpr Vector2 operator-() const { return {-x, -y}; }
   constexpr Vector2& operator+=(Vector2 o) {

@@ -82,10 +82,10 @@ struct VELK_REFLECT Vector3 {
   /// t is clamped.
   static Vector3 Slerp(Vector3 a, Vector3 b, float t);
   static Vector3 SlerpUnclamped(Vector3 a, Vector3 b, float t);
-  static Vector3 SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, float smoothTime,
-                            float deltaTime);
+  static Vector3 SmoothDamp(Vector3 current, Vector3 target, VELK_REF Vector3& velocity,
+                            float smoothTime, float deltaTime);
   /// Makes `normal` unit length and `tangent` unit length and perpendicular to it.
-  static void OrthoNormalize(Vector3& normal, Vector3& tangent);
+  static void OrthoNormalize(VELK_REF Vector3& normal, VELK_REF Vector3& tangent);
 
   constexpr Vector3 operator-() const { return {-x, -y, -z}; }
   constexpr Vector3& operator+=(Vector3 o) {

@@ -115,17 +115,25 @@ void SceneWorld::SetActive(Scene* scene) {
              [&] { activeSceneChanged(previous, scene); });
 }
 
+bool SceneWorld::Listed(const Component& component) const {
+  // A slot from before a reset names another list; the handle tells.
+  const auto slot = static_cast<size_t>(component._frameSlot);
+  return component._frameSlot >= 0 && slot < _frameList.size() &&
+         _frameList[slot].Handle() == component.Handle();
+}
+
 void SceneWorld::List(Component& component) {
-  if (component._frameSlot >= 0) return;
+  if (Listed(component)) return;
   component._frameSlot = static_cast<int32_t>(_frameList.size());
   _frameList.emplace_back(&component);
 }
 
 void SceneWorld::Unlist(Component& component) {
-  if (component._frameSlot < 0) return;
-  _frameList[static_cast<size_t>(component._frameSlot)].Reset();
+  if (Listed(component)) {
+    _frameList[static_cast<size_t>(component._frameSlot)].Reset();
+    _holes = true;
+  }
   component._frameSlot = -1;
-  _holes = true;
   Compact();
 }
 

@@ -59,6 +59,7 @@ class SceneWorld {
   template <class F>
   bool AnyRoot(F&& visit) const;
 
+  bool Listed(const Component& component) const;
   void List(Component& component);
   void Unlist(Component& component);
   /// Calls `call` for each listed component that has started (or for all with `startedOnly`

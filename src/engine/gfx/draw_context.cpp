@@ -236,10 +236,15 @@ uint32_t DrawContext::AllocateInstanceData(std::span<const float> data) {
   auto& device = GraphicsDevice::Get();
   size_t bytes = data.size_bytes();
   if (_instanceOffset + bytes > _instanceCapacity) {
-    if (_instanceBuffer) _retiredBuffers.push_back(_instanceBuffer);
-    _instanceCapacity = std::max<size_t>(_instanceCapacity * 2, std::max<size_t>(bytes, 1 << 16));
-    _instanceBuffer = device.CreateBuffer(GpuBufferKind::Vertex, _instanceCapacity, nullptr);
-    _instanceOffset = 0;
+    if (bytes <= _instanceCapacity) {
+      // Start over at the front: the device orders the rewrite after the draws that read it.
+      _instanceOffset = 0;
+    } else {
+      if (_instanceBuffer) _retiredBuffers.push_back(_instanceBuffer);
+      _instanceCapacity = std::max<size_t>(_instanceCapacity * 2, std::max<size_t>(bytes, 1 << 16));
+      _instanceBuffer = device.CreateBuffer(GpuBufferKind::Vertex, _instanceCapacity, nullptr);
+      _instanceOffset = 0;
+    }
   }
   uint32_t offset = static_cast<uint32_t>(_instanceOffset);
   device.UpdateBuffer(_instanceBuffer, offset, bytes, data.data());

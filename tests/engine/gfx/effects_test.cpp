@@ -153,6 +153,21 @@ TEST_F(EffectsTest, CameraSceneTexturesHoldTheOpaqueColourAndDepth) {
   EXPECT_EQ(screen.Pixel(2, 2), 0x0000FFFFu) << "background: black copied, depth far";
 }
 
+TEST_F(EffectsTest, SkyboxFillsWhatGeometryLeavesFree) {
+  if (!_device) return;
+  Quad(Color::Red(), {0, 0, 0}, 1.0f);
+  auto sky = MakeRef<Material>(Shader::Find("Velk/Skybox"));
+  sky->SetColor("_HorizonColor", Color::Green());
+  RenderSettings::skybox = sky;
+  _camera->SetClearFlags(CameraClearFlags::Skybox);
+  RenderPipeline::RenderFrame();
+  RenderSettings::skybox.Reset();
+  Image screen = ReadScreen();
+  EXPECT_EQ(screen.Pixel(32, 32), 0xFF0000FFu);
+  EXPECT_GT(screen.Channel(2, 32, 1), 240) << "the horizon straight ahead";
+  EXPECT_LT(screen.Channel(2, 32, 0), 10);
+}
+
 /// Hands every camera frame a colour table, as a grading feature does.
 class LutFeature : public ScriptableRendererFeature {
  public:

@@ -53,8 +53,12 @@ std::string Escape(const std::string& path) {
 bool WriteDepfile(const std::string& path, const std::string& target,
                   const std::vector<std::string>& files) {
   std::string text = Escape(target) + ":";
-  for (const std::string& file : files)
-    text += " \\\n  " + Escape(file);
+  for (const std::string& file : files) {
+    // Paths into the system headers come with "..": resolve them as the file system does.
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(file, error);
+    text += " \\\n  " + Escape(error ? file : resolved.string());
+  }
   return WriteIfChanged(path, text + "\n");
 }
 

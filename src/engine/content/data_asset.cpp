@@ -124,14 +124,20 @@ DataAsset::DataAsset(std::string name, const ClassInfo& type, Ref<Object> value,
 Ref<Object> DataAsset::CloneValue() const {
   Object* value = GetValue();
   if (!value) return nullptr;
+  // Through the source form, so that owned objects are copied too and references are kept.
   std::string error;
   Ref<Object> copy = CreateInstance(*_type, error);
-  if (!copy) {
-    LogError("cannot copy data asset {}: {}", GetName(), error);
-    return nullptr;
+  if (copy) {
+    try {
+      std::string json = WriteFieldsJson(*_type, _type->FromObject(value));
+      if (ReadFieldsJson(*_type, _type->FromObject(copy.Get()), json, error)) return copy;
+    } catch (const Error& e) {
+      error = e.what();
+    }
+    copy->Destroy();
   }
-  CopyFields(*_type, _type->FromObject(copy.Get()), _type->FromObject(value));
-  return copy;
+  LogError("cannot copy data asset {}: {}", GetName(), error);
+  return nullptr;
 }
 
 bool DataAsset::Revert() {

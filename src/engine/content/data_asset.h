@@ -40,7 +40,8 @@ class VELK_REFLECT DataAsset : public Asset {
   VELK_NATIVE T* ValueAs() const {
     return Cast<T>(GetValue());
   }
-  /// A new object with a deep copy of the current fields.
+  /// A new object with a copy of the current fields: owned objects are copied, references to
+  /// assets are shared.
   Ref<Object> CloneValue() const;
   /// Reads the authored fields into the shared object again.
   bool Revert();

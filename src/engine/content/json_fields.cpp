@@ -10,6 +10,7 @@
 #include "engine/content/asset.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/bundle.h"
+#include "engine/content/data_asset.h"
 #include "engine/content/json_internal.h"
 #include "engine/reflect/field_walker.h"
 
@@ -68,6 +69,31 @@ std::string_view StringOf(const rapidjson::Value& value) {
 void WriteValue(detail::JsonWriter& writer, const TypeDesc& type, const void* at,
                 const JsonLocalRefs* refs);
 
+// How deep inline objects are being written; a cycle of owned objects ends here instead of in a
+// stack overflow.
+thread_local int gInlineDepth = 0;
+
+void WriteInline(detail::JsonWriter& writer, Object& object, const JsonLocalRefs* refs) {
+  ObjectView view = ViewOf(&object);
+  if (!view.type || FindClass(typeid(object)) != view.type) {
+    throw ArgumentError(fmt::format("an owned object of C++ type {} has no described class",
+                                    typeid(object).name()));
+  }
+  if (gInlineDepth >= detail::kMaxJsonDepth) {
+    throw ArgumentError("owned objects are nested too deeply (or own each other)");
+  }
+  ++gInlineDepth;
+  struct Leave {
+    ~Leave() { --gInlineDepth; }
+  } leave;
+  writer.StartObject();
+  writer.Key("$type");
+  writer.String(view.type->fullName);
+  writer.Key("fields");
+  detail::WriteFields(writer, *view.type, view.self, refs);
+  writer.EndObject();
+}
+
 void WriteReference(detail::JsonWriter& writer, const TypeDesc& type, const void* at,
                     const JsonLocalRefs* refs) {
   Object* object = type.ops && type.ops->getObject ? type.ops->getObject(at) : nullptr;
@@ -87,6 +113,10 @@ void WriteReference(detail::JsonWriter& writer, const TypeDesc& type, const void
     writer.Key("$asset");
     writer.String(asset->GetName().data(), rapidjson::SizeType(asset->GetName().size()));
     writer.EndObject();
+    return;
+  }
+  if (type.kind == ValueKind::Ref) {
+    WriteInline(writer, *object, refs);
     return;
   }
   throw ArgumentError(
@@ -267,13 +297,16 @@ bool FieldReader::ReadFieldsAt(const rapidjson::Value& object, const ClassInfo& 
 }
 
 bool FieldReader::ReadReference(const rapidjson::Value& value, const TypeDesc& type, void* at,
-                                const std::string& where) {
+                                const std::string& where, int depth) {
   if (value.IsNull()) {
     type.ops->setObject(at, nullptr);
     return true;
   }
+  if (value.IsObject() && value.HasMember("$type"))
+    return ReadInline(value, type, at, where, depth);
   if (!value.IsObject() || value.MemberCount() != 1) {
-    return Fail(where, "a reference is null, {\"$ref\": id} or {\"$asset\": path}");
+    return Fail(where,
+                "a reference is null, {\"$ref\": id}, {\"$asset\": path} or {\"$type\": class}");
   }
   Object* object = nullptr;
   Ref<Object> asset;
@@ -304,6 +337,37 @@ bool FieldReader::ReadReference(const rapidjson::Value& value, const TypeDesc& t
     return Fail(where, fmt::format("the object is not a {}", type.classInfo->fullName));
   }
   type.ops->setObject(at, object);
+  return true;
+}
+
+bool FieldReader::ReadInline(const rapidjson::Value& value, const TypeDesc& type, void* at,
+                             const std::string& where, int depth) {
+  const rapidjson::Value& typeName = value["$type"];
+  auto fields = value.FindMember("fields");
+  bool hasFields = fields != value.MemberEnd();
+  if (!typeName.IsString() || value.MemberCount() != (hasFields ? 2u : 1u)) {
+    return Fail(where, "an owned object is {\"$type\": class, \"fields\": {...}}");
+  }
+  if (type.kind != ValueKind::Ref) {
+    return Fail(where, "only an owning reference holds an object of its own");
+  }
+  const ClassInfo* info = FindClass(StringOf(typeName));
+  if (!info || info->kind != ClassKind::Object) {
+    return Fail(where, fmt::format("unknown type \"{}\"", StringOf(typeName)));
+  }
+  if (!type.classInfo || !info->IsA(*type.classInfo)) {
+    return Fail(where, fmt::format("{} is not a {}", info->fullName,
+                                   type.classInfo ? type.classInfo->fullName : type.name));
+  }
+  std::string error;
+  Ref<Object> object = CreateInstance(*info, error);
+  if (!object) return Fail(where, error);
+  if (hasFields &&
+      !ReadFieldsAt(fields->value, *info, info->FromObject(object.Get()), where, depth + 1)) {
+    object->Destroy();
+    return false;
+  }
+  type.ops->setObject(at, object.Get());
   return true;
 }
 
@@ -375,7 +439,7 @@ bool FieldReader::ReadValue(const rapidjson::Value& value, const TypeDesc& type,
       case ValueKind::Pointer:
       case ValueKind::Ref:
       case ValueKind::Weak:
-        return ReadReference(value, type, at, where);
+        return ReadReference(value, type, at, where, depth);
       case ValueKind::List: {
         if (!value.IsArray()) return Fail(where, "wants an array");
         type.ops->resize(at, value.Size());

@@ -2,7 +2,9 @@
 // field name in declaration order (base classes first). Reading ignores unknown keys and keeps the
 // current value of missing ones, so defaults survive; enumerations are integers; nested structs are
 // objects, lists arrays, maps objects (string keys) or arrays of [key, value] pairs. References are
-// {"$asset": path} for assets and, inside a template, {"$ref": local id}; null is null.
+// {"$asset": path} for assets and, inside a template, {"$ref": local id}; an owning reference to an
+// object of its own (an element of a list of derived records, say) holds it inline as
+// {"$type": full class name, "fields": {...}}; null is null.
 //
 // Damaged input (bad JSON, a value of the wrong type, a number that does not fit, an unknown local
 // id) is refused with a message that names the field's path.
@@ -35,8 +37,9 @@ void SetAssetResolver(AssetResolver resolver);
 Ref<Object> ResolveAsset(std::string_view path);
 
 /// The serialised fields of `self` (an object as its class, or a value struct) as JSON text.
-/// Throws `ArgumentError` for a reference that cannot be written (an object that is neither an
-/// asset nor part of the template).
+/// Throws `ArgumentError` for a reference that cannot be written (a weak reference to an object
+/// that is neither an asset nor part of the template, an owned object without a described class,
+/// or owned objects that own each other).
 std::string WriteFieldsJson(const ClassInfo& type, const void* self,
                             const JsonLocalRefs* refs = nullptr);
 /// Reads fields from JSON text into `self`. False, with `error` set, for damaged input; fields read

@@ -33,7 +33,9 @@ class FieldReader {
   bool ReadFieldsAt(const rapidjson::Value& object, const ClassInfo& type, void* self,
                     const std::string& where, int depth);
   bool ReadReference(const rapidjson::Value& value, const TypeDesc& type, void* at,
-                     const std::string& where);
+                     const std::string& where, int depth);
+  bool ReadInline(const rapidjson::Value& value, const TypeDesc& type, void* at,
+                  const std::string& where, int depth);
   bool Fail(const std::string& where, std::string_view what);
 
   const JsonLocalRefs* _refs;

@@ -94,25 +94,99 @@ const TypeDesc kIcon{ValueKind::Ref,
                      nullptr,
                      &kRefOps<TextAsset>};
 
+extern const ClassInfo kStepInfo;
+extern const ClassInfo kJumpStepInfo;
+const TypeDesc kStepRef{ValueKind::Ref, sizeof(Ref<Step>), alignof(Ref<Step>),
+                        "Ref<Step>",    &kStepInfo,        nullptr,
+                        nullptr,        nullptr,           &kRefOps<Step>};
+const TypeDesc kJumpStepRef{ValueKind::Ref,
+                            sizeof(Ref<JumpStep>),
+                            alignof(Ref<JumpStep>),
+                            "Ref<JumpStep>",
+                            &kJumpStepInfo,
+                            nullptr,
+                            nullptr,
+                            nullptr,
+                            &kRefOps<JumpStep>};
+const TypeDesc kStepList{ValueKind::List,
+                         sizeof(std::vector<Ref<Step>>),
+                         alignof(std::vector<Ref<Step>>),
+                         "std::vector<Ref<Step>>",
+                         nullptr,
+                         nullptr,
+                         &kStepRef,
+                         nullptr,
+                         &kListOps<std::vector<Ref<Step>>>};
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winvalid-offsetof"
+const FieldInfo kStepFields[] = {
+    {"_weight", &kInt32, offsetof(Step, _weight), kFieldSerialized},
+    {"_next", &kStepRef, offsetof(Step, _next), kFieldSerialized},
+};
+const FieldInfo kJumpStepFields[] = {
+    {"_height", &kFloat, offsetof(JumpStep, _height), kFieldSerialized},
+};
+#pragma clang diagnostic pop
+const MethodInfo kStepConstructors[] = {
+    {.name = "Step",
+     .result = &kStepRef,
+     .invoke = [](void*, void* const*,
+                  void* result) { Return<Ref<Step>>(result, [] { return MakeRef<Step>(); }); },
+     .flags = kMethodConstructor | kMethodStatic}};
+const MethodInfo kJumpStepConstructors[] = {{.name = "JumpStep",
+                                             .result = &kJumpStepRef,
+                                             .invoke =
+                                                 [](void*, void* const*, void* result) {
+                                                   Return<Ref<JumpStep>>(
+                                                       result, [] { return MakeRef<JumpStep>(); });
+                                                 },
+                                             .flags = kMethodConstructor | kMethodStatic}};
+const ClassInfo* const kStepAncestors[] = {&kStepInfo};
+const ClassInfo* const kJumpStepAncestors[] = {&kStepInfo, &kJumpStepInfo};
+const ClassInfo kStepInfo{.name = "Step",
+                          .fullName = "Test.Step",
+                          .cppName = "velk::test::Step",
+                          .kind = ClassKind::Object,
+                          .type = &typeid(Step),
+                          .size = sizeof(Step),
+                          .align = alignof(Step),
+                          .base = nullptr,
+                          .ancestors = kStepAncestors,
+                          .fromObject = &FromObject<Step>,
+                          .toObject = &ToObject<Step>,
+                          .isInstance = &IsInstance<Step>,
+                          .constructors = kStepConstructors,
+                          .fields = kStepFields};
+const ClassInfo kJumpStepInfo{.name = "JumpStep",
+                              .fullName = "Test.JumpStep",
+                              .cppName = "velk::test::JumpStep",
+                              .kind = ClassKind::Object,
+                              .type = &typeid(JumpStep),
+                              .size = sizeof(JumpStep),
+                              .align = alignof(JumpStep),
+                              .base = &kStepInfo,
+                              .toBase = &ToBase<JumpStep, Step>,
+                              .ancestors = kJumpStepAncestors,
+                              .depth = 1,
+                              .fromObject = &FromObject<JumpStep>,
+                              .toObject = &ToObject<JumpStep>,
+                              .isInstance = &IsInstance<JumpStep>,
+                              .constructors = kJumpStepConstructors,
+                              .fields = kJumpStepFields};
+
 #define FIELD(name, type) \
   { #name, &type, offsetof(Settings, name), kFieldSerialized }
 // offsetof on a class with a vtable is conditionally supported; clang gives the right offsets.
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Winvalid-offsetof"
 const FieldInfo kSettingsFields[] = {
-    FIELD(_count, kInt32),
-    FIELD(_speed, kFloat),
-    FIELD(_loop, kBool),
-    FIELD(_title, kString),
-    FIELD(_mood, kMood),
-    FIELD(_path, kWaypointList),
-    FIELD(_limits, kLimits),
-    FIELD(_names, kNames),
-    FIELD(_big, kUInt64),
-    FIELD(_ratio, kDouble),
-    FIELD(_blob, kBytes),
-    FIELD(_icon, kIcon),
-    {"_transient", &kInt32, offsetof(Settings, _transient), kFieldScript},
+    FIELD(_count, kInt32),    FIELD(_speed, kFloat),
+    FIELD(_loop, kBool),      FIELD(_title, kString),
+    FIELD(_mood, kMood),      FIELD(_path, kWaypointList),
+    FIELD(_limits, kLimits),  FIELD(_names, kNames),
+    FIELD(_big, kUInt64),     FIELD(_ratio, kDouble),
+    FIELD(_blob, kBytes),     FIELD(_icon, kIcon),
+    FIELD(_steps, kStepList), {"_transient", &kInt32, offsetof(Settings, _transient), kFieldScript},
 };
 #pragma clang diagnostic pop
 #undef FIELD
@@ -215,7 +289,8 @@ const ClassInfo kMoverInfo{.name = "Mover",
                            .constructors = kMoverConstructors,
                            .fields = kMoverFields};
 
-const ClassInfo* const kClasses[] = {&kSettingsInfo, &kWaypointInfo, &kMoverInfo};
+const ClassInfo* const kClasses[] = {&kSettingsInfo, &kWaypointInfo, &kMoverInfo, &kStepInfo,
+                                     &kJumpStepInfo};
 const EnumInfo* const kEnums[] = {&kMoodInfo};
 ClassTable gTable{kClasses, kEnums};
 [[maybe_unused]] const bool gRegistered = (RegisterClassTable(gTable), true);

@@ -24,6 +24,17 @@ struct Waypoint {
   std::vector<Waypoint> branches;  // recursive records
 };
 
+/// A record of a polymorphic list, and a derived kind of it.
+class Step : public Object {
+ public:
+  int32_t _weight = 1;
+  Ref<Step> _next;  // owned: a chain of steps
+};
+class JumpStep : public Step {
+ public:
+  float _height = 0.5f;
+};
+
 class Settings : public Object {
  public:
   int32_t _count = 7;
@@ -38,6 +49,7 @@ class Settings : public Object {
   double _ratio = 0.25;
   std::vector<uint8_t> _blob;
   Ref<TextAsset> _icon;
+  std::vector<Ref<Step>> _steps;
   int32_t _transient = 5;  // not serialised
 };
 

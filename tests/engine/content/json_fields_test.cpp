@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/bundle.h"
@@ -134,6 +135,62 @@ TEST(JsonFields, DamagedInputIsRefusedWithTheFieldsPath) {
   EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
 }
 
+TEST(JsonFields, OwnedObjectsKeepTheirDerivedClassesAndRefuseWhatDoesNotFit) {
+  FrameEnd frameEnd;
+  using test::JumpStep;
+  using test::Step;
+  Settings settings;
+  auto first = MakeRef<Step>();
+  first->_weight = 2;
+  auto jump = MakeRef<JumpStep>();
+  jump->_height = 3;
+  first->_next = jump;
+  auto second = MakeRef<JumpStep>();
+  second->_weight = 4;
+  settings._steps = {first, second};
+
+  std::string json = WriteFieldsJson(SettingsClass(), &settings);
+  EXPECT_NE(json.find("\"$type\": \"Test.JumpStep\""), std::string::npos);
+  EXPECT_LT(json.rfind("\"_weight\": 4"), json.rfind("\"_height\": 0.5"));  // base fields first
+  Settings back;
+  std::string error;
+  ASSERT_TRUE(ReadFieldsJson(SettingsClass(), &back, json, error)) << error;
+  ASSERT_EQ(back._steps.size(), 2u);
+  EXPECT_EQ(back._steps[0]->_weight, 2);
+  auto* backJump = dynamic_cast<JumpStep*>(back._steps[0]->_next.Get());
+  ASSERT_NE(backJump, nullptr);
+  EXPECT_EQ(backJump->_height, 3.0f);
+  ASSERT_NE(dynamic_cast<JumpStep*>(back._steps[1].Get()), nullptr);
+  EXPECT_NE(back._steps[1].Get(), second.Get());  // a copy of its own
+
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"_steps": [{"$type": "Test.Settings"}]})", "Test.Settings is not a Test.Step"},
+      {R"({"_steps": [{"$type": "No.Such"}]})", "unknown type \"No.Such\""},
+      {R"({"_steps": [{"$type": "Test.Step", "fields": {"_weight": "x"}}]})",
+       "_steps[0]._weight: wants an integer"},
+      {R"({"_steps": [{"$type": "Test.Step", "other": 1}]})", "an owned object is"},
+      {R"({"_icon": {"$type": "Test.Step"}})", "Test.Step is not a TextAsset"},
+  };
+  for (const Case& c : cases) {
+    Settings target;
+    EXPECT_FALSE(ReadFieldsJson(SettingsClass(), &target, c.json, error)) << c.json;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.json << " -> " << error;
+  }
+  test::Mover mover;
+  EXPECT_FALSE(ReadFieldsJson(*FindClass("Test.Mover"), &mover,
+                              R"({"_buddy": {"$type": "Test.Mover"}})", error));
+  EXPECT_NE(error.find("only an owning reference"), std::string::npos) << error;
+
+  // Objects that own each other cannot be written.
+  jump->_next = first;
+  EXPECT_THROW(WriteFieldsJson(SettingsClass(), &settings), ArgumentError);
+  jump->_next.Reset();
+}
+
 TEST(DataAsset, ReadsSharesRevertsAndCopiesAndComesOutOfBundles) {
   FrameEnd frameEnd;
   Settings authored;
@@ -157,10 +214,13 @@ TEST(DataAsset, ReadsSharesRevertsAndCopiesAndComesOutOfBundles) {
 
   shared->_count = 1;
   shared->_title = "changed";
+  shared->_steps = {MakeRef<test::JumpStep>()};
   Ref<Object> copy = data->CloneValue();
   ASSERT_TRUE(copy);
   EXPECT_EQ(Cast<Settings>(copy.Get())->_title, "changed");
   EXPECT_NE(copy.Get(), static_cast<Object*>(shared));
+  ASSERT_EQ(Cast<Settings>(copy.Get())->_steps.size(), 1u);
+  EXPECT_NE(Cast<Settings>(copy.Get())->_steps[0].Get(), shared->_steps[0].Get());  // deep
   ASSERT_TRUE(data->Revert());
   EXPECT_EQ(shared->_count, 12);
   EXPECT_EQ(shared->_title, "untitled");

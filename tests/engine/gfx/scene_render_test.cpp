@@ -232,3 +232,71 @@ TEST_F(SceneRenderTest, LightmappedRenderersTakeTheirLightFromTheMapAndStillBatc
 
 }  // namespace
 }  // namespace velk::test
+
+namespace velk::test {
+namespace {
+
+/// Draws the main light's shadow map from a proxy camera, for a main camera that takes its
+/// shadows from outside, as the mixed-shadow feature does.
+class ProxyShadowFeature : public ScriptableRendererFeature {
+ public:
+  class CasterPass : public ScriptableRenderPass {
+   public:
+    CasterPass() { SetRenderPassEvent(RenderPassEvent::kBeforeRenderingShadows); }
+    void Execute(ScriptableRenderContext& context, RenderingData& data) override {
+      Light* light = Light::MainLight();
+      if (!light || !receiver) return;
+      if (!map) map = MakeRef<RenderTexture>(512, 512, 16, TextureFormat::Depth16);
+      auto matrices =
+          ShadowUtils::ComputeDirectionalShadow(*receiver, light->Direction(), 20.0f, map->Width());
+      ShadowUtils::RenderMainLightShadows(context, data, *light, *map, matrices, 0xFFFFFFFFu);
+      Shader::EnableKeyword("_MAIN_LIGHT_SHADOWS");
+      ++drawn;
+    }
+    Camera* receiver = nullptr;
+    Ref<RenderTexture> map;
+    int drawn = 0;
+  };
+
+  void Create() override { pass = MakeRef<CasterPass>(); }
+  void AddRenderPasses(ScriptableRenderer& renderer, RenderingData& data) override {
+    if ((data.cameraData.featureMask & 0x2) == 0 || !data.cameraData.shadowProxy) return;
+    renderer.EnqueuePass(pass.Get());
+  }
+  Ref<CasterPass> pass;
+};
+
+TEST_F(SceneRenderTest, ShadowsDrawnByAProxyCameraStayBoundForTheMainCamera) {
+  if (!_device) return;
+  Camera* main = MakeCamera({0, 6, -6}, {0, 0, 0});
+  main->Settings().useExternalShadow = true;
+  main->Settings().featureMask |= 0x2;
+  Camera* proxy = MakeCamera({0, 6, -6}, {0, 0, 0});
+  proxy->GetSceneObject()->SetTag("Untagged");
+  proxy->SetDepth(-1);
+  proxy->SetCullingMask(0);
+  proxy->Settings().shadowProxy = true;
+  proxy->Settings().featureMask |= 0x2;
+  auto scratch = MakeRef<RenderTexture>(16, 16, 16);
+  proxy->SetTargetTexture(scratch.Get());
+  // The light itself asks for no shadows: only the feature draws them.
+  MakeSun({0.3f, -1, 0.2f}, LightShadows::None);
+  auto feature = MakeRef<ProxyShadowFeature>();
+  GraphicsSettings::Current()->AddFeature(feature.Get());
+  feature->EnsureCreated();
+  feature->pass->receiver = main;
+  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
+  MakeRenderer(Mesh::CreatePlane(10.0f).Get(), lit.Get(), {0, 0, 0});
+  MakeRenderer(Mesh::CreateCube(1.0f).Get(), lit.Get(), {0, 1.5f, 0});
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(feature->pass->drawn, 1) << "only the proxy camera runs the pass";
+  Image screen = ReadScreen();
+  Vector3 shadowed = main->WorldToScreenPoint({0.45f, 0, 0.3f});
+  Vector3 open = main->WorldToScreenPoint({3, 0, -2});
+  EXPECT_LT(screen.Channel(static_cast<int>(shadowed.x), static_cast<int>(shadowed.y), 0), 80);
+  EXPECT_GT(screen.Channel(static_cast<int>(open.x), static_cast<int>(open.y), 0), 200);
+  Shader::DisableKeyword("_MAIN_LIGHT_SHADOWS");
+}
+
+}  // namespace
+}  // namespace velk::test

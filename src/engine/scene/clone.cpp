@@ -87,7 +87,7 @@ struct PendingCopy {
 class TreeCopier {
  public:
   SceneObject* CopyRoot(const SceneObject& original, Transform* parent) {
-    SceneObject* root = SceneObject::Create(original.GetName() + "(Clone)", parent);
+    SceneObject* root = MakeObject(original, original.GetName() + "(Clone)", parent);
     // Held inactive until the whole tree is there, so that no callback sees half a copy.
     root->SetActive(false);
     CopyInto(original, *root);
@@ -102,6 +102,24 @@ class TreeCopier {
   }
 
  private:
+  /// An object with a transform of the original's kind: a plain one, or one of a described
+  /// subclass, whose fields are copied with the components'.
+  SceneObject* MakeObject(const SceneObject& original, std::string name, Transform* parent) {
+    const Transform& from = *original.GetTransform();
+    if (typeid(from) == typeid(Transform)) return SceneObject::Create(std::move(name), parent);
+    const ClassInfo* info = nullptr;
+    Ref<Component> made = MakeLike(from, info);
+    Ref<Transform> transform = Cast<Transform>(made);
+    if (!transform) {
+      LogError("'{}' is copied with a plain transform: its own kind has no description",
+               original.GetName());
+      return SceneObject::Create(std::move(name), parent);
+    }
+    SceneObject* copy = SceneObject::Create(std::move(name), parent, transform);
+    _pending.push_back({&from, transform.Get(), info});
+    return copy;
+  }
+
   void CopyInto(const SceneObject& original, SceneObject& copy) {
     _map[&original] = &copy;
     copy.SetTag(original.GetTag());
@@ -131,7 +149,7 @@ class TreeCopier {
       const Transform* child = from.GetChild(i);
       const SceneObject* childObject = child ? child->GetSceneObject() : nullptr;
       if (!childObject) continue;
-      SceneObject* childCopy = SceneObject::Create(childObject->GetName(), &to);
+      SceneObject* childCopy = MakeObject(*childObject, childObject->GetName(), &to);
       childCopy->SetActive(childObject->GetActiveSelf());
       CopyInto(*childObject, *childCopy);
     }

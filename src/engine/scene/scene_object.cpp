@@ -43,8 +43,8 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 
 }  // namespace
 
-SceneObject::SceneObject(std::string name, Scene* scene) : _name(std::move(name)), _scene(scene) {
-  _transform = MakeRef<Transform>();
+SceneObject::SceneObject(std::string name, Scene* scene, Ref<Transform> transform)
+    : _name(std::move(name)), _transform(std::move(transform)), _scene(scene) {
   _transform->_owner = this;
   _components.emplace_back(_transform);
 }
@@ -68,12 +68,20 @@ Transform* SceneObject::GetTransform() const { return _transform.Get(); }
 Scene* SceneObject::GetScene() const { return _scene.Get(); }
 
 SceneObject* SceneObject::Create(std::string name, Transform* parent) {
+  return Create(std::move(name), parent, MakeRef<Transform>());
+}
+
+SceneObject* SceneObject::Create(std::string name, Transform* parent, Ref<Transform> transform) {
+  if (!transform) throw NullReferenceError("a new object needs a transform");
+  if (transform->_owner.Handle() != ObjectHandle{}) {
+    throw StateError("the transform belongs to another object");
+  }
   SceneObject* parentObject = parent && parent->IsAlive() ? parent->GetSceneObject() : nullptr;
   if (parent && (!parentObject || parentObject->_tornDown)) {
     throw NullReferenceError("the parent of a new object is destroyed");
   }
   Scene* scene = parentObject ? parentObject->GetScene() : &SceneWorld::Get().TargetScene();
-  Ref<SceneObject> object(new SceneObject(std::move(name), scene));
+  Ref<SceneObject> object(new SceneObject(std::move(name), scene, std::move(transform)));
   if (parent) {
     parentObject->_children.push_back({object, object->_transform});
     object->_transform->_parent = Ref<Transform>(parent);

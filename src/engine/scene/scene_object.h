@@ -38,6 +38,10 @@ class VELK_REFLECT SceneObject : public Object {
   /// origin under `parent`. To fill in components before their callbacks run, call
   /// `SetActive(false)` first and `SetActive(true)` when done.
   static SceneObject* Create(std::string name = "SceneObject", Transform* parent = nullptr);
+  /// The same, with a transform of a kind of its own (a rectangle of the UI, for one) made
+  /// without an object. Throws `StateError` when the transform belongs to an object already.
+  VELK_NATIVE static SceneObject* Create(std::string name, Transform* parent,
+                                         Ref<Transform> transform);
 
   const std::string& GetName() const { return _name; }
   void SetName(std::string name) { _name = std::move(name); }
@@ -173,7 +177,7 @@ class VELK_REFLECT SceneObject : public Object {
   friend class Scene;
   friend class detail::SceneWorld;
 
-  SceneObject(std::string name, Scene* scene);
+  SceneObject(std::string name, Scene* scene, Ref<Transform> transform);
   ~SceneObject() override;
 
   static void* operator new(size_t size);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/error.h"
+#include "engine/base/log.h"
 #include "engine/scene/transform.h"
 #include "scene_fixture.h"
 
@@ -142,6 +143,25 @@ TEST_F(Transforms, SiblingOrder) {
   EXPECT_THROW(parent->GetChild(3), IndexError);
   second->GetSceneObject()->Destroy();
   EXPECT_THAT(names(), ElementsAre("third", "child"));
+}
+
+TEST_F(Transforms, AnObjectCanHaveATransformOfItsOwnKind) {
+  struct Rect : Transform {
+    float width = 0.0f;
+  };
+  LogCapture log;
+  auto rect = MakeRef<Rect>();
+  rect->width = 4.0f;
+  SceneObject* panel = SceneObject::Create("panel", parent, rect);
+  EXPECT_EQ(panel->GetTransform(), rect.Get());
+  EXPECT_EQ(panel->GetComponent<Rect>(), rect.Get());
+  EXPECT_EQ(rect->GetParent(), parent);
+  ExpectNear(rect->GetPosition(), parent->GetPosition());
+  EXPECT_THROW(SceneObject::Create("again", nullptr, rect), StateError);
+  // Without a description of its kind a copy falls back to a plain transform, and says so.
+  SceneObject* copy = SceneObject::Instantiate(*panel);
+  EXPECT_EQ(copy->GetComponent<Rect>(), nullptr);
+  EXPECT_TRUE(log.Contains("plain transform", LogLevel::Error));
 }
 
 TEST_F(Transforms, ReparentingUnderAnInactiveParentTurnsTheChildOff) {

@@ -1,6 +1,7 @@
 // Ribbons, sprites, fog and post-processing drawn through the pipeline.
 #include "engine/base/clock.h"
 #include "engine/gfx/camera.h"
+#include "engine/gfx/debug_lines.h"
 #include "engine/gfx/image.h"
 #include "engine/gfx/light.h"
 #include "engine/gfx/line_renderer.h"
@@ -78,6 +79,23 @@ TEST_F(EffectsTest, LineAndSpriteDrawWhereTheyArePut) {
   EXPECT_EQ(PixelAt({-0.5f, -1.5f, 0}), 0x00FF00FFu) << "bottom left texel";
   EXPECT_EQ(PixelAt({0.5f, -1.5f, 0}), 0x0000FFFFu) << "bottom right texel";
   EXPECT_EQ(PixelAt({0, 0.2f, 0}), 0x000000FFu);
+}
+
+TEST_F(EffectsTest, DebugLinesShowForOneFrame) {
+  if (!_device) return;
+  DebugLines::DrawLine({-3, 0, 0}, {3, 0, 0}, Color::Green());
+  EXPECT_EQ(DebugLines::PendingCount(), 1);
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(DebugLines::PendingCount(), 0);
+  Image screen = ReadScreen();
+  int green = 0;
+  for (int x = 0; x < kWidth; ++x) {
+    for (int y = 30; y < 34; ++y)
+      green += screen.Pixel(x, y) == 0x00FF00FFu ? 1 : 0;
+  }
+  EXPECT_GT(green, 50);
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(ReadScreen().Pixel(32, 32), 0x000000FFu) << "gone the next frame";
 }
 
 TEST_F(EffectsTest, TrailKeepsPointsForItsTimeOnly) {

@@ -9,6 +9,7 @@
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/gfx/culling.h"
+#include "engine/gfx/debug_lines.h"
 #include "engine/gfx/draw_context.h"
 #include "engine/gfx/frame_draws.h"
 #include "engine/gfx/pipeline/post_process.h"
@@ -567,6 +568,7 @@ void RenderPipeline::RenderFrame() {
     }
   } done;
   DrawContext::Get().BeginFrame();
+  DebugLines::SubmitForFrame();
   BeginFrameRendering()();
   auto cameras = Camera::AllCameras();
   std::stable_sort(cameras.begin(), cameras.end(),

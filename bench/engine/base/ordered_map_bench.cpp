@@ -12,7 +12,8 @@ constexpr int kEntries = 4096;
 template <class Map>
 Map Filled() {
   Map map;
-  for (int i = 0; i < kEntries; ++i) map[i * 7919] = i;
+  for (int i = 0; i < kEntries; ++i)
+    map[i * 7919] = i;
   return map;
 }
 
@@ -42,7 +43,8 @@ void BM_HashWalk(benchmark::State& state) {
   const auto map = Filled<std::unordered_map<int, int>>();
   for (auto _ : state) {
     long sum = 0;
-    for (const auto& [key, value] : map) sum += value;
+    for (const auto& [key, value] : map)
+      sum += value;
     benchmark::DoNotOptimize(sum);
   }
 }
@@ -52,7 +54,8 @@ void BM_OrderedWalk(benchmark::State& state) {
   const auto map = Filled<velk::OrderedMap<int, int>>();
   for (auto _ : state) {
     long sum = 0;
-    for (const auto& entry : map) sum += entry.value;
+    for (const auto& entry : map)
+      sum += entry.value;
     benchmark::DoNotOptimize(sum);
   }
 }

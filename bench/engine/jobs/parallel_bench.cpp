@@ -16,7 +16,8 @@ float Work(float x) { return std::sqrt(x * x + 1.0f) * std::sin(x); }
 void BM_SerialLoop(benchmark::State& state) {
   std::vector<float> data(kCount, 0.5f);
   for (auto _ : state) {
-    for (size_t i = 0; i < kCount; ++i) data[i] = Work(data[i]);
+    for (size_t i = 0; i < kCount; ++i)
+      data[i] = Work(data[i]);
     benchmark::DoNotOptimize(data.data());
   }
 }
@@ -26,7 +27,8 @@ void BM_ParallelFor(benchmark::State& state) {
   std::vector<float> data(kCount, 0.5f);
   for (auto _ : state) {
     velk::ParallelForBatches(kCount, 1024, [&](size_t begin, size_t end) {
-      for (size_t i = begin; i < end; ++i) data[i] = Work(data[i]);
+      for (size_t i = begin; i < end; ++i)
+        data[i] = Work(data[i]);
     });
     benchmark::DoNotOptimize(data.data());
   }
@@ -36,4 +38,5 @@ BENCHMARK(BM_ParallelFor)->UseRealTime();
 }  // namespace
 
 // Splitting must pay for itself on any machine with more than one core.
-VELK_RATIO("parallel loop vs serial loop", "BM_ParallelFor", "BM_SerialLoop", 0.9);
+VELK_RATIO("parallel loop vs serial loop", "BM_ParallelFor/real_time", "BM_SerialLoop/real_time",
+           0.9);

@@ -213,3 +213,21 @@ function(velk_reflect target headers)
     target_sources(${target} INTERFACE $<TARGET_OBJECTS:${target}_tables>)
   endif()
 endfunction()
+
+# velk_rapidjson_sources(<target> files...): RapidJSON's own code offsets a null pointer on its first
+# push and, for some numbers, counts the bits of zero and shifts out of range. The sanitizers look
+# away from those checks in the listed files of the calling folder (and in the copies that the
+# class-table generator compiles in their place).
+function(velk_rapidjson_sources target)
+  if(NOT (VELK_SANITIZE OR VELK_FUZZ))
+    return()
+  endif()
+  foreach(file ${ARGN})
+    file(RELATIVE_PATH from_root ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/${file})
+    foreach(path ${CMAKE_CURRENT_SOURCE_DIR}/${file}
+                 ${CMAKE_BINARY_DIR}/reflect/${target}/patched/${from_root})
+      set_property(SOURCE ${path} APPEND PROPERTY COMPILE_OPTIONS
+                   -fno-sanitize=pointer-overflow,builtin,shift)
+    endforeach()
+  endforeach()
+endfunction()

@@ -38,13 +38,13 @@ TEST_F(ShaderTest, DetailLevelPicksTheFirstLevelWithinTheLimit) {
 }
 
 TEST_F(ShaderTest, KeywordSetsMakeVariantsOnce) {
-  size_t before = _shader->VariantCount();
-  ASSERT_NE(_shader->GetVariant(0, {"_FOG"}, false), nullptr);
-  _shader->GetVariant(0, {"_FOG", "_UNDECLARED"}, false);
-  EXPECT_EQ(_shader->VariantCount(), before + 1) << "undeclared keywords make no variant";
+  auto shader = Shader::Parse(ShaderLibrary::ReadInclude("levels.shader"), "levels.shader");
+  ASSERT_NE(shader->GetVariant(0, {"_FOG"}, false), nullptr);
+  shader->GetVariant(0, {"_FOG", "_UNDECLARED"}, false);
+  EXPECT_EQ(shader->VariantCount(), 1u) << "undeclared keywords make no variant";
   Shader::EnableKeyword("_GLOW");
-  _shader->GetVariant(0, {"_FOG"}, false);
-  EXPECT_EQ(_shader->VariantCount(), before + 2) << "a global keyword counts";
+  shader->GetVariant(0, {"_FOG"}, false);
+  EXPECT_EQ(shader->VariantCount(), 2u) << "a global keyword counts";
   Shader::DisableKeyword("_GLOW");
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,3 +35,16 @@ struct VELK_REFLECT Guid {
 };
 
 }  // namespace velk
+
+template <>
+struct std::hash<velk::Guid> {
+  size_t operator()(const velk::Guid& guid) const noexcept {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    for (int i = 0; i < 8; ++i) {
+      a = (a << 8) | guid.bytes[size_t(i)];
+      b = (b << 8) | guid.bytes[size_t(i + 8)];
+    }
+    return std::hash<uint64_t>()(a ^ (b * 0x9E3779B97F4A7C15ull));
+  }
+};

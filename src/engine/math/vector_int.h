@@ -1,6 +1,9 @@
 // Integer points and sizes: grid cells, tile coordinates, pixel sizes. Equality is exact.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
@@ -115,3 +118,17 @@ struct VELK_REFLECT Vector3Int {
 };
 
 }  // namespace velk
+
+template <>
+struct std::hash<velk::Vector2Int> {
+  size_t operator()(velk::Vector2Int v) const noexcept {
+    return std::hash<uint64_t>()((uint64_t(uint32_t(v.x)) << 32) | uint32_t(v.y));
+  }
+};
+template <>
+struct std::hash<velk::Vector3Int> {
+  size_t operator()(velk::Vector3Int v) const noexcept {
+    const uint64_t xy = (uint64_t(uint32_t(v.x)) << 32) | uint32_t(v.y);
+    return std::hash<uint64_t>()(xy ^ (uint64_t(uint32_t(v.z)) * 0x9E3779B97F4A7C15ull));
+  }
+};

@@ -1,3 +1,5 @@
+#include <unordered_map>
+
 #include <gtest/gtest.h>
 
 #include "engine/math/bounds.h"
@@ -58,6 +60,11 @@ TEST(Vector, IntegerVectorsRoundHalfToEven) {
   EXPECT_EQ(Vector2Int::RoundToInt({0.5f, 1.5f}), Vector2Int(0, 2));
   EXPECT_EQ(Vector2Int::FloorToInt({-0.5f, 2.9f}), Vector2Int(-1, 2));
   EXPECT_EQ(Vector3Int::CeilToInt({-0.5f, 2.1f, 3}), Vector3Int(0, 3, 3));
+  // Grid cells serve as map keys.
+  std::unordered_map<Vector2Int, int> cells{{{1, 2}, 5}, {{-1, 2}, 6}};
+  EXPECT_EQ(cells.at(Vector2Int(1, 2)), 5);
+  EXPECT_EQ(cells.count(Vector2Int(2, 1)), 0u);
+  EXPECT_NE(std::hash<Vector3Int>()({1, 2, 3}), std::hash<Vector3Int>()({1, 2, 4}));
 }
 
 TEST(Shapes, RectOverlapIsStrictAndContainmentHalfOpen) {

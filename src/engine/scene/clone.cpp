@@ -66,16 +66,7 @@ void Remap(const TypeDesc& type, void* at, const CloneMap& map) {
 Ref<Component> MakeLike(const Component& source, const ClassInfo*& info) {
   info = ClassOf(&source);
   if (!info || *info->type != typeid(source)) return nullptr;
-  for (const MethodInfo& constructor : info->constructors) {
-    if (!constructor.params.empty() || !constructor.result || !constructor.result->ops) continue;
-    alignas(alignof(std::max_align_t)) unsigned char storage[sizeof(Ref<Object>) * 2];
-    constructor.invoke(nullptr, nullptr, storage);
-    Object* object = constructor.result->ops->getObject(storage);
-    Ref<Component> made(dynamic_cast<Component*>(object));
-    if (constructor.result->ops->destroy) constructor.result->ops->destroy(storage);
-    return made;
-  }
-  return nullptr;
+  return Cast<Component>(detail::ConstructByTable(*info));
 }
 
 struct PendingCopy {

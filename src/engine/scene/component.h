@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/object.h"
@@ -84,6 +85,11 @@ class VELK_REFLECT Component : public Object {
   /// The first of that type on the object or above it, nearest first.
   VELK_NATIVE Component* GetComponentInParent(ComponentType type,
                                               bool includeInactive = false) const;
+
+  /// The same by the full name of a described class; `ArgumentError` for an unknown name.
+  Component* GetComponent(std::string_view className) const;
+  Component* GetComponentInChildren(std::string_view className, bool includeInactive = false) const;
+  Component* GetComponentInParent(std::string_view className, bool includeInactive = false) const;
 
   template <class T>
   T* GetComponent() const {

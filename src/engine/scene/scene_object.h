@@ -100,6 +100,18 @@ class VELK_REFLECT SceneObject : public Object {
   /// Every live component, the transform first, in the order they were added.
   VELK_NATIVE std::vector<Component*> GetAllComponents() const;
 
+  /// The searches above by the full name of a described class (its subclasses count), for
+  /// callers that know the type only by name. Throw `ArgumentError` for an unknown name.
+  Component* GetComponent(std::string_view className) const;
+  std::vector<Component*> GetComponents(std::string_view className) const;
+  Component* GetComponentInChildren(std::string_view className, bool includeInactive = false) const;
+  std::vector<Component*> GetComponentsInChildren(std::string_view className,
+                                                  bool includeInactive = false) const;
+  Component* GetComponentInParent(std::string_view className, bool includeInactive = false) const;
+  /// Adds a new component of a described class, made by its constructor without arguments.
+  /// Throws `ArgumentError` for an unknown name or a class that is no component (or a transform).
+  Component* AddComponent(std::string_view className);
+
   /// Calls the method of that name on every component that has one taking a single string (or
   /// nothing), found through the class tables; how the platform's messages reach an object.
   /// Returns false (and logs a warning) when no component has such a method.

@@ -17,6 +17,10 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 
+namespace velk {
+struct ClassInfo;
+}  // namespace velk
+
 namespace velk::detail {
 
 /// Runs one callback of a component; an exception is logged with the component and swallowed.
@@ -34,6 +38,10 @@ void Guarded(Component& component, const char* callback, F&& call) {
 
 /// Runs a hook or a script-facing callback; an exception is logged under `what` and swallowed.
 void GuardedRun(const char* what, const std::function<void()>& call);
+
+/// A new object of a described class made by its constructor without arguments, or null when
+/// it has none.
+Ref<Object> ConstructByTable(const ClassInfo& type);
 
 class SceneWorld {
  public:

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/reflect/class_info.h"
 #include "engine/reflect/type_ops.h"
@@ -207,6 +208,15 @@ TEST_F(Cloning, MessagesReachComponentsByMethodName) {
   EXPECT_THAT(first->messages, ElementsAre("login ok"));
   EXPECT_THAT(second->messages, ElementsAre("login ok"));
   EXPECT_FALSE(listener->SendMessage("OnMissing", "x"));
+  // Names of classes serve callers that know a type only so, as scripts do.
+  EXPECT_EQ(listener->GetComponent("Mover"), first);
+  EXPECT_EQ(first->GetComponent("Mover"), first);
+  EXPECT_EQ(listener->GetComponents("Mover").size(), 2u);
+  auto* third = dynamic_cast<Mover*>(listener->AddComponent("Mover"));
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetSceneObject(), listener);
+  EXPECT_THROW(listener->GetComponent("Nowhere"), ArgumentError);
+  EXPECT_THROW(listener->AddComponent("Transform"), ArgumentError);
   // A type known only by its class table finds the same components.
   EXPECT_EQ(listener->GetComponent(ComponentType::OfClass(MoverClass())), first);
   EXPECT_EQ(listener->GetComponent(ComponentType::OfClass(MoverClass()))->GetName(),

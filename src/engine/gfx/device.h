@@ -62,7 +62,7 @@ bool IsDepthFormat(TextureFormat format);
 
 enum class TextureDimension : uint8_t { Tex2D, Tex2DArray };
 enum class FilterMode : uint8_t { Point, Bilinear, Trilinear };
-enum class WrapMode : uint8_t { Repeat, Clamp, Mirror };
+enum class TextureWrapMode : uint8_t { Repeat, Clamp, Mirror };
 
 struct GpuTextureDesc {
   TextureDimension dimension = TextureDimension::Tex2D;
@@ -72,7 +72,7 @@ struct GpuTextureDesc {
   int layers = 1;
   bool mipmaps = false;
   FilterMode filter = FilterMode::Bilinear;
-  WrapMode wrap = WrapMode::Repeat;
+  TextureWrapMode wrap = TextureWrapMode::Repeat;
 };
 
 /// Numbered as content stores them: a material's "_SrcBlend" 5 is `SrcAlpha`, 10
@@ -301,7 +301,7 @@ class GraphicsDevice {
   virtual GpuHandle CreateTexture(const GpuTextureDesc& desc) = 0;
   /// Replaces one layer's top level; `pixels` hold `TexelBytes` per texel, rows bottom first.
   virtual void UploadTexture(GpuHandle texture, int layer, const void* pixels) = 0;
-  virtual void SetTextureSampling(GpuHandle texture, FilterMode filter, WrapMode wrap) = 0;
+  virtual void SetTextureSampling(GpuHandle texture, FilterMode filter, TextureWrapMode wrap) = 0;
   virtual void DestroyTexture(GpuHandle texture) = 0;
 
   /// A render target over a colour texture (layer of an array) and an optional depth texture.

@@ -7,7 +7,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
-#include "engine/gfx/image.h"
+#include "engine/gfx/rgba_image.h"
 
 namespace velk {
 namespace {
@@ -153,7 +153,7 @@ void Texture::SetFilterMode(FilterMode mode) {
   if (_gpu) GraphicsDevice::Get().SetTextureSampling(_gpu, _desc.filter, _desc.wrap);
 }
 
-void Texture::SetWrapMode(WrapMode mode) {
+void Texture::SetWrapMode(TextureWrapMode mode) {
   _desc.wrap = mode;
   if (_gpu) GraphicsDevice::Get().SetTextureSampling(_gpu, _desc.filter, _desc.wrap);
 }
@@ -185,7 +185,7 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipmaps)
   _pixels.assign(static_cast<size_t>(width) * height * TexelBytes(format), 0);
 }
 
-Ref<Texture2D> Texture2D::FromImage(const Image& image) {
+Ref<Texture2D> Texture2D::FromImage(const RgbaImage& image) {
   auto texture = MakeRef<Texture2D>(image.width, image.height);
   texture->LoadRawData(image.pixels);
   return texture;
@@ -242,7 +242,7 @@ void Texture2D::LoadRawData(std::span<const uint8_t> bytes) {
 }
 
 bool Texture2D::LoadImage(std::span<const uint8_t> png) {
-  Image image;
+  RgbaImage image;
   try {
     image = DecodePng(png.data(), png.size());
   } catch (const IoError& error) {
@@ -262,7 +262,7 @@ void Texture2D::ReadPixels(const RectInt& source, int destX, int destY) {
   if (source.width <= 0 || source.height <= 0) return;
   Offset(destX, destY);
   Offset(destX + source.width - 1, destY + source.height - 1);
-  Image image = ReadTarget(source.x, source.y, source.width, source.height);
+  RgbaImage image = ReadTarget(source.x, source.y, source.width, source.height);
   for (int y = 0; y < source.height; ++y) {
     for (int x = 0; x < source.width; ++x) {
       const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * source.width + x) * 4];
@@ -367,7 +367,7 @@ class RenderTexture::DepthView final : public Texture {
 
 RenderTexture::RenderTexture(int width, int height, int depthBits, TextureFormat format)
     : Texture({TextureDimension::Tex2D, format, width, height, 1, false, FilterMode::Bilinear,
-               WrapMode::Clamp}),
+               TextureWrapMode::Clamp}),
       _depthBits(depthBits) {
   CheckSize(width, height);
 }
@@ -477,12 +477,12 @@ Texture* RenderTexture::DepthTexture() {
   return _depthView.Get();
 }
 
-Image RenderTexture::ReadPixels() {
+RgbaImage RenderTexture::ReadPixels() {
   auto& device = GraphicsDevice::Get();
   Create();
   Resolve();
   device.SetRenderTarget(_resolveTarget ? _resolveTarget : _target);
-  Image image = ReadTarget(0, 0, Width(), Height());
+  RgbaImage image = ReadTarget(0, 0, Width(), Height());
   return image;
 }
 

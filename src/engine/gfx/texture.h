@@ -15,7 +15,7 @@
 
 namespace velk {
 
-struct Image;
+struct RgbaImage;
 
 class VELK_REFLECT Texture : public Object {
  public:
@@ -27,8 +27,8 @@ class VELK_REFLECT Texture : public Object {
   TextureDimension Dimension() const { return _desc.dimension; }
   FilterMode GetFilterMode() const { return _desc.filter; }
   void SetFilterMode(FilterMode mode);
-  WrapMode GetWrapMode() const { return _desc.wrap; }
-  void SetWrapMode(WrapMode mode);
+  TextureWrapMode GetWrapMode() const { return _desc.wrap; }
+  void SetWrapMode(TextureWrapMode mode);
 
   const std::string& GetName() const { return _name; }
   void SetName(std::string name) { _name = std::move(name); }
@@ -63,7 +63,7 @@ class VELK_REFLECT Texture2D : public Texture {
  public:
   Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA8,
             bool mipmaps = false);
-  VELK_NATIVE static Ref<Texture2D> FromImage(const Image& image);
+  VELK_NATIVE static Ref<Texture2D> FromImage(const RgbaImage& image);
 
   Color GetPixel(int x, int y) const;
   void SetPixel(int x, int y, Color color);
@@ -137,7 +137,7 @@ class VELK_REFLECT RenderTexture : public Texture {
   Texture* DepthTexture();
 
   /// Reads the whole colour target back (RGBA8, rows bottom first).
-  VELK_NATIVE Image ReadPixels();
+  VELK_NATIVE RgbaImage ReadPixels();
 
   /// A pooled target of that description: a released one when there is one, else a new one.
   static Ref<RenderTexture> GetTemporary(int width, int height, int depthBits = 0,

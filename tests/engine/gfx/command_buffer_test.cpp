@@ -2,11 +2,11 @@
 #include "engine/base/log.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/draw_context.h"
-#include "engine/gfx/image.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gfx/rgba_image.h"
 #include "engine/scene/scene_object.h"
 #include "gfx_fixture.h"
 
@@ -33,7 +33,7 @@ TEST_F(CommandBufferTest, RecordsTargetsDrawsAndBlitsAndRunsThemLater) {
   unlit->SetMainColor(Color::Green());
   DrawContext::Get().SetRenderTarget(nullptr);
   Graphics::ExecuteCommandBuffer(buffer.Get());
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   EXPECT_EQ(screen.Pixel(32, 32), 0x00FF00FFu);
   EXPECT_EQ(screen.Pixel(2, 2), 0x0000FFFFu);
   CommandBufferPool::Release(buffer.Get());

@@ -2,9 +2,9 @@
 #include "engine/gfx/compute_shader.h"
 #include "engine/gfx/draw_context.h"
 #include "engine/gfx/graphics_buffer.h"
-#include "engine/gfx/image.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
+#include "engine/gfx/rgba_image.h"
 #include "gfx_fixture.h"
 
 namespace velk::test {
@@ -57,7 +57,7 @@ TEST_F(ComputeTest, AppendCountAndIndirectDrawOfTheCulledCells) {
   _device->ResetStats();
   ASSERT_TRUE(context.DrawMeshIndirect(quad.Get(), 0, material.Get(), 0, arguments.Get(), 0));
   EXPECT_EQ(_device->Stats().draws, 1u);
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   SaveScreen("indirect_cells");
   // Each cell is 4 x 8 pixels of the 64 x 64 screen.
   for (int y = 0; y < 8; ++y) {

@@ -1,7 +1,7 @@
 #include <filesystem>
 
 #include "engine/base/error.h"
-#include "engine/gfx/image.h"
+#include "engine/gfx/rgba_image.h"
 #include "gfx_fixture.h"
 
 namespace velk::test {
@@ -15,14 +15,14 @@ TEST_F(DeviceTest, ClearColourReadsBackAndSurvivesPng) {
   _device->Clear(true, true, {1.0f, 0.5f, 0.0f, 1.0f}, 1.0f);
   _device->SetViewport({0, 0, 16, 16});
   _device->Clear(true, false, {0.0f, 0.0f, 1.0f, 1.0f}, 1.0f);
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   EXPECT_EQ(screen.Pixel(40, 40), 0xFF8000FFu);
   // The clear honours the viewport, whose origin is the bottom left.
   EXPECT_EQ(screen.Pixel(2, 2), 0x0000FFFFu);
   EXPECT_EQ(screen.Pixel(2, 40), 0xFF8000FFu);
 
   std::string path = SaveScreen("clear");
-  Image loaded = LoadPng(path);
+  RgbaImage loaded = LoadPng(path);
   ASSERT_EQ(loaded.width, kWidth);
   EXPECT_EQ(loaded.pixels, screen.pixels);
 }

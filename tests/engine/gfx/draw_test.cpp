@@ -1,7 +1,7 @@
 #include "engine/gfx/draw_context.h"
-#include "engine/gfx/image.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
+#include "engine/gfx/rgba_image.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
 #include "engine/math/quaternion.h"
@@ -41,7 +41,7 @@ TEST_F(DrawTest, LitCubeFacingTheLightIsBrightAndItsSidesFollowTheNormals) {
   // Turned -30 degrees about y: the -z face turns towards the light, the -x face away from it.
   Matrix4x4 model = Matrix4x4::TRS({0, 0, 0}, Quaternion::Euler(0, -30, 0), Vector3::One());
   ASSERT_TRUE(context.DrawMesh(cube.Get(), 0, material.Get(), 0, model));
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   SaveScreen("lit_cube");
   EXPECT_EQ(screen.Pixel(1, 1), 0x0000FFFFu) << "background";
   // The lit face: ambient 0.1 plus a light at 15 degrees off its normal.
@@ -89,7 +89,7 @@ TEST_F(DrawTest, InstancedDrawTakesEachInstancesColourInOneDraw) {
   EXPECT_EQ(context.DrawMeshInstanced(quad.Get(), 0, material.Get(), 0, {matrices, {}, &block}), 1);
   EXPECT_EQ(_device->Stats().draws, 1u);
   EXPECT_EQ(_device->Stats().instances, 4u);
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   SaveScreen("instanced");
   // Four quads left to right, alternating red and green; the screen's x grows to the right.
   int y = kHeight / 2;
@@ -110,7 +110,7 @@ TEST_F(DrawTest, RenderTextureReadsBackAndBlitsToTheScreen) {
   auto material = MakeRef<Material>(Shader::Find("Velk/Unlit"));
   material->SetMainColor({1, 1, 0, 1});
   context.DrawMesh(Mesh::CreateQuad(1.0f).Get(), 0, material.Get(), 0, Matrix4x4::Identity());
-  Image pixels = target->ReadPixels();
+  RgbaImage pixels = target->ReadPixels();
   ASSERT_EQ(pixels.width, 32);
   EXPECT_EQ(pixels.Pixel(0, 0), 0x00FF00FFu);
   EXPECT_EQ(pixels.Pixel(16, 8), 0xFFFF00FFu);

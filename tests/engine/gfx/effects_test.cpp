@@ -2,11 +2,11 @@
 #include "engine/base/clock.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/debug_lines.h"
-#include "engine/gfx/image.h"
 #include "engine/gfx/light.h"
 #include "engine/gfx/line_renderer.h"
 #include "engine/gfx/pipeline/post_process.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
+#include "engine/gfx/rgba_image.h"
 #include "engine/gfx/sprite_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "gfx_fixture.h"
@@ -33,7 +33,7 @@ class EffectsTest : public GpuTest {
     Time::SetSource(nullptr);
   }
   uint32_t PixelAt(Vector3 world) {
-    Image screen = ReadScreen();
+    RgbaImage screen = ReadScreen();
     Vector3 p = _camera->WorldToScreenPoint(world);
     return screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
   }
@@ -87,7 +87,7 @@ TEST_F(EffectsTest, DebugLinesShowForOneFrame) {
   EXPECT_EQ(DebugLines::PendingCount(), 1);
   RenderPipeline::RenderFrame();
   EXPECT_EQ(DebugLines::PendingCount(), 0);
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   int green = 0;
   for (int x = 0; x < kWidth; ++x) {
     for (int y = 30; y < 34; ++y)
@@ -139,7 +139,7 @@ TEST_F(EffectsTest, VolumeDesaturatesAndBrightensThroughPostProcessing) {
   EXPECT_EQ(PixelAt({0, 0, 0}), 0xFF0000FFu) << "the camera does not ask for post-processing";
   _camera->Settings().renderPostProcessing = true;
   RenderPipeline::RenderFrame();
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   SaveScreen("desaturated");
   uint8_t grey = screen.Channel(32, 32, 0);
   EXPECT_NEAR(grey, 54, 2) << "the luminance of pure red";
@@ -165,7 +165,7 @@ TEST_F(EffectsTest, CameraSceneTexturesHoldTheOpaqueColourAndDepth) {
   _camera->Settings().requiresColorTexture = true;
   _camera->Settings().requiresDepthTexture = true;
   RenderPipeline::RenderFrame();
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   SaveScreen("scene_textures");
   EXPECT_EQ(screen.Pixel(32, 32), 0xFFFFFFFFu) << "red quad: red copied, depth near";
   EXPECT_EQ(screen.Pixel(2, 2), 0x0000FFFFu) << "background: black copied, depth far";
@@ -180,7 +180,7 @@ TEST_F(EffectsTest, SkyboxFillsWhatGeometryLeavesFree) {
   _camera->SetClearFlags(CameraClearFlags::Skybox);
   RenderPipeline::RenderFrame();
   RenderSettings::skybox.Reset();
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   EXPECT_EQ(screen.Pixel(32, 32), 0xFF0000FFu);
   EXPECT_GT(screen.Channel(2, 32, 1), 240) << "the horizon straight ahead";
   EXPECT_LT(screen.Channel(2, 32, 0), 10);

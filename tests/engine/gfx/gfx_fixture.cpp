@@ -5,7 +5,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/object.h"
-#include "engine/gfx/image.h"
+#include "engine/gfx/rgba_image.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"

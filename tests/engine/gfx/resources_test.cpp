@@ -1,10 +1,10 @@
 // Textures, texture arrays, meshes and skinning.
 #include "engine/base/error.h"
 #include "engine/gfx/draw_context.h"
-#include "engine/gfx/image.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gfx/rgba_image.h"
 #include "engine/gfx/texture.h"
 #include "engine/scene/scene_object.h"
 #include "gfx_fixture.h"

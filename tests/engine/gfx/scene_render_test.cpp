@@ -1,8 +1,8 @@
 #include "engine/gfx/camera.h"
-#include "engine/gfx/image.h"
 #include "engine/gfx/light.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gfx/rgba_image.h"
 #include "engine/scene/scene_object.h"
 #include "gfx_fixture.h"
 
@@ -63,7 +63,7 @@ TEST_F(SceneRenderTest, CubeCastsAShadowOnTheGround) {
   MakeRenderer(ground.Get(), lit.Get(), {0, 0, 0});
   MakeRenderer(cube.Get(), lit.Get(), {0, 1.5f, 0});
   RenderPipeline::RenderFrame();
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   SaveScreen("shadow");
   // The light falls steeply towards +x and +z: the shadow lies on the ground around (0.45, 0.3).
   Camera* camera = Camera::Main();
@@ -96,7 +96,7 @@ TEST_F(SceneRenderTest, PropertyBlockRecoloursOneRendererAndEqualRenderersShareO
 
   _device->ResetStats();
   RenderPipeline::RenderFrame();
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   SaveScreen("property_block");
   EXPECT_EQ(_device->Stats().draws, 1u) << "one instanced draw of all five";
   EXPECT_EQ(_device->Stats().instances, 5u);
@@ -127,7 +127,7 @@ TEST_F(SceneRenderTest, TargetTextureViewportAndOverlayStack) {
   MeshRenderer* onOverlay = MakeRenderer(quad.Get(), green.Get(), {1, 0, 0});
   onOverlay->GetSceneObject()->SetLayer(5);
   RenderPipeline::RenderFrame();
-  Image pixels = target->ReadPixels();
+  RgbaImage pixels = target->ReadPixels();
   Vector3 left = base->WorldToScreenPoint({-1, 0, 0});
   Vector3 right = base->WorldToScreenPoint({1, 0, 0});
   EXPECT_EQ(pixels.Pixel(static_cast<int>(left.x), static_cast<int>(left.y)), 0xFFFFFFFFu);
@@ -153,7 +153,7 @@ TEST_F(SceneRenderTest, RenderScaleDrawsSmallerAndStretchesToTheScreen) {
   auto unlit = MakeRef<Material>(Shader::Find("Velk/Unlit"));
   MakeRenderer(Mesh::CreateQuad(2.0f).Get(), unlit.Get(), {0, 0, 0});
   RenderPipeline::RenderFrame();
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   EXPECT_EQ(screen.Pixel(kWidth / 2, kHeight / 2), 0xFFFFFFFFu);
   EXPECT_EQ(screen.Pixel(1, 1), 0x0000FFFFu);
 }
@@ -165,7 +165,7 @@ namespace velk::test {
 namespace {
 
 /// Pixels along a slanted edge that are neither the quad's white nor the background's black.
-int BlendedEdgePixels(const Image& image) {
+int BlendedEdgePixels(const RgbaImage& image) {
   int blended = 0;
   for (size_t i = 0; i < image.pixels.size(); i += 4) {
     uint8_t r = image.pixels[i];
@@ -222,7 +222,7 @@ TEST_F(SceneRenderTest, LightmappedRenderersTakeTheirLightFromTheMapAndStillBatc
   RenderPipeline::RenderFrame();
   EXPECT_EQ(_device->Stats().draws, 1u);
   Camera* camera = Camera::Main();
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   Vector3 l = camera->WorldToScreenPoint({-1, 0, 0});
   Vector3 r = camera->WorldToScreenPoint({1, 0, 0});
   EXPECT_NEAR(screen.Channel(static_cast<int>(l.x), static_cast<int>(l.y), 0), 128, 2);
@@ -290,7 +290,7 @@ TEST_F(SceneRenderTest, ShadowsDrawnByAProxyCameraStayBoundForTheMainCamera) {
   MakeRenderer(Mesh::CreateCube(1.0f).Get(), lit.Get(), {0, 1.5f, 0});
   RenderPipeline::RenderFrame();
   EXPECT_EQ(feature->pass->drawn, 1) << "only the proxy camera runs the pass";
-  Image screen = ReadScreen();
+  RgbaImage screen = ReadScreen();
   Vector3 shadowed = main->WorldToScreenPoint({0.45f, 0, 0.3f});
   Vector3 open = main->WorldToScreenPoint({3, 0, -2});
   EXPECT_LT(screen.Channel(static_cast<int>(shadowed.x), static_cast<int>(shadowed.y), 0), 80);

@@ -303,7 +303,7 @@ class GlesDevice final : public GraphicsDevice {
     }
     if (info.desc.mipmaps) glGenerateMipmap(info.target);
   }
-  void SetTextureSampling(GpuHandle texture, FilterMode filter, WrapMode wrap) override {
+  void SetTextureSampling(GpuHandle texture, FilterMode filter, TextureWrapMode wrap) override {
     ApplySampling(texture, filter, wrap);
   }
   void DestroyTexture(GpuHandle texture) override {
@@ -618,7 +618,7 @@ class GlesDevice final : public GraphicsDevice {
     if (offset + bytes > it->second) throw IndexError("buffer range past its end");
   }
 
-  void ApplySampling(GpuHandle texture, FilterMode filter, WrapMode wrap) {
+  void ApplySampling(GpuHandle texture, FilterMode filter, TextureWrapMode wrap) {
     auto it = _textures.find(texture);
     if (it == _textures.end()) return;
     it->second.desc.filter = filter;
@@ -635,9 +635,9 @@ class GlesDevice final : public GraphicsDevice {
             : filter == FilterMode::Bilinear ? GL_LINEAR_MIPMAP_NEAREST
                                              : GL_LINEAR_MIPMAP_LINEAR;
     }
-    GLint mode = wrap == WrapMode::Repeat   ? GL_REPEAT
-                 : wrap == WrapMode::Mirror ? GL_MIRRORED_REPEAT
-                                            : GL_CLAMP_TO_EDGE;
+    GLint mode = wrap == TextureWrapMode::Repeat   ? GL_REPEAT
+                 : wrap == TextureWrapMode::Mirror ? GL_MIRRORED_REPEAT
+                                                   : GL_CLAMP_TO_EDGE;
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min);
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
     glTexParameteri(target, GL_TEXTURE_WRAP_S, mode);

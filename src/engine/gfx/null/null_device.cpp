@@ -70,7 +70,7 @@ class NullDevice final : public GraphicsDevice {
 
   GpuHandle CreateTexture(const GpuTextureDesc&) override { return ++_next; }
   void UploadTexture(GpuHandle, int, const void*) override {}
-  void SetTextureSampling(GpuHandle, FilterMode, WrapMode) override {}
+  void SetTextureSampling(GpuHandle, FilterMode, TextureWrapMode) override {}
   void DestroyTexture(GpuHandle) override {}
 
   GpuHandle CreateRenderTarget(GpuHandle, int, GpuHandle) override {

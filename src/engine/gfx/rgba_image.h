@@ -8,7 +8,7 @@
 namespace velk {
 
 /// Pixels in RGBA8, rows from the bottom (the screen's origin is bottom left).
-struct Image {
+struct RgbaImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> pixels;
@@ -20,15 +20,15 @@ struct Image {
 };
 
 /// Writes an image as PNG (rows top first, as PNG wants). Throws `IoError`.
-void SavePng(const std::string& path, const Image& image);
+void SavePng(const std::string& path, const RgbaImage& image);
 /// Reads a PNG as RGBA8. Throws `IoError` for a missing or damaged file.
-Image LoadPng(const std::string& path);
+RgbaImage LoadPng(const std::string& path);
 /// Decodes PNG bytes as RGBA8. Throws `IoError` when they are not a PNG.
-Image DecodePng(const uint8_t* data, size_t size);
+RgbaImage DecodePng(const uint8_t* data, size_t size);
 
 /// Reads the device's current target (a rectangle of it, or all of the default target).
-Image ReadTarget(int x, int y, int width, int height);
-Image ReadScreen();
+RgbaImage ReadTarget(int x, int y, int width, int height);
+RgbaImage ReadScreen();
 /// Writes the screen to a PNG file (the drive tool's and the tests' screenshots).
 void CaptureScreenshot(const std::string& path);
 

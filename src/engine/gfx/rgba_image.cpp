@@ -1,4 +1,4 @@
-#include "engine/gfx/image.h"
+#include "engine/gfx/rgba_image.h"
 
 #include <png.h>
 
@@ -17,7 +17,7 @@ struct FileCloser {
 
 }  // namespace
 
-uint32_t Image::Pixel(int x, int y) const {
+uint32_t RgbaImage::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) {
     throw IndexError(fmt::format("pixel ({}, {}) outside {}x{}", x, y, width, height));
   }
@@ -25,11 +25,11 @@ uint32_t Image::Pixel(int x, int y) const {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
-uint8_t Image::Channel(int x, int y, int channel) const {
+uint8_t RgbaImage::Channel(int x, int y, int channel) const {
   return static_cast<uint8_t>(Pixel(x, y) >> (8 * (3 - channel)));
 }
 
-void SavePng(const std::string& path, const Image& image) {
+void SavePng(const std::string& path, const RgbaImage& image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height * 4) {
     throw ArgumentError("image size does not match its pixels");
@@ -48,7 +48,7 @@ void SavePng(const std::string& path, const Image& image) {
   }
 }
 
-Image DecodePng(const uint8_t* data, size_t size) {
+RgbaImage DecodePng(const uint8_t* data, size_t size) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, data, size)) {
@@ -59,7 +59,7 @@ Image DecodePng(const uint8_t* data, size_t size) {
     throw IoError(fmt::format("PNG of {}x{} is not allowed", png.width, png.height));
   }
   png.format = PNG_FORMAT_RGBA;
-  Image image;
+  RgbaImage image;
   image.width = static_cast<int>(png.width);
   image.height = static_cast<int>(png.height);
   image.pixels.resize(PNG_IMAGE_SIZE(png));
@@ -72,7 +72,7 @@ Image DecodePng(const uint8_t* data, size_t size) {
   return image;
 }
 
-Image LoadPng(const std::string& path) {
+RgbaImage LoadPng(const std::string& path) {
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) throw IoError("cannot read " + path);
   std::vector<uint8_t> bytes;
@@ -84,8 +84,8 @@ Image LoadPng(const std::string& path) {
   return DecodePng(bytes.data(), bytes.size());
 }
 
-Image ReadTarget(int x, int y, int width, int height) {
-  Image image;
+RgbaImage ReadTarget(int x, int y, int width, int height) {
+  RgbaImage image;
   image.width = width;
   image.height = height;
   image.pixels.resize(static_cast<size_t>(width) * height * 4);
@@ -93,7 +93,7 @@ Image ReadTarget(int x, int y, int width, int height) {
   return image;
 }
 
-Image ReadScreen() {
+RgbaImage ReadScreen() {
   auto& device = GraphicsDevice::Get();
   device.SetRenderTarget(0);
   return ReadTarget(0, 0, device.Width(), device.Height());

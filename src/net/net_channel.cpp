@@ -1,0 +1,319 @@
+#include "net/net_channel.h"
+
+#include <sodium.h>
+
+#include <charconv>
+
+#include "core/build_settings.h"
+#include "core/crypto/crypt.h"
+#include "core/logging/logger.h"
+#include "core/prefs/u_player_prefs.h"
+#include "core/threading/loom.h"
+#include "engine/io/tcp.h"
+#include "net/net_package_parser.h"
+#include "script/lua_manager.h"
+
+namespace {
+
+constexpr size_t kDecodeListCapacity = 100;
+
+std::array<uint8_t, 32> MaskFromSettings() {
+  std::array<uint8_t, 32> mask{};
+  std::string_view hex = Velk::BuildSettings::kKeyReplyMaskHex;
+  for (size_t i = 0; i < mask.size(); ++i) {
+    std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, mask[i], 16);
+  }
+  return mask;
+}
+
+/// The server id of the key packet: the area the player logs into, or the script's answer for the
+/// stored account when the platform has not logged in.
+uint32_t ServerId() {
+  int32_t area = UPlayerPrefs::GetInt("willLoginArea", 0);
+  bool sdkLogin = false;  // TODO(sdk): SDKManager::isSdkLogin()
+  if (sdkLogin || !UPlayerPrefs::HasKey("willLoginAccount")) return static_cast<uint32_t>(area);
+  std::string stored = UPlayerPrefs::GetString("willLoginAccount");
+  int64_t account = 0;
+  auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), account);
+  if (error != std::errc() || end != stored.data() + stored.size()) {
+    return static_cast<uint32_t>(area);
+  }
+  auto results = LuaManager::Instance()->CallLuaFunc("GameConstant.GetServerID", {account});
+  if (!results || results->empty()) return static_cast<uint32_t>(area);
+  return static_cast<uint32_t>(results->front().AsInteger());
+}
+
+}  // namespace
+
+std::shared_ptr<NetChannel> NetChannel::Create() {
+  return std::shared_ptr<NetChannel>(new NetChannel());
+}
+
+NetChannel::NetChannel() { _decodeTempList.reserve(kDecodeListCapacity); }
+
+NetChannel::~NetChannel() {
+  // The last owner may be a finished socket operation on a network thread; the send thread is
+  // never the owner, so joining it here is safe.
+  _isRunWorkerThread = false;
+  _mREvent.Set();
+  if (_ioSocket) _ioSocket->Close();
+  if (_sendThread.joinable()) _sendThread.join();
+}
+
+const std::array<uint8_t, 32>& NetChannel::Seed() {
+  static const std::array<uint8_t, 32> seed = MaskFromSettings();
+  return seed;
+}
+
+void NetChannel::InitChannel(std::shared_ptr<velk::TcpSocket> socket) {
+  if (!socket) {
+    Logger::LogError("NetChannel.InitChannel failed: socket is null");
+    return;
+  }
+  _socket = socket;
+  _ioSocket = std::move(socket);
+  _ioSocket->SetNoDelay(true);
+  _mREvent.Reset();
+  _enCodeSendPackageParser = std::make_unique<NetProtoEncodePackageParser>();
+  _decodeReceiveParser = std::make_unique<NetProtoDecodePackageParser>();
+  _enCodeSendPackageParser->InitChannel(this);
+  _decodeReceiveParser->InitChannel(this);
+  _nonce = 1;
+  _isRunWorkerThread = true;
+  _isDestroyed = false;
+  _isServerClose = false;
+  PostReceive();
+  _sendThread = std::thread([this] { ThreadUpdate(); });
+}
+
+void NetChannel::ExchangeEncrypt() {
+  try {
+    uint32_t serverId = ServerId();
+    std::array<uint8_t, 36> pk{};
+    std::array<uint8_t, 32> sk{};
+    if (crypto_kx_keypair(pk.data(), sk.data()) != 0) {
+      Logger::LogError("NetChannel.ExchangeEncrypt failed");
+      return;
+    }
+    for (int i = 0; i < 4; ++i)
+      pk[32 + i] = static_cast<uint8_t>(serverId >> (24 - 8 * i));
+    _client_pk = pk;
+    _client_sk = sk;
+    NetSendPackage packet;
+    packet.IsExplicit = true;
+    packet.BytesData.assign(_client_pk.begin(), _client_pk.end());
+    _exchangeCryptState = EncryptState::Exchanging;
+    SendMsg(std::move(packet));
+  } catch (const std::exception&) {
+    // The exchange stays as it was; the model sees no ready channel and the scripts time out.
+  }
+}
+
+void NetChannel::OnExchangeCrypt(const std::vector<uint8_t>& bytes) {
+  if (_isDestroyed) return;
+  if (bytes.size() < 32) {
+    Logger::LogError("ExchangeCrypt error, byte length:" + std::to_string(bytes.size()));
+    return;
+  }
+  std::vector<uint8_t> serverPk = bytes;
+  const auto& seed = Seed();
+  for (size_t i = 0; i < seed.size(); ++i)
+    serverPk[i] ^= seed[i];
+  int64_t start = static_cast<int64_t>(serverPk[4]) | (static_cast<int64_t>(serverPk[5]) << 8);
+  std::array<uint8_t, 32> tx{};
+  if (crypto_kx_client_session_keys(nullptr, tx.data(), _client_pk.data(), _client_sk.data(),
+                                    serverPk.data()) != 0) {
+    return;
+  }
+  _server_pk = std::move(serverPk);
+  _client_tx = tx;
+  _nonce = start;
+  // Published last, so that the send thread never ciphers with a half-set key.
+  _exchangeCryptState.store(EncryptState::Done, std::memory_order_release);
+  _mREvent.Set();
+}
+
+void NetChannel::SendMsg(NetSendPackage packet) {
+  if (_isDestroyed) {
+    Logger::LogError("SendMsg failed because NetChannel is Disposed");
+    return;
+  }
+  _sendQueue.Push(std::move(packet));
+  _mREvent.Set();
+}
+
+std::optional<NetReceivePackage> NetChannel::PickMsg() { return _receiveQueue.TryPop(); }
+
+bool NetChannel::IsConnected() const {
+  return _socket && !_isServerClose && _socket->IsConnected();
+}
+
+void NetChannel::PostReceive() {
+  auto& storage = _decodeReceiveParser->GetBuffer();
+  int32_t writer = _decodeReceiveParser->GetBufferWriterIndex();
+  std::span<uint8_t> free(storage.data() + writer, storage.size() - static_cast<size_t>(writer));
+  try {
+    _ioSocket->ReceiveAsync(free,
+                            [self = shared_from_this()](velk::SocketError error, size_t bytes) {
+                              self->ProcessReceive(error, bytes);
+                            });
+  } catch (const std::exception& e) {
+    MainThreadHandleError({true, e.what()});
+  }
+}
+
+bool NetChannel::RouteDecoded() {
+  for (auto& package : _decodeTempList) {
+    if (_exchangeCryptState == EncryptState::Exchanging && !_keyReplySeen) {
+      // An empty body is the server's refusal; its message id is the error code.
+      if (package.BytesData.empty()) {
+        _isServerClose = false;
+        MainThreadHandleError({true, "key exchange refused, code " + std::to_string(package.Num)});
+        return false;
+      }
+      // A short body is refused and logged on the main thread; the next frame may still be the key.
+      if (package.BytesData.size() >= 32) _keyReplySeen = true;
+      std::weak_ptr<NetChannel> weak = weak_from_this();
+      Loom::QueueOnMainThread([weak, body = std::move(package.BytesData)] {
+        if (auto self = weak.lock()) self->OnExchangeCrypt(body);
+      });
+      continue;
+    }
+    _receiveQueue.Push(std::move(package));
+  }
+  return true;
+}
+
+void NetChannel::ProcessReceive(velk::SocketError error, size_t bytes) {
+  if (_isDestroyed || !_ioSocket) return;
+  if (error != velk::SocketError::None || bytes == 0) {
+    if (error == velk::SocketError::Closed || (error == velk::SocketError::None && bytes == 0)) {
+      _isServerClose = true;
+    }
+    MainThreadHandleError({true, std::string(velk::SocketErrorName(error))});
+    return;
+  }
+  _decodeReceiveParser->SetDataSize(static_cast<int32_t>(bytes));
+  _decodeTempList.clear();
+  bool intact = _decodeReceiveParser->Decode(_decodeTempList);
+  if (!RouteDecoded()) return;
+  if (!intact) {
+    Logger::LogError("NetChannel: broken server stream (frame length outside 2.." +
+                     std::to_string(NetProtoDecodePackageParser::kMaxFrameLength) + ")");
+    MainThreadHandleError({true, "broken server stream"});
+    return;
+  }
+  if (_decodeReceiveParser->GetBufferWriteableBytes() == 0) _decodeReceiveParser->Resize();
+  if (_isDestroyed) return;
+  PostReceive();
+}
+
+void NetChannel::ThreadUpdate() {
+  while (_isRunWorkerThread && _ioSocket->IsConnected()) {
+    _mREvent.Wait();
+    // Reset before looking at the queue: a packet queued after this sets the event again.
+    _mREvent.Reset();
+    if (!_isRunWorkerThread) break;
+    if (_isSending) continue;
+    _isSending = true;
+    if (!FillBatch()) {
+      _isSending = false;
+      continue;
+    }
+    const auto& storage = _enCodeSendPackageParser->GetBuffer();
+    std::span<const uint8_t> batch(
+        storage.data(), static_cast<size_t>(_enCodeSendPackageParser->GetBufferReadableBytes()));
+    _ioSocket->SendAsync(batch, [self = shared_from_this()](velk::SocketError error, size_t) {
+      self->ProcessSend(error);
+    });
+  }
+}
+
+bool NetChannel::FillBatch() {
+  auto& encoder = *_enCodeSendPackageParser;
+  encoder.ClearBuffer();
+  while (encoder.GetBufferReadableBytes() < kBatchLimit) {
+    std::optional<NetSendPackage> packet = std::move(_carry);
+    _carry.reset();
+    if (!packet) packet = _sendQueue.TryPop();
+    if (!packet) break;
+    EncryptState state = _exchangeCryptState.load(std::memory_order_acquire);
+    if (state != EncryptState::Done && state != EncryptState::Exchanging) continue;
+    if (NetProtoEncodePackageParser::FrameSize(*packet) > encoder.GetBufferWriteableBytes() &&
+        encoder.GetBufferReadableBytes() > 0) {
+      // Full: this packet opens the next batch.
+      _carry = std::move(packet);
+      _mREvent.Set();
+      break;
+    }
+    if (state == EncryptState::Exchanging) {
+      encoder.Encode(*packet);
+      continue;
+    }
+    int64_t nonce = _nonce.load();
+    if (!encoder.EncodeWithEncrypy(*packet, _client_tx, static_cast<uint64_t>(nonce))) continue;
+    ++nonce;
+    if (nonce > kLastNonce) nonce = 1;
+    _nonce = nonce;
+  }
+  return encoder.GetBufferReadableBytes() > 0;
+}
+
+void NetChannel::ProcessSend(velk::SocketError error) {
+  if (_isDestroyed) return;
+  if (error != velk::SocketError::None) {
+    std::weak_ptr<NetChannel> weak = weak_from_this();
+    std::string name(velk::SocketErrorName(error));
+    Loom::QueueOnMainThread([weak, name] {
+      if (auto self = weak.lock()) self->HandleError(true, "ProcessSend error : " + name, true);
+    });
+    return;
+  }
+  if (!_ioSocket->IsConnected()) {
+    MainThreadHandleError({true, "socket no longer connected"});
+    return;
+  }
+  _isSending = false;
+  _mREvent.Set();
+}
+
+void NetChannel::Dispose() {
+  if (_isDestroyed.exchange(true)) return;
+  try {
+    _exchangeCryptState = EncryptState::None;
+    _nonce = -1;
+    _isRunWorkerThread = false;
+    // Pending operations complete with an abort and find the channel disposed; they keep it alive
+    // until then, so nothing they write into is freed under them.
+    if (_ioSocket) _ioSocket->Close();
+    _mREvent.Set();
+    if (_sendThread.joinable()) _sendThread.join();
+    _sendQueue.Clear();
+    _carry.reset();
+    _socket.reset();
+    _isSending = false;
+    _isServerClose = false;
+  } catch (const std::exception&) {
+    // Teardown goes on whatever the socket says.
+  }
+}
+
+void NetChannel::HandleError(bool isDispose, const std::string& error, bool isException) {
+  if (isException) Logger::LogError(" NetChannel Exception:" + error);
+  if (isDispose) Dispose();
+}
+
+void NetChannel::HandleError(const ErrorInfo& info) {
+  HandleError(info.IsDispose, info.Info, false);
+}
+
+void NetChannel::MainThreadHandleError(ErrorInfo info) {
+  std::weak_ptr<NetChannel> weak = weak_from_this();
+  Loom::QueueOnMainThread([weak, info = std::move(info)] {
+    if (auto self = weak.lock()) self->HandleError(info);
+  });
+}
+
+void NetChannel::MainThreadHandleException(std::string info) {
+  MainThreadHandleError({true, std::move(info)});
+}

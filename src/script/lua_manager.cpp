@@ -1,0 +1,319 @@
+#include "script/lua_manager.h"
+
+#include <fmt/format.h>
+
+#include "core/build_settings.h"
+#include "core/crypto/crypt.h"
+#include "core/logging/logger.h"
+#include "core/text/u_string.h"
+#include "engine/base/clock.h"
+#include "engine/base/error.h"
+#include "engine/lua/lua_delegate.h"
+#include "engine/lua/modules/modules.h"
+#include "engine/reflect/class_info.h"
+
+namespace {
+
+LuaManager::ScriptSource& Source() {
+  static LuaManager::ScriptSource source;
+  return source;
+}
+
+const std::vector<uint8_t>& ScriptKey() {
+  static const std::vector<uint8_t> key = Crypt::FromHex(Velk::BuildSettings::kScriptKeyHex);
+  return key;
+}
+
+constexpr size_t kThaiDictReserve = 450000;
+
+}  // namespace
+
+namespace lua_manager_detail {
+void LogCallFailed(const std::string& funcName) {
+  Logger::LogError("LuaManager.CallLuaFunc<" + funcName + "> failed");
+}
+}  // namespace lua_manager_detail
+
+void LuaManager::SetScriptSource(ScriptSource source) { Source() = std::move(source); }
+
+void LuaManager::Start() {
+  if (_luaEnv) {
+    DestoryLua(false);
+    Logger::LogError("lua旧状态机没有销毁");
+  }
+  ModuleManager<LuaManager>::Start();
+  InitLuaEnv();
+  DropWrappedClasses();
+  _funStart();
+}
+
+void LuaManager::End() {
+  DestoryLua(false);
+  ModuleManager<LuaManager>::End();
+}
+
+void LuaManager::ApplyNewLuaEnv() {
+  InitLuaEnv();
+  _funStart();
+}
+
+void LuaManager::DropWrappedClasses() {
+  if (!LuaEnvExist()) return;
+  velk::LuaValue list = _luaEnv->Find("blackWrapTypeStrs");
+  if (list.IsNil()) return;
+  // Every class reaches the scripts through its one generated table, so there is no second
+  // binding to drop; a name that names no class is still the error it always was.
+  for (const std::string& name : ToNative<std::vector<std::string>>(list)) {
+    if (!velk::FindClass(name)) {
+      throw velk::KeyError("blackWrapTypeStrs: no class is named " + name);
+    }
+  }
+}
+
+void LuaManager::InitLuaEnv() {
+  const ScriptSource& source = Source();
+  if (!source.isReady || !source.isReady()) {
+    Logger::LogError("assetsystem no init ,dont call luaManager");
+  }
+  _luaEnv = velk::LuaRuntime::Create();
+  velk::Weak<LuaManager> self(this);
+  _luaEnv->AddLoader([self](std::string_view name) -> std::optional<std::string> {
+    if (!self) return std::nullopt;
+    auto bytes = self->CustomLoaderMethod(std::string(name));
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+  });
+  _luaEnv->AddBuiltinModule("rapidjson", velk::OpenJsonModule);
+  _luaEnv->AddBuiltinModule("pb", velk::OpenPbModule);
+  StartLuaScript();
+}
+
+void LuaManager::StartLuaScript() {
+  auto main = CustomLoaderMethod("main");
+  if (!main) return;
+  auto results = ExecuteScript(*main, "Main");
+  if (!results || results->size() != 1 ||
+      results->front().GetKind() != velk::LuaValue::Kind::Table) {
+    throw velk::ScriptError("the entry chunk \"main\" must return one table");
+  }
+  _gameTable = results->front().AsTable();
+  BindEntries();
+  LoadString("require('framework/Release')");
+  SetLuaGlobalMacro();
+  InitLuaEditorHot();
+}
+
+void LuaManager::BindEntries() {
+  auto entry = [this](std::string_view name) {
+    velk::LuaValue value = _gameTable.Get(name);
+    if (value.GetKind() != velk::LuaValue::Kind::Function) return velk::LuaFunction();
+    return value.AsFunction();
+  };
+  using velk::MakeLuaDelegate;
+  _funStart = MakeLuaDelegate<void()>(entry("Start"));
+  _funEnd = MakeLuaDelegate<void(bool)>(entry("End"));
+  _funUpdate = MakeLuaDelegate<void(float)>(entry("Update"));
+  _funLanguage = MakeLuaDelegate<std::string(const std::string&)>(entry("GetLanguage"));
+  _funGameLanguage = MakeLuaDelegate<std::string()>(entry("GetGameLanguage"));
+  _funHandleMsg = MakeLuaDelegate<void(uint16_t, std::span<const uint8_t>)>(entry("HandleMsg"));
+  velk::LuaFunction event = entry("HandleEvent");
+  _funHandleEventByte = MakeLuaDelegate<void(int32_t, std::span<const uint8_t>)>(event);
+  _funHandleEvent = MakeLuaDelegate<void(int32_t)>(event);
+  _funHandleEvent1 = MakeLuaDelegate<void(int32_t, int64_t)>(event);
+  _funHandleEvent2 = MakeLuaDelegate<void(int32_t, int64_t, int64_t)>(event);
+  _funHandleEvent3 = MakeLuaDelegate<void(int32_t, int64_t, int64_t, int64_t)>(event);
+  _funHandleEvent4 = MakeLuaDelegate<void(int32_t, int64_t, int64_t, int64_t, int64_t)>(event);
+  _funHandleEvent5 = MakeLuaDelegate<void(int32_t, float)>(event);
+  _funHandleEvent6 = MakeLuaDelegate<void(int32_t, float, float)>(event);
+  _funHandleEvent7 = MakeLuaDelegate<void(int32_t, float, float, float)>(event);
+  _funHandleEvent8 = MakeLuaDelegate<void(int32_t, float, float, float, float)>(event);
+  _funHandleEventStr = MakeLuaDelegate<void(int32_t, const std::vector<std::string>&)>(event);
+  _funHandleSpecialEvent = MakeLuaDelegate<void(int32_t, const ObjectArray&)>(event);
+  velk::LuaFunction value = entry("GetLuaValue");
+  using Args = const ObjectArray&;
+  FuncGetLuaInt = MakeLuaDelegate<int32_t(const std::string&, Args)>(value);
+  FuncGetLuaBool = MakeLuaDelegate<bool(const std::string&, Args)>(value);
+  FuncGetLuaFloat = MakeLuaDelegate<float(const std::string&, Args)>(value);
+  FuncGetLuaVector2 = MakeLuaDelegate<velk::Vector2(const std::string&, Args)>(value);
+  FuncGetLuaString = MakeLuaDelegate<std::string(const std::string&, Args)>(value);
+  FuncGetLuaVector3 = MakeLuaDelegate<velk::Vector3(const std::string&, Args)>(value);
+  FuncGetLuaVector2Int = MakeLuaDelegate<velk::Vector2Int(const std::string&, Args)>(value);
+  FuncGetLuaRect = MakeLuaDelegate<velk::Rect(const std::string&, Args)>(value);
+}
+
+void LuaManager::ClearEntries() {
+  _funStart = {};
+  _funEnd = {};
+  _funUpdate = {};
+  _funLanguage = {};
+  _funGameLanguage = {};
+  _funHandleMsg = {};
+  _funHandleEventByte = {};
+  _funHandleEvent = {};
+  _funHandleEvent1 = {};
+  _funHandleEvent2 = {};
+  _funHandleEvent3 = {};
+  _funHandleEvent4 = {};
+  _funHandleEvent5 = {};
+  _funHandleEvent6 = {};
+  _funHandleEvent7 = {};
+  _funHandleEvent8 = {};
+  _funHandleEventStr = {};
+  _funHandleSpecialEvent = {};
+  FuncGetLuaInt = {};
+  FuncGetLuaBool = {};
+  FuncGetLuaFloat = {};
+  FuncGetLuaString = {};
+  FuncGetLuaVector2 = {};
+  FuncGetLuaVector3 = {};
+  FuncGetLuaVector2Int = {};
+  FuncGetLuaRect = {};
+}
+
+void LuaManager::SetLuaGlobalMacro() {
+  if (LuaEnvExist()) LoadString("HotFixEnable = true");
+}
+
+void LuaManager::Tick(float deltaTime) {
+  float unscaled = velk::Time::UnscaledDeltaTime();
+  _funUpdate(unscaled);
+  if (LuaEnvExist() && _tickTimer.Update(unscaled)) _luaEnv->Tick();
+  ModuleManager<LuaManager>::Tick(deltaTime);
+}
+
+void LuaManager::DebugGUI() {
+  bool overlayOn = false;  // TODO(shell): GameStarter::IsShowInnerGameDebug
+  if (!overlayOn || !LuaEnvExist()) return;
+  // TODO(core): UIDebug::GUILogLabel(fmt::format("Lua memory : {:.2f}MB", GetLuaUsedMemorySize() /
+  // 1024.0))
+}
+
+void LuaManager::DestoryLua(bool hotUpdate) {
+  _funEnd(hotUpdate);
+  ClearEntries();
+  DestroyLuaEnv();
+}
+
+void LuaManager::DestroyLuaEnv() {
+  _gameTable.Reset();
+  if (_luaEnv) _luaEnv->Close();
+  _luaEnv.Reset();
+  UnloadEditorHot();
+}
+
+std::optional<velk::LuaValueList> LuaManager::ExecuteScript(std::span<const uint8_t> scriptCode,
+                                                            const std::string& chunkName) {
+  if (!LuaEnvExist()) return std::nullopt;
+  std::string_view code(reinterpret_cast<const char*>(scriptCode.data()), scriptCode.size());
+  return _luaEnv->Execute(code, chunkName);
+}
+
+std::optional<velk::LuaValueList> LuaManager::LoadString(const std::string& callStr) {
+  if (!LuaEnvExist()) return std::nullopt;
+  return _luaEnv->Execute(callStr, "chunk");
+}
+
+std::optional<velk::LuaValueList> LuaManager::CallLuaFunc(const std::string& funcName,
+                                                          const velk::LuaValueList& params) {
+  if (!LuaEnvExist()) return std::nullopt;
+  try {
+    velk::LuaValueList found = _luaEnv->Execute("return " + funcName, "chunk");
+    if (found.empty() || found.front().GetKind() != velk::LuaValue::Kind::Function) {
+      return std::nullopt;
+    }
+    return found.front().AsFunction().CallList(params);
+  } catch (const std::exception& e) {
+    Logger::LogError(e.what());
+    return std::nullopt;
+  }
+}
+
+int32_t LuaManager::CallLuaIntFunc(const std::string& funcName, const ObjectArray& param) {
+  return FuncGetLuaInt(funcName, param);
+}
+bool LuaManager::CallLuaBoolFunc(const std::string& funcName, const ObjectArray& param) {
+  return FuncGetLuaBool(funcName, param);
+}
+float LuaManager::CallLuaFloatFunc(const std::string& funcName, const ObjectArray& param) {
+  return FuncGetLuaFloat(funcName, param);
+}
+std::string LuaManager::CallLuaStringFunc(const std::string& funcName, const ObjectArray& param) {
+  return FuncGetLuaString(funcName, param);
+}
+velk::Vector2 LuaManager::CallLuaVector2Func(const std::string& funcName,
+                                             const ObjectArray& param) {
+  return FuncGetLuaVector2(funcName, param);
+}
+velk::Rect LuaManager::CallLuaRectFunc(const std::string& funcName, const ObjectArray& param) {
+  return FuncGetLuaRect(funcName, param);
+}
+velk::Vector2Int LuaManager::CallLuaVector2IntFunc(const std::string& funcName,
+                                                   const ObjectArray& param) {
+  return FuncGetLuaVector2Int(funcName, param);
+}
+velk::Vector3 LuaManager::CallLuaVector3Func(const std::string& funcName,
+                                             const ObjectArray& param) {
+  return FuncGetLuaVector3(funcName, param);
+}
+
+velk::LuaTable LuaManager::CreateNewLuaTable() {
+  if (!LuaEnvExist()) return {};
+  return _luaEnv->NewTable();
+}
+
+std::optional<std::string> LuaManager::GetLuaLanguage(const std::string& key) {
+  if (!_funLanguage) return std::nullopt;
+  return _funLanguage(key);
+}
+
+std::optional<std::string> LuaManager::GetGameLanguage() {
+  if (!_funGameLanguage) return std::nullopt;
+  return _funGameLanguage();
+}
+
+int64_t LuaManager::GetLuaUsedMemorySize() const {
+  return LuaEnvExist() ? _luaEnv->MemoryKilobytes() : 0;
+}
+
+void LuaManager::Collect() {
+  if (LuaEnvExist()) _luaEnv->Collect();
+}
+
+std::string LuaManager::LoadThaiDict() {
+  std::string words;
+  words.reserve(kThaiDictReserve);
+  if (!LuaEnvExist()) return words;
+  LoadString("thai_words = require('Utility/ThaiWords')");
+  velk::LuaValue table = _luaEnv->Find("thai_words");
+  if (table.GetKind() != velk::LuaValue::Kind::Table) return words;
+  velk::LuaTable list = table.AsTable();
+  int64_t length = list.Length();
+  for (int64_t i = 1; i <= length; ++i) {
+    velk::LuaValue word = list.Get(i);
+    if (word.GetKind() == velk::LuaValue::Kind::String) words += word.AsString();
+    words += '\n';
+  }
+  return words;
+}
+
+std::optional<LuaManager::Bytes> LuaManager::CustomLoaderMethod(const std::string& fileName) {
+  const ScriptSource& source = Source();
+  if (fileName.rfind("language_", 0) == 0) {
+    if (!source.loadBuiltinText) return std::nullopt;
+    return source.loadBuiltinText(fileName);
+  }
+  if (!source.loadLua) return std::nullopt;
+  // TODO(assets): ResManager::LoadLua(bundlePath, assetName) and AssetSystem::LoadMode
+  bool bundleMode = source.isBundleMode && source.isBundleMode();
+  if (bundleMode) {
+    auto bytes = source.loadLua("luabyte/" + UString::ToLowerFast(fileName), fileName);
+    if (!bytes) return std::nullopt;
+    return DecryptLua(*bytes);
+  }
+  return source.loadLua(fileName + ".lua", fileName + ".lua");
+}
+
+LuaManager::Bytes LuaManager::DecryptLua(const Bytes& encryptBytes) {
+  if (encryptBytes.empty()) return encryptBytes;
+  return Crypt::AESDecrypt(encryptBytes, ScriptKey());
+}

@@ -1,6 +1,7 @@
 #include "engine/gfx/device.h"
 
 #include "engine/base/error.h"
+#include "engine/gfx/content_bridge.h"
 
 namespace velk {
 namespace {
@@ -83,6 +84,7 @@ GraphicsDevice::GraphicsDevice() {
   if (gCurrent) throw StateError("a graphics device already exists");
   gCurrent = this;
   _epoch = ++gEpoch;
+  InstallContentHooks();
 }
 
 GraphicsDevice::~GraphicsDevice() {

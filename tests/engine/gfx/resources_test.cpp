@@ -1,5 +1,8 @@
 // Textures, texture arrays, meshes and skinning.
 #include "engine/base/error.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/texture_asset.h"
+#include "engine/gfx/content_bridge.h"
 #include "engine/gfx/draw_context.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
@@ -102,6 +105,41 @@ TEST_F(SkinningTest, SkinnedMeshFollowsItsBones) {
   EXPECT_NEAR(baked->GetVertices()[1].x, 1.0f, 1e-5f);
   EXPECT_NEAR(baked->GetVertices()[2].z, 1.5f, 1e-5f) << "half its weight";
   EXPECT_NEAR(skinned->GetBounds().Max().z, 3.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace velk::test
+
+namespace velk::test {
+namespace {
+
+TEST_F(ResourcesTest, ContentTexturesDrawTheRightWayUpAndGoWithTheirAsset) {
+  Image picture;
+  picture.width = 2;
+  picture.height = 2;
+  // Rows from the top: red, green on top; blue, white below.
+  picture.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+  auto asset = TextureAsset::Create("checker", picture);
+  Texture* texture = AssetTexture::For(asset.Get());
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(AssetTexture::For(asset.Get()), texture);
+  texture->SetFilterMode(FilterMode::Point);
+  auto material = MakeRef<Material>(Shader::Find("Velk/Unlit"));
+  material->SetMainTexture(texture);
+  auto& context = DrawContext::Get();
+  context.SetRenderTarget(nullptr);
+  context.Clear(true, true, Color::Black());
+  context.SetViewProjection(Matrix4x4::Identity(), Matrix4x4::Identity());
+  ASSERT_TRUE(
+      context.DrawMesh(Mesh::CreateQuad(2.0f).Get(), 0, material.Get(), 0, Matrix4x4::Identity()));
+  RgbaImage screen = ReadScreen();
+  EXPECT_EQ(screen.Pixel(8, kHeight - 8), 0xFF0000FFu) << "top left";
+  EXPECT_EQ(screen.Pixel(kWidth - 8, 8), 0xFFFFFFFFu) << "bottom right";
+  EXPECT_NE(asset->GpuHandle(), 0u);
+  Ref<Texture> kept(texture);
+  asset->Destroy();
+  EXPECT_FALSE(kept) << "the texture went with its asset";
+  EXPECT_TRUE(BuiltinResources::Contains(kDefaultShaderName)) << "the engine's shaders are offered";
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+#include "engine/gfx/content_bridge.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/content/builtin_resources.h"
+#include "engine/content/texture_asset.h"
+#include "engine/gfx/shader.h"
+
+namespace velk {
+namespace detail {
+struct BuiltinShaderFile {
+  const char* name;
+  const char* text;
+};
+extern const BuiltinShaderFile kBuiltinShaderFiles[];
+extern const size_t kBuiltinShaderFileCount;
+}  // namespace detail
+
+namespace {
+
+std::mutex gMutex;
+
+std::unordered_map<const TextureAsset*, Ref<AssetTexture>>& Wrappers() {
+  static std::unordered_map<const TextureAsset*, Ref<AssetTexture>> wrappers;
+  return wrappers;
+}
+
+/// The asset is going: its texture goes with it.
+void ForgetAsset(TextureAsset& asset) {
+  Ref<AssetTexture> wrapper;
+  {
+    std::lock_guard lock(gMutex);
+    auto it = Wrappers().find(&asset);
+    if (it == Wrappers().end()) return;
+    wrapper = it->second;
+    Wrappers().erase(it);
+  }
+  wrapper->Destroy();
+  asset.SetGpuHandle(0);
+}
+
+std::string ShaderNameOf(std::string_view text) {
+  size_t at = text.find("@shader");
+  if (at == std::string_view::npos) return {};
+  size_t begin = text.find_first_not_of(" \t", at + 7);
+  size_t end = text.find_first_of("\r\n", begin);
+  if (begin == std::string_view::npos) return {};
+  std::string name(text.substr(begin, end - begin));
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+    name.pop_back();
+  return name;
+}
+
+}  // namespace
+
+AssetTexture::AssetTexture(TextureAsset* asset)
+    : Texture({TextureDimension::Tex2D, TextureFormat::RGBA8,
+               asset ? std::max<int>(1, static_cast<int>(asset->GetWidth())) : 1,
+               asset ? std::max<int>(1, static_cast<int>(asset->GetHeight())) : 1}),
+      _asset(asset) {
+  if (asset) SetName(asset->GetName());
+}
+
+Texture* AssetTexture::For(TextureAsset* asset) {
+  if (IsNull(asset)) return nullptr;
+  std::lock_guard lock(gMutex);
+  auto& slot = Wrappers()[asset];
+  if (!slot) slot = MakeRef<AssetTexture>(asset);
+  return slot.Get();
+}
+
+GpuHandle AssetTexture::GpuTexture() {
+  auto* device = GraphicsDevice::Current();
+  TextureAsset* asset = _asset.Get();
+  if (!device || !asset || !IsAlive()) return 0;
+  DropStale();
+  if (_gpu) return _gpu;
+  auto pixels = asset->Pixels();
+  size_t row = static_cast<size_t>(Width()) * 4;
+  if (pixels.size() < row * Height()) return 0;
+  // Content pictures run from the top row; textures from the bottom one.
+  std::vector<uint8_t> flipped(row * Height());
+  for (int y = 0; y < Height(); ++y) {
+    std::memcpy(&flipped[static_cast<size_t>(y) * row],
+                &pixels[static_cast<size_t>(Height() - 1 - y) * row], row);
+  }
+  _gpu = device->CreateTexture(_desc);
+  MarkMade();
+  device->UploadTexture(_gpu, 0, flipped.data());
+  asset->SetGpuHandle(_gpu);
+  return _gpu;
+}
+
+void InstallContentHooks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TextureAsset::Hooks hooks;
+    // Content may make textures on its worker thread: the GPU copy waits for the first draw.
+    hooks.upload = [](TextureAsset&) {};
+    hooks.release = [](TextureAsset& asset) { ForgetAsset(asset); };
+    TextureAsset::SetHooks(std::move(hooks));
+    for (size_t i = 0; i < detail::kBuiltinShaderFileCount; ++i) {
+      std::string_view file = detail::kBuiltinShaderFiles[i].name;
+      if (!file.ends_with(".shader")) continue;
+      std::string name = ShaderNameOf(detail::kBuiltinShaderFiles[i].text);
+      if (name.empty() || BuiltinResources::Contains(name)) continue;
+      BuiltinResources::RegisterText(name, AssetKind::Shader, detail::kBuiltinShaderFiles[i].text);
+    }
+  });
+}
+
+}  // namespace velk

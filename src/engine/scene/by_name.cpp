@@ -66,6 +66,13 @@ Component* SceneObject::GetComponentInParent(std::string_view className,
   return GetComponentInParent(TypeNamed(className), includeInactive);
 }
 
+std::vector<Component*> SceneObject::FindObjectsOfType(std::string_view className,
+                                                       bool includeInactive) {
+  std::vector<Component*> found;
+  FindObjectsOfType(TypeNamed(className), includeInactive, found);
+  return found;
+}
+
 Component* SceneObject::AddComponent(std::string_view className) {
   const ClassInfo* info = FindClass(className);
   if (!info) throw ArgumentError(fmt::format("no class is named '{}'", className));

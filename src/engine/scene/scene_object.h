@@ -108,6 +108,8 @@ class VELK_REFLECT SceneObject : public Object {
   std::vector<Component*> GetComponentsInChildren(std::string_view className,
                                                   bool includeInactive = false) const;
   Component* GetComponentInParent(std::string_view className, bool includeInactive = false) const;
+  static std::vector<Component*> FindObjectsOfType(std::string_view className,
+                                                   bool includeInactive = false);
   /// Adds a new component of a described class, made by its constructor without arguments.
   /// Throws `ArgumentError` for an unknown name or a class that is no component (or a transform).
   Component* AddComponent(std::string_view className);

@@ -212,6 +212,7 @@ TEST_F(Cloning, MessagesReachComponentsByMethodName) {
   EXPECT_EQ(listener->GetComponent("Mover"), first);
   EXPECT_EQ(first->GetComponent("Mover"), first);
   EXPECT_EQ(listener->GetComponents("Mover").size(), 2u);
+  EXPECT_EQ(SceneObject::FindObjectsOfType("Mover").size(), 2u);
   auto* third = dynamic_cast<Mover*>(listener->AddComponent("Mover"));
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->GetSceneObject(), listener);

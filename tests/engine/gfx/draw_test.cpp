@@ -128,6 +128,22 @@ TEST_F(DrawTest, RenderTextureReadsBackAndBlitsToTheScreen) {
   EXPECT_EQ(RenderTexture::GetTemporary(32, 16, 24), target) << "the pool hands it out again";
 }
 
+TEST_F(DrawTest, UiShaderGreysGraphicsMarkedInTheirSecondUvSet) {
+  auto& context = DrawContext::Get();
+  context.SetRenderTarget(nullptr);
+  context.Clear(true, true, Color::Black());
+  context.SetViewProjection(Matrix4x4::Identity(), Matrix4x4::Identity());
+  auto material = MakeRef<Material>(Shader::Find("Velk/UI"));
+  material->SetMainColor(Color::Red());
+  auto quad = Mesh::CreateQuad(2.0f);
+  ASSERT_TRUE(context.DrawMesh(quad.Get(), 0, material.Get(), 0, Matrix4x4::Identity()));
+  EXPECT_EQ(ReadScreen().Pixel(32, 32), 0xFF0000FFu);
+  std::vector<Vector2> marks(quad->VertexCount(), Vector2(2, 2));
+  quad->SetUVs(1, marks);
+  context.DrawMesh(quad.Get(), 0, material.Get(), 0, Matrix4x4::Identity());
+  EXPECT_EQ(ReadScreen().Pixel(32, 32), 0x4C4C4CFFu) << "the grey of pure red";
+}
+
 TEST_F(DrawTest, WarmUpCompilesAFewVariantsAFrame) {
   Shader* lit = Shader::Find("Velk/Lit");
   auto collection = MakeRef<ShaderVariantCollection>();

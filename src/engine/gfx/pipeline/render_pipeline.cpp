@@ -324,8 +324,7 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   data.lightData.mainLightIndex = it == lights.end() ? -1 : static_cast<int>(it - lights.begin());
 }
 
-void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase, bool isLast,
-                        Camera& baseCamera) {
+void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase, bool isLast) {
   auto* asset = GraphicsSettings::Current();
   auto& draw = DrawContext::Get();
   RenderingData data;
@@ -472,7 +471,6 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   ReleaseNamedTemporaries();
   if (intermediate) RenderTexture::ReleaseTemporary(intermediate.Get());
   gLastStats = context.Stats();
-  (void)baseCamera;
   RenderPipeline::EndCameraRendering()(&context, &camera);
 }
 
@@ -487,9 +485,9 @@ void RenderStack(Camera& base) {
     }
   }
   RenderTexture* target = base.GetTargetTexture();
-  RenderSingleCamera(base, target, true, overlays.empty(), base);
+  RenderSingleCamera(base, target, true, overlays.empty());
   for (size_t i = 0; i < overlays.size(); ++i) {
-    RenderSingleCamera(*overlays[i], target, false, i + 1 == overlays.size(), base);
+    RenderSingleCamera(*overlays[i], target, false, i + 1 == overlays.size());
   }
 }
 
@@ -550,7 +548,7 @@ const RenderStats& RenderPipeline::LastStats() { return gLastStats; }
 void RenderPipeline::RenderCamera(Camera& camera) {
   if (!GraphicsDevice::Current()) return;
   if (camera.GetRenderType() == CameraRenderType::Overlay) {
-    RenderSingleCamera(camera, camera.GetTargetTexture(), false, true, camera);
+    RenderSingleCamera(camera, camera.GetTargetTexture(), false, true);
   } else {
     RenderStack(camera);
   }

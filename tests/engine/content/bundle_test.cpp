@@ -138,6 +138,11 @@ TEST(Bundle, OpensFromFileAtOffsetWithCrcAndAsynchronously) {
   Ref<BundleRequest> bad = Bundle::OpenFileAsync(path, prefix.size(), crc + 1);
   EXPECT_FALSE(bad->Wait());
   EXPECT_TRUE(bad->IsDone());
+  Ref<BundleRequest> fromMemory = Bundle::OpenMemoryAsync(writer.Build(), crc, "held");
+  Ref<Bundle> held = fromMemory->Wait();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->Name(), "held");
+  EXPECT_EQ(fromMemory->GetBundle(), held);
   std::filesystem::remove(path);
 }
 

@@ -199,8 +199,10 @@ void SceneObject::TearDown() {
       child->TearDown();
     }
   }
-  for (size_t i = _components.size(); i-- > 1;) {
-    Component* component = _components[i].Raw();
+  // A snapshot: a destroy callback may destroy its siblings on the way.
+  const std::vector<Ref<Component>> components = _components;
+  for (size_t i = components.size(); i-- > 1;) {
+    Component* component = components[i].Raw();
     if (!component || !component->IsAlive()) continue;
     component->Deactivate();
     if (component->IsAlive()) component->EndLife();

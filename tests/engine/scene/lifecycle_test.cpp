@@ -142,6 +142,20 @@ TEST_F(Lifecycle, DestroyDuringAWalkOfComponents) {
   EXPECT_EQ(root->GetTransform()->ChildCount(), 0);
   EXPECT_EQ(root->GetComponents<Probe>().size(), 1u);
 
+  // A destroy callback that takes its siblings with it.
+  SceneObject* crowd = SceneObject::Create("crowd");
+  Probe* first = Add(crowd, "x");
+  Probe* second = Add(crowd, "y");
+  Probe* last = Add(crowd, "z");
+  last->onDestroy = [&](Probe&) {
+    first->Destroy();
+    second->Destroy();
+  };
+  Take();
+  crowd->Destroy();
+  EXPECT_THAT(Take(), ElementsAre("x.disable", "y.disable", "z.disable", "z.destroy", "x.destroy",
+                                  "y.destroy"));
+
   // Destroying the object that is being turned on stops the rest of the walk.
   a->onDisable = nullptr;
   a->onEnable = [&](Probe&) { root->Destroy(); };

@@ -377,8 +377,6 @@ RenderTexture::~RenderTexture() { ReleaseGpu(); }
 void RenderTexture::SetAntiAliasing(int samples) {
   samples = std::max(1, samples);
   if (samples == _antiAliasing) return;
-  // A temporary target keeps the sample count of its pool entry.
-  if (_temporary) return;
   ReleaseGpu();
   _antiAliasing = samples;
 }
@@ -493,7 +491,8 @@ Ref<RenderTexture> RenderTexture::GetTemporary(int width, int height, int depthB
   PoolKey key{width, height, depthBits, format, antiAliasing};
   auto [begin, end] = pool.equal_range(key);
   for (auto it = begin; it != end; ++it) {
-    if (it->second->_inPool && it->second->IsAlive()) {
+    // A pooled target whose sample count was changed after it was handed out matches no more.
+    if (it->second->_inPool && it->second->IsAlive() && it->second->_antiAliasing == antiAliasing) {
       it->second->_inPool = false;
       return it->second;
     }

@@ -126,6 +126,11 @@ TEST_F(DrawTest, RenderTextureReadsBackAndBlitsToTheScreen) {
   EXPECT_EQ(Color32(copy->GetPixel(16, 8)).Rgba(), 0xFFFF00FFu);
   RenderTexture::ReleaseTemporary(target.Get());
   EXPECT_EQ(RenderTexture::GetTemporary(32, 16, 24), target) << "the pool hands it out again";
+  target->SetAntiAliasing(4);
+  RenderTexture::ReleaseTemporary(target.Get());
+  auto plain = RenderTexture::GetTemporary(32, 16, 24);
+  EXPECT_NE(plain, target) << "a multisampled one is not handed out for a plain request";
+  EXPECT_EQ(plain->GetAntiAliasing(), 1);
 }
 
 TEST_F(DrawTest, UiShaderGreysGraphicsMarkedInTheirSecondUvSet) {

@@ -13,6 +13,10 @@ namespace velk {
 namespace {
 
 constexpr std::string_view kNaN = "NaN";
+// Widths and digit counts past these are refused or cut, so that a format from a script cannot ask
+// for gigabytes.
+constexpr int kMaxAlignment = 1'000'000;
+constexpr int kMaxFractionDigits = 340;
 constexpr std::string_view kInfinity = "Infinity";
 
 [[noreturn]] void BadSpec(std::string_view spec) {
@@ -82,6 +86,9 @@ Decimal SignificantDigits(double value, int count) {
 // zero (the exact binary value decides; 0.125 gives "0.13", 1.005 gives "1.00").
 std::string FixedDigits(double value, int decimals) {
   value = std::fabs(value);
+  // Scaling (percent) can overflow a finite argument.
+  if (std::isnan(value)) return std::string(kNaN);
+  if (std::isinf(value)) return std::string(kInfinity);
   static thread_local char buffer[1200];
   // The digits just past the precision tell whether the value lies exactly halfway.
   auto wide =
@@ -366,7 +373,10 @@ std::string Custom(double value, std::string_view spec) {
         break;
     }
   }
-  double scaled = percent ? value * 100.0 : value;
+  fractionPlaces = std::min(fractionPlaces, kMaxFractionDigits);
+  fractionZeros = std::min(fractionZeros, fractionPlaces);
+  const double scaled = percent ? value * 100.0 : value;
+  if (!std::isfinite(scaled)) return Shortest(scaled);
   std::string fixed = FixedDigits(scaled, fractionPlaces);
   const size_t point = fixed.find('.');
   std::string integer = fixed.substr(0, point);
@@ -497,6 +507,9 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArg> 
       const auto parsed = TryParseInt32(width);
       if (!parsed || width.empty()) BadFormat(format);
       alignment = *parsed;
+      if (alignment <= -kMaxAlignment || alignment >= kMaxAlignment) {
+        throw FormatError(fmt::format("alignment {} in \"{}\" is too wide", alignment, format));
+      }
       item = item.substr(0, comma);
     }
     item = Trim(item);

@@ -94,6 +94,9 @@ TEST(Format, NumberPatterns) {
     EXPECT_EQ(FormatValue(c.value, c.spec), c.expected) << c.spec << " " << c.expected;
   }
   EXPECT_THROW(FormatValue(1.5, "D2"), FormatError);
+  // A percentage of the largest double overflows to infinity rather than failing.
+  EXPECT_EQ(FormatValue(1e308, "0%"), "Infinity");
+  EXPECT_EQ(FormatValue(-1e308, "P0"), "-Infinity %");
 }
 
 TEST(Format, ShortestInvariantText) {
@@ -130,7 +133,7 @@ TEST(Format, CompositePlaceholders) {
   EXPECT_EQ(Format("{0:yyyy-MM-dd HH:mm:ss}", DateTime(2025, 7, 4, 9, 3, 1)),
             "2025-07-04 09:03:01");
   EXPECT_EQ(Format("{0,3:D2}|", 5), " 05|");
-  for (const char* bad : {"{1}", "{", "}", "{x}", "{0,}", "{0", "{-1}"}) {
+  for (const char* bad : {"{1}", "{", "}", "{x}", "{0,}", "{0", "{-1}", "{0,1000000}"}) {
     EXPECT_THROW(Format(bad, 1), FormatError) << bad;
   }
 }

@@ -24,6 +24,7 @@ std::vector<Declared>& Declarations() {
 // Keeps the CPU time per iteration of every run, and still prints the usual console report.
 class Collector : public benchmark::ConsoleReporter {
  public:
+  Collector() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;

@@ -87,17 +87,17 @@ class VELK_REFLECT Renderer : public Component {
   void OnDisable() override;
 
  private:
-  std::vector<Ref<Material>> _materials;
+  VELK_FIELD std::vector<Ref<Material>> _materials;
   Ref<Material> _instance;
   PropertySheet _block;
-  ShadowCastingMode _shadowCasting = ShadowCastingMode::On;
-  bool _receiveShadows = true;
-  bool _forceOff = false;
-  uint32_t _renderingLayerMask = 1;
-  int _sortingOrder = 0;
+  VELK_FIELD ShadowCastingMode _shadowCasting = ShadowCastingMode::On;
+  VELK_FIELD bool _receiveShadows = true;
+  VELK_FIELD bool _forceOff = false;
+  VELK_FIELD uint32_t _renderingLayerMask = 1;
+  VELK_FIELD int _sortingOrder = 0;
   int _visibleFrame = -1;
-  int _lightmapIndex = -1;
-  Vector4 _lightmapScaleOffset{1, 1, 0, 0};
+  VELK_FIELD int _lightmapIndex = -1;
+  VELK_FIELD Vector4 _lightmapScaleOffset{1, 1, 0, 0};
 };
 
 /// The baked lightmaps of the loaded scenes and their light probes (kept for scenes that carry
@@ -117,7 +117,7 @@ class VELK_REFLECT MeshFilter : public Component {
   void SetMesh(Mesh* mesh) { SetSharedMesh(mesh); }
 
  private:
-  Ref<Mesh> _mesh;
+  VELK_FIELD Ref<Mesh> _mesh;
   bool _copied = false;
 };
 

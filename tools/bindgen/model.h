@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,7 @@ struct Class {
   std::string mangled;             // for the TypeOps symbols of object classes
   std::string scope;               // the enclosing namespace, "velk" or "Velk::Fsm" or empty
   const Type* selfType = nullptr;  // Value: the struct; Object: Ref<T>
+  std::set<std::string> declared;  // method names the class (or a nearer base) declares
 };
 
 struct Module {

@@ -137,6 +137,7 @@ class Reader {
 
   void Fail(CXCursor at, const std::string& owner, const std::string& member,
             const std::string& why) {
+    if (!_substitution.empty()) return;  // an inherited template member that does not fit: skipped
     _module.errors.push_back(Where(at) + ": error: cannot bind " + owner + "::" + member + ": " +
                              why + " (mark it VELK_NATIVE to keep it native)");
   }
@@ -146,6 +147,62 @@ class Reader {
     std::string symbol = "velk_class_" + Mangle(QualifiedParts(cls));
     _externs.insert(symbol);
     return symbol;
+  }
+
+  // ---- members inherited from templates ----
+
+  // A base that is an instance of a class template (`ManagerBase<Game>`) and not marked itself
+  // lends its public members to the marked class: `Game.Instance`. Its members are read from the
+  // template with each type parameter standing for its argument; members whose types depend on
+  // the parameters in other ways are left out.
+  void FlattenTemplateBase(Class& info, CXType baseType, int depth) {
+    CXCursor declaration = clang_getTypeDeclaration(clang_getCanonicalType(baseType));
+    if (clang_Cursor_isNull(declaration) || IsObjectRoot(declaration) ||
+        IsMarkedClass(declaration) || depth > 4) {
+      return;
+    }
+    CXCursor pattern = clang_getCursorKind(declaration) == CXCursor_ClassTemplate
+                           ? declaration
+                           : clang_getSpecializedCursorTemplate(declaration);
+    if (clang_Cursor_isNull(pattern)) return;
+    std::map<std::string, CXType> substitution;
+    int index = 0;
+    for (CXCursor child : Children(pattern)) {
+      if (clang_getCursorKind(child) != CXCursor_TemplateTypeParameter) continue;
+      CXType argument = clang_Type_getTemplateArgumentAsType(baseType, index);
+      if (argument.kind == CXType_Invalid) return;
+      argument = Substitute(argument);
+      // Written and canonical spellings of the parameter.
+      substitution[Spelling(child)] = argument;
+      substitution["type-parameter-0-" + std::to_string(index)] = argument;
+      ++index;
+    }
+    auto saved = _substitution;
+    _substitution = substitution;
+    // This level's own methods first: they hide those of its bases.
+    std::vector<CXCursor> members = Children(pattern);
+    for (CXCursor member : members) {
+      if (clang_getCursorKind(member) != CXCursor_CXXMethod) continue;
+      std::string name = Spelling(member);
+      if (IsPublic(member) && !info.declared.count(name)) ReadMethod(info, member, false);
+    }
+    for (CXCursor member : members) {
+      if (clang_getCursorKind(member) == CXCursor_CXXMethod) info.declared.insert(Spelling(member));
+    }
+    for (CXCursor member : members) {
+      if (clang_getCursorKind(member) == CXCursor_CXXBaseSpecifier) {
+        FlattenTemplateBase(info, clang_getCursorType(member), depth + 1);
+      }
+    }
+    _substitution = saved;
+  }
+
+  // The argument a template parameter stands for, when the type is one (cv and all).
+  CXType Substitute(CXType type) {
+    if (_substitution.empty()) return type;
+    std::string spelling = TypeSpelling(clang_getUnqualifiedType(type));
+    auto it = _substitution.find(spelling);
+    return it == _substitution.end() ? type : it->second;
   }
 
   // ---- enumerations ----
@@ -235,6 +292,7 @@ class Reader {
   /// Describes a value type (references and top-level const already removed). Empty `why` on
   /// success.
   const Type* Describe(CXType type, std::string& why) {
+    type = Substitute(type);
     CXType canonical = clang_getCanonicalType(clang_getUnqualifiedType(type));
     if (const Type* scalar = ScalarType(canonical)) return scalar;
     std::string cpp = TypeSpelling(canonical);
@@ -461,6 +519,7 @@ class Reader {
   // A class that the parse sees only declared is taken to be a marked object class: its table
   // (where it is complete) defines the symbols used here, and the link fails with its name if not.
   const Type* ObjectType(const char* kind, CXType target, std::string& why) {
+    target = Substitute(target);
     CXType canonical = clang_getCanonicalType(clang_getUnqualifiedType(target));
     CXCursor declaration = clang_getTypeDeclaration(canonical);
     std::string cpp = TypeSpelling(canonical);
@@ -565,6 +624,7 @@ class Reader {
           ReadStatic(info, member);
           break;
         case CXCursor_CXXMethod:
+          info.declared.insert(Spelling(member));
           ReadMethod(info, member, false);
           break;
         case CXCursor_FriendDecl:
@@ -593,6 +653,11 @@ class Reader {
       }
     }
     info.explicitConstructors = sawConstructor;
+    for (CXCursor child : Children(cls)) {
+      if (clang_getCursorKind(child) == CXCursor_CXXBaseSpecifier) {
+        FlattenTemplateBase(info, clang_getCursorType(child), 0);
+      }
+    }
     _module.classes.push_back(std::move(info));
   }
 
@@ -716,7 +781,7 @@ class Reader {
       method.name = rename.empty() ? cppName : rename;
     }
 
-    bool patchable = outOfLine && !constructor && !method.isPure &&
+    bool patchable = _substitution.empty() && outOfLine && !constructor && !method.isPure &&
                      cppName.rfind("operator", 0) != 0 && !clang_Cursor_isVariadic(member) &&
                      !IsCoroutineType(resultType);
     if (!isPublic) {
@@ -770,7 +835,7 @@ class Reader {
     if (!method.isConstructor && resultType.kind != CXType_Void) {
       CXType value = resultType;
       if (resultType.kind == CXType_LValueReference || resultType.kind == CXType_RValueReference) {
-        value = clang_getNonReferenceType(resultType);
+        value = Substitute(clang_getNonReferenceType(resultType));
         method.referenceResult = true;
         CXType canonical = clang_getCanonicalType(value);
         CXCursor declaration = clang_getTypeDeclaration(canonical);
@@ -800,6 +865,7 @@ class Reader {
       if (lvalueReference || type.kind == CXType_RValueReference) {
         value = clang_getNonReferenceType(type);
       }
+      value = Substitute(value);
       CXType canonical = clang_getCanonicalType(value);
       CXCursor declaration = clang_getTypeDeclaration(canonical);
       bool objectClass = IsObjectClass(canonical, declaration);
@@ -862,6 +928,7 @@ class Reader {
   std::set<std::string> _opsExterns;
   std::set<std::string> _defined;
   std::map<std::string, bool> _fileInModule;
+  std::map<std::string, CXType> _substitution;
 };
 
 }  // namespace

@@ -68,4 +68,21 @@ class VELK_REFLECT Circle : public Shape {
   VELK_FIELD velk::Ref<Shape> _inner;
 };
 
+/// An unmarked template base: its public members belong to each marked class built on it.
+template <class T>
+class Lazy : public velk::Object {
+ public:
+  VELK_PROPERTY static T* Instance() {
+    static velk::Ref<T> instance = velk::MakeRef<T>();
+    return instance.Get();
+  }
+  int Generation() const { return 1; }
+  int Depth() const { return 1; }
+};
+
+class VELK_REFLECT Palette : public Lazy<Palette> {
+ public:
+  int Generation() const { return 2; }
+};
+
 }  // namespace Velk::Test

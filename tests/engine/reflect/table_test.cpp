@@ -217,5 +217,22 @@ TEST(ClassTables, PropertiesConstantsAndEnumerations) {
   EXPECT_EQ(kinds->FindName("Round")->value, -1);
 }
 
+TEST(ClassTables, MembersOfATemplateBaseBelongToTheMarkedClass) {
+  using Velk::Test::Palette;
+  const ClassInfo& palette = ClassOf<Palette>();
+  EXPECT_EQ(palette.base, &kObjectClass);
+  const PropertyInfo* instance = palette.FindProperty("Instance");
+  ASSERT_NE(instance, nullptr);
+  EXPECT_TRUE(instance->isStatic);
+  EXPECT_EQ(instance->type->classInfo, &palette);
+  Palette* got = nullptr;
+  instance->get(nullptr, nullptr, &got);
+  EXPECT_EQ(got, Palette::Instance());
+  // The class's own member hides the template's.
+  ASSERT_EQ(palette.FindMethods("Generation").size(), 1u);
+  EXPECT_EQ(Call<int>(palette.FindMethods("Generation")[0], got, {}), 2);
+  EXPECT_EQ(Call<int>(palette.FindMethods("Depth")[0], got, {}), 1);
+}
+
 }  // namespace
 }  // namespace velk

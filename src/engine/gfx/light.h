@@ -24,6 +24,7 @@ class VELK_REFLECT Light : public Component {
   VELK_FIELD LightType type = LightType::Directional;
   VELK_FIELD Color color = Color::White();
   VELK_FIELD float intensity = 1.0f;
+  /// Reach of a point or spot light (spot lights shade as point lights).
   VELK_FIELD float range = 10.0f;
   VELK_FIELD LightShadows shadows = LightShadows::None;
   VELK_FIELD float shadowStrength = 1.0f;

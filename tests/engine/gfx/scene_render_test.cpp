@@ -78,6 +78,28 @@ TEST_F(SceneRenderTest, CubeCastsAShadowOnTheGround) {
   EXPECT_TRUE(Shader::IsKeywordEnabled("_MAIN_LIGHT_SHADOWS"));
 }
 
+TEST_F(SceneRenderTest, PointLightLightsOnlyWithinItsRange) {
+  if (!_device) return;
+  MakeCamera({0, 8, -0.01f}, {0, 0, 0});
+  RenderSettings::SetAmbientLight(Color::Black());
+  SceneObject* bulb = SceneObject::Create("Bulb");
+  bulb->GetTransform()->SetPosition({-2, 0.5f, 0});
+  Light* point = bulb->AddComponent<Light>();
+  point->type = LightType::Point;
+  point->range = 2.0f;
+  point->color = Color::Red();
+  point->intensity = 2.0f;
+  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
+  MakeRenderer(Mesh::CreatePlane(10.0f).Get(), lit.Get(), {0, 0, 0});
+  RenderPipeline::RenderFrame();
+  RgbaImage screen = ReadScreen();
+  Camera* camera = Camera::Main();
+  Vector3 under = camera->WorldToScreenPoint({-2, 0, 0});
+  Vector3 far = camera->WorldToScreenPoint({2, 0, 0});
+  EXPECT_GT(screen.Channel(static_cast<int>(under.x), static_cast<int>(under.y), 0), 150);
+  EXPECT_EQ(screen.Pixel(static_cast<int>(far.x), static_cast<int>(far.y)), 0x000000FFu);
+}
+
 TEST_F(SceneRenderTest, PropertyBlockRecoloursOneRendererAndEqualRenderersShareOneDraw) {
   if (!_device) return;
   MakeCamera({0, 0, -5}, {0, 0, 0});

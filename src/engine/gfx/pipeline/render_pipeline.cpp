@@ -264,6 +264,36 @@ void SetFrameGlobals(const RenderingData& data) {
     globals.SetVector(kMainLightPosition, {0, 1, 0, 0});
     globals.SetColor(kMainLightColor, Color::Clear());
   }
+  // The four point and spot lights nearest the camera shade besides the main one.
+  static const int kExtraCount = PropertyToID("velk_AdditionalLightsCount");
+  static const int kExtraPosition = PropertyToID("velk_AdditionalLightsPosition");
+  static const int kExtraColor = PropertyToID("velk_AdditionalLightsColor");
+  Camera* camera = data.cameraData.camera;
+  Vector3 eye =
+      camera && camera->GetTransform() ? camera->GetTransform()->GetPosition() : Vector3::Zero();
+  std::vector<Light*> extra;
+  for (int i = 0; i < static_cast<int>(data.lightData.visibleLights.size()); ++i) {
+    Light* light = data.lightData.visibleLights[i];
+    if (i != index && light->type != LightType::Directional && light->GetTransform()) {
+      extra.push_back(light);
+    }
+  }
+  std::stable_sort(extra.begin(), extra.end(), [&](Light* a, Light* b) {
+    return (a->GetTransform()->GetPosition() - eye).SqrMagnitude() <
+           (b->GetTransform()->GetPosition() - eye).SqrMagnitude();
+  });
+  if (extra.size() > 4) extra.resize(4);
+  std::vector<Vector4> positions(4);
+  std::vector<Vector4> colors(4);
+  for (size_t i = 0; i < extra.size(); ++i) {
+    Vector3 p = extra[i]->GetTransform()->GetPosition();
+    positions[i] = {p.x, p.y, p.z, extra[i]->range};
+    Color c = extra[i]->color * extra[i]->intensity;
+    colors[i] = {c.r, c.g, c.b, 1.0f};
+  }
+  globals.SetInt(kExtraCount, static_cast<int>(extra.size()));
+  globals.SetVectorArray(kExtraPosition, positions);
+  globals.SetVectorArray(kExtraColor, colors);
   float k = RenderSettings::ambientIntensity;
   Color sky = RenderSettings::ambientSkyColor * k;
   bool flat = RenderSettings::ambientMode == AmbientMode::Flat;

@@ -63,6 +63,7 @@ void main() {
 #else
   vec3 light = VelkAmbient(normal) + velk_MainLightColor.rgb * diffuse * shadow;
 #endif
+  light += VelkAdditionalLights(v_WorldPosition, normal);
   o_Color = vec4(VelkApplyFog(albedo.rgb * light, v_WorldPosition), albedo.a);
 }
 

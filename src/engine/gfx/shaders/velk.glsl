@@ -11,6 +11,10 @@ uniform vec4 _ScreenParams;
 // Direction towards the main light (w 0) and its colour times intensity.
 uniform vec4 velk_MainLightPosition;
 uniform vec4 velk_MainLightColor;
+// Up to four point lights besides the main one: position and range, colour times intensity.
+uniform int velk_AdditionalLightsCount;
+uniform vec4 velk_AdditionalLightsPosition[4];
+uniform vec4 velk_AdditionalLightsColor[4];
 uniform vec4 velk_AmbientSky;
 uniform vec4 velk_AmbientEquator;
 uniform vec4 velk_AmbientGround;
@@ -48,6 +52,21 @@ vec3 VelkAmbient(vec3 normal) {
   float up = normal.y;
   vec3 sky = mix(velk_AmbientEquator.rgb, velk_AmbientSky.rgb, clamp(up, 0.0, 1.0));
   return mix(sky, velk_AmbientGround.rgb, clamp(-up, 0.0, 1.0));
+}
+
+// Diffuse light of the additional lights at a point, fading to nothing at each light's range.
+vec3 VelkAdditionalLights(vec3 worldPosition, vec3 normal) {
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < 4; ++i) {
+    if (i >= velk_AdditionalLightsCount) break;
+    vec3 toLight = velk_AdditionalLightsPosition[i].xyz - worldPosition;
+    float range = max(velk_AdditionalLightsPosition[i].w, 1e-4);
+    float distanceSquared = dot(toLight, toLight);
+    float fade = clamp(1.0 - distanceSquared / (range * range), 0.0, 1.0);
+    float diffuse = max(dot(normal, toLight * inversesqrt(max(distanceSquared, 1e-8))), 0.0);
+    sum += velk_AdditionalLightsColor[i].rgb * diffuse * fade * fade;
+  }
+  return sum;
 }
 
 vec3 VelkApplyFog(vec3 color, vec3 worldPosition) {

@@ -54,7 +54,7 @@ class VELK_REFLECT Shape : public velk::Object {
   VELK_FIELD std::vector<Point> _outline;
   VELK_FIELD std::map<std::string, int32_t> _tags;
   VELK_FIELD velk::Weak<Shape> _parent;
-  int _scratch = 0;
+  [[maybe_unused]] int _scratch = 0;
 };
 
 class VELK_REFLECT Circle : public Shape {

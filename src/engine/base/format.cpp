@@ -19,8 +19,8 @@ constexpr int kMaxAlignment = 1'000'000;
 constexpr int kMaxFractionDigits = 340;
 constexpr std::string_view kInfinity = "Infinity";
 
-[[noreturn]] void BadSpec(std::string_view spec) {
-  throw FormatError(fmt::format("format specifier \"{}\" is not valid here", spec));
+[[noreturn]] void BadSpec(std::string_view specifier) {
+  throw FormatError(fmt::format("format specifier \"{}\" is not valid here", specifier));
 }
 
 // A number as decimal digits and an exponent: value = 0.d1d2d3... x 10^(exponent + 1), so that
@@ -192,14 +192,14 @@ struct Standard {
   int precision = -1;
 };
 
-std::optional<Standard> ParseStandard(std::string_view spec) {
-  if (spec.empty() || spec.size() > 3) return std::nullopt;
-  const char letter = spec[0];
+std::optional<Standard> ParseStandard(std::string_view specifier) {
+  if (specifier.empty() || specifier.size() > 3) return std::nullopt;
+  const char letter = specifier[0];
   if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'))) return std::nullopt;
   Standard s{letter, -1};
-  if (spec.size() > 1) {
+  if (specifier.size() > 1) {
     int precision = 0;
-    for (char c : spec.substr(1)) {
+    for (char c : specifier.substr(1)) {
       if (c < '0' || c > '9') return std::nullopt;
       precision = precision * 10 + (c - '0');
     }
@@ -208,7 +208,7 @@ std::optional<Standard> ParseStandard(std::string_view spec) {
   return s;
 }
 
-std::string FloatingStandard(double value, bool isFloat, Standard s, std::string_view spec) {
+std::string FloatingStandard(double value, bool isFloat, Standard s, std::string_view specifier) {
   const char upper = char(s.letter & ~0x20);
   if (std::isnan(value)) return std::string(kNaN);
   if (std::isinf(value)) return value > 0 ? std::string(kInfinity) : "-" + std::string(kInfinity);
@@ -246,11 +246,12 @@ std::string FloatingStandard(double value, bool isFloat, Standard s, std::string
       return (negative ? "-" : "") + ScientificText(d, s.letter == 'E', 3, true);
     }
     default:
-      BadSpec(spec);
+      BadSpec(specifier);
   }
 }
 
-std::string IntegerStandard(int64_t value, bool isUnsigned, Standard s, std::string_view spec) {
+std::string IntegerStandard(int64_t value, bool isUnsigned, Standard s,
+                            std::string_view specifier) {
   const uint64_t magnitude =
       isUnsigned ? uint64_t(value) : (value < 0 ? 0 - uint64_t(value) : uint64_t(value));
   const bool negative = !isUnsigned && value < 0;
@@ -288,7 +289,7 @@ std::string IntegerStandard(int64_t value, bool isUnsigned, Standard s, std::str
     }
     default: {
       const double asDouble = isUnsigned ? double(uint64_t(value)) : double(value);
-      return FloatingStandard(asDouble, false, s, spec);
+      return FloatingStandard(asDouble, false, s, specifier);
     }
   }
 }
@@ -296,14 +297,14 @@ std::string IntegerStandard(int64_t value, bool isUnsigned, Standard s, std::str
 // Custom numeric patterns: '0' and '#' digit places, '.', ',' grouping, '%', quoted and escaped
 // literals, and up to three ';' sections (positive, negative, zero). Literal text is kept before
 // and after the number.
-std::string Custom(double value, std::string_view spec) {
+std::string Custom(double value, std::string_view specifier) {
   if (!std::isfinite(value)) return Shortest(value);
   std::vector<std::string_view> sections;
   size_t start = 0;
   bool quoted = false;
   char quote = 0;
-  for (size_t i = 0; i < spec.size(); ++i) {
-    const char c = spec[i];
+  for (size_t i = 0; i < specifier.size(); ++i) {
+    const char c = specifier[i];
     if (quoted) {
       if (c == quote) quoted = false;
     } else if (c == '\'' || c == '"') {
@@ -312,11 +313,11 @@ std::string Custom(double value, std::string_view spec) {
     } else if (c == '\\') {
       ++i;
     } else if (c == ';') {
-      sections.push_back(spec.substr(start, i - start));
+      sections.push_back(specifier.substr(start, i - start));
       start = i + 1;
     }
   }
-  sections.push_back(spec.substr(start));
+  sections.push_back(specifier.substr(start));
   std::string_view pattern = sections[0];
   bool negativeSection = false;
   if (value < 0 && sections.size() > 1 && !sections[1].empty()) {
@@ -360,7 +361,7 @@ std::string Custom(double value, std::string_view spec) {
       case '\'':
       case '"': {
         const size_t end = pattern.find(c, i + 1);
-        if (end == std::string_view::npos) BadSpec(spec);
+        if (end == std::string_view::npos) BadSpec(specifier);
         literal += pattern.substr(i + 1, end - i - 1);
         i = end;
         break;
@@ -395,31 +396,31 @@ std::string Custom(double value, std::string_view spec) {
 }
 
 struct ArgText {
-  std::string_view spec;
+  std::string_view specifier;
   std::string operator()(std::monostate) const { return {}; }
   std::string operator()(bool b) const { return b ? "True" : "False"; }
   std::string operator()(int64_t v) const {
-    if (spec.empty()) return std::to_string(v);
-    if (auto s = ParseStandard(spec)) return IntegerStandard(v, false, *s, spec);
-    return Custom(double(v), spec);
+    if (specifier.empty()) return std::to_string(v);
+    if (auto s = ParseStandard(specifier)) return IntegerStandard(v, false, *s, specifier);
+    return Custom(double(v), specifier);
   }
   std::string operator()(uint64_t v) const {
-    if (spec.empty()) return std::to_string(v);
-    if (auto s = ParseStandard(spec)) return IntegerStandard(int64_t(v), true, *s, spec);
-    return Custom(double(v), spec);
+    if (specifier.empty()) return std::to_string(v);
+    if (auto s = ParseStandard(specifier)) return IntegerStandard(int64_t(v), true, *s, specifier);
+    return Custom(double(v), specifier);
   }
   std::string operator()(float v) const {
-    if (spec.empty()) return Shortest(v);
-    if (auto s = ParseStandard(spec)) return FloatingStandard(v, true, *s, spec);
-    return Custom(v, spec);
+    if (specifier.empty()) return Shortest(v);
+    if (auto s = ParseStandard(specifier)) return FloatingStandard(v, true, *s, specifier);
+    return Custom(v, specifier);
   }
   std::string operator()(double v) const {
-    if (spec.empty()) return Shortest(v);
-    if (auto s = ParseStandard(spec)) return FloatingStandard(v, false, *s, spec);
-    return Custom(v, spec);
+    if (specifier.empty()) return Shortest(v);
+    if (auto s = ParseStandard(specifier)) return FloatingStandard(v, false, *s, specifier);
+    return Custom(v, specifier);
   }
   std::string operator()(std::string_view v) const { return std::string(v); }
-  std::string operator()(const DateTime& v) const { return v.ToString(spec); }
+  std::string operator()(const DateTime& v) const { return v.ToString(specifier); }
 };
 
 [[noreturn]] void BadFormat(std::string_view format) {
@@ -466,8 +467,8 @@ IntParse ParseInteger(std::string_view text, int64_t& out) {
 
 }  // namespace
 
-std::string FormatValue(const FormatArg& arg, std::string_view spec) {
-  return std::visit(ArgText{spec}, arg);
+std::string FormatValue(const FormatArg& arg, std::string_view specifier) {
+  return std::visit(ArgText{specifier}, arg);
 }
 
 std::string FormatComposite(std::string_view format, std::span<const FormatArg> args) {
@@ -496,9 +497,9 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArg> 
     if (close == std::string_view::npos) BadFormat(format);
     std::string_view item = format.substr(i + 1, close - i - 1);
     i = close;
-    std::string_view spec;
+    std::string_view specifier;
     if (const size_t colon = item.find(':'); colon != std::string_view::npos) {
-      spec = item.substr(colon + 1);
+      specifier = item.substr(colon + 1);
       item = item.substr(0, colon);
     }
     int alignment = 0;
@@ -522,7 +523,7 @@ std::string FormatComposite(std::string_view format, std::span<const FormatArg> 
           fmt::format("placeholder {{{}}} refers past the {} argument(s) given to \"{}\"", item,
                       args.size(), format));
     }
-    const std::string text = FormatValue(args[size_t(*index)], spec);
+    const std::string text = FormatValue(args[size_t(*index)], specifier);
     const size_t width = size_t(std::abs(alignment));
     const size_t length = Utf16Length(text);
     const size_t pad = width > length ? width - length : 0;

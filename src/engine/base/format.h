@@ -20,17 +20,18 @@ namespace velk {
 using FormatArg = std::variant<std::monostate, bool, int64_t, uint64_t, float, double,
                                std::string_view, DateTime>;
 
-/// Fills the numbered placeholders of `format`: "{index[,alignment][:spec]}", with "{{" and "}}"
-/// for literal braces. Alignment pads to that many UTF-16 units, on the left when positive and on
-/// the right when negative. Throws `FormatError` for a malformed format or an index beyond the
+/// Fills the numbered placeholders of `format`: "{index[,alignment][:specifier]}", with "{{" and
+/// "}}" for literal braces. Alignment pads to that many UTF-16 units, on the left when positive and
+/// on the right when negative. Throws `FormatError` for a malformed format or an index beyond the
 /// arguments.
 std::string FormatComposite(std::string_view format, std::span<const FormatArg> args);
 
-/// The text of one argument with a format spec: for numbers the standard specs C, D, E, F, G, N, P,
-/// R and X with an optional precision ("N2", "D3", "F1") or a custom pattern ("0.00", "#,##0",
-/// "0%", sections split by ';'); for dates the date patterns. Booleans print "True"/"False", null
-/// prints nothing. Throws `FormatError` for a spec that does not apply (D on a fraction).
-std::string FormatValue(const FormatArg& arg, std::string_view spec = {});
+/// The text of one argument with a format specifier: for numbers the standard specifiers C, D, E,
+/// F, G, N, P, R and X with an optional precision ("N2", "D3", "F1") or a custom pattern ("0.00",
+/// "#,##0", "0%", sections split by ';'); for dates the date patterns. Booleans print
+/// "True"/"False", null prints nothing. Throws `FormatError` for a specifier that does not apply (D
+/// on a fraction).
+std::string FormatValue(const FormatArg& arg, std::string_view specifier = {});
 
 template <class T>
 FormatArg ToFormatArg(const T& value) {

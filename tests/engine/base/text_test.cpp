@@ -61,7 +61,7 @@ TEST(Text, UnicodeClassesAndAsciiCase) {
 TEST(Format, NumberPatterns) {
   struct Case {
     FormatArg value;
-    const char* spec;
+    const char* specifier;
     const char* expected;
   };
   const Case cases[] = {
@@ -91,7 +91,7 @@ TEST(Format, NumberPatterns) {
       {std::monostate{}, "N2", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FormatValue(c.value, c.spec), c.expected) << c.spec << " " << c.expected;
+    EXPECT_EQ(FormatValue(c.value, c.specifier), c.expected) << c.specifier << " " << c.expected;
   }
   EXPECT_THROW(FormatValue(1.5, "D2"), FormatError);
   // A percentage of the largest double overflows to infinity rather than failing.

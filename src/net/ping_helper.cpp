@@ -1,0 +1,24 @@
+#include "net/ping_helper.h"
+
+#include <limits>
+
+#include "engine/io/network_status.h"
+
+int64_t PingHelper::GetRoundtripTime(const std::string& url) {
+  velk::PingResult result = velk::Ping(url, std::chrono::milliseconds(kTimeoutMs));
+  return result.replied ? result.roundTrip.count() : 0;
+}
+
+std::string PingHelper::GetFasterUrl(const std::vector<std::string>& urls) {
+  std::string faster;
+  int64_t best = std::numeric_limits<int64_t>::max();
+  for (const std::string& url : urls) {
+    int64_t time = GetRoundtripTime(url);
+    // A round trip under a millisecond reads as 0, which counts as no answer.
+    if (time != 0 && time < best) {
+      best = time;
+      faster = url;
+    }
+  }
+  return faster;
+}

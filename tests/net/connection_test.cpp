@@ -1,0 +1,207 @@
+// The connection against a real peer on loopback: key exchange, plain and ciphered requests,
+// answers, a close by the server, refusal and reconnect.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "../script/script_fixture.h"
+#include "core/prefs/u_player_prefs.h"
+#include "core/threading/loom.h"
+#include "engine/base/log.h"
+#include "engine/device/preferences.h"
+#include "engine/io/network_status.h"
+#include "game_server_peer.h"
+#include "net/net_channel.h"
+#include "net/net_manager.h"
+#include "script/lua_event_manager.h"
+#include "script/lua_manager.h"
+#include "script_events.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr const char* kMain = R"(
+events = {}
+NetSystem = {
+  OnNoticeNetState = function(state) events[#events + 1] = "state " .. state end,
+  OnNoticeNetReachChange = function(value) events[#events + 1] = "reach " .. value end,
+}
+return {
+  HandleMsg = function(num, body) events[#events + 1] = "msg " .. num .. " " .. body end,
+}
+)";
+
+Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes Joined(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts)
+    out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+class ConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UPlayerPrefs::UseStore(&prefs);
+    velk::OverrideReachability(velk::Reachability::LocalNetwork);
+    Loom::Initialize();
+    scripts.Add("main.lua", kMain);
+    scripts.Add("framework/Release.lua", "");
+    LuaManager::Instance()->Start();
+    net = NetManager::Instance();
+    net->Start();
+  }
+
+  void TearDown() override {
+    net->End();
+    if (server.joinable()) server.join();
+    Loom::DestroyCurrent();
+    velk::OverrideReachability(std::nullopt);
+    UPlayerPrefs::UseStore(nullptr);
+    EXPECT_EQ(serverError, "");
+  }
+
+  /// Runs frames of the client until `done` holds; false when it never did.
+  bool FramesUntil(const std::function<bool()>& done) {
+    // Small steps keep the connect time-out far away however slow the machine is.
+    constexpr float kStep = 0.0001f;
+    return ::FramesUntil(
+        [this] {
+          Loom::Current()->Update(kStep);
+          net->Tick(kStep);
+        },
+        done);
+  }
+
+  void Serve(std::function<void()> script) {
+    server = std::thread([this, script = std::move(script)] {
+      try {
+        script();
+      } catch (const std::exception& e) {
+        serverError = e.what();
+      }
+    });
+  }
+
+  velk::Preferences prefs{
+      (std::filesystem::temp_directory_path() / "velk-net-prefs.json").string()};
+  ScriptsInMemory scripts;
+  GameServerPeer peer;
+  std::thread server;
+  std::string serverError;
+  NetManager* net = nullptr;
+};
+
+TEST_F(ConnectionTest, ExchangesKeysThenCiphersRequestsAndDeliversAnswers) {
+  UPlayerPrefs::SetInt("willLoginArea", 77);
+  uint32_t serverId = 0;
+  GameServerPeer::ClientFrame plain, first, second;
+  uint32_t start = 0;
+  Serve([&] {
+    peer.Accept();
+    serverId = peer.ReadKeyPacket();
+    // Packets taken for sending before the key reply is accepted go out plain.
+    plain = peer.ReadPlain();
+    // The key reply and a packet in one write: the packet must not be taken for a second reply.
+    peer.Write(Joined({peer.KeyReply(), GameServerPeer::Frame(5, Text("early"))}));
+    start = peer.CounterStart();
+    first = peer.ReadCiphered(start);
+    second = peer.ReadCiphered(start + 1);
+    peer.Write(Joined({GameServerPeer::Frame(259, Text("pong")), GameServerPeer::Frame(9, {})}));
+  });
+
+  net->ConnectServer("127.0.0.1", peer.Port());
+  ASSERT_TRUE(FramesUntil([&] { return net->GetState() == ENetworkState::Connected; }));
+  // Still exchanging keys: this one goes out plain.
+  net->SendBytesMsg(0x0101, Text("plain"));
+  ASSERT_TRUE(FramesUntil([&] { return net->GetIsReady(); }));
+  net->SendBytesMsg(0x0102, Text("ping"));
+  net->SendBytesMsg(0x0103, Text("more"));
+  ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("msg 9 "); }));
+  server.join();
+
+  EXPECT_EQ(serverId, 77u);
+  EXPECT_EQ(plain.flagOrCounter, 0u);
+  EXPECT_EQ(plain.num, 0x0101);
+  EXPECT_EQ(plain.body, Text("plain"));
+  EXPECT_EQ(first.flagOrCounter, start);
+  EXPECT_EQ(first.num, 0x0102);
+  EXPECT_EQ(first.body, Text("ping"));
+  EXPECT_EQ(second.flagOrCounter, start + 1);
+  EXPECT_EQ(second.body, Text("more"));
+  EXPECT_EQ(ScriptEvents(), (std::vector<std::string>{"state 4", "state 5", "msg 5 early",
+                                                      "msg 259 pong", "msg 9 "}));
+}
+
+TEST_F(ConnectionTest, PacketsBeforeACloseReachTheScriptsAndTheClientReconnects) {
+  GameServerPeer::ClientFrame again;
+  Serve([&] {
+    peer.Accept();
+    peer.ReadKeyPacket();
+    peer.Write(Joined({peer.KeyReply(), GameServerPeer::Frame(1, Text("a")),
+                       GameServerPeer::Frame(2, Text("b")), GameServerPeer::Frame(3, Text("c"))}));
+    peer.Close();
+    peer.Accept();
+    peer.ReadKeyPacket();
+    peer.Write(peer.KeyReply());
+    again = peer.ReadCiphered(peer.CounterStart());
+    peer.Write(GameServerPeer::Frame(4, Text("back")));
+  });
+
+  net->ConnectServer("127.0.0.1", peer.Port());
+  ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("state 3"); }));
+  EXPECT_EQ(ScriptEvents(), (std::vector<std::string>{"state 4", "state 5", "msg 1 a", "msg 2 b",
+                                                      "msg 3 c", "state 3"}));
+
+  net->ConnectServer("127.0.0.1", peer.Port());
+  ASSERT_TRUE(FramesUntil([&] { return net->GetIsReady(); }));
+  net->SendBytesMsg(7, Text("again"));
+  ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("msg 4 back"); }));
+  server.join();
+  EXPECT_EQ(again.num, 7);
+  EXPECT_EQ(again.body, Text("again"));
+}
+
+TEST_F(ConnectionTest, AnEmptyFirstFrameIsTheServersRefusal) {
+  Serve([&] {
+    peer.Accept();
+    peer.ReadKeyPacket();
+    Bytes refusal = GameServerPeer::Frame(0x0203, {});
+    peer.Write(Bytes(refusal.begin(), refusal.begin() + 3));
+    peer.Write(Bytes(refusal.begin() + 3, refusal.end()));
+  });
+  net->ConnectServer("127.0.0.1", peer.Port());
+  ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("state 3"); }));
+  EXPECT_EQ(ScriptEvents(), (std::vector<std::string>{"state 4", "state 5", "state 3"}));
+  EXPECT_FALSE(net->GetIsExchangeEncrypt());
+}
+
+TEST_F(ConnectionTest, ABrokenServerLengthEndsTheConnection) {
+  velk::LogCapture log;
+  Serve([&] {
+    peer.Accept();
+    peer.ReadKeyPacket();
+    peer.Write(Joined({peer.KeyReply(), Bytes{0, 0, 0, 1, 0}}));
+  });
+  net->ConnectServer("127.0.0.1", peer.Port());
+  ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("state 3"); }));
+  EXPECT_TRUE(log.Contains("broken server stream", velk::LogLevel::Error));
+}
+
+TEST(NetChannel, DisposeIsOnceAndLaterSendsAreRefused) {
+  auto channel = NetChannel::Create();
+  channel->Dispose();
+  channel->Dispose();
+  velk::LogCapture log;
+  channel->SendMsg({});
+  EXPECT_TRUE(log.Contains("SendMsg failed because NetChannel is Disposed", velk::LogLevel::Error));
+  EXPECT_EQ(channel->Nonce(), -1);
+  EXPECT_FALSE(channel->PickMsg());
+  EXPECT_FALSE(channel->IsConnected());
+}
+
+}  // namespace

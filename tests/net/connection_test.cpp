@@ -192,6 +192,45 @@ TEST_F(ConnectionTest, ABrokenServerLengthEndsTheConnection) {
   EXPECT_TRUE(log.Contains("broken server stream", velk::LogLevel::Error));
 }
 
+TEST_F(ConnectionTest, LosingTheNetworkDisconnectsAndTellsTheScripts) {
+  Serve([&] {
+    peer.Accept();
+    peer.ReadKeyPacket();
+    peer.Write(peer.KeyReply());
+  });
+  net->ConnectServer("127.0.0.1", peer.Port());
+  ASSERT_TRUE(FramesUntil([&] { return net->GetIsReady(); }));
+  server.join();
+  velk::OverrideReachability(velk::Reachability::NotReachable);
+  // The first tick only accumulates time; the next one checks.
+  net->Tick(NetManager::kCheckNetWorkIntervalTime);
+  net->Tick(0.0f);
+  EXPECT_EQ(net->GetState(), ENetworkState::None);
+  auto events = ScriptEvents();
+  EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+            (std::vector<std::string>{"state 3", "reach 0"}));
+
+  // Without the network a connect does nothing at all.
+  net->ConnectServer("127.0.0.1", peer.Port());
+  EXPECT_EQ(net->GetState(), ENetworkState::None);
+}
+
+TEST_F(ConnectionTest, AConnectThatOutlastsItsTimeOutIsDropped) {
+  net->ConnectServer("127.0.0.1", peer.Port());
+  net->ConnectServer("127.0.0.1", peer.Port());
+  EXPECT_EQ(net->GetState(), ENetworkState::Connecting) << "a second connect does nothing";
+  net->SendBytesMsg(1, Text("dropped"));
+  net->SendExplicit("");
+  net->Tick(NetModel::kMaxConnectSeconds);
+  EXPECT_EQ(net->GetState(), ENetworkState::None);
+  // The connect's late completion finds the attempt gone.
+  for (int frame = 0; frame < 50; ++frame) {
+    Loom::Current()->Update(0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(ScriptEvents(), (std::vector<std::string>{"state 4", "state 3"}));
+}
+
 TEST(NetChannel, DisposeIsOnceAndLaterSendsAreRefused) {
   auto channel = NetChannel::Create();
   channel->Dispose();

@@ -70,19 +70,43 @@ std::string WriteAnnotations(const Module& module) {
   std::ostringstream out;
   out << "---@meta\n-- The script view of " << module.name
       << ", written by the class-table generator.\n\n";
-  std::set<std::string> nested;
+  // Namespace tables first, then classes and enumerations outer before inner, so that every
+  // table exists before a member is put in it.
+  std::set<std::string> classNames, namespaces;
   for (const Class& cls : module.classes)
-    nested.insert(cls.enums.begin(), cls.enums.end());
-  for (const Enum& info : module.enums) {
-    out << "---@enum " << info.fullName << "\n" << Path(info.fullName) << " = {\n";
-    for (const EnumEntry& entry : info.entries) {
-      out << "  " << entry.name << " = " << entry.value << ",\n";
+    classNames.insert(cls.fullName);
+  auto addPrefixes = [&](const std::string& fullName) {
+    for (size_t at = fullName.find('.'); at != std::string::npos; at = fullName.find('.', at + 1)) {
+      std::string prefix = fullName.substr(0, at);
+      if (!classNames.count(prefix)) namespaces.insert(prefix);
     }
-    out << "}\n\n";
+  };
+  for (const Class& cls : module.classes)
+    addPrefixes(cls.fullName);
+  for (const Enum& info : module.enums)
+    addPrefixes(info.fullName);
+  out << "Native = Native or {}\n";
+  for (const std::string& name : namespaces) {
+    out << Path(name) << " = " << Path(name) << " or {}\n";
   }
-  for (const Class& cls : module.classes) {
+  out << "\n";
+  auto depth = [](const std::string& name) { return std::count(name.begin(), name.end(), '.'); };
+  std::vector<const Class*> classes;
+  for (const Class& cls : module.classes)
+    classes.push_back(&cls);
+  std::stable_sort(classes.begin(), classes.end(), [&](const Class* a, const Class* b) {
+    return depth(a->fullName) < depth(b->fullName);
+  });
+  std::vector<const Enum*> enums;
+  for (const Enum& info : module.enums)
+    enums.push_back(&info);
+  std::stable_sort(enums.begin(), enums.end(), [&](const Enum* a, const Enum* b) {
+    return depth(a->fullName) < depth(b->fullName);
+  });
+  for (const Class* described : classes) {
+    const Class& cls = *described;
     out << "---@class " << cls.fullName;
-    if (!cls.baseSymbol.empty()) {
+    if (!cls.baseSymbol.empty() && cls.baseCpp != "velk::Object") {
       std::string baseName = cls.baseCpp;
       if (baseName.rfind("velk::", 0) == 0) baseName = baseName.substr(6);
       std::replace(baseName.begin(), baseName.end(), ':', '.');
@@ -132,6 +156,13 @@ std::string WriteAnnotations(const Module& module) {
     out << owner << " = {}\n\n";
     for (const auto& group : groups)
       WriteFunction(out, owner, group);
+  }
+  for (const Enum* info : enums) {
+    out << "---@enum " << info->fullName << "\n" << Path(info->fullName) << " = {\n";
+    for (const EnumEntry& entry : info->entries) {
+      out << "  " << entry.name << " = " << entry.value << ",\n";
+    }
+    out << "}\n\n";
   }
   return out.str();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -82,6 +83,31 @@ TEST(ClassTableGenerator, AnUnbindablePublicMemberFailsWithItsName) {
     }
   }
   std::filesystem::remove_all(WorkDir());
+}
+
+TEST(ClassTableGenerator, ScriptAnnotationsOfTheFixture) {
+  std::ifstream in(VELK_LUA_API);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const char* expected[] = {
+      "Native.Velk.Test = Native.Velk.Test or {}\n",
+      "---@class Velk.Test.Circle : Velk.Test.Shape\n",
+      "---@overload fun(radius?: number): Velk.Test.Circle\n",
+      "---@field Color Velk.Test.EColor\n",
+      "---@field _outline Velk.Test.Point[]\n",
+      // Overloads of one name: the first as the function, the others as overloads.
+      "---@overload fun(self, factor: number): number\n---@param factor integer\n",
+      // Out parameters are results, not parameters; by-reference ones are both.
+      "---@return boolean\n---@return Velk.Test.Point center\n"
+      "function Native.Velk.Test.Shape:TryGetCenter() end\n",
+      "function Native.Velk.Test.Shape:Grow(size, step) end\n",
+      "function Native.Velk.Test.Shape.Largest(shapes) end\n",
+      "---@enum Velk.Test.Shape.EKind\nNative.Velk.Test.Shape.EKind = {\n  Round = -1,\n",
+  };
+  for (const char* snippet : expected) {
+    EXPECT_NE(text.find(snippet), std::string::npos) << snippet;
+  }
+  // The outer table comes before what is put in it.
+  EXPECT_LT(text.find("Native.Velk.Test.Shape = {}"), text.find("Native.Velk.Test.Shape.EKind ="));
 }
 
 }  // namespace

@@ -35,13 +35,9 @@ ValueKind IntegerKind(const TypeDesc& type) {
 
 template <class T>
 void StoreChecked(const TypeDesc& type, void* at, int64_t value) {
-  if constexpr (std::is_same_v<T, uint64_t>) {
-    if (value < 0) throw OverflowError(fmt::format("{} does not fit {}", value, type.name));
-  } else {
-    if (value < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
-        value > static_cast<int64_t>(std::numeric_limits<T>::max())) {
-      throw OverflowError(fmt::format("{} does not fit {}", value, type.name));
-    }
+  if (value < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+      value > static_cast<int64_t>(std::numeric_limits<T>::max())) {
+    throw OverflowError(fmt::format("{} does not fit {}", value, type.name));
   }
   Store<T>(at, static_cast<T>(value));
 }

@@ -161,7 +161,8 @@ struct EnumInfo {
 /// another kind.
 int64_t ReadInteger(const TypeDesc& type, const void* at);
 /// Writes an integer, bool or enumeration. Throws `OverflowError` when the value does not fit the
-/// kind (a bool takes 0 or 1), `ArgumentError` for another kind.
+/// kind (a bool takes 0 or 1), `ArgumentError` for another kind. An unsigned 64-bit value is
+/// taken bit for bit, as `ReadInteger` gives it.
 void WriteInteger(const TypeDesc& type, void* at, int64_t value);
 /// Reads any number (integers, floats, enumerations, bool) as a double.
 double ReadNumber(const TypeDesc& type, const void* at);

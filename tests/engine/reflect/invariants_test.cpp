@@ -36,6 +36,8 @@ void CheckType(const TypeDesc* type, const std::string& where) {
     case ValueKind::Weak:
       // Null only for a class that no linked table describes.
       if (type->classInfo) {
+        // A class only declared where it was used is taken for an object class: it must be one.
+        EXPECT_EQ(type->classInfo->kind, ClassKind::Object);
         ASSERT_NE(type->ops, nullptr);
         EXPECT_TRUE(type->ops->getObject && type->ops->setObject);
       }

@@ -123,6 +123,12 @@ TEST(ClassTables, FieldWalkReadsAndWritesThroughOffsets) {
   const FieldInfo* color = ClassOf<Shape>().FindField("_color");
   EXPECT_THROW(WriteInteger(*color->type, color->At(static_cast<Shape*>(copy.Get())), 256),
                OverflowError);
+  // Integers keep every bit through a read and a write, also unsigned ones past 2^63.
+  constexpr TypeDesc kUInt64{.kind = ValueKind::UInt64, .size = 8, .align = 8, .name = "uint64_t"};
+  uint64_t big = ~uint64_t{0} - 1;
+  uint64_t back = 0;
+  WriteInteger(kUInt64, &back, ReadInteger(kUInt64, &big));
+  EXPECT_EQ(back, big);
   const FieldInfo* id = ClassOf<Shape>().FindField("_id");
   EXPECT_THROW(WriteNumber(*id->type, id->At(static_cast<Shape*>(copy.Get())), 1.5), OverflowError);
 }

@@ -147,6 +147,22 @@ TEST_F(NullPipelineTest, WorldAndScreenPointsConvertBothWays) {
   EXPECT_NEAR(_camera->WorldToViewportPoint({1, 7, 0}).y, 1.0f, 1e-4f);
 }
 
+TEST_F(NullPipelineTest, ShadowSlicesCoverTheirPartOfTheView) {
+  _camera->GetTransform()->SetPosition({0, 5, 0});
+  Vector3 down(0.2f, -1, 0.1f);
+  auto nearSlice = ShadowUtils::ComputeDirectionalShadowSlice(*_camera, down, 0.3f, 10.0f, 1024);
+  auto farSlice = ShadowUtils::ComputeDirectionalShadowSlice(*_camera, down, 10.0f, 40.0f, 1024);
+  EXPECT_LT(nearSlice.splitSphere.w, farSlice.splitSphere.w);
+  // A point in each slice maps into its own map, inside [0, 1] on every axis.
+  auto inside = [](const DirectionalShadowMatrices& m, Vector3 p) {
+    Vector4 c = m.worldToShadow * Vector4(p, 1.0f);
+    return c.x > 0 && c.x < 1 && c.y > 0 && c.y < 1 && c.z > 0 && c.z < 1;
+  };
+  EXPECT_TRUE(inside(nearSlice, {0, 5, 5}));
+  EXPECT_TRUE(inside(farSlice, {0, 5, 30}));
+  EXPECT_FALSE(inside(nearSlice, {0, 5, 39}));
+}
+
 TEST_F(NullPipelineTest, RendererMaterialCopyAndPropertyBlockCopies) {
   MeshRenderer* renderer = Add({0, 0, 0});
   Material* own = renderer->GetMaterial();

@@ -847,12 +847,18 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
 DirectionalShadowMatrices ShadowUtils::ComputeDirectionalShadow(const Camera& camera,
                                                                 Vector3 lightDirection,
                                                                 float distance, int resolution) {
+  return ComputeDirectionalShadowSlice(camera, lightDirection, camera.GetNearClipPlane(), distance,
+                                       resolution);
+}
+
+DirectionalShadowMatrices ShadowUtils::ComputeDirectionalShadowSlice(
+    const Camera& camera, Vector3 lightDirection, float sliceNear, float sliceFar, int resolution) {
   DirectionalShadowMatrices out;
   Transform* transform = camera.GetTransform();
   Vector3 eye = transform ? transform->GetPosition() : Vector3::Zero();
   Vector3 forward = transform ? transform->GetForward() : Vector3::Forward();
-  float nearPlane = camera.GetNearClipPlane();
-  float farPlane = std::min(camera.GetFarClipPlane(), distance);
+  float farPlane = std::max(std::min(camera.GetFarClipPlane(), sliceFar), 1e-3f);
+  float nearPlane = std::clamp(sliceNear, 0.0f, farPlane);
   // A sphere around the view slice from the near plane to the shadow distance.
   float halfHeight =
       camera.GetOrthographic()

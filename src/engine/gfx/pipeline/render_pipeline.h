@@ -85,6 +85,11 @@ struct ShadowUtils {
   static DirectionalShadowMatrices ComputeDirectionalShadow(const Camera& camera,
                                                             Vector3 lightDirection, float distance,
                                                             int resolution);
+  /// The same for one slice of the view, from `sliceNear` to `sliceFar` along it (a cascade).
+  static DirectionalShadowMatrices ComputeDirectionalShadowSlice(const Camera& camera,
+                                                                 Vector3 lightDirection,
+                                                                 float sliceNear, float sliceFar,
+                                                                 int resolution);
   /// Draws the shadow casters of a light into a depth target with its matrices and sets the
   /// shadow globals ("_MainLightShadowmapTexture", "_MainLightWorldToShadow" ...).
   static void RenderMainLightShadows(ScriptableRenderContext& context, RenderingData& data,

@@ -1,0 +1,226 @@
+// The pool family of the world's actors: `IPoolElement` (what a pooled element carries),
+// `PoolBase` (the idle cap and the registry of every live pool) and `CallablePool<T>` (the in-use
+// table and the idle list of one element kind). Owners hold their pools as members; pools own the
+// elements they keep. Main thread only.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <list>
+#include <utility>
+#include <vector>
+
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/base/object.h"
+#include "engine/base/ordered_map.h"
+
+/// An element that a pool hands out and takes back. `Destroy` is its final release, called by a
+/// pool that discards it; an implementation ends with `velk::Object::Destroy()`.
+class IPoolElement : public velk::Object {
+ public:
+  uint64_t PoolId() const { return _poolId; }
+  void PoolId(uint64_t value) { _poolId = value; }
+  bool IsInUse() const { return _isInUse; }
+  void IsInUse(bool value) { _isInUse = value; }
+  /// Game time of the last return; -1 marks an element that never expires by time.
+  float DeadLine() const { return _deadLine; }
+  void DeadLine(float value) { _deadLine = value; }
+
+  virtual void Destroy() = 0;
+
+ private:
+  uint64_t _poolId = 0;
+  bool _isInUse = false;
+  float _deadLine = 0.0f;
+};
+
+/// What the pools share: the idle cap (a base times the process-wide `capacity_factor`) and the
+/// registry through which a trim reaches every pool. A pool leaves the registry when it is
+/// destroyed or goes out of scope.
+class PoolBase {
+ public:
+  /// Set by the quality set-up from the device's memory: 1, 0 or -1.
+  inline static int capacity_factor = 1;
+
+  virtual ~PoolBase() { RemoveInst(this); }
+  PoolBase(const PoolBase&) = delete;
+  PoolBase& operator=(const PoolBase&) = delete;
+
+  int unUseMaxLength() const { return _unUseMaxBase * capacity_factor; }
+
+  virtual void Destroy() {
+    _creatIndex = 0;
+    RemoveInst(this);
+  }
+  virtual void Dispose() { Destroy(); }
+  virtual void Tick(float deltaTime) {}
+  virtual void Collect(bool all) {}
+
+  /// Trims every registered pool by half its cap, or empties every idle list.
+  static void CollectHalf() { CollectAll(false); }
+  static void CollectFull() { CollectAll(true); }
+
+  static void AppendInst(PoolBase* pool);
+  static void RemoveInst(PoolBase* pool);
+  static size_t RegisteredCount() { return _poolList.size(); }
+
+ protected:
+  PoolBase() { AppendInst(this); }
+
+  int _unUseMaxBase = 50;
+  uint64_t _creatIndex = 0;
+
+ private:
+  static void CollectAll(bool all);
+
+  inline static std::vector<PoolBase*> _poolList;
+};
+
+/// The pool of one element kind: handed-out elements by id, idle ones oldest first.
+template <class T>
+class CallablePool : public PoolBase {
+ public:
+  explicit CallablePool(int maxUnUseMaxLength) { _unUseMaxBase = maxUnUseMaxLength; }
+  ~CallablePool() override = default;
+
+  /// Adopts an element made elsewhere; it is handed out under the next id.
+  T* CacheInstance(T* instanceValue) {
+    instanceValue->PoolId(_creatIndex);
+    _usingPool.Set(_creatIndex, velk::Ref<T>(instanceValue));
+    instanceValue->IsInUse(true);
+    ++_creatIndex;
+    return instanceValue;
+  }
+
+  /// Forgets the handed-out element with this id and returns it (its flags unchanged), or null.
+  velk::Ref<T> RemoveInstance(uint64_t uid) {
+    velk::Ref<T>* found = _usingPool.Find(uid);
+    if (!found) return nullptr;
+    velk::Ref<T> element = std::move(*found);
+    _usingPool.Remove(uid);
+    return element;
+  }
+
+  /// Takes an element back: kept idle while the idle list is within the cap, else destroyed.
+  void Close(T* value) {
+    if (!value->IsInUse()) {
+      velk::LogWarning("传入已经回收的对象，以后做处理");
+      return;
+    }
+    velk::Ref<T> keep(value);
+    _usingPool.Remove(value->PoolId());
+    value->IsInUse(false);
+    if (value->DeadLine() != -1.0f) value->DeadLine(velk::Time::GameTime());
+    if (int(_unUsePool.size()) <= unUseMaxLength()) {
+      _unUsePool.push_back(std::move(keep));
+    } else {
+      value->Destroy();
+    }
+  }
+
+  /// Discards every idle element returned at or before `deadLine` (never those marked -1).
+  void CheckDeadLineElement(float deadLine) {
+    for (auto it = _unUsePool.begin(); it != _unUsePool.end();) {
+      auto next = std::next(it);
+      const float stamp = (*it)->DeadLine();
+      if (stamp != -1.0f && stamp <= deadLine) Discard(it);
+      it = next;
+    }
+  }
+
+  /// Empties the idle list of every registered pool.
+  void CloseAllUnused() { CollectFull(); }
+
+  /// Discards the oldest idle elements: all, or at most half the cap.
+  void Collect(bool all) override {
+    int count = int(_unUsePool.size());
+    if (!all) count = std::min(count, int(std::ceil(unUseMaxLength() * 0.5f)));
+    for (int i = 0; i < count && !_unUsePool.empty(); ++i)
+      Discard(_unUsePool.begin());
+  }
+
+  /// Destroys every element, handed out or idle; the pool stays usable but unregistered.
+  void Destroy() override {
+    auto used = std::move(_usingPool);
+    _usingPool.Clear();
+    for (auto& entry : used)
+      if (entry.value) entry.value->Destroy();
+    auto idle = std::move(_unUsePool);
+    _unUsePool.clear();
+    for (auto& element : idle)
+      if (element) element->Destroy();
+    PoolBase::Destroy();
+  }
+
+  int UsingCount() const { return int(_usingPool.Count()); }
+  int UnUseCount() const { return int(_unUsePool.size()); }
+
+ protected:
+  void PoolPush(T* value) { _unUsePool.push_back(velk::Ref<T>(value)); }
+  velk::Ref<T> PoolPop() {
+    velk::Ref<T> value = std::move(_unUsePool.back());
+    _unUsePool.pop_back();
+    return value;
+  }
+  void MarkInUse(T* value) {
+    _usingPool.Set(value->PoolId(), velk::Ref<T>(value));
+    value->IsInUse(true);
+  }
+  /// Renumbers the handed-out elements when the id counter reaches its end.
+  void RenumberWhenFull() {
+    if (_creatIndex < kMaxId) return;
+    _creatIndex = 0;
+    velk::OrderedMap<uint64_t, velk::Ref<T>> renumbered;
+    for (auto& entry : _usingPool) {
+      entry.value->PoolId(_creatIndex++);
+      renumbered.Set(entry.value->PoolId(), entry.value);
+    }
+    _usingPool = std::move(renumbered);
+  }
+
+  static constexpr uint64_t kMaxId = 9223372036854775807ull;
+
+  velk::OrderedMap<uint64_t, velk::Ref<T>> _usingPool;
+  std::list<velk::Ref<T>> _unUsePool;
+
+ private:
+  void Discard(typename std::list<velk::Ref<T>>::iterator it) {
+    velk::Ref<T> element = std::move(*it);
+    _unUsePool.erase(it);
+    if (element) element->Destroy();
+  }
+};
+
+/// The pool that makes its own elements with T's parameterless constructor.
+template <class T>
+class ObjectPoolManager : public CallablePool<T> {
+ public:
+  explicit ObjectPoolManager(int max_unUseMaxLength) : CallablePool<T>(max_unUseMaxLength) {}
+
+  /// Hands out the most recently returned element, or a new one; true when it was made now.
+  bool Spwan(velk::Ref<T>& value) {
+    this->RenumberWhenFull();
+    bool made = false;
+    if (this->_unUsePool.empty()) {
+      value = velk::MakeRef<T>();
+      value->PoolId(this->_creatIndex++);
+      made = true;
+    } else {
+      value = this->PoolPop();
+    }
+    this->MarkInUse(value.Get());
+    return made;
+  }
+
+  /// Hands out an idle element when there is one; never makes one.
+  bool TryOutInstance(velk::Ref<T>& value) {
+    if (this->_unUsePool.empty()) {
+      value = nullptr;
+      return false;
+    }
+    value = this->PoolPop();
+    this->MarkInUse(value.Get());
+    return true;
+  }
+};

@@ -6,6 +6,9 @@
 #   VELK_ZIP_PASSWORD       8-character password of the zipped patch manifests on the content server
 #   VELK_BUNDLE_OFFSET      length in bytes of the prefix ahead of the data in every content bundle file
 #   VELK_KEY_REPLY_MASK_HEX 32-byte mask applied to the game server's key reply (hex)
+#   VELK_CLIENT_CONFIG_PUBLIC_KEY_HEX  32-byte Ed25519 public key that signs the client
+#                           configuration script (hex); the development key pair comes from the
+#                           32-byte seed 646576656c6f706d656e742d636c69656e742d636f6e6669672d736565642100
 #
 # The defaults below are DEVELOPMENT VALUES: they are public, serve local builds, tests and the sample
 # game only, and must be replaced for any build that leaves the studio.
@@ -18,6 +21,14 @@ set(VELK_BUNDLE_OFFSET "32" CACHE STRING
 set(VELK_KEY_REPLY_MASK_HEX "6d61736b2d6f662d7468652d6b65792d7265706c792d6465762d6f6e6c792121"
     CACHE STRING "Mask of the game server's key reply, 64 hex digits (DEVELOPMENT VALUE by default)")
 
+set(VELK_CLIENT_CONFIG_PUBLIC_KEY_HEX
+    "24d42efbe519af0a1abe037be498bf169ad2b8e4c331abd3e53fe63125f7b8b6" CACHE STRING
+    "Public key of the client configuration signature, 64 hex digits (DEVELOPMENT VALUE by default)")
+
+string(LENGTH "${VELK_CLIENT_CONFIG_PUBLIC_KEY_HEX}" _len)
+if(NOT _len EQUAL 64 OR NOT VELK_CLIENT_CONFIG_PUBLIC_KEY_HEX MATCHES "^[0-9a-fA-F]+$")
+  message(FATAL_ERROR "VELK_CLIENT_CONFIG_PUBLIC_KEY_HEX must be 64 hexadecimal digits")
+endif()
 string(LENGTH "${VELK_SCRIPT_KEY_HEX}" _len)
 if(NOT _len EQUAL 64 OR NOT VELK_SCRIPT_KEY_HEX MATCHES "^[0-9a-fA-F]+$")
   message(FATAL_ERROR "VELK_SCRIPT_KEY_HEX must be 64 hexadecimal digits")

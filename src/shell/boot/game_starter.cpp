@@ -1,0 +1,121 @@
+#include "shell/boot/game_starter.h"
+
+#include "core/events/event_manager.h"
+#include "core/framework/game.h"
+#include "core/logging/logger.h"
+#include "core/threading/loom.h"
+#include "core/time/timer_system.h"
+#include "engine/base/clock.h"
+#include "engine/scene/scene_object.h"
+#include "net/net_manager.h"
+#include "script/lua_event_manager.h"
+#include "script/lua_manager.h"
+#include "shell/fsm/fsm_manager.h"
+#include "shell/fsm/states/fsm_check_res.h"
+#include "shell/fsm/states/fsm_game.h"
+#include "shell/fsm/states/fsm_login.h"
+#include "shell/fsm/states/fsm_start.h"
+#include "shell/fsm/states/fsm_update_res.h"
+#include "shell/fsm/states/screen_states.h"
+
+using Velk::Fsm::EFsmStateType;
+using Velk::Fsm::FsmManager;
+
+namespace {
+
+constexpr int32_t kEventAppPause = 9157;
+constexpr int32_t kEventAppQuit = 9158;
+
+}  // namespace
+
+void GameStarter::Start() {
+  _instance = velk::Weak<GameStarter>(this);
+  GetSceneObject()->KeepAcrossSceneLoads();
+  Logger::InitLogger();
+  // TODO(sdk): CrashReportIns::Instance()->InitCrashReport()
+  // TODO(engine/tween): InitUICustomSet(), the tween capacity of 800 tweeners and 50 sequences
+  // TODO(sdk): AnalyticsManager::TrackEvent(AnalyticsManager::EVENT_KEY_START_SDK_INIT)
+  // TODO(sdk): SDKManager::Init()
+  OnSDKManagerInit();
+}
+
+void GameStarter::OnSDKManagerInit() {
+  // TODO(sdk): PushManager::Start(), then SDKManager::ReportFunnelLog(EVENT_KEY_START_SDK_INIT)
+  InitFsmAndRun();
+  Loom::Initialize();
+  // TODO(shell): GameQuality::Init() and a GameFPS component on this object
+}
+
+void GameStarter::InitFsmAndRun() {
+  FsmManager* fsm = FsmManager::Instance();
+  fsm->AddState(new Velk::Fsm::FsmStart());
+  fsm->AddState(new Velk::Fsm::FsmCGVideo());
+  fsm->AddState(new Velk::Fsm::FsmLogin());
+  fsm->AddState(new Velk::Fsm::FsmCheckRes());
+  fsm->AddState(new Velk::Fsm::FsmUpdateRes());
+  fsm->AddState(new Velk::Fsm::FsmGame());
+  fsm->AddState(new Velk::Fsm::FsmInvalidDevice());
+  fsm->SetDefaultState(EFsmStateType::Start);
+
+  Game* game = Game::Instance();
+  // TODO(assets): game->RegisterModuleAndRun(ResManager::Instance()) ahead of the machine
+  game->RegisterModuleAndRun(fsm);
+  // TODO(engine/audio): register AudioManager and AudioListenerManager
+  // TODO(assets): ResManager::SkipCDN = SkipCDN
+}
+
+void GameStarter::Update() {
+  const float deltaTime = velk::Time::DeltaTime();
+  Game* game = Game::Instance();
+  game->Tick(deltaTime);
+  game->Update();
+  // TODO(shell): DynamicResolution::Instance()->Tick()
+  TimerSystem::Instance().Tick(deltaTime);
+  // TODO(shell): GameSettings::CheckHighFrameRate() and GameSettings::CheckDragIdle()
+}
+
+void GameStarter::LateUpdate() { Game::Instance()->LateUpdate(velk::Time::DeltaTime()); }
+
+void GameStarter::OnAppPause(bool paused) {
+  // TODO(sdk): PushManager::OnApplicationPause(paused)
+  // TODO(world/map): BigWorldInputManager::OnApplicationPause(paused)
+  EventManager* events = EventManager::Instance();
+  if (paused) {
+    events->PostMessage(EEventType::OnAppPaused);
+  } else {
+    // TODO(shell): GameSettings::OnAppResume()
+    events->PostMessage(EEventType::OnAppResume);
+  }
+  if (LuaEventManager* lua = LuaEventManager::TryInstance()) {
+    lua->SendEventToLua(kEventAppPause, velk::LuaValueList{velk::LuaValue(paused)});
+  }
+  if (NetManager* net = NetManager::TryInstance()) net->PrintSocketState();
+  // TODO(sdk): SDKManager::OnAppPause(paused)
+}
+
+void GameStarter::OnAppQuit() {
+  if (LuaEventManager* lua = LuaEventManager::TryInstance()) lua->SendEventToLua(kEventAppQuit);
+  EventManager::Instance()->PostMessage(EEventType::OnAppQuit);
+  Game::Instance()->Destroy();
+}
+
+void GameStarter::OnDestroy() {
+  // TODO(engine/gfx): UBuiltinMaterial::UnLoadBuiltinMaterials()
+  // TODO(assets): TextSettingsLoader::Destroy()
+  if (Game* game = Game::TryInstance()) game->Destroy();
+  velk::Component::OnDestroy();
+}
+
+void GameStarter::SetLanguage(const std::string& language) {
+  curLanguage = language;
+  isTh = language == "th";
+  // TODO(engine/text): add LoadThaiDictionary and UnloadThaiDictionary to the Thai text library's
+  // dictionary events
+}
+
+std::string GameStarter::LoadThaiDictionary() {
+  LuaManager* lua = LuaManager::TryInstance();
+  return lua ? lua->LoadThaiDict() : std::string();
+}
+
+void GameStarter::LogToFile(const std::string& text) {}

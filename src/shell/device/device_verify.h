@@ -1,0 +1,75 @@
+// Decides once per application version how capable the device is: its graphics-device name and
+// memory are compared with the packaged device list "Devices", and the grade is stored in the
+// preferences. The grade gives the default quality level; `Demand` separately checks the graphics
+// features the renderer cannot do without. Static; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/device/device_level.h"
+
+struct DeviceData {
+  std::string SocName;
+  std::string GpuName;
+};
+
+struct DeviceCommomData {
+  /// Megabytes, as decimal text.
+  std::string MinMemory;
+};
+
+struct DeviceLevel {
+  std::vector<DeviceData> DeviceList;
+  DeviceCommomData DeviceCommomData;
+};
+
+struct DeviceJson {
+  DeviceLevel HighDevice;
+  DeviceLevel MiddleDevice;
+  DeviceLevel LowDevice;
+  DeviceLevel BlackDevice;
+};
+
+class DeviceVerify {
+ public:
+  /// The packaged device list, a built-in text resource.
+  static constexpr const char* kDeviceInfoPath = "Devices";
+  static constexpr int64_t kBlackMemoryMb = 1499;
+
+  /// Shader level 30 or more, instancing, constant buffers and four-channel float textures.
+  static bool Demand();
+  /// Grades the device unless a grade is stored and `isForce` is false; returns the grade's
+  /// `QualityLevel`. An empty name means the device's own graphics-device name.
+  static int32_t CheckDeviceQuality(const std::string& gpuName, bool isForce);
+  static int32_t GetDefaultQualityLevel();
+  /// The stored grade; Middle when none is stored (or the stored text is unreadable).
+  static DeviceLevelEnum GetDeviceLevel();
+  /// The pool capacity factor: whole gigabytes of memory minus 1, at most 1.
+  static int32_t MemCheck();
+  /// Loads and parses the device list; a failure leaves no list.
+  static void InitDevicesList();
+
+  static int32_t SetHighQuality();
+  static int32_t SetNormalQuality();
+  static int32_t SetLowQuality();
+  static int32_t SetBlackQuality() { return SetLowQuality(); }
+
+  static bool IsContainDeviceByGpu(const DeviceLevel& deviceLevel, const std::string& gpuName);
+  static bool IsContainDeviceByMasterGpuNum(const DeviceLevel& deviceLevel,
+                                            const std::string& gpuName);
+  static bool IsContainDeviceByGpuCompareNum(const DeviceLevel& deviceLevel,
+                                             const std::string& gpuName);
+  static bool IsContainDeviceByMemory(const DeviceLevel& deviceLevel);
+  static bool IsContainDeviceByMemory(const std::string& minMemory);
+
+  /// Trimmed, without blanks, lower case, without "(tm)": the form the list is written in.
+  static std::string NormaliseGpuName(const std::string& name);
+  /// "DEVICE_LEVEL_KEY" followed by the application version.
+  static const std::string& DeviceLevelKey();
+
+ private:
+  static inline std::unique_ptr<DeviceJson> _deviceJson;
+};

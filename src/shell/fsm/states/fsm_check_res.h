@@ -1,0 +1,56 @@
+// Start-up state CheckResUpdate: the scripts give it the server's content version; it compares the
+// version list of that big version with the device's content and either goes on to the game state
+// or tells the scripts that an update is due and prepares the update's parameters (the cdnInfo
+// text), which it hands to the update state on the scripts' second message.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "shell/fsm/fsm_state.h"
+
+class IMessage;
+
+namespace Velk::Fsm {
+
+class FsmCheckRes : public FsmState {
+ public:
+  static constexpr int32_t kEventUpdateNeeded = 9503;
+  static constexpr int32_t kEventFetchFailed = 9507;
+
+  FsmCheckRes() : FsmState(EFsmStateType::CheckResUpdate) {}
+
+  /// A season warm-up has been done in this run.
+  static inline bool _hasWarmuped = false;
+
+  void Enter() override;
+  void Execute() override;
+  void Exit() override;
+  /// "1-version-season-warmup" asks for a check; "2-..." moves to the update state.
+  void ReceiveMsg(const std::string& msg) override;
+
+  void OnPatchOperationEventChange(IMessage* msg);
+  void PrepareToDownloadVersionInfo();
+  void CheckGameVersion();
+
+  /// The version directory: base URL, "/Android/", and the first two parts of the version.
+  static std::string VersionRoot(const std::string& cdnUrl, const std::string& serverVer);
+  /// "root&big,entries...&season&True|False".
+  static std::string BuildCdnInfo(const std::string& root, int32_t bigVersion,
+                                  const std::vector<std::string>& versionList,
+                                  const std::string& enterSeason, bool warmupNext);
+
+  const std::string& CdnInfo() const { return _cdnInfo; }
+  const std::string& EnterSeason() const { return _enterSeason; }
+  bool WarmupNext() const { return _warmupNext; }
+
+ private:
+  std::string _serverVer;
+  std::string _enterSeason;
+  bool _warmupNext = false;
+  bool nextToDownloadGameversion = false;
+  std::string _cdnInfo;
+};
+
+}  // namespace Velk::Fsm

@@ -1,0 +1,112 @@
+#include "shell/fsm/states/fsm_login.h"
+
+#include <filesystem>
+
+#include "core/crypto/crypt.h"
+#include "core/framework/game.h"
+#include "core/logging/logger.h"
+#include "engine/io/file_io.h"
+#include "engine/io/stores.h"
+#include "net/net_manager.h"
+#include "script/lua_event_manager.h"
+#include "script/lua_manager.h"
+#include "shell/boot/game_starter.h"
+#include "shell/fsm/states/client_config_signature.h"
+
+namespace Velk::Fsm {
+
+void FsmLogin::Enter() {
+  _tickNum = 0;
+  _failNum = 0;
+}
+
+void FsmLogin::Execute() {
+  if (++_tickNum < kCheckEvery) return;
+  _tickNum = 0;
+  if (bInit) return;
+  // TODO(assets): return here while !AssetSystem::Initialized()
+  bInit = true;
+  try {
+    RegisterLuaModules();
+  } catch (const std::exception& error) {
+    Logger::LogErrorf("Lua 虚拟机启动失败 {0}", std::string(error.what()));
+  }
+  try {
+    LoadClientParam();
+  } catch (const std::exception& error) {
+    Logger::LogError(error.what());
+  }
+  if (LuaManager* lua = LuaManager::TryInstance()) {
+    lua->CallLuaFunc("Game.SetLanguageType", {});
+    lua->CallLuaFunc("Game.ChangeFsmState", velk::LuaValueList{velk::LuaValue(1)});
+  }
+  // TODO(shell): GameQuality::SwitchDefaultQuality() and DynamicResolution::Init()
+}
+
+void FsmLogin::RegisterLuaModules() {
+  Game* game = Game::Instance();
+  game->RegisterModuleAndRun(NetManager::Instance());
+  game->RegisterModuleAndRun(LuaManager::Instance());
+  game->RegisterModuleAndRun(LuaEventManager::Instance());
+  if (GameStarter* starter = GameStarter::Instance()) {
+    starter->SetLanguage(LuaManager::Instance()->GetGameLanguage().value_or(""));
+  }
+}
+
+std::string FsmLogin::CacheFile() { return velk::Stores::PersistentFolder() + kCachePath; }
+
+bool FsmLogin::RunVerified(const std::string& text) {
+  if (!ClientConfigSignature::Verify(text)) {
+    Logger::LogError("Client configuration refused: its signature does not verify");
+    return false;
+  }
+  LuaManager* lua = LuaManager::TryInstance();
+  if (!lua || !lua->LuaEnvExist()) {
+    Logger::LogError("Client configuration not run: no script runtime");
+    return false;
+  }
+  // The script host logs a failing chunk and gives no results for it.
+  lua->LoadString(text);
+  return true;
+}
+
+void FsmLogin::LoadClientParam() {
+  const std::string path = CacheFile();
+  const std::string cached = velk::ReadFileText(path).value_or("");
+  _lastScript.clear();
+  if (!cached.empty()) {
+    std::string script;
+    if (Crypt::Base64DecodeToString(cached, script) && RunVerified(script)) {
+      _lastScript = script;
+    } else {
+      Logger::LogError("Cached client configuration unreadable; removed");
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  }
+  // TODO(sdk): SDKManager::SendRequest(12, SDKManager::GetCdnUrl() + "/clientCfg.txt", "", true,
+  // nullptr, answer) as a task; the answer goes to OnClientParamAnswer
+}
+
+void FsmLogin::OnClientParamAnswer(bool succeeded, const std::string& text) {
+  if (!succeeded) {
+    if (++_failNum > kMaxFailures) return;
+    try {
+      LoadClientParam();
+    } catch (const std::exception& error) {
+      Logger::LogError(error.what());
+    }
+    return;
+  }
+  _failNum = 0;
+  if (text.empty() || text == _lastScript) return;
+  if (!ClientConfigSignature::Verify(text)) {
+    Logger::LogError("Downloaded client configuration refused: its signature does not verify");
+    return;
+  }
+  velk::WriteFileReplacing(CacheFile(), Crypt::Base64Encode(text));
+  _lastScript = text;
+  RunVerified(text);
+}
+
+}  // namespace Velk::Fsm

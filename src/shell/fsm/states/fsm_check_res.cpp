@@ -4,21 +4,11 @@
 #include "engine/base/error.h"
 #include "shell/boot/game_starter.h"
 #include "shell/fsm/fsm_manager.h"
+#include "shell/fsm/states/message_fields.h"
 
 namespace Velk::Fsm {
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  size_t from = 0;
-  for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, from)) {
-    parts.push_back(text.substr(from, at - from));
-    from = at + 1;
-  }
-  parts.push_back(text.substr(from));
-  return parts;
-}
 
 int32_t ParseInt(const std::string& text) {
   size_t used = 0;
@@ -50,9 +40,9 @@ void FsmCheckRes::Execute() {
 
 void FsmCheckRes::ReceiveMsg(const std::string& msg) {
   if (msg.starts_with("1-")) {
-    const std::vector<std::string> fields = Split(msg, '-');
+    const std::vector<std::string> fields = SplitFields(msg, '-');
     if (fields.size() < 4) throw velk::ArgumentError("version check message needs four fields");
-    const std::vector<std::string> version = Split(fields[1], '.');
+    const std::vector<std::string> version = SplitFields(fields[1], '.');
     if (version.size() != 3) throw velk::ArgumentError("server version needs three parts");
     ParseInt(version[2]);
     _serverVer = fields[1];
@@ -87,7 +77,7 @@ void FsmCheckRes::CheckGameVersion() {
 }
 
 std::string FsmCheckRes::VersionRoot(const std::string& cdnUrl, const std::string& serverVer) {
-  const std::vector<std::string> version = Split(serverVer, '.');
+  const std::vector<std::string> version = SplitFields(serverVer, '.');
   if (version.size() != 3) throw velk::ArgumentError("server version needs three parts");
   return cdnUrl + "/Android/" + version[0] + "/" + version[1];
 }

@@ -7,6 +7,7 @@
 #include "engine/base/error.h"
 #include "script/lua_manager.h"
 #include "shell/fsm/fsm_manager.h"
+#include "shell/fsm/states/message_fields.h"
 
 namespace Velk::Fsm {
 
@@ -44,13 +45,7 @@ void FsmUpdateRes::Enter() {
 
 void FsmUpdateRes::ReceiveMsg(const std::string& msg) {
   try {
-    std::vector<std::string> fields;
-    size_t from = 0;
-    for (size_t at = msg.find('&'); at != std::string::npos; at = msg.find('&', from)) {
-      fields.push_back(msg.substr(from, at - from));
-      from = at + 1;
-    }
-    fields.push_back(msg.substr(from));
+    const std::vector<std::string> fields = SplitFields(msg, '&');
     if (msg.empty() || fields.size() < 4) throw velk::FormatError("cdnInfo needs four fields");
     const std::string season = TrimSeasonMark(fields[2]);
     size_t used = 0;

@@ -343,17 +343,19 @@ class Reader {
       const char* kind = record == "velk::Ref" ? "Ref" : "Weak";
       return ObjectType(kind, TemplateArg(canonical, 0), why);
     }
-    if (record == "velk::Delegate") {
+    if (record == "velk::Delegate" || record == "velk::MulticastDelegate") {
+      const bool event = record == "velk::MulticastDelegate";
       CXType signature = clang_getCanonicalType(TemplateArg(canonical, 0));
       if (signature.kind != CXType_FunctionProto) {
         why = "a delegate needs a function signature";
         return nullptr;
       }
       Type described;
-      described.kind = "Delegate";
+      described.kind = event ? "Event" : "Delegate";
       described.cpp = cpp;
       described.lua = "function";
-      described.ops = "&velk::reflect::kDelegateOps<" + cpp + ">";
+      described.ops =
+          std::string("&velk::reflect::k") + (event ? "Event" : "Delegate") + "Ops<" + cpp + ">";
       CXType result = clang_getResultType(signature);
       if (result.kind == CXType_LValueReference || result.kind == CXType_RValueReference) {
         why = "a delegate returns a value, not a reference";

@@ -52,6 +52,7 @@ enum class ValueKind : uint8_t {
   Optional,    // std::optional of `element`: a list of at most one (nil when empty)
   Variant,     // std::variant of `alternatives` (std::monostate is Void: nil)
   Delegate,    // velk::Delegate<R(A...)>: `element` is R (null for void), `alternatives` the A...
+  Event,       // velk::MulticastDelegate<void(A...)>: `alternatives` the A...
 };
 
 /// True for the integer kinds (not Bool, not Enum).
@@ -110,6 +111,11 @@ struct TypeOps {
   const DynamicCallable* (*callable)(const void* at) = nullptr;
   void (*callDelegate)(const void* at, void* const* args, void* result) = nullptr;
   bool (*isBound)(const void* at) = nullptr;
+
+  // Event: adds a body to the list (duplicates allowed) and takes away the last one equal to
+  // `body`; `callDelegate` calls them all in order and `isBound` tells whether any is listed.
+  void (*addCallable)(void* at, std::shared_ptr<const DynamicCallable> body) = nullptr;
+  bool (*removeCallable)(void* at, const DynamicCallable& body) = nullptr;
 };
 
 struct TypeDesc {

@@ -275,6 +275,46 @@ struct DelegateOps<Delegate<R(A...)>> {
 template <class D>
 inline constexpr const TypeOps& kDelegateOps = DelegateOps<D>::kOps;
 
+template <class E>
+struct EventOps;
+
+template <class... A>
+struct EventOps<MulticastDelegate<void(A...)>> {
+  using E = MulticastDelegate<void(A...)>;
+  using Single = Delegate<void(A...)>;
+  using Body = typename DelegateOps<Single>::Body;
+
+  template <size_t... I>
+  static void CallWith(const E& event, void* const* args, std::index_sequence<I...>) {
+    event(*static_cast<std::remove_reference_t<A>*>(args[I])...);
+  }
+
+  static constexpr TypeOps kOps{
+      .construct = &Construct<E>,
+      .destroy = &Destroy<E>,
+      .copy = &Copy<E>,
+      .callDelegate =
+          [](const void* at, void* const* args, void*) {
+            CallWith(*static_cast<const E*>(at), args, std::index_sequence_for<A...>());
+          },
+      .isBound = [](const void* at) { return !static_cast<const E*>(at)->Empty(); },
+      .addCallable =
+          [](void* at, std::shared_ptr<const DynamicCallable> body) {
+            if (body)
+              static_cast<E*>(at)->Add(Single(std::make_shared<const Body>(std::move(body))));
+          },
+      .removeCallable = [](void* at, const DynamicCallable& body) -> bool {
+        // A probe that holds the body without owning it: events compare bodies by `Equals`.
+        std::shared_ptr<const DynamicCallable> probe(std::shared_ptr<void>(), &body);
+        return static_cast<E*>(at)->Remove(Single(std::make_shared<const Body>(std::move(probe))));
+      },
+  };
+};
+
+/// Events: scripts add and remove functions; a call reaches every listed one.
+template <class E>
+inline constexpr const TypeOps& kEventOps = EventOps<E>::kOps;
+
 template <class T>
 void* FromObject(Object* object) {
   return static_cast<T*>(object);

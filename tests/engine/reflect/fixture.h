@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/delegate.h"
 #include "engine/base/object.h"
 #include "engine/reflect/macros.h"
 
@@ -62,6 +63,8 @@ class VELK_REFLECT Circle : public Shape {
   explicit Circle(float radius = 1.0f) : _radius(radius) {}
   float Area() const override;
   float Radius() const { return _radius; }
+
+  velk::MulticastDelegate<void(float)> resized;
 
  private:
   VELK_FIELD float _radius;

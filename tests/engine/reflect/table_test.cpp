@@ -223,6 +223,48 @@ TEST(ClassTables, PropertiesConstantsAndEnumerations) {
   EXPECT_EQ(kinds->FindName("Round")->value, -1);
 }
 
+// Stands in for a script function: records what it is called with.
+class Recorder : public DynamicCallable {
+ public:
+  explicit Recorder(std::vector<float>* calls) : _calls(calls) {}
+  void Call(void* const* args, void*) const override {
+    _calls->push_back(*static_cast<float*>(args[0]));
+  }
+  bool Alive() const override { return true; }
+  bool Equals(const DynamicCallable& other) const override { return this == &other; }
+
+ private:
+  std::vector<float>* _calls;
+};
+
+TEST(ClassTables, EventsTakeAndDropFunctions) {
+  const FieldInfo* resized = ClassOf<Circle>().FindField("resized");
+  ASSERT_NE(resized, nullptr);
+  ASSERT_EQ(resized->type->kind, ValueKind::Event);
+  ASSERT_EQ(resized->type->alternativeCount, 1u);
+  EXPECT_EQ(resized->type->alternatives[0]->kind, ValueKind::Float);
+  Ref<Circle> circle = MakeRef<Circle>();
+  void* event = resized->At(circle.Get());
+  const TypeOps& ops = *resized->type->ops;
+  std::vector<float> calls;
+  auto first = std::make_shared<Recorder>(&calls);
+  auto second = std::make_shared<Recorder>(&calls);
+  ops.addCallable(event, first);
+  ops.addCallable(event, second);
+  EXPECT_TRUE(ops.isBound(event));
+  // Native callers and the table's call reach every listed function.
+  circle->resized(1.0f);
+  float size = 2.0f;
+  void* args[] = {&size};
+  ops.callDelegate(event, args, nullptr);
+  EXPECT_EQ(calls, (std::vector<float>{1.0f, 1.0f, 2.0f, 2.0f}));
+  EXPECT_TRUE(ops.removeCallable(event, *first));
+  EXPECT_FALSE(ops.removeCallable(event, *first));
+  circle->resized(3.0f);
+  EXPECT_EQ(calls.back(), 3.0f);
+  EXPECT_EQ(calls.size(), 5u);
+}
+
 TEST(ClassTables, MembersOfATemplateBaseBelongToTheMarkedClass) {
   using Velk::Test::Palette;
   const ClassInfo& palette = ClassOf<Palette>();

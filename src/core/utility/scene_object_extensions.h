@@ -1,0 +1,68 @@
+// Small operations on scene nodes, scene objects and colours, mostly for the scripts: showing and
+// hiding panels, and reading and writing a node's position, rotation and scale as plain numbers.
+// Angles are degrees.
+#pragma once
+
+#include "engine/math/color.h"
+#include "engine/reflect/macros.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+namespace velk {
+class Component;
+class SceneObject;
+class Transform;
+}  // namespace velk
+
+class VELK_REFLECT SceneObjectExtensions {
+ public:
+  // TODO(engine/tween): InitUICustomSet sets the tween capacity to 800 tweens and 50 sequences.
+  // TODO(ui/kit): GetArtPathRoute, SetRectTransformSize, AnchorPosX, AnchorPosY and SetPivot work
+  // on UI rectangles and stop at a UIPanelManifest.
+
+  /// Shows or hides; null does nothing.
+  static void SetUIActive(velk::SceneObject* go, bool visible);
+  VELK_NATIVE static void SetUIActive(velk::Transform* node, bool visible);
+  VELK_NATIVE static void SetUIActive(velk::Component* component, bool visible);
+  /// Whether the node's object and all its ancestors are active.
+  static bool IsUIActive(velk::Transform* node);
+  /// Parent steps from `node` up to `root` (itself or an ancestor).
+  static int CalReleativeDepthWithRoot(velk::Transform* node, velk::Transform* root);
+
+  static void GetTransformWorldPos(velk::Transform* node, float& x, float& y, float& z);
+  static void GetTransformLocalPos(velk::Transform* node, float& x, float& y, float& z);
+  static void GetTransformForward(velk::Transform* node, float& x, float& y, float& z);
+  static void GetTransformUp(velk::Transform* node, float& x, float& y, float& z);
+  /// World rotation, each angle in [0, 360).
+  static void GetTransformEuler(velk::Transform* node, float& x, float& y, float& z);
+  static void GetTransformLocalEuler(velk::Transform* node, float& x, float& y, float& z);
+  static void GetTransformScale(velk::Transform* node, float& x, float& y, float& z);
+  static void SetTransformPos(velk::Transform* node, float x, float y, float z);
+  static void SetTransformLocalPos(velk::Transform* node, float x, float y, float z);
+  static void SetTransformScale(velk::Transform* node, float x, float y, float z);
+  static void SetTransformForward(velk::Transform* node, float x, float y, float z);
+  static void SetTransformUp(velk::Transform* node, float x, float y, float z);
+  static void SetTransformRotation(velk::Transform* node, float x, float y, float z);
+  static void SetTransformLocalRotation(velk::Transform* node, float x, float y, float z);
+  /// Rotates about the world axes.
+  static void SetTransformRotate(velk::Transform* node, float x, float y, float z);
+  /// Rotates about the node's own axes.
+  static void SetTransformSelfRotate(velk::Transform* node, float x, float y, float z);
+  static void SetTransformLocalEuler(velk::Transform* node, float x, float y, float z);
+
+  static bool Color32Equal(velk::Color32 color, velk::Color32 otherColor);
+
+  /// The T of the object or of its nearest ancestor that has one, active or not.
+  template <class T>
+  VELK_NATIVE static T* GetComponentInParentIngoreHide(velk::SceneObject* go);
+};
+
+template <class T>
+T* SceneObjectExtensions::GetComponentInParentIngoreHide(velk::SceneObject* go) {
+  for (velk::SceneObject* current = go; current;) {
+    if (T* found = current->GetComponent<T>()) return found;
+    velk::Transform* parent = current->GetTransform()->GetParent();
+    current = parent ? parent->GetSceneObject() : nullptr;
+  }
+  return nullptr;
+}

@@ -86,6 +86,35 @@ class ObjectHeap {
   static size_t LiveCount();
 };
 
+namespace detail {
+// The count is the object's own, even when a class names a method of its own `AddRef` or `Release`
+// (an asset reference's release, say): such a method hides the object's from a plain call.
+template <class T>
+void AddOwner(T* object) noexcept {
+  if constexpr (std::is_base_of_v<Object, T>) {
+    static_cast<const Object*>(object)->AddRef();
+  } else {
+    object->AddRef();
+  }
+}
+template <class T>
+void DropOwner(T* object) noexcept {
+  if constexpr (std::is_base_of_v<Object, T>) {
+    static_cast<const Object*>(object)->Release();
+  } else {
+    object->Release();
+  }
+}
+template <class T>
+ObjectHandle HandleOf(const T* object) noexcept {
+  if constexpr (std::is_base_of_v<Object, T>) {
+    return static_cast<const Object*>(object)->Handle();
+  } else {
+    return object->Handle();
+  }
+}
+}  // namespace detail
+
 /// An owning reference. Tests false when empty or when the object was destroyed.
 template <class T>
 class Ref {
@@ -94,7 +123,7 @@ class Ref {
   Ref(std::nullptr_t) noexcept {}
   /// Takes a new reference to an object (which may already have owners).
   explicit Ref(T* object) noexcept : _ptr(object) {
-    if (_ptr) _ptr->AddRef();
+    if (_ptr) detail::AddOwner(_ptr);
   }
   Ref(const Ref& other) noexcept : Ref(other._ptr) {}
   Ref(Ref&& other) noexcept : _ptr(std::exchange(other._ptr, nullptr)) {}
@@ -103,7 +132,7 @@ class Ref {
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(Ref<U>&& other) noexcept : _ptr(other.Detach()) {}
   ~Ref() {
-    if (_ptr) _ptr->Release();
+    if (_ptr) detail::DropOwner(_ptr);
   }
 
   Ref& operator=(Ref other) noexcept {
@@ -142,7 +171,7 @@ class Weak {
  public:
   Weak() noexcept = default;
   Weak(std::nullptr_t) noexcept {}
-  Weak(const T* object) noexcept : _handle(object ? object->Handle() : ObjectHandle{}) {}
+  Weak(const T* object) noexcept : _handle(object ? detail::HandleOf(object) : ObjectHandle{}) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Weak(const Ref<U>& ref) noexcept : Weak(static_cast<const T*>(ref.Get())) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>

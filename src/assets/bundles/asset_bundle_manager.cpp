@@ -1,0 +1,160 @@
+#include "assets/bundles/asset_bundle_manager.h"
+
+#include "assets/patch/patch_helper.h"
+#include "assets/system/asset_path_helper.h"
+#include "core/defines/res_define.h"
+#include "core/io/u_file.h"
+#include "core/logging/logger.h"
+#include "engine/base/error.h"
+#include "engine/io/file_io.h"
+
+namespace Velk::Res {
+
+namespace {
+
+std::function<int32_t()>& SeasonCountSource() {
+  static std::function<int32_t()> source;
+  return source;
+}
+
+std::function<int32_t()>& LocalVersionSource() {
+  static std::function<int32_t()> source;
+  return source;
+}
+
+}  // namespace
+
+void AssetBundleManager::SetSeasonCountSource(std::function<int32_t()> source) {
+  SeasonCountSource() = std::move(source);
+}
+
+void AssetBundleManager::SetLocalResourceVersionSource(std::function<int32_t()> source) {
+  LocalVersionSource() = std::move(source);
+}
+
+std::string AssetBundleManager::SeasonKey(int32_t season) { return "s" + std::to_string(season); }
+
+void AssetBundleManager::Init(std::set<std::string> keys) {
+  bInit = false;
+  variantKeys = std::move(keys);
+  _routines.Stop(_reading);
+  // TODO(core): TaskManager::Instance()->CreateTask(InitializeAsync(), finish) where finish calls
+  // ResManager::LoadPipelineAsset(ResDefine::PipelineAssetPath)
+  _reading = _routines.Start(InitializeAsync(), this);
+}
+
+void AssetBundleManager::Update() { _routines.Update(); }
+
+velk::Routine AssetBundleManager::InitializeAsync() {
+  const std::string fileName =
+      ResDefine::GetPatchManifestFileName(ResDefine::ResQuality::Default_HD, false);
+  const std::string address = AssetPathHelper::MakeStreamingLoadPath(fileName);
+  // TODO(assets): read through WebGetRequest once web requests exist, as packaged folders of
+  // other platforms are not plain folders
+  std::optional<velk::Bytes> packaged;
+  try {
+    packaged = velk::ReadFileBytes(address);
+  } catch (const velk::IoError&) {
+  }
+  if (!packaged) {
+    Logger::LogError("Fatal error : Failed download file : " + address);
+    co_return;
+  }
+  try {
+    appPatchManifest = Patch::PatchManifest::Deserialize(*packaged, false);
+  } catch (const std::exception& error) {
+    Logger::LogError("Fatal error : " + address + " : " + error.what());
+    co_return;
+  }
+  Logger::LogError("[Season] " + address + " Loaded");
+  co_yield velk::NextFrame{};
+
+  // The local set is read afresh from the sandbox every time: after the sandbox was wiped, a
+  // manifest kept from before would point at files that are gone.
+  localPatchManifest.Clear();
+  const int32_t seasons = SeasonCountSource() ? SeasonCountSource()() : 1;
+  for (int32_t season = 0; season < seasons; ++season) {
+    if (!Patch::PatchHelper::CheckSandboxPatchManifestFileExist(season)) continue;
+    const std::string path = Patch::PatchHelper::SandboxPatchManifestFilePath(season);
+    try {
+      std::optional<UFile::Bytes> bytes = UFile::ReadFile(path);
+      if (!bytes) continue;
+      const std::string key = SeasonKey(season);
+      if (localPatchManifest.Contains(key)) continue;
+      localPatchManifest.Set(key, Patch::PatchManifest::Deserialize(*bytes, false));
+      Logger::LogError("[Season]PatchManifest: " + path + " loaded");
+    } catch (const std::exception& error) {
+      Logger::LogWarning("[Season]PatchManifest: " + path + " skipped: " + error.what());
+      continue;
+    }
+    co_yield velk::NextFrame{};
+  }
+  if (!localPatchManifest.Contains(SeasonKey(0))) {
+    localPatchManifest.Set(SeasonKey(0), appPatchManifest);
+  }
+  // TODO(assets): ResManager::WarmUpResourceShaderProgressive("__res_svc", 5), then
+  // ResManager::LoadAllShaderProgressive(5) and TextSettingsLoader::LoadAsset()
+  // TODO(sdk): CrashReportIns::SetCrashReportAppVersion(GetLocalResourceVersion())
+  co_yield velk::NextFrame{};
+  bInit = true;
+}
+
+const Patch::PatchElement* AssetBundleManager::Lookup(const Patch::PatchManifest& manifest,
+                                                      const std::string& manifestPath) const {
+  if (!variantKeys.empty()) {
+    if (auto variants = manifest.variantElements.find(manifestPath);
+        variants != manifest.variantElements.end()) {
+      for (size_t index : variants->second) {
+        const Patch::PatchElement& element = manifest.ElementList[index];
+        if (variantKeys.contains(element.vn)) return &element;
+      }
+    }
+  }
+  return manifest.Find(manifestPath);
+}
+
+const Patch::PatchElement* AssetBundleManager::GetLocalPathElementInfo(
+    const std::string& manifestPath) const {
+  for (const auto& entry : localPatchManifest) {
+    if (!entry.value) continue;
+    if (const auto* element = Lookup(*entry.value, manifestPath)) return element;
+  }
+  return nullptr;
+}
+
+const Patch::PatchElement* AssetBundleManager::GetAPPPathElementInfo(
+    const std::string& manifestPath) const {
+  return appPatchManifest ? Lookup(*appPatchManifest, manifestPath) : nullptr;
+}
+
+bool AssetBundleManager::CheckPatchInLocalPath(const std::string& manifestPath) const {
+  const Patch::PatchElement* local = GetLocalPathElementInfo(manifestPath);
+  if (!local) return false;
+  const Patch::PatchElement* packaged = GetAPPPathElementInfo(manifestPath);
+  return !packaged || packaged->ver < local->ver || local->isDlc;
+}
+
+bool AssetBundleManager::CheckAssetExist(const std::string& manifestPath) const {
+  const Patch::PatchElement* packaged = GetAPPPathElementInfo(manifestPath);
+  if (packaged && !packaged->isDlc) return true;
+  return GetLocalPathElementInfo(manifestPath) != nullptr;
+}
+
+void AssetBundleManager::UpdateLocalPatchManifest() {
+  for (const auto& entry : remotePatchManifest) {
+    localPatchManifest.Set(entry.key, entry.value);
+  }
+  remotePatchManifest.Clear();
+  // TODO(sdk): CrashReportIns::SetCrashReportAppVersion(GetLocalResourceVersion())
+}
+
+int32_t AssetBundleManager::GetLocalResourceVersion() const {
+  // TODO(sdk): SDKManager::Instance()->GameConfig.ResourceVersion, installed through the source
+  return LocalVersionSource() ? LocalVersionSource()() : 0;
+}
+
+int32_t AssetBundleManager::GetAppResourceVersion() const {
+  return appPatchManifest ? appPatchManifest->ResourceVersion : 0;
+}
+
+}  // namespace Velk::Res

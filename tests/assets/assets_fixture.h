@@ -1,0 +1,109 @@
+// A fresh asset system for one test: packaged and persistent folders in a temporary folder, a
+// manual clock, an empty registry and bundle manager, and helpers that write content bundles with
+// their prefix and list them in the packaged manifest.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "assets/bundles/asset_bundle_manager.h"
+#include "assets/patch/patch_manifest.h"
+#include "assets/system/asset_system.h"
+#include "assets/system/decrypt_services.h"
+#include "core/defines/res_define.h"
+#include "engine/base/clock.h"
+#include "engine/content/bundle_writer.h"
+#include "engine/io/stores.h"
+
+namespace assets_test {
+
+class AssetsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velk-assets-XXXXXX").string();
+    _root = mkdtemp(pattern.data());
+    std::filesystem::create_directories(_root + "/packaged");
+    velk::Stores::Configure({_root + "/packaged", _root + "/data", _root + "/data/.temp"});
+    velk::Time::SetSource(&_clock);
+    Velk::Res::AssetSystem::ResetForTests();
+    if (auto* old = Velk::Res::AssetBundleManager::TryInstance()) old->Dispose();
+    _packaged = velk::MakeRef<Velk::Res::Patch::PatchManifest>();
+    Bundles()->appPatchManifest = _packaged;
+    Bundles()->localPatchManifest.Set("s0", _packaged);
+  }
+  void TearDown() override {
+    Velk::Res::AssetSystem::ResetForTests();
+    if (auto* old = Velk::Res::AssetBundleManager::TryInstance()) old->Dispose();
+    velk::ObjectHeap::FlushFrameEnd();
+    velk::Time::SetSource(nullptr);
+    std::error_code error;
+    std::filesystem::remove_all(_root, error);
+  }
+
+  static Velk::Res::AssetBundleManager* Bundles() {
+    return Velk::Res::AssetBundleManager::Instance();
+  }
+
+  /// Bundle mode with the standard decryption service, without reading manifests from disk.
+  void UseBundleMode() {
+    Velk::Res::AssetSystem::ResetForTests();
+    Velk::Res::AssetSystem::Initialize("Assets/Works/Resources",
+                                       Velk::Res::EAssetLoadMode::ResourceMode,
+                                       ResDefine::ResQuality::Default_HD, new AssetsDecrypter());
+    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::BundleMode);
+  }
+
+  /// Writes a bundle with `entries` (name, text) behind the content prefix into `folder` under
+  /// the element's address, and returns its record (listed in `manifest` when given).
+  Velk::Res::Patch::PatchElement WriteBundle(
+      const std::string& folder, const std::string& path,
+      const std::vector<std::pair<std::string, std::string>>& entries,
+      std::vector<std::string> deps = {}, int32_t version = 1,
+      Velk::Res::Patch::PatchManifest* manifest = nullptr) {
+    velk::BundleWriter writer;
+    for (const auto& [name, text] : entries)
+      writer.Add(name, velk::AssetKind::Text, text);
+    Velk::Res::Patch::PatchElement element(path, "", 0, version, std::move(deps), "qz", 0, false,
+                                           {});
+    const std::string file = folder + "/" + element.addr;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::vector<std::byte> prefix(static_cast<size_t>(ResDefine::AssetOffsetCrypt()),
+                                  std::byte{0x5a});
+    uint32_t crc = 0;
+    EXPECT_TRUE(writer.WriteFile(file, prefix, &crc));
+    element.crc = crc;
+    element.size = static_cast<int64_t>(std::filesystem::file_size(file));
+    if (manifest) {
+      manifest->ElementList.push_back(element);
+      manifest->BuildTables();
+    }
+    return element;
+  }
+  Velk::Res::Patch::PatchElement Packaged(
+      const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+      std::vector<std::string> deps = {}) {
+    return WriteBundle(_root + "/packaged", path, entries, std::move(deps), 1, _packaged.Get());
+  }
+
+  /// Polls the registry until `done` holds; bundles open on worker threads.
+  static bool PollUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200000; ++i) {
+      Velk::Res::AssetSystem::UpdatePoll();
+      if (done()) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  }
+
+  std::string _root;
+  velk::ManualTimeSource _clock;
+  velk::Ref<Velk::Res::Patch::PatchManifest> _packaged;
+};
+
+}  // namespace assets_test

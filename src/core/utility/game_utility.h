@@ -126,6 +126,14 @@ class VELK_REFLECT GameUtility {
 
   // Meshes, sizes and scene objects.
   VELK_NATIVE static velk::Ref<velk::Mesh> CreateQuadeMesh(float scale, bool isNeedNT);
+  /// The size of a box around the renderer boxes of the object and its descendants, grown from
+  /// their summed centres over the number of direct children.
+  VELK_NATIVE static velk::Vector3 CalBounds(velk::SceneObject* go);
+  /// The size of a box around the origin and every mesh vertex of the object and its descendants,
+  /// in world space; zero for a missing object.
+  VELK_NATIVE static velk::Vector3 GetPrefabSize(velk::SceneObject* go);
+  // TODO(ui/kit): CalculateRelativeRect bounds a UI rectangle's corners in a root's local plane.
+  // TODO(engine/anim): GetAnimationState reads a state of a legacy animation component.
   VELK_NATIVE static velk::Transform* InstanceSceneObject(velk::Transform* parent,
                                                           const std::string& name);
   VELK_NATIVE static velk::Transform* InstanceSceneObject(velk::SceneObject* go,

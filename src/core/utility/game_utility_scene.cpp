@@ -13,6 +13,8 @@
 #include "engine/base/error.h"
 #include "engine/base/text.h"
 #include "engine/gfx/camera.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/renderer.h"
 #include "engine/io/file_io.h"
 #include "engine/io/stores.h"
 #include "engine/math/quaternion.h"
@@ -88,6 +90,42 @@ void GameUtility::ControlAddtiveSceneCamera(bool visible) {
   AdditiveSceneCameraVisible message;
   message.visible = visible;
   EventManager::Instance()->PostMessage(EEventType::ControlAdditiveSceneCam, &message);
+}
+
+velk::Vector3 GameUtility::CalBounds(velk::SceneObject* go) {
+  if (!go) throw velk::NullReferenceError("CalBounds: no object");
+  const std::vector<velk::Renderer*> renderers = go->GetComponentsInChildren<velk::Renderer>();
+  std::vector<velk::Bounds> boxes;
+  velk::Vector3 sum;
+  for (velk::Renderer* renderer : renderers) {
+    boxes.push_back(renderer->GetBounds());
+    sum += boxes.back().center;
+  }
+  const int children = std::max(go->GetTransform()->ChildCount(), 1);
+  // The starting centre stays part of the box even when it lies outside every renderer.
+  velk::Bounds box(sum / float(children), velk::Vector3());
+  for (const velk::Bounds& each : boxes) {
+    box.Encapsulate(each.Min());
+    box.Encapsulate(each.Max());
+  }
+  return box.Size();
+}
+
+velk::Vector3 GameUtility::GetPrefabSize(velk::SceneObject* go) {
+  if (!go) return {};
+  velk::Bounds box{velk::Vector3{}, velk::Vector3{}};
+  const auto add = [&box](const velk::Mesh* mesh, const velk::Transform* node) {
+    if (!mesh) return;
+    const velk::Matrix4x4 toWorld = node->GetLocalToWorldMatrix();
+    for (velk::Vector3 vertex : mesh->GetVertices())
+      box.Encapsulate(toWorld.MultiplyPoint3x4(vertex));
+  };
+  for (velk::MeshFilter* filter : go->GetComponentsInChildren<velk::MeshFilter>())
+    add(filter->GetSharedMesh(), filter->GetTransform());
+  for (velk::SkinnedMeshRenderer* skinned :
+       go->GetComponentsInChildren<velk::SkinnedMeshRenderer>())
+    add(skinned->GetSharedMesh(), skinned->GetTransform());
+  return box.Max() - box.Min();
 }
 
 velk::Transform* GameUtility::InstanceSceneObject(velk::Transform* parent,

@@ -6,10 +6,13 @@
 #include <unordered_map>
 
 #include "core/utility/dictionary_ext.h"
+#include "core/utility/game_utility.h"
 #include "core/utility/scene_object_extensions.h"
 #include "core/utility/u_engine_tools.h"
 #include "core/utility/u_helper.h"
 #include "engine/base/error.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/renderer.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
@@ -86,6 +89,21 @@ TEST(DictionaryExtTest, MergesMissingKeysAndPicksTheFirst) {
   EXPECT_EQ(DictionaryExt::GetFirstElement(std::set<int>{}), 0);
   EXPECT_EQ(DictionaryExt::GetFirstElement(std::set<Marker*>{}), nullptr);
   EXPECT_EQ(DictionaryExt::GetFirstElement(std::set<int>{5, 3}), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HierarchyTest, ModelSizes) {
+  c->GetTransform()->SetLocalPosition({0.0f, 5.0f, 0.0f});
+  c->AddComponent<velk::MeshFilter>()->SetSharedMesh(
+      GameUtility::CreateQuadeMesh(2.0f, false).Get());
+  c->AddComponent<velk::MeshRenderer>();
+  // Measured from the origin: the model floats 5 above it.
+  EXPECT_EQ(GameUtility::GetPrefabSize(a), velk::Vector3(2.0f, 5.0f, 2.0f));
+  EXPECT_EQ(GameUtility::GetPrefabSize(nullptr), velk::Vector3());
+  EXPECT_EQ(GameUtility::CalBounds(b), velk::Vector3(2.0f, 0.0f, 2.0f));
 }
 
 }  // namespace

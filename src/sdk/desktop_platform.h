@@ -1,0 +1,40 @@
+// Answers for the platform classes that the SDK layer calls, for desktop builds, tests and drives:
+// they behave as a development platform does. Login succeeds with the configured test account,
+// products and purchases come from a small table, push tokens are fixed test values, and answers
+// that a phone sends later are posted to the listener object through the bridge's queue.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DesktopProduct {
+  std::string id;
+  std::string price;
+  std::string currency;
+};
+
+struct DesktopPlatformSettings {
+  /// The account that login succeeds with; empty makes every login fail.
+  std::string testAccount = "dev-player";
+  /// The publisher bridge's initialisation state (3: ready).
+  int32_t initState = 3;
+  std::string initFailCode = "dev-init-failed";
+  std::string pushToken = "dev-push-token-0001";
+  /// 1: notifications are allowed.
+  int32_t pushPermission = 1;
+  std::vector<DesktopProduct> products = {{"com.velk.gems.small", "0.99", "USD"},
+                                          {"com.velk.gems.large", "9.99", "USD"}};
+};
+
+class DesktopPlatform {
+ public:
+  /// Registers the handlers, replacing earlier ones, and clears the journal.
+  static void Register(DesktopPlatformSettings settings = {});
+  /// Removes every handler that `Register` installed.
+  static void Unregister();
+  /// Every call answered since `Register`, as "Class.method(arg, ...)", for development logs and
+  /// tests. Secrets (the crash-report key) are shown as "***".
+  static const std::vector<std::string>& Journal();
+  static DesktopPlatformSettings& Settings();
+};

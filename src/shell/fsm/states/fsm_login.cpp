@@ -65,8 +65,12 @@ bool FsmLogin::RunVerified(const std::string& text) {
     Logger::LogError("Client configuration not run: no script runtime");
     return false;
   }
-  // The script host logs a failing chunk and gives no results for it.
-  lua->LoadString(text);
+  try {
+    lua->LoadString(text);
+  } catch (const std::exception& error) {
+    Logger::LogError(std::string("Client configuration failed: ") + error.what());
+    return false;
+  }
   return true;
 }
 

@@ -17,9 +17,11 @@
 #include "assets/system/asset_system.h"
 #include "assets/system/decrypt_services.h"
 #include "core/defines/res_define.h"
+#include "core/utility/task_manager.h"
 #include "engine/base/clock.h"
 #include "engine/content/bundle_writer.h"
 #include "engine/io/stores.h"
+#include "engine/scene/scene_manager.h"
 
 namespace assets_test {
 
@@ -38,6 +40,8 @@ class AssetsFixture : public ::testing::Test {
     Bundles()->localPatchManifest.Set("s0", _packaged);
   }
   void TearDown() override {
+    TaskManager::DestroyHost();
+    velk::SceneManager::Reset();
     Velk::Res::AssetSystem::ResetForTests();
     if (auto* old = Velk::Res::AssetBundleManager::TryInstance()) old->Dispose();
     velk::ObjectHeap::FlushFrameEnd();

@@ -11,6 +11,7 @@
 #include "assets/system/asset_path_helper.h"
 #include "assets_fixture.h"
 #include "engine/base/error.h"
+#include "engine/scene/frame_loop.h"
 
 namespace assets_test {
 namespace {
@@ -127,8 +128,7 @@ TEST_F(BundleManagerTest, InitReadsTheSeasonsOnDiskAndKeepsNoneThatTheWipeRemove
   auto readAll = [&] {
     bundles->Init({});
     for (int frame = 0; frame < 10 && !bundles->bInit; ++frame) {
-      velk::Time::BeginFrame();
-      bundles->Update();
+      velk::FrameLoop::Tick();
     }
     return bundles->bInit;
   };

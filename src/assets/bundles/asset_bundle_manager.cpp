@@ -5,6 +5,7 @@
 #include "core/defines/res_define.h"
 #include "core/io/u_file.h"
 #include "core/logging/logger.h"
+#include "core/utility/task_manager.h"
 #include "engine/base/error.h"
 #include "engine/io/file_io.h"
 
@@ -34,16 +35,20 @@ void AssetBundleManager::SetLocalResourceVersionSource(std::function<int32_t()> 
 
 std::string AssetBundleManager::SeasonKey(int32_t season) { return "s" + std::to_string(season); }
 
+AssetBundleManager::AssetBundleManager() = default;
+AssetBundleManager::~AssetBundleManager() = default;
+
 void AssetBundleManager::Init(std::set<std::string> keys) {
   bInit = false;
   variantKeys = std::move(keys);
-  _routines.Stop(_reading);
-  // TODO(core): TaskManager::Instance()->CreateTask(InitializeAsync(), finish) where finish calls
-  // ResManager::LoadPipelineAsset(ResDefine::PipelineAssetPath)
-  _reading = _routines.Start(InitializeAsync(), this);
+  if (_reading) _reading->Stop();
+  // TODO(assets): a finish handler that calls ResManager::LoadPipelineAsset(PipelineAssetPath)
+  _reading = TaskManager::CreateTask(InitializeAsync());
 }
 
-void AssetBundleManager::Update() { _routines.Update(); }
+void AssetBundleManager::Destroy() {
+  if (_reading) _reading->Stop();
+}
 
 velk::Routine AssetBundleManager::InitializeAsync() {
   const std::string fileName =

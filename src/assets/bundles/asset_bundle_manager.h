@@ -14,16 +14,17 @@
 #include "engine/base/routine.h"
 #include "engine/reflect/macros.h"
 
+class Task;
+
 namespace Velk::Res {
 
 class VELK_REFLECT AssetBundleManager : public ManagerBase<AssetBundleManager> {
  public:
   using ManifestTable = velk::OrderedMap<std::string, velk::Ref<Patch::PatchManifest>>;
 
-  /// Reads the manifests again, spread over frames (see `Update`); `bInit` is false until done.
+  /// Reads the manifests again as a task spread over frames; `bInit` is false until done.
   VELK_NATIVE void Init(std::set<std::string> keys);
-  /// Advances the reading started by `Init`.
-  void Update() override;
+  void Destroy() override;
 
   VELK_NATIVE const Patch::PatchElement* GetLocalPathElementInfo(
       const std::string& manifestPath) const;
@@ -53,14 +54,14 @@ class VELK_REFLECT AssetBundleManager : public ManagerBase<AssetBundleManager> {
 
  private:
   friend class ManagerBase<AssetBundleManager>;
-  AssetBundleManager() = default;
+  AssetBundleManager();
+  ~AssetBundleManager() override;
 
   velk::Routine InitializeAsync();
   const Patch::PatchElement* Lookup(const Patch::PatchManifest& manifest,
                                     const std::string& manifestPath) const;
 
-  velk::RoutineRunner _routines;
-  velk::RoutineId _reading;
+  velk::Ref<Task> _reading;
 };
 
 }  // namespace Velk::Res

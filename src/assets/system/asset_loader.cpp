@@ -246,7 +246,12 @@ void AssetBundleLoader::Update() {
     }
     States = ELoaderStates::LoadFile;
   }
-  if (States == ELoaderStates::LoadFile) StartLoadFile();
+  if (States == ELoaderStates::LoadFile) {
+    // The request is looked at from the next poll on, so a new bundle is in `CheckFile` for at
+    // least one poll.
+    StartLoadFile();
+    return;
+  }
   if (States == ELoaderStates::CheckFile) {
     if (!_cacheRequest || !_cacheRequest->IsDone()) return;
     CacheBundle = _cacheRequest->GetBundle();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -202,6 +203,23 @@ size_t HttpRequest::OnHeader(char* data, size_t size, size_t count, void* self) 
   return length;
 }
 
+namespace {
+
+// The first byte of a "Content-Range: bytes FIRST-LAST/TOTAL" header; -1 when there is none.
+int64_t PartialStart(const std::optional<std::string>& contentRange) {
+  if (!contentRange) return -1;
+  std::string_view text = *contentRange;
+  constexpr std::string_view kUnit = "bytes ";
+  if (text.substr(0, kUnit.size()) != kUnit) return -1;
+  text.remove_prefix(kUnit.size());
+  int64_t first = -1;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), first);
+  if (error != std::errc() || end == text.data() + text.size() || *end != '-') return -1;
+  return first;
+}
+
+}  // namespace
+
 bool HttpRequest::StartBody() {
   Transfer& t = *_transfer;
   t.bodyStarted = true;
@@ -218,6 +236,17 @@ bool HttpRequest::StartBody() {
     t.writeError = fmt::format("cannot restart {}: {}", _spec.bodyFile,
                                std::generic_category().message(errno));
     return false;
+  }
+  // A partial answer is appended only when it starts where the file ends; any other would
+  // corrupt the file.
+  if (t.bodyToFile && _spec.appendToFile && _responseCode == 206) {
+    const off_t end = ::lseek(t.fd, 0, SEEK_END);
+    if (PartialStart(ResponseHeader("Content-Range")) != static_cast<int64_t>(end)) {
+      t.bodyToFile = false;
+      t.writeError = fmt::format("partial answer for {} does not start at byte {}", _spec.url,
+                                 static_cast<int64_t>(end));
+      return false;
+    }
   }
   return true;
 }

@@ -26,8 +26,7 @@ test: deps configure
 	cd build && ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
 run: deps configure
-	$(CMAKE_BUILD) build -j $(JOBS)
-	build/bin/velk-client
+	JOBS=$(JOBS) tools/ci/run.sh
 
 lint: configure
 	@tools/ci/lint.sh

@@ -1,0 +1,46 @@
+-- The entry chunk: the client binds the functions of the table it returns.
+require("Define/GlobalConfig")
+require("Define/QualityConfig")
+local Messages = require("Game/Messages")
+local Values = require("Game/Values")
+
+local Game = { frame = 0, time = 0.0, events = {} }
+
+function Game.Start()
+  Messages.Load()
+end
+
+function Game.End(hotUpdate)
+  Game.events = {}
+  Game.restarting = hotUpdate
+end
+
+function Game.Update(deltaTime)
+  Game.frame = Game.frame + 1
+  Game.time = Game.time + deltaTime
+end
+
+function Game.GetLanguage(key)
+  return key
+end
+
+function Game.GetGameLanguage(key)
+  return key
+end
+
+function Game.HandleMsg(id, body)
+  Messages.Dispatch(id, body)
+end
+
+-- One function serves every event shape; the arguments after the id tell them apart.
+function Game.HandleEvent(id, ...)
+  Game.events[#Game.events + 1] = { id = id, args = { ... } }
+end
+
+-- The typed value getters: "GlobalConfig.GetSeasonNum" calls that function of GlobalConfig.
+function Game.GetLuaValue(name, args)
+  return Values.Call(name, args)
+end
+
+_G.Game = Game
+return Game

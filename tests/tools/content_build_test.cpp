@@ -1,0 +1,158 @@
+// The content build on a small source folder, read back with the client's own readers: bundles
+// at the prefix offset with their CRC, deciphered scripts and season packages.
+#include "content_build.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/build_settings.h"
+#include "core/crypto/crypt.h"
+#include "core/pack/file_packer.h"
+#include "engine/base/log.h"
+#include "engine/content/asset.h"
+#include "engine/content/bundle.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ContentBuildTest : public ::testing::Test {
+ protected:
+  ContentBuildTest() {
+    std::string pattern = (fs::temp_directory_path() / "velk-content-XXXXXX").string();
+    _root = mkdtemp(pattern.data());
+    Write("src/scripts/main.lua", "return { Start = function() end }\n");
+    Write("src/scripts/Framework/Release.lua", "return 1\n");
+    Write("src/bundles/start/start.scene",
+          R"({"format": "velk.scene", "version": 1, "roots": []})");
+    Write("src/bundles/start/notes.txt", "hello");
+    Write("src/proto/messages.proto",
+          "syntax = \"proto3\";\npackage t;\nmessage A { int32 x = 1; }\n");
+  }
+  ~ContentBuildTest() override {
+    std::error_code error;
+    fs::remove_all(_root, error);
+  }
+
+  void Write(const std::string& name, const std::string& text) const {
+    const fs::path file = _root / name;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+  }
+
+  std::vector<ContentElement> Build(int32_t version) const {
+    ContentBuildOptions options;
+    options.sourceDir = (_root / "src").string();
+    options.outDir = (_root / "out").string();
+    options.version = version;
+    return ContentBuild(options).Run();
+  }
+
+  static const ContentElement& Find(const std::vector<ContentElement>& elements,
+                                    const std::string& path) {
+    for (const auto& element : elements) {
+      if (element.path == path) return element;
+    }
+    throw std::runtime_error("no element " + path);
+  }
+
+  velk::Ref<velk::Bundle> Open(const ContentElement& element) const {
+    return velk::Bundle::OpenFile((_root / "out/app" / element.addr).string(),
+                                  Velk::BuildSettings::kBundleOffset, element.crc);
+  }
+
+  fs::path _root;
+};
+
+std::string Decipher(const velk::Ref<velk::Bundle>& bundle, std::string_view entry) {
+  auto asset = bundle->LoadAsset<velk::TextAsset>(entry);
+  if (!asset) return "<missing>";
+  const auto* data = reinterpret_cast<const uint8_t*>(asset->GetText().data());
+  const Crypt::Bytes plain = Crypt::AESDecrypt(std::span(data, asset->GetText().size()),
+                                               Crypt::FromHex(Velk::BuildSettings::kScriptKeyHex));
+  return Crypt::ToString(plain);
+}
+
+TEST_F(ContentBuildTest, FirstVersionIsReadableByTheClient) {
+  const auto elements = Build(1);
+  ASSERT_EQ(elements.size(), 4u);
+
+  auto release = Open(Find(elements, "luabyte/framework/release"));
+  ASSERT_TRUE(release);
+  EXPECT_EQ(Decipher(release, "Release"), "return 1\n");
+  auto main = Open(Find(elements, "luabyte/main"));
+  ASSERT_TRUE(main);
+  EXPECT_EQ(Decipher(main, "main"), "return { Start = function() end }\n");
+
+  auto start = Open(Find(elements, "start"));
+  ASSERT_TRUE(start);
+  EXPECT_EQ(start->SceneNames(), std::vector<std::string>{"start.scene"});
+  EXPECT_TRUE(start->Contains("notes"));
+  auto proto = Open(Find(elements, "proto"));
+  ASSERT_TRUE(proto);
+  EXPECT_TRUE(proto->Contains("messages.pb"));
+
+  const std::string package = (_root / "out/server/s0/s0_1.zip").string();
+  EXPECT_TRUE(FilePacker::CheckFileIntegrality(package));
+  const std::string unpacked = (_root / "unpacked").string();
+  ASSERT_TRUE(FilePacker::UnPackFiles(package, unpacked, nullptr, false));
+  for (const auto& element : elements) {
+    EXPECT_TRUE(element.changed) << element.path;
+    EXPECT_TRUE(fs::exists(fs::path(unpacked) / element.addr)) << element.addr;
+  }
+  for (auto& bundle : {release, main, start, proto})
+    bundle->Unload(true);
+}
+
+TEST_F(ContentBuildTest, SecondVersionPackagesOnlyWhatChanged) {
+  Build(1);
+  Write("src/scripts/Framework/Release.lua", "return 2\n");
+  const auto elements = Build(2);
+
+  const ContentElement& release = Find(elements, "luabyte/framework/release");
+  EXPECT_TRUE(release.changed);
+  EXPECT_FALSE(Find(elements, "luabyte/main").changed);
+  EXPECT_FALSE(Find(elements, "start").changed);
+
+  const std::string unpacked = (_root / "unpacked").string();
+  ASSERT_TRUE(FilePacker::UnPackFiles((_root / "out/server/s0/s0_2.zip").string(), unpacked,
+                                      nullptr, false));
+  EXPECT_TRUE(fs::exists(fs::path(unpacked) / release.addr));
+  EXPECT_FALSE(fs::exists(fs::path(unpacked) / Find(elements, "start").addr));
+  // The first version's package is still served to clients that have not updated.
+  EXPECT_TRUE(fs::exists(_root / "out/server/s0/s0_1.zip"));
+
+  auto bundle = Open(release);
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(Decipher(bundle, "Release"), "return 2\n");
+  bundle->Unload(true);
+}
+
+TEST_F(ContentBuildTest, ErrorsNameTheFileAtFault) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"src/bundles/start/NOTES.txt", "twice", "start/notes.txt"},
+      {"src/proto/broken.proto", "message {", "proto"},
+  };
+  for (const auto& c : cases) {
+    Write(c.file, c.text);
+    velk::LogCapture logs;
+    try {
+      Build(1);
+      ADD_FAILURE() << c.file << " was accepted";
+    } catch (const ContentError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
+    }
+    fs::remove(_root / c.file);
+  }
+}
+
+}  // namespace

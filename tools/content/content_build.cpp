@@ -1,0 +1,256 @@
+#include "content_build.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "core/build_settings.h"
+#include "core/crypto/crypt.h"
+#include "core/io/u_file.h"
+#include "core/pack/file_packer.h"
+#include "engine/base/error.h"
+#include "engine/content/bundle_writer.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ExtensionKind {
+  std::string_view extension;
+  velk::AssetKind kind;
+};
+
+constexpr ExtensionKind kExtensionKinds[] = {
+    {".png", velk::AssetKind::Texture},   {".jpg", velk::AssetKind::Texture},
+    {".jpeg", velk::AssetKind::Texture},  {".shader", velk::AssetKind::Shader},
+    {".prefab", velk::AssetKind::Prefab}, {".scene", velk::AssetKind::Scene},
+    {".asset", velk::AssetKind::Data},    {".txt", velk::AssetKind::Text},
+    {".json", velk::AssetKind::Text},     {".lua", velk::AssetKind::Text},
+};
+
+velk::AssetKind KindOf(const fs::path& file) {
+  std::string extension = file.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const auto& entry : kExtensionKinds) {
+    if (entry.extension == extension) return entry.kind;
+  }
+  return velk::AssetKind::Bytes;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string ReadSource(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ContentError(file.string() + ": cannot be read");
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) throw ContentError(file.string() + ": cannot be read");
+  return bytes;
+}
+
+/// The regular files under `dir`, by relative path in name order (so builds are repeatable).
+std::vector<fs::path> FilesUnder(const fs::path& dir) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  if (!fs::is_directory(dir, error)) return files;
+  for (fs::recursive_directory_iterator it(dir, error), end; it != end; it.increment(error)) {
+    if (error) throw ContentError(it->path().string() + ": " + error.message());
+    if (it->is_regular_file()) files.push_back(fs::relative(it->path(), dir));
+  }
+  if (error) throw ContentError(dir.string() + ": " + error.message());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<fs::path> SubfoldersOf(const fs::path& dir) {
+  std::vector<fs::path> folders;
+  std::error_code error;
+  if (!fs::is_directory(dir, error)) return folders;
+  for (const auto& entry : fs::directory_iterator(dir, error)) {
+    if (entry.is_directory()) folders.push_back(entry.path());
+  }
+  if (error) throw ContentError(dir.string() + ": " + error.message());
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+/// Runs a program without a shell; true when it exits with status 0.
+bool RunProgram(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& arg : args)
+    argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void MakeFolder(const fs::path& dir) {
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error) throw ContentError(dir.string() + ": " + error.message());
+}
+
+void CopyInto(const fs::path& from, const fs::path& to) {
+  MakeFolder(to.parent_path());
+  std::error_code error;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+  if (error) throw ContentError(to.string() + ": " + error.message());
+}
+
+}  // namespace
+
+ContentBuild::ContentBuild(ContentBuildOptions options) : _options(std::move(options)) {
+  _stageDir = (fs::path(_options.outDir) / (".stage-" + std::to_string(_options.version))).string();
+}
+
+void ContentBuild::Say(std::string_view line) const {
+  if (_options.progress) _options.progress(line);
+}
+
+std::vector<ContentElement> ContentBuild::Run() {
+  if (_options.version < 1) throw ContentError("the version must be 1 or more");
+  const fs::path source(_options.sourceDir);
+  std::error_code error;
+  if (!fs::is_directory(source, error)) throw ContentError(source.string() + ": not a folder");
+
+  fs::remove_all(_stageDir, error);
+  MakeFolder(_stageDir);
+  std::vector<ContentElement> elements;
+  try {
+    BuildScripts(elements);
+    BuildBundles(elements);
+    BuildProto(elements);
+    PublishUpdate(elements);
+  } catch (...) {
+    fs::remove_all(_stageDir, error);
+    throw;
+  }
+  fs::remove_all(_stageDir, error);
+  return elements;
+}
+
+void ContentBuild::BuildScripts(std::vector<ContentElement>& elements) {
+  const fs::path scripts = fs::path(_options.sourceDir) / "scripts";
+  const Crypt::Bytes key = Crypt::FromHex(Velk::BuildSettings::kScriptKeyHex);
+  for (const auto& relative : FilesUnder(scripts)) {
+    if (relative.extension() != ".lua") continue;
+    const std::string name = fs::path(relative).replace_extension().generic_string();
+    const std::string text = ReadSource(scripts / relative);
+    // An empty chunk stays empty: the loader hands zero bytes to the scripts undeciphered.
+    const Crypt::Bytes ciphered =
+        text.empty() ? Crypt::Bytes{} : Crypt::AESEncrypt(Crypt::ToBytes(text), key);
+    velk::BundleWriter bundle;
+    const std::string entry = relative.filename().replace_extension().string();
+    const auto* data = reinterpret_cast<const std::byte*>(ciphered.data());
+    if (!bundle.Add(entry, velk::AssetKind::Bytes, std::span(data, ciphered.size()))) {
+      throw ContentError((scripts / relative).string() + ": not a valid entry name");
+    }
+    WriteElement("luabyte/" + Lower(name), bundle, elements);
+  }
+}
+
+void ContentBuild::BuildBundles(std::vector<ContentElement>& elements) {
+  for (const auto& folder : SubfoldersOf(fs::path(_options.sourceDir) / "bundles")) {
+    velk::BundleWriter bundle;
+    for (const auto& relative : FilesUnder(folder)) {
+      const std::string bytes = ReadSource(folder / relative);
+      if (!bundle.Add(relative.generic_string(), KindOf(relative), bytes)) {
+        throw ContentError((folder / relative).string() + ": refused by the bundle");
+      }
+    }
+    if (bundle.EntryCount() == 0) throw ContentError(folder.string() + ": an empty bundle");
+    WriteElement(Lower(folder.filename().string()), bundle, elements);
+  }
+}
+
+void ContentBuild::BuildProto(std::vector<ContentElement>& elements) {
+  const fs::path protoDir = fs::path(_options.sourceDir) / "proto";
+  std::vector<std::string> args = {_options.protoc, "--proto_path=" + protoDir.string(),
+                                   "--include_imports"};
+  const fs::path descriptorFile = fs::path(_stageDir) / "messages.pb";
+  args.push_back("--descriptor_set_out=" + descriptorFile.string());
+  size_t protoCount = 0;
+  for (const auto& relative : FilesUnder(protoDir)) {
+    if (relative.extension() != ".proto") continue;
+    args.push_back(relative.generic_string());
+    ++protoCount;
+  }
+  if (protoCount == 0) return;
+  Say("compiling " + std::to_string(protoCount) + " message definition file(s)");
+  if (!RunProgram(args)) {
+    throw ContentError(protoDir.string() + ": the message definitions do not compile");
+  }
+  velk::BundleWriter bundle;
+  bundle.Add("messages.pb", velk::AssetKind::Bytes, ReadSource(descriptorFile));
+  std::error_code error;
+  fs::remove(descriptorFile, error);
+  WriteElement("proto", bundle, elements);
+}
+
+void ContentBuild::WriteElement(const std::string& manifestPath, const velk::BundleWriter& bundle,
+                                std::vector<ContentElement>& elements) {
+  ContentElement element;
+  element.path = manifestPath;
+  element.addr = UFile::AssetName2AddressPath(manifestPath + "." + std::string(kDefaultVariant));
+  const fs::path file = fs::path(_stageDir) / element.addr;
+  MakeFolder(file.parent_path());
+  const std::vector<std::byte> prefix(Velk::BuildSettings::kBundleOffset, std::byte{0});
+  if (!bundle.WriteFile(file.string(), prefix, &element.crc)) {
+    throw ContentError(file.string() + ": cannot be written");
+  }
+  element.md5 = UFile::FileMD5(file.string());
+  element.size = UFile::GetFileSize(file.string());
+  const fs::path previous = fs::path(_options.outDir) / "app" / element.addr;
+  element.changed = UFile::FileMD5(previous.string()) != element.md5;
+  Say("built " + manifestPath + (element.changed ? " (changed)" : ""));
+  elements.push_back(std::move(element));
+}
+
+void ContentBuild::PublishUpdate(const std::vector<ContentElement>& elements) {
+  const fs::path out(_options.outDir);
+  const std::string version = std::to_string(_options.version);
+  const fs::path seasonDir = out / "server" / "s0";
+  const fs::path versionDir = seasonDir / version;
+  std::error_code error;
+  fs::remove_all(versionDir, error);
+  MakeFolder(versionDir);
+  size_t changed = 0;
+  for (const auto& element : elements) {
+    if (!element.changed) continue;
+    CopyInto(fs::path(_stageDir) / element.addr, versionDir / element.addr);
+    ++changed;
+  }
+  const fs::path package = seasonDir / ("s0_" + version + ".zip");
+  try {
+    FilePacker::PackFiles(versionDir.string(), package.string(), false);
+  } catch (const velk::Error& packError) {
+    throw ContentError(package.string() + ": " + packError.what());
+  }
+  Say("season package " + package.filename().string() + " holds " + std::to_string(changed) +
+      " changed element(s)");
+  // TODO(assets): PatchManifest::Serialize of the elements into app/ (ciphered) and the zipped
+  // remote manifest into server/s0/<version>/, keeping `ver` of unchanged elements from the
+  // previous manifest
+
+  const fs::path app = out / "app";
+  fs::remove_all(app, error);
+  MakeFolder(app);
+  for (const auto& element : elements) {
+    CopyInto(fs::path(_stageDir) / element.addr, app / element.addr);
+  }
+  Say("packaged folder holds " + std::to_string(elements.size()) + " element(s)");
+}

@@ -1,0 +1,511 @@
+// Colliders live in one collision world of the collision library, without dynamics: queries go
+// through its broadphase tree and its shape tests. Each query first brings the colliders up to date
+// with their transforms, so a move made just before it counts.
+#include "engine/physics/physics.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "engine/gfx/mesh.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+namespace velk {
+namespace detail {
+
+struct ColliderBody {
+  btCollisionObject object;
+  std::unique_ptr<btCollisionShape> shape;
+  // A mesh collider's triangles and their tree; the scaled shape above refers to the tree.
+  std::vector<btScalar> vertices;
+  std::vector<int> indices;
+  std::unique_ptr<btTriangleIndexVertexArray> triangles;
+  std::unique_ptr<btBvhTriangleMeshShape> tree;
+  /// The world matrix and scale the body was placed with.
+  Matrix4x4 pose;
+  Vector3 scale;
+  bool shapeDirty = true;
+  bool inWorld = false;
+  /// Its place in the world's list of colliders, or -1 while it takes no part.
+  int slot = -1;
+};
+
+}  // namespace detail
+
+namespace {
+
+btVector3 ToBullet(Vector3 v) { return btVector3(v.x, v.y, v.z); }
+Vector3 FromBullet(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+
+float MaxAbs(Vector3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+Vector3 Abs(Vector3 v) { return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+Vector3 UnitNormal(btVector3 normal) { return FromBullet(normal.safeNormalize()); }
+
+}  // namespace
+
+namespace detail {
+
+class PhysicsWorld {
+ public:
+  /// Never freed: colliders may leave it while the process exits.
+  static PhysicsWorld& Get() {
+    static auto* world = new PhysicsWorld;
+    return *world;
+  }
+
+  void Add(Collider& collider) {
+    auto& body = *collider._body;
+    if (body.slot >= 0) return;
+    body.slot = static_cast<int>(_colliders.size());
+    body.shapeDirty = true;
+    _colliders.push_back(&collider);
+  }
+
+  void Remove(Collider& collider) {
+    auto& body = *collider._body;
+    if (body.slot < 0) return;
+    if (body.inWorld) _world.removeCollisionObject(&body.object);
+    body.inWorld = false;
+    Collider* last = _colliders.back();
+    _colliders[body.slot] = last;
+    last->_body->slot = body.slot;
+    _colliders.pop_back();
+    body.slot = -1;
+  }
+
+  void Sync() {
+    for (Collider* collider : _colliders)
+      Refresh(*collider);
+  }
+
+  /// Brings one collider's shape and place up to date.
+  void Refresh(Collider& collider) {
+    auto& body = *collider._body;
+    const Transform* transform = collider.GetTransform();
+    if (!transform || body.slot < 0) return;
+    const Matrix4x4& pose = transform->GetLocalToWorldMatrix();
+    bool moved = !(pose == body.pose);
+    if (!moved && !body.shapeDirty) return;
+    Vector3 scale = pose.LossyScale();
+    if (body.shapeDirty || !(scale == body.scale)) {
+      BuildShape(collider, scale);
+      body.scale = scale;
+    }
+    body.pose = pose;
+    body.shapeDirty = false;
+
+    Vector3 origin = pose.GetPosition();
+    if (auto* box = dynamic_cast<BoxCollider*>(&collider))
+      origin = pose.MultiplyPoint3x4(box->GetCenter());
+    if (auto* sphere = dynamic_cast<SphereCollider*>(&collider))
+      origin = pose.MultiplyPoint3x4(sphere->GetCenter());
+    Quaternion rotation = transform->GetRotation();
+    bool placeable = body.shape && Finite(origin) && Finite(scale);
+    if (!placeable) {
+      if (body.inWorld) _world.removeCollisionObject(&body.object);
+      body.inWorld = false;
+      return;
+    }
+    body.object.setWorldTransform(btTransform(
+        btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), ToBullet(origin)));
+    if (body.inWorld) {
+      _world.updateSingleAabb(&body.object);
+    } else {
+      _world.addCollisionObject(&body.object);
+      body.inWorld = true;
+    }
+  }
+
+  btCollisionWorld& World() { return _world; }
+
+  /// How far a query from `from` must reach to cover every collider, capped by `maxDistance`
+  /// (`extra` widens it by the size of a swept shape). False when there is nothing to reach.
+  bool Reach(const btVector3& from, float maxDistance, float extra, float& length) {
+    if (!(maxDistance > 0.0f) || _world.getNumCollisionObjects() == 0) return false;
+    btVector3 low;
+    btVector3 high;
+    _broadphase.getBroadphaseAabb(low, high);
+    btVector3 farthest((std::max)(std::fabs(from.x() - low.x()), std::fabs(from.x() - high.x())),
+                       (std::max)(std::fabs(from.y() - low.y()), std::fabs(from.y() - high.y())),
+                       (std::max)(std::fabs(from.z() - low.z()), std::fabs(from.z() - high.z())));
+    length = std::min(maxDistance, farthest.length() + extra + 1.0f);
+    return std::isfinite(length);
+  }
+
+ private:
+  PhysicsWorld() = default;
+
+  void BuildShape(Collider& collider, Vector3 scale) {
+    auto& body = *collider._body;
+    body.shape.reset();
+    switch (collider.GetShape()) {
+      case ColliderShape::Box: {
+        auto& box = static_cast<BoxCollider&>(collider);
+        Vector3 half = Vector3::Scale(box.GetSize(), Abs(scale)) * 0.5f;
+        // A box without extent on any axis has nothing to hit.
+        if (half.x > 0.0f || half.y > 0.0f || half.z > 0.0f)
+          body.shape = std::make_unique<btBoxShape>(ToBullet(half));
+        break;
+      }
+      case ColliderShape::Sphere: {
+        auto& sphere = static_cast<SphereCollider&>(collider);
+        body.shape = std::make_unique<btSphereShape>(sphere.GetRadius() * MaxAbs(scale));
+        break;
+      }
+      case ColliderShape::Mesh:
+        if (body.shapeDirty) BuildTree(static_cast<MeshCollider&>(collider));
+        if (body.tree)
+          body.shape =
+              std::make_unique<btScaledBvhTriangleMeshShape>(body.tree.get(), ToBullet(scale));
+        break;
+    }
+    if (body.shape) body.object.setCollisionShape(body.shape.get());
+  }
+
+  /// Reads the mesh's triangles, leaving out those with an index outside the vertices or a
+  /// vertex that is not finite.
+  static void BuildTree(MeshCollider& collider) {
+    auto& body = *collider._body;
+    body.tree.reset();
+    body.triangles.reset();
+    body.vertices.clear();
+    body.indices.clear();
+    const Mesh* mesh = collider.GetSharedMesh();
+    if (!mesh) return;
+    const std::vector<Vector3>& vertices = mesh->GetVertices();
+    std::vector<int> indices = mesh->GetTriangles();
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+      bool usable = true;
+      for (size_t k = 0; k < 3; ++k) {
+        int index = indices[i + k];
+        usable = usable && index >= 0 && static_cast<size_t>(index) < vertices.size() &&
+                 Finite(vertices[index]);
+      }
+      if (usable) body.indices.insert(body.indices.end(), &indices[i], &indices[i] + 3);
+    }
+    if (body.indices.empty()) return;
+    body.vertices.reserve(vertices.size() * 3);
+    for (Vector3 v : vertices) {
+      body.vertices.push_back(v.x);
+      body.vertices.push_back(v.y);
+      body.vertices.push_back(v.z);
+    }
+    body.triangles = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(body.indices.size() / 3), body.indices.data(), 3 * sizeof(int),
+        static_cast<int>(vertices.size()), body.vertices.data(), 3 * sizeof(btScalar));
+    body.tree = std::make_unique<btBvhTriangleMeshShape>(body.triangles.get(), true);
+  }
+
+  btDefaultCollisionConfiguration _config;
+  btCollisionDispatcher _dispatcher{&_config};
+  // Queries only: no pairs of overlapping colliders are kept.
+  btNullPairCache _pairs;
+  btDbvtBroadphase _broadphase{&_pairs};
+  btCollisionWorld _world{&_dispatcher, &_broadphase, &_config};
+  std::vector<Collider*> _colliders;
+};
+
+}  // namespace detail
+
+using detail::PhysicsWorld;
+
+namespace {
+
+struct Filter {
+  uint32_t layerMask;
+  bool hitTriggers;
+
+  bool Accepts(const btCollisionObject* object) const {
+    const auto* collider = static_cast<const Collider*>(object->getUserPointer());
+    if (!collider || (!hitTriggers && collider->IsTrigger())) return false;
+    const SceneObject* owner = collider->GetSceneObject();
+    return owner && (layerMask & (1u << owner->GetLayer())) != 0;
+  }
+};
+
+const btCollisionObject* ProxyObject(const btBroadphaseProxy* proxy) {
+  return static_cast<const btCollisionObject*>(proxy->m_clientObject);
+}
+
+/// The nearest hit per collider, in the order the colliders were first met.
+class HitList {
+ public:
+  void Note(const btCollisionObject* object, btScalar fraction, const btVector3& normal,
+            const btVector3& point) {
+    for (auto& hit : _hits) {
+      if (hit.object != object) continue;
+      if (fraction < hit.fraction) hit = {object, fraction, normal, point};
+      return;
+    }
+    _hits.push_back({object, fraction, normal, point});
+  }
+
+  std::vector<RaycastHit> Results(float length) const {
+    std::vector<RaycastHit> results;
+    results.reserve(_hits.size());
+    for (const auto& hit : _hits) {
+      auto* collider = static_cast<Collider*>(hit.object->getUserPointer());
+      results.push_back({Weak<Collider>(collider), FromBullet(hit.point), UnitNormal(hit.normal),
+                         hit.fraction * length});
+    }
+    return results;
+  }
+
+ private:
+  struct Hit {
+    const btCollisionObject* object;
+    btScalar fraction;
+    btVector3 normal;
+    btVector3 point;
+  };
+  std::vector<Hit> _hits;
+};
+
+/// A result callback of the library that skips the colliders a query's filter refuses.
+template <class Base>
+struct Filtered : Base {
+  template <class... Args>
+  explicit Filtered(Filter filter, Args&&... args)
+      : Base(std::forward<Args>(args)...), filter(filter) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.Accepts(ProxyObject(proxy));
+  }
+
+  Filter filter;
+};
+
+btVector3 WorldNormal(const btCollisionObject* object, const btVector3& normal, bool inWorld) {
+  return inWorld ? normal : object->getWorldTransform().getBasis() * normal;
+}
+
+struct AllRayHits : Filtered<btCollisionWorld::RayResultCallback> {
+  AllRayHits(const btVector3& from, const btVector3& to, Filter filter)
+      : Filtered(filter), from(from), to(to) {}
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
+                           bool normalInWorldSpace) override {
+    const btCollisionObject* object = result.m_collisionObject;
+    hits.Note(object, result.m_hitFraction,
+              WorldNormal(object, result.m_hitNormalLocal, normalInWorldSpace),
+              from.lerp(to, result.m_hitFraction));
+    m_collisionObject = object;
+    // Leaving the closest fraction at 1 lets every collider along the ray report.
+    return m_closestHitFraction;
+  }
+
+  btVector3 from;
+  btVector3 to;
+  HitList hits;
+};
+
+using NearestRayHit = Filtered<btCollisionWorld::ClosestRayResultCallback>;
+
+struct AllSweepHits : Filtered<btCollisionWorld::ConvexResultCallback> {
+  using Filtered::Filtered;
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
+                           bool normalInWorldSpace) override {
+    const btCollisionObject* object = result.m_hitCollisionObject;
+    // The point the library reports for a sweep is in world space already.
+    hits.Note(object, result.m_hitFraction,
+              WorldNormal(object, result.m_hitNormalLocal, normalInWorldSpace),
+              result.m_hitPointLocal);
+    return m_closestHitFraction;
+  }
+
+  HitList hits;
+};
+
+struct Overlaps : Filtered<btCollisionWorld::ContactResultCallback> {
+  Overlaps(const btCollisionObject* probe, Filter filter) : Filtered(filter), probe(probe) {}
+
+  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* first, int, int,
+                           const btCollisionObjectWrapper* second, int, int) override {
+    const btCollisionObject* other = first->getCollisionObject() == probe
+                                         ? second->getCollisionObject()
+                                         : first->getCollisionObject();
+    auto* collider = static_cast<Collider*>(other->getUserPointer());
+    if (std::find(colliders.begin(), colliders.end(), collider) == colliders.end())
+      colliders.push_back(collider);
+    return 0.0f;
+  }
+
+  const btCollisionObject* probe;
+  std::vector<Collider*> colliders;
+};
+
+btQuaternion ToBullet(Quaternion q) {
+  btQuaternion rotation(q.x, q.y, q.z, q.w);
+  // A zero quaternion (a default-constructed value) stands for no turn.
+  return rotation.length2() > 0.0f ? rotation.normalized() : btQuaternion::getIdentity();
+}
+
+struct Segment {
+  btVector3 from;
+  btVector3 to;
+  float length;
+};
+
+/// Brings the colliders up to date, then gives the part of the ray that a query must test; none
+/// when the ray can hit nothing.
+std::optional<Segment> RaySegment(const Ray& ray, float maxDistance) {
+  Physics::SyncTransforms();
+  Vector3 unit = ray.direction.Normalized();
+  btVector3 from = ToBullet(ray.origin);
+  float length = 0.0f;
+  if (unit == Vector3::Zero() || !Finite(ray.origin) ||
+      !PhysicsWorld::Get().Reach(from, maxDistance, 0.0f, length))
+    return std::nullopt;
+  return Segment{from, from + ToBullet(unit) * length, length};
+}
+
+std::vector<RaycastHit> Sweep(Vector3 center, Vector3 halfExtents, Vector3 direction,
+                              Quaternion orientation, float maxDistance, int layerMask,
+                              bool hitTriggers) {
+  Physics::SyncTransforms();
+  auto& world = PhysicsWorld::Get();
+  Vector3 unit = direction.Normalized();
+  Vector3 half = Abs(halfExtents);
+  float length = 0.0f;
+  btVector3 from = ToBullet(center);
+  if (unit == Vector3::Zero() || !Finite(center) || !Finite(half) ||
+      !world.Reach(from, maxDistance, half.Magnitude(), length))
+    return {};
+  btBoxShape box(ToBullet(half));
+  btQuaternion rotation = ToBullet(orientation);
+  AllSweepHits hits({static_cast<uint32_t>(layerMask), hitTriggers});
+  world.World().convexSweepTest(&box, btTransform(rotation, from),
+                                btTransform(rotation, from + ToBullet(unit) * length), hits);
+  return hits.hits.Results(length);
+}
+
+std::vector<Collider*> Overlap(btCollisionShape& shape, Vector3 center, Quaternion orientation,
+                               int layerMask, bool hitTriggers) {
+  Physics::SyncTransforms();
+  if (!Finite(center)) return {};
+  btCollisionObject probe;
+  probe.setCollisionShape(&shape);
+  probe.setWorldTransform(btTransform(ToBullet(orientation), ToBullet(center)));
+  Overlaps overlaps(&probe, {static_cast<uint32_t>(layerMask), hitTriggers});
+  PhysicsWorld::Get().World().contactTest(&probe, overlaps);
+  return std::move(overlaps.colliders);
+}
+
+}  // namespace
+
+Collider::Collider(ColliderShape shape) : _shape(shape) {}
+
+Collider::~Collider() {
+  if (_body) PhysicsWorld::Get().Remove(*this);
+}
+
+void Collider::OnEnable() {
+  if (!_body) {
+    _body = std::make_unique<detail::ColliderBody>();
+    _body->object.setUserPointer(this);
+  }
+  PhysicsWorld::Get().Add(*this);
+}
+
+void Collider::OnDisable() {
+  if (_body) PhysicsWorld::Get().Remove(*this);
+}
+
+void Collider::MarkShapeDirty() {
+  if (_body) _body->shapeDirty = true;
+}
+
+Bounds Collider::GetBounds() {
+  const Transform* transform = GetTransform();
+  Vector3 position = transform ? transform->GetPosition() : Vector3::Zero();
+  if (!_body || _body->slot < 0) return Bounds(position, Vector3::Zero());
+  PhysicsWorld::Get().Refresh(*this);
+  if (!_body->inWorld) return Bounds(position, Vector3::Zero());
+  btVector3 low;
+  btVector3 high;
+  _body->shape->getAabb(_body->object.getWorldTransform(), low, high);
+  Bounds bounds;
+  bounds.SetMinMax(FromBullet(low), FromBullet(high));
+  return bounds;
+}
+
+SceneObject* RaycastHit::GetSceneObject() const {
+  const Collider* owner = collider.Get();
+  return owner ? owner->GetSceneObject() : nullptr;
+}
+
+Transform* RaycastHit::GetTransform() const {
+  const Collider* owner = collider.Get();
+  return owner ? owner->GetTransform() : nullptr;
+}
+
+void Physics::SyncTransforms() { PhysicsWorld::Get().Sync(); }
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask,
+                      bool hitTriggers) {
+  std::optional<Segment> segment = RaySegment(ray, maxDistance);
+  if (!segment) return false;
+  NearestRayHit nearest({static_cast<uint32_t>(layerMask), hitTriggers}, segment->from,
+                        segment->to);
+  PhysicsWorld::Get().World().rayTest(segment->from, segment->to, nearest);
+  if (!nearest.hasHit()) return false;
+  auto* collider = static_cast<Collider*>(nearest.m_collisionObject->getUserPointer());
+  hit = {Weak<Collider>(collider), FromBullet(nearest.m_hitPointWorld),
+         UnitNormal(nearest.m_hitNormalWorld), nearest.m_closestHitFraction * segment->length};
+  return true;
+}
+
+bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask, bool hitTriggers) {
+  RaycastHit hit;
+  return Raycast(ray, hit, maxDistance, layerMask, hitTriggers);
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask,
+                                            bool hitTriggers) {
+  std::optional<Segment> segment = RaySegment(ray, maxDistance);
+  if (!segment) return {};
+  AllRayHits all(segment->from, segment->to, {static_cast<uint32_t>(layerMask), hitTriggers});
+  PhysicsWorld::Get().World().rayTest(segment->from, segment->to, all);
+  return all.hits.Results(segment->length);
+}
+
+std::vector<RaycastHit> Physics::BoxCastAll(Vector3 center, Vector3 halfExtents, Vector3 direction,
+                                            Quaternion orientation, float maxDistance,
+                                            int layerMask, bool hitTriggers) {
+  return Sweep(center, halfExtents, direction, orientation, maxDistance, layerMask, hitTriggers);
+}
+
+bool Physics::BoxCast(Vector3 center, Vector3 halfExtents, Vector3 direction, RaycastHit& hit,
+                      Quaternion orientation, float maxDistance, int layerMask, bool hitTriggers) {
+  std::vector<RaycastHit> hits =
+      Sweep(center, halfExtents, direction, orientation, maxDistance, layerMask, hitTriggers);
+  if (hits.empty()) return false;
+  hit = *std::min_element(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    return a.distance < b.distance;
+  });
+  return true;
+}
+
+std::vector<Collider*> Physics::OverlapBox(Vector3 center, Vector3 halfExtents,
+                                           Quaternion orientation, int layerMask,
+                                           bool hitTriggers) {
+  btBoxShape box(ToBullet(Abs(halfExtents)));
+  return Overlap(box, center, orientation, layerMask, hitTriggers);
+}
+
+std::vector<Collider*> Physics::OverlapSphere(Vector3 center, float radius, int layerMask,
+                                              bool hitTriggers) {
+  btSphereShape sphere(std::fabs(radius));
+  return Overlap(sphere, center, Quaternion::Identity(), layerMask, hitTriggers);
+}
+
+}  // namespace velk

@@ -139,7 +139,8 @@ void NetChannel::SendMsg(NetSendPackage packet) {
     return;
   }
   _sendQueue.Push(std::move(packet));
-  _mREvent.Set();
+  // Signalling costs a system call while the send thread sleeps; once per wake-up is enough.
+  if (!_wakePending.exchange(true)) _mREvent.Set();
 }
 
 std::optional<NetReceivePackage> NetChannel::PickMsg() { return _receiveQueue.TryPop(); }
@@ -211,7 +212,8 @@ void NetChannel::ProcessReceive(velk::SocketError error, size_t bytes) {
 void NetChannel::ThreadUpdate() {
   while (_isRunWorkerThread && _ioSocket->IsConnected()) {
     _mREvent.Wait();
-    // Reset before looking at the queue: a packet queued after this sets the event again.
+    // Both are cleared before the queue is looked at: a packet queued after this signals again.
+    _wakePending = false;
     _mREvent.Reset();
     if (!_isRunWorkerThread) break;
     if (_isSending) continue;
@@ -232,29 +234,31 @@ void NetChannel::ThreadUpdate() {
 bool NetChannel::FillBatch() {
   auto& encoder = *_enCodeSendPackageParser;
   encoder.ClearBuffer();
-  while (encoder.GetBufferReadableBytes() < kBatchLimit) {
-    std::optional<NetSendPackage> packet = std::move(_carry);
-    _carry.reset();
-    if (!packet) packet = _sendQueue.TryPop();
-    if (!packet) break;
+  for (NetSendPackage& packet : _sendQueue.Drain())
+    _pending.push_back(std::move(packet));
+  while (!_pending.empty() && encoder.GetBufferReadableBytes() < kBatchLimit) {
+    NetSendPackage& packet = _pending.front();
     EncryptState state = _exchangeCryptState.load(std::memory_order_acquire);
-    if (state != EncryptState::Done && state != EncryptState::Exchanging) continue;
-    if (NetProtoEncodePackageParser::FrameSize(*packet) > encoder.GetBufferWriteableBytes() &&
+    if (state != EncryptState::Done && state != EncryptState::Exchanging) {
+      _pending.pop_front();
+      continue;
+    }
+    if (NetProtoEncodePackageParser::FrameSize(packet) > encoder.GetBufferWriteableBytes() &&
         encoder.GetBufferReadableBytes() > 0) {
-      // Full: this packet opens the next batch.
-      _carry = std::move(packet);
-      _mREvent.Set();
+      // Full: the rest opens the next batch, once this one's send has completed.
       break;
     }
     if (state == EncryptState::Exchanging) {
-      encoder.Encode(*packet);
-      continue;
+      encoder.Encode(packet);
+    } else {
+      int64_t nonce = _nonce.load();
+      if (encoder.EncodeWithEncrypy(packet, _client_tx, static_cast<uint64_t>(nonce))) {
+        ++nonce;
+        if (nonce > kLastNonce) nonce = 1;
+        _nonce = nonce;
+      }
     }
-    int64_t nonce = _nonce.load();
-    if (!encoder.EncodeWithEncrypy(*packet, _client_tx, static_cast<uint64_t>(nonce))) continue;
-    ++nonce;
-    if (nonce > kLastNonce) nonce = 1;
-    _nonce = nonce;
+    _pending.pop_front();
   }
   return encoder.GetBufferReadableBytes() > 0;
 }
@@ -289,7 +293,7 @@ void NetChannel::Dispose() {
     _mREvent.Set();
     if (_sendThread.joinable()) _sendThread.join();
     _sendQueue.Clear();
-    _carry.reset();
+    _pending.clear();
     _socket.reset();
     _isSending = false;
     _isServerClose = false;

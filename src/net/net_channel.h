@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,12 +100,15 @@ class NetChannel : public std::enable_shared_from_this<NetChannel> {
   std::vector<NetReceivePackage> _decodeTempList;
   std::unique_ptr<NetProtoEncodePackageParser> _enCodeSendPackageParser;
   std::unique_ptr<NetProtoDecodePackageParser> _decodeReceiveParser;
-  /// A packet taken from the queue that did not fit the batch: first in the next one.
-  std::optional<NetSendPackage> _carry;
+  /// Packets the send thread has taken from the queue (all at once, one lock a batch) and not yet
+  /// written; those that did not fit a batch open the next one.
+  std::deque<NetSendPackage> _pending;
 
   std::atomic<bool> _isSending{false};
   std::atomic<bool> _isRunWorkerThread{false};
   velk::ManualResetEvent _mREvent;
+  /// A wake-up of the send thread is on its way: further packets need not signal the event again.
+  std::atomic<bool> _wakePending{false};
   std::thread _sendThread;
 
   std::array<uint8_t, 36> _client_pk{};

@@ -103,9 +103,10 @@ TEST_F(ChatTest, BinaryMessagesReachTheScriptsAndTextIsDropped) {
 
   ZEBNetManager* chat = ZEBNetManager::Instance();
   EXPECT_EQ(chat->GetSceneObject()->GetName(), "ZEB");
-  chat->ConnectServer(Url());
+  LuaManager::Instance()->LoadString("Native.ZEBNetManager.Instance:ConnectServer('" + Url() +
+                                     "')");
   ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("chat three"); }));
-  chat->SendMsg({'h', 'e', 'l', 'l', 'o'});
+  LuaManager::Instance()->LoadString("Native.ZEBNetManager.Instance:SendMsg('hello')");
   ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("state 3"); }));
   server.join();
   EXPECT_EQ(received, "hello");

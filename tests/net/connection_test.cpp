@@ -119,8 +119,13 @@ TEST_F(ConnectionTest, ExchangesKeysThenCiphersRequestsAndDeliversAnswers) {
   // Still exchanging keys: this one goes out plain.
   net->SendBytesMsg(0x0101, Text("plain"));
   ASSERT_TRUE(FramesUntil([&] { return net->GetIsReady(); }));
-  net->SendBytesMsg(0x0102, Text("ping"));
-  net->SendBytesMsg(0x0103, Text("more"));
+  // The scripts send through the bindings.
+  LuaManager::Instance()->LoadString(R"(
+    local net = Native.NetManager.Instance
+    assert(net.IsReady and net.State == 5)
+    net:SendBytesMsg(0x0102, "ping")
+    net:SendBytesMsg(0x0103, "more")
+  )");
   ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("msg 9 "); }));
   server.join();
 

@@ -70,6 +70,8 @@ TEST_F(LuaManagerTest, StartsTheEntryAndRunsTheReleaseChunk) {
   EXPECT_EQ(Calls(lua), std::vector<std::string>{"start"});
   EXPECT_TRUE(lua.GetLuaGlobalTable<bool>("released"));
   EXPECT_TRUE(lua.GetLuaGlobalTable<bool>("HotFixEnable"));
+  EXPECT_EQ(lua.CallLuaFunc<int32_t>("function() return Native.LuaEventKey.OnZEBPushMsg end", {}),
+            LuaEventKey::OnZEBPushMsg);
   EXPECT_EQ(lua.GetLuaLanguage("k"), "text of k");
   EXPECT_EQ(lua.GetGameLanguage(), "th");
 }

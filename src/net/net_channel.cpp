@@ -12,6 +12,7 @@
 #include "engine/io/tcp.h"
 #include "net/net_package_parser.h"
 #include "script/lua_manager.h"
+#include "sdk/sdk_manager.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ std::array<uint8_t, 32> MaskFromSettings() {
 /// stored account when the platform has not logged in.
 uint32_t ServerId() {
   int32_t area = UPlayerPrefs::GetInt("willLoginArea", 0);
-  bool sdkLogin = false;  // TODO(sdk): SDKManager::isSdkLogin()
+  const SDKManager* sdk = SDKManager::TryInstance();
+  bool sdkLogin = sdk && sdk->GetIsSdkLogin();
   if (sdkLogin || !UPlayerPrefs::HasKey("willLoginAccount")) return static_cast<uint32_t>(area);
   std::string stored = UPlayerPrefs::GetString("willLoginAccount");
   int64_t account = 0;

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include "assets/patch/patch_manifest.h"
 #include "core/build_settings.h"
 #include "core/crypto/crypt.h"
+#include "core/io/u_file.h"
 #include "core/pack/file_packer.h"
 #include "engine/base/log.h"
 #include "engine/content/asset.h"
@@ -65,6 +67,12 @@ class ContentBuildTest : public ::testing::Test {
                                   Velk::BuildSettings::kBundleOffset, element.crc);
   }
 
+  velk::Ref<Velk::Res::Patch::PatchManifest> Manifest() const {
+    const auto bytes = UFile::ReadFile((_root / "out/app/PatchManifest.bytes").string());
+    if (!bytes) return nullptr;
+    return Velk::Res::Patch::PatchManifest::Deserialize(std::span<const uint8_t>(*bytes), false);
+  }
+
   fs::path _root;
 };
 
@@ -96,7 +104,20 @@ TEST_F(ContentBuildTest, FirstVersionIsReadableByTheClient) {
   ASSERT_TRUE(proto);
   EXPECT_TRUE(proto->Contains("messages.pb"));
 
-  const std::string package = (_root / "out/server/s0/s0_1.zip").string();
+  auto manifest = Manifest();
+  ASSERT_TRUE(manifest);
+  EXPECT_EQ(manifest->ResourceVersion, 1);
+  ASSERT_EQ(manifest->ElementList.size(), elements.size());
+  for (const auto& element : elements) {
+    const auto* record = manifest->Find(element.path);
+    ASSERT_TRUE(record) << element.path;
+    EXPECT_EQ(record->addr, element.addr);
+    EXPECT_EQ(record->md5, UFile::FileMD5((_root / "out/app" / element.addr).string()));
+    EXPECT_EQ(record->crc, element.crc);
+    EXPECT_EQ(record->ver, 1);
+  }
+
+  const std::string package = (_root / "out/server/s0/1/Default_HD.zip").string();
   EXPECT_TRUE(FilePacker::CheckFileIntegrality(package));
   const std::string unpacked = (_root / "unpacked").string();
   ASSERT_TRUE(FilePacker::UnPackFiles(package, unpacked, nullptr, false));
@@ -119,12 +140,30 @@ TEST_F(ContentBuildTest, SecondVersionPackagesOnlyWhatChanged) {
   EXPECT_FALSE(Find(elements, "start").changed);
 
   const std::string unpacked = (_root / "unpacked").string();
-  ASSERT_TRUE(FilePacker::UnPackFiles((_root / "out/server/s0/s0_2.zip").string(), unpacked,
+  ASSERT_TRUE(FilePacker::UnPackFiles((_root / "out/server/s0/2/Default_HD.zip").string(), unpacked,
                                       nullptr, false));
   EXPECT_TRUE(fs::exists(fs::path(unpacked) / release.addr));
   EXPECT_FALSE(fs::exists(fs::path(unpacked) / Find(elements, "start").addr));
   // The first version's package is still served to clients that have not updated.
-  EXPECT_TRUE(fs::exists(_root / "out/server/s0/s0_1.zip"));
+  EXPECT_TRUE(fs::exists(_root / "out/server/s0/1/Default_HD.zip"));
+  // Building the same version again leaves its update as it was.
+  EXPECT_TRUE(Find(Build(2), "luabyte/framework/release").changed);
+  EXPECT_FALSE(Find(Build(2), "start").changed);
+
+  auto manifest = Manifest();
+  ASSERT_TRUE(manifest);
+  EXPECT_EQ(manifest->ResourceVersion, 2);
+  EXPECT_EQ(manifest->Find("luabyte/framework/release")->ver, 2);
+  EXPECT_EQ(manifest->Find("start")->ver, 1);
+  EXPECT_EQ(manifest->Find("luabyte/framework/release")->md5, release.md5);
+
+  // Building an earlier version over a later one is refused, naming the manifest.
+  try {
+    Build(1);
+    ADD_FAILURE() << "an earlier version was built over a later one";
+  } catch (const ContentError& error) {
+    EXPECT_NE(std::string(error.what()).find("PatchManifest.bytes"), std::string::npos);
+  }
 
   auto bundle = Open(release);
   ASSERT_TRUE(bundle);

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <system_error>
 
+#include "assets/patch/patch_manifest.h"
 #include "core/build_settings.h"
 #include "core/crypto/crypt.h"
+#include "core/defines/res_define.h"
 #include "core/io/u_file.h"
 #include "core/pack/file_packer.h"
 #include "engine/base/error.h"
@@ -18,8 +20,13 @@
 extern char** environ;
 
 namespace fs = std::filesystem;
+using Velk::Res::Patch::PatchElement;
+using Velk::Res::Patch::PatchManifest;
 
 namespace {
+
+/// The quality whose season package the client asks for unless it is told another.
+constexpr std::string_view kPackageQuality = "Default_HD";
 
 struct ExtensionKind {
   std::string_view extension;
@@ -129,6 +136,7 @@ std::vector<ContentElement> ContentBuild::Run() {
 
   fs::remove_all(_stageDir, error);
   MakeFolder(_stageDir);
+  ReadPreviousManifest();
   std::vector<ContentElement> elements;
   try {
     BuildScripts(elements);
@@ -141,6 +149,27 @@ std::vector<ContentElement> ContentBuild::Run() {
   }
   fs::remove_all(_stageDir, error);
   return elements;
+}
+
+void ContentBuild::ReadPreviousManifest() {
+  _previous = nullptr;
+  const std::string file = (fs::path(_options.outDir) / "app" / ManifestFileName()).string();
+  if (!UFile::Exist(file)) return;
+  const auto bytes = UFile::ReadFile(file);
+  if (!bytes) throw ContentError(file + ": cannot be read");
+  try {
+    _previous = PatchManifest::Deserialize(std::span<const uint8_t>(*bytes), false);
+  } catch (const velk::Error& readError) {
+    throw ContentError(file + ": " + readError.what());
+  }
+  if (_previous->ResourceVersion > _options.version) {
+    throw ContentError(file + ": already at the later version " +
+                       std::to_string(_previous->ResourceVersion));
+  }
+}
+
+std::string ContentBuild::ManifestFileName() {
+  return ResDefine::GetPatchManifestFileName(ResDefine::ResQuality::Default_HD, false);
 }
 
 void ContentBuild::BuildScripts(std::vector<ContentElement>& elements) {
@@ -214,8 +243,10 @@ void ContentBuild::WriteElement(const std::string& manifestPath, const velk::Bun
   }
   element.md5 = UFile::FileMD5(file.string());
   element.size = UFile::GetFileSize(file.string());
-  const fs::path previous = fs::path(_options.outDir) / "app" / element.addr;
-  element.changed = UFile::FileMD5(previous.string()) != element.md5;
+  const PatchElement* previous = _previous ? _previous->Find(manifestPath) : nullptr;
+  // A rebuild of the same version keeps in its package what that version changed.
+  element.changed = !previous || previous->md5 != element.md5 || previous->ver == _options.version;
+  element.version = element.changed ? _options.version : previous->ver;
   Say("built " + manifestPath + (element.changed ? " (changed)" : ""));
   elements.push_back(std::move(element));
 }
@@ -223,28 +254,36 @@ void ContentBuild::WriteElement(const std::string& manifestPath, const velk::Bun
 void ContentBuild::PublishUpdate(const std::vector<ContentElement>& elements) {
   const fs::path out(_options.outDir);
   const std::string version = std::to_string(_options.version);
-  const fs::path seasonDir = out / "server" / "s0";
-  const fs::path versionDir = seasonDir / version;
+  const fs::path versionDir = out / "server" / "s0" / version;
+  const fs::path changedDir = fs::path(_stageDir) / "changed";
   std::error_code error;
   fs::remove_all(versionDir, error);
   MakeFolder(versionDir);
+  MakeFolder(changedDir);
   size_t changed = 0;
+  auto manifest = velk::MakeRef<PatchManifest>();
+  manifest->ResourceVersion = _options.version;
   for (const auto& element : elements) {
+    manifest->ElementList.emplace_back(element.path, element.md5, element.size, element.version,
+                                       std::vector<std::string>{}, std::string(kDefaultVariant),
+                                       element.crc, false, std::vector<std::string>{});
     if (!element.changed) continue;
-    CopyInto(fs::path(_stageDir) / element.addr, versionDir / element.addr);
+    CopyInto(fs::path(_stageDir) / element.addr, changedDir / element.addr);
     ++changed;
   }
-  const fs::path package = seasonDir / ("s0_" + version + ".zip");
+  manifest->BuildTables();
+
+  // The season package unpacks into the client's cache folder, where files are named by address.
+  const fs::path package = versionDir / (std::string(kPackageQuality) + ".zip");
   try {
-    FilePacker::PackFiles(versionDir.string(), package.string(), false);
+    FilePacker::PackFiles(changedDir.string(), package.string(), false);
   } catch (const velk::Error& packError) {
     throw ContentError(package.string() + ": " + packError.what());
   }
-  Say("season package " + package.filename().string() + " holds " + std::to_string(changed) +
-      " changed element(s)");
-  // TODO(assets): PatchManifest::Serialize of the elements into app/ (ciphered) and the zipped
-  // remote manifest into server/s0/<version>/, keeping `ver` of unchanged elements from the
-  // previous manifest
+  Say("season package s0/" + version + "/" + package.filename().string() + " holds " +
+      std::to_string(changed) + " changed element(s)");
+  // TODO(core): a password-protected zip writer for the remote manifest, versionDir /
+  // ManifestFileName() holding manifest->ToBytes(true) under Velk::BuildSettings::kZipPassword
 
   const fs::path app = out / "app";
   fs::remove_all(app, error);
@@ -252,5 +291,12 @@ void ContentBuild::PublishUpdate(const std::vector<ContentElement>& elements) {
   for (const auto& element : elements) {
     CopyInto(fs::path(_stageDir) / element.addr, app / element.addr);
   }
-  Say("packaged folder holds " + std::to_string(elements.size()) + " element(s)");
+  const fs::path manifestFile = app / ManifestFileName();
+  try {
+    PatchManifest::Serialize(manifestFile.string(), manifest.Get(), false);
+  } catch (const velk::Error& writeError) {
+    throw ContentError(manifestFile.string() + ": " + writeError.what());
+  }
+  Say("packaged folder holds " + std::to_string(elements.size()) + " element(s) and " +
+      ManifestFileName());
 }

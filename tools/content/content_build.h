@@ -19,6 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "assets/patch/patch_manifest.h"
+#include "engine/base/object.h"
+
 namespace velk {
 class BundleWriter;
 }
@@ -35,6 +38,7 @@ struct ContentElement {
   std::string md5;
   int64_t size = 0;
   uint32_t crc = 0;      ///< CRC-32 of the bundle behind the file's prefix
+  int32_t version = 0;   ///< the content version at which it last changed
   bool changed = false;  ///< differs from the previous build (or is new)
 };
 
@@ -59,6 +63,8 @@ class ContentBuild {
   std::vector<ContentElement> Run();
 
  private:
+  static std::string ManifestFileName();
+  void ReadPreviousManifest();
   void BuildScripts(std::vector<ContentElement>& elements);
   void BuildBundles(std::vector<ContentElement>& elements);
   void BuildProto(std::vector<ContentElement>& elements);
@@ -69,4 +75,6 @@ class ContentBuild {
 
   ContentBuildOptions _options;
   std::string _stageDir;
+  /// The manifest of the build in the packaged folder, when there is one.
+  velk::Ref<Velk::Res::Patch::PatchManifest> _previous;
 };

@@ -5,6 +5,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
+#include "engine/math/vector4.h"
 #include "engine/reflect/macros.h"
 
 namespace velk {
@@ -24,12 +25,16 @@ class VELK_REFLECT Sprite : public Object {
   float GetPixelsPerUnit() const { return _pixelsPerUnit; }
   /// Size in world units.
   Vector2 Size() const { return {_rect.width / _pixelsPerUnit, _rect.height / _pixelsPerUnit}; }
+  /// Pixels at the left, bottom, right and top that a sliced UI image keeps unstretched.
+  Vector4 GetBorder() const { return _border; }
+  void SetBorder(Vector4 border) { _border = border; }
 
  private:
   Ref<Texture> _texture;
   Rect _rect;
   Vector2 _pivot;
   float _pixelsPerUnit;
+  Vector4 _border;
 };
 
 class VELK_REFLECT SpriteRenderer : public Renderer {

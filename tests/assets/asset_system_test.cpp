@@ -172,8 +172,9 @@ TEST_F(AssetSystemTest, ASynchronousLoadDuringTheOpenLeavesNoProviderThatNeverCo
   Packaged("ui/icons.qz", {{"sword.txt", "blade"}});
   auto opener = velk::MakeRef<AssetReference>("ui/icons.qz", nullptr);
   opener->OnlyLoadAbAsync();
-  AssetSystem::UpdatePoll();
   AssetLoaderBase* loader = AssetSystem::TryGetLoader("ui/icons.qz");
+  // Poll only up to the open: one more poll could see the worker's read already finished.
+  if (loader->States != ELoaderStates::CheckFile) AssetSystem::UpdatePoll();
   ASSERT_EQ(loader->States, ELoaderStates::CheckFile);
 
   auto sync = velk::MakeRef<AssetReference>("ui/icons.qz", nullptr);

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "core/text/enum_names.h"
 #include "engine/reflect/macros.h"
 
 class VELK_REFLECT ResDefine {
@@ -36,4 +39,15 @@ class VELK_REFLECT ResDefine {
   VELK_NATIVE static std::string GetAssetBundleVariant(ResQuality quality);
   /// The stored or the plain manifest name; the quality plays no part.
   VELK_NATIVE static std::string GetPatchManifestFileName(ResQuality quality, bool plan);
+};
+
+template <>
+struct EnumNames<ResDefine::ResQuality> {
+  static constexpr std::string_view kType = "ResQuality";
+  static constexpr std::pair<ResDefine::ResQuality, std::string_view> kMembers[] = {
+      {ResDefine::ResQuality::None, "None"},
+      {ResDefine::ResQuality::Default_HD, "Default_HD"},
+      {ResDefine::ResQuality::Low, "Low"},
+      {ResDefine::ResQuality::Low2, "Low2"},
+      {ResDefine::ResQuality::Max, "Max"}};
 };

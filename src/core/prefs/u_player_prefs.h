@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/defines/res_define.h"
 #include "core/text/enum_names.h"
 #include "core/text/u_string_convert.h"
 #include "engine/reflect/macros.h"
@@ -49,8 +50,14 @@ class VELK_REFLECT UPlayerPrefs {
     return GetList<int64_t>(key);
   }
   static std::vector<float> GetLuaFloatTable(const std::string& key) { return GetList<float>(key); }
-  // TODO(core): SetResQuality and GetResQuality are SetEnum/GetEnum of ResDefine::ResQuality once
-  // the game constants land.
+  /// The quality stored by member name.
+  static void SetResQuality(const std::string& key, ResDefine::ResQuality value) {
+    SetEnum(key, value);
+  }
+  static ResDefine::ResQuality GetResQuality(const std::string& key,
+                                             ResDefine::ResQuality defaultVale) {
+    return GetEnum(key, defaultVale);
+  }
 
   template <class T>
   VELK_NATIVE static void SetEnum(const std::string& key, T value) {

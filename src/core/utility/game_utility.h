@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "core/defines/res_define.h"
 #include "core/utility/world_map_metrics.h"
 #include "engine/base/object.h"
 #include "engine/math/bounds.h"
@@ -25,6 +27,22 @@ class Mesh;
 class SceneObject;
 class Transform;
 }  // namespace velk
+
+/// What the toolbox asks of the asset system, which sits above this layer and installs the answers
+/// when it starts. Every entry must be set.
+struct AssetSystemHooks {
+  std::function<bool()> isAllLoaderDone;
+  /// True when assets come from content bundles.
+  std::function<bool()> isBundleMode;
+  std::function<bool(const std::string&)> checkAssetExist;
+  std::function<ResDefine::ResQuality()> resQuality;
+  /// Deletes the downloaded content of the sandbox folder.
+  std::function<void()> clearSandbox;
+  /// Marks the asset system to drop its bundles and state at its next start.
+  std::function<void()> setClearAbAndDirty;
+  /// Ends the resource facade.
+  std::function<void()> destroyResManager;
+};
 
 /// A camera's view rectangle on the ground: centre and size, world x-z as x-y.
 struct ViewPort {
@@ -172,7 +190,13 @@ class VELK_REFLECT GameUtility {
   static std::string GetSubString(const std::string& content, int startIndex, int length);
   static bool IsLetterOrDigit(const std::string& str);
 
+  /// Installed by the asset system; throws `StateError` in the queries below until then.
+  VELK_NATIVE static void SetAssetSystemHooks(AssetSystemHooks hooks);
+  VELK_NATIVE static void ClearAssetSystemHooks();
+
   // The restart to the login screen.
+  /// Waits frame by frame until no asset loader is busy, then `DestroyAll`; with none busy the
+  /// teardown runs before this returns.
   static void BackGameToLogin();
   VELK_NATIVE static void DestroyAll();
   VELK_NATIVE static void FixGameToLogin();
@@ -181,8 +205,12 @@ class VELK_REFLECT GameUtility {
 
   // Assets and quality.
   static void ClearCacheAb();
-  // TODO(assets): CheckAssetExist, CheckAssetPathExist, GetGameResQuality and IsLoadAbModel ask
-  // the asset system's load mode, resource quality and existence check.
+  /// Whether "models/prefabs/" + `assetName` exists (with `postfix` outside bundle mode).
+  VELK_NATIVE static bool CheckAssetExist(const std::string& assetName, const std::string& postfix);
+  /// In bundle mode the existence check of the lower-cased path; otherwise true.
+  static bool CheckAssetPathExist(const std::string& assetPath);
+  static ResDefine::ResQuality GetGameResQuality();
+  static bool IsLoadAbModel();
   // TODO(render): SetShadowProxyEnable and UpdateProxyShadow forward to ShadowMananger.
   // TODO(shell): UseHighFrameRate forwards to GameSettings::UseHighFrameRate.
 };

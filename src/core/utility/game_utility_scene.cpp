@@ -7,10 +7,12 @@
 #include "core/events/event_type.h"
 #include "core/events/scene_messages.h"
 #include "core/io/u_file.h"
+#include "core/text/u_string.h"
 #include "core/threading/loom.h"
 #include "core/utility/game_utility.h"
 #include "core/utility/task_manager.h"
 #include "engine/base/error.h"
+#include "engine/base/routine.h"
 #include "engine/base/text.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/mesh.h"
@@ -29,6 +31,18 @@ constexpr float kZeroTolerance = 1e-10f;
 constexpr float kRadiansPerDegree = 0.017453292f;
 
 velk::Vector3 gScreenCenterToTerrainPos;
+std::optional<AssetSystemHooks> gAssets;
+
+const AssetSystemHooks& Assets() {
+  if (!gAssets) throw velk::StateError("the asset system has not started");
+  return *gAssets;
+}
+
+velk::Routine WaitAllAssetDone() {
+  while (!Assets().isAllLoaderDone())
+    co_yield velk::NextFrame{};
+  GameUtility::DestroyAll();
+}
 
 std::string RecordsFolder() { return velk::Stores::PersistentFolder() + "/BattleRecord"; }
 
@@ -220,10 +234,11 @@ bool GameUtility::IsLetterOrDigit(const std::string& str) {
   return true;
 }
 
-void GameUtility::BackGameToLogin() {
-  // TODO(assets): wait frame by frame until AssetSystem::IsAllLoaderDone() before DestroyAll
-  DestroyAll();
-}
+void GameUtility::SetAssetSystemHooks(AssetSystemHooks hooks) { gAssets = std::move(hooks); }
+
+void GameUtility::ClearAssetSystemHooks() { gAssets.reset(); }
+
+void GameUtility::BackGameToLogin() { TaskManager::CreateTask(WaitAllAssetDone()); }
 
 void GameUtility::DestroyAll() {
   TaskManager::DestroyHost();
@@ -231,7 +246,7 @@ void GameUtility::DestroyAll() {
   Loom::DestroyCurrent();
   // TODO(world/scene): BigWorldManager::TryInstance()->OnDestroy()
   // TODO(shell): GameStarter::Instance()->GetSceneObject()->Destroy()
-  // TODO(assets): ResManager::Instance()->Destroy()
+  Assets().destroyResManager();
   // TODO(core): GameSceneManager::Instance()->ChangeMainScene("Start", true, nullptr)
 }
 
@@ -240,7 +255,8 @@ void GameUtility::FixGameToLogin() {
   Loom::Current();
   Loom::DestroyCurrent();
   // TODO(shell): GameStarter::Instance()->GetSceneObject()->Destroy()
-  // TODO(assets): ResManager::Instance()->Destroy(); AssetSystem::SetClearAbAndDirty()
+  Assets().destroyResManager();
+  Assets().setClearAbAndDirty();
   // TODO(core): GameSceneManager::Instance()->ChangeMainScene("Start", true, nullptr)
 }
 
@@ -248,5 +264,20 @@ void GameUtility::ChangeSceneManager(int) {}
 
 void GameUtility::ClearCacheAb() {
   EventManager::Instance()->PostMessage(EEventType::OnFixApp);
-  // TODO(assets): PatchHelper::ClearSandbox()
+  Assets().clearSandbox();
 }
+
+bool GameUtility::CheckAssetExist(const std::string& assetName, const std::string& postfix) {
+  const std::string path = std::string(GameDefine::PREFAB_PATH) + assetName;
+  if (Assets().isBundleMode()) return Assets().checkAssetExist(UString::ToLowerFast(path));
+  return Assets().checkAssetExist(path + postfix);
+}
+
+bool GameUtility::CheckAssetPathExist(const std::string& assetPath) {
+  if (!Assets().isBundleMode()) return true;
+  return Assets().checkAssetExist(UString::ToLowerFast(assetPath));
+}
+
+ResDefine::ResQuality GameUtility::GetGameResQuality() { return Assets().resQuality(); }
+
+bool GameUtility::IsLoadAbModel() { return Assets().isBundleMode(); }

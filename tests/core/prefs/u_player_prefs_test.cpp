@@ -89,6 +89,11 @@ TEST_F(UPlayerPrefsTest, BooleansAndEnumerations) {
   EXPECT_TRUE(UPlayerPrefs::TryGetInt2Enum("n", level));
   EXPECT_EQ(level, QualityLevel::Max);
 
+  UPlayerPrefs::SetResQuality("res", ResDefine::ResQuality::Low2);
+  EXPECT_EQ(UPlayerPrefs::GetString("res"), "Low2");
+  EXPECT_EQ(UPlayerPrefs::GetResQuality("res", ResDefine::ResQuality::None),
+            ResDefine::ResQuality::Low2);
+
   UPlayerPrefs::ClearAll();
   EXPECT_EQ(UPlayerPrefs::GetEnum("CUSTOM_GAME_QUALITY", QualityLevel::None), QualityLevel::None);
   EXPECT_FALSE(Reloaded().HasKey("two"));

@@ -113,7 +113,7 @@ class HttpRequest {
   /// The transfer's callbacks for header lines and body bytes.
   static size_t OnHeader(char* data, size_t size, size_t count, void* self);
   static size_t OnBody(char* data, size_t size, size_t count, void* self);
-  /// Prepares the transfer; false (and done) when the spec cannot start.
+  /// Prepares the transfer; false (and done) when the request cannot start.
   bool Prepare();
   /// Decides where the body goes once the answer's status is known.
   bool StartBody();

@@ -5,6 +5,7 @@
 #include "engine/base/clock.h"
 #include "engine/math/mathf.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 
 namespace velk {
 
@@ -189,6 +190,7 @@ void ScrollRect::LateUpdate() {
   if (!_hasPrevPosition || now != _prevPosition) {
     _hasPrevPosition = true;
     _prevPosition = now;
+    UpdateScrollbars();
     _onValueChanged.Invoke(GetNormalizedPosition());
   }
 }
@@ -231,17 +233,61 @@ float ScrollRect::GetVerticalNormalizedPosition() const { return NormalizedAxis(
 void ScrollRect::SetVerticalNormalizedPosition(float position) { SetNormalizedAxis(1, position); }
 
 void ScrollRect::Rebuild(CanvasUpdate stage) {
-  // TODO(engine/ui): Scrollbar::SetSize and SetValue for the attached scrollbars
-  (void)stage;
+  if (stage == CanvasUpdate::PostLayout) UpdateScrollbars();
+}
+
+void ScrollRect::Listen(Scrollbar* scrollbar, bool listen) {
+  if (!scrollbar) return;
+  const bool horizontal = scrollbar == _horizontalScrollbar.Get();
+  const Delegate<void(float)> handler =
+      horizontal ? Delegate<void(float)>(this, &ScrollRect::OnHorizontalScrollbar)
+                 : Delegate<void(float)>(this, &ScrollRect::OnVerticalScrollbar);
+  scrollbar->RemoveValueListener(handler);
+  if (listen) scrollbar->AddValueListener(handler);
+}
+
+Scrollbar* ScrollRect::GetHorizontalScrollbar() const { return _horizontalScrollbar.Get(); }
+
+Scrollbar* ScrollRect::GetVerticalScrollbar() const { return _verticalScrollbar.Get(); }
+
+void ScrollRect::SetHorizontalScrollbar(Scrollbar* scrollbar) {
+  Listen(_horizontalScrollbar.Get(), false);
+  _horizontalScrollbar = scrollbar;
+  if (IsActive()) Listen(scrollbar, true);
+  UpdateScrollbars();
+}
+
+void ScrollRect::SetVerticalScrollbar(Scrollbar* scrollbar) {
+  Listen(_verticalScrollbar.Get(), false);
+  _verticalScrollbar = scrollbar;
+  if (IsActive()) Listen(scrollbar, true);
+  UpdateScrollbars();
+}
+
+void ScrollRect::UpdateScrollbars() {
+  const Rect content = ContentBounds();
+  const Rect view = ViewBounds();
+  Scrollbar* bars[2] = {_horizontalScrollbar.Get(), _verticalScrollbar.Get()};
+  for (int axis = 0; axis < 2; ++axis) {
+    Scrollbar* bar = bars[axis];
+    if (!bar) continue;
+    const float contentSize = Size(content, axis);
+    bar->SetSize(contentSize > 0.0f ? std::min(Size(view, axis) / contentSize, 1.0f) : 1.0f);
+    bar->SetValueWithoutNotify(NormalizedAxis(axis));
+  }
 }
 
 void ScrollRect::OnEnable() {
   UIBehaviour::OnEnable();
+  Listen(_horizontalScrollbar.Get(), true);
+  Listen(_verticalScrollbar.Get(), true);
   CanvasUpdateRegistry::RegisterForLayoutRebuild(*this);
 }
 
 void ScrollRect::OnDisable() {
   CanvasUpdateRegistry::Unregister(*this);
+  Listen(_horizontalScrollbar.Get(), false);
+  Listen(_verticalScrollbar.Get(), false);
   _dragging = false;
   _velocity = {};
   UIBehaviour::OnDisable();

@@ -13,6 +13,7 @@
 namespace velk {
 
 class RectTransform;
+class Scrollbar;
 
 class VELK_REFLECT ScrollRect : public UIBehaviour,
                                 public InitializePotentialDragHandler,
@@ -44,6 +45,12 @@ class VELK_REFLECT ScrollRect : public UIBehaviour,
   void SetDecelerationRate(float rate) { _decelerationRate = rate; }
   float GetScrollSensitivity() const { return _scrollSensitivity; }
   void SetScrollSensitivity(float sensitivity) { _scrollSensitivity = sensitivity; }
+
+  /// Scrollbars that show the position and size of the view and move the content when dragged.
+  Scrollbar* GetHorizontalScrollbar() const;
+  void SetHorizontalScrollbar(Scrollbar* scrollbar);
+  Scrollbar* GetVerticalScrollbar() const;
+  void SetVerticalScrollbar(Scrollbar* scrollbar);
 
   /// Content units a second.
   Vector2 GetVelocity() const { return _velocity; }
@@ -101,11 +108,18 @@ class VELK_REFLECT ScrollRect : public UIBehaviour,
   VELK_FIELD bool _inertia = true;
   VELK_FIELD float _decelerationRate = 0.135f;
   VELK_FIELD float _scrollSensitivity = 1.0f;
+  VELK_FIELD Weak<Scrollbar> _horizontalScrollbar;
+  VELK_FIELD Weak<Scrollbar> _verticalScrollbar;
 
  private:
   bool PointerInViewLocal(Vector2 screenPoint, Vector2& local) const;
   void SetNormalizedAxis(int axis, float value);
   float NormalizedAxis(int axis) const;
+  /// Shows the view's share and position on the scrollbars.
+  void UpdateScrollbars();
+  void OnHorizontalScrollbar(float value) { SetNormalizedAxis(0, value); }
+  void OnVerticalScrollbar(float value) { SetNormalizedAxis(1, value); }
+  void Listen(Scrollbar* scrollbar, bool listen);
 
   UIEvent<Vector2> _onValueChanged;
   Vector2 _velocity;

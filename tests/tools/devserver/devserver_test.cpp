@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+#include <sodium.h>
+#include <stdlib.h>
+
+#include <array>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "devserver/chat_server.h"
+#include "devserver/content_server.h"
+#include "devserver/game_server.h"
+#include "net/net_package.h"
+#include "net/net_package_parser.h"
+
+namespace {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+
+tcp::socket Connect(asio::io_context& io, uint16_t port) {
+  tcp::socket socket(io);
+  socket.connect({asio::ip::make_address("127.0.0.1"), port});
+  return socket;
+}
+
+class ContentServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velk-dev-XXXXXX").string();
+    _root = mkdtemp(pattern.data());
+    std::filesystem::create_directories(_root + "/Global/s0");
+    std::ofstream(_root + "/Global/s0/bundle.ab", std::ios::binary) << "0123456789";
+    std::ofstream(_root + "/secret.txt") << "outside";
+    _server = std::make_unique<devserver::ContentServer>(_root + "/Global");
+  }
+  void TearDown() override {
+    _server.reset();
+    std::filesystem::remove_all(_root);
+  }
+
+  http::response<http::string_body> Ask(http::verb verb, const std::string& target,
+                                        const std::string& range = "") {
+    asio::io_context io;
+    tcp::socket socket = Connect(io, _server->Port());
+    http::request<http::empty_body> request(verb, target, 11);
+    request.set(http::field::host, "127.0.0.1");
+    if (!range.empty()) request.set(http::field::range, range);
+    http::write(socket, request);
+    boost::beast::flat_buffer buffer;
+    http::response_parser<http::string_body> parser;
+    parser.skip(verb == http::verb::head);
+    http::read(socket, buffer, parser);
+    return parser.release();
+  }
+
+  std::string _root;
+  std::unique_ptr<devserver::ContentServer> _server;
+};
+
+TEST_F(ContentServerTest, WholeFilesRangesAndHeads) {
+  struct Case {
+    const char* range;
+    http::status status;
+    const char* body;
+    const char* contentRange;
+  };
+  const Case cases[] = {
+      {"", http::status::ok, "0123456789", ""},
+      {"bytes=4-", http::status::partial_content, "456789", "bytes 4-9/10"},
+      {"bytes=2-4", http::status::partial_content, "234", "bytes 2-4/10"},
+      {"bytes=8-50", http::status::partial_content, "89", "bytes 8-9/10"},
+      {"bytes=-3", http::status::partial_content, "789", "bytes 7-9/10"},
+      {"bytes=10-", http::status::range_not_satisfiable, nullptr, "bytes */10"},
+      {"bytes=5-2", http::status::range_not_satisfiable, nullptr, "bytes */10"},
+      {"bytes=0-1,4-5", http::status::range_not_satisfiable, nullptr, "bytes */10"},
+  };
+  for (const Case& c : cases) {
+    auto response = Ask(http::verb::get, "/s0/bundle.ab", c.range);
+    EXPECT_EQ(response.result(), c.status) << c.range;
+    if (c.body) EXPECT_EQ(response.body(), c.body) << c.range;
+    EXPECT_EQ(std::string(response[http::field::content_range]), c.contentRange) << c.range;
+  }
+
+  auto head = Ask(http::verb::head, "/s0/bundle.ab", "bytes=6-");
+  EXPECT_EQ(head.result(), http::status::partial_content);
+  EXPECT_EQ(std::string(head[http::field::content_length]), "4");
+  EXPECT_TRUE(head.body().empty());
+
+  EXPECT_EQ(Ask(http::verb::get, "/s0/missing.ab").result(), http::status::not_found);
+  EXPECT_EQ(Ask(http::verb::get, "/../secret.txt").result(), http::status::not_found);
+  EXPECT_EQ(Ask(http::verb::get, "/s0/../../secret.txt").result(), http::status::not_found);
+  EXPECT_EQ(Ask(http::verb::post, "/s0/bundle.ab").result(), http::status::method_not_allowed);
+}
+
+/// The client's half of the game-server connection, built on the client's own frame parsers.
+class GameClient {
+ public:
+  explicit GameClient(uint16_t port) : _socket(Connect(_io, port)) {}
+
+  void ExchangeKeys(uint32_t serverId) {
+    std::array<uint8_t, 36> pk{};
+    std::array<uint8_t, 32> sk{};
+    crypto_kx_keypair(pk.data(), sk.data());
+    for (int i = 0; i < 4; ++i)
+      pk[32 + i] = uint8_t(serverId >> (24 - 8 * i));
+    NetSendPackage exchange;
+    exchange.IsExplicit = true;
+    exchange.BytesData.assign(pk.begin(), pk.end());
+    ASSERT_TRUE(_encoder.Encode(exchange));
+    Flush();
+    NetReceivePackage reply = Receive();
+    ASSERT_EQ(reply.BytesData.size(), 32u);
+    const std::vector<uint8_t> mask = devserver::KeyReplyMask();
+    for (size_t i = 0; i < 32; ++i)
+      reply.BytesData[i] ^= mask[i];
+    ASSERT_EQ(crypto_kx_client_session_keys(nullptr, _tx.data(), pk.data(), sk.data(),
+                                            reply.BytesData.data()),
+              0);
+    _nonce = uint64_t(reply.BytesData[4]) | uint64_t(reply.BytesData[5]) << 8;
+  }
+
+  void Send(uint16_t num, const std::string& body, bool wrongNonce = false) {
+    NetSendPackage packet;
+    packet.Num = num;
+    packet.BytesData.assign(body.begin(), body.end());
+    ASSERT_TRUE(_encoder.EncodeWithEncrypy(packet, _tx, wrongNonce ? _nonce + 7 : _nonce));
+    ++_nonce;
+    Flush();
+  }
+
+  /// The next server frame, through the client's decoder; a closed stream gives id 0xFFFF.
+  NetReceivePackage Receive() {
+    for (;;) {
+      if (!_pending.empty()) {
+        NetReceivePackage first = std::move(_pending.front());
+        _pending.erase(_pending.begin());
+        return first;
+      }
+      auto& storage = _decoder.GetBuffer();
+      const int32_t writer = _decoder.GetBufferWriterIndex();
+      boost::system::error_code error;
+      const size_t got =
+          _socket.read_some(asio::buffer(storage.data() + writer, storage.size() - writer), error);
+      if (error) return {0xFFFF, {}};
+      _decoder.SetDataSize(int32_t(got));
+      EXPECT_TRUE(_decoder.Decode(_pending));
+    }
+  }
+
+ private:
+  void Flush() {
+    const auto& storage = _encoder.GetBuffer();
+    asio::write(_socket, asio::buffer(storage.data(), size_t(_encoder.GetBufferReadableBytes())));
+    _encoder.ClearBuffer();
+  }
+
+  asio::io_context _io;
+  tcp::socket _socket;
+  NetProtoEncodePackageParser _encoder;
+  NetProtoDecodePackageParser _decoder;
+  std::vector<NetReceivePackage> _pending;
+  std::array<uint8_t, 32> _tx{};
+  uint64_t _nonce = 0;
+};
+
+std::string Text(const NetReceivePackage& package) {
+  return std::string(package.BytesData.begin(), package.BytesData.end());
+}
+
+devserver::GameHandlers SampleTable() {
+  devserver::GameHandlers handlers;
+  devserver::RegisterSampleHandlers(handlers);
+  handlers.On(7, [](devserver::GameSession& session, std::span<const uint8_t>) {
+    const std::string id = std::to_string(session.ServerId());
+    session.Send(7, std::span(reinterpret_cast<const uint8_t*>(id.data()), id.size()));
+  });
+  return handlers;
+}
+
+TEST(GameServer, KeyExchangeCipheredRequestsAndAnOrderlyClose) {
+  ASSERT_GE(sodium_init(), 0);
+  devserver::GameServer server(SampleTable());
+  GameClient client(server.Port());
+  client.ExchangeKeys(31);
+  client.Send(devserver::sample::kEcho, "hello");
+  client.Send(devserver::sample::kLogin, "dev-player");
+  client.Send(4444, "nobody answers this");
+  client.Send(7, "");
+  client.Send(devserver::sample::kCloseRequest, "");
+  const NetReceivePackage echo = client.Receive();
+  EXPECT_EQ(echo.Num, devserver::sample::kEcho);
+  EXPECT_EQ(Text(echo), "hello");
+  const NetReceivePackage login = client.Receive();
+  EXPECT_EQ(login.Num, devserver::sample::kLoginAnswer);
+  EXPECT_EQ(Text(login), "ok:dev-player");
+  EXPECT_EQ(Text(client.Receive()), "31") << "the server id of the key exchange";
+  const NetReceivePackage last = client.Receive();
+  EXPECT_EQ(last.Num, devserver::sample::kLastWord);
+  EXPECT_EQ(client.Receive().Num, 0xFFFF) << "the server closes after its last word";
+}
+
+TEST(GameServer, AFrameUnderTheWrongCounterOrAFirstFrameWithoutAKeyEndsTheConnection) {
+  ASSERT_GE(sodium_init(), 0);
+  devserver::GameServer server(SampleTable());
+  GameClient client(server.Port());
+  client.ExchangeKeys(1);
+  client.Send(devserver::sample::kEcho, "x", /*wrongNonce=*/true);
+  EXPECT_EQ(client.Receive().Num, 0xFFFF);
+
+  asio::io_context io;
+  tcp::socket socket = Connect(io, server.Port());
+  const std::array<uint8_t, 8> notAKey = {0, 6, 0, 0, 0, 0, 1, 2};
+  asio::write(socket, asio::buffer(notAKey));
+  std::array<uint8_t, 6> refusal{};
+  asio::read(socket, asio::buffer(refusal));
+  EXPECT_EQ(refusal, (std::array<uint8_t, 6>{0, 0, 0, 2, 0, 1})) << "an empty-bodied refusal";
+}
+
+TEST(ChatServer, BinaryMessagesReachEveryClientAndTextIsIgnored) {
+  devserver::ChatServer server;
+  asio::io_context io;
+  namespace websocket = boost::beast::websocket;
+  // A client has surely joined once it heard its own message back.
+  websocket::stream<tcp::socket> first(Connect(io, server.Port()));
+  first.handshake("127.0.0.1", "/");
+  first.binary(true);
+  first.write(asio::buffer(std::string("first")));
+  boost::beast::flat_buffer own;
+  first.read(own);
+  EXPECT_EQ(boost::beast::buffers_to_string(own.data()), "first");
+  websocket::stream<tcp::socket> second(Connect(io, server.Port()));
+  second.handshake("127.0.0.1", "/");
+  second.binary(true);
+  second.write(asio::buffer(std::string("joined")));
+  boost::beast::flat_buffer buffer;
+  second.read(buffer);
+  buffer.consume(buffer.size());
+
+  first.text(true);
+  first.write(asio::buffer(std::string("ignored")));
+  first.binary(true);
+  first.write(asio::buffer(std::string("\x01\x02hi", 4)));
+  for (auto* reader : {&first, &second}) {
+    boost::beast::flat_buffer got;
+    reader->read(got);
+    std::string text = boost::beast::buffers_to_string(got.data());
+    if (reader == &first) {
+      EXPECT_EQ(text, "joined");
+      got.consume(got.size());
+      reader->read(got);
+      text = boost::beast::buffers_to_string(got.data());
+    }
+    EXPECT_EQ(text, std::string("\x01\x02hi", 4));
+    EXPECT_TRUE(reader->got_binary());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// Serves the content server's tree (as `velk-content` writes it) over plain HTTP on loopback:
+// GET and HEAD of static files, with single byte ranges answered as 206 so that cut downloads can
+// resume. Paths that leave the tree are refused.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "devserver/server_threads.h"
+
+namespace devserver {
+
+class ContentServer : public LoopbackServer {
+ public:
+  /// Listens on 127.0.0.1:`port` (0: an ephemeral port) and serves files under `root`.
+  ContentServer(std::string root, uint16_t port = 0);
+  ~ContentServer();
+
+ private:
+  struct State;
+  std::unique_ptr<State> _state;
+};
+
+}  // namespace devserver

@@ -1,0 +1,172 @@
+#include "devserver/game_server.h"
+
+#include <sodium.h>
+
+#include <array>
+#include <boost/asio.hpp>
+#include <charconv>
+#include <cstdio>
+#include <mutex>
+#include <string_view>
+
+#include "core/build_settings.h"
+#include "devserver/server_threads.h"
+
+namespace devserver {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+constexpr size_t kClientKeyFrame = 4 + 32 + 4;
+constexpr int64_t kLastNonce = 4294967294;
+
+uint32_t ReadBig32(const uint8_t* bytes) {
+  return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+class Session final : public GameSession {
+ public:
+  Session(tcp::socket& socket, const GameHandlers& handlers)
+      : _socket(socket), _handlers(handlers) {}
+
+  void Run() {
+    std::vector<uint8_t> frame;
+    if (!ReadFrame(frame) || !Exchange(frame)) return;
+    while (!_closing && ReadFrame(frame)) {
+      if (!Decipher(frame)) {
+        std::fprintf(stderr, "devserver: a client frame did not decipher; closing\n");
+        return;
+      }
+      const uint16_t num = uint16_t(frame[4] << 8 | frame[5]);
+      std::span<const uint8_t> body(frame.data() + 6, frame.size() - 6);
+      if (const GameHandler* handler = _handlers.Find(num)) {
+        (*handler)(*this, body);
+      } else {
+        std::fprintf(stderr, "devserver: no handler for message %u\n", unsigned(num));
+      }
+    }
+  }
+
+  void Send(uint16_t num, std::span<const uint8_t> body) override {
+    std::vector<uint8_t> frame(6 + body.size());
+    const uint32_t length = uint32_t(2 + body.size());
+    for (int i = 0; i < 4; ++i)
+      frame[i] = uint8_t(length >> (24 - 8 * i));
+    frame[4] = uint8_t(num >> 8);
+    frame[5] = uint8_t(num);
+    std::copy(body.begin(), body.end(), frame.begin() + 6);
+    boost::system::error_code error;
+    asio::write(_socket, asio::buffer(frame), error);
+  }
+
+  void Close() override { _closing = true; }
+  uint32_t ServerId() const override { return _serverId; }
+
+ private:
+  /// One client frame behind its 16-bit length.
+  bool ReadFrame(std::vector<uint8_t>& frame) {
+    std::array<uint8_t, 2> header{};
+    boost::system::error_code error;
+    asio::read(_socket, asio::buffer(header), error);
+    if (error) return false;
+    frame.resize(size_t(header[0]) << 8 | header[1]);
+    asio::read(_socket, asio::buffer(frame), error);
+    return !error;
+  }
+
+  /// Takes the client's key and answers with the server's, masked.
+  bool Exchange(const std::vector<uint8_t>& frame) {
+    if (frame.size() != kClientKeyFrame) {
+      std::fprintf(stderr, "devserver: the first frame is no key exchange (%zu bytes)\n",
+                   frame.size());
+      // An empty body is the refusal; its message id is the reason.
+      Send(1, {});
+      return false;
+    }
+    std::array<uint8_t, crypto_kx_PUBLICKEYBYTES> clientPk{};
+    std::copy_n(frame.begin() + 4, clientPk.size(), clientPk.begin());
+    _serverId = ReadBig32(frame.data() + 4 + 32);
+    std::array<uint8_t, crypto_kx_PUBLICKEYBYTES> serverPk{};
+    std::array<uint8_t, crypto_kx_SECRETKEYBYTES> serverSk{};
+    crypto_kx_keypair(serverPk.data(), serverSk.data());
+    std::array<uint8_t, crypto_kx_SESSIONKEYBYTES> tx{};
+    if (crypto_kx_server_session_keys(_rx.data(), tx.data(), serverPk.data(), serverSk.data(),
+                                      clientPk.data()) != 0) {
+      Send(2, {});
+      return false;
+    }
+    // The client counts its packets from the number in bytes 4 and 5 of the server's key.
+    _nonce = int64_t(serverPk[4]) | int64_t(serverPk[5]) << 8;
+    std::vector<uint8_t> reply(serverPk.begin(), serverPk.end());
+    const std::vector<uint8_t> mask = KeyReplyMask();
+    for (size_t i = 0; i < reply.size(); ++i)
+      reply[i] ^= mask[i];
+    Send(0, reply);
+    return true;
+  }
+
+  /// Deciphers a frame in place and checks its counter; false for a frame the key does not fit.
+  bool Decipher(std::vector<uint8_t>& frame) {
+    if (frame.size() < 6) return false;
+    std::array<uint8_t, crypto_stream_chacha20_NONCEBYTES> nonce{};
+    for (size_t i = 0; i < nonce.size(); ++i)
+      nonce[i] = uint8_t(uint64_t(_nonce) >> (8 * i));
+    crypto_stream_chacha20_xor(frame.data(), frame.data(), frame.size(), nonce.data(), _rx.data());
+    if (ReadBig32(frame.data()) != uint32_t(_nonce)) return false;
+    ++_nonce;
+    if (_nonce > kLastNonce) _nonce = 1;
+    return true;
+  }
+
+  tcp::socket& _socket;
+  const GameHandlers& _handlers;
+  std::array<uint8_t, crypto_kx_SESSIONKEYBYTES> _rx{};
+  int64_t _nonce = 0;
+  uint32_t _serverId = 0;
+  bool _closing = false;
+};
+
+}  // namespace
+
+std::vector<uint8_t> KeyReplyMask() {
+  std::vector<uint8_t> mask(32);
+  const std::string_view hex = Velk::BuildSettings::kKeyReplyMaskHex;
+  for (size_t i = 0; i < mask.size(); ++i)
+    std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, mask[i], 16);
+  return mask;
+}
+
+struct GameServer::State {
+  GameHandlers handlers;
+};
+
+GameServer::GameServer(GameHandlers handlers, uint16_t port) : _state(std::make_unique<State>()) {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium did not start");
+  _state->handlers = std::move(handlers);
+  const GameHandlers* table = &_state->handlers;
+  _threads.Listen(port, [table](tcp::socket& socket) { Session(socket, *table).Run(); });
+}
+
+GameServer::~GameServer() { Stop(); }
+
+void RegisterSampleHandlers(GameHandlers& handlers) {
+  handlers.On(sample::kEcho, [](GameSession& session, std::span<const uint8_t> body) {
+    session.Send(sample::kEcho, body);
+  });
+  // The login answer names the account back, so that the scripts can check whom they logged in as.
+  handlers.On(sample::kLogin, [](GameSession& session, std::span<const uint8_t> account) {
+    std::vector<uint8_t> answer = {'o', 'k', ':'};
+    answer.insert(answer.end(), account.begin(), account.end());
+    session.Send(sample::kLoginAnswer, answer);
+  });
+  handlers.On(sample::kCloseRequest, [](GameSession& session, std::span<const uint8_t>) {
+    const std::string_view bye = "bye";
+    session.Send(sample::kLastWord,
+                 std::span(reinterpret_cast<const uint8_t*>(bye.data()), bye.size()));
+    session.Close();
+  });
+}
+
+}  // namespace devserver

@@ -1,0 +1,74 @@
+// The game server that the sample plays against. It speaks the game-server connection: the
+// client's first frame carries its public key (and the server id it wants), the server answers with
+// its own key masked by the build's key-reply mask, and every later client frame is ciphered under
+// the client's transmit key with the packet counter as nonce. Server frames are plain.
+//
+// What a message does is up to the handlers: a table from message id to a function, filled by a
+// module (the sample's is `RegisterSampleHandlers`). A message without a handler is logged and
+// dropped. Note that this protocol does not authenticate the server.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "devserver/server_threads.h"
+
+namespace devserver {
+
+class GameSession {
+ public:
+  virtual ~GameSession() = default;
+  /// Sends one server frame.
+  virtual void Send(uint16_t num, std::span<const uint8_t> body) = 0;
+  /// Ends the connection once the frames sent before have gone out.
+  virtual void Close() = 0;
+  /// The server id that the client asked for in its key exchange.
+  virtual uint32_t ServerId() const = 0;
+};
+
+using GameHandler = std::function<void(GameSession& session, std::span<const uint8_t> body)>;
+
+class GameHandlers {
+ public:
+  /// Replaces an earlier handler of the same id.
+  void On(uint16_t num, GameHandler handler) { _handlers[num] = std::move(handler); }
+  const GameHandler* Find(uint16_t num) const {
+    auto found = _handlers.find(num);
+    return found == _handlers.end() ? nullptr : &found->second;
+  }
+
+ private:
+  std::map<uint16_t, GameHandler> _handlers;
+};
+
+class GameServer : public LoopbackServer {
+ public:
+  /// Listens on 127.0.0.1:`port` (0: an ephemeral port).
+  explicit GameServer(GameHandlers handlers, uint16_t port = 0);
+  ~GameServer();
+
+ private:
+  struct State;
+  std::unique_ptr<State> _state;
+};
+
+/// The 32-byte key-reply mask of the build settings.
+std::vector<uint8_t> KeyReplyMask();
+
+/// The sample's messages: echo, login answer and an orderly close on request.
+namespace sample {
+inline constexpr uint16_t kEcho = 1001;
+inline constexpr uint16_t kLogin = 1002;
+inline constexpr uint16_t kLoginAnswer = 1003;
+inline constexpr uint16_t kCloseRequest = 1009;
+inline constexpr uint16_t kLastWord = 1010;
+}  // namespace sample
+
+void RegisterSampleHandlers(GameHandlers& handlers);
+
+}  // namespace devserver

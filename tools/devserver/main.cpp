@@ -1,0 +1,111 @@
+// velk-devserver: the content, game and chat servers of the sample, on loopback. Each takes an
+// ephemeral port unless one is given; the ports taken are printed one per line ("content 41234")
+// so that a caller can read them. Runs until interrupted, or with --exit-with-stdin until its
+// standard input closes.
+//
+//   velk-devserver --content-root DIR [--content-port N] [--game-port N] [--chat-port N]
+//                  [--exit-with-stdin]
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "devserver/chat_server.h"
+#include "devserver/content_server.h"
+#include "devserver/game_server.h"
+
+namespace {
+
+struct Options {
+  std::string contentRoot = ".";
+  uint16_t contentPort = 0;
+  uint16_t gamePort = 0;
+  uint16_t chatPort = 0;
+  bool exitWithStdin = false;
+};
+
+std::optional<Options> Parse(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag == "--exit-with-stdin") {
+      options.exitWithStdin = true;
+      continue;
+    }
+    if (i + 1 >= argc) return std::nullopt;
+    const char* value = argv[++i];
+    auto port = [value]() -> std::optional<uint16_t> {
+      char* end = nullptr;
+      const long number = std::strtol(value, &end, 10);
+      if (*end != '\0' || number < 0 || number > 65535) return std::nullopt;
+      return static_cast<uint16_t>(number);
+    };
+    std::optional<uint16_t> parsed;
+    if (flag == "--content-root") {
+      options.contentRoot = value;
+      continue;
+    }
+    parsed = port();
+    if (!parsed) return std::nullopt;
+    if (flag == "--content-port") {
+      options.contentPort = *parsed;
+    } else if (flag == "--game-port") {
+      options.gamePort = *parsed;
+    } else if (flag == "--chat-port") {
+      options.chatPort = *parsed;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::optional<Options> options = Parse(argc, argv);
+  if (!options) {
+    std::fprintf(stderr,
+                 "usage: velk-devserver --content-root DIR [--content-port N] [--game-port N] "
+                 "[--chat-port N] [--exit-with-stdin]\n");
+    return 2;
+  }
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  // Blocked before the servers start their threads, so that only the wait below takes them.
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  try {
+    devserver::GameHandlers handlers;
+    devserver::RegisterSampleHandlers(handlers);
+    devserver::ContentServer content(options->contentRoot, options->contentPort);
+    devserver::GameServer game(std::move(handlers), options->gamePort);
+    devserver::ChatServer chat(options->chatPort);
+    std::printf("content %u\ngame %u\nchat %u\n", unsigned(content.Port()), unsigned(game.Port()),
+                unsigned(chat.Port()));
+    std::fflush(stdout);
+
+    if (options->exitWithStdin) {
+      // The server ends with its standard input, so that a caller that dies takes it along.
+      std::thread stdinWatch([] {
+        char byte = 0;
+        while (read(STDIN_FILENO, &byte, 1) > 0) {
+        }
+        kill(getpid(), SIGTERM);
+      });
+      stdinWatch.detach();
+    }
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velk-devserver: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,43 @@
+// A scenario played inside the game's script state: a coroutine that the drive resumes once a
+// frame, with a `drive` table to wait for frames and conditions and to read the client's figures.
+// Owned by the drive's frame loop; main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/lua/lua_ref.h"
+
+namespace velk {
+class LuaRuntime;
+}
+
+class DriveScenario {
+ public:
+  enum class Status { Running, Done, Failed };
+
+  struct Hooks {
+    /// Writes a picture of the last frame to the path; unset without a drawing device.
+    std::function<void(const std::string& path)> screenshot;
+  };
+
+  /// A `wait` that has not come true after this many frames fails the scenario.
+  static constexpr int kDefaultWaitFrames = 30 * 60;
+
+  /// Loads the scenario's source into `runtime` under `chunkName` and sets the global `drive`.
+  /// Throws `velk::ScriptError` when the source does not compile.
+  DriveScenario(velk::LuaRuntime& runtime, const std::string& source, const std::string& chunkName,
+                Hooks hooks = {});
+
+  /// Runs the scenario up to its next wait. Once it is done or failed, it stays so.
+  Status Step();
+  Status GetStatus() const { return _status; }
+  /// The error with its traceback, once failed.
+  const std::string& Failure() const { return _failure; }
+
+ private:
+  velk::LuaFunction _step;
+  Hooks _hooks;
+  Status _status = Status::Running;
+  std::string _failure;
+};

@@ -2,6 +2,7 @@
 
 #include "assets/bundles/asset_bundle_manager.h"
 #include "assets/system/asset_provider.h"
+#include "assets/system/asset_scene.h"
 #include "assets/system/asset_system.h"
 #include "assets/system/decrypt_services.h"
 #include "core/logging/logger.h"
@@ -10,6 +11,7 @@
 #include "engine/base/log.h"
 #include "engine/content/bundle.h"
 #include "engine/content/bundle_request.h"
+#include "engine/scene/scene_manager.h"
 
 namespace Velk::Res {
 
@@ -77,15 +79,28 @@ void AssetLoaderBase::UpdateAllProvider() {
   }
 }
 
-AssetOperationHandle* AssetLoaderBase::LoadAssetAsync(const std::string& assetName, bool onlyAB) {
-  if (auto found = _allDict.find(assetName); found != _allDict.end()) {
-    return found->second->OperationHandle.Get();
-  }
-  velk::Ref<AssetProviderBase> provider = MakeProvider(assetName, onlyAB);
+AssetOperationHandle* AssetLoaderBase::AddRunning(const std::string& assetName,
+                                                  velk::Ref<AssetProviderBase> provider) {
   _alives.push_back(provider);
   ++aliveCount;
   _allDict[assetName] = provider;
   return provider->OperationHandle.Get();
+}
+
+AssetOperationHandle* AssetLoaderBase::LoadAssetAsync(const std::string& assetName, bool onlyAB) {
+  if (auto found = _allDict.find(assetName); found != _allDict.end()) {
+    return found->second->OperationHandle.Get();
+  }
+  return AddRunning(assetName, MakeProvider(assetName, onlyAB));
+}
+
+AssetOperationHandle* AssetLoaderBase::LoadAssetSceneAsync(const std::string& sceneName,
+                                                           bool bAdditive, bool bActive) {
+  if (auto found = _allDict.find(sceneName); found != _allDict.end()) {
+    return found->second->OperationHandle.Get();
+  }
+  return AddRunning(sceneName,
+                    velk::MakeRef<AssetSceneProvider>(this, sceneName, bAdditive, bActive));
 }
 
 AssetOperationHandle* AssetLoaderBase::LoadAssetSync(const std::string& assetName,

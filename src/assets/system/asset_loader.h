@@ -55,6 +55,9 @@ class VELK_REFLECT AssetLoaderBase : public velk::Object {
 
   /// The handle of the provider of `assetName`, made on the first request.
   AssetOperationHandle* LoadAssetAsync(const std::string& assetName, bool onlyAB);
+  /// The same with a scene provider for `sceneName`.
+  AssetOperationHandle* LoadAssetSceneAsync(const std::string& sceneName, bool bAdditive,
+                                            bool bActive);
   /// Loads `assetName` now; a provider made earlier for the name is reused.
   AssetOperationHandle* LoadAssetSync(const std::string& assetName, bool OnlyLoadAb);
   /// Drops the completion callbacks of every running provider.
@@ -80,6 +83,8 @@ class VELK_REFLECT AssetLoaderBase : public velk::Object {
   virtual void Construct(const std::string& manifestPath);
   virtual velk::Ref<AssetProviderBase> MakeProvider(const std::string& assetName, bool onlyAB) = 0;
   bool CheckAllProviderIsDone() const;
+  AssetOperationHandle* AddRunning(const std::string& assetName,
+                                   velk::Ref<AssetProviderBase> provider);
   void UpdateAllProvider();
 
   std::unordered_map<std::string, velk::Ref<AssetProviderBase>> _allDict;

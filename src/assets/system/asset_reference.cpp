@@ -59,6 +59,15 @@ void AssetReference::LoadAssetAsync(const std::string& assetName) {
 
 void AssetReference::OnlyLoadAbAsync() { LoadAsyncInternal("", true); }
 
+AssetOperationHandle* AssetReference::LoadAssetSceneAsync(bool bAdditive, bool bActive) {
+  Bind(false);
+  _cacheLoader->IsSceneLoader = true;
+  _handle = velk::Ref<AssetOperationHandle>(_cacheLoader->LoadAssetSceneAsync(
+      WithoutExtension(FileName(_resourcePath)), bAdditive, bActive));
+  if (_handleAction) _handle->AddCompleted(_handleAction);
+  return _handle.Get();
+}
+
 AssetOperationHandle* AssetReference::LoadInternalSync(const std::string& assetName,
                                                        bool useResources, bool OnlyLoadAb) {
   Bind(useResources);

@@ -31,6 +31,8 @@ class VELK_REFLECT AssetReference : public velk::Object {
   void LoadAssetAsync(const std::string& assetName);
   /// Loads the unit alone: in bundle mode the open bundle becomes the loaded object.
   void OnlyLoadAbAsync();
+  /// Loads the scene named like the path's file name without extension.
+  AssetOperationHandle* LoadAssetSceneAsync(bool bAdditive, bool bActive);
   /// Loads the asset named like the path's file name without extension, now.
   AssetOperationHandle* LoadAssetSync();
   AssetOperationHandle* LoadAssetSync(const std::string& assetName, bool useResources,

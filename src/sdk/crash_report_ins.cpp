@@ -53,5 +53,10 @@ std::string AnalyticsManager::GetDeviceId() {
 
 void AnalyticsManager::ReportStartStep(const std::string& key) {
   TrackEvent(key);
-  SDKManager::Instance()->ReportFunnelLog(key);
+  SDKManager* sdk = SDKManager::TryInstance();
+  if (!sdk || !sdk->GetClsSDK()) {
+    velk::LogDebug("start step {} before the SDK layer started: no funnel record", key);
+    return;
+  }
+  sdk->ReportFunnelLog(key);
 }

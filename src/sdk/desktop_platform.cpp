@@ -27,6 +27,7 @@ struct State {
   DesktopPlatformSettings settings;
   std::vector<std::string> journal;
   int32_t nextOrder = 1;
+  bool registered = false;
 };
 
 State& Shared() {
@@ -254,12 +255,17 @@ const char* const kClasses[] = {QVTSDK::_qvtSDKBridgeClass,      SDKManager::vel
 
 void DesktopPlatform::Register(DesktopPlatformSettings settings) {
   Unregister();
+  Shared().registered = true;
   Shared().settings = std::move(settings);
   Shared().journal.clear();
   Shared().nextOrder = 1;
   RegisterPublisherBridge();
   RegisterStudioClasses();
   RegisterServices();
+}
+
+void DesktopPlatform::EnsureRegistered() {
+  if (!Shared().registered) Register();
 }
 
 void DesktopPlatform::Unregister() {

@@ -31,6 +31,9 @@ class DesktopPlatform {
  public:
   /// Registers the handlers, replacing earlier ones, and clears the journal.
   static void Register(DesktopPlatformSettings settings = {});
+  /// Registers the default answers the first time it is called, unless `Register` ran before: the
+  /// SDK layer calls it ahead of its platform calls on desktop builds.
+  static void EnsureRegistered();
   /// Removes every handler that `Register` installed.
   static void Unregister();
   /// Every call answered since `Register`, as "Class.method(arg, ...)", for development logs and

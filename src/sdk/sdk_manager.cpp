@@ -17,6 +17,7 @@
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "sdk/crash_report_ins.h"
+#include "sdk/desktop_platform.h"
 #include "sdk/push_manager.h"
 #include "sdk/sdk_event_listener.h"
 
@@ -54,6 +55,13 @@ velk::WaitUntil RequestDone(const std::shared_ptr<velk::HttpRequest>& request) {
 }
 
 using BridgeList = std::vector<velk::BridgeValue>;
+
+/// Phones answer through their own classes; everywhere else the development answers stand in.
+void EnsurePlatformAnswers() {
+#ifndef __ANDROID__
+  DesktopPlatform::EnsureRegistered();
+#endif
+}
 
 }  // namespace
 
@@ -153,6 +161,7 @@ void SDKManager::Init() {
   UPlayerPrefs::SetInt("IsExamineServer", 0);
   // Secure connections keep the HTTP client's normal certificate checks; nothing to relax here.
 
+  EnsurePlatformAnswers();
   velk::PlatformBridge& bridge = velk::PlatformBridge::Instance();
   bridge.SetMessageReceiver(
       [](const std::string& object, const std::string& method, const std::string& text) {
@@ -336,6 +345,7 @@ void SDKManager::SetCanVibrate(bool value) {
 }
 
 int32_t SDKManager::GetDeviceSafeArea() {
+  EnsurePlatformAnswers();
   velk::PlatformBridge& bridge = velk::PlatformBridge::Instance();
   auto notch = bridge.NewObject(kNotchClass);
   bridge.CallStatic(kNotchClass, "init");
@@ -429,6 +439,7 @@ velk::Routine SDKManager::SendRequest(int32_t requestCode, std::string url, std:
 
 bool SDKManager::CallBridge(const std::string& className, const std::string& funcName,
                             const std::vector<velk::BridgeValue>& args, velk::BridgeValue& result) {
+  EnsurePlatformAnswers();
   velk::PlatformBridge& bridge = velk::PlatformBridge::Instance();
   try {
     auto instance = bridge.NewObject(className);

@@ -10,6 +10,9 @@
 #include "net/net_manager.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
+#include "sdk/crash_report_ins.h"
+#include "sdk/push_manager.h"
+#include "sdk/sdk_manager.h"
 #include "shell/fsm/fsm_manager.h"
 #include "shell/fsm/states/fsm_check_res.h"
 #include "shell/fsm/states/fsm_game.h"
@@ -32,7 +35,7 @@ void GameStarter::Start() {
   _instance = velk::Weak<GameStarter>(this);
   GetSceneObject()->KeepAcrossSceneLoads();
   Logger::InitLogger();
-  // TODO(sdk): CrashReportIns::Instance()->InitCrashReport()
+  CrashReportIns::instance().InitCrashReport();
   // TODO(engine/tween): InitUICustomSet(), the tween capacity of 800 tweeners and 50 sequences
   // TODO(sdk): AnalyticsManager::TrackEvent(AnalyticsManager::EVENT_KEY_START_SDK_INIT)
   // TODO(sdk): SDKManager::Init()
@@ -77,7 +80,7 @@ void GameStarter::Update() {
 void GameStarter::LateUpdate() { Game::Instance()->LateUpdate(velk::Time::DeltaTime()); }
 
 void GameStarter::OnAppPause(bool paused) {
-  // TODO(sdk): PushManager::OnApplicationPause(paused)
+  PushManager::Instance()->OnApplicationPause(paused);
   // TODO(world/map): BigWorldInputManager::OnApplicationPause(paused)
   EventManager* events = EventManager::Instance();
   if (paused) {
@@ -90,7 +93,7 @@ void GameStarter::OnAppPause(bool paused) {
     lua->SendEventToLua(kEventAppPause, velk::LuaValueList{velk::LuaValue(paused)});
   }
   if (NetManager* net = NetManager::TryInstance()) net->PrintSocketState();
-  // TODO(sdk): SDKManager::OnAppPause(paused)
+  if (SDKManager* sdk = SDKManager::TryInstance()) sdk->OnAppPause(paused);
 }
 
 void GameStarter::OnAppQuit() {

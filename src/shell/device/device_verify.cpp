@@ -13,6 +13,7 @@
 #include "engine/content/builtin_resources.h"
 #include "engine/device/device.h"
 #include "engine/gfx/device.h"
+#include "sdk/crash_report_ins.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ bool DeviceVerify::Demand() {
   const bool passes = caps.shaderLevel >= 30 && caps.instancing && caps.constantBuffers &&
                       device->SupportsTextureFormat(velk::TextureFormat::RGBA32F);
   if (!passes) return false;
-  // TODO(sdk): AnalyticsManager::TrackEvent(AnalyticsManager::EVENT_KEY_START_DEVICE_PASS)
-  // TODO(sdk): SDKManager::ReportFunnelLog(AnalyticsManager::EVENT_KEY_START_DEVICE_PASS)
+  AnalyticsManager::ReportStartStep(AnalyticsManager::EVENT_KEY_START_DEVICE_PASS);
   return true;
 }
 

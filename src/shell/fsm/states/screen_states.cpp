@@ -3,6 +3,7 @@
 #include "core/logging/logger.h"
 #include "core/prefs/u_player_prefs.h"
 #include "engine/content/builtin_resources.h"
+#include "sdk/crash_report_ins.h"
 #include "shell/fsm/fsm_manager.h"
 
 namespace Velk::Fsm {
@@ -33,8 +34,7 @@ void FsmInvalidDevice::Enter() {
   if (!velk::BuiltinResources::Contains(PATH))
     Logger::LogErrorf("Start screen {0} is missing", PATH);
   // TODO(engine/ui): instantiate PATH, the tip window whose button quits
-  // TODO(sdk): AnalyticsManager::TrackEvent and
-  // SDKManager::ReportFunnelLog("#1start_device_not_pass")
+  AnalyticsManager::ReportStartStep(AnalyticsManager::EVENT_KEY_START_DEVICE_NOT_PASS);
 }
 
 }  // namespace Velk::Fsm

@@ -67,6 +67,8 @@ class VELK_REFLECT PointerEventData : public BaseEventData {
   Weak<SceneObject> pointerEnter;
   /// The object that handled the press (and gets the release and click).
   Weak<SceneObject> pointerPress;
+  /// The object that handled the previous press, for counting clicks.
+  Weak<SceneObject> lastPress;
   /// The object that was hit by the press, whether or not it handled it.
   Weak<SceneObject> rawPointerPress;
   /// The object being dragged.

@@ -180,6 +180,7 @@ TEST_F(ContentBuildTest, ErrorsNameTheFileAtFault) {
   const Case cases[] = {
       {"src/bundles/start/NOTES.txt", "twice", "start/notes.txt"},
       {"src/proto/broken.proto", "message {", "proto"},
+      {"src/scripts/Game/Broken.lua", "local x = = 1", "Game/Broken.lua:1:"},
   };
   for (const auto& c : cases) {
     Write(c.file, c.text);

@@ -16,6 +16,8 @@
 #include "core/pack/file_packer.h"
 #include "engine/base/error.h"
 #include "engine/content/bundle_writer.h"
+#include "engine/lua/lua_runtime.h"
+#include "engine/lua/lua_value.h"
 
 extern char** environ;
 
@@ -175,10 +177,19 @@ std::string ContentBuild::ManifestFileName() {
 void ContentBuild::BuildScripts(std::vector<ContentElement>& elements) {
   const fs::path scripts = fs::path(_options.sourceDir) / "scripts";
   const Crypt::Bytes key = Crypt::FromHex(Velk::BuildSettings::kScriptKeyHex);
+  // Scripts are compiled, never run, so that a syntax error names its file at build time.
+  auto checker = velk::LuaRuntime::Create();
   for (const auto& relative : FilesUnder(scripts)) {
     if (relative.extension() != ".lua") continue;
     const std::string name = fs::path(relative).replace_extension().generic_string();
     const std::string text = ReadSource(scripts / relative);
+    checker->SetGlobal("source", velk::LuaValue(text));
+    checker->SetGlobal("chunkName", velk::LuaValue("@" + relative.generic_string()));
+    const velk::LuaValueList failure =
+        checker->Execute("local _, failure = load(source, chunkName) return failure", "check");
+    if (!failure.empty() && !failure[0].IsNil()) {
+      throw ContentError((scripts / relative).string() + ": " + failure[0].AsString());
+    }
     // An empty chunk stays empty: the loader hands zero bytes to the scripts undeciphered.
     const Crypt::Bytes ciphered =
         text.empty() ? Crypt::Bytes{} : Crypt::AESEncrypt(Crypt::ToBytes(text), key);

@@ -20,6 +20,7 @@
 #include "shell/fsm/states/fsm_start.h"
 #include "shell/fsm/states/fsm_update_res.h"
 #include "shell/fsm/states/screen_states.h"
+#include "shell/settings/game_settings.h"
 
 using Velk::Fsm::EFsmStateType;
 using Velk::Fsm::FsmManager;
@@ -74,7 +75,8 @@ void GameStarter::Update() {
   game->Update();
   // TODO(shell): DynamicResolution::Instance()->Tick()
   TimerSystem::Instance().Tick(deltaTime);
-  // TODO(shell): GameSettings::CheckHighFrameRate() and GameSettings::CheckDragIdle()
+  GameSettings::CheckHighFrameRate();
+  GameSettings::CheckDragIdle();
 }
 
 void GameStarter::LateUpdate() { Game::Instance()->LateUpdate(velk::Time::DeltaTime()); }
@@ -86,7 +88,7 @@ void GameStarter::OnAppPause(bool paused) {
   if (paused) {
     events->PostMessage(EEventType::OnAppPaused);
   } else {
-    // TODO(shell): GameSettings::OnAppResume()
+    GameSettings::OnAppResume();
     events->PostMessage(EEventType::OnAppResume);
   }
   if (LuaEventManager* lua = LuaEventManager::TryInstance()) {

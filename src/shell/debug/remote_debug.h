@@ -60,7 +60,7 @@ class RemoteDebugListener;
 
 class VELK_REFLECT RemoteDebug : public velk::Component {
  public:
-  static constexpr const char* kCredentialVariable = "VELK_REMOTE_DEBUG_KEY";
+  VELK_NATIVE static constexpr const char* kCredentialVariable = "VELK_REMOTE_DEBUG_KEY";
   /// Larger bodies are refused with 413 before anything runs.
   static constexpr size_t kMaxBodyBytes = 1 << 20;
   /// A request must arrive whole within this time.

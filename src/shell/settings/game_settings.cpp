@@ -1,0 +1,94 @@
+#include "shell/settings/game_settings.h"
+
+#include "core/prefs/u_player_prefs.h"
+#include "engine/base/clock.h"
+#include "engine/gfx/device.h"
+#include "script/lua_event_manager.h"
+
+int32_t GameSettings::GetScreenWidth() {
+  const velk::GraphicsDevice* device = velk::GraphicsDevice::Current();
+  return device ? device->Width() : 0;
+}
+
+int32_t GameSettings::GetScreenHeight() {
+  const velk::GraphicsDevice* device = velk::GraphicsDevice::Current();
+  return device ? device->Height() : 0;
+}
+
+void GameSettings::InnerSetGameFrameRate(int32_t rate) {
+  // TODO(engine/gfx): vertical-sync count 0 and the target frame rate `rate`
+  UPlayerPrefs::SetInt(kFrameRateKey, rate);
+  if (LuaEventManager* lua = LuaEventManager::TryInstance()) {
+    lua->SendEventToLua(kEventChangeFrameRate, rate);
+  }
+}
+
+void GameSettings::SetFrameRate(int32_t rate) {
+  if (rate == frameCount) return;
+  frameCount = rate;
+  InnerSetGameFrameRate(rate);
+}
+
+void GameSettings::SetDefualtFrameRate(int32_t normal, int32_t high) {
+  normalFrameRate = normal;
+  highFrameRate = high;
+  SetFrameRate(normalFrameRate);
+}
+
+void GameSettings::UseHighFrameRate(bool enable, bool isForce) {
+  if (!enable && !isForce) return;
+  if (_isLockFrame) return;
+  _lastUseHighTime = velk::Time::GameTime();
+  SetFrameRate(enable ? highFrameRate : normalFrameRate);
+  _bUseHighFrameRate = enable;
+}
+
+void GameSettings::BigWorldHighFrameRate(bool enable, bool isForce) {
+  UseHighFrameRate(enable, isForce);
+  OnWorldCameraMove();
+}
+
+void GameSettings::LockFrameRate(int32_t rate) {
+  InnerSetGameFrameRate(rate);
+  _isLockFrame = true;
+}
+
+void GameSettings::CancelLock() {
+  InnerSetGameFrameRate(frameCount);
+  _isLockFrame = false;
+}
+
+void GameSettings::CheckHighFrameRate() {
+  if (_isLockFrame || !_bUseHighFrameRate || !b_EnableDynamicFrameRate) return;
+  if (velk::Time::GameTime() < _lastUseHighTime + HighFrameRateTimeDuration) return;
+  SetFrameRate(normalFrameRate);
+  _bUseHighFrameRate = false;
+}
+
+void GameSettings::OnWorldCameraMove() {
+  SetBigWorldLandBakeEnable(false);
+  _isCameraMove = true;
+  _dragCameraTime = velk::Time::GameTime();
+}
+
+void GameSettings::CheckDragIdle() {
+  const float now = velk::Time::GameTime();
+  // TODO(engine/input): _dragCameraTime = now while UInput::isDrag
+  if (_isCameraMove && now - _dragCameraTime > _dragCameraIdleTime) {
+    OnCameraIdle();
+    _isCameraMove = false;
+  }
+}
+
+void GameSettings::OnCameraIdle() {
+  // TODO(world/map): keep the bake off while BigWorldManager::IsInHome
+  SetBigWorldLandBakeEnable(true);
+}
+
+void GameSettings::SetBigWorldLandBakeEnable(bool enable) {
+  // TODO(render): the big-world land bake feature's Enable(enable)
+}
+
+void GameSettings::RebakeBigWorldLand() {
+  // TODO(render): the big-world land bake feature's Bake()
+}

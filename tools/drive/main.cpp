@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "dev_server_process.h"
 #include "drive_scenario.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
@@ -71,8 +72,18 @@ int Fail(const std::string& message) {
 int Drive(const Options& options, const std::string& source, const std::string& dataDir) {
   velk::SetLoopbackCounts(true);
   velk::Time::SetFixedStep(kFrameStep);
-  // TODO(sdk): start velk-devserver on an ephemeral loopback port serving the content's server
-  // tree when options.ownServer, and stop it on every way out
+  std::unique_ptr<DevServerProcess> server;
+  if (options.ownServer) {
+    const auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const auto tree = std::filesystem::path(options.content).parent_path() / "server";
+    try {
+      server = DevServerProcess::Start((self / "velk-devserver").string(), tree.string());
+    } catch (const std::exception& error) {
+      return Fail(error.what());
+    }
+  }
+  // TODO(shell): hand the client the content server http://127.0.0.1:<server->GetPorts().content>
+  // and the game and chat ports
   // TODO(shell): boot the client offscreen (surfaceless EGL device, the start scene of
   // options.content, the data folder dataDir) and hand screenshots to the device's readback
 

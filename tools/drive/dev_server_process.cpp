@@ -1,0 +1,78 @@
+#include "dev_server_process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/base/error.h"
+
+extern char** environ;
+
+std::unique_ptr<DevServerProcess> DevServerProcess::Start(const std::string& program,
+                                                          const std::string& contentRoot) {
+  int input[2];
+  int output[2];
+  if (pipe(input) != 0) throw velk::IoError("no pipe for the dev server");
+  if (pipe(output) != 0) {
+    close(input[0]);
+    close(input[1]);
+    throw velk::IoError("no pipe for the dev server");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, input[1]);
+  posix_spawn_file_actions_addclose(&actions, output[0]);
+  std::vector<std::string> args = {program, "--content-root", contentRoot, "--exit-with-stdin"};
+  std::vector<char*> argv;
+  for (auto& arg : args)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(input[0]);
+  close(output[1]);
+  if (spawned != 0) {
+    close(input[1]);
+    close(output[0]);
+    throw velk::IoError(program + ": cannot be started: " + std::strerror(spawned));
+  }
+  std::unique_ptr<DevServerProcess> server(new DevServerProcess(pid, input[1]));
+
+  // The server prints its three ports, one a line, then nothing more until it ends.
+  server->_output = fdopen(output[0], "r");
+  if (!server->_output) {
+    close(output[0]);
+    throw velk::IoError("the dev server's output cannot be read");
+  }
+  FILE* lines = server->_output;
+  char line[128];
+  int found = 0;
+  while (found < 3 && std::fgets(line, sizeof line, lines)) {
+    unsigned port = 0;
+    if (std::sscanf(line, "content %u", &port) == 1)
+      server->_ports.content = uint16_t(port);
+    else if (std::sscanf(line, "game %u", &port) == 1)
+      server->_ports.game = uint16_t(port);
+    else if (std::sscanf(line, "chat %u", &port) == 1)
+      server->_ports.chat = uint16_t(port);
+    else
+      continue;
+    ++found;
+  }
+  if (found < 3) throw velk::IoError(program + ": ended without naming its ports");
+  return server;
+}
+
+DevServerProcess::~DevServerProcess() {
+  close(_input);
+  if (_output) std::fclose(_output);
+  int status = 0;
+  waitpid(_pid, &status, 0);
+}

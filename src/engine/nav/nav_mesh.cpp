@@ -417,7 +417,7 @@ class NavWorld {
         const float extents[3] = {std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)};
         // Only the turn about the vertical axis counts: the mesh is carved from above.
         float yaw = transform->GetEulerAngles().y * kDegToRad;
-        status = live.cache->addBoxObstacle(middle, extents, -yaw, &ref);
+        status = live.cache->addBoxObstacle(middle, extents, yaw, &ref);
       } else {
         float radius = obstacle._radius * std::max(std::fabs(scale.x), std::fabs(scale.z));
         float height = obstacle._height * std::fabs(scale.y);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/math/quaternion.h"
 #include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_manager.h"
@@ -87,6 +88,28 @@ TEST_F(NavMeshTest, CarvedObstacleClosesTheGapUntilRemoved) {
   obstacle->SetEnabled(false);
   ASSERT_TRUE(NavMesh::CalculatePath({-5, 0, -5}, {5, 0, -5}, NavMesh::kAllAreas, *_path));
   EXPECT_EQ(_path->GetStatus(), NavMeshPathStatus::PathComplete);
+}
+
+TEST_F(NavMeshTest, CarvingFollowsTheObstaclesTurn) {
+  // Turned 45 degrees, a long box's own z axis points to +x and +z.
+  SceneObject* beam = SceneObject::Create("beam");
+  beam->GetTransform()->SetPosition({5, 0, 0});
+  beam->GetTransform()->SetRotation(Quaternion::Euler(0, 45, 0));
+  beam->AddComponent<NavMeshObstacle>()->SetSize({1, 2, 8});
+  Vector3 along = beam->GetTransform()->GetForward() * 3.0f;
+  NavMeshHit hit;
+  EXPECT_FALSE(NavMesh::SamplePosition(Vector3(5, 0, 0) + along, hit, 0.3f, NavMesh::kAllAreas));
+  Vector3 mirrored(-along.x, 0, along.z);
+  EXPECT_TRUE(NavMesh::SamplePosition(Vector3(5, 0, 0) + mirrored, hit, 0.3f, NavMesh::kAllAreas));
+
+  // A capsule carves a round hole around its axis.
+  SceneObject* post = SceneObject::Create("post");
+  post->GetTransform()->SetPosition({-5, 0, 5});
+  auto* round = post->AddComponent<NavMeshObstacle>();
+  round->SetShape(NavMeshObstacleShape::Capsule);
+  round->SetRadius(1.0f);
+  EXPECT_FALSE(NavMesh::SamplePosition({-5, 0, 5}, hit, 0.3f, NavMesh::kAllAreas));
+  EXPECT_TRUE(NavMesh::SamplePosition({-5, 0, 7.5f}, hit, 0.3f, NavMesh::kAllAreas));
 }
 
 TEST_F(NavMeshTest, RaysStopAtEdgesWithTheirNormal) {

@@ -1,11 +1,18 @@
 #include "shell/boot/game_starter.h"
 
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cctype>
+
 #include "core/events/event_manager.h"
 #include "core/framework/game.h"
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
 #include "core/time/timer_system.h"
 #include "engine/base/clock.h"
+#include "engine/base/error.h"
 #include "engine/scene/scene_object.h"
 #include "net/net_manager.h"
 #include "script/lua_event_manager.h"
@@ -121,6 +128,26 @@ void GameStarter::SetLanguage(const std::string& language) {
 std::string GameStarter::LoadThaiDictionary() {
   LuaManager* lua = LuaManager::TryInstance();
   return lua ? lua->LoadThaiDict() : std::string();
+}
+
+bool GameStarter::IsMatch(const std::string& inputStr, const std::string& patternStr,
+                          bool ifIgnoreCase, bool ifValidateWhiteSpace) {
+  const bool blank = std::all_of(inputStr.begin(), inputStr.end(), [](char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+  });
+  if (!ifValidateWhiteSpace && blank) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  const uint32_t flags = ifIgnoreCase ? UREGEX_CASE_INSENSITIVE : 0;
+  icu::RegexMatcher matcher(icu::UnicodeString::fromUTF8(patternStr), flags, status);
+  if (U_FAILURE(status)) throw velk::ArgumentError("bad regular expression: " + patternStr);
+  const icu::UnicodeString input = icu::UnicodeString::fromUTF8(inputStr);
+  matcher.reset(input);
+  const bool found = matcher.find(status);
+  return U_SUCCESS(status) && found;
+}
+
+bool GameStarter::IsChineseCharacter(const std::string& input) {
+  return IsMatch(input, "^[\\u4e00-\\u9fa5]+$");
 }
 
 void GameStarter::LogToFile(const std::string& text) {}

@@ -30,6 +30,14 @@ class VELK_REFLECT GameStarter : public velk::Component {
   std::string LoadThaiDictionary();
   void UnloadThaiDictionary() {}
 
+  /// Whether the regular expression matches anywhere in the input; a null, empty or blank input
+  /// fails unless `ifValidateWhiteSpace` is set. A pattern that does not compile throws
+  /// `ArgumentError`.
+  static bool IsMatch(const std::string& inputStr, const std::string& patternStr,
+                      bool ifIgnoreCase = false, bool ifValidateWhiteSpace = false);
+  /// True when the input consists only of ideographs from U+4E00 to U+9FA5.
+  static bool IsChineseCharacter(const std::string& input);
+
   /// Handed every text the logger writes; empty unless a script patch fills it.
   static void LogToFile(const std::string& text);
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "assets/bundles/asset_bundle_manager.h"
+#include "assets/patch/patch_helper.h"
+#include "assets/system/asset_path_helper.h"
 #include "core/io/u_file.h"
 #include "core/prefs/u_player_prefs.h"
 #include "engine/base/clock.h"
@@ -24,7 +27,6 @@
 namespace {
 
 constexpr const char* kConfigFileName = "gameconfig.txt";
-constexpr const char* kSandboxFolder = "Sandbox";
 constexpr const char* kCacheAppVerKey = "CacheAppVer";
 constexpr int32_t kPushSettingsChannel = 1001;
 constexpr std::chrono::seconds kWebRequestTimeout{10};
@@ -35,13 +37,15 @@ const std::array<std::string, SDKManager::kFunnelFieldCount> kFunnelKeys = {
     "os_version", "app_version", "device_model", "open_id",    "role_id", "server_id",
     "build_no",   "action_type", "trigger_time"};
 
-// TODO(assets): AssetPathHelper.MakePersistentLoadPath and MakeStreamingLoadPath once they exist.
-std::string SandboxFolder() { return velk::Stores::PersistentFolder() + "/" + kSandboxFolder; }
+std::string SandboxConfigPath() {
+  return Velk::Res::AssetPathHelper::MakePersistentLoadPath(kConfigFileName);
+}
 
-std::string SandboxConfigPath() { return SandboxFolder() + "/" + kConfigFileName; }
-
+/// The packaged copy as a URL: that folder may be reachable only through requests.
 std::string PackagedConfigUrl() {
-  return "file://" + velk::Stores::PackagedFolder() + "/" + kConfigFileName;
+  using Velk::Res::AssetPathHelper;
+  return "file://" + AssetPathHelper::ConvertToStreamingWWWPath(
+                         AssetPathHelper::MakeStreamingLoadPath(kConfigFileName));
 }
 
 std::string EventTime() { return velk::Time::UtcNow().ToString("yyyy-MM-dd HH:mm:ss"); }
@@ -65,7 +69,18 @@ void EnsurePlatformAnswers() {
 
 }  // namespace
 
-SDKManager::SDKManager() = default;
+SDKManager::SDKManager() {
+  // The bundle manager reads the content versions of the configuration this manager holds.
+  using Velk::Res::AssetBundleManager;
+  AssetBundleManager::SetLocalResourceVersionSource([] {
+    const SDKManager* sdk = SDKManager::TryInstance();
+    return sdk && sdk->Config() ? sdk->Config()->ResourceVersion : 0;
+  });
+  AssetBundleManager::SetSeasonCountSource([] {
+    const SDKManager* sdk = SDKManager::TryInstance();
+    return sdk && sdk->Config() ? static_cast<int32_t>(sdk->Config()->SeasonVersion.size()) : 0;
+  });
+}
 
 std::optional<GameConfig> SDKManager::GetGameConfig() const {
   if (!_gameConfig) return std::nullopt;
@@ -138,8 +153,7 @@ void SDKManager::CheckAppVersion(bool logClear) {
   const std::string appVersion = velk::CurrentDevice().ApplicationVersion();
   if (UPlayerPrefs::GetString(kCacheAppVerKey, "") == appVersion) return;
   if (logClear) velk::LogError("[Season] Clear SandBox");
-  // TODO(assets): PatchHelper.ClearSandbox once it exists.
-  UFile::DeleteDirectory(SandboxFolder());
+  Velk::Res::Patch::PatchHelper::ClearSandbox();
   UPlayerPrefs::SetString(kCacheAppVerKey, appVersion);
 }
 

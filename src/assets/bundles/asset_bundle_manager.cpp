@@ -154,7 +154,6 @@ void AssetBundleManager::UpdateLocalPatchManifest() {
 }
 
 int32_t AssetBundleManager::GetLocalResourceVersion() const {
-  // TODO(sdk): SDKManager::Instance()->GameConfig.ResourceVersion, installed through the source
   return LocalVersionSource() ? LocalVersionSource()() : 0;
 }
 

@@ -67,6 +67,7 @@ class PhysicsWorld {
     body.slot = static_cast<int>(_colliders.size());
     body.shapeDirty = true;
     _colliders.push_back(&collider);
+    _pending = true;
   }
 
   void Remove(Collider& collider) {
@@ -81,10 +82,17 @@ class PhysicsWorld {
     body.slot = -1;
   }
 
+  /// Nothing needs doing while no transform has changed and no collider has come or changed.
   void Sync() {
+    uint64_t changes = Transform::ChangeCount();
+    if (!_pending && changes == _seenChanges) return;
     for (Collider* collider : _colliders)
       Refresh(*collider);
+    _pending = false;
+    _seenChanges = changes;
   }
+
+  void Touch() { _pending = true; }
 
   /// Brings one collider's shape and place up to date.
   void Refresh(Collider& collider) {
@@ -211,6 +219,8 @@ class PhysicsWorld {
   btDbvtBroadphase _broadphase{&_pairs};
   btCollisionWorld _world{&_dispatcher, &_broadphase, &_config};
   std::vector<Collider*> _colliders;
+  bool _pending = false;
+  uint64_t _seenChanges = 0;
 };
 
 }  // namespace detail
@@ -421,7 +431,9 @@ void Collider::OnDisable() {
 }
 
 void Collider::MarkShapeDirty() {
-  if (_body) _body->shapeDirty = true;
+  if (!_body) return;
+  _body->shapeDirty = true;
+  PhysicsWorld::Get().Touch();
 }
 
 Bounds Collider::GetBounds() {

@@ -100,6 +100,10 @@ class VELK_REFLECT Transform : public Component {
   /// Turns +z toward a world point.
   void LookAt(Vector3 target, Vector3 worldUp = Vector3::Up());
 
+  /// Counts the changes of any transform's local pose or parent, process-wide, so that caches of
+  /// world poses can tell at a glance that nothing has moved since they were filled.
+  static uint64_t ChangeCount() { return _changeCount; }
+
   /// Local space to world space; cached until something above or here moves.
   const Matrix4x4& GetLocalToWorldMatrix() const;
   Matrix4x4 GetWorldToLocalMatrix() const;
@@ -115,7 +119,10 @@ class VELK_REFLECT Transform : public Component {
   friend class SceneObject;
   friend class Scene;
 
-  void MarkDirty() { _parentStamp = kDirty; }
+  void MarkDirty() {
+    _parentStamp = kDirty;
+    ++_changeCount;
+  }
   /// Brings the cached world values up to date, the ancestors' first.
   void UpdateWorld() const;
   /// Calls `visit` with the list that holds this object (its parent's children or its scene's
@@ -130,6 +137,7 @@ class VELK_REFLECT Transform : public Component {
 
   /// A parent stamp that no recomputation hands out: the local pose changed since the last one.
   static constexpr uint64_t kDirty = UINT64_MAX;
+  static inline uint64_t _changeCount = 0;
 
   // What a move and a world read touch fills exactly the two cache lines after the one that
   // holds the object's header (the pool puts transforms on line boundaries), and nothing else

@@ -8,6 +8,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/mesh_modifier.h"
 #include "engine/ui/rect_transform.h"
 
@@ -71,7 +72,7 @@ void Graphic::SetMaterialDirty() {
 }
 
 void Graphic::SetLayoutDirty() {
-  // TODO(engine/ui): LayoutRebuilder::MarkLayoutForRebuild(GetRectTransform())
+  if (IsActive()) LayoutRebuilder::MarkLayoutForRebuild(GetRectTransform());
 }
 
 void Graphic::Rebuild(CanvasUpdate stage) {

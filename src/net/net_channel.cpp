@@ -271,7 +271,9 @@ void NetChannel::ProcessSend(velk::SocketError error) {
     std::weak_ptr<NetChannel> weak = weak_from_this();
     std::string name(velk::SocketErrorName(error));
     Loom::QueueOnMainThread([weak, name] {
-      if (auto self = weak.lock()) self->HandleError(true, "ProcessSend error : " + name, true);
+      const Logger::FormatArg args[] = {name};
+      std::span<const Logger::FormatArg> filled(args);
+      if (auto self = weak.lock()) self->HandleError(true, "ProcessSend error : {0}", filled);
     });
     return;
   }
@@ -306,6 +308,12 @@ void NetChannel::Dispose() {
 
 void NetChannel::HandleError(bool isDispose, const std::string& error, bool isException) {
   if (isException) Logger::LogError(" NetChannel Exception:" + error);
+  if (isDispose) Dispose();
+}
+
+void NetChannel::HandleError(bool isDispose, const std::string& format,
+                             std::span<const Logger::FormatArg> args) {
+  Logger::LogError(format, args);
   if (isDispose) Dispose();
 }
 

@@ -16,10 +16,12 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/logging/logger.h"
 #include "engine/jobs/concurrent.h"
 #include "net/net_package.h"
 
@@ -72,6 +74,9 @@ class NetChannel : public std::enable_shared_from_this<NetChannel> {
   /// Main thread. Stops the I/O and the send thread; harmless twice.
   virtual void Dispose();
   void HandleError(bool isDispose, const std::string& error, bool isException);
+  /// Logs `format` filled with `args` ("{0}" placeholders), then disposes when asked.
+  void HandleError(bool isDispose, const std::string& format,
+                   std::span<const Logger::FormatArg> args);
   void HandleError(const ErrorInfo& info);
   /// From any thread: `HandleError(info)` on the main thread.
   void MainThreadHandleError(ErrorInfo info);

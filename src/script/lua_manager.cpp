@@ -182,10 +182,8 @@ void LuaManager::Tick(float deltaTime) {
 }
 
 void LuaManager::DebugGUI() {
-  bool overlayOn = false;  // TODO(shell): GameStarter::IsShowInnerGameDebug
-  if (!overlayOn || !LuaEnvExist()) return;
-  // TODO(core): UIDebug::GUILogLabel(fmt::format("Lua memory : {:.2f}MB", GetLuaUsedMemorySize() /
-  // 1024.0))
+  if (!isDebugOverlayOn || !isDebugOverlayOn() || !LuaEnvExist()) return;
+  // TODO(core): UIDebug::GUILogLabel(fmt::format("Lua memory : {:.2f}MB", kilobytes / 1024.0))
 }
 
 void LuaManager::DestoryLua(bool hotUpdate) {

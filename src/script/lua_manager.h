@@ -71,6 +71,8 @@ class LuaManager : public ModuleManager<LuaManager> {
     std::function<std::optional<Bytes>(const std::string& name)> loadBuiltinText;
   };
   static void SetScriptSource(ScriptSource source);
+  /// Tells whether the developer overlay is on; the application shell installs it.
+  static inline std::function<bool()> isDebugOverlayOn;
 
   void Start() override;
   void End() override;

@@ -90,10 +90,10 @@ struct Connected {
       peer.Write(peer.KeyReply());
     });
     auto socket = velk::TcpSocket::Create();
-    velk::ManualResetEvent connected;
+    auto connected = std::make_shared<velk::ManualResetEvent>();
     socket->ConnectAsync("127.0.0.1", peer.Port(), std::chrono::milliseconds(0),
-                         [&](velk::SocketError, const std::string&) { connected.Set(); });
-    connected.Wait();
+                         [connected](velk::SocketError, const std::string&) { connected->Set(); });
+    connected->Wait();
     channel->InitChannel(socket);
     channel->ExchangeEncrypt();
     server.join();

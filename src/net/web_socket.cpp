@@ -114,9 +114,10 @@ void WebSocket::SendLoop() {
     _mREvent.Reset();
     while (auto message = _messagesSend.TryPop()) {
       if (State() != WebSocketState::Open || _closed) return;
-      velk::ManualResetEvent sent;
-      _mSocket->SendAsync(std::move(*message), true, [&sent](const std::string&) { sent.Set(); });
-      sent.Wait();
+      // Shared with the completion, which may still be inside `Set` when the wait returns.
+      auto sent = std::make_shared<velk::ManualResetEvent>();
+      _mSocket->SendAsync(std::move(*message), true, [sent](const std::string&) { sent->Set(); });
+      sent->Wait();
     }
   }
 }

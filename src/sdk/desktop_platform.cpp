@@ -226,6 +226,17 @@ void RegisterStudioClasses() {
       });
 }
 
+void RegisterGallery() {
+  const std::string gallery = SDKManager::kGalleryClass;
+  DesktopPlatformSettings& settings = Shared().settings;
+  On(gallery, "pickImage", [&settings](BridgeArgs) { return Text(settings.galleryPick); });
+  On(gallery, "checkPermission",
+     [&settings](BridgeArgs) { return BridgeValue{settings.galleryPermission}; });
+  On(gallery, "requestPermission",
+     [&settings](BridgeArgs) { return BridgeValue{settings.galleryPermission}; });
+  On(gallery, "openSettings");
+}
+
 void RegisterServices() {
   const std::string notifications = PushAndroid::kNotificationClass;
   for (const char* method : {"registerChannel", "cancelAll", "schedule"})
@@ -249,7 +260,8 @@ void RegisterServices() {
 const char* const kClasses[] = {QVTSDK::_qvtSDKBridgeClass,      SDKManager::velkSDKClass,
                                 SDKManager::kBgAudioKeeperClass, SDKManager::kNotchClass,
                                 SDKManager::kPlayerClass,        PushAndroid::kNotificationClass,
-                                CrashReportIns::kServiceClass,   AnalyticsManager::kDeviceIdClass};
+                                CrashReportIns::kServiceClass,   AnalyticsManager::kDeviceIdClass,
+                                SDKManager::kGalleryClass};
 
 }  // namespace
 
@@ -262,6 +274,7 @@ void DesktopPlatform::Register(DesktopPlatformSettings settings) {
   RegisterPublisherBridge();
   RegisterStudioClasses();
   RegisterServices();
+  RegisterGallery();
 }
 
 void DesktopPlatform::EnsureRegistered() {

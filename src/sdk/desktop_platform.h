@@ -23,6 +23,10 @@ struct DesktopPlatformSettings {
   std::string pushToken = "dev-push-token-0001";
   /// 1: notifications are allowed.
   int32_t pushPermission = 1;
+  /// The file that a gallery pick returns; empty: the user cancels.
+  std::string galleryPick;
+  /// The gallery permission (0 denied, 1 granted, 2 should ask).
+  int32_t galleryPermission = 1;
   std::vector<DesktopProduct> products = {{"com.velk.gems.small", "0.99", "USD"},
                                           {"com.velk.gems.large", "9.99", "USD"}};
 };

@@ -388,6 +388,22 @@ void SDKManager::GoReview() { CallJavaFunc("goReview"); }
 
 void SDKManager::QuitGame() { velk::CurrentDevice().RequestQuit(); }
 
+void SDKManager::AddRemoteDebug() {
+  // The remote listener belongs to the game's shell; it is found by its class name so that this
+  // layer does not depend on it.
+  constexpr const char* kRemoteDebugClass = "RemoteDebug";
+  velk::SceneObject* listener = _goListener.Get();
+  if (!listener) {
+    velk::LogWarning("AddRemoteDebug before SDKManager.Init: no listener object");
+    return;
+  }
+  try {
+    if (!listener->GetComponent(kRemoteDebugClass)) listener->AddComponent(kRemoteDebugClass);
+  } catch (const velk::ArgumentError& error) {
+    velk::LogError("AddRemoteDebug: {}", error.what());
+  }
+}
+
 bool SDKManager::GetIsSimulator() const {
   const velk::GraphicsDevice* device = velk::GraphicsDevice::Current();
   if (!device) return false;

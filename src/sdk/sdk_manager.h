@@ -17,6 +17,7 @@
 #include "engine/base/delegate.h"
 #include "engine/base/routine.h"
 #include "engine/device/platform_bridge.h"
+#include "engine/gfx/texture.h"
 #include "engine/lua/lua_value.h"
 #include "engine/reflect/macros.h"
 #include "sdk/game_config.h"
@@ -148,6 +149,26 @@ class VELK_REFLECT SDKManager : public ManagerBase<SDKManager> {
 
   /// What a script may hand to a web request to get it back with the answer.
   using WebUserData = std::variant<std::monostate, bool, int64_t, double, std::string>;
+  /// Lets the user pick an image; a loaded one reaches the scripts as event 9167.
+  void GetImgFromGallery(int32_t maxSize, const std::string& title, const std::string& mime);
+  /// Lets the user pick an image; its path is kept under "OnGetGalleryImgPath" + `getType` and
+  /// reaches the scripts as event 9175.
+  void GetImgPathFromGallery(const std::string& getType, const std::string& title,
+                             const std::string& mime);
+  /// The image at `path` as a readable texture no larger than `maxSize` a side, or null.
+  velk::Ref<velk::Texture2D> LoadImageAtPath(const std::string& path, int32_t maxSize);
+  /// 0 denied, 1 granted, 2 should ask; `permissionType` 0 read, 1 write; `mediaType` bits 1 image,
+  /// 2 video, 4 audio.
+  int32_t GetGalleryPermission(int32_t permissionType, int32_t mediaType);
+  /// The answer reaches the scripts as event 9168.
+  void RequestGalleryPermission(int32_t permissionType, int32_t mediaType);
+  void OpenGalleryPermissionSetting();
+  /// Adds the developer's remote listener to the listener object unless it carries one.
+  void AddRemoteDebug();
+
+  /// The photo-gallery service as the platform bridge reaches it.
+  VELK_NATIVE static constexpr const char* kGalleryClass = "com.velk.gallery.Gallery";
+
   /// Starts a request whose answer reaches the scripts as event 9156 with `userData`.
   void SendWebRequest(int32_t requestCode, const std::string& url, const std::string& content,
                       bool isGet, const WebUserData& userData);

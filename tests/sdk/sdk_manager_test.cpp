@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/gfx/rgba_image.h"
 #include "sdk/sdk_event_listener.h"
 #include "sdk_fixture.h"
 
@@ -174,6 +175,9 @@ TEST_F(SdkFlowTest, InitRunsOnceAndWebRequestsAnswerTheScripts) {
   sdk.Init();
   EXPECT_EQ(sdk.ListenerObject(), listener);
   EXPECT_EQ(UPlayerPrefs::GetInt("WebServerUrlIndex"), 1);
+  sdk.AddRemoteDebug();
+  ASSERT_FALSE(logged.empty());
+  EXPECT_EQ(logged.back().rfind("AddRemoteDebug: ", 0), 0u) << "without the shell's class";
 
   Write("packaged/answer.txt", "hello");
   sdk.SendWebRequest(12, "file://" + velk::Stores::PackagedFolder() + "/answer.txt", "", true,
@@ -185,6 +189,38 @@ TEST_F(SdkFlowTest, InitRunsOnceAndWebRequestsAnswerTheScripts) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0], "9156 [12,true,hello,data]");
   EXPECT_TRUE(events[1].starts_with("9156 [13,false,")) << events[1];
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdkFlowTest, GalleryPicksReachTheScriptsAndCancelsSendNothing) {
+  SDKManager& sdk = Started(kPublisher);
+  sdk.GetImgPathFromGallery("avatar", "Pick", "image/*");
+  EXPECT_TRUE(Events().empty()) << "a cancelled pick";
+  Write("data/picked.png", "not a picture");
+  DesktopPlatform::Settings().galleryPick = velk::Stores::PersistentFolder() + "/picked.png";
+  sdk.GetImgPathFromGallery("avatar", "Pick", "image/*");
+  sdk.GetImgFromGallery(64, "Pick", "image/*");
+  sdk.RequestGalleryPermission(0, 1);
+  EXPECT_EQ(Events(), (std::vector<std::string>{
+                          "9175 [" + DesktopPlatform::Settings().galleryPick + "]", "9168 1"}))
+      << "a file that is no picture sends no texture";
+  EXPECT_EQ(UPlayerPrefs::GetString("OnGetGalleryImgPathavatar"),
+            DesktopPlatform::Settings().galleryPick);
+  EXPECT_FALSE(sdk.LoadImageAtPath(velk::Stores::PersistentFolder() + "/missing.png", 64));
+
+  velk::RgbaImage image{
+      .width = 200, .height = 100, .pixels = std::vector<uint8_t>(200 * 100 * 4, 255)};
+  velk::SavePng(DesktopPlatform::Settings().galleryPick, image);
+  velk::Ref<velk::Texture2D> shrunk =
+      sdk.LoadImageAtPath(DesktopPlatform::Settings().galleryPick, 50);
+  ASSERT_TRUE(shrunk);
+  EXPECT_EQ(shrunk->Width(), 50);
+  EXPECT_EQ(shrunk->Height(), 25);
+  sdk.GetImgFromGallery(64, "Pick", "image/*");
+  EXPECT_EQ(Events().back().rfind("9167 [", 0), 0u) << Events().back();
 }
 
 }  // namespace

@@ -271,6 +271,7 @@ class VELK_REFLECT TweenManager {
  private:
   friend class Tween;
   friend class Sequence;
+  friend class WaypointTween;
   static void Add(Tween* tween);
   static void Remove(Tween* tween);
 };

@@ -1,0 +1,156 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/math/mathf.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+
+namespace velk {
+
+namespace {
+
+/// The world-space bounds of a rectangle.
+Rect WorldRect(const RectTransform& rect) {
+  const auto corners = rect.WorldCorners();
+  Vector2 lo{corners[0].x, corners[0].y};
+  Vector2 hi = lo;
+  for (const Vector3& corner : corners) {
+    lo = Vector2::Min(lo, {corner.x, corner.y});
+    hi = Vector2::Max(hi, {corner.x, corner.y});
+  }
+  return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  const float xMin = std::max(a.XMin(), b.XMin());
+  const float yMin = std::max(a.YMin(), b.YMin());
+  const float xMax = std::max(xMin, std::min(a.XMax(), b.XMax()));
+  const float yMax = std::max(yMin, std::min(a.YMax(), b.YMax()));
+  return Rect::MinMaxRect(xMin, yMin, xMax, yMax);
+}
+
+}  // namespace
+
+void Canvas::SetScaleFactor(float factor) {
+  factor = std::max(factor, 1e-4f);
+  if (factor == _scaleFactor) return;
+  _scaleFactor = factor;
+  Fit();
+}
+
+void Canvas::SetScreenSize(Vector2 pixels) {
+  if (pixels == _screenSize) return;
+  _screenSize = pixels;
+  Fit();
+}
+
+void Canvas::OnEnable() {
+  UIBehaviour::OnEnable();
+  Fit();
+}
+
+void Canvas::Fit() {
+  RectTransform* rect = GetRectTransform();
+  if (!rect) return;
+  rect->SetAnchorMin({0.5f, 0.5f});
+  rect->SetAnchorMax({0.5f, 0.5f});
+  rect->SetPivot({0.5f, 0.5f});
+  rect->SetSizeDelta(_screenSize / _scaleFactor);
+  rect->SetLocalScale({_scaleFactor, _scaleFactor, 1.0f});
+  rect->SetLocalPosition({_screenSize.x * 0.5f, _screenSize.y * 0.5f, 0.0f});
+}
+
+void CanvasScaler::SetScaleMode(ScaleMode mode) {
+  _scaleMode = mode;
+  Handle();
+}
+
+void CanvasScaler::SetScaleFactor(float factor) {
+  _scaleFactor = std::max(factor, 0.01f);
+  Handle();
+}
+
+void CanvasScaler::SetReferenceResolution(Vector2 resolution) {
+  _referenceResolution = {std::max(resolution.x, 1e-5f), std::max(resolution.y, 1e-5f)};
+  Handle();
+}
+
+void CanvasScaler::SetScreenMatchMode(ScreenMatchMode mode) {
+  _screenMatchMode = mode;
+  Handle();
+}
+
+void CanvasScaler::SetMatchWidthOrHeight(float match) {
+  _matchWidthOrHeight = std::clamp(match, 0.0f, 1.0f);
+  Handle();
+}
+
+float CanvasScaler::ScaleFor(Vector2 pixels) const {
+  if (_scaleMode == ScaleMode::ConstantPixelSize) return _scaleFactor;
+  const float widthScale = pixels.x / _referenceResolution.x;
+  const float heightScale = pixels.y / _referenceResolution.y;
+  switch (_screenMatchMode) {
+    case ScreenMatchMode::MatchWidthOrHeight: {
+      // Blending in log space treats a doubling and a halving alike.
+      const float logWidth = std::log2(widthScale);
+      const float logHeight = std::log2(heightScale);
+      return std::exp2(Lerp(logWidth, logHeight, _matchWidthOrHeight));
+    }
+    case ScreenMatchMode::Expand:
+      return std::min(widthScale, heightScale);
+    case ScreenMatchMode::Shrink:
+      return std::max(widthScale, heightScale);
+  }
+  return 1.0f;
+}
+
+void CanvasScaler::Handle() {
+  Canvas* canvas = GetComponent<Canvas>();
+  if (!canvas || !IsActive()) return;
+  canvas->SetScaleFactor(ScaleFor(canvas->GetScreenSize()));
+}
+
+void CanvasScaler::OnEnable() {
+  UIBehaviour::OnEnable();
+  Handle();
+}
+
+void CanvasScaler::Update() { Handle(); }
+
+void RectMask2D::PerformClipping() {
+  const SceneObject* object = GetSceneObject();
+  RectTransform* own = GetRectTransform();
+  if (!object || !own) return;
+  // Masks above narrow the clip: the graphics see the overlap of them all.
+  Rect clip = WorldRect(*own);
+  for (Transform* at = own->GetParent(); at; at = at->GetParent()) {
+    SceneObject* above = at->GetSceneObject();
+    auto* mask = above ? above->GetComponent<RectMask2D>() : nullptr;
+    auto* rect = dynamic_cast<RectTransform*>(at);
+    if (mask && mask->IsActive() && rect) clip = Intersect(clip, WorldRect(*rect));
+  }
+  for (MaskableGraphic* graphic : object->GetComponentsInChildren<MaskableGraphic>()) {
+    // A nearer mask below this one clips its own graphics.
+    auto* nearest = graphic->GetComponentInParent<RectMask2D>();
+    if (nearest != this || !graphic->GetMaskable()) continue;
+    graphic->SetClipRect(clip, true);
+    graphic->Cull(clip, true);
+  }
+}
+
+void RectMask2D::LateUpdate() { PerformClipping(); }
+
+void RectMask2D::OnDisable() {
+  if (const SceneObject* object = GetSceneObject()) {
+    for (MaskableGraphic* graphic : object->GetComponentsInChildren<MaskableGraphic>()) {
+      graphic->SetClipRect({}, false);
+      graphic->Cull({}, false);
+    }
+  }
+  UIBehaviour::OnDisable();
+}
+
+}  // namespace velk

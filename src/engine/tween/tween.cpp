@@ -256,18 +256,14 @@ void Tween::MoveTo(float position, bool silent) {
   _silentApply = silent;
   Apply(cycle, Evaluate(_ease, t, _overshoot, _period), t);
   _silentApply = false;
+  if (!finished) _complete = false;
   if (_killed || silent) return;
 
   Fire(_onUpdate);
   for (int i = before; i < after && i < before + kMaxStepCallbacksPerUpdate && !_killed; ++i) {
     Fire(_onStep);
   }
-  if (_killed) return;
-  if (!finished) {
-    _complete = false;
-    return;
-  }
-  if (_complete) return;
+  if (_killed || !finished || _complete) return;
   _complete = true;
   if (!_parent) _playing = false;
   Fire(_onComplete);
@@ -404,7 +400,8 @@ void Sequence::Apply(int cycle, float eased, float) {
     if (_killed) return;
   }
   Show(_shown, local);
-  _shown = local;
+  // Put back at the start without callbacks, the callbacks at the start are still to come.
+  _shown = local <= 0.0f && _silentApply ? -1.0f : local;
 }
 
 // ---- TweenManager ----
@@ -449,7 +446,13 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
     Ref<Tween> tween = state.tweens[i];
     if (tween->_killed || tween->_parent) continue;
     float step = tween->_unscaled ? unscaledDeltaTime : deltaTime;
-    tween->Step(step * state.timeScale);
+    try {
+      tween->Step(step * state.timeScale);
+    } catch (const std::exception& error) {
+      // A getter or setter that fails ends its tween; the others run on.
+      LogError("tween stopped: {}", error.what());
+      tween->MarkKilled();
+    }
   }
   state.updating = false;
   std::erase_if(state.tweens, [](const Ref<Tween>& tween) {

@@ -167,6 +167,16 @@ TEST_F(TweenTest, KillFromInsideCallbacks) {
   EXPECT_EQ(completes, 1);
 }
 
+TEST_F(TweenTest, AFailingSetterEndsOnlyItsOwnTween) {
+  auto* failing = TweenManager::To(
+      nullptr, [] { return 0.0f; }, [](float) { throw StateError("target gone"); }, 1.0f, 1.0f);
+  FloatTo(10.0f, 1.0f);
+  TweenManager::Update(0.5f, 0.5f);
+  EXPECT_FALSE(failing->IsActive());
+  EXPECT_NEAR(value, 5.0f, 1e-4f);
+  EXPECT_EQ(TweenManager::ActiveCount(), 1);
+}
+
 TEST_F(TweenTest, GotoBackwardsAndRestart) {
   int rewinds = 0;
   auto* tween = FloatTo(10.0f, 2.0f)->SetDelay(1.0f)->SetAutoKill(false);
@@ -217,6 +227,23 @@ TEST_F(TweenTest, SequenceTiming) {
   TweenManager::Update(0.25f, 0.25f);
   EXPECT_EQ(log, (std::vector<std::string>{"b10", "end", "done"}));
   EXPECT_EQ(TweenManager::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, RestartedSequenceRunsItsTimelineAgain) {
+  int atStart = 0, completes = 0;
+  Sequence* sequence = TweenManager::MakeSequence(nullptr);
+  sequence->InsertCallback(0.0f, Do([&] { ++atStart; }))
+      ->Append(FloatTo(10.0f, 1.0f)->OnComplete(Do([&] { ++completes; })))
+      ->SetAutoKill(false);
+  TweenManager::Update(2.0f, 2.0f);
+  EXPECT_FLOAT_EQ(value, 10.0f);
+  sequence->Restart();
+  EXPECT_FLOAT_EQ(value, 0.0f);
+  TweenManager::Update(0.5f, 0.5f);
+  EXPECT_NEAR(value, 5.0f, 1e-4f);
+  TweenManager::Update(0.5f, 0.5f);
+  EXPECT_EQ(atStart, 2);
+  EXPECT_EQ(completes, 2);
 }
 
 TEST_F(TweenTest, SequenceRejectsBadMembers) {

@@ -118,6 +118,8 @@ int Log2(int value) {
   return bits;
 }
 
+Vector3 ToVector(const float* v) { return Vector3(v[0], v[1], v[2]); }
+
 bool Finite(const float* v, int count) {
   return std::all_of(v, v + count, [](float f) { return std::isfinite(f); });
 }
@@ -208,6 +210,40 @@ void CheckLayer(const Header& header, const uint8_t* bytes, size_t size) {
     Refuse("a tile layer has impossible bounds");
   if (size != headerSize + size_t(layer.width) * layer.height * 3)
     Refuse("a tile layer has the wrong size");
+}
+
+/// Keeps only the voxel links that the mesh builder can follow: a link must stay on the grid, lead
+/// to a walkable voxel, and be returned. Baked layers satisfy this already; a layer that does not
+/// would send the builder off the grid.
+void MendLinks(uint8_t* layerBytes) {
+  dtTileCacheLayerHeader header;
+  std::memcpy(&header, layerBytes, sizeof(header));
+  const int width = header.width;
+  const int height = header.height;
+  const size_t cells = size_t(width) * height;
+  const uint8_t* areas = layerBytes + dtAlign4(sizeof(dtTileCacheLayerHeader)) + cells;
+  uint8_t* links = const_cast<uint8_t*>(areas) + cells;
+  static constexpr int kStepX[4] = {-1, 0, 1, 0};
+  static constexpr int kStepY[4] = {0, 1, 0, -1};
+  auto linked = [&](int x, int y, int dir) {
+    int nx = x + kStepX[dir];
+    int ny = y + kStepY[dir];
+    if (nx < 0 || ny < 0 || nx >= width || ny >= height) return false;
+    size_t here = size_t(x) + size_t(y) * width;
+    size_t there = size_t(nx) + size_t(ny) * width;
+    return (links[here] & (1 << dir)) != 0 && areas[there] != DT_TILECACHE_NULL_AREA &&
+           areas[here] != DT_TILECACHE_NULL_AREA && (links[there] & (1 << ((dir + 2) & 3))) != 0;
+  };
+  std::vector<uint8_t> kept(cells);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      size_t here = size_t(x) + size_t(y) * width;
+      uint8_t mask = links[here] & 0xf0;
+      for (int dir = 0; dir < 4; ++dir)
+        if (linked(x, y, dir)) mask |= uint8_t(1 << dir);
+      kept[here] = mask;
+    }
+  std::memcpy(links, kept.data(), cells);
 }
 
 }  // namespace
@@ -304,6 +340,28 @@ class NavWorld {
       Settle(*live);
   }
 
+  void Triangulate(NavMeshTriangulation& out) const {
+    for (const auto& live : _meshes) {
+      const dtNavMesh& mesh = *live->mesh;
+      for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
+        int first = static_cast<int>(out.vertices.size());
+        for (int v = 0; v < tile->header->vertCount; ++v)
+          out.vertices.push_back(ToVector(&tile->verts[v * 3]));
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+          const dtPoly& poly = tile->polys[p];
+          if (poly.getType() != DT_POLYTYPE_GROUND) continue;
+          for (int k = 2; k < poly.vertCount; ++k) {
+            out.indices.insert(out.indices.end(), {first + poly.verts[0], first + poly.verts[k - 1],
+                                                   first + poly.verts[k]});
+            out.areas.push_back(poly.getArea());
+          }
+        }
+      }
+    }
+  }
+
   /// The live mesh point nearest `point` within `extents`, over every live mesh.
   struct Spot {
     LiveMesh* live = nullptr;
@@ -375,6 +433,7 @@ class NavWorld {
       CheckLayer(header, bytes.data() + offset, size);
       auto* copy = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
       std::memcpy(copy, bytes.data() + offset, size);
+      MendLinks(copy);
       offset += size;
       if (dtStatusFailed(live->cache->addTile(copy, static_cast<int>(size),
                                               DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
@@ -454,8 +513,6 @@ dtQueryFilter FilterOf(int areaMask) {
   filter.setExcludeFlags(0);
   return filter;
 }
-
-Vector3 ToVector(const float* v) { return Vector3(v[0], v[1], v[2]); }
 
 }  // namespace
 
@@ -722,6 +779,14 @@ bool NavMesh::SamplePosition(Vector3 source, NavMeshHit& hit, float maxDistance,
   hit.distance = distance;
   hit.hit = true;
   return true;
+}
+
+NavMeshTriangulation NavMesh::CalculateTriangulation() {
+  auto& world = NavWorld::Get();
+  world.Sync();
+  NavMeshTriangulation triangulation;
+  world.Triangulate(triangulation);
+  return triangulation;
 }
 
 NavMeshObstacle::NavMeshObstacle() : _state(std::make_unique<detail::ObstacleState>()) {}

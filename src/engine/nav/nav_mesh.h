@@ -72,6 +72,14 @@ struct VELK_REFLECT NavMeshHit {
   bool hit = false;
 };
 
+/// The live walkable surface as triangles, clockwise seen from above.
+struct VELK_REFLECT NavMeshTriangulation {
+  std::vector<Vector3> vertices;
+  std::vector<int> indices;
+  /// The area of each triangle.
+  std::vector<int> areas;
+};
+
 class VELK_REFLECT NavMesh {
  public:
   static constexpr int kAllAreas = -1;
@@ -95,6 +103,8 @@ class VELK_REFLECT NavMesh {
   /// The mesh point nearest `source` within `maxDistance`.
   static bool SamplePosition(Vector3 source, VELK_OUT NavMeshHit& hit, float maxDistance,
                              int areaMask);
+  /// Every polygon of every live mesh, carved holes left out, cut into triangles.
+  static NavMeshTriangulation CalculateTriangulation();
 };
 
 }  // namespace velk

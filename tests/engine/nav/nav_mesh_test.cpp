@@ -139,6 +139,29 @@ TEST_F(NavMeshTest, NearestPointWithinReach) {
   EXPECT_GT(std::fabs(hit.position.x), 0.9f);
 }
 
+TEST_F(NavMeshTest, TriangulationCoversTheFloorsFacingUp) {
+  NavMeshTriangulation mesh = NavMesh::CalculateTriangulation();
+  ASSERT_FALSE(mesh.indices.empty());
+  ASSERT_EQ(mesh.indices.size(), mesh.areas.size() * 3);
+  float area = 0.0f;
+  bool island = false;
+  for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+    Vector3 a = mesh.vertices[mesh.indices[i]];
+    Vector3 b = mesh.vertices[mesh.indices[i + 1]];
+    Vector3 c = mesh.vertices[mesh.indices[i + 2]];
+    Vector3 normal = Vector3::Cross(b - a, c - a);
+    EXPECT_GT(normal.y, 0.0f);
+    area += normal.Magnitude() * 0.5f;
+    island = island || a.x > 25.0f;
+    EXPECT_EQ(mesh.areas[i / 3], NavMesh::kWalkableArea);
+  }
+  EXPECT_TRUE(island);
+  // Both floors, less the wall's foot and the rims that the agent's radius keeps free (about 0.6
+  // once rounded to voxels).
+  EXPECT_GT(area, 18.8f * 18.8f - 2.2f * 12.6f + 2.8f * 2.8f - 15.0f);
+  EXPECT_LT(area, 20.0f * 20.0f + 4.0f * 4.0f);
+}
+
 TEST_F(NavMeshTest, StoredDataRoundTripsAndDamageIsRefused) {
   const std::vector<uint8_t>& bytes = _data->GetBytes();
   Ref<NavMeshData> copy = NavMeshData::FromBytes(bytes);

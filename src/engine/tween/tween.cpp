@@ -26,9 +26,10 @@ struct ManagerState {
   bool updating = false;
 };
 
+// Never destroyed: tweens still listed at exit must not be released after the object heap is gone.
 ManagerState& State() {
-  static ManagerState state;
-  return state;
+  static ManagerState* state = new ManagerState;
+  return *state;
 }
 
 }  // namespace

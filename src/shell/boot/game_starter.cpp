@@ -27,6 +27,7 @@
 #include "shell/fsm/states/fsm_start.h"
 #include "shell/fsm/states/fsm_update_res.h"
 #include "shell/fsm/states/screen_states.h"
+#include "shell/quality/dynamic_resolution.h"
 #include "shell/settings/game_settings.h"
 
 using Velk::Fsm::EFsmStateType;
@@ -80,7 +81,7 @@ void GameStarter::Update() {
   Game* game = Game::Instance();
   game->Tick(deltaTime);
   game->Update();
-  // TODO(shell): DynamicResolution::Instance()->Tick()
+  Velk::Quality::DynamicResolution::Instance()->Tick(deltaTime);
   TimerSystem::Instance().Tick(deltaTime);
   GameSettings::CheckHighFrameRate();
   GameSettings::CheckDragIdle();

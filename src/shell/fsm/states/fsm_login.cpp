@@ -12,6 +12,7 @@
 #include "script/lua_manager.h"
 #include "shell/boot/game_starter.h"
 #include "shell/fsm/states/client_config_signature.h"
+#include "shell/quality/dynamic_resolution.h"
 
 namespace Velk::Fsm {
 
@@ -40,7 +41,8 @@ void FsmLogin::Execute() {
     lua->CallLuaFunc("Game.SetLanguageType", {});
     lua->CallLuaFunc("Game.ChangeFsmState", velk::LuaValueList{velk::LuaValue(1)});
   }
-  // TODO(shell): GameQuality::SwitchDefaultQuality() and DynamicResolution::Init()
+  // TODO(shell): GameQuality::SwitchDefaultQuality()
+  Velk::Quality::DynamicResolution::Instance()->Init();
 }
 
 void FsmLogin::RegisterLuaModules() {

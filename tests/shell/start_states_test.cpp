@@ -58,7 +58,8 @@ struct StartStatesTest : ::testing::Test {
     update = new FsmUpdateRes();
     fsm->AddState(check);
     fsm->AddState(update);
-    fsm->AddState(new FsmLoginProbe());
+    fsm->AddState(new Probe(EFsmStateType::Login));
+    fsm->AddState(new Probe(EFsmStateType::Game));
     fsm->SetDefaultState(EFsmStateType::CheckResUpdate);
     fsm->Run();
   }
@@ -66,10 +67,10 @@ struct StartStatesTest : ::testing::Test {
     FsmManager::Instance()->End();
     EventManager::Instance()->ClearListeners();
   }
-  // Stands for Login, whose visit needs the script host.
-  class FsmLoginProbe : public FsmState {
+  // Stands for Login and Game, whose visits need the script host.
+  class Probe : public FsmState {
    public:
-    FsmLoginProbe() : FsmState(EFsmStateType::Login) {}
+    explicit Probe(EFsmStateType type) : FsmState(type) {}
     void Enter() override {}
     void Exit() override {}
   };
@@ -88,6 +89,13 @@ TEST_F(StartStatesTest, VersionMessagesAreParsedOrRefused) {
   EXPECT_ANY_THROW(check->ReceiveMsg("1-1.6.x-0-false"));
   check->ReceiveMsg("3-anything");  // ignored
   EXPECT_EQ(FsmManager::Instance()->GetRunStateType(), EFsmStateType::CheckResUpdate);
+}
+
+TEST_F(StartStatesTest, WithoutBundlesTheCheckGoesToTheGameOnTheNextExecute) {
+  check->ReceiveMsg("1-1.6.12-0-false");
+  EXPECT_EQ(FsmManager::Instance()->GetRunStateType(), EFsmStateType::CheckResUpdate);
+  FsmManager::Instance()->Update();
+  EXPECT_EQ(FsmManager::Instance()->GetRunStateType(), EFsmStateType::Game);
 }
 
 TEST_F(StartStatesTest, CdnInfoTravelsToTheUpdateStateWhichParsesIt) {

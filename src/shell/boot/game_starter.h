@@ -9,9 +9,6 @@
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
 
-/// The asset system's load mode that reads content from bundles.
-inline constexpr int kBundleMode = 1;
-
 class VELK_REFLECT GameStarter : public velk::Component {
  public:
   GameStarter() = default;

@@ -1,5 +1,6 @@
 #include "shell/fsm/states/fsm_check_res.h"
 
+#include "assets/system/asset_system.h"
 #include "core/events/event_manager.h"
 #include "engine/base/error.h"
 #include "shell/boot/game_starter.h"
@@ -57,9 +58,10 @@ void FsmCheckRes::ReceiveMsg(const std::string& msg) {
 }
 
 void FsmCheckRes::PrepareToDownloadVersionInfo() {
-  // TODO(assets): read ResManager::SkipCDN and AssetSystem::LoadMode in place of the boot object
+  // TODO(assets): read ResManager::SkipCDN in place of the boot object's switch
   const GameStarter* starter = GameStarter::Instance();
-  const bool skip = !starter || starter->SkipCDN || starter->resMode != kBundleMode;
+  const bool skip = !starter || starter->SkipCDN ||
+                    Res::AssetSystem::LoadMode() != Res::EAssetLoadMode::BundleMode;
   if (skip) {
     FsmManager::Instance()->ChangeState(EFsmStateType::Game);
     return;

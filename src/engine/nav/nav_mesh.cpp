@@ -404,11 +404,15 @@ class NavWorld {
     if (header.version != kVersion) Refuse("unknown version");
     const dtTileCacheParams& cache = header.cache;
     if (header.tilesX <= 0 || header.tilesZ <= 0 ||
-        int64_t(header.tilesX) * header.tilesZ * kLayersPerTile > cache.maxTiles ||
-        cache.maxTiles > (1 << 20) || cache.width <= 0 || cache.width > 255 ||
-        cache.height != cache.width || !(cache.cs > 0) || !(cache.ch > 0) ||
+        int64_t(header.tilesX) * header.tilesZ * kLayersPerTile != cache.maxTiles ||
+        cache.maxTiles > (1 << 20) || cache.maxObstacles != kMaxObstacles || cache.width <= 0 ||
+        cache.width > 255 || cache.height != cache.width || !(cache.cs > 0) || !(cache.ch > 0) ||
         !Finite(cache.orig, 3) || header.layerCount > uint32_t(cache.maxTiles) ||
-        header.mesh.maxTiles != NextPowerOfTwo(cache.maxTiles))
+        header.mesh.maxTiles != NextPowerOfTwo(cache.maxTiles) ||
+        header.mesh.maxPolys != 1 << std::max(4, 22 - Log2(header.mesh.maxTiles)) ||
+        !(header.mesh.tileWidth > 0) || !(header.mesh.tileHeight > 0) ||
+        !Finite(header.mesh.orig, 3) || !std::isfinite(header.mesh.tileWidth) ||
+        !std::isfinite(header.mesh.tileHeight))
       Refuse("impossible mesh parameters");
 
     auto live = std::make_unique<LiveMesh>();

@@ -138,6 +138,18 @@ void Image::SetNativeSize() {
   SetAllDirty();
 }
 
+float Image::PreferredSize(int axis) const {
+  const Sprite* sprite = GetActiveSprite();
+  if (!sprite) return 0.0f;
+  const float ppu = GetPixelsPerUnit();
+  if (_type == Type::Sliced || _type == Type::Tiled) {
+    const Vector4 border = sprite->GetBorder();
+    return (axis == 0 ? border.x + border.z : border.y + border.w) / ppu;
+  }
+  const Rect r = sprite->GetRect();
+  return (axis == 0 ? r.width : r.height) / ppu;
+}
+
 Vector4 Image::OuterUV() const {
   const Sprite* sprite = GetActiveSprite();
   const Texture* texture = sprite ? sprite->GetTexture() : nullptr;

@@ -8,10 +8,11 @@
 #include "engine/math/vector4.h"
 #include "engine/reflect/macros.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
 
 namespace velk {
 
-class VELK_REFLECT Image : public MaskableGraphic {
+class VELK_REFLECT Image : public MaskableGraphic, public LayoutElementSource {
  public:
   enum class Type : uint8_t { Simple, Sliced, Tiled, Filled };
   enum class FillMethod : uint8_t { Horizontal, Vertical, Radial90, Radial180, Radial360 };
@@ -53,6 +54,12 @@ class VELK_REFLECT Image : public MaskableGraphic {
   /// The rectangle takes the sprite's size in canvas units.
   void SetNativeSize() override;
 
+  /// A layout asks for the sprite's size; sliced and tiled images for their borders at least.
+  float GetMinWidth() const override { return 0.0f; }
+  float GetPreferredWidth() const override { return PreferredSize(0); }
+  float GetMinHeight() const override { return 0.0f; }
+  float GetPreferredHeight() const override { return PreferredSize(1); }
+
  protected:
   void OnPopulateMesh(VertexHelper& mesh) override;
 
@@ -70,6 +77,7 @@ class VELK_REFLECT Image : public MaskableGraphic {
  private:
   /// The sprite's texture coordinates: left, bottom, right, top; the whole texture without one.
   Vector4 OuterUV() const;
+  float PreferredSize(int axis) const;
   Rect DrawingRect() const;
   void SimpleMesh(VertexHelper& mesh) const;
   void SlicedMesh(VertexHelper& mesh) const;

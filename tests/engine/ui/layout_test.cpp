@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/gfx/texture.h"
+#include "engine/ui/image.h"
 #include "ui_fixture.h"
 
 namespace velk::test {
@@ -67,6 +69,23 @@ TEST_F(Layouts, ControlledChildrenShareSpareRoomByFlexibleWeight) {
   ExpectRect(one, {-50.0f, -25.0f, 50.0f, 50.0f});
   ExpectRect(three, {0.0f, -25.0f, 150.0f, 50.0f});
   EXPECT_FLOAT_EQ(ignored->GetRect().width, 7.0f);
+}
+
+TEST_F(Layouts, ImagesAskForTheirSpriteSize) {
+  RectTransform* row = MakeRect("row", nullptr, {300.0f, 50.0f});
+  auto* group = row->GetSceneObject()->AddComponent<HorizontalLayoutGroup>();
+  group->SetChildForceExpand(false, false);
+  auto* fitter = row->GetSceneObject()->AddComponent<ContentSizeFitter>();
+  fitter->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+  Ref<Texture2D> texture = MakeRef<Texture2D>(64, 64);
+  Ref<Sprite> sprite = Sprite::Create(texture.Get(), {0, 0, 48, 20});
+  for (int i = 0; i < 2; ++i) {
+    RectTransform* icon = MakeRect("icon", row, {});
+    icon->GetSceneObject()->AddComponent<Image>()->SetSprite(sprite.Get());
+  }
+  CanvasUpdateRegistry::PerformUpdate();
+  EXPECT_FLOAT_EQ(row->GetRect().width, 96.0f);
+  EXPECT_FLOAT_EQ(static_cast<RectTransform*>(row->GetChild(1))->GetRect().height, 20.0f);
 }
 
 TEST_F(Layouts, AFitterSizesAColumnToItsContent) {

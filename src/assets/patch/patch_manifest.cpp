@@ -145,7 +145,7 @@ std::vector<std::string> PatchManifest::GetDirectDependencies(const std::string&
 }
 
 std::vector<int32_t> PatchManifest::GetAllDependencies(const std::string&) const {
-  throw velk::StateError("PatchManifest.GetAllDependencies is not implemented");
+  throw velk::StateError("PatchManifest.GetAllDependencies is not supported");
 }
 
 }  // namespace Velk::Res::Patch

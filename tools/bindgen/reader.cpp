@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -896,6 +898,15 @@ class Reader {
     return true;
   }
 
+  /// C++ text for a floating default; "%g" would write infinity as `inf`, which is not C++.
+  static std::string FloatLiteral(double value) {
+    if (std::isnan(value)) return "__builtin_nan(\"\")";
+    if (std::isinf(value)) return value > 0 ? "__builtin_huge_val()" : "(-__builtin_huge_val())";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+  }
+
   void ReadDefault(CXCursor argument, Param& param) {
     for (CXCursor child : Children(argument)) {
       if (!clang_isExpression(clang_getCursorKind(child))) continue;
@@ -908,9 +919,7 @@ class Reader {
                                   ? std::to_string(clang_EvalResult_getAsUnsigned(result)) + "u"
                                   : std::to_string(clang_EvalResult_getAsLongLong(result));
         } else if (kind == CXEval_Float) {
-          char text[64];
-          std::snprintf(text, sizeof text, "%.17g", clang_EvalResult_getAsDouble(result));
-          param.defaultExpr = text;
+          param.defaultExpr = FloatLiteral(clang_EvalResult_getAsDouble(result));
         }
         clang_EvalResult_dispose(result);
       }

@@ -16,6 +16,8 @@ std::string Shape::Describe(const std::string& prefix, int precision) const {
 
 std::string Shape::Describe() const { return _name; }
 
+float Shape::Clamp(float value, float limit) { return value < limit ? value : limit; }
+
 int Shape::Scale(int factor) {
   OnScaled(factor);
   return factor * 2;

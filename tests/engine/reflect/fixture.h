@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ class VELK_REFLECT Shape : public velk::Object {
   std::string Describe() const;
   int Scale(int factor);
   double Scale(double factor);
+  /// An infinite default must come out of the generator as valid C++.
+  static float Clamp(float value, float limit = std::numeric_limits<float>::infinity());
   bool TryGetCenter(Point& center) const;
   void Grow(VELK_REF int& size, int step);
   static Shape* Largest(const std::vector<velk::Ref<Shape>>& shapes);

@@ -154,6 +154,8 @@ TEST(ClassTables, OverloadsDefaultsAndOutParameters) {
   EXPECT_EQ(describe[0].minArity, 1);
   std::string prefix = "a:";
   EXPECT_EQ(Call<std::string>(describe[0], self, {&prefix, nullptr}), "a:shape/2");
+  float huge = 1e30f;
+  EXPECT_EQ(Call<float>(shape.FindMethods("Clamp")[0], nullptr, {&huge, nullptr}), 1e30f);
 
   // Out parameters are not passed by scripts and are written by the call; by-reference ones are.
   const MethodInfo& center = shape.FindMethods("TryGetCenter")[0];

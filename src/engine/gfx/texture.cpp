@@ -274,19 +274,8 @@ void Texture2D::ReadPixels(const RectInt& source, int destX, int destY) {
 void Texture2D::Apply() { _dirty = true; }
 
 GpuHandle Texture2D::GpuTexture() {
-  auto* device = GraphicsDevice::Current();
-  if (!device || !IsAlive()) return 0;
-  DropStale();
-  if (!_gpu) {
-    _gpu = device->CreateTexture(_desc);
-    MarkMade();
-    _dirty = true;
-  }
-  if (_dirty) {
-    device->UploadTexture(_gpu, 0, _pixels.data());
-    _dirty = false;
-  }
-  return _gpu;
+  return Resident(_dirty,
+                  [&](GraphicsDevice& device) { device.UploadTexture(_gpu, 0, _pixels.data()); });
 }
 
 Texture2DArray::Texture2DArray(int width, int height, int depth, TextureFormat format, bool mipmaps)
@@ -339,21 +328,11 @@ void Texture2DArray::SetPixels(std::span<const Color> colors, int layer) {
 void Texture2DArray::Apply() { _dirty = true; }
 
 GpuHandle Texture2DArray::GpuTexture() {
-  auto* device = GraphicsDevice::Current();
-  if (!device || !IsAlive()) return 0;
-  DropStale();
-  if (!_gpu) {
-    _gpu = device->CreateTexture(_desc);
-    MarkMade();
-    _dirty = true;
-  }
-  if (_dirty) {
+  return Resident(_dirty, [&](GraphicsDevice& device) {
     for (size_t layer = 0; layer < _layers.size(); ++layer) {
-      device->UploadTexture(_gpu, static_cast<int>(layer), _layers[layer].data());
+      device.UploadTexture(_gpu, static_cast<int>(layer), _layers[layer].data());
     }
-    _dirty = false;
-  }
-  return _gpu;
+  });
 }
 
 class RenderTexture::DepthView final : public Texture {

@@ -51,6 +51,24 @@ class VELK_REFLECT Texture : public Object {
   void DropStale();
   virtual void ForgetGpu() { _gpu = 0; }
   void MarkMade() { _epoch = GraphicsDevice::CurrentEpoch(); }
+  /// The GPU copy, made on first use and filled by `upload` whenever `dirty` is set; 0 when there
+  /// is no device or the texture is gone.
+  template <class Upload>
+  GpuHandle Resident(bool& dirty, Upload&& upload) {
+    auto* device = GraphicsDevice::Current();
+    if (!device || !IsAlive()) return 0;
+    DropStale();
+    if (!_gpu) {
+      _gpu = device->CreateTexture(_desc);
+      MarkMade();
+      dirty = true;
+    }
+    if (dirty) {
+      upload(*device);
+      dirty = false;
+    }
+    return _gpu;
+  }
 
   GpuTextureDesc _desc;
   GpuHandle _gpu = 0;

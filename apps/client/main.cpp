@@ -11,6 +11,8 @@
 #include "engine/device/platform_bridge.h"
 #include "engine/gfx/device.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
+#include "engine/input/input.h"
+#include "engine/input/window_events.h"
 #include "engine/io/http.h"
 #include "engine/io/stores.h"
 #include "engine/scene/frame_loop.h"
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     velk::Stores::Configure(velk::Stores::FromArguments(arguments));
     const auto device = velk::GraphicsDevice::Create(window);
     velk::RenderPipeline::InstallFrameHook();
+    velk::Input::Install();
     velk::FrameLoop::Hook(velk::FramePhase::BeforeUpdate) += +[] {
       velk::HttpClient::Instance().Poll();
       velk::PlatformBridge::Instance().DispatchMessages();
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
     StartScene::Register();
     velk::SceneManager::LoadSceneAsync(StartScene::kName);
     while (!velk::CurrentDevice().QuitRequested()) {
-      // TODO(engine/input): pump the window's events; closing it calls RequestQuit()
+      velk::WindowEvents::Pump();
       if (quitSignal) velk::CurrentDevice().RequestQuit();
       velk::FrameLoop::Tick();
     }

@@ -116,7 +116,7 @@ class TableWriter {
           _out << "&" << alternative->symbol << ", ";
         _out << "};\n";
       }
-      _out << "constexpr velk::TypeDesc " << type->symbol << "{\n"
+      _out << "[[maybe_unused]] constexpr velk::TypeDesc " << type->symbol << "{\n"
            << "    .kind = velk::ValueKind::" << type->kind << ",\n"
            << "    .size = sizeof(" << type->cpp << "),\n"
            << "    .align = alignof(" << type->cpp << "),\n"
@@ -412,7 +412,8 @@ class TableWriter {
     for (size_t i = 0; i < cls.constants.size(); ++i) {
       const Constant& constant = cls.constants[i];
       const std::string value = tag + "_k" + std::to_string(i);
-      _out << "const " << constant.type->cpp << " " << value << " = " << type
+      // A constant's type may carry its own const ("const char*"): declare through an alias.
+      _out << "const std::type_identity_t<" << constant.type->cpp << "> " << value << " = " << type
            << "::" << constant.name << ";\n";
       entries.push_back("    {" + Quote(constant.name) + ", &" + constant.type->symbol + ", &" +
                         value + "},\n");

@@ -188,7 +188,7 @@ inline constexpr TypeOps kOptionalOps{
 template <class V, size_t... I>
 void* VariantEmplace(V& variant, size_t index, std::index_sequence<I...>) {
   void* at = nullptr;
-  ((index == I ? (at = &variant.template emplace<I>(), true) : false) || ...);
+  (void)((index == I ? (at = &variant.template emplace<I>(), true) : false) || ...);
   return at;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/clock.h"
+#include "engine/input/input.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/canvas_group.h"
@@ -46,7 +47,16 @@ void EventSystem::OnDisable() {
 }
 
 void EventSystem::Update() {
-  // TODO(engine/input): ProcessPointers(Input::PointerStates())
+  // Every listed finger is a pointer; an ended one is listed once more, released.
+  std::vector<PointerInput>& pointers = _frameInput;
+  pointers.clear();
+  for (const Touch& touch : Input::Touches()) {
+    PointerInput& pointer = pointers.emplace_back();
+    pointer.pointerId = touch.fingerId;
+    pointer.position = touch.position;
+    pointer.pressed = touch.phase != TouchPhase::Ended && touch.phase != TouchPhase::Canceled;
+  }
+  ProcessPointers(pointers);
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) const {

@@ -66,6 +66,7 @@ class VELK_REFLECT EventSystem : public UIBehaviour {
 
   VELK_FIELD int _pixelDragThreshold = 10;
   std::map<int, Ref<PointerEventData>> _pointers;
+  std::vector<PointerInput> _frameInput;
 };
 
 }  // namespace velk

@@ -1,0 +1,283 @@
+#include "engine/input/input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "engine/base/clock.h"
+#include "engine/base/error.h"
+#include "engine/scene/frame_loop.h"
+
+namespace velk {
+namespace {
+
+enum class RawKind : uint8_t { Down, Move, Up, Cancel };
+
+struct RawTouch {
+  int fingerId;
+  RawKind kind;
+  Vector2 position;
+};
+
+struct Tracked {
+  Touch touch;
+  float lastChange = 0;
+};
+
+struct Pinch {
+  bool active = false;
+  float spread = Input::kPinchStartSpread;
+  Vector2 centre;
+  int idleFrames = 0;
+};
+
+struct State {
+  std::deque<RawTouch> queue;
+  std::vector<Tracked> tracked;
+  std::vector<Touch> touches;
+  bool multiTouch = true;
+  bool installed = false;
+  bool textInput = false;
+  Vector2 mouse;
+  bool mouseDown = false;
+  float pendingScroll = 0;
+  float scroll = 0;
+  std::string pendingText;
+  std::string text;
+  std::vector<KeyCode> pendingKeys;
+  std::vector<KeyCode> keys;
+  Pinch pinch;
+  int firstFinger = -1;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+Tracked* Find(int fingerId) {
+  for (Tracked& t : S().tracked)
+    if (t.touch.fingerId == fingerId) return &t;
+  return nullptr;
+}
+
+bool Ending(TouchPhase phase) {
+  return phase == TouchPhase::Ended || phase == TouchPhase::Canceled;
+}
+
+void Queue(int fingerId, RawKind kind, Vector2 position) {
+  S().queue.push_back({fingerId, kind, position});
+}
+
+// The wheel plays two fingers that part or close around the mouse, one step per frame.
+void AdvancePinch(float notches) {
+  Pinch& pinch = S().pinch;
+  const int a = Input::kPinchFingerId;
+  const int b = Input::kPinchFingerId + 1;
+  if (notches != 0) {
+    if (!pinch.active) {
+      pinch.active = true;
+      pinch.spread = Input::kPinchStartSpread;
+      pinch.centre = S().mouse;
+      Queue(a, RawKind::Down, pinch.centre - Vector2(pinch.spread, 0));
+      Queue(b, RawKind::Down, pinch.centre + Vector2(pinch.spread, 0));
+    }
+    pinch.spread *= std::pow(Input::kPinchStepFactor, notches);
+    pinch.spread = std::clamp(pinch.spread, 8.0f, 8192.0f);
+    Queue(a, RawKind::Move, pinch.centre - Vector2(pinch.spread, 0));
+    Queue(b, RawKind::Move, pinch.centre + Vector2(pinch.spread, 0));
+    pinch.idleFrames = 0;
+  } else if (pinch.active && ++pinch.idleFrames >= Input::kPinchIdleFrames) {
+    pinch.active = false;
+    Queue(a, RawKind::Up, pinch.centre - Vector2(pinch.spread, 0));
+    Queue(b, RawKind::Up, pinch.centre + Vector2(pinch.spread, 0));
+  }
+}
+
+}  // namespace
+
+void Input::Install() {
+  if (S().installed) return;
+  S().installed = true;
+  FrameLoop::Hook(FramePhase::BeforeUpdate) += +[] { Input::BeginFrame(); };
+}
+
+void Input::BeginFrame() {
+  State& s = S();
+  const float now = Time::UnscaledTime();
+
+  // Ended touches were listed for their frame; the rest hold still unless an event moves them.
+  std::erase_if(s.tracked, [](const Tracked& t) { return Ending(t.touch.phase); });
+  for (Tracked& t : s.tracked) {
+    t.touch.phase = TouchPhase::Stationary;
+    t.touch.deltaPosition = Vector2();
+  }
+
+  s.scroll = s.pendingScroll;
+  s.pendingScroll = 0;
+  AdvancePinch(s.scroll);
+
+  // Take events in order; a finger that began or ended in this frame keeps its later events, and
+  // everything behind them for that finger, for the next frame.
+  std::vector<int> held;
+  std::deque<RawTouch> later;
+  while (!s.queue.empty()) {
+    const RawTouch raw = s.queue.front();
+    s.queue.pop_front();
+    if (std::find(held.begin(), held.end(), raw.fingerId) != held.end()) {
+      later.push_back(raw);
+      continue;
+    }
+    Tracked* t = Find(raw.fingerId);
+    switch (raw.kind) {
+      case RawKind::Down: {
+        if (t) {
+          // A down for a finger that is still down: it was lost; end it first.
+          if (t->touch.phase == TouchPhase::Began || Ending(t->touch.phase)) {
+            held.push_back(raw.fingerId);
+            later.push_back(raw);
+            break;
+          }
+          t->touch.phase = TouchPhase::Canceled;
+          held.push_back(raw.fingerId);
+          later.push_back(raw);
+          break;
+        }
+        Tracked fresh;
+        fresh.touch.fingerId = raw.fingerId;
+        fresh.touch.position = raw.position;
+        fresh.touch.phase = TouchPhase::Began;
+        fresh.lastChange = now;
+        s.tracked.push_back(fresh);
+        break;
+      }
+      case RawKind::Move:
+        if (!t || Ending(t->touch.phase)) break;
+        if (t->touch.phase != TouchPhase::Began) {
+          t->touch.phase = TouchPhase::Moved;
+        }
+        t->touch.deltaPosition += raw.position - t->touch.position;
+        t->touch.position = raw.position;
+        break;
+      case RawKind::Up:
+      case RawKind::Cancel:
+        if (!t || Ending(t->touch.phase)) break;
+        if (t->touch.phase == TouchPhase::Began) {
+          held.push_back(raw.fingerId);
+          later.push_back(raw);
+          break;
+        }
+        t->touch.deltaPosition += raw.position - t->touch.position;
+        t->touch.position = raw.position;
+        t->touch.phase = raw.kind == RawKind::Up ? TouchPhase::Ended : TouchPhase::Canceled;
+        break;
+    }
+  }
+  s.queue = std::move(later);
+
+  // The first finger down is the one that a single-touch game sees.
+  if (s.firstFinger >= 0 && !Find(s.firstFinger)) s.firstFinger = -1;
+  if (s.firstFinger < 0 && !s.tracked.empty()) s.firstFinger = s.tracked.front().touch.fingerId;
+
+  s.touches.clear();
+  for (Tracked& t : s.tracked) {
+    if (t.touch.phase != TouchPhase::Stationary) {
+      t.touch.deltaTime = now - t.lastChange;
+      t.lastChange = now;
+    }
+    if (!s.multiTouch && t.touch.fingerId != s.firstFinger) continue;
+    s.touches.push_back(t.touch);
+  }
+
+  s.text = std::move(s.pendingText);
+  s.pendingText.clear();
+  s.keys = std::move(s.pendingKeys);
+  s.pendingKeys.clear();
+}
+
+void Input::Reset() {
+  State& s = S();
+  const bool installed = s.installed;
+  const bool textInput = s.textInput;
+  s = State();
+  s.installed = installed;
+  s.textInput = textInput;
+}
+
+int Input::TouchCount() { return static_cast<int>(S().touches.size()); }
+
+Touch Input::GetTouch(int index) {
+  CheckIndex(index, S().touches.size(), "touch");
+  return S().touches[static_cast<size_t>(index)];
+}
+
+std::span<const Touch> Input::Touches() { return S().touches; }
+
+bool Input::MultiTouchEnabled() { return S().multiTouch; }
+void Input::SetMultiTouchEnabled(bool enabled) { S().multiTouch = enabled; }
+
+bool Input::AnyTouch() {
+  for (const Touch& t : S().touches)
+    if (!Ending(t.phase)) return true;
+  return false;
+}
+
+Vector2 Input::MousePosition() { return S().mouse; }
+bool Input::GetMouseButton(int button) { return button == 0 && S().mouseDown; }
+float Input::MouseScrollDelta() { return S().scroll; }
+
+const std::string& Input::InputString() { return S().text; }
+
+bool Input::GetKeyDown(KeyCode key) {
+  const auto& keys = S().keys;
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+void Input::StartTextInput() {
+  // The window layer starts the platform's text entry on its next pump.
+  S().textInput = true;
+}
+
+void Input::StopTextInput() { S().textInput = false; }
+bool Input::TextInputActive() { return S().textInput; }
+
+void Input::InjectTouch(int fingerId, TouchPhase phase, Vector2 position) {
+  switch (phase) {
+    case TouchPhase::Began:
+      Queue(fingerId, RawKind::Down, position);
+      break;
+    case TouchPhase::Moved:
+      Queue(fingerId, RawKind::Move, position);
+      break;
+    case TouchPhase::Ended:
+      Queue(fingerId, RawKind::Up, position);
+      break;
+    case TouchPhase::Canceled:
+      Queue(fingerId, RawKind::Cancel, position);
+      break;
+    case TouchPhase::Stationary:
+      break;
+  }
+}
+
+void Input::InjectMouseButton(bool down, Vector2 position) {
+  S().mouse = position;
+  if (down == S().mouseDown) return;
+  S().mouseDown = down;
+  Queue(0, down ? RawKind::Down : RawKind::Up, position);
+}
+
+void Input::InjectMouseMove(Vector2 position) {
+  S().mouse = position;
+  if (S().mouseDown) Queue(0, RawKind::Move, position);
+}
+
+void Input::InjectScroll(float notches) {
+  if (std::isfinite(notches)) S().pendingScroll += notches;
+}
+
+void Input::InjectText(std::string_view utf8) { S().pendingText.append(utf8); }
+void Input::InjectKey(KeyCode key) { S().pendingKeys.push_back(key); }
+
+}  // namespace velk

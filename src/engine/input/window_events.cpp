@@ -1,0 +1,198 @@
+#include "engine/input/window_events.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <map>
+
+#include "engine/device/device.h"
+#include "engine/gfx/device.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
+#include "engine/scene/frame_loop.h"
+
+namespace velk {
+namespace {
+
+bool gPaused = false;
+// SDL's finger ids are large and per device; the game sees small ones from 1 (0 is the mouse).
+std::map<SDL_FingerID, int> gFingers;
+
+int FingerFor(SDL_FingerID id, bool create) {
+  if (auto it = gFingers.find(id); it != gFingers.end()) return it->second;
+  if (!create) return -1;
+  int next = 1;
+  auto taken = [&](int finger) {
+    for (const auto& [sdl, ours] : gFingers)
+      if (ours == finger) return true;
+    return false;
+  };
+  while (taken(next))
+    ++next;
+  gFingers[id] = next;
+  return next;
+}
+
+// Window coordinates start at the top left in window points; the game's start at the bottom left in
+// drawable pixels.
+Vector2 ToScreen(SDL_Window* window, float x, float y) {
+  int pointsW = 0, pointsH = 0, pixelsW = 0, pixelsH = 0;
+  SDL_GetWindowSize(window, &pointsW, &pointsH);
+  SDL_GL_GetDrawableSize(window, &pixelsW, &pixelsH);
+  const float sx = pointsW > 0 ? static_cast<float>(pixelsW) / static_cast<float>(pointsW) : 1.0f;
+  const float sy = pointsH > 0 ? static_cast<float>(pixelsH) / static_cast<float>(pointsH) : 1.0f;
+  return {x * sx, static_cast<float>(pixelsH) - y * sy};
+}
+
+void SetPaused(bool paused) {
+  if (paused == gPaused) return;
+  gPaused = paused;
+  FrameLoop::SendAppPause(paused);
+}
+
+KeyCode KeyOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_BACKSPACE:
+      return KeyCode::Backspace;
+    case SDLK_DELETE:
+      return KeyCode::Delete;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return KeyCode::Return;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return KeyCode::Escape;
+    case SDLK_TAB:
+      return KeyCode::Tab;
+    case SDLK_LEFT:
+      return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+      return KeyCode::RightArrow;
+    case SDLK_UP:
+      return KeyCode::UpArrow;
+    case SDLK_DOWN:
+      return KeyCode::DownArrow;
+    case SDLK_HOME:
+      return KeyCode::Home;
+    case SDLK_END:
+      return KeyCode::End;
+    default:
+      return KeyCode::None;
+  }
+}
+
+void Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      CurrentDevice().RequestQuit();
+      break;
+    case SDL_APP_LOWMEMORY:
+      FrameLoop::SendLowMemory();
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      SetPaused(true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      SetPaused(false);
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED: {
+          SDL_Window* window = SDL_GetWindowFromID(event.window.windowID);
+          int w = 0, h = 0;
+          if (window) SDL_GL_GetDrawableSize(window, &w, &h);
+          if (GraphicsDevice* device = GraphicsDevice::Current(); device && w > 0 && h > 0)
+            device->Resize(w, h);
+          break;
+        }
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          SetPaused(true);
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          SetPaused(false);
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          CurrentDevice().RequestQuit();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+      SDL_Window* window = SDL_GetWindowFromID(event.button.windowID);
+      if (!window) break;
+      Input::InjectMouseButton(
+          event.type == SDL_MOUSEBUTTONDOWN,
+          ToScreen(window, static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+      SDL_Window* window = SDL_GetWindowFromID(event.motion.windowID);
+      if (!window) break;
+      Input::InjectMouseMove(
+          ToScreen(window, static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+      const float notches = event.wheel.preciseY;
+      Input::InjectScroll(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -notches : notches);
+      break;
+    }
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const bool down = event.type == SDL_FINGERDOWN;
+      const int finger = FingerFor(event.tfinger.fingerId, down);
+      if (finger < 0) break;
+      SDL_Window* window = SDL_GetWindowFromID(event.tfinger.windowID);
+      int w = 0, h = 0;
+      if (window) SDL_GL_GetDrawableSize(window, &w, &h);
+      const Vector2 position(event.tfinger.x * static_cast<float>(w),
+                             (1.0f - event.tfinger.y) * static_cast<float>(h));
+      if (event.type == SDL_FINGERUP) {
+        gFingers.erase(event.tfinger.fingerId);
+        Input::InjectTouch(finger, TouchPhase::Ended, position);
+      } else {
+        Input::InjectTouch(finger, down ? TouchPhase::Began : TouchPhase::Moved, position);
+      }
+      break;
+    }
+    case SDL_TEXTINPUT:
+      Input::InjectText(event.text.text);
+      break;
+    case SDL_KEYDOWN: {
+      const KeyCode key = KeyOf(event.key.keysym.sym);
+      if (key != KeyCode::None) Input::InjectKey(key);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void WindowEvents::Pump() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (Input::TextInputActive() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+    if (Input::TextInputActive()) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0)
+    Handle(event);
+}
+
+bool WindowEvents::Paused() { return gPaused; }
+
+}  // namespace velk

@@ -1,0 +1,132 @@
+#include "engine/input/input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/error.h"
+#include "engine/input/screen.h"
+
+namespace velk::test {
+namespace {
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Input::Reset(); }
+  void TearDown() override {
+    Input::Reset();
+    Input::SetMultiTouchEnabled(true);
+  }
+
+  /// The frame's touches as "id:phase" words, in list order.
+  static std::string Frame() {
+    Input::BeginFrame();
+    std::string out;
+    for (const Touch& t : Input::Touches()) {
+      static const char* names[] = {"B", "M", "S", "E", "C"};
+      if (!out.empty()) out += ' ';
+      out += std::to_string(t.fingerId) + ":" + names[static_cast<int>(t.phase)];
+    }
+    return out;
+  }
+};
+
+TEST_F(InputTest, FingerPhasesFollowEventsAndNeverBeginAndEndInOneFrame) {
+  Input::InjectTouch(3, TouchPhase::Began, {10, 10});
+  Input::InjectTouch(3, TouchPhase::Moved, {14, 13});
+  Input::InjectTouch(3, TouchPhase::Ended, {20, 10});
+  // The down and its move land in one frame; the end waits for the next.
+  EXPECT_EQ(Frame(), "3:B");
+  EXPECT_EQ(Input::GetTouch(0).position, Vector2(14, 13));
+  EXPECT_EQ(Frame(), "3:E");
+  EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(6, -3));
+  // An ended touch is listed for its own frame only.
+  EXPECT_EQ(Frame(), "");
+  EXPECT_FALSE(Input::AnyTouch());
+}
+
+TEST_F(InputTest, HeldFingersAreStationaryAndMovesAddUp) {
+  Input::InjectTouch(1, TouchPhase::Began, {0, 0});
+  EXPECT_EQ(Frame(), "1:B");
+  EXPECT_EQ(Frame(), "1:S");
+  Input::InjectTouch(1, TouchPhase::Moved, {5, 0});
+  Input::InjectTouch(1, TouchPhase::Moved, {8, 4});
+  EXPECT_EQ(Frame(), "1:M");
+  EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(8, 4));
+  EXPECT_EQ(Frame(), "1:S");
+  EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(0, 0));
+  Input::InjectTouch(1, TouchPhase::Canceled, {8, 4});
+  EXPECT_EQ(Frame(), "1:C");
+  EXPECT_THROW(Input::GetTouch(1), IndexError);
+}
+
+TEST_F(InputTest, TwoFingersAndTheSingleTouchSwitch) {
+  Input::InjectTouch(1, TouchPhase::Began, {0, 0});
+  Input::InjectTouch(2, TouchPhase::Began, {50, 0});
+  EXPECT_EQ(Frame(), "1:B 2:B");
+  Input::SetMultiTouchEnabled(false);
+  EXPECT_EQ(Frame(), "1:S");
+  Input::InjectTouch(1, TouchPhase::Ended, {0, 0});
+  EXPECT_EQ(Frame(), "1:E");
+  // With the first finger gone the other one is the single touch.
+  EXPECT_EQ(Frame(), "2:S");
+}
+
+TEST_F(InputTest, TheMouseIsFingerZeroAndTheWheelAPinch) {
+  Input::InjectMouseMove({100, 100});
+  EXPECT_EQ(Frame(), "");
+  Input::InjectMouseButton(true, {100, 100});
+  Input::InjectMouseMove({110, 100});
+  EXPECT_EQ(Frame(), "0:B");
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  Input::InjectMouseButton(false, {110, 100});
+  EXPECT_EQ(Frame(), "0:E");
+
+  Input::InjectScroll(1);
+  const int a = Input::kPinchFingerId;
+  const std::string began = std::to_string(a) + ":B " + std::to_string(a + 1) + ":B";
+  EXPECT_EQ(Frame(), began);
+  const float spread = Input::GetTouch(1).position.x - Input::GetTouch(0).position.x;
+  EXPECT_FLOAT_EQ(spread, 2 * Input::kPinchStartSpread * Input::kPinchStepFactor);
+  Input::InjectScroll(2);
+  Frame();
+  const float wider = Input::GetTouch(1).position.x - Input::GetTouch(0).position.x;
+  EXPECT_GT(wider, spread);
+  EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+  // The fingers lift a few idle frames after the last notch.
+  std::string last;
+  for (int i = 0; i < Input::kPinchIdleFrames; ++i)
+    last = Frame();
+  EXPECT_EQ(last, std::to_string(a) + ":E " + std::to_string(a + 1) + ":E");
+  EXPECT_EQ(Frame(), "");
+}
+
+TEST_F(InputTest, TextAndKeysLastOneFrame) {
+  Input::InjectText("ab");
+  Input::InjectText("\xe0\xb8\x81");
+  Input::InjectKey(KeyCode::Backspace);
+  Input::BeginFrame();
+  EXPECT_EQ(Input::InputString(), "ab\xe0\xb8\x81");
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::Backspace));
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::Return));
+  Input::BeginFrame();
+  EXPECT_EQ(Input::InputString(), "");
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::Backspace));
+}
+
+TEST(ScreenTest, SafeAreaStaysInsideTheScreen) {
+  Screen::SetSize(1080, 2340);
+  Screen::SetSafeAreaInsets(0, 0, 90, 40);
+  const Rect safe = Screen::SafeArea();
+  EXPECT_EQ(safe.x, 0);
+  EXPECT_EQ(safe.y, 40);
+  EXPECT_EQ(safe.height, 2340 - 130);
+  Screen::SetSafeAreaInsets(2000, 0, -5, 0);
+  EXPECT_EQ(Screen::SafeArea().width, 0);
+  Screen::SetSafeAreaInsets(0, 0, 0, 0);
+  Screen::SetSize(0, 0);
+}
+
+}  // namespace
+}  // namespace velk::test

@@ -117,6 +117,7 @@ velk::Routine SDKManager::LoadGameConfig(velk::Delegate<void()> onComplete) {
     velk::LogError("GameConfig is null, load default global");
     _gameConfig = std::make_unique<GameConfig>(GameConfig::BuiltInDefault());
   }
+  if (!_contentServerOverride.empty()) _gameConfig->CDNUrl = {_contentServerOverride};
   if (onComplete) onComplete();
 }
 
@@ -144,9 +145,14 @@ void SDKManager::LoadGameConfigInApp() {
     co_yield RequestDone(request);
     if (!request->Succeeded()) co_return;
     auto config = GameConfig::Parse(request->BodyText());
-    if (config && self->_gameConfig) self->_gameConfig->CDNUrl = std::move(config->CDNUrl);
+    if (config && self->_gameConfig && _contentServerOverride.empty())
+      self->_gameConfig->CDNUrl = std::move(config->CDNUrl);
   };
   _tasks.Start(step(this, std::move(request)), this);
+}
+
+void SDKManager::SetContentServerOverride(std::string url) {
+  _contentServerOverride = std::move(url);
 }
 
 void SDKManager::CheckAppVersion(bool logClear) {

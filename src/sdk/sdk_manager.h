@@ -49,6 +49,9 @@ class VELK_REFLECT SDKManager : public ManagerBase<SDKManager> {
   void ChangeCDN();
   /// Re-reads the packaged copy and takes only its content URLs.
   VELK_NATIVE void LoadGameConfigInApp();
+  /// A content server that every loaded configuration uses in place of its own URLs (the
+  /// program's "--server" option, for development); empty keeps the configured ones.
+  VELK_NATIVE static void SetContentServerOverride(std::string url);
 
   void Init();
   VELK_NATIVE void LoadSDK(ESDKType type);
@@ -231,6 +234,7 @@ class VELK_REFLECT SDKManager : public ManagerBase<SDKManager> {
   bool _showLangKey = false;
   int32_t _urlIndex = 0;
   std::unique_ptr<GameConfig> _gameConfig;
+  static inline std::string _contentServerOverride;
   std::string _fcmToken;
   std::array<std::string, kFunnelFieldCount> _funnelValues;
   std::shared_ptr<velk::BridgeObject> _currentActivity;

@@ -11,6 +11,17 @@ version=${CONTENT_VERSION:-1}
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target velk-content velk-devserver
 "$build/bin/velk-content" sample "$content" "$version"
 
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # No display: the drive plays the sample offscreen with a dev server of its own.
+  cmake --build "$build" -j "${JOBS:-$(nproc)}" --target velk-drive
+  shots="$build/screenshots"
+  echo "no display: playing the sample offscreen with velk-drive"
+  "$build/bin/velk-drive" tests/scenarios/play.lua --content "$content/app" --shots "$shots"
+  echo "screenshots are in $shots"
+  exit 0
+fi
+
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target velk-client
 server_log=$(mktemp)
 pids=()
 cleanup() {
@@ -31,6 +42,5 @@ for _ in $(seq 50); do
 done
 content_port=$(sed -n 's/^content //p' "$server_log")
 echo "content of version $version is in $content; served on 127.0.0.1:$content_port"
-
-# TODO(shell): run velk-client --content "$content/app" when a display is there, else velk-drive
-# on the sample's play scenario, and say where its screenshots are
+"$build/bin/velk-client" --content "$content/app" --size 540x960 \
+  --server "http://127.0.0.1:$content_port"

@@ -5,6 +5,8 @@
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/input/input.h"
+#include "engine/input/screen.h"
 #include "engine/lua/lua_runtime.h"
 #include "engine/lua/lua_value.h"
 
@@ -13,9 +15,10 @@ namespace {
 // The scenario's side of the drive: a function that receives the scenario's source, its chunk name,
 // the wait limit and the native helpers, and returns the step function that the frame loop calls.
 constexpr std::string_view kDriveChunk = R"lua(
-return function(source, chunkName, waitLimit, native)
+return function(source, chunkName, waitLimit, native, resumeAfter)
 local body = assert(load(source, "@" .. chunkName))
 local drive = {}
+local skipping = resumeAfter ~= ""
 
 function drive.frames(count)
   for _ = 1, count or 1 do
@@ -45,7 +48,87 @@ function drive.screenshot(path)
   native.screenshot(tostring(path))
 end
 
--- TODO(shell): drive.tap, drive.drag and drive.pinch through the client's pointer input
+-- Runs `fn` as the scenario's stage `name`. After the scripts restart, the scenario starts again
+-- in their new state and skips every stage up to and including the one that was running.
+function drive.stage(name, fn)
+  if skipping then
+    if name == resumeAfter then
+      skipping = false
+    end
+    return
+  end
+  native.stage(tostring(name))
+  fn()
+end
+
+-- Lets `count` more logged errors pass (a download that is cut on purpose logs one).
+function drive.expectErrors(count)
+  native.expectErrors(count or 1)
+end
+
+function drive.servers()
+  local content, game, chat = native.servers()
+  return { content = content, game = game, chat = chat }
+end
+
+-- Touches, in pixels from the bottom-left corner of the screen. Each takes whole frames: a finger
+-- goes down in one frame and up in a later one, as on a phone.
+function drive.tap(x, y, finger)
+  finger = finger or 1
+  native.touch(finger, "began", x, y)
+  coroutine.yield()
+  native.touch(finger, "ended", x, y)
+  coroutine.yield()
+end
+
+function drive.longPress(x, y, frames, finger)
+  finger = finger or 1
+  native.touch(finger, "began", x, y)
+  drive.frames(frames or 30)
+  native.touch(finger, "ended", x, y)
+  coroutine.yield()
+end
+
+function drive.drag(x1, y1, x2, y2, frames, finger)
+  frames = math.max(1, frames or 10)
+  finger = finger or 1
+  native.touch(finger, "began", x1, y1)
+  coroutine.yield()
+  for i = 1, frames do
+    local t = i / frames
+    native.touch(finger, "moved", x1 + (x2 - x1) * t, y1 + (y2 - y1) * t)
+    coroutine.yield()
+  end
+  native.touch(finger, "ended", x2, y2)
+  coroutine.yield()
+end
+
+-- Two fingers about (cx, cy) that part (to > from) or close, over `frames` frames.
+function drive.pinch(cx, cy, from, to, frames)
+  frames = math.max(1, frames or 10)
+  native.touch(1, "began", cx - from, cy)
+  native.touch(2, "began", cx + from, cy)
+  coroutine.yield()
+  for i = 1, frames do
+    local spread = from + (to - from) * (i / frames)
+    native.touch(1, "moved", cx - spread, cy)
+    native.touch(2, "moved", cx + spread, cy)
+    coroutine.yield()
+  end
+  native.touch(1, "ended", cx - to, cy)
+  native.touch(2, "ended", cx + to, cy)
+  coroutine.yield()
+end
+
+function drive.type(text)
+  native.type(tostring(text))
+  coroutine.yield()
+end
+
+function drive.screen()
+  local width, height = native.screen()
+  return width, height
+end
 
 _G.drive = drive
 local routine = coroutine.create(body)
@@ -65,7 +148,8 @@ end
 }  // namespace
 
 DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& source,
-                             const std::string& chunkName, Hooks hooks)
+                             const std::string& chunkName, Hooks hooks,
+                             const std::string& resumeAfter)
     : _hooks(std::move(hooks)) {
   velk::LuaTable native = runtime.NewTable();
   velk::LuaRuntime* owner = &runtime;
@@ -80,13 +164,57 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                _hooks.screenshot(args.empty() ? std::string() : args[0].AsString());
                return velk::LuaValueList{};
              }));
+  native.Set("stage", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
+               _stage = args.empty() ? std::string() : args[0].AsString();
+               return velk::LuaValueList{};
+             }));
+  native.Set("expectErrors", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
+               const int64_t count = args.empty() ? 1 : args[0].AsInteger();
+               if (count < 0 || count > 1000)
+                 throw velk::ArgumentError("expectErrors takes 0..1000");
+               _expectedErrors += static_cast<int>(count);
+               return velk::LuaValueList{};
+             }));
+  native.Set("servers", velk::LuaNativeFunction([this](std::span<const velk::LuaValue>) {
+               if (!_hooks.servers) throw velk::StateError("the drive runs no dev server");
+               const std::array<int, 3> ports = _hooks.servers();
+               return velk::LuaValueList{velk::LuaValue(ports[0]), velk::LuaValue(ports[1]),
+                                         velk::LuaValue(ports[2])};
+             }));
+  native.Set("touch", velk::LuaNativeFunction([](std::span<const velk::LuaValue> args) {
+               if (args.size() < 4) throw velk::ArgumentError("touch(finger, phase, x, y)");
+               const std::string& phase = args[1].AsString();
+               velk::TouchPhase kind;
+               if (phase == "began") {
+                 kind = velk::TouchPhase::Began;
+               } else if (phase == "moved") {
+                 kind = velk::TouchPhase::Moved;
+               } else if (phase == "ended") {
+                 kind = velk::TouchPhase::Ended;
+               } else {
+                 throw velk::ArgumentError("touch phase is began, moved or ended, not " + phase);
+               }
+               velk::Input::InjectTouch(static_cast<int>(args[0].AsInteger()), kind,
+                                        velk::Vector2(static_cast<float>(args[2].AsNumber()),
+                                                      static_cast<float>(args[3].AsNumber())));
+               return velk::LuaValueList{};
+             }));
+  native.Set("type", velk::LuaNativeFunction([](std::span<const velk::LuaValue> args) {
+               if (!args.empty()) velk::Input::InjectText(args[0].AsString());
+               return velk::LuaValueList{};
+             }));
+  native.Set("screen", velk::LuaNativeFunction([](std::span<const velk::LuaValue>) {
+               return velk::LuaValueList{velk::LuaValue(velk::Screen::Width()),
+                                         velk::LuaValue(velk::Screen::Height())};
+             }));
   const velk::LuaFunction setup = runtime.Execute(kDriveChunk, "drive").at(0).AsFunction();
-  _step = setup
-              .CallList(std::array<velk::LuaValue, 4>{
-                  velk::LuaValue(source), velk::LuaValue(chunkName),
-                  velk::LuaValue(kDefaultWaitFrames), velk::LuaValue(native)})
-              .at(0)
-              .AsFunction();
+  _step =
+      setup
+          .CallList(std::array<velk::LuaValue, 5>{
+              velk::LuaValue(source), velk::LuaValue(chunkName), velk::LuaValue(kDefaultWaitFrames),
+              velk::LuaValue(native), velk::LuaValue(resumeAfter)})
+          .at(0)
+          .AsFunction();
 }
 
 DriveScenario::Status DriveScenario::Step() {

@@ -3,6 +3,7 @@
 // Owned by the drive's frame loop; main thread only.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -19,25 +20,35 @@ class DriveScenario {
   struct Hooks {
     /// Writes a picture of the last frame to the path; unset without a drawing device.
     std::function<void(const std::string& path)> screenshot;
+    /// The dev server's ports (content, game, chat); unset when the drive runs none.
+    std::function<std::array<int, 3>()> servers;
   };
 
   /// A `wait` that has not come true after this many frames fails the scenario.
   static constexpr int kDefaultWaitFrames = 30 * 60;
 
   /// Loads the scenario's source into `runtime` under `chunkName` and sets the global `drive`.
-  /// Throws `velk::ScriptError` when the source does not compile.
+  /// With `resumeAfter`, the scenario's stages up to and including that one are skipped: the
+  /// scripts restarted while it ran, and the scenario goes on in their new state. Throws
+  /// `velk::ScriptError` when the source does not compile.
   DriveScenario(velk::LuaRuntime& runtime, const std::string& source, const std::string& chunkName,
-                Hooks hooks = {});
+                Hooks hooks = {}, const std::string& resumeAfter = {});
 
   /// Runs the scenario up to its next wait. Once it is done or failed, it stays so.
   Status Step();
   Status GetStatus() const { return _status; }
   /// The error with its traceback, once failed.
   const std::string& Failure() const { return _failure; }
+  /// The stage that runs now (`drive.stage`), empty before the first.
+  const std::string& CurrentStage() const { return _stage; }
+  /// Logged errors that the scenario said to expect (`drive.expectErrors`).
+  int ExpectedErrors() const { return _expectedErrors; }
 
  private:
   velk::LuaFunction _step;
   Hooks _hooks;
   Status _status = Status::Running;
   std::string _failure;
+  std::string _stage;
+  int _expectedErrors = 0;
 };

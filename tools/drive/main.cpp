@@ -1,5 +1,6 @@
-// velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--no-server]: plays the client offscreen on
-// a fixed 1/30 s step and, once the game's scripts have started, the scenario inside them.
+// velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--size WxH] [--shots DIR] [--no-server]:
+// plays the client offscreen on a fixed 1/30 s step and, once the game's scripts have started, the
+// scenario inside them. Screenshots go to --shots (default "screenshots" in the working folder).
 // Exit status 0 when the scenario returns; 1, with the traceback, when it fails, when an error is
 // logged that the scenario did not expect, or when the scripts never start.
 #include <stdlib.h>
@@ -12,19 +13,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dev_server_process.h"
 #include "drive_scenario.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
+#include "engine/gfx/rgba_image.h"
 #include "engine/io/network_status.h"
-#include "engine/scene/frame_loop.h"
 #include "script/lua_manager.h"
+#include "shell/boot/client_app.h"
 
 namespace {
 
 constexpr float kFrameStep = 1.0f / 30.0f;
-/// Frames the scripts may take to start before the drive gives up (two minutes of game time).
+/// Frames the scripts may take to start (or to start again) before the drive gives up.
 constexpr int kStartFrameLimit = 30 * 120;
 /// Frames a scenario may run in all (half an hour of game time), so that nothing runs forever.
 constexpr int kScenarioFrameLimit = 30 * 60 * 30;
@@ -33,6 +36,8 @@ struct Options {
   std::string scenario;
   std::string content = "build/content/app";
   std::string data;
+  std::string size = "540x960";
+  std::string shots = "screenshots";
   bool ownServer = true;
 };
 
@@ -45,6 +50,10 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
       options.content = argv[++i];
     } else if (arg == "--data" && hasValue) {
       options.data = argv[++i];
+    } else if (arg == "--size" && hasValue) {
+      options.size = argv[++i];
+    } else if (arg == "--shots" && hasValue) {
+      options.shots = argv[++i];
     } else if (arg == "--no-server") {
       options.ownServer = false;
     } else if (options.scenario.empty() && !arg.starts_with("--")) {
@@ -68,11 +77,26 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+/// The client offscreen: drawing through EGL where it can start, else counted by the null device.
+std::unique_ptr<ClientApp> StartClient(ClientOptions options) {
+  options.surface = velk::SurfaceKind::Offscreen;
+  try {
+    return std::make_unique<ClientApp>(options);
+  } catch (const velk::StateError& error) {
+    std::fprintf(stderr, "velk-drive: no offscreen drawing (%s); frames are counted, not drawn\n",
+                 error.what());
+    options.backend = velk::GraphicsBackend::Null;
+    return std::make_unique<ClientApp>(options);
+  }
+}
+
 /// Plays the client and the scenario until the scenario ends; the exit status.
 int Drive(const Options& options, const std::string& source, const std::string& dataDir) {
   velk::SetLoopbackCounts(true);
   velk::Time::SetFixedStep(kFrameStep);
   std::unique_ptr<DevServerProcess> server;
+  std::vector<std::string> arguments = {"--content", options.content, "--data",
+                                        dataDir,     "--size",        options.size};
   if (options.ownServer) {
     const auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const auto tree = std::filesystem::path(options.content).parent_path() / "server";
@@ -81,36 +105,72 @@ int Drive(const Options& options, const std::string& source, const std::string& 
     } catch (const std::exception& error) {
       return Fail(error.what());
     }
+    arguments.push_back("--server");
+    arguments.push_back("http://127.0.0.1:" + std::to_string(server->GetPorts().content));
   }
-  // TODO(shell): hand the client the content server http://127.0.0.1:<server->GetPorts().content>
-  // and the game and chat ports
-  // TODO(shell): boot the client offscreen (surfaceless EGL device, the start scene of
-  // options.content, the data folder dataDir) and hand screenshots to the device's readback
+  const auto parsed =
+      ParseClientArguments(std::vector<std::string_view>(arguments.begin(), arguments.end()));
+  if (const auto* mistake = std::get_if<std::string>(&parsed)) return Fail(*mistake);
+
+  std::unique_ptr<ClientApp> client;
+  try {
+    client = StartClient(std::get<ClientOptions>(parsed));
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
+
+  DriveScenario::Hooks hooks;
+  const bool drawing = client->Device().Backend() != velk::GraphicsBackend::Null;
+  if (drawing) {
+    hooks.screenshot = [&options](const std::string& name) {
+      std::filesystem::create_directories(options.shots);
+      const std::string path = (std::filesystem::path(options.shots) / name).string();
+      velk::CaptureScreenshot(path);
+      std::printf("velk-drive: screenshot %s\n", path.c_str());
+    };
+  }
+  if (server) {
+    const DevServerProcess::Ports ports = server->GetPorts();
+    hooks.servers = [ports] { return std::array<int, 3>{ports.content, ports.game, ports.chat}; };
+  }
 
   const uint64_t errorsBefore = velk::ErrorCount();
+  int expectedErrors = 0;
   std::unique_ptr<DriveScenario> scenario;
   velk::LuaRuntime* scripts = nullptr;
+  int waitingSince = 0;
   for (int frame = 0; frame < kScenarioFrameLimit; ++frame) {
-    velk::FrameLoop::Tick();
+    client->RunFrame();
     const LuaManager* manager = LuaManager::TryInstance();
     velk::LuaRuntime* env = manager ? manager->Env() : nullptr;
-    if (!scenario) {
+    if (!scenario || env != scripts) {
+      // The scripts have not started yet, or restarted: go on in their new state from the stage
+      // after the one that ran.
+      std::string resumeAfter;
+      if (scenario) {
+        resumeAfter = scenario->CurrentStage();
+        expectedErrors += scenario->ExpectedErrors();
+        if (resumeAfter.empty()) return Fail("the game's scripts restarted outside a stage");
+        scenario.reset();
+        waitingSince = frame;
+      }
       if (!env) {
-        if (frame >= kStartFrameLimit) return Fail("the game's scripts never started");
+        if (frame - waitingSince >= kStartFrameLimit)
+          return Fail("the game's scripts never started");
         continue;
       }
       try {
-        scenario = std::make_unique<DriveScenario>(*env, source, options.scenario);
+        scenario =
+            std::make_unique<DriveScenario>(*env, source, options.scenario, hooks, resumeAfter);
       } catch (const std::exception& error) {
         return Fail(error.what());
       }
       scripts = env;
     }
-    // TODO(shell): follow a restart of the scripts into the stage the scenario names
-    if (env != scripts) return Fail("the game's scripts restarted under the scenario");
     const DriveScenario::Status status = scenario->Step();
     if (status == DriveScenario::Status::Failed) return Fail(scenario->Failure());
-    if (velk::ErrorCount() != errorsBefore) {
+    const uint64_t allowed = static_cast<uint64_t>(expectedErrors + scenario->ExpectedErrors());
+    if (velk::ErrorCount() - errorsBefore > allowed) {
       return Fail("an error was logged at frame " + std::to_string(frame));
     }
     if (status == DriveScenario::Status::Done) {
@@ -128,7 +188,8 @@ int main(int argc, char** argv) {
   const auto options = ParseArgs(argc, argv);
   if (!options) {
     std::fprintf(stderr,
-                 "usage: velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--no-server]\n");
+                 "usage: velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--size WxH] "
+                 "[--shots DIR] [--no-server]\n");
     return 2;
   }
   const auto source = ReadText(options->scenario);

@@ -1,0 +1,99 @@
+#include "shell/boot/client_app.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/base/error.h"
+#include "engine/device/device.h"
+#include "engine/device/platform_bridge.h"
+#include "engine/gfx/pipeline/render_pipeline.h"
+#include "engine/input/input.h"
+#include "engine/input/window_events.h"
+#include "engine/io/http.h"
+#include "engine/io/stores.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene_manager.h"
+#include "sdk/sdk_manager.h"
+#include "shell/boot/start_scene.h"
+
+namespace {
+
+// The engine services that poll once a frame, hung on the frame loop once per process.
+void InstallFrameServices() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  velk::RenderPipeline::InstallFrameHook();
+  velk::Input::Install();
+  velk::FrameLoop::Hook(velk::FramePhase::BeforeUpdate) += +[] {
+    velk::HttpClient::Instance().Poll();
+    velk::PlatformBridge::Instance().DispatchMessages();
+  };
+}
+
+}  // namespace
+
+bool ClientApp::HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+std::variant<ClientOptions, std::string> ParseClientArguments(
+    const std::vector<std::string_view>& arguments) {
+  ClientOptions options;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view arg = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if ((arg == "--content" || arg == "--data") && hasValue) {
+      options.storeArguments.emplace_back(arg);
+      options.storeArguments.emplace_back(arguments[++i]);
+    } else if (arg == "--size" && hasValue) {
+      const std::string size(arguments[++i]);
+      char rest = 0;
+      if (std::sscanf(size.c_str(), "%dx%d%c", &options.width, &options.height, &rest) != 2 ||
+          options.width <= 0 || options.height <= 0 || options.width > 16384 ||
+          options.height > 16384) {
+        return "--size takes WIDTHxHEIGHT, not " + size;
+      }
+    } else if (arg == "--server" && hasValue) {
+      options.contentServer = arguments[++i];
+      if (!options.contentServer.starts_with("http://") &&
+          !options.contentServer.starts_with("https://")) {
+        return "--server takes an http:// or https:// address, not " + options.contentServer;
+      }
+    } else {
+      return "unknown option " + std::string(arg);
+    }
+  }
+  return options;
+}
+
+ClientApp::ClientApp(const ClientOptions& options) {
+  const std::vector<std::string_view> storeArguments(options.storeArguments.begin(),
+                                                     options.storeArguments.end());
+  velk::Stores::Configure(velk::Stores::FromArguments(storeArguments));
+  if (options.surface == velk::SurfaceKind::Window && !HasDisplay())
+    throw velk::StateError("there is no display to open a window on");
+  velk::GraphicsDeviceOptions surface;
+  surface.backend = options.backend;
+  surface.surface = options.surface;
+  surface.width = options.width;
+  surface.height = options.height;
+  _device = velk::GraphicsDevice::Create(surface);
+  if (!options.contentServer.empty()) SDKManager::SetContentServerOverride(options.contentServer);
+  InstallFrameServices();
+  StartScene::Register();
+  velk::SceneManager::LoadSceneAsync(StartScene::kName);
+}
+
+ClientApp::~ClientApp() { velk::FrameLoop::SendAppQuit(); }
+
+void ClientApp::RunFrame() {
+  velk::WindowEvents::Pump();
+  velk::FrameLoop::Tick();
+}
+
+bool ClientApp::QuitRequested() const { return velk::CurrentDevice().QuitRequested(); }

@@ -1,0 +1,54 @@
+// The program around the game: it reads the command line, configures the stores, opens the drawing
+// surface, hangs the engine's services on the frame loop and loads the start scene, which boots
+// the game. `velk-client` runs it in a window until the player closes it; `velk-drive` runs the
+// same thing offscreen on a fixed step and plays a scenario inside it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/gfx/device.h"
+
+struct ClientOptions {
+  /// The command line as the stores read it ("--content DIR", "--data DIR").
+  std::vector<std::string> storeArguments;
+  int width = 1280;
+  int height = 720;
+  velk::SurfaceKind surface = velk::SurfaceKind::Window;
+  velk::GraphicsBackend backend = velk::GraphicsBackend::OpenGLES;
+  /// "--server URL": the content server to use in place of the game configuration's.
+  std::string contentServer;
+};
+
+/// Reads velk-client's options: --content DIR, --data DIR, --size WxH, --server URL. Returns the
+/// options, or the text of the first mistake.
+std::variant<ClientOptions, std::string> ParseClientArguments(
+    const std::vector<std::string_view>& arguments);
+
+class ClientApp {
+ public:
+  /// Starts everything up to the start scene's load. Throws `velk::StateError` when the surface
+  /// cannot be opened (no display, no EGL) and `velk::IoError` when the stores cannot be made.
+  explicit ClientApp(const ClientOptions& options);
+  /// Tells the game that the application quits (once), then closes the surface.
+  ~ClientApp();
+  ClientApp(const ClientApp&) = delete;
+  ClientApp& operator=(const ClientApp&) = delete;
+
+  /// One displayed frame: the window's events, then the frame loop.
+  void RunFrame();
+  /// True once the window was closed or the device was asked to quit.
+  bool QuitRequested() const;
+
+  velk::GraphicsDevice& Device() { return *_device; }
+
+  /// A window needs an X or Wayland display, unless the window system was chosen by hand
+  /// (SDL_VIDEODRIVER).
+  static bool HasDisplay();
+
+ private:
+  std::unique_ptr<velk::GraphicsDevice> _device;
+};

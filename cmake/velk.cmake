@@ -36,6 +36,18 @@ find_package(PkgConfig REQUIRED)
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 
+# Boost's asio and beast, header-only. Every target that includes them links `velk_boost`, so that
+# all of them see one set of configuration macros: two translation units that instantiate the same
+# asio or beast templates under different macros break the one-definition rule and crash at run
+# time.
+find_package(Boost 1.81 EXACT REQUIRED)
+if(NOT TARGET velk_boost)
+  add_library(velk_boost INTERFACE)
+  target_link_libraries(velk_boost INTERFACE Boost::headers)
+  target_compile_definitions(velk_boost INTERFACE BOOST_ASIO_NO_DEPRECATED
+                                                  BOOST_BEAST_USE_STD_STRING_VIEW)
+endif()
+
 # The precompiled header shared by every module; it holds only standard and fmt headers.
 set(VELK_PCH ${CMAKE_SOURCE_DIR}/src/pch.h)
 

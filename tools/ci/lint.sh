@@ -35,5 +35,13 @@ for f in "${files[@]}"; do
     status=1
   fi
 done
+# asio and beast come only through velk_boost, which fixes their configuration macros for all.
+boost="$(git ls-files --cached --others --exclude-standard '*CMakeLists.txt' |
+  xargs grep -ln 'Boost::headers' 2>/dev/null)"
+if [ -n "$boost" ]; then
+  echo "lint: link velk_boost, not Boost::headers, in:"; echo "$boost"
+  status=1
+fi
+
 [ $status -eq 0 ] && echo "lint: clean (${#files[@]} files)"
 exit $status

@@ -259,8 +259,14 @@ bool ParseJson(std::string_view text, rapidjson::Document& document, std::string
   return true;
 }
 
+SerializationCallbacks* CallbacksOf(const ClassInfo& type, void* self) {
+  if (type.kind != ClassKind::Object || !type.toObject) return nullptr;
+  return dynamic_cast<SerializationCallbacks*>(type.toObject(self));
+}
+
 void WriteFields(JsonWriter& writer, const ClassInfo& type, const void* self,
                  const JsonLocalRefs* refs) {
+  if (auto* callbacks = CallbacksOf(type, const_cast<void*>(self))) callbacks->OnBeforeSerialize();
   writer.StartObject();
   ForEachField(type, const_cast<void*>(self), FieldSet::Serialized,
                [&](const FieldInfo& field, void* at) {
@@ -293,6 +299,9 @@ bool FieldReader::ReadFieldsAt(const rapidjson::Value& object, const ClassInfo& 
     std::string path = where.empty() ? std::string(field.name) : where + "." + field.name;
     ok = ReadValue(member->value, *field.type, at, path, depth + 1);
   });
+  if (ok) {
+    if (auto* callbacks = CallbacksOf(type, self)) callbacks->OnAfterDeserialize();
+  }
   return ok;
 }
 

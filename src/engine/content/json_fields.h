@@ -21,6 +21,15 @@ namespace velk {
 
 struct ClassInfo;
 
+/// An object that prepares itself for its source form: `OnBeforeSerialize` runs just before its
+/// fields are written, `OnAfterDeserialize` just after they have all been read.
+class SerializationCallbacks {
+ public:
+  virtual ~SerializationCallbacks() = default;
+  virtual void OnBeforeSerialize() {}
+  virtual void OnAfterDeserialize() {}
+};
+
 /// How references inside a template are written and read; outside templates there is none.
 struct JsonLocalRefs {
   /// Reading {"$ref": id}: the object with that id as the class `want` (which may be null), or

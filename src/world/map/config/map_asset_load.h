@@ -1,0 +1,27 @@
+// How the map parts load their content: an asynchronous load by resource path whose completion
+// hands over the loaded object, and a load that finishes at once. The returned reference keeps the
+// asset loaded; releasing it before the load completes cancels the completion.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/base/object.h"
+
+namespace Velk::Res {
+class AssetReference;
+}  // namespace Velk::Res
+
+namespace world_map {
+
+/// Called once with the loaded object: the value of a data asset, the asset itself for any other
+/// kind, null when the load failed.
+using LoadedCallback = std::function<void(velk::Object* loaded)>;
+
+velk::Ref<Velk::Res::AssetReference> AsyncLoad(const std::string& path, LoadedCallback onLoaded);
+/// Loads now; `loaded` is set as for `AsyncLoad`.
+velk::Ref<Velk::Res::AssetReference> LoadSync(const std::string& path, velk::Object*& loaded);
+/// Whether the reference still holds its loader.
+bool IsActive(const Velk::Res::AssetReference* reference);
+
+}  // namespace world_map

@@ -1,0 +1,72 @@
+// A world map test: the scripts' global configuration from memory, map content as built-in
+// resources in resource mode, and a poll that delivers the loads.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "assets/system/asset_system.h"
+#include "engine/base/object.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/data_asset.h"
+#include "script/lua_manager.h"
+#include "script_fixture.h"
+#include "world/map/config/map_config_manager.h"
+
+namespace world_map_test {
+
+class MapFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Velk::Res::AssetSystem::ResetForTests();
+    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
+  }
+  void TearDown() override {
+    if (auto* config = MapConfigManager::TryInstance()) config->OnDestroy();
+    Velk::Res::AssetSystem::ResetForTests();
+    velk::ObjectHeap::FlushFrameEnd();
+  }
+
+  /// Starts the scripts with `GlobalConfig` holding `functions` (Lua table fields) and the
+  /// globals in `globals`.
+  void Scripts(const std::string& functions, const std::string& globals = "") {
+    _scripts.Add("main.lua", globals + "\nGlobalConfig = {" + functions + "}\nreturn {}");
+    _scripts.Add("framework/Release.lua", "");
+    LuaManager::Instance()->Start();
+  }
+
+  /// The big world of the tests: tiles of 4, 100 x 100 tiles, blocks of 40 (10 x 10 blocks).
+  static std::string BigWorld(int season) {
+    return "GetLogicSize = function() return 4 end,"
+           "GetWorldLogicSize = function() return {x = 100, y = 100} end,"
+           "GetMapTileSize = function() return {x = 40, y = 40} end,"
+           "GetClientMapCellCount = function() return {x = 10, y = 10} end,"
+           "GetBigWorldCameraMaxHeight = function() return 300.5 end,"
+           "GetExploreBuildPriorityTab = function() return {[9000000001] = 1} end,"
+           "GetSeasonNum = function() return " +
+           std::to_string(season) + " end,";
+  }
+
+  /// Registers a data asset under `path` (lower case, as the loaders ask).
+  static void AddData(const std::string& path, const velk::Object& value) {
+    std::string json = velk::DataAsset::ToJson(value);
+    velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
+      std::string error;
+      return velk::DataAsset::FromJson(path, json, error);
+    });
+  }
+  static void AddBytes(const std::string& path, std::string bytes) {
+    velk::BuiltinResources::RegisterText(path, velk::AssetKind::Bytes, std::move(bytes));
+  }
+
+  /// Delivers every finished load.
+  static void Poll() {
+    for (int i = 0; i < 4; ++i)
+      Velk::Res::AssetSystem::UpdatePoll();
+  }
+
+  ScriptsInMemory _scripts;
+};
+
+}  // namespace world_map_test

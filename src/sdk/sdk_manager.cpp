@@ -5,6 +5,7 @@
 
 #include "assets/bundles/asset_bundle_manager.h"
 #include "assets/patch/patch_helper.h"
+#include "assets/patch/patch_manager.h"
 #include "assets/system/asset_path_helper.h"
 #include "core/io/u_file.h"
 #include "core/prefs/u_player_prefs.h"
@@ -70,15 +71,26 @@ void EnsurePlatformAnswers() {
 }  // namespace
 
 SDKManager::SDKManager() {
-  // The bundle manager reads the content versions of the configuration this manager holds.
-  using Velk::Res::AssetBundleManager;
-  AssetBundleManager::SetLocalResourceVersionSource([] {
-    const SDKManager* sdk = SDKManager::TryInstance();
-    return sdk && sdk->Config() ? sdk->Config()->ResourceVersion : 0;
-  });
-  AssetBundleManager::SetSeasonCountSource([] {
-    const SDKManager* sdk = SDKManager::TryInstance();
-    return sdk && sdk->Config() ? static_cast<int32_t>(sdk->Config()->SeasonVersion.size()) : 0;
+  // The patcher reads and saves the content versions of the configuration this manager holds.
+  Velk::Res::Patch::PatchManager::SetVersionStore({
+      .resourceVersion =
+          [] {
+            const SDKManager* sdk = SDKManager::TryInstance();
+            return sdk && sdk->Config() ? sdk->Config()->ResourceVersion : 0;
+          },
+      .seasonVersions =
+          [] {
+            const SDKManager* sdk = SDKManager::TryInstance();
+            return sdk && sdk->Config() ? sdk->Config()->SeasonVersion : std::vector<int32_t>();
+          },
+      .save =
+          [](int32_t resourceVersion, std::vector<int32_t> seasonVersions) {
+            SDKManager* sdk = SDKManager::TryInstance();
+            if (!sdk || !sdk->Config()) return;
+            sdk->Config()->ResourceVersion = resourceVersion;
+            sdk->Config()->SeasonVersion = std::move(seasonVersions);
+            sdk->SaveGameConfig();
+          },
   });
 }
 

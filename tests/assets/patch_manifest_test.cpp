@@ -7,6 +7,7 @@
 
 #include "assets/bundles/asset_bundle_manager.h"
 #include "assets/patch/patch_helper.h"
+#include "assets/patch/patch_manager.h"
 #include "assets/system/asset_loader.h"
 #include "assets/system/asset_path_helper.h"
 #include "assets_fixture.h"
@@ -123,7 +124,9 @@ TEST_F(BundleManagerTest, InitReadsTheSeasonsOnDiskAndKeepsNoneThatTheWipeRemove
                            Manifest({Element("base", "qz", 9)}, 9).Get(), false);
   std::filesystem::create_directories(Velk::Res::AssetPathHelper::SandboxFolder() + "/junk");
   { std::ofstream(PatchHelper::SandboxPatchManifestFilePath(2)) << "not a manifest"; }
-  AssetBundleManager::SetSeasonCountSource([] { return 3; });
+  Velk::Res::Patch::PatchManager::SetVersionStore({.seasonVersions = [] {
+    return std::vector<int32_t>{1, 1, 1};
+  }});
   AssetBundleManager* bundles = Bundles();
   auto readAll = [&] {
     bundles->Init({});
@@ -145,7 +148,7 @@ TEST_F(BundleManagerTest, InitReadsTheSeasonsOnDiskAndKeepsNoneThatTheWipeRemove
   ASSERT_TRUE(readAll());
   EXPECT_FALSE(bundles->localPatchManifest.Contains("s1"));
   EXPECT_FALSE(bundles->CheckPatchInLocalPath("base"));
-  AssetBundleManager::SetSeasonCountSource(nullptr);
+  Velk::Res::Patch::PatchManager::SetVersionStore({});
 }
 
 TEST_F(BundleManagerTest, AddressesThatLeaveTheirFolderGiveNoPath) {

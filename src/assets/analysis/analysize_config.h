@@ -9,6 +9,11 @@
 
 #include "core/defines/res_define.h"
 #include "engine/base/object.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh.h"
+#include "engine/gfx/renderer.h"
+#include "engine/gfx/texture.h"
 #include "engine/reflect/macros.h"
 
 struct VELK_REFLECT ResMaker {
@@ -57,6 +62,58 @@ class VELK_REFLECT AnalysizeDefine {
   VELK_NATIVE static const std::vector<std::string> IgnoreLODMesh;
   /// Name fragments of assets that the quality texture step skips.
   VELK_NATIVE static const std::vector<std::string> IgnoreQTTex;
+
+  /// One mesh of a model, with what draws it.
+  struct VELK_REFLECT MeshDetail {
+    velk::Ref<velk::Mesh> ShareMesh;
+    bool IsSkinMesh = false;
+    std::vector<velk::Ref<velk::Material>> RenderMats;
+    velk::Weak<velk::Renderer> Renderer;
+  };
+
+  /// The meshes of a model: triangle and vertex counts, which vertex streams they carry, and their
+  /// memory in bytes.
+  struct VELK_REFLECT MeshInfo {
+    int32_t Tris = 0;
+    int32_t verts = 0;
+    bool IsColorProperty = false;
+    bool IsOtherUVProperty = false;
+    bool IsNormalProperty = false;
+    bool IsTangentProperty = false;
+    int64_t MemorySize = 0;
+    bool IsEmpty = false;
+    std::vector<MeshDetail> Meshes;
+  };
+
+  /// The textures of a model and their memory in bytes.
+  struct VELK_REFLECT TextureInfo {
+    std::vector<velk::Ref<velk::Texture>> Textures;
+    int64_t MemorySize = 0;
+    bool IsEmpty = false;
+  };
+
+  /// An analysed model: its template, meshes and textures.
+  class VELK_REFLECT ModelInfos : public velk::Object {
+   public:
+    VELK_FIELD velk::Ref<velk::PrefabAsset> Prefab;
+    VELK_FIELD MeshInfo meshInfo;
+    VELK_FIELD TextureInfo textureInfo;
+  };
+
+  /// A model of a lower quality beside the default-quality template it stands for.
+  class VELK_REFLECT QualityModelAssetInfos : public ModelInfos {
+   public:
+    VELK_FIELD velk::Weak<velk::SceneObject> Instance;
+    VELK_FIELD velk::Ref<velk::PrefabAsset> DefaultPrefab;
+    VELK_FIELD MeshInfo DefaultMeshInfo;
+  };
+
+  /// A model's default template and its detail-level templates.
+  class VELK_REFLECT LodAssetInfos : public velk::Object {
+   public:
+    VELK_FIELD velk::Ref<velk::PrefabAsset> DefaultPrefab;
+    VELK_FIELD std::vector<velk::Ref<velk::PrefabAsset>> LodPrefabs;
+  };
 
   std::vector<std::string> Platforms{AndroidPlatform, IphonePlatform};
 };

@@ -1,6 +1,10 @@
 #include "assets/bundles/asset_bundle_manager.h"
 
+#include <algorithm>
+
+#include "assets/facade/res_manager.h"
 #include "assets/patch/patch_helper.h"
+#include "assets/patch/patch_manager.h"
 #include "assets/system/asset_path_helper.h"
 #include "core/defines/res_define.h"
 #include "core/io/u_file.h"
@@ -13,25 +17,10 @@ namespace Velk::Res {
 
 namespace {
 
-std::function<int32_t()>& SeasonCountSource() {
-  static std::function<int32_t()> source;
-  return source;
-}
-
-std::function<int32_t()>& LocalVersionSource() {
-  static std::function<int32_t()> source;
-  return source;
-}
+/// Shader variants compiled per frame while the manifests are read.
+constexpr int32_t kWarmUpEachFrame = 5;
 
 }  // namespace
-
-void AssetBundleManager::SetSeasonCountSource(std::function<int32_t()> source) {
-  SeasonCountSource() = std::move(source);
-}
-
-void AssetBundleManager::SetLocalResourceVersionSource(std::function<int32_t()> source) {
-  LocalVersionSource() = std::move(source);
-}
 
 std::string AssetBundleManager::SeasonKey(int32_t season) { return "s" + std::to_string(season); }
 
@@ -42,7 +31,6 @@ void AssetBundleManager::Init(std::set<std::string> keys) {
   bInit = false;
   variantKeys = std::move(keys);
   if (_reading) _reading->Stop();
-  // TODO(assets): a finish handler that calls ResManager::LoadPipelineAsset(PipelineAssetPath)
   _reading = TaskManager::CreateTask(InitializeAsync());
 }
 
@@ -77,7 +65,9 @@ velk::Routine AssetBundleManager::InitializeAsync() {
   // The local set is read afresh from the sandbox every time: after the sandbox was wiped, a
   // manifest kept from before would point at files that are gone.
   localPatchManifest.Clear();
-  const int32_t seasons = SeasonCountSource() ? SeasonCountSource()() : 1;
+  // The game configuration lists one version per season; without it only season 0 is read.
+  const int32_t seasons =
+      std::max<int32_t>(1, static_cast<int32_t>(Patch::PatchManager::LocalSeasonVersions().size()));
   for (int32_t season = 0; season < seasons; ++season) {
     if (!Patch::PatchHelper::CheckSandboxPatchManifestFileExist(season)) continue;
     const std::string path = Patch::PatchHelper::SandboxPatchManifestFilePath(season);
@@ -97,11 +87,18 @@ velk::Routine AssetBundleManager::InitializeAsync() {
   if (!localPatchManifest.Contains(SeasonKey(0))) {
     localPatchManifest.Set(SeasonKey(0), appPatchManifest);
   }
-  // TODO(assets): ResManager::WarmUpResourceShaderProgressive("__res_svc", 5), then
-  // ResManager::LoadAllShaderProgressive(5) and TextSettingsLoader::LoadAsset()
+  co_yield ResManager::Instance()->WarmUpResourceShaderProgressive("__res_svc", kWarmUpEachFrame);
+  co_yield velk::NextFrame{};
+  // Content without a shader bundle or a pipeline asset keeps the engine's own.
+  const bool shaderBundle = CheckAssetExist(ResDefine::ShaderManifestPath);
+  if (shaderBundle) co_yield ResManager::Instance()->LoadAllShaderProgressive(kWarmUpEachFrame);
   // TODO(sdk): CrashReportIns::SetCrashReportAppVersion(GetLocalResourceVersion())
   co_yield velk::NextFrame{};
+  TextSettingsLoader::LoadAsset();
   bInit = true;
+  if (CheckAssetExist(ResDefine::PipelineAssetPath)) {
+    ResManager::Instance()->LoadPipelineAsset(ResDefine::PipelineAssetPath);
+  }
 }
 
 const Patch::PatchElement* AssetBundleManager::Lookup(const Patch::PatchManifest& manifest,
@@ -154,7 +151,7 @@ void AssetBundleManager::UpdateLocalPatchManifest() {
 }
 
 int32_t AssetBundleManager::GetLocalResourceVersion() const {
-  return LocalVersionSource() ? LocalVersionSource()() : 0;
+  return Patch::PatchManager::LocalResourceVersion();
 }
 
 int32_t AssetBundleManager::GetAppResourceVersion() const {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <set>
 #include <string>
 
@@ -38,11 +37,6 @@ class VELK_REFLECT AssetBundleManager : public ManagerBase<AssetBundleManager> {
   int32_t GetLocalResourceVersion() const;
   int32_t GetAppResourceVersion() const;
 
-  /// The number of seasons (the game configuration's season version list), installed by the layer
-  /// that owns the configuration. Without one only season 0 is read.
-  VELK_NATIVE static void SetSeasonCountSource(std::function<int32_t()> source);
-  /// The local resource version, from the same owner; 0 without one.
-  VELK_NATIVE static void SetLocalResourceVersionSource(std::function<int32_t()> source);
   /// "s" followed by the season number.
   static std::string SeasonKey(int32_t season);
 

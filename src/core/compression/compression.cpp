@@ -1,6 +1,7 @@
 #include "core/compression/compression.h"
 
 #include <lzma.h>
+#include <openssl/rand.h>
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
@@ -418,4 +419,124 @@ void Compression::ZipFile(const std::string& zipFileName,
     throw velk::IoError("cannot write " + zipFileName + ": " + zip_strerror(archive.get()));
   }
   archive.release();
+}
+
+namespace {
+
+/// The classic zip cipher: three keys stirred by every plain byte.
+class ZipCipher {
+ public:
+  explicit ZipCipher(const std::string& password) {
+    for (char c : password)
+      Stir(static_cast<uint8_t>(c));
+  }
+  uint8_t Encrypt(uint8_t plain) {
+    const uint32_t temp = (_keys[2] & 0xffff) | 2;
+    const auto cipher = static_cast<uint8_t>(plain ^ ((temp * (temp ^ 1)) >> 8));
+    Stir(plain);
+    return cipher;
+  }
+
+ private:
+  static uint32_t Crc(uint32_t crc, uint8_t byte) {
+    return ~static_cast<uint32_t>(crc32(~crc, &byte, 1));
+  }
+  void Stir(uint8_t byte) {
+    _keys[0] = Crc(_keys[0], byte);
+    _keys[1] = (_keys[1] + (_keys[0] & 0xff)) * 134775813u + 1;
+    _keys[2] = Crc(_keys[2], static_cast<uint8_t>(_keys[1] >> 24));
+  }
+  uint32_t _keys[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+};
+
+constexpr uint16_t kZipVersion = 20;
+constexpr uint16_t kFlagEncrypted = 1;
+constexpr uint16_t kFlagUtf8 = 1 << 11;
+constexpr uint16_t kMethodDeflate = 8;
+constexpr size_t kCipherHeader = 12;
+
+void Put16(Bytes& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void Put32(Bytes& out, uint32_t value) {
+  Put16(out, value & 0xffff);
+  Put16(out, value >> 16);
+}
+
+}  // namespace
+
+Bytes Compression::ZipBytes(const std::vector<ZipSource>& entries, const std::string& password) {
+  if (entries.size() > 0xffff) throw velk::ArgumentError("too many zip entries");
+  Bytes out;
+  Bytes directory;
+  const bool encrypt = !password.empty();
+  const uint16_t flags = static_cast<uint16_t>(kFlagUtf8 | (encrypt ? kFlagEncrypted : 0));
+  for (const ZipSource& entry : entries) {
+    if (entry.Name.empty() || entry.Name.size() > 0xffff) {
+      throw velk::ArgumentError("a zip entry needs a name of 1 to 65535 bytes");
+    }
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(0, entry.Content.data(), static_cast<uInt>(entry.Content.size())));
+    Bytes data = Deflate(entry.Content, -MAX_WBITS);
+    if (encrypt) {
+      ZipCipher cipher(password);
+      uint8_t header[kCipherHeader];
+      if (RAND_bytes(header, static_cast<int>(kCipherHeader)) != 1) {
+        throw velk::IoError("no random bytes for the zip cipher");
+      }
+      // The last header byte lets a reader check the password against the CRC.
+      header[kCipherHeader - 1] = static_cast<uint8_t>(crc >> 24);
+      Bytes ciphered;
+      ciphered.reserve(kCipherHeader + data.size());
+      for (uint8_t byte : header)
+        ciphered.push_back(cipher.Encrypt(byte));
+      for (uint8_t byte : data)
+        ciphered.push_back(cipher.Encrypt(byte));
+      data = std::move(ciphered);
+    }
+    if (entry.Content.size() > 0xffffffffu || data.size() > 0xffffffffu ||
+        out.size() > 0xffffffffu) {
+      throw velk::ArgumentError("zip entries above 4 GiB are not supported");
+    }
+    const auto offset = static_cast<uint32_t>(out.size());
+    auto common = [&](Bytes& record) {
+      Put16(record, kZipVersion);
+      Put16(record, flags);
+      Put16(record, kMethodDeflate);
+      Put16(record, 0);     // time
+      Put16(record, 0x21);  // 1980-01-01
+      Put32(record, crc);
+      Put32(record, static_cast<uint32_t>(data.size()));
+      Put32(record, static_cast<uint32_t>(entry.Content.size()));
+      Put16(record, static_cast<uint32_t>(entry.Name.size()));
+      Put16(record, 0);  // extra field
+    };
+    Put32(out, 0x04034b50);
+    common(out);
+    out.insert(out.end(), entry.Name.begin(), entry.Name.end());
+    out.insert(out.end(), data.begin(), data.end());
+
+    Put32(directory, 0x02014b50);
+    Put16(directory, kZipVersion);
+    common(directory);
+    Put16(directory, 0);  // comment
+    Put16(directory, 0);  // disk
+    Put16(directory, 0);  // internal attributes
+    Put32(directory, 0);  // external attributes
+    Put32(directory, offset);
+    directory.insert(directory.end(), entry.Name.begin(), entry.Name.end());
+  }
+  const auto directoryOffset = static_cast<uint32_t>(out.size());
+  out.insert(out.end(), directory.begin(), directory.end());
+  Put32(out, 0x06054b50);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<uint32_t>(entries.size()));
+  Put16(out, static_cast<uint32_t>(entries.size()));
+  Put32(out, static_cast<uint32_t>(directory.size()));
+  Put32(out, directoryOffset);
+  Put16(out, 0);
+  return out;
 }

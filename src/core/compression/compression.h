@@ -74,6 +74,15 @@ class Compression {
   static std::optional<Bytes> UnzipBytes(ByteSpan inBytes, const std::string& password,
                                          UnzipCallback* cb);
 
+  /// One file of an archive to write.
+  struct ZipSource {
+    std::string Name;
+    Bytes Content;
+  };
+  /// An archive of the entries, deflated and, with a password, enciphered with the classic zip
+  /// scheme (what the content server's manifest archives use). Names are stored as UTF-8.
+  static Bytes ZipBytes(const std::vector<ZipSource>& entries, const std::string& password);
+
   /// Writes a new archive of the files, each entry named by the file's name alone. Missing files
   /// are reported on the console and skipped.
   static void ZipFile(const std::string& zipFileName, const std::vector<std::string>& filesToZip);

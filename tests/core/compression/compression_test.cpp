@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -200,3 +203,65 @@ TEST(Compression, WrittenArchivesReadBack) {
 }
 
 }  // namespace
+
+/// The program's path on PATH, or empty.
+static std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const std::string candidate = dir + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+TEST(Compression, PasswordArchivesOpenInOtherPrograms) {
+  TempFolder dir;
+  Bytes big(70000);
+  for (size_t i = 0; i < big.size(); ++i)
+    big[i] = static_cast<uint8_t>((i * 31) % 253);
+  const Bytes zip = Compression::ZipBytes(
+      {{"PatchManifest.json", ToBytes("{\"ResourceVersion\":3}")}, {"dir/big.bin", big}},
+      "dev-pass");
+  const std::optional<Bytes> first = Compression::UnzipBytes(zip, "dev-pass", nullptr);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, ToBytes("{\"ResourceVersion\":3}"));
+  EXPECT_ANY_THROW(Compression::UnzipBytes(zip, "wrong-pw", nullptr));
+  const Bytes plain = Compression::ZipBytes({{"a.txt", ToBytes("open")}}, "");
+  EXPECT_EQ(Compression::UnzipBytes(plain, "", nullptr), ToBytes("open"));
+
+  {
+    std::ofstream(dir / "pw.zip", std::ios::binary)
+        .write(reinterpret_cast<const char*>(zip.data()), static_cast<std::streamsize>(zip.size()));
+  }
+  bool checked = false;
+  struct Tool {
+    std::string program;
+    std::vector<std::string> args;
+  };
+  // The programs create only the last folder of their output path.
+  dir.Write("out/.keep", "");
+  const std::string out = dir / "out";
+  const Tool tools[] = {
+      {"unzip", {"-q", "-P", "dev-pass", "-d", out + "/unzip", dir / "pw.zip"}},
+      {"7z", {"x", "-y", "-pdev-pass", "-o" + out + "/7z", dir / "pw.zip"}},
+  };
+  for (const Tool& tool : tools) {
+    const std::string program = FindProgram(tool.program);
+    if (program.empty()) {
+      std::fprintf(stderr, "skipped: %s is not installed\n", tool.program.c_str());
+      continue;
+    }
+    std::string command = program;
+    for (const std::string& arg : tool.args)
+      command += " '" + arg + "'";
+    command += " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string folder = tool.program == "unzip" ? "out/unzip" : "out/7z";
+    EXPECT_EQ(dir.Read(folder + "/PatchManifest.json"), "{\"ResourceVersion\":3}");
+    const std::string read = dir.Read(folder + "/dir/big.bin");
+    EXPECT_EQ(Bytes(read.begin(), read.end()), big);
+    checked = true;
+  }
+  if (!checked) GTEST_SKIP() << "neither unzip nor 7z is installed";
+}

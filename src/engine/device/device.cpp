@@ -143,7 +143,9 @@ int64_t DesktopDevice::ProcessMemoryMb() const {
 }
 
 void DesktopDevice::SetBrightness(float value) {
-  _brightness = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : _brightness;
+  if (!std::isfinite(value)) return;
+  // The desktop's own brightness is full.
+  _brightness = value < 0 ? 1.0f : std::clamp(value, 0.0f, 1.0f);
 }
 
 void DesktopDevice::Vibrate(int64_t milliseconds, int32_t amplitude) {

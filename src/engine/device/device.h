@@ -30,6 +30,7 @@ class Device {
 
   /// The screen's brightness from 0 to 1.
   virtual float Brightness() const = 0;
+  /// A value below 0 gives the brightness back to the system's own setting.
   virtual void SetBrightness(float value) = 0;
 
   /// Vibrates once for `milliseconds` at `amplitude` (0 to 255).

@@ -28,6 +28,7 @@
 #include "shell/fsm/states/fsm_update_res.h"
 #include "shell/fsm/states/screen_states.h"
 #include "shell/quality/dynamic_resolution.h"
+#include "shell/quality/game_quality.h"
 #include "shell/settings/game_settings.h"
 
 using Velk::Fsm::EFsmStateType;
@@ -55,7 +56,8 @@ void GameStarter::OnSDKManagerInit() {
   // TODO(sdk): PushManager::Start(), then SDKManager::ReportFunnelLog(EVENT_KEY_START_SDK_INIT)
   InitFsmAndRun();
   Loom::Initialize();
-  // TODO(shell): GameQuality::Init() and a GameFPS component on this object
+  GameQuality::Instance()->Init();
+  // TODO(shell): a GameFPS component on this object
 }
 
 void GameStarter::InitFsmAndRun() {

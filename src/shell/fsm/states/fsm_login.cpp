@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "assets/system/asset_system.h"
 #include "core/crypto/crypt.h"
 #include "core/framework/game.h"
 #include "core/logging/logger.h"
@@ -13,6 +14,7 @@
 #include "shell/boot/game_starter.h"
 #include "shell/fsm/states/client_config_signature.h"
 #include "shell/quality/dynamic_resolution.h"
+#include "shell/quality/game_quality.h"
 
 namespace Velk::Fsm {
 
@@ -25,7 +27,7 @@ void FsmLogin::Execute() {
   if (++_tickNum < kCheckEvery) return;
   _tickNum = 0;
   if (bInit) return;
-  // TODO(assets): return here while !AssetSystem::Initialized()
+  if (!Velk::Res::AssetSystem::Initialized()) return;
   bInit = true;
   try {
     RegisterLuaModules();
@@ -41,7 +43,7 @@ void FsmLogin::Execute() {
     lua->CallLuaFunc("Game.SetLanguageType", {});
     lua->CallLuaFunc("Game.ChangeFsmState", velk::LuaValueList{velk::LuaValue(1)});
   }
-  // TODO(shell): GameQuality::SwitchDefaultQuality()
+  GameQuality::Instance()->SwitchDefaultQuality();
   Velk::Quality::DynamicResolution::Instance()->Init();
 }
 

@@ -1,0 +1,524 @@
+#include "shell/quality/game_quality.h"
+
+#include "assets/system/asset_reference.h"
+#include "assets/system/asset_system.h"
+#include "assets/system/decrypt_services.h"
+#include "core/events/event_manager.h"
+#include "core/logging/logger.h"
+#include "core/pool/pool_base.h"
+#include "core/prefs/u_player_prefs.h"
+#include "engine/base/error.h"
+#include "engine/base/log.h"
+#include "engine/device/device.h"
+#include "engine/gfx/pipeline/render_pipeline.h"
+#include "engine/gfx/shader.h"
+#include "script/lua_event_manager.h"
+#include "script/lua_manager.h"
+#include "shell/boot/game_starter.h"
+#include "shell/device/device_verify.h"
+#include "shell/quality/dynamic_resolution.h"
+
+namespace {
+
+constexpr const char* kSoftShadowExcludeKeyword = "_SHADOWS_SOFT_EXCLUDE";
+constexpr const char* kCrossFadeKeyword = "_Blend_CROSSFADE_ON";
+constexpr int32_t kEventLockBloom = 9051;
+constexpr const char* kResourceRoot = "Assets/Works/Resources";
+
+// The level functions of the scripts' quality configuration; a configuration without them only
+// leaves the level set.
+void CallQualityFunction(const char* name) {
+  LuaManager* lua = LuaManager::TryInstance();
+  if (!lua || !lua->LuaEnvExist()) return;
+  const std::string_view path(name);
+  const velk::LuaValue table = lua->Env()->Find(path.substr(0, path.find('.')));
+  if (table.GetKind() != velk::LuaValue::Kind::Table) return;
+  if (lua->Env()->Find(path).GetKind() != velk::LuaValue::Kind::Function) return;
+  lua->CallLuaFunc(name, {});
+}
+
+}  // namespace
+
+GameQuality::GameQuality() : _curShaderLod(velk::Shader::GlobalMaximumLOD()) {}
+
+void GameQuality::Init() {
+  // The engine's loading defaults: reflection probes, billboards and the upload buffer have no
+  // counterpart in this renderer, which uploads synchronously.
+  PoolBase::capacity_factor = DeviceVerify::MemCheck();
+
+  // A stored choice that is no level, or a device list that gives none, must not leave start-up
+  // waiting for an asset system that never comes: both fall back to Normal.
+  QualityLevel saved = QualityLevel::None;
+  try {
+    saved = UPlayerPrefs::GetEnum(kCustomGameQualityKey, QualityLevel::None);
+  } catch (const velk::Error& error) {
+    velk::LogError("the stored quality level cannot be read ({}); taking {}", error.what(),
+                   Velk::Text::EnumName(kFallbackLevel));
+    UPlayerPrefs::SetEnum(kCustomGameQualityKey, QualityLevel::None);
+  }
+  _curQLevel = saved;
+  if (_curQLevel == QualityLevel::None) {
+    _curQLevel = static_cast<QualityLevel>(DeviceVerify::CheckDeviceQuality("", false));
+  }
+  if (_curQLevel == QualityLevel::None) {
+    velk::LogError("the device list gives no quality level for this device; taking {}",
+                   Velk::Text::EnumName(kFallbackLevel));
+    _curQLevel = kFallbackLevel;
+  }
+
+  const GameStarter* starter = GameStarter::Instance();
+  const auto mode = static_cast<Velk::Res::EAssetLoadMode>(starter ? starter->resMode : 0);
+  Velk::Res::AssetSystem::Initialize(kResourceRoot, mode, ResDefine::ResQuality::Default_HD,
+                                     velk::MakeRef<AssetsDecrypter>().Get());
+  AddVolumeRegisterCallBack();
+}
+
+void GameQuality::SwitchDefaultQuality() { SwitchLevel(_curQLevel); }
+
+void GameQuality::SwitchLevel(QualityLevel level) {
+  if (level != _curQLevel) ClearAllLocalQualitySettings();
+  // TODO(shell): GameBattery::ExitLowBatteryMode()
+  switch (level) {
+    case QualityLevel::Low:
+      SetLowLevel();
+      break;
+    case QualityLevel::Normal:
+      SetNormalLevel();
+      break;
+    case QualityLevel::High:
+      SetHighLevel();
+      break;
+    case QualityLevel::Ultimate:
+      SetUltimateLevel();
+      break;
+    default:
+      break;
+  }
+  EventManager::Instance()->PostMessage(EEventType::GameQualityChangeEvent);
+}
+
+void GameQuality::SwitchLevelInt(int32_t level) { SwitchLevel(static_cast<QualityLevel>(level)); }
+
+void GameQuality::SetLowLevel() {
+  _curQLevel = QualityLevel::Low;
+  CallQualityFunction("QualityConfig.SetLowLevel");
+}
+
+void GameQuality::SetNormalLevel() {
+  _curQLevel = QualityLevel::Normal;
+  CallQualityFunction("QualityConfig.SetNormalLevel");
+}
+
+void GameQuality::SetHighLevel() {
+  _curQLevel = QualityLevel::High;
+  CallQualityFunction("QualityConfig.SetHighLevel");
+}
+
+void GameQuality::SetUltimateLevel() {
+  _curQLevel = QualityLevel::Ultimate;
+  CallQualityFunction("QualityConfig.SetUltimateLevel");
+}
+
+int32_t GameQuality::GetDefaultQuality() { return DeviceVerify::GetDefaultQualityLevel(); }
+
+void GameQuality::SetDefaultQuality() {
+  ClearAllLocalQualitySettings();
+  _curQLevel = static_cast<QualityLevel>(DeviceVerify::CheckDeviceQuality("", false));
+  SwitchLevel(_curQLevel);
+}
+
+std::optional<int32_t> GameQuality::GetCustomSettings(GameCustomEnum which) {
+  switch (which) {
+    case GameCustomEnum::Bloom:
+      return static_cast<int32_t>(UPlayerPrefs::GetEnum(kCustomBloomKey, SwitchEnum::None));
+    case GameCustomEnum::GameQuality:
+      return static_cast<int32_t>(UPlayerPrefs::GetEnum(kCustomGameQualityKey, QualityLevel::None));
+    default:
+      return std::nullopt;
+  }
+}
+
+void GameQuality::SetCustomSettings(GameCustomEnum which, int32_t value) {
+  if (which == GameCustomEnum::Bloom) {
+    const auto choice = Velk::Text::EnumFromValue<SwitchEnum>(value);
+    if (!choice) throw velk::ArgumentError("no bloom setting " + std::to_string(value));
+    UPlayerPrefs::SetEnum(kCustomBloomKey, *choice);
+    SetBloomEnable(*choice == SwitchEnum::On);
+  } else if (which == GameCustomEnum::GameQuality) {
+    const auto level = Velk::Text::EnumFromValue<QualityLevel>(value);
+    if (!level) throw velk::ArgumentError("no quality level " + std::to_string(value));
+    if (*level != _curQLevel) {
+      ClearAllLocalQualitySettings();
+      _curQLevel = *level;
+    }
+    UPlayerPrefs::SetEnum(kCustomGameQualityKey, *level);
+  }
+}
+
+void GameQuality::ClearAllLocalQualitySettings() {
+  UPlayerPrefs::SetEnum(kCustomGameQualityKey, QualityLevel::None);
+  UPlayerPrefs::SetEnum(kCustomBloomKey, SwitchEnum::None);
+}
+
+bool GameQuality::IsBloomCustom() {
+  return UPlayerPrefs::GetEnum(kCustomBloomKey, SwitchEnum::None) != SwitchEnum::None;
+}
+
+// Bloom.
+
+void GameQuality::ApplyBloom(bool enable) {
+  _appliedBloom = enable;
+  // TODO(render): RenderPipeLineManager::SetBloom(enable), the pipeline's global bloom switch
+}
+
+void GameQuality::SetBloomEnable(bool enable) {
+  _isBloomEnable = enable;
+  if (!_isLockBloom) ApplyBloom(enable);
+}
+
+void GameQuality::LockSetBloom(bool enable) {
+  _isLockBloom = true;
+  ApplyBloom(enable);
+  if (LuaEventManager* lua = LuaEventManager::TryInstance()) lua->SendEventToLua(kEventLockBloom);
+}
+
+void GameQuality::CancelLockSetBloom() {
+  _isLockBloom = false;
+  ApplyBloom(_isBloomEnable);
+  if (LuaEventManager* lua = LuaEventManager::TryInstance()) lua->SendEventToLua(kEventLockBloom);
+}
+
+bool GameQuality::GetIsBloomEnable() const {
+  // TODO(render): read RenderPipeLineManager's global bloom switch
+  return _appliedBloom;
+}
+
+bool GameQuality::IsLockBloomDisable() const { return _isLockBloom && !GetIsBloomEnable(); }
+
+// Scene-camera resolution.
+
+void GameQuality::ApplySceneCameraResolution(float scale) {
+  Velk::Quality::DynamicResolution::Instance()->SetGlobalResolutionScale(scale);
+}
+
+void GameQuality::SetSceneCameraResolution(float scale) {
+  if (scale == _lastResolutionScale) return;
+  _lastResolutionScale = scale;
+  if (!_isLockResolution) ApplySceneCameraResolution(scale);
+}
+
+void GameQuality::LockSceneCameraResolution(float scale, bool isGlobal) {
+  _isLockResolution = true;
+  // TODO(render): with isGlobal, set the pipeline's force-global-resolution flag
+  (void)isGlobal;
+  ApplySceneCameraResolution(scale);
+}
+
+void GameQuality::CancelLockSceneCameraResolution(bool isGlobal) {
+  _isLockResolution = false;
+  // TODO(render): with isGlobal, clear the pipeline's force-global-resolution flag
+  (void)isGlobal;
+  ApplySceneCameraResolution(_lastResolutionScale);
+}
+
+float GameQuality::GetCurGlobalCameraResolution() const {
+  const velk::RenderPipelineAsset* pipeline = velk::GraphicsSettings::Current();
+  return pipeline ? pipeline->renderScale : 1.0f;
+}
+
+// Shadow map resolution.
+
+void GameQuality::ApplyShadowMapResolution(int32_t resolution) {
+  // TODO(render): RenderPipeLineManager::SetShadowMapResolution(resolution)
+  if (velk::RenderPipelineAsset* pipeline = velk::GraphicsSettings::Current())
+    pipeline->mainLightShadowmapResolution = resolution;
+}
+
+void GameQuality::SetShadowMapResolution(int32_t resolution) {
+  _mainLightShadowMapResolution = resolution;
+  if (!_isLockShadowMapResolution) ApplyShadowMapResolution(resolution);
+}
+
+void GameQuality::DefualtShadowMapResolution() {
+  if (!_isLockShadowMapResolution) ApplyShadowMapResolution(_mainLightShadowMapResolution);
+}
+
+void GameQuality::LockShadowMapResolution(int32_t resolution) {
+  _isLockShadowMapResolution = true;
+  ApplyShadowMapResolution(resolution);
+}
+
+void GameQuality::CancelLockShadowMapResolution() {
+  _isLockShadowMapResolution = false;
+  ApplyShadowMapResolution(_mainLightShadowMapResolution);
+}
+
+int32_t GameQuality::GetCurMainLightShadowmapResolution() const {
+  const velk::RenderPipelineAsset* pipeline = velk::GraphicsSettings::Current();
+  return pipeline ? pipeline->mainLightShadowmapResolution : -1;
+}
+
+// Shader level of detail.
+
+void GameQuality::ApplyShaderLod(int32_t lod) { velk::Shader::SetGlobalMaximumLOD(lod); }
+
+void GameQuality::SetShaderLod(int32_t lod) {
+  if (lod == _curShaderLod) return;
+  _curShaderLod = lod;
+  if (!_isLockShaderLod) ApplyShaderLod(lod);
+}
+
+void GameQuality::LockShaderLod(int32_t lod) {
+  _isLockShaderLod = true;
+  ApplyShaderLod(lod);
+}
+
+void GameQuality::CancelLockShaderLod() {
+  _isLockShaderLod = false;
+  ApplyShaderLod(_curShaderLod);
+}
+
+int32_t GameQuality::GetCurShaderLod() const { return velk::Shader::GlobalMaximumLOD(); }
+
+// March tracks.
+
+void GameQuality::SetTrackAvailable(bool available) { _isTrackAvailable = available; }
+
+void GameQuality::LockTrackAvailable(bool available) {
+  _isLockTrack = true;
+  _isLockTrackAvailable = available;
+}
+
+void GameQuality::CancelLockTrackAvailable() {
+  _isLockTrack = false;
+  _isLockTrackAvailable = _isTrackAvailable;
+}
+
+// Soft shadows: the keyword excludes them, so it is on when they are off.
+
+void GameQuality::ApplySoftShadowMap(bool enable) {
+  SetShaderGlobalKey(kSoftShadowExcludeKeyword, !enable);
+}
+
+void GameQuality::SetSoftShadowMap(bool enable) {
+  _isSoftShadowMapEnable = enable;
+  if (!_isLockSoftShadowMap) ApplySoftShadowMap(enable);
+}
+
+void GameQuality::LockSoftShadowMap(bool enable) {
+  _isLockSoftShadowMap = true;
+  ApplySoftShadowMap(enable);
+}
+
+void GameQuality::CancelLockSoftShadowMap() {
+  _isLockSoftShadowMap = false;
+  ApplySoftShadowMap(_isSoftShadowMapEnable);
+}
+
+bool GameQuality::IsSoftShadowEnable() const {
+  return !velk::Shader::IsKeywordEnabled(kSoftShadowExcludeKeyword);
+}
+
+// Point shadows, brightness, world effects.
+
+void GameQuality::LockPointShadow() {
+  _isLockPointShadow = true;
+  EventManager::Instance()->PostMessage(EEventType::LockPointShadowEvent);
+}
+
+void GameQuality::CancelLockPointShadow() {
+  _isLockPointShadow = false;
+  EventManager::Instance()->PostMessage(EEventType::CancelLockPointShadowEvent);
+}
+
+void GameQuality::LockScreenBrightness(float scale) {
+  _lastSreenBrightness = velk::CurrentDevice().Brightness();
+  velk::CurrentDevice().SetBrightness(_lastSreenBrightness * scale);
+}
+
+void GameQuality::CancelLockScreenBrightness() { velk::CurrentDevice().SetBrightness(-1); }
+
+void GameQuality::LockWorldEffectLv(int32_t count, float freq) {
+  // TODO(battle): EffectMngr::LockEffectLv(count, freq) while EffectMngr is a registered module
+  (void)count;
+  (void)freq;
+}
+
+void GameQuality::CancelLockWorldEffectLv() {
+  // TODO(battle): EffectMngr::CancelLockEffectLv() while EffectMngr is a registered module
+}
+
+int32_t GameQuality::GetCurEffectLvCount() const {
+  // TODO(battle): EffectMngr's current effect-animation count while it is a registered module
+  return -1;
+}
+
+float GameQuality::GetCurEffectLvFreq() const {
+  // TODO(battle): EffectMngr's world effect frequency while it is a registered module
+  return -1;
+}
+
+int32_t GameQuality::GetCurEffectLv() const {
+  // TODO(battle): EffectMngr's effect level while it is a registered module
+  return -1;
+}
+
+// Plain switches.
+
+void GameQuality::SetShadowStyle(EShadowStyle style) {
+  if (style == _shadowStyle) return;
+  _shadowStyle = style;
+  EventManager::Instance()->PostMessage(EEventType::ArmShadowStyleChange);
+}
+
+void GameQuality::SetAnimCrossFade(bool enable) {
+  if (enable == _isAnimCrossFade) return;
+  _isAnimCrossFade = enable;
+  SetShaderGlobalKey(kCrossFadeKeyword, enable);
+  if (OnBakeAnimCrossFadeChange) OnBakeAnimCrossFadeChange();
+}
+
+void GameQuality::EnableCameraShake(bool enable) {
+  // TODO(world/scene): BigWorldManager::BigWorldShakeCam = enable
+  (void)enable;
+}
+
+void GameQuality::SetQualityAnisoFilter(bool enable) {
+  // TODO(engine/gfx): the engine-wide anisotropic filtering switch
+  (void)enable;
+}
+
+void GameQuality::SetShadow(bool enable) {
+  // TODO(render): RenderPipeLineManager::SetShadow(enable), then CameraManager::RefreshShadowPass()
+  if (velk::RenderPipelineAsset* pipeline = velk::GraphicsSettings::Current())
+    pipeline->supportsMainLightShadows = enable;
+}
+
+void GameQuality::SetAddtionLight(int32_t mode) {
+  // TODO(render): RenderPipeLineManager::SetAddtionalLight(mode)
+  (void)mode;
+}
+
+void GameQuality::SetHDR(bool enable) {
+  // TODO(render): RenderPipeLineManager::SetHDR(enable)
+  if (velk::RenderPipelineAsset* pipeline = velk::GraphicsSettings::Current())
+    pipeline->supportsHDR = enable;
+}
+
+void GameQuality::SetSRPBatcher(bool enable) {
+  // TODO(render): RenderPipeLineManager::SetPipelineBatcher(enable)
+  (void)enable;
+}
+
+void GameQuality::SetAA(bool enable) {
+  // TODO(render): RenderPipeLineManager::SetAA(enable)
+  (void)enable;
+}
+
+void GameQuality::SetAA(int32_t level) {
+  // TODO(render): RenderPipeLineManager::SetAA(level)
+  (void)level;
+}
+
+void GameQuality::DisableReceiveShadows(bool disable) {
+  // TODO(render): RenderPipeLineManager's receive-shadows operation
+  (void)disable;
+}
+
+void GameQuality::SetDepthTexture(bool enable) {
+  // TODO(render): RenderPipeLineManager::SetDepth(enable)
+  (void)enable;
+}
+
+void GameQuality::SetRenderTextureAA(int32_t level) {
+  (void)level;
+  RenderTextureAA = 2;
+}
+
+void GameQuality::SetCutEffectLOD(int32_t enable, const std::vector<int32_t>& lod) {
+  cutEffectLOD = lod;
+  cutEffectLvEnable = enable > 0;
+}
+
+int32_t GameQuality::GetCutEffectLv() const {
+  if (!cutEffectLvEnable) return 0;
+  // TODO(world/map): the Id of LodManager::GetCurLod(), 0 when none is current
+  const int32_t id = -1;
+  if (id < 0 || id >= static_cast<int32_t>(cutEffectLOD.size())) return 0;
+  return cutEffectLOD[static_cast<size_t>(id)];
+}
+
+void GameQuality::SetGlobalBaseMipmapLevel(int32_t level) {
+  globalBaseMipmapLevel = level;
+  // TODO(engine/gfx): the engine's global texture mipmap limit
+}
+
+void GameQuality::SetTextureStreamingSetting() {
+  LuaManager* lua = LuaManager::TryInstance();
+  if (!lua) return;
+  const auto list =
+      lua->CallLuaFunc<std::vector<int32_t>>("QualityConfig.GetTextureStreamingSetting", {});
+  if (list.size() < 4) {
+    throw velk::ArgumentError("QualityConfig.GetTextureStreamingSetting gives " +
+                              std::to_string(list.size()) + " numbers, not 4");
+  }
+  // This renderer loads every mip level: streaming on/off, the reduction and the budget have
+  // nothing to steer; the mipmap limit is kept.
+  SetGlobalBaseMipmapLevel(list[2]);
+}
+
+void GameQuality::OpenBakeRoad(int32_t ok, int32_t size, int32_t bakeShadow) {
+  // TODO(world/actors): BakeCityRoadRender::ChangeConfig(ok == 1, bakeShadow == 1, size)
+  (void)ok;
+  (void)size;
+  (void)bakeShadow;
+}
+
+void GameQuality::OpenBakeBigWorldLand(int32_t ok, int32_t size, int32_t bakeShadow) {
+  // TODO(render): the land bake feature's ConfigEnable(ok == 1)
+  (void)ok;
+  (void)size;
+  (void)bakeShadow;
+}
+
+void GameQuality::ConfigBigWorldDynamicShadowPass(bool dynamicPass) {
+  // TODO(render): the mixed-shadow feature's ConfigDynamicPass(dynamicPass), applied at once
+  (void)dynamicPass;
+}
+
+void GameQuality::SetSoftMaskOptimize(bool enable) {
+  // TODO(ui/kit): the soft-mask component's global optimisation switch
+  (void)enable;
+}
+
+void GameQuality::SetShaderGlobalKey(const std::string& keyword, bool enable) {
+  if (enable) {
+    velk::Shader::EnableKeyword(keyword);
+  } else {
+    velk::Shader::DisableKeyword(keyword);
+  }
+}
+
+void GameQuality::CheckMonoGCCollect() {
+  LuaManager* lua = LuaManager::TryInstance();
+  if (_maxMonoUsedSize == 0 && lua)
+    _maxMonoUsedSize = lua->CallLuaIntFunc("GlobalConfig.GetMaxMonoUsedSize", {});
+  if (_maxMonoUsedSize <= 0 || !lua) return;
+  // The managed heap of this client is the script state's.
+  const int64_t bytes = lua->Env() ? lua->Env()->MemoryKilobytes() * 1024 : 0;
+  if (bytes <= static_cast<int64_t>(_maxMonoUsedSize) * 1048576) return;
+  Logger::LogError("mono内存：" + std::to_string(bytes) + " 触发主动GC");
+  // TODO(assets): unload the assets that nothing references
+  lua->Collect();
+}
+
+void GameQuality::AddVolumeRegisterCallBack() {
+  // TODO(render): register OnVolumeRegisterCallBack with the pipeline's volume manager, which
+  // loads "GlobalConfig.GetVolumeProfilePath" for the volume's pipeline through
+  // ResManager::AsyncLoadAsset and holds it in _volumeProfileRef
+}
+
+void GameQuality::Destroy() {
+  _volumeProfileRef.Reset();
+  // TODO(render): unregister the volume callback
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/defines/res_define.h"
+#include "core/utility/view_port.h"
 #include "core/utility/world_map_metrics.h"
 #include "engine/base/object.h"
 #include "engine/math/bounds.h"
@@ -42,12 +43,6 @@ struct AssetSystemHooks {
   std::function<void()> setClearAbAndDirty;
   /// Ends the resource facade.
   std::function<void()> destroyResManager;
-};
-
-/// A camera's view rectangle on the ground: centre and size, world x-z as x-y.
-struct ViewPort {
-  velk::Vector2 center;
-  velk::Vector2 size;
 };
 
 class VELK_REFLECT GameUtility {

@@ -189,8 +189,8 @@ int GameUtility::GetMapRelativeMap(int mapId) {
 void GameUtility::CalRectOverLapMapIds(const ViewPort& viewPort, int& lbId, int& rtId, int& ltId,
                                        int& rbId) {
   const WorldMapMetrics& m = Metrics();
-  const velk::Vector2 c = viewPort.center;
-  const velk::Vector2 half = viewPort.size * 0.5f;
+  const velk::Vector2 c = viewPort.GetCenter();
+  const velk::Vector2 half = viewPort.GetSize() * 0.5f;
   const float left = std::max(c.x - half.x, 0.0f);
   const float bottom = std::max(c.y - half.y, 0.0f);
   const float right = std::max(std::min(c.x + half.x, m.WorldRealSize.x), 0.0f);

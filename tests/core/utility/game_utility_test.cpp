@@ -78,7 +78,10 @@ TEST_F(MapTest, MapCellsClampOnlyTheFarEdges) {
   EXPECT_EQ(GameUtility::CalRectOverLapMapIds(velk::Rect(15.0f, 15.0f, 10.0f, 10.0f)),
             (std::vector<int>{0, 1, 4, 5}));
   int lb = 0, rt = 0, lt = 0, rb = 0;
-  GameUtility::CalRectOverLapMapIds(ViewPort{{20.0f, 20.0f}, {10.0f, 10.0f}}, lb, rt, lt, rb);
+  ViewPort view;
+  view.SetCenter({20.0f, 20.0f});
+  view.SetSize({10.0f, 10.0f});
+  GameUtility::CalRectOverLapMapIds(view, lb, rt, lt, rb);
   EXPECT_EQ(std::vector<int>({lb, rt, lt, rb}), (std::vector<int>{0, 5, 4, 1}));
 
   metrics.CurWorldMode = 1;

@@ -1,0 +1,16 @@
+#include "world/actors/base/dynamic_actor.h"
+
+DynamicActor::DynamicActor() = default;
+
+DynamicActor::DynamicActor(int id) : Actor(id) {}
+
+void DynamicActor::Disable() {
+  Actor::Disable();
+  if (RootIsValid()) agent.SyncTRS(Root(), false);
+}
+
+void DynamicActor::Tick(float deltaTime) { Actor::Tick(deltaTime); }
+
+void DynamicActor::Update() {
+  if (RootIsValid()) agent.SyncTRS(Root(), false);
+}

@@ -1,0 +1,185 @@
+#include "world/scene/camera/scene_camera_helper.h"
+
+#include <gtest/gtest.h>
+
+#include "core/events/event_manager.h"
+#include "engine/base/clock.h"
+#include "engine/base/object.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/device.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
+#include "world/scene/camera/camera_manager.h"
+
+namespace {
+
+/// A helper over a camera made by the test, as a mode's helper finds its camera in its scene.
+class TestHelper : public SceneCameraHelper {
+ public:
+  explicit TestHelper(velk::Camera* camera) { _camera = camera; }
+  void LoadCamera() override {
+    SceneCameraHelper::LoadCamera();
+    CalCameraParams();
+  }
+  int delayedChanges = 0;
+  void OnDelayCameraViewChanged() override { ++delayedChanges; }
+};
+
+class SceneCameraHelperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    velk::GraphicsDeviceOptions options;
+    options.backend = velk::GraphicsBackend::Null;
+    options.width = 64;
+    options.height = 64;
+    _device = velk::GraphicsDevice::Create(options);
+    velk::Time::SetSource(&_clock);
+    velk::Time::SetFixedStep(0.5f);
+    velk::SceneObject* object = velk::SceneObject::Create("Camera");
+    camera = object->AddComponent<velk::Camera>();
+    camera->SetFieldOfView(30.0f);
+    camera->SetAspect(16.0f / 9.0f);
+    object->GetTransform()->SetEulerAngles({45, 0, 0});
+    object->GetTransform()->SetPosition({0, 50, 0});
+    helper = velk::MakeRef<TestHelper>(camera);
+    helper->LoadCamera();
+    EventManager::Instance()->AddListener(
+        EEventType::CameraViewChange,
+        MessageListener::Closure(nullptr, [this](IMessage*) { ++viewChanges; }));
+  }
+  void TearDown() override {
+    EventManager::Instance()->OnDestroy();
+    if (CameraManager* cameras = CameraManager::TryInstance()) cameras->OnDestroy();
+    velk::SceneManager::Reset();
+    velk::ObjectHeap::FlushFrameEnd();
+    velk::Time::SetFixedStep(0.0f);
+    velk::Time::SetSource(nullptr);
+    _device.reset();
+  }
+  void MoveBy(float dz) {
+    velk::Transform* t = camera->GetTransform();
+    t->SetPosition(t->GetPosition() + velk::Vector3(0, 0, dz));
+  }
+
+  std::unique_ptr<velk::GraphicsDevice> _device;
+  velk::ManualTimeSource _clock;
+  velk::Camera* camera = nullptr;
+  velk::Ref<TestHelper> helper;
+  int viewChanges = 0;
+};
+
+TEST_F(SceneCameraHelperTest, TheViewAreaFollowsTheCameraOptics) {
+  EXPECT_TRUE(helper->UpdateCameraViewArea());
+  const ViewPort view = helper->GetCurViewPort();
+  EXPECT_NEAR(helper->GameCameraData()->Fov2, 50.94f, 0.01f);
+  EXPECT_NEAR(view.GetCenter().x, 0.0f, 1e-3f);
+  EXPECT_NEAR(view.GetCenter().y, 57.74f, 0.01f);
+  EXPECT_NEAR(view.GetSize().x, 95.27f, 0.01f);
+  EXPECT_NEAR(view.GetSize().y, 57.74f, 0.01f);
+  EXPECT_NEAR(view.ViewPortCenter.y, 50.0f, 1e-3f);
+  EXPECT_NEAR(view.FarPlaneDistance, 96.59f, 0.01f);
+  EXPECT_EQ(viewChanges, 1);
+
+  const ViewPort same = helper->CalViewPort({0, 50, 0});
+  EXPECT_TRUE(same.Equals(view));
+}
+
+TEST_F(SceneCameraHelperTest, OnlyAMoveOfOneUnitRecomputesAndAnnounces) {
+  helper->UpdateCameraViewArea();
+  MoveBy(0.9f);
+  EXPECT_FALSE(helper->UpdateCameraViewArea());
+  MoveBy(0.1f);
+  EXPECT_TRUE(helper->UpdateCameraViewArea());
+  EXPECT_EQ(viewChanges, 2);
+
+  struct Case {
+    bool quickMove;
+    bool ignore;
+    bool hidden;
+    bool answer;
+  };
+  for (const Case& c : {Case{true, false, false, false}, Case{false, true, false, true},
+                        Case{false, false, true, true}}) {
+    helper->IsCameraQuickMove = c.quickMove;
+    helper->IsIgnoreCheckUpdate = c.ignore;
+    if (c.hidden) helper->SetCameraVisible(false);
+    const float before = helper->GetCurViewPort().GetCenter().y;
+    MoveBy(2.0f);
+    EXPECT_EQ(helper->UpdateCameraViewArea(), c.answer);
+    EXPECT_NEAR(helper->GetCurViewPort().GetCenter().y, before + 2.0f, 1e-3f) << "recomputed";
+  }
+  EXPECT_EQ(viewChanges, 2) << "none of them was announced";
+}
+
+TEST_F(SceneCameraHelperTest, ADelayedChangeIsAnnouncedOnceWhenTwoSecondsHaveRun) {
+  helper->IsCameraChangeContorl = true;
+  EXPECT_TRUE(helper->UpdateCameraViewArea());
+  EXPECT_EQ(viewChanges, 0);
+  for (int frame = 0; frame < 3; ++frame) {
+    velk::Time::BeginFrame();
+    helper->DelayProcessCameraViewChange();
+  }
+  EXPECT_EQ(viewChanges, 0);
+  velk::Time::BeginFrame();
+  helper->DelayProcessCameraViewChange();
+  EXPECT_EQ(viewChanges, 1);
+  EXPECT_EQ(helper->delayedChanges, 1);
+  for (int frame = 0; frame < 4; ++frame) {
+    velk::Time::BeginFrame();
+    helper->DelayProcessCameraViewChange();
+  }
+  EXPECT_EQ(viewChanges, 1) << "nothing new to announce";
+}
+
+TEST_F(SceneCameraHelperTest, MovingOverAGroundPointPutsTheViewAxisThere) {
+  helper->MoveBigWorldCamera({100, 80, 200}, false, false);
+  const velk::Vector3 at = helper->GetCameraPositon();
+  EXPECT_NEAR(at.x, 100.0f, 1e-3f);
+  EXPECT_NEAR(at.y, 80.0f, 1e-3f);
+  EXPECT_NEAR(at.z, 120.0f, 1e-3f);
+  helper->MoveBigWorldCamera({10, 0, 60}, false, true);
+  EXPECT_NEAR(helper->GetCameraPositon().z, 10.0f, 1e-3f) << "the default height of 50";
+}
+
+TEST_F(SceneCameraHelperTest, TheCaptureGoesOnTheTenthTickAfterItsLastReference) {
+  auto capture = velk::RenderTexture::GetTemporary(8, 8);
+  helper->SetCameraBlurRT(capture.Get());
+  helper->BlurRefAdd();
+  helper->BlurRefDel();
+  helper->BlurRefDel();
+  EXPECT_EQ(helper->GetBlurRTRefCount(), 0);
+  for (int tick = 0; tick < 9; ++tick)
+    helper->TickDestroyBlurRT();
+  EXPECT_NE(helper->GetCameraBlurRT(), nullptr);
+  helper->BlurRefAdd();
+  helper->TickDestroyBlurRT();
+  EXPECT_NE(helper->GetCameraBlurRT(), nullptr) << "a new reference cancels the release";
+  helper->BlurRefDel();
+  for (int tick = 0; tick < 10; ++tick)
+    helper->TickDestroyBlurRT();
+  EXPECT_EQ(helper->GetCameraBlurRT(), nullptr);
+}
+
+TEST_F(SceneCameraHelperTest, HidingClearsOnceAndLeavesNothingOnTheCamera) {
+  helper->SetCameraVisible(false);
+  helper->SetCameraVisible(false);
+  EXPECT_FALSE(camera->GetSceneObject()->GetActiveSelf());
+  EXPECT_TRUE(camera->GetCommandBuffers(velk::CameraEvent::AfterEverything).empty());
+  helper->SetCameraVisible(true);
+  EXPECT_TRUE(camera->GetSceneObject()->GetActiveSelf());
+}
+
+TEST_F(SceneCameraHelperTest, TheLodNoticeReachesTheBusOnlyInTheWorlds) {
+  int notices = 0;
+  float height = 0.0f;
+  EventManager::Instance()->AddListener(
+      EEventType::OnCameraLodChange, MessageListener::Closure(nullptr, [&](IMessage* message) {
+        ++notices;
+        height = static_cast<LodChangeMessage*>(message)->cameraHeight;
+      }));
+  helper->OnNeedUpdateLod(0.5f, 0.2505f);
+  EXPECT_EQ(notices, 0) << "no world mode is current";
+  EXPECT_FALSE(helper->IsInCurViewPort(std::vector<velk::Vector2>{{0, 0}}));
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "world/actors/base/only_r_actor.h"
+
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+OnlyRActor::OnlyRActor() = default;
+
+OnlyRActor::~OnlyRActor() = default;
+
+velk::Transform* OnlyRActor::GetTarget() const { return target.Get(); }
+
+void OnlyRActor::SetTarget(velk::Transform* value) { target = value; }
+
+bool OnlyRActor::IsResReady() const { return bool(target); }
+
+void OnlyRActor::Start() {
+  Actor::Start();
+  isVisible = true;
+}
+
+void OnlyRActor::Enable() {
+  Actor::Enable();
+  SetVisible(true);
+}
+
+void OnlyRActor::Disable() {
+  Actor::Disable();
+  transAgent.SetPosition(inVisiblePos);
+  OnResLoadedHandler = nullptr;
+}
+
+void OnlyRActor::Update() {
+  if (transAgent.IsChange() && target) transAgent.SyncTRS(target.Get(), false);
+}
+
+void OnlyRActor::Destroy() {
+  if (velk::Transform* drawn = target.Get(); drawn && !holdTarget) {
+    if (velk::SceneObject* object = drawn->GetSceneObject()) object->Destroy();
+  }
+  _children.clear();
+  parent.Reset();
+  Actor::Destroy();
+}
+
+void OnlyRActor::SetTargetRoot(velk::Transform* value) {
+  if (velk::Transform* drawn = target.Get()) drawn->SetParent(value);
+  parent = value;
+}
+
+velk::Transform* OnlyRActor::GetTargetRoot() const {
+  if (velk::Transform* drawn = target.Get()) return drawn->GetParent();
+  return parent.Get();
+}
+
+void OnlyRActor::SetPosition(velk::Vector3 pos, bool isLocal) {
+  velk::Transform* drawn = target.Get();
+  if (!drawn) {
+    if (!isLocal) transAgent.SetPosition(pos);
+    return;
+  }
+  if (isLocal) {
+    drawn->SetLocalPosition(pos);
+  } else {
+    drawn->SetPosition(pos);
+  }
+  transAgent.SetPosition(drawn->GetPosition());
+}
+
+void OnlyRActor::SetLocalScale(velk::Vector3 scale) {
+  if (velk::Transform* drawn = target.Get()) drawn->SetLocalScale(scale);
+  transAgent.SetLocalScale(scale);
+}
+
+void OnlyRActor::SetRotation(velk::Quaternion rot) {
+  if (velk::Transform* drawn = target.Get()) drawn->SetRotation(rot);
+  transAgent.SetRotation(rot);
+}
+
+void OnlyRActor::SetLocalRotation(velk::Quaternion rot) {
+  if (velk::Transform* drawn = target.Get()) drawn->SetLocalRotation(rot);
+  transAgent.SetLocalRotation(rot);
+}
+
+void OnlyRActor::SetVisible(bool visible) {
+  if (velk::Transform* drawn = target.Get()) drawn->GetSceneObject()->SetActive(visible);
+  isVisible = visible;
+}
+
+void OnlyRActor::SetLayer(int layer) {
+  for (const velk::Weak<velk::Transform>& child : _children) {
+    if (velk::Transform* transform = child.Get()) transform->GetSceneObject()->SetLayer(layer);
+  }
+}
+
+void OnlyRActor::SetChild(velk::Transform* child) {
+  velk::Transform* drawn = target.Get();
+  if (drawn && child) child->SetParent(drawn);
+}
+
+void OnlyRActor::OnResLoaded() {
+  if (OnResLoadedHandler) OnResLoadedHandler();
+}
+
+void OnlyRActor::SetResLoadedHandler(velk::Delegate<void()> callback) {
+  OnResLoadedHandler = std::move(callback);
+  if (target && OnResLoadedHandler) OnResLoaded();
+}
+
+void OnlyRActor::SetTransformName(const std::string& name) {
+  if (velk::Transform* drawn = target.Get()) drawn->GetSceneObject()->SetName(name);
+}
+
+void OnlyRActor::SyncTRS() {
+  if (velk::Transform* drawn = target.Get()) transAgent.SyncTRS(drawn, false);
+}

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/object.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/renderer.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "world/actors/base/only_r_actor.h"
+#include "world/actors/base/render_entity.h"
+#include "world/scene/camera/camera_manager.h"
+
+namespace {
+
+class RenderOnlyTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (CameraManager* cameras = CameraManager::TryInstance()) cameras->OnDestroy();
+    velk::SceneManager::Reset();
+    velk::ObjectHeap::FlushFrameEnd();
+  }
+};
+
+TEST_F(RenderOnlyTest, ValuesGivenBeforeTheTargetWaitInTheAgent) {
+  auto actor = velk::MakeRef<OnlyRActor>();
+  actor->Start();
+  actor->SetPosition({5, 0, 0}, true);
+  EXPECT_EQ(actor->GetPosition(), velk::Vector3::Zero()) << "a local position without a target";
+  actor->SetPosition({1, 2, 3}, false);
+  velk::Transform* model = velk::SceneObject::Create("Model")->GetTransform();
+  actor->SetTarget(model);
+  EXPECT_EQ(model->GetPosition(), velk::Vector3::Zero());
+  actor->Update();
+  EXPECT_EQ(model->GetPosition(), velk::Vector3(1, 2, 3));
+
+  actor->Disable();
+  actor->Update();
+  EXPECT_EQ(model->GetPosition(), OnlyRActor::inVisiblePos);
+  actor->SetLayer(5);
+  EXPECT_EQ(model->GetSceneObject()->GetLayer(), 0) << "the child list is empty";
+}
+
+TEST_F(RenderOnlyTest, TheResourceCallbackRunsAtOnceWhenTheModelIsThere) {
+  auto actor = velk::MakeRef<OnlyRActor>();
+  actor->Start();
+  int calls = 0;
+  auto count = velk::Delegate<void()>::Closure(nullptr, [&] { ++calls; });
+  actor->SetResLoadedHandler(count);
+  EXPECT_EQ(calls, 0);
+  actor->OnResLoaded();
+  EXPECT_EQ(calls, 1);
+  actor->SetTarget(velk::SceneObject::Create("Model")->GetTransform());
+  actor->SetResLoadedHandler(count);
+  EXPECT_EQ(calls, 2);
+  actor->Disable();
+  actor->OnResLoaded();
+  EXPECT_EQ(calls, 2) << "Disable dropped the callback";
+}
+
+TEST_F(RenderOnlyTest, DestroyKeepsAHeldTarget) {
+  velk::SceneObject* kept = velk::SceneObject::Create("Pooled");
+  velk::SceneObject* owned = velk::SceneObject::Create("Owned");
+  auto holding = velk::MakeRef<OnlyRActor>();
+  holding->holdTarget = true;
+  holding->SetTarget(kept->GetTransform());
+  auto owning = velk::MakeRef<OnlyRActor>();
+  owning->SetTarget(owned->GetTransform());
+  velk::Weak<velk::SceneObject> keptRef(kept);
+  velk::Weak<velk::SceneObject> ownedRef(owned);
+  holding->Destroy();
+  owning->Destroy();
+  EXPECT_TRUE(keptRef);
+  EXPECT_FALSE(ownedRef);
+}
+
+TEST_F(RenderOnlyTest, TheSharedMaterialComesBackWhenTheLastChangeEnds) {
+  velk::SceneObject* object = velk::SceneObject::Create("Model");
+  auto* renderer = object->AddComponent<velk::MeshRenderer>();
+  auto shared = velk::MakeRef<velk::Material>(nullptr);
+  shared->SetRenderQueue(2000);
+  renderer->SetSharedMaterial(shared.Get());
+  auto entity = velk::MakeRef<RenderEntity>(renderer, 50);
+
+  entity->ChangeRenderQueue(true);
+  EXPECT_NE(renderer->GetSharedMaterial(), shared.Get());
+  EXPECT_EQ(renderer->GetMaterial()->GetRenderQueue(), 2050);
+  EXPECT_FALSE(renderer->GetReceiveShadows());
+  entity->ChangeRenderQueue(false);
+  EXPECT_EQ(renderer->GetSharedMaterial(), shared.Get());
+  EXPECT_TRUE(renderer->GetReceiveShadows());
+
+  entity->EnableKeyWord("_FLASH", true);
+  entity->ChangeRenderQueue(true);
+  entity->ChangeRenderQueue(false);
+  EXPECT_NE(renderer->GetSharedMaterial(), shared.Get()) << "the keyword change is still on";
+  entity->EnableKeyWord("_FLASH", false);
+  EXPECT_EQ(renderer->GetSharedMaterial(), shared.Get());
+
+  entity->CheckTransparentMat();
+  velk::Material* transparent = renderer->GetSharedMaterial();
+  ASSERT_NE(transparent, shared.Get());
+  EXPECT_EQ(transparent->GetRenderQueue(), 3000);
+  entity->ResetShareMat();
+  entity->CheckTransparentMat();
+  EXPECT_EQ(renderer->GetSharedMaterial(), shared.Get()) << "the copy is not given back";
+
+  entity->ChangeRenderShadowPass(true);
+  EXPECT_EQ(renderer->GetRenderingLayerMask(), 1u) << "no mode: nothing changes";
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -140,13 +141,13 @@ class RemoteDebugListener : public std::enable_shared_from_this<RemoteDebugListe
 
   void Start(int32_t port) {
     const tcp::endpoint endpoint(asio::ip::address_v4::any(), static_cast<uint16_t>(port));
-    _acceptor.open(endpoint.protocol());
-    _acceptor.set_option(asio::socket_base::reuse_address(true));
-    _acceptor.bind(endpoint);
-    _acceptor.listen();
-    _port = _acceptor.local_endpoint().port();
+    _acceptor->open(endpoint.protocol());
+    _acceptor->set_option(asio::socket_base::reuse_address(true));
+    _acceptor->bind(endpoint);
+    _acceptor->listen();
+    _port = _acceptor->local_endpoint().port();
     Accept();
-    _worker = std::thread([self = shared_from_this()] { self->_io.run(); });
+    _worker = std::thread([self = shared_from_this()] { self->_io->run(); });
   }
 
   void Stop() {
@@ -155,10 +156,14 @@ class RemoteDebugListener : public std::enable_shared_from_this<RemoteDebugListe
       _stopping = true;
     }
     _replied.notify_all();
-    _io.stop();
+    if (!_io) return;
+    _io->stop();
     if (_worker.joinable()) _worker.join();
-    boost::system::error_code ignored;
-    _acceptor.close(ignored);
+    // The handlers still queued hold this listener and their sessions: ending the context destroys
+    // them, which an io_context that lives inside its own handlers' target would never do. The
+    // caller holds this listener meanwhile.
+    _acceptor.reset();
+    _io.reset();
   }
 
   int32_t Port() const { return _port; }
@@ -183,7 +188,7 @@ class RemoteDebugListener : public std::enable_shared_from_this<RemoteDebugListe
   };
 
   void Accept() {
-    _acceptor.async_accept(
+    _acceptor->async_accept(
         [self = shared_from_this()](beast::error_code error, tcp::socket socket) {
           if (error) return;
           self->Read(std::make_shared<Session>(std::move(socket)));
@@ -259,8 +264,8 @@ class RemoteDebugListener : public std::enable_shared_from_this<RemoteDebugListe
   }
 
   Handler _handler;
-  asio::io_context _io;
-  tcp::acceptor _acceptor{_io};
+  std::unique_ptr<asio::io_context> _io = std::make_unique<asio::io_context>();
+  std::unique_ptr<tcp::acceptor> _acceptor = std::make_unique<tcp::acceptor>(*_io);
   std::thread _worker;
   int32_t _port = 0;
 

@@ -347,6 +347,8 @@ MapQuadTreeIndexConfig* MapConfigManager::MapQuadTreeIndexData() const {
   return _indexConfig.Get();
 }
 
+MapGlobal* MapConfigManager::GetMapGlobal() const { return _mapGlobal.Get(); }
+
 bool MapConfigManager::IsBlock(int32_t tileId) const {
   return _mapGlobal && _mapGlobal->IsBlock(tileId);
 }

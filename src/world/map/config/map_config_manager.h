@@ -96,6 +96,8 @@ class VELK_REFLECT MapConfigManager : public ManagerBase<MapConfigManager> {
   VELK_NATIVE MapVTConfig* GetMapVTConfig() const;
   VELK_NATIVE MapQuadTreeIndexConfig* MapQuadTreeIndexData() const;
 
+  /// The big world's tile bitmap; null in a small world.
+  VELK_NATIVE MapGlobal* GetMapGlobal() const;
   /// The tile bitmap's answer; false without a bitmap (small world).
   VELK_NATIVE bool IsBlock(int32_t tileId) const;
   /// The camera height of that height point; -1 for a missing point or without detail bands.

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/events/event_type.h"
 #include "engine/base/object.h"
 #include "engine/reflect/macros.h"
 
@@ -50,4 +51,10 @@ class VELK_REFLECT MapLod : public velk::Object {
  private:
   std::unordered_map<int32_t, velk::Weak<LodResLodData>> _lodResDic;
   bool _isInit = false;
+};
+
+/// The payload of the detail-band change event: the band entered.
+class LodIdChange : public IMessage {
+ public:
+  int32_t lodId = 0;
 };

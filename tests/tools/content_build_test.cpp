@@ -11,6 +11,7 @@
 
 #include "assets/patch/patch_manifest.h"
 #include "core/build_settings.h"
+#include "core/compression/compression.h"
 #include "core/crypto/crypt.h"
 #include "core/io/u_file.h"
 #include "core/pack/file_packer.h"
@@ -117,7 +118,7 @@ TEST_F(ContentBuildTest, FirstVersionIsReadableByTheClient) {
     EXPECT_EQ(record->ver, 1);
   }
 
-  const std::string package = (_root / "out/server/s0/1/Default_HD.zip").string();
+  const std::string package = (_root / "out/server/Android/1/0/s0/1/Default_HD.zip").string();
   EXPECT_TRUE(FilePacker::CheckFileIntegrality(package));
   const std::string unpacked = (_root / "unpacked").string();
   ASSERT_TRUE(FilePacker::UnPackFiles(package, unpacked, nullptr, false));
@@ -140,12 +141,12 @@ TEST_F(ContentBuildTest, SecondVersionPackagesOnlyWhatChanged) {
   EXPECT_FALSE(Find(elements, "start").changed);
 
   const std::string unpacked = (_root / "unpacked").string();
-  ASSERT_TRUE(FilePacker::UnPackFiles((_root / "out/server/s0/2/Default_HD.zip").string(), unpacked,
-                                      nullptr, false));
+  ASSERT_TRUE(FilePacker::UnPackFiles(
+      (_root / "out/server/Android/1/0/s0/2/Default_HD.zip").string(), unpacked, nullptr, false));
   EXPECT_TRUE(fs::exists(fs::path(unpacked) / release.addr));
   EXPECT_FALSE(fs::exists(fs::path(unpacked) / Find(elements, "start").addr));
   // The first version's package is still served to clients that have not updated.
-  EXPECT_TRUE(fs::exists(_root / "out/server/s0/1/Default_HD.zip"));
+  EXPECT_TRUE(fs::exists(_root / "out/server/Android/1/0/s0/1/Default_HD.zip"));
   // Building the same version again leaves its update as it was.
   EXPECT_TRUE(Find(Build(2), "luabyte/framework/release").changed);
   EXPECT_FALSE(Find(Build(2), "start").changed);
@@ -171,6 +172,51 @@ TEST_F(ContentBuildTest, SecondVersionPackagesOnlyWhatChanged) {
   bundle->Unload(true);
 }
 
+TEST_F(ContentBuildTest, SeasonsDownloadableContentAndDependencies) {
+  Write("src/bundles/common/shared.txt", "shared");
+  Write("src/bundles/start/bundle.json", R"({"dependencies": ["Common"]})");
+  Write("src/dlc/hero/hero.txt", "hero");
+  Write("src/dlc/hero/bundle.json", R"({"members": ["dlc/hero_skin"]})");
+  Write("src/dlc/hero_skin/skin.txt", "skin");
+  Write("src/seasons/2/snow/snow.txt", "snow");
+  Build(1);
+  Write("src/seasons/2/snow/snow.txt", "more snow");
+  const auto elements = Build(3);
+  const fs::path root = _root / "out/server/Android/1/0";
+
+  std::ifstream versions(root / "ver/3_GameVersion.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(versions), {}), "3,3,3");
+
+  // The remote manifest of a season is its plain document in an archive under the password.
+  auto remote = [&](const std::string& season) {
+    const auto archive = UFile::ReadFile((root / season / "3/PatchManifest.bytes").string());
+    EXPECT_TRUE(archive.has_value());
+    const auto json = Compression::UnzipBytes(*archive, Velk::BuildSettings::kZipPassword, nullptr);
+    EXPECT_TRUE(json.has_value());
+    return Velk::Res::Patch::PatchManifest::Deserialize(std::span<const uint8_t>(*json), true);
+  };
+  auto s0 = remote("s0");
+  EXPECT_EQ(s0->Find("start")->dep, std::vector<std::string>{"common"});
+  ASSERT_TRUE(s0->Find("dlc/hero"));
+  EXPECT_TRUE(s0->Find("dlc/hero")->isDlc);
+  EXPECT_EQ(s0->Find("dlc/hero")->dlc, std::vector<std::string>{"dlc/hero_skin"});
+  EXPECT_FALSE(s0->Find("snow"));
+  auto s2 = remote("s2");
+  ASSERT_TRUE(s2->Find("snow"));
+  EXPECT_EQ(s2->Find("snow")->ver, 3);
+  EXPECT_TRUE(remote("s1")->ElementList.empty());
+
+  // Downloadable content is served file by file and never packaged.
+  const ContentElement& hero = Find(elements, "dlc/hero");
+  EXPECT_TRUE(fs::exists(root / "DLC/1/DLC" / hero.addr));
+  EXPECT_FALSE(fs::exists(_root / "out/app" / hero.addr));
+  EXPECT_TRUE(fs::exists(root / "s2/3/Default_HD.zip"));
+  EXPECT_FALSE(fs::exists(root / "s0/3/Default_HD.zip"));  // nothing of season 0 changed
+  EXPECT_EQ(Manifest()->Find("snow"), nullptr);
+  const std::string config = UFile::ReadFileStr((_root / "out/app/gameconfig.txt").string());
+  EXPECT_NE(config.find("\"SeasonVersion\":[3,0,0]"), std::string::npos) << config;
+}
+
 TEST_F(ContentBuildTest, ErrorsNameTheFileAtFault) {
   struct Case {
     const char* file;
@@ -181,6 +227,9 @@ TEST_F(ContentBuildTest, ErrorsNameTheFileAtFault) {
       {"src/bundles/start/NOTES.txt", "twice", "start/notes.txt"},
       {"src/proto/broken.proto", "message {", "proto"},
       {"src/scripts/Game/Broken.lua", "local x = = 1", "Game/Broken.lua:1:"},
+      {"src/bundles/start/bundle.json", R"({"dependencies": ["nowhere"]})", "nowhere"},
+      {"src/bundles/start/bundle.json", R"({"members": ["proto"]})", "member proto"},
+      {"src/seasons/zero/x/a.txt", "a", "numbered from 1"},
   };
   for (const auto& c : cases) {
     Write(c.file, c.text);

@@ -4,20 +4,25 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "assets/patch/patch_manifest.h"
 #include "core/build_settings.h"
+#include "core/compression/compression.h"
 #include "core/crypto/crypt.h"
 #include "core/defines/res_define.h"
 #include "core/io/u_file.h"
+#include "core/json/json_helper.h"
 #include "core/pack/file_packer.h"
 #include "engine/base/error.h"
 #include "engine/content/bundle_writer.h"
 #include "engine/lua/lua_runtime.h"
 #include "engine/lua/lua_value.h"
+#include "sdk/game_config.h"
 
 extern char** environ;
 
@@ -120,6 +125,36 @@ void CopyInto(const fs::path& from, const fs::path& to) {
   if (error) throw ContentError(to.string() + ": " + error.message());
 }
 
+/// What "bundle.json" in a bundle folder says.
+struct BundleSettings {
+  std::vector<std::string> dependencies;
+  std::vector<std::string> members;
+  template <class V>
+  void VisitFields(V& v) {
+    v("dependencies", dependencies);
+    v("members", members);
+  }
+};
+
+constexpr std::string_view kBundleSettingsFile = "bundle.json";
+
+std::vector<std::string> LowerAll(std::vector<std::string> paths) {
+  for (auto& path : paths)
+    path = Lower(path);
+  return paths;
+}
+
+/// The season number of a folder under seasons/ ("3"); none when it is not one.
+std::optional<int32_t> SeasonOfFolder(const fs::path& folder) {
+  const std::string name = folder.filename().string();
+  int32_t season = 0;
+  auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), season);
+  if (name.empty() || error != std::errc() || end != name.data() + name.size() || season < 1) {
+    return std::nullopt;
+  }
+  return season;
+}
+
 }  // namespace
 
 ContentBuild::ContentBuild(ContentBuildOptions options) : _options(std::move(options)) {
@@ -138,13 +173,21 @@ std::vector<ContentElement> ContentBuild::Run() {
 
   fs::remove_all(_stageDir, error);
   MakeFolder(_stageDir);
-  ReadPreviousManifest();
+  ReadPreviousManifests();
   std::vector<ContentElement> elements;
   try {
     BuildScripts(elements);
     BuildBundles(elements);
     BuildProto(elements);
-    PublishUpdate(elements);
+    CheckDependencies(elements);
+    int32_t seasonCount = 1;
+    for (const auto& element : elements)
+      seasonCount = std::max(seasonCount, element.season + 1);
+    for (const auto& [season, manifest] : _previous)
+      seasonCount = std::max(seasonCount, season + 1);
+    for (int32_t season = 0; season < seasonCount; ++season)
+      PublishSeason(season, elements);
+    PublishPackaged(elements, seasonCount);
   } catch (...) {
     fs::remove_all(_stageDir, error);
     throw;
@@ -153,21 +196,45 @@ std::vector<ContentElement> ContentBuild::Run() {
   return elements;
 }
 
-void ContentBuild::ReadPreviousManifest() {
-  _previous = nullptr;
-  const std::string file = (fs::path(_options.outDir) / "app" / ManifestFileName()).string();
-  if (!UFile::Exist(file)) return;
-  const auto bytes = UFile::ReadFile(file);
-  if (!bytes) throw ContentError(file + ": cannot be read");
-  try {
-    _previous = PatchManifest::Deserialize(std::span<const uint8_t>(*bytes), false);
-  } catch (const velk::Error& readError) {
-    throw ContentError(file + ": " + readError.what());
+void ContentBuild::ReadPreviousManifests() {
+  _previous.clear();
+  const fs::path folder = fs::path(_options.outDir) / "manifests";
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    const std::string suffix = "_" + ManifestFileName();
+    if (!name.starts_with("s") || !name.ends_with(suffix)) continue;
+    const std::string number = name.substr(1, name.size() - 1 - suffix.size());
+    int32_t season = 0;
+    auto [end, parseError] = std::from_chars(number.data(), number.data() + number.size(), season);
+    if (parseError != std::errc() || end != number.data() + number.size()) continue;
+    const std::string file = entry.path().string();
+    const auto bytes = UFile::ReadFile(file);
+    if (!bytes) throw ContentError(file + ": cannot be read");
+    velk::Ref<PatchManifest> manifest;
+    try {
+      manifest = PatchManifest::Deserialize(std::span<const uint8_t>(*bytes), false);
+    } catch (const velk::Error& readError) {
+      throw ContentError(file + ": " + readError.what());
+    }
+    if (manifest->ResourceVersion > _options.version) {
+      throw ContentError(file + ": already at the later version " +
+                         std::to_string(manifest->ResourceVersion));
+    }
+    _previous[season] = manifest;
   }
-  if (_previous->ResourceVersion > _options.version) {
-    throw ContentError(file + ": already at the later version " +
-                       std::to_string(_previous->ResourceVersion));
+}
+
+std::string ContentBuild::ServerRoot() const {
+  const size_t dot = _options.appVersion.find('.');
+  const std::string major = _options.appVersion.substr(0, dot);
+  const std::string minor = dot == std::string::npos ? "0" : _options.appVersion.substr(dot + 1);
+  if (major.empty() || minor.empty() || minor.find('.') != std::string::npos) {
+    throw ContentError("the application version must be two numbers joined by a dot, not " +
+                       _options.appVersion);
   }
+  return (fs::path(_options.outDir) / "server" / "Android" / major / minor).string();
 }
 
 std::string ContentBuild::ManifestFileName() {
@@ -199,22 +266,58 @@ void ContentBuild::BuildScripts(std::vector<ContentElement>& elements) {
     if (!bundle.Add(entry, velk::AssetKind::Bytes, std::span(data, ciphered.size()))) {
       throw ContentError((scripts / relative).string() + ": not a valid entry name");
     }
-    WriteElement("luabyte/" + Lower(name), bundle, elements);
+    WriteElement("luabyte/" + Lower(name), bundle, {}, elements);
   }
 }
 
 void ContentBuild::BuildBundles(std::vector<ContentElement>& elements) {
-  for (const auto& folder : SubfoldersOf(fs::path(_options.sourceDir) / "bundles")) {
-    velk::BundleWriter bundle;
-    for (const auto& relative : FilesUnder(folder)) {
-      const std::string bytes = ReadSource(folder / relative);
-      if (!bundle.Add(relative.generic_string(), KindOf(relative), bytes)) {
-        throw ContentError((folder / relative).string() + ": refused by the bundle");
-      }
-    }
-    if (bundle.EntryCount() == 0) throw ContentError(folder.string() + ": an empty bundle");
-    WriteElement(Lower(folder.filename().string()), bundle, elements);
+  const fs::path source(_options.sourceDir);
+  for (const auto& folder : SubfoldersOf(source / "bundles")) {
+    BuildBundleFolder(folder.string(), Lower(folder.filename().string()), {}, elements);
   }
+  for (const auto& folder : SubfoldersOf(source / "dlc")) {
+    BuildBundleFolder(folder.string(), "dlc/" + Lower(folder.filename().string()),
+                      {.season = 0, .isDlc = true}, elements);
+  }
+  for (const auto& seasonFolder : SubfoldersOf(source / "seasons")) {
+    const std::optional<int32_t> season = SeasonOfFolder(seasonFolder);
+    if (!season) {
+      throw ContentError(seasonFolder.string() + ": season folders are numbered from 1");
+    }
+    for (const auto& folder : SubfoldersOf(seasonFolder)) {
+      BuildBundleFolder(folder.string(), Lower(folder.filename().string()), {.season = *season},
+                        elements);
+    }
+  }
+}
+
+void ContentBuild::BuildBundleFolder(const std::string& folderName, const std::string& manifestPath,
+                                     Placement placement, std::vector<ContentElement>& elements) {
+  const fs::path folder(folderName);
+  velk::BundleWriter bundle;
+  for (const auto& relative : FilesUnder(folder)) {
+    const std::string bytes = ReadSource(folder / relative);
+    if (relative == kBundleSettingsFile) {
+      try {
+        auto settings = Velk::Utility::JsonHelper::ObjectFromJson<BundleSettings>(bytes);
+        placement.dependencies = LowerAll(std::move(settings.dependencies));
+        placement.members = LowerAll(std::move(settings.members));
+      } catch (const velk::Error& error) {
+        throw ContentError((folder / relative).string() + ": " + error.what());
+      }
+      continue;
+    }
+    if (!bundle.Add(relative.generic_string(), KindOf(relative), bytes)) {
+      throw ContentError((folder / relative).string() + ": refused by the bundle");
+    }
+  }
+  if (bundle.EntryCount() == 0) throw ContentError(folder.string() + ": an empty bundle");
+  for (const auto& element : elements) {
+    if (element.path == manifestPath) {
+      throw ContentError(folder.string() + ": a second bundle named " + manifestPath);
+    }
+  }
+  WriteElement(manifestPath, bundle, placement, elements);
 }
 
 void ContentBuild::BuildProto(std::vector<ContentElement>& elements) {
@@ -238,14 +341,18 @@ void ContentBuild::BuildProto(std::vector<ContentElement>& elements) {
   bundle.Add("messages.pb", velk::AssetKind::Bytes, ReadSource(descriptorFile));
   std::error_code error;
   fs::remove(descriptorFile, error);
-  WriteElement("proto", bundle, elements);
+  WriteElement("proto", bundle, {}, elements);
 }
 
 void ContentBuild::WriteElement(const std::string& manifestPath, const velk::BundleWriter& bundle,
-                                std::vector<ContentElement>& elements) {
+                                const Placement& placement, std::vector<ContentElement>& elements) {
   ContentElement element;
   element.path = manifestPath;
   element.addr = UFile::AssetName2AddressPath(manifestPath + "." + std::string(kDefaultVariant));
+  element.season = placement.season;
+  element.isDlc = placement.isDlc;
+  element.dependencies = placement.dependencies;
+  element.members = placement.members;
   const fs::path file = fs::path(_stageDir) / element.addr;
   MakeFolder(file.parent_path());
   const std::vector<std::byte> prefix(Velk::BuildSettings::kBundleOffset, std::byte{0});
@@ -254,7 +361,9 @@ void ContentBuild::WriteElement(const std::string& manifestPath, const velk::Bun
   }
   element.md5 = UFile::FileMD5(file.string());
   element.size = UFile::GetFileSize(file.string());
-  const PatchElement* previous = _previous ? _previous->Find(manifestPath) : nullptr;
+  const auto previousSeason = _previous.find(element.season);
+  const PatchElement* previous =
+      previousSeason == _previous.end() ? nullptr : previousSeason->second->Find(manifestPath);
   // A rebuild of the same version keeps in its package what that version changed.
   element.changed = !previous || previous->md5 != element.md5 || previous->ver == _options.version;
   element.version = element.changed ? _options.version : previous->ver;
@@ -262,52 +371,133 @@ void ContentBuild::WriteElement(const std::string& manifestPath, const velk::Bun
   elements.push_back(std::move(element));
 }
 
-void ContentBuild::PublishUpdate(const std::vector<ContentElement>& elements) {
-  const fs::path out(_options.outDir);
+void ContentBuild::CheckDependencies(const std::vector<ContentElement>& elements) const {
+  auto find = [&](const std::string& path) -> const ContentElement* {
+    for (const auto& element : elements) {
+      if (element.path == path) return &element;
+    }
+    return nullptr;
+  };
+  for (const auto& element : elements) {
+    for (const auto& dependency : element.dependencies) {
+      const ContentElement* found = find(dependency);
+      if (!found) {
+        throw ContentError(element.path + "/" + std::string(kBundleSettingsFile) +
+                           ": depends on the unknown bundle " + dependency);
+      }
+      // Bundles are looked up season 0 first, so a season can use season 0 but not the reverse.
+      if (found->season != 0 && found->season != element.season) {
+        throw ContentError(element.path + "/" + std::string(kBundleSettingsFile) + ": depends on " +
+                           dependency + " of another season");
+      }
+    }
+    for (const auto& member : element.members) {
+      const ContentElement* found = find(member);
+      if (!element.isDlc || !found || !found->isDlc) {
+        throw ContentError(element.path + "/" + std::string(kBundleSettingsFile) + ": member " +
+                           member + " is not downloadable content of a downloadable bundle");
+      }
+    }
+  }
+}
+
+void ContentBuild::PublishSeason(int32_t season, const std::vector<ContentElement>& elements) {
   const std::string version = std::to_string(_options.version);
-  const fs::path versionDir = out / "server" / "s0" / version;
-  const fs::path changedDir = fs::path(_stageDir) / "changed";
+  const std::string key = "s" + std::to_string(season);
+  const fs::path root(ServerRoot());
+  const fs::path versionDir = root / key / version;
+  const fs::path changedDir = fs::path(_stageDir) / ("changed-" + key);
   std::error_code error;
   fs::remove_all(versionDir, error);
   MakeFolder(versionDir);
-  MakeFolder(changedDir);
   size_t changed = 0;
   auto manifest = velk::MakeRef<PatchManifest>();
   manifest->ResourceVersion = _options.version;
   for (const auto& element : elements) {
+    if (element.season != season) continue;
     manifest->ElementList.emplace_back(element.path, element.md5, element.size, element.version,
-                                       std::vector<std::string>{}, std::string(kDefaultVariant),
-                                       element.crc, false, std::vector<std::string>{});
+                                       element.dependencies, std::string(kDefaultVariant),
+                                       element.crc, element.isDlc, element.members);
     if (!element.changed) continue;
+    if (element.isDlc) {
+      // Downloadable content is fetched file by file, below the version it changed in.
+      CopyInto(fs::path(_stageDir) / element.addr, root / "DLC" / version / "DLC" / element.addr);
+      continue;
+    }
     CopyInto(fs::path(_stageDir) / element.addr, changedDir / element.addr);
     ++changed;
   }
   manifest->BuildTables();
 
-  // The season package unpacks into the client's cache folder, where files are named by address.
-  const fs::path package = versionDir / (std::string(kPackageQuality) + ".zip");
-  try {
-    FilePacker::PackFiles(changedDir.string(), package.string(), false);
-  } catch (const velk::Error& packError) {
-    throw ContentError(package.string() + ": " + packError.what());
+  if (changed > 0) {
+    // The season package unpacks into the client's cache folder, where files are named by
+    // address.
+    const fs::path package = versionDir / (std::string(kPackageQuality) + ".zip");
+    try {
+      FilePacker::PackFiles(changedDir.string(), package.string(), false);
+    } catch (const velk::Error& packError) {
+      throw ContentError(package.string() + ": " + packError.what());
+    }
   }
-  Say("season package s0/" + version + "/" + package.filename().string() + " holds " +
-      std::to_string(changed) + " changed element(s)");
-  // TODO(core): a password-protected zip writer for the remote manifest, versionDir /
-  // ManifestFileName() holding manifest->ToBytes(true) under Velk::BuildSettings::kZipPassword
+  Say("season package " + key + "/" + version + " holds " + std::to_string(changed) +
+      " changed element(s)");
+
+  const fs::path remote = versionDir / ManifestFileName();
+  const std::vector<uint8_t> json = manifest->ToBytes(true);
+  try {
+    const Compression::Bytes archive = Compression::ZipBytes(
+        {{ResDefine::GetPatchManifestFileName(ResDefine::ResQuality::Default_HD, true), json}},
+        Velk::BuildSettings::kZipPassword);
+    UFile::CreateFile(remote.string(), archive);
+    PatchManifest::Serialize(
+        (fs::path(_options.outDir) / "manifests" / (key + "_" + ManifestFileName())).string(),
+        manifest.Get(), false);
+  } catch (const velk::Error& writeError) {
+    throw ContentError(remote.string() + ": " + writeError.what());
+  }
+}
+
+void ContentBuild::PublishPackaged(const std::vector<ContentElement>& elements,
+                                   int32_t seasonCount) {
+  const fs::path out(_options.outDir);
+  const std::string version = std::to_string(_options.version);
+  std::string versionList;
+  for (int32_t season = 0; season < seasonCount; ++season)
+    versionList += (season == 0 ? "" : ",") + version;
+  const fs::path versionFile = fs::path(ServerRoot()) / "ver" / (version + "_GameVersion.txt");
+  try {
+    UFile::CreateFile(versionFile.string(), versionList);
+  } catch (const velk::Error& writeError) {
+    throw ContentError(versionFile.string() + ": " + writeError.what());
+  }
 
   const fs::path app = out / "app";
+  std::error_code error;
   fs::remove_all(app, error);
   MakeFolder(app);
+  size_t packaged = 0;
   for (const auto& element : elements) {
+    if (element.season != 0 || element.isDlc) continue;
     CopyInto(fs::path(_stageDir) / element.addr, app / element.addr);
+    ++packaged;
   }
+  // The packaged manifest is season 0's, downloadable content included.
+  const fs::path seasonZero = out / "manifests" / ("s0_" + ManifestFileName());
   const fs::path manifestFile = app / ManifestFileName();
+  CopyInto(seasonZero, manifestFile);
+
+  // The packaged configuration holds the versions of the packaged content; seasons above 0 are
+  // not packaged and start at version 0.
+  GameConfig config = GameConfig::BuiltInDefault();
+  config.ResourceVersion = _options.version;
+  config.SeasonVersion.assign(static_cast<size_t>(seasonCount), 0);
+  config.SeasonVersion[0] = _options.version;
+  const fs::path configFile = app / "gameconfig.txt";
   try {
-    PatchManifest::Serialize(manifestFile.string(), manifest.Get(), false);
+    UFile::CreateFile(configFile.string(), config.ToJson());
   } catch (const velk::Error& writeError) {
-    throw ContentError(manifestFile.string() + ": " + writeError.what());
+    throw ContentError(configFile.string() + ": " + writeError.what());
   }
-  Say("packaged folder holds " + std::to_string(elements.size()) + " element(s) and " +
-      ManifestFileName());
+  Say("packaged folder holds " + std::to_string(packaged) + " element(s), " + ManifestFileName() +
+      " and gameconfig.txt");
 }

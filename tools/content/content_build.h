@@ -1,19 +1,31 @@
 // Builds one version of a game's content from its source folder. The source folder holds
 //   scripts/   Lua modules; "Framework/Release.lua" becomes the script bundle
 //              "luabyte/framework/release" with the asset "Release", ciphered with the script key
-//   bundles/   one folder per bundle; its files become entries, their kind taken from the extension
+//   bundles/   one folder per bundle of season 0; its files become entries, their kind taken from
+//              the extension
+//   dlc/       one folder per bundle of downloadable content (season 0), fetched on demand by its
+//              path "dlc/<name>"
+//   seasons/N/ the bundles of season N (1 and above), one folder each
 //   proto/     .proto files, compiled into one descriptor set, the bundle "proto" with entry
-//   "messages.pb"
-// The output folder keeps two trees that successive versions share:
-//   app/       the packaged folder: every element file, named by its address
-//   server/    the content server: s0/<version>/ with the element files that changed since the
-//              previous build in app/ and the season package "s0_<version>.zip" (a pack file of
-//              them)
+//              "messages.pb"
+// A bundle folder may hold "bundle.json", {"dependencies": [paths], "members": [paths]}: the
+// bundles it depends on, and for downloadable content the further elements fetched with it.
+// The output folder keeps the trees that successive versions share:
+//   app/       the packaged folder: season 0's element files (no downloadable content), named by
+//              address, its ciphered manifest and "gameconfig.txt" with the content versions
+//   server/    the content server, below the version root "Android/<major>/<minor>":
+//              ver/<version>_GameVersion.txt, the version of every season; and per season N
+//              sN/<version>/PatchManifest.bytes (the plain manifest in a zip archive under the
+//              archive password) and sN/<version>/Default_HD.zip (the season package: a pack file
+//              of the elements that changed in this version); DLC/<version>/DLC/<address> for
+//              downloadable content that changed
+//   manifests/ the last build's manifest of every season, which the next version compares with
 // Errors throw `ContentError`, whose text names the file at fault.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -40,12 +52,18 @@ struct ContentElement {
   uint32_t crc = 0;      ///< CRC-32 of the bundle behind the file's prefix
   int32_t version = 0;   ///< the content version at which it last changed
   bool changed = false;  ///< differs from the previous build (or is new)
+  int32_t season = 0;
+  bool isDlc = false;
+  std::vector<std::string> dependencies;
+  std::vector<std::string> members;  ///< for downloadable content: fetched together with it
 };
 
 struct ContentBuildOptions {
   std::string sourceDir;
   std::string outDir;
   int32_t version = 1;
+  /// The first two parts of the application version that the server tree is kept for.
+  std::string appVersion = "1.0";
   /// The .proto compiler, looked up on PATH unless it names a path.
   std::string protoc = "protoc";
   /// Hears one line per step.
@@ -63,18 +81,33 @@ class ContentBuild {
   std::vector<ContentElement> Run();
 
  private:
+  /// Where a bundle goes: its season, whether it is downloadable content, and what
+  /// "bundle.json" says.
+  struct Placement {
+    int32_t season = 0;
+    bool isDlc = false;
+    std::vector<std::string> dependencies;
+    std::vector<std::string> members;
+  };
+
   static std::string ManifestFileName();
-  void ReadPreviousManifest();
+  /// The version root of the server tree.
+  std::string ServerRoot() const;
+  void ReadPreviousManifests();
   void BuildScripts(std::vector<ContentElement>& elements);
   void BuildBundles(std::vector<ContentElement>& elements);
+  void BuildBundleFolder(const std::string& folder, const std::string& manifestPath,
+                         Placement placement, std::vector<ContentElement>& elements);
   void BuildProto(std::vector<ContentElement>& elements);
   void WriteElement(const std::string& manifestPath, const velk::BundleWriter& bundle,
-                    std::vector<ContentElement>& elements);
-  void PublishUpdate(const std::vector<ContentElement>& elements);
+                    const Placement& placement, std::vector<ContentElement>& elements);
+  void CheckDependencies(const std::vector<ContentElement>& elements) const;
+  void PublishSeason(int32_t season, const std::vector<ContentElement>& elements);
+  void PublishPackaged(const std::vector<ContentElement>& elements, int32_t seasonCount);
   void Say(std::string_view line) const;
 
   ContentBuildOptions _options;
   std::string _stageDir;
-  /// The manifest of the build in the packaged folder, when there is one.
-  velk::Ref<Velk::Res::Patch::PatchManifest> _previous;
+  /// The last build's manifest of each season, by season number.
+  std::map<int32_t, velk::Ref<Velk::Res::Patch::PatchManifest>> _previous;
 };

@@ -1,4 +1,5 @@
-// velk-content SOURCE OUT VERSION: builds one version of the content (see content_build.h).
+// velk-content SOURCE OUT VERSION [--protoc PROGRAM] [--app-version MAJOR.MINOR]: builds one
+// version of the content (see content_build.h).
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -10,14 +11,16 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: velk-content SOURCE_DIR OUT_DIR VERSION [--protoc PROGRAM]\n");
+  std::fprintf(stderr,
+               "usage: velk-content SOURCE_DIR OUT_DIR VERSION [--protoc PROGRAM] "
+               "[--app-version MAJOR.MINOR]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 && argc != 6) return Usage();
+  if (argc < 4 || argc % 2 != 0) return Usage();
   ContentBuildOptions options;
   options.sourceDir = argv[1];
   options.outDir = argv[2];
@@ -25,9 +28,15 @@ int main(int argc, char** argv) {
   const auto [end, error] =
       std::from_chars(versionText.data(), versionText.data() + versionText.size(), options.version);
   if (error != std::errc{} || end != versionText.data() + versionText.size()) return Usage();
-  if (argc == 6) {
-    if (std::string_view(argv[4]) != "--protoc") return Usage();
-    options.protoc = argv[5];
+  for (int i = 4; i + 1 < argc; i += 2) {
+    const std::string_view flag = argv[i];
+    if (flag == "--protoc") {
+      options.protoc = argv[i + 1];
+    } else if (flag == "--app-version") {
+      options.appVersion = argv[i + 1];
+    } else {
+      return Usage();
+    }
   }
   options.progress = [](std::string_view line) {
     std::printf("velk-content: %.*s\n", static_cast<int>(line.size()), line.data());

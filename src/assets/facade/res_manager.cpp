@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "assets/download/web_request.h"
+#include "assets/patch/patch_helper.h"
 #include "assets/patch/patch_manager.h"
 #include "assets/system/asset_operation_handle.h"
 #include "assets/system/asset_reference.h"
@@ -59,9 +60,46 @@ using ReferenceSlot = std::shared_ptr<velk::Weak<AssetReference>>;
 void ResManager::Start() {
   if (_started) return;
   _started = true;
+  InstallHooks();
   // TODO(engine/ui): register an empty handler for late-bound sprite-atlas requests
   EventManager::Instance()->AddListener(EEventType::GameQualityChangeEvent,
                                         MessageListener(this, &ResManager::OnQualityChange));
+}
+
+void ResManager::InstallHooks() {
+  LuaManager::SetScriptSource({
+      .isReady = [] { return AssetSystem::Initialized(); },
+      .isBundleMode = [] { return IsBundleMode(); },
+      .loadLua = [](const std::string& bundlePath,
+                    const std::string& assetName) -> std::optional<std::vector<uint8_t>> {
+        ResManager* resources = ResManager::TryInstance();
+        if (!resources) return std::nullopt;
+        velk::Ref<AssetReference> reference;
+        std::vector<uint8_t> bytes = resources->LoadLua(reference, bundlePath, assetName);
+        if (!reference) return std::nullopt;
+        reference->Release();
+        return bytes;
+      },
+      .loadBuiltinText = [](const std::string& name) -> std::optional<std::vector<uint8_t>> {
+        auto* text = velk::Cast<velk::TextAsset>(velk::BuiltinResources::Load(name).Get());
+        if (!text) return std::nullopt;
+        const auto bytes = text->Bytes();
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        return std::vector<uint8_t>(data, data + bytes.size());
+      },
+  });
+  GameUtility::SetAssetSystemHooks({
+      .isAllLoaderDone = [] { return AssetSystem::IsAllLoaderDone(); },
+      .isBundleMode = [] { return IsBundleMode(); },
+      .checkAssetExist = [](const std::string& path) { return AssetSystem::CheckAssetExist(path); },
+      .resQuality = [] { return AssetSystem::ResQuality(); },
+      .clearSandbox = [] { Velk::Res::Patch::PatchHelper::ClearSandbox(); },
+      .setClearAbAndDirty = [] { AssetSystem::SetClearAbAndDirty(); },
+      .destroyResManager =
+          [] {
+            if (ResManager* resources = ResManager::TryInstance()) resources->Dispose();
+          },
+  });
 }
 
 void ResManager::OnQualityChange(IMessage*) {

@@ -89,6 +89,9 @@ class VELK_REFLECT ResManager : public ModuleManager<ResManager> {
   friend class ManagerBase<ResManager>;
   ResManager() = default;
 
+  /// Hands the script host its chunk loader and the core utilities their view of the asset
+  /// system.
+  void InstallHooks();
   velk::Routine DownloadZip(int32_t reqCode, std::string url, std::string filePath);
   void Enqueue(const std::string& path, LoadCallback loadCb,
                Velk::Res::AssetOperationHandle* handle,

@@ -35,7 +35,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 class PackReader {
  public:
   explicit PackReader(const std::string& path) : _path(path) {
-    _file.reset(std::fopen(path.c_str(), "rb"));
+    // The fault injector counts the pack reader's opens and reads, so that tests can fail each.
+    if (!velk::FileFaults::Hit()) _file.reset(std::fopen(path.c_str(), "rb"));
     if (!_file) throw velk::IoError("Could not find file '" + path + "'");
     std::error_code error;
     _length = static_cast<int64_t>(std::filesystem::file_size(path, error));
@@ -100,7 +101,8 @@ class PackReader {
 
   void ReadExactly(std::span<uint8_t> out) {
     if (out.empty()) return;
-    if (std::fread(out.data(), 1, out.size(), _file.get()) != out.size()) {
+    if (velk::FileFaults::Hit() ||
+        std::fread(out.data(), 1, out.size(), _file.get()) != out.size()) {
       throw velk::IoError("pack " + _path + " ends early");
     }
     _position += static_cast<int64_t>(out.size());

@@ -167,7 +167,11 @@ bool HttpRequest::Prepare() {
       Complete(HttpResult::ConnectionError, error.what());
       return false;
     }
-    if (_spec.appendToFile) {
+    // Body files count with the file fault injector, so that tests can fail each open and write.
+    if (FileFaults::Hit()) {
+      errno = EIO;
+      t.fd = -1;
+    } else if (_spec.appendToFile) {
       t.fd = ::open(_spec.bodyFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     } else {
       std::string pattern = _spec.bodyFile + ".part-XXXXXX";
@@ -268,7 +272,8 @@ size_t HttpRequest::OnBody(char* data, size_t size, size_t count, void* self) {
   }
   size_t written = 0;
   while (written < length) {
-    ssize_t put = ::write(t.fd, data + written, length - written);
+    ssize_t put =
+        FileFaults::Hit() ? (errno = EIO, -1) : ::write(t.fd, data + written, length - written);
     if (put < 0) {
       if (errno == EINTR) continue;
       t.writeError = fmt::format("cannot write {}: {}", request._spec.bodyFile,
@@ -314,11 +319,11 @@ void HttpRequest::Complete(HttpResult result, std::string errorText) {
   if (_transfer && _transfer->fd >= 0) {
     Transfer& t = *_transfer;
     bool replace = result == HttpResult::Success && !t.tempPath.empty();
-    if (replace && ::fsync(t.fd) != 0) replace = false;
+    if (replace && (FileFaults::Hit() || ::fsync(t.fd) != 0)) replace = false;
     ::close(t.fd);
     t.fd = -1;
     if (replace) {
-      if (::rename(t.tempPath.c_str(), _spec.bodyFile.c_str()) == 0) {
+      if (!FileFaults::Hit() && ::rename(t.tempPath.c_str(), _spec.bodyFile.c_str()) == 0) {
         t.tempPath.clear();
       } else {
         result = HttpResult::ConnectionError;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "assets/facade/res_manager.h"
 #include "core/events/event_manager.h"
 #include "core/framework/game.h"
 #include "core/logging/logger.h"
@@ -72,10 +73,11 @@ void GameStarter::InitFsmAndRun() {
   fsm->SetDefaultState(EFsmStateType::Start);
 
   Game* game = Game::Instance();
-  // TODO(assets): game->RegisterModuleAndRun(ResManager::Instance()) ahead of the machine
+  ResManager* resources = ResManager::Instance();
+  game->RegisterModuleAndRun(resources);
   game->RegisterModuleAndRun(fsm);
   // TODO(engine/audio): register AudioManager and AudioListenerManager
-  // TODO(assets): ResManager::SkipCDN = SkipCDN
+  resources->SkipCDN = SkipCDN;
 }
 
 void GameStarter::Update() {
@@ -116,7 +118,7 @@ void GameStarter::OnAppQuit() {
 
 void GameStarter::OnDestroy() {
   // TODO(engine/gfx): UBuiltinMaterial::UnLoadBuiltinMaterials()
-  // TODO(assets): TextSettingsLoader::Destroy()
+  TextSettingsLoader::Destroy();
   if (Game* game = Game::TryInstance()) game->Destroy();
   velk::Component::OnDestroy();
 }

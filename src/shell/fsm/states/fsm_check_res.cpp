@@ -1,9 +1,23 @@
 #include "shell/fsm/states/fsm_check_res.h"
 
+#include "assets/bundles/asset_bundle_manager.h"
+#include "assets/download/web_request.h"
+#include "assets/facade/res_manager.h"
+#include "assets/patch/dlc_downloader_manager.h"
+#include "assets/patch/patch_event_dispatcher.h"
+#include "assets/patch/patch_events.h"
+#include "assets/patch/patch_manager.h"
 #include "assets/system/asset_system.h"
+#include "core/defines/res_define.h"
 #include "core/events/event_manager.h"
+#include "core/logging/logger.h"
+#include "core/utility/task_manager.h"
 #include "engine/base/error.h"
-#include "shell/boot/game_starter.h"
+#include "engine/lua/lua_value.h"
+#include "script/lua_event_key.h"
+#include "script/lua_event_manager.h"
+#include "sdk/crash_report_ins.h"
+#include "sdk/sdk_manager.h"
 #include "shell/fsm/fsm_manager.h"
 #include "shell/fsm/states/message_fields.h"
 
@@ -58,9 +72,7 @@ void FsmCheckRes::ReceiveMsg(const std::string& msg) {
 }
 
 void FsmCheckRes::PrepareToDownloadVersionInfo() {
-  // TODO(assets): read ResManager::SkipCDN in place of the boot object's switch
-  const GameStarter* starter = GameStarter::Instance();
-  const bool skip = !starter || starter->SkipCDN ||
+  const bool skip = ResManager::Instance()->SkipCDN ||
                     Res::AssetSystem::LoadMode() != Res::EAssetLoadMode::BundleMode;
   if (skip) {
     FsmManager::Instance()->ChangeState(EFsmStateType::Game);
@@ -70,12 +82,85 @@ void FsmCheckRes::PrepareToDownloadVersionInfo() {
 }
 
 void FsmCheckRes::OnPatchOperationEventChange(IMessage* msg) {
-  // TODO(assets): run CheckGameVersion() when msg is an OperationEvent with TryRequestGameVersion
+  const auto* event = dynamic_cast<const PatchEventMessageDefine::OperationEvent*>(msg);
+  if (event && event->operation == EPatchOperation::TryRequestGameVersion) CheckGameVersion();
 }
 
 void FsmCheckRes::CheckGameVersion() {
-  // TODO(assets): fetch PatchManager::GetWebDownloadURL(root + "/ver", big + "_GameVersion.txt"),
-  // compare with PatchManager::CompareResVersion and store BuildCdnInfo on a difference
+  const std::vector<std::string> version = SplitFields(_serverVer, '.');
+  if (version.size() != 3) throw velk::ArgumentError("server version needs three parts");
+  const std::string root = VersionRoot(SDKManager::Instance()->GetCdnUrl(), _serverVer);
+  TaskManager::CreateTask(DownloadSeasonVersion(root, ParseInt(version[2])));
+}
+
+velk::Routine FsmCheckRes::DownloadSeasonVersion(std::string cdnUrl, int32_t bigVersion) {
+  // The states live as long as the machine; a fetch outlives a visit and still compares.
+  velk::Ref<FsmCheckRes> keep(this);
+  const std::string url = Res::Patch::PatchManager::GetWebDownloadURL(
+      cdnUrl + "/ver",
+      std::to_string(bigVersion) + "_" + std::string(ResDefine::webResGameVersionFileName));
+  auto request = velk::MakeRef<Download::WebGetRequest>(url);
+  request->DownLoad();
+  co_yield velk::WaitUntil{[request] { return request->IsDone(); }};
+  if (request->HasError()) {
+    Logger::LogError("[Season] DownloadPatchManifest Failed: " + url + " " + request->ErrorText());
+    request->Dispose();
+    SendFetchFailed();
+    co_return;
+  }
+  const std::vector<std::string> versionList = SplitFields(request->GetText(), ',');
+  request->Dispose();
+  try {
+    Compare(cdnUrl, bigVersion, versionList);
+  } catch (const std::exception& error) {
+    Logger::LogErrorf("[Season] GameVersion Failed: 版本号[{0}] 不存在",
+                      std::to_string(bigVersion));
+    Logger::LogError(error.what());
+    SendFetchFailed();
+  }
+}
+
+void FsmCheckRes::SendFetchFailed() {
+  LuaEventManager::Instance()->SendEventToLua(
+      kEventFetchFailed,
+      velk::LuaValueList{
+          velk::LuaValue(velk::LuaNativeFunction([](std::span<const velk::LuaValue>) {
+            PatchEventMessageDefine::Post(EPatchOperation::TryRequestGameVersion);
+            return velk::LuaValueList();
+          }))});
+}
+
+void FsmCheckRes::Compare(const std::string& cdnUrl, int32_t bigVersion,
+                          const std::vector<std::string>& versionList) {
+  using Res::Patch::PatchManager;
+  const bool same = PatchManager::Instance()->CompareResVersion(versionList, _enterSeason);
+  bool pass = same && !_warmupNext;
+  if (same && !pass) {
+    // A warm-up is due unless the next season is current already or one ran since start-up.
+    const std::vector<int32_t> local = PatchManager::LocalSeasonVersions();
+    const size_t next = static_cast<size_t>(PatchManager::SeasonNumber(_enterSeason)) + 1;
+    pass = (next < local.size() && next < versionList.size() &&
+            std::to_string(local[next]) == versionList[next]) ||
+           _hasWarmuped;
+  }
+  if (pass) {
+    FsmManager::Instance()->ChangeState(EFsmStateType::Game);
+    AnalyticsManager::ReportStartStep(AnalyticsManager::EVENT_KEY_START_RES_SAME_VERSION);
+    Res::Patch::DLCDownloaderManager::Instance()->SetCdnInfo(cdnUrl);
+    return;
+  }
+  const int32_t localVersion = PatchManager::LocalResourceVersion();
+  if (bigVersion < localVersion) {
+    Res::AssetBundleManager* bundles = Res::AssetBundleManager::Instance();
+    bundles->localPatchManifest.Clear();
+    if (bundles->appPatchManifest) bundles->localPatchManifest.Set("s0", bundles->appPatchManifest);
+    Logger::LogErrorf("版本号降了， 本地版本号:{0} 当前版本号:{1}", std::to_string(localVersion),
+                      std::to_string(bigVersion));
+  }
+  _cdnInfo = BuildCdnInfo(cdnUrl, bigVersion, versionList, _enterSeason, _warmupNext);
+  LuaEventManager::Instance()->SendEventToLua(kEventUpdateNeeded);
+  AnalyticsManager::ReportStartStep(AnalyticsManager::EVENT_KEY_START_RES_DIFFERENT_VERSION);
+  Res::Patch::DLCDownloaderManager::Instance()->SetCdnInfo(cdnUrl);
 }
 
 std::string FsmCheckRes::VersionRoot(const std::string& cdnUrl, const std::string& serverVer) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/routine.h"
 #include "shell/fsm/fsm_state.h"
 
 class IMessage;
@@ -33,6 +34,8 @@ class FsmCheckRes : public FsmState {
   void OnPatchOperationEventChange(IMessage* msg);
   void PrepareToDownloadVersionInfo();
   void CheckGameVersion();
+  /// Fetches the version list of `bigVersion` under the version directory and compares it.
+  velk::Routine DownloadSeasonVersion(std::string cdnUrl, int32_t bigVersion);
 
   /// The version directory: base URL, "/Android/", and the first two parts of the version.
   static std::string VersionRoot(const std::string& cdnUrl, const std::string& serverVer);
@@ -42,10 +45,17 @@ class FsmCheckRes : public FsmState {
                                   const std::string& enterSeason, bool warmupNext);
 
   const std::string& CdnInfo() const { return _cdnInfo; }
+  const std::string& ServerVer() const { return _serverVer; }
   const std::string& EnterSeason() const { return _enterSeason; }
   bool WarmupNext() const { return _warmupNext; }
 
  private:
+  /// Goes on to the game, or prepares the update, after the version list arrived.
+  void Compare(const std::string& cdnUrl, int32_t bigVersion,
+               const std::vector<std::string>& versionList);
+  /// 9507 with an action that fetches the version list again.
+  void SendFetchFailed();
+
   std::string _serverVer;
   std::string _enterSeason;
   bool _warmupNext = false;

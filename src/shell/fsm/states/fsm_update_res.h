@@ -6,15 +6,23 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/routine.h"
 #include "shell/fsm/fsm_state.h"
 
 class IMessage;
+
+namespace Velk::Res::Patch {
+class PatchDownloader;
+}
 
 namespace Velk::Fsm {
 
 class FsmUpdateRes : public FsmState {
  public:
-  FsmUpdateRes() : FsmState(EFsmStateType::UpdateRes) {}
+  static constexpr int32_t kEventPatchState = 9504;
+
+  FsmUpdateRes();
+  ~FsmUpdateRes() override;
 
   /// A season warm-up has been done in this run.
   static inline bool _hasWarmuped = false;
@@ -25,24 +33,42 @@ class FsmUpdateRes : public FsmState {
   /// The cdnInfo text, delivered in the call that entered the state.
   void ReceiveMsg(const std::string& msg) override;
 
+  void OnPatchOperationEventChange(IMessage* msg);
   void OnAppQuitOrPaused(IMessage* msg);
   void OnAppResume(IMessage* msg);
   void OnAppFix(IMessage* msg);
   void BackToLogin();
+
+  /// Fetches the manifests of season 0 and the entered season that are behind the server's.
+  velk::Routine DownloadPatchManifest();
+  /// Builds the download list and a new downloader (or finishes when nothing is to fetch).
+  void GetDownloadFileList();
+  /// Runs the downloader to its end.
+  velk::Routine DownloadFile();
 
   const std::string& RemoteCdnUrl() const { return remoteCdnUrl; }
   const std::string& RemoteResVersion() const { return remoteResVersion; }
   int32_t EnterSeason() const { return enterSeason; }
   bool WarmupNext() const { return _warmupNext; }
   bool UpdateRes() const { return bUpdateRes; }
+  int32_t ResourceVersion() const { return _resourceVersion; }
+  Res::Patch::PatchDownloader* InternalDownloader() const;
 
  private:
+  /// Takes over the downloaded manifests, saves the versions, then returns or warms up.
+  void Finish(bool fromDownload);
+  void ReloadContent();
+
   std::string remoteCdnUrl;
   std::string remoteResVersion;
   int32_t enterSeason = 0;
   bool _warmupNext = false;
-  bool nextToDownloadPatchManifest = false;
+  int32_t _resourceVersion = 0;
+  velk::Ref<Res::Patch::PatchDownloader> _downloader;
   bool bUpdateRes = false;
+  bool nextToDownloadPatchManifest = false;
+  bool nextGetDownloadFile = false;
+  bool nextToDownloadFile = false;
 };
 
 }  // namespace Velk::Fsm

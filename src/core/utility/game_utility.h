@@ -109,8 +109,21 @@ class VELK_REFLECT GameUtility {
   VELK_NATIVE static void SetScreenCenterToTerrainPos(velk::Vector3 value);
   VELK_NATIVE static void UpdateScreenCenterToTerrainPos(velk::Camera* cam);
   VELK_NATIVE static void ResetScreenCenterToTerrainPos();
-  // TODO(engine/physics): ConvertScreenToTerrianPos, RayLineToScreen and RayLineToScreenArrar cast
-  // rays from the camera through a screen point against layers.
+  /// The point where a ray from the camera through the screen point meets the named layer, or
+  /// zero when it meets nothing.
+  VELK_NATIVE static velk::Vector3 ConvertScreenToTerrianPos(velk::Camera* camera,
+                                                             velk::Vector2 screenPos,
+                                                             const std::string& layer);
+  /// A ray from the camera through the screen point against `layerMask`: the hit's object and
+  /// point. False when nothing is hit, or with `checkHitY` when the hit lies at height 0 or below.
+  VELK_NATIVE static bool RayLineToScreen(velk::Camera* camera, velk::Vector2 screenPos,
+                                          velk::SceneObject*& castGo, velk::Vector3& point,
+                                          bool checkHitY, int layerMask);
+  /// The same ray collecting every hit, in the physics engine's order: one entry per hit, left
+  /// null with `checkHitY` for a hit at height 0 or below. False when nothing is hit.
+  VELK_NATIVE static bool RayLineToScreenArrar(velk::Camera* camera, velk::Vector2 tapPos,
+                                               std::vector<velk::SceneObject*>& castGo,
+                                               bool checkHitY, int layerMask);
   VELK_NATIVE static velk::Vector2 ConvertWorldPosToScreenPos(velk::Camera* Cam,
                                                               velk::Vector3 worldPos);
   VELK_NATIVE static float ConvertHorizonFov(float fov, float aspect);

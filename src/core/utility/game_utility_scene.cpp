@@ -21,6 +21,7 @@
 #include "engine/io/stores.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
+#include "engine/physics/physics.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -83,6 +84,48 @@ velk::Vector2 GameUtility::ConvertWorldPosToScreenPos(velk::Camera* Cam, velk::V
   if (!Cam) throw velk::NullReferenceError("ConvertWorldPosToScreenPos: no camera");
   const velk::Vector3 screen = Cam->WorldToScreenPoint(worldPos);
   return {screen.x, screen.y};
+}
+
+velk::Vector3 GameUtility::ConvertScreenToTerrianPos(velk::Camera* camera, velk::Vector2 screenPos,
+                                                     const std::string& layer) {
+  if (!camera) throw velk::NullReferenceError("ConvertScreenToTerrianPos: no camera");
+  const velk::Ray ray = camera->ScreenPointToRay(velk::Vector3(screenPos.x, screenPos.y, 0.0f));
+  velk::RaycastHit hit;
+  const int mask = int(velk::Layers::MaskOf({layer}));
+  if (!velk::Physics::Raycast(ray, hit, velk::Physics::kUnlimited, mask)) return {};
+  return hit.point;
+}
+
+bool GameUtility::RayLineToScreen(velk::Camera* camera, velk::Vector2 screenPos,
+                                  velk::SceneObject*& castGo, velk::Vector3& point, bool checkHitY,
+                                  int layerMask) {
+  castGo = nullptr;
+  point = velk::Vector3();
+  if (!camera) throw velk::NullReferenceError("RayLineToScreen: no camera");
+  const velk::Ray ray = camera->ScreenPointToRay(velk::Vector3(screenPos.x, screenPos.y, 0.0f));
+  velk::RaycastHit hit;
+  if (!velk::Physics::Raycast(ray, hit, velk::Physics::kUnlimited, layerMask)) return false;
+  if (checkHitY && hit.point.y <= 0.0f) return false;
+  castGo = hit.GetSceneObject();
+  point = hit.point;
+  return true;
+}
+
+bool GameUtility::RayLineToScreenArrar(velk::Camera* camera, velk::Vector2 tapPos,
+                                       std::vector<velk::SceneObject*>& castGo, bool checkHitY,
+                                       int layerMask) {
+  castGo.clear();
+  if (!camera) throw velk::NullReferenceError("RayLineToScreenArrar: no camera");
+  const velk::Ray ray = camera->ScreenPointToRay(velk::Vector3(tapPos.x, tapPos.y, 0.0f));
+  const std::vector<velk::RaycastHit> hits =
+      velk::Physics::RaycastAll(ray, velk::Physics::kUnlimited, layerMask);
+  if (hits.empty()) return false;
+  castGo.reserve(hits.size());
+  for (const velk::RaycastHit& hit : hits) {
+    const bool below = checkHitY && hit.point.y <= 0.0f;
+    castGo.push_back(below ? nullptr : hit.GetSceneObject());
+  }
+  return true;
 }
 
 float GameUtility::ConvertHorizonFov(float fov, float aspect) {

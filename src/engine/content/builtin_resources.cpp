@@ -1,8 +1,16 @@
 #include "engine/content/builtin_resources.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 
+#include "engine/base/log.h"
 #include "engine/content/asset_name.h"
+#include "engine/content/data_asset.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/content/scene_asset.h"
 #include "engine/content/texture_asset.h"
 
 namespace velk {
@@ -55,7 +63,87 @@ Registry& TheRegistry() {
   return *registry;
 }
 
+struct ExtensionKind {
+  std::string_view extension;
+  AssetKind kind;
+};
+
+constexpr ExtensionKind kExtensionKinds[] = {
+    {".png", AssetKind::Texture},   {".jpg", AssetKind::Texture},   {".jpeg", AssetKind::Texture},
+    {".shader", AssetKind::Shader}, {".prefab", AssetKind::Prefab}, {".scene", AssetKind::Scene},
+    {".asset", AssetKind::Data},    {".txt", AssetKind::Text},      {".json", AssetKind::Text},
+    {".lua", AssetKind::Text},
+};
+
+// One source file as the asset its kind makes; null with a logged reason when it cannot be.
+Ref<Asset> ReadSourceFile(const std::string& name, const std::filesystem::path& file,
+                          AssetKind kind) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (!in && !in.eof()) {
+    LogError("built-in resource {}: {} cannot be read", name, file.string());
+    return nullptr;
+  }
+  std::string error;
+  Ref<Asset> asset;
+  switch (kind) {
+    case AssetKind::Bytes:
+    case AssetKind::Text:
+      return MakeRef<TextAsset>(name, kind, std::move(bytes));
+    case AssetKind::Shader:
+      return MakeRef<ShaderAsset>(name, std::move(bytes));
+    case AssetKind::Texture: {
+      const auto* begin = reinterpret_cast<const std::byte*>(bytes.data());
+      std::optional<Image> image = DecodeImage(std::span(begin, bytes.size()), error);
+      if (image) asset = TextureAsset::Create(name, std::move(*image));
+      break;
+    }
+    case AssetKind::Data:
+      asset = DataAsset::FromJson(name, bytes, error);
+      break;
+    case AssetKind::Prefab:
+      asset = PrefabAsset::FromJson(name, bytes, error);
+      break;
+    case AssetKind::Scene:
+      asset = SceneAsset::FromJson(name, bytes, error);
+      break;
+  }
+  if (!asset) LogError("built-in resource {}: {}", name, error.empty() ? "damaged" : error);
+  return asset;
+}
+
 }  // namespace
+
+AssetKind AssetKindOfFile(std::string_view fileName) {
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string_view::npos) return AssetKind::Bytes;
+  std::string extension(fileName.substr(dot));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const ExtensionKind& entry : kExtensionKinds) {
+    if (entry.extension == extension) return entry.kind;
+  }
+  return AssetKind::Bytes;
+}
+
+size_t BuiltinResources::RegisterFolder(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) return 0;
+  std::vector<fs::path> files;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->is_regular_file(error)) files.push_back(it->path());
+  }
+  // A stable order, so that two files that differ only by extension resolve the same way always.
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    const std::string name = fs::relative(file, folder, error).generic_string();
+    const AssetKind kind = AssetKindOfFile(name);
+    Register(name, [name, file, kind] { return ReadSourceFile(name, file, kind); });
+  }
+  return files.size();
+}
 
 void BuiltinResources::Register(std::string_view path, Factory factory) {
   Registry& registry = TheRegistry();

@@ -21,6 +21,10 @@ inline constexpr std::string_view kDefaultUiShaderName = "velk/ui";
 /// The font that text uses when it names none (DejaVu Sans, found through the system's fonts).
 inline constexpr std::string_view kDefaultFontName = "DejaVuSans";
 
+/// The kind of asset a source file holds, by its extension: pictures, shaders, templates, scenes,
+/// data assets and texts; anything else is bytes.
+AssetKind AssetKindOfFile(std::string_view fileName);
+
 class BuiltinResources {
  public:
   using Factory = std::function<Ref<Asset>()>;
@@ -37,6 +41,11 @@ class BuiltinResources {
   static Ref<T> Load(std::string_view path) {
     return Cast<T>(Load(path));
   }
+  /// Registers every file under `folder` by its path below it, read and decoded on first load
+  /// with the kind its extension names (`AssetKindOfFile`): the program's own resources shipped
+  /// beside it. A file that cannot be read or decoded loads as null, with a logged reason. Returns
+  /// how many were registered; a missing folder registers none.
+  static size_t RegisterFolder(const std::string& folder);
   /// Registered paths, as registered, in registration order.
   static std::vector<std::string> AllPaths();
   /// Drops the made resources that nobody else holds; returns how many.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "engine/base/error.h"
+#include "engine/content/builtin_resources.h"
 #include "engine/device/device.h"
 #include "engine/device/platform_bridge.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
@@ -75,6 +76,8 @@ ClientApp::ClientApp(const ClientOptions& options) {
   const std::vector<std::string_view> storeArguments(options.storeArguments.begin(),
                                                      options.storeArguments.end());
   velk::Stores::Configure(velk::Stores::FromArguments(storeArguments));
+  // The program's own resources (device list, start screens) ship in the packaged folder.
+  velk::BuiltinResources::RegisterFolder(velk::Stores::PackagedFolder() + "/" + kResourcesFolder);
   if (options.surface == velk::SurfaceKind::Window && !HasDisplay())
     throw velk::StateError("there is no display to open a window on");
   velk::GraphicsDeviceOptions surface;

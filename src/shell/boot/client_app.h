@@ -30,6 +30,9 @@ std::variant<ClientOptions, std::string> ParseClientArguments(
 
 class ClientApp {
  public:
+  /// The folder of the packaged content whose files are the program's built-in resources.
+  static constexpr const char* kResourcesFolder = "Resources";
+
   /// Starts everything up to the start scene's load. Throws `velk::StateError` when the surface
   /// cannot be opened (no display, no EGL) and `velk::IoError` when the stores cannot be made.
   explicit ClientApp(const ClientOptions& options);

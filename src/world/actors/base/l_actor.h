@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "engine/base/delegate.h"
+#include "engine/math/color.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
+#include "engine/math/vector_int.h"
 #include "engine/reflect/macros.h"
 #include "world/actors/base/actor.h"
 
@@ -22,8 +24,10 @@
 enum class WorldRayTarget : int32_t;
 
 /// One argument of a numbered actor message, as the sender built it.
-using ActorMsgParam = std::variant<std::monostate, bool, int64_t, double, std::string,
-                                   velk::Vector2, velk::Vector3, velk::Ref<velk::Object>>;
+using ActorMsgParam =
+    std::variant<std::monostate, bool, int64_t, double, std::string, velk::Vector2, velk::Vector3,
+                 velk::Ref<velk::Object>, velk::Color, velk::Quaternion, velk::Vector2Int,
+                 velk::Delegate<void()>>;
 using ActorMsgParams = std::vector<ActorMsgParam>;
 
 class VELK_REFLECT LActor : public Actor {

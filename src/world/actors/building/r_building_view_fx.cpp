@@ -1,0 +1,267 @@
+// The building view's plays on a loaded model: upgrade colour, hit flash, skills, baked animation,
+// staging props, effects, child visibility and free shader values.
+#include <cmath>
+
+#include "assets/system/asset_reference.h"
+#include "core/defines/game_define.h"
+#include "core/utility/game_utility.h"
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/renderer.h"
+#include "engine/gfx/shader.h"
+#include "engine/math/quaternion.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "world/actors/base/render_entity.h"
+#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/building/build_manifest.h"
+#include "world/actors/building/l_city_building.h"
+#include "world/actors/building/r_building_view.h"
+#include "world/scene/camera/camera_manager.h"
+
+void RBuildingView::BeginBuildUpColor(velk::Color color) {
+  EachBuildingBlock([&](velk::Renderer&, velk::MaterialPropertyBlock& block) {
+    block.SetFloat(_fresnelState, 1.0f);
+    block.SetColor(_fresnelColor, color);
+    block.SetFloat(_fresnelPower, kUpgradeFresnelPower);
+  });
+}
+
+void RBuildingView::ResetBuildUpColor() {
+  EachBuildingBlock([&](velk::Renderer&, velk::MaterialPropertyBlock& block) {
+    block.SetFloat(_fresnelState, 0.0f);
+  });
+}
+
+void RBuildingView::OnHitEffect(float hitLeftTime, bool closeEmssion) {
+  if (buildingMeshRender.empty()) return;
+  EachBuildingBlock([&](velk::Renderer& renderer, velk::MaterialPropertyBlock& block) {
+    block.SetFloat(_fresnelState, 1.0f);
+    block.SetColor(_fresnelColor, GameDefine::CITY_HIT_COLOR);
+    if (closeEmssion) {
+      if (velk::Material* shared = renderer.GetSharedMaterial())
+        _emssionColor = shared->GetColor("_EmissionColor");
+      block.SetColor(_emissionColorId, velk::Color(0.0f, 0.0f, 0.0f, 0.0f));
+      bCloseEmssion = true;
+    }
+    block.SetFloat(_fresnelPower, hitPower);
+  });
+  playHitLifeTime = hitLeftTime;
+  hitEscapleTime = velk::Time::RealtimeSinceStartup();
+  bTickHitEffect = true;
+}
+
+void RBuildingView::TickHitEffect() {
+  if (!bTickHitEffect || buildingMeshRender.empty()) return;
+  const float elapsed = velk::Time::RealtimeSinceStartup() - hitEscapleTime;
+  for (size_t i = 0; i < buildingMeshRender.size(); ++i) {
+    velk::Renderer* renderer = buildingMeshRender[i]->GetRenderer();
+    if (!renderer) continue;
+    renderer->GetPropertyBlock(*buildMPB);
+    const velk::Color current = buildMPB->GetColor(_fresnelColor);
+    const float a = std::cos(elapsed * HitEffectChangeSpeed) * 0.5f + 0.5f;
+    if (bWillExistHit && a < 0.001f) {
+      ResetFromHit(true);
+      continue;
+    }
+    if (!bWillExistHit && elapsed > playHitLifeTime && playHitLifeTime > 0.0f) {
+      ResetFromHit(false);
+      continue;
+    }
+    buildMPB->SetColor(_fresnelColor, velk::Color(current.r, current.g, current.b, a));
+    renderer->SetPropertyBlock(buildMPB.Get());
+  }
+}
+
+void RBuildingView::ResetFromHit(bool Immediate) {
+  if (!Immediate) {
+    bWillExistHit = true;
+    return;
+  }
+  if (bTickHitEffect && !buildingMeshRender.empty()) {
+    EachBuildingBlock([&](velk::Renderer&, velk::MaterialPropertyBlock& block) {
+      block.SetFloat(_fresnelState, 0.0f);
+      block.SetFloat(_fresnelPower, colorHit);
+      if (bCloseEmssion) block.SetColor(_emissionColorId, _emssionColor);
+    });
+  }
+  bTickHitEffect = false;
+  bWillExistHit = false;
+}
+
+velk::Object* RBuildingView::SkillManager() {
+  // TODO(battle): skillMgr, else the first MotionActorSkillActonMgr below the model, remembered
+  return nullptr;
+}
+
+void RBuildingView::PlaySkillAction(velk::Object* mgr, int32_t index, Callback finishCb) {
+  // TODO(battle): 99 plays PlayIdleA, 0 PlayIdle without callback, others
+  // PlaySkillIndex(index, finishCb, true) on the MotionActorSkillActonMgr
+}
+
+void RBuildingView::PlayBuildSkillAction(int32_t index, Callback finishCb) {
+  if (!bModelLoaded) {
+    needPlayBuildSkill = index;
+    needPlayFinishCb = std::move(finishCb);
+    return;
+  }
+  if (velk::Object* mgr = SkillManager()) PlaySkillAction(mgr, index, finishCb);
+  needPlayBuildSkill = -1;
+  needPlayFinishCb = nullptr;
+}
+
+void RBuildingView::GuidePlayBuildingSkillAction(int32_t index, Callback finishCb) {
+  if (!bModelLoaded || !SkillManager()) return;
+  // TODO(battle): PlayModelSkill(index, finishCb, none, false, none) on the skill manager
+}
+
+void RBuildingView::StopBuildSkillAction() {
+  if (!bModelLoaded || !SkillManager()) return;
+  // TODO(battle): StopModelSkill() on the skill manager
+}
+
+velk::SceneObject* RBuildingView::InstantiateHeld(velk::Object* asset, const std::string& path) {
+  velk::SceneObject* holder = PropHolder(path);
+  if (asset && bInit && holder)
+    return actor_assets::Instantiate(asset, holder->GetTransform(), path);
+  // The load failed, or the view was disabled or reset meanwhile.
+  if (velk::Ref<Velk::Res::AssetReference>* reference = _releaseRef.Find(path)) {
+    actor_assets::Release(*reference);
+    _releaseRef.Remove(path);
+  }
+  return nullptr;
+}
+
+velk::SceneObject* RBuildingView::PropHolder(const std::string& path) const {
+  auto* found = const_cast<decltype(_releaseGameObjs)&>(_releaseGameObjs).Find(path);
+  return found ? found->Get() : nullptr;
+}
+
+void RBuildingView::SetBuildStaging(bool isShow, const std::string& path, float scale,
+                                    bool isShowAnim, int32_t skillIndex) {
+  if (!bInit) return;
+  velk::SceneObject* holder = PropHolder(path);
+  const bool listedRef = _releaseRef.Find(path) != nullptr;
+  if (isShow) {
+    if (holder) {
+      holder->SetActive(true);
+      if (velk::Object* mgr = SkillManager()) PlaySkillAction(mgr, skillIndex, nullptr);
+      return;
+    }
+    if (listedRef) return;
+    velk::SceneObject* created = GameUtility::CreatePrimitiveLocalObj(path, modelRoot.Get());
+    _releaseGameObjs.Set(path, velk::Weak<velk::SceneObject>(created));
+    velk::Weak<RBuildingView> self(this);
+    auto reference = actor_assets::AsyncLoad(
+        path, actor_assets::LoadCallback::Closure(
+                  this, [self, path, scale, skillIndex](velk::Object* asset) {
+                    if (RBuildingView* view = self.Get())
+                      view->OnPropLoaded(asset, path, scale, skillIndex);
+                  }));
+    if (reference) _releaseRef.Set(path, reference);
+    return;
+  }
+  if (!holder) return;
+  // TODO(battle): with a skill manager below the holder, isShowAnim and the holder active, play
+  // the closing skill and deactivate the holder when it ends
+  holder->SetActive(false);
+}
+
+void RBuildingView::OnPropLoaded(velk::Object* asset, const std::string& path, float scale,
+                                 int32_t skillIndex) {
+  velk::SceneObject* instance = InstantiateHeld(asset, path);
+  if (!instance) return;
+  const velk::Vector2Int size = FootprintSize();
+  velk::Transform* node = instance->GetTransform();
+  node->SetLocalRotation(velk::Quaternion::Identity());
+  node->SetLocalPosition({float(size.x) * GameDefine::CITY_PER_GRIDE_HALF_LENGTH, 0.0f,
+                          float(size.y) * GameDefine::CITY_PER_GRIDE_HALF_LENGTH});
+  node->SetLocalScale({scale, scale, scale});
+  // TODO(battle): PlaySkillAction on a MotionActorSkillActonMgr below the instance, refreshing
+  // the shadow proxy when it ends
+}
+
+void RBuildingView::PlayBuildingEffect(const std::string& effectPath, velk::Vector3 scale,
+                                       velk::Vector3 offset) {
+  if (velk::SceneObject* holder = PropHolder(effectPath)) {
+    holder->SetActive(true);
+    // TODO(battle): play the holder's NArtGFXPlayer at EffectMngr::NArtEffectQuality
+    return;
+  }
+  if (_releaseRef.Find(effectPath)) return;
+  velk::SceneObject* created = GameUtility::CreatePrimitiveLocalObj(effectPath, modelRoot.Get());
+  _releaseGameObjs.Set(effectPath, velk::Weak<velk::SceneObject>(created));
+  velk::Weak<RBuildingView> self(this);
+  auto reference = actor_assets::AsyncLoad(
+      effectPath, actor_assets::LoadCallback::Closure(
+                      this, [self, effectPath, scale, offset](velk::Object* asset) {
+                        if (RBuildingView* view = self.Get())
+                          view->OnEffectLoaded(asset, effectPath, scale, offset);
+                      }));
+  if (reference) _releaseRef.Set(effectPath, reference);
+}
+
+void RBuildingView::OnEffectLoaded(velk::Object* asset, const std::string& path,
+                                   velk::Vector3 scale, velk::Vector3 offset) {
+  velk::SceneObject* instance = InstantiateHeld(asset, path);
+  if (!instance) return;
+  const velk::Vector2Int size = FootprintSize();
+  velk::Transform* node = instance->GetTransform();
+  node->SetLocalRotation(velk::Quaternion::Identity());
+  node->SetLocalPosition({float(size.x) * GameDefine::CITY_PER_GRIDE_HALF_LENGTH + offset.x,
+                          offset.y,
+                          float(size.y) * GameDefine::CITY_PER_GRIDE_HALF_LENGTH + offset.z});
+  node->SetLocalScale(scale);
+  // TODO(battle): initialise and play the NArtGFXPlayer below the holder
+  for (velk::Renderer* renderer : instance->GetComponentsInChildren<velk::Renderer>(true)) {
+    velk::Material* shared = renderer ? renderer->GetSharedMaterial() : nullptr;
+    if (!shared) continue;
+    if (CameraManager* cameras = CameraManager::TryInstance())
+      cameras->ChangeStaticShadowPass(renderer);
+    const std::string name = shared->GetShader() ? shared->GetShader()->GetName() : std::string();
+    if (name.find("PBR") != std::string::npos || name.find("GFX") != std::string::npos)
+      gfxMeshRender.push_back(std::make_unique<RenderEntity>(renderer, kRenderQueueStep));
+  }
+}
+
+void RBuildingView::StopPlayEffect(const std::string& effectPath) {
+  if (effectPath.empty()) return;
+  velk::SceneObject* holder = PropHolder(effectPath);
+  if (!holder) return;
+  // TODO(battle): stop the holder's NArtGFXPlayer
+  holder->SetActive(false);
+}
+
+void RBuildingView::SetTransVisiable(const std::string& name, bool visiable) {
+  velk::SceneObject* model = _curBuildModel.Get();
+  if (!model) return;
+  // TODO(ui/kit): UIHelper::FindChild(name, model) searches every depth, ignoring "(Clone)"
+  if (velk::Transform* child = model->GetTransform()->Find(name))
+    child->GetSceneObject()->SetActive(visiable);
+}
+
+void RBuildingView::SetShaderValue(const std::string& name, int32_t index) {
+  const int id = velk::PropertyToID(name);
+  EachBuildingBlock([&](velk::Renderer&, velk::MaterialPropertyBlock& block) {
+    block.SetFloat(id, float(index));
+  });
+}
+
+void RBuildingView::PlayAnimation(int32_t animType, bool useUpandDownPart, bool isOffect,
+                                  bool playEffect) {
+  // TODO(world/troops): AnimQueueManager::AddPlayAnimation for the role controller's instance id
+}
+
+void RBuildingView::SetAnimSpeed(float speed) {
+  m_runSpeed = speed;
+  // TODO(world/troops): roleController->SetSoldierSpeed(speed) with a role controller
+}
+
+void RBuildingView::SetPlayIdleFlag(bool playidle) {
+  // TODO(world/troops): roleController->SetPlayTimeIdle(playidle) with a role controller
+}
+
+void RBuildingView::SetPlayEndAnimCallBack(int32_t count, Callback action) {
+  // TODO(world/troops): roleController->SetEndAnimCallBack(count, action) with a role controller
+}

@@ -1,0 +1,209 @@
+// A castle's answers to touches: the tap, the long drag from the player's own castle to a target
+// (another castle, a troop or a spot of ground), and the placing drag of a castle being placed.
+#include "core/utility/game_utility.h"
+#include "engine/base/log.h"
+#include "script/lua_event_manager.h"
+#include "script/lua_manager.h"
+#include "world/actors/castle/castle_manager.h"
+#include "world/actors/castle/l_castle.h"
+
+using Msg = GameDefine::MapMsg;
+
+namespace {
+
+constexpr float kPressDragLimit = 0.1f;
+constexpr float kLongDragLimit = 0.5f;
+constexpr float kTapCentreSqrLimit = 0.01f;
+constexpr float kDragFlagPixels = 50.0f;
+constexpr int kTargetRayEvery = 3;
+
+int64_t Flag(bool value) { return value ? 1 : 0; }
+
+/// World x or z in the scripts' units: times 1000, truncated.
+int64_t ScriptUnits(float value) { return int64_t(value * 1000.0f); }
+
+void SendEvent(int32_t id, auto... values) {
+  if (LuaEventManager* events = LuaEventManager::TryInstance())
+    events->SendEventToLua(id, values...);
+}
+
+}  // namespace
+
+bool LCastle::OnTouchBegin() {
+  _bPress = true;
+  longDragSendTips = false;
+  _pressCamCenter = GameUtility::GetScreenCenterToTerrainPos();
+  // TODO(world/scene): lastTapDownPos = UInput::Instance()->TapPosition()
+  dragLegionTime = 0.0f;
+  // TODO(engine/physics): lastDragingPos = GameUtility::ConvertScreenToTerrianPos(camera, tap,
+  // "TerrianLayer")
+  // TODO(world/troops): isCastleCanLongDrag = ArmManager::Instance()->GetIsCanDrag(uid)
+  isCastleCanLongDrag = GetIsSelf();
+  if (bPlacing || !isCastleCanLongDrag) return false;
+  isLongDrag = false;
+  Send(Msg::SELECT_SELF_Long, {true});
+  return false;
+}
+
+void LCastle::TimeCheckShowLongTouch(bool isShow) {
+  if (!isShow) {
+    _bPress = false;
+    return;
+  }
+  if (GetIsSelf()) {
+    isLongDrag = true;
+    Send(Msg::Set_CanDelete, {false});
+  } else if (isCastleCanLongDrag) {
+    _bPress = false;
+    isLongDrag = false;
+  }
+}
+
+void LCastle::PlaceDrag(float deltaTime) {
+  // TODO(engine/physics): q = GameUtility::ConvertScreenToTerrianPos(camera, finger,
+  // "TerrianLayer")
+  const velk::Vector3 q = lastDragingPos;
+  // TODO(world/scene): one finger at the screen edge moves the camera through
+  // BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime)
+  SetCurPosition(GetCurPosition() + (q - lastDragingPos), false);
+  lastDragingPos = q;
+  CastleManager* manager = CastleManager::TryInstance();
+  const bool valid = manager && manager->CheckVaildArena(this);
+  if (valid != bPlacingVaild) {
+    bPlacingVaild = valid;
+    SendPlacingValidity(valid);
+  }
+  if (isDragEventEnable) SendEvent(9119, GetCastleId());
+  // TODO(render): ShadowMananger::Instance()->ForceUpdateShadowProxy(true)
+}
+
+bool LCastle::OnTouchDrag(float deltaTime) {
+  // TODO(world/scene): dragDelta = UInput::Instance()->dragDelta, fingers =
+  // UInput::Instance()->GetTouchCount()
+  const velk::Vector2 dragDelta{};
+  const int fingers = 1;
+  const bool dragged =
+      std::abs(dragDelta.x) > kPressDragLimit || std::abs(dragDelta.y) > kPressDragLimit;
+  if (bPlacing || !isCastleCanLongDrag) {
+    if (_bPress && dragged) _bPress = false;
+    if (!bPlacing) return false;
+    PlaceDrag(deltaTime);
+    return true;
+  }
+  if (!isLongDrag) {
+    if (std::abs(dragDelta.x) > kLongDragLimit || std::abs(dragDelta.y) > kLongDragLimit) {
+      _bPress = false;
+      Send(Msg::SELECT_SELF_Long, {false});
+    }
+    return false;
+  }
+  if (fingers > 1) {
+    SendEvent(9019, GetCastleId());
+    Send(Msg::SELECT_SELF_Long, {false});
+    isLongDrag = false;
+    _bPress = false;
+    _lasetSelectMonsterTarget.Reset();
+    _lastSelectCastleTarget.Reset();
+    return true;
+  }
+  // TODO(world/scene): the camera follows a finger at the screen edge (MoveCamraToDir)
+  // TODO(world/scene): the finger's position from UInput::Instance()->TapPosition()
+  const velk::Vector2 finger = lastTapDownPos;
+  if (!longDragSendTips && (finger - lastTapDownPos).SqrMagnitude() >= 1e-10f) {
+    dragLegionTime += deltaTime;
+    if (dragLegionTime >= _tipCancelTime) {
+      longDragSendTips = true;
+      SendEvent(9040);
+    }
+  }
+  LActor* troop = nullptr;
+  LCastle* castle = nullptr;
+  if (CheckSelectTarget(troop, castle)) {
+    if (castle == this) return true;
+    if (troop && troop != _lasetSelectMonsterTarget.Get()) {
+      ClearLastSelect();
+      // TODO(world/troops): only a troop that is neither gathering nor the player's own
+      _lasetSelectMonsterTarget = troop;
+      troop->SendMessage(8, {true, GetCastleId()});
+      SendEvent(9025, int64_t(0));
+    } else if (castle && castle != _lastSelectCastleTarget.Get()) {
+      ClearLastSelect();
+      _lastSelectCastleTarget = castle;
+      castle->SendMessage(int(Msg::SELECT_CASTLE), {true, GetCastleId()});
+    }
+  } else if (tempFrameCount % kTargetRayEvery == 0) {
+    ClearLastSelect();
+  }
+  if (LCastle* target = _lastSelectCastleTarget.Get()) {
+    const velk::Vector3 p = target->GetCurPosition();
+    midVector2 = {p.x, p.z};
+    SendEvent(9012, GetCastleId(), ScriptUnits(p.x), ScriptUnits(p.z), target->GetCastleId());
+  } else if (LActor* arm = _lasetSelectMonsterTarget.Get()) {
+    const velk::Vector3 p = arm->GetCurPosition();
+    midVector2 = {p.x, p.z};
+    // TODO(world/troops): the troop id of the marked LArm
+    SendEvent(9012, GetCastleId(), ScriptUnits(p.x), ScriptUnits(p.z), int64_t(arm->GetID()));
+  } else {
+    const velk::Vector2 server = GameUtility::ConverWorldToServerPos(lastDragingPos);
+    SendEvent(9012, GetCastleId(), ScriptUnits(server.x), ScriptUnits(server.y));
+  }
+  const bool far = (finger - lastTapDownPos).Magnitude() > kDragFlagPixels;
+  const bool untargeted = !_lastSelectCastleTarget && !_lasetSelectMonsterTarget;
+  SendEvent(9025, Flag(untargeted && far), GetCastleId());
+  return true;
+}
+
+bool LCastle::CheckSelectTarget(LActor*& troop, LCastle*& castle) {
+  troop = nullptr;
+  castle = nullptr;
+  ++tempFrameCount;
+  if (tempFrameCount % kTargetRayEvery != 0) return true;
+  // TODO(world/scene): BigWorldInputManager::Instance()->RayWorldGameActor(camera, tap, false,
+  // none) gives an LArm as troop, else an LCastle as castle
+  return troop || castle;
+}
+
+void LCastle::ClearLastSelect() {
+  if (LCastle* target = _lastSelectCastleTarget.Get(); target && target->GetIsEnable())
+    target->SendMessage(int(Msg::SELECT_CASTLE), {false, GetCastleId()});
+  if (LActor* arm = _lasetSelectMonsterTarget.Get(); arm && arm->GetIsEnable())
+    arm->SendMessage(8, {false});
+  _lastSelectCastleTarget.Reset();
+  _lasetSelectMonsterTarget.Reset();
+}
+
+void LCastle::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3 clickPoint) {
+  if (!_bPress) return;
+  if (isLongDrag) {
+    isLongDrag = false;
+    Send(Msg::Set_CanDelete, {true});
+    Send(Msg::SELECT_SELF_Long, {false});
+    SendEvent(9013, GetCastleId());
+    // TODO(world/scene): the ray kinds are WorldRayTarget::Terrian (2) and WorldActor (5)
+    const int kind = static_cast<int>(rayType);
+    if (kind == 2) {
+      SendEvent(9005, GetCastleId(), ScriptUnits(clickPoint.x), ScriptUnits(clickPoint.z));
+    } else if (kind == 5) {
+      if (auto* castle = velk::Cast<LCastle>(rayActor)) {
+        if (castle == this) return;
+        if (castle->bTransfer) {
+          if (LuaManager* lua = LuaManager::TryInstance())
+            lua->CallLuaFunc("showHintTip", {velk::LuaValue("bantotransfercastle")});
+        } else {
+          SendEvent(9008, GetCastleId(), castle->GetCastleId());
+        }
+        castle->SendMessage(int(Msg::SELECT_CASTLE), {false, GetCastleId()});
+      } else if (rayActor) {
+        // TODO(world/troops): the troop id of the LArm under the finger
+        SendEvent(9007, GetCastleId(), int64_t(rayActor->GetID()));
+      }
+    }
+    ClearLastSelect();
+  } else {
+    Send(Msg::SELECT_SELF_Long, {false});
+    const velk::Vector3 centre = GameUtility::GetScreenCenterToTerrainPos();
+    if ((centre - _pressCamCenter).SqrMagnitude() < kTapCentreSqrLimit)
+      SendEvent(9032, int64_t(GetCastleType()), Flag(GetIsSelf()), GetCastleId());
+  }
+  _bPress = false;
+}

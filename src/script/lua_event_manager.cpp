@@ -1,5 +1,7 @@
 #include "script/lua_event_manager.h"
 
+#include "engine/lua/lua_convert.h"
+#include "engine/lua/lua_runtime.h"
 #include "net/net_package.h"
 #include "script/lua_manager.h"
 
@@ -8,7 +10,24 @@ namespace {
 // A fresh look-up on every call finds a manager made anew after a script restart.
 LuaManager* Scripts() { return LuaManager::TryInstance(); }
 
+// A described value crosses as a copy held by the state, so it needs one.
+template <class T>
+velk::LuaValue ValueInState(const T& value) {
+  LuaManager* lua = Scripts();
+  velk::LuaRuntime* env = lua ? lua->Env() : nullptr;
+  lua_State* state = env ? env->State() : nullptr;
+  if (!state) return {};
+  velk::LuaConvert<T>::Push(state, value);
+  velk::LuaValue held = velk::LuaValue::FromStack(state, -1);
+  velk::lua_detail::Pop(state, 1);
+  return held;
+}
+
 }  // namespace
+
+velk::LuaValue LuaEventManager::ScriptValue(velk::Vector2 value) { return ValueInState(value); }
+
+velk::LuaValue LuaEventManager::ScriptValue(velk::Vector3 value) { return ValueInState(value); }
 
 void LuaEventManager::SendNetBytes(const NetReceivePackage& package) {
   if (LuaManager* lua = Scripts()) lua->FunHandleMsg()(package.Num, package.BytesData);

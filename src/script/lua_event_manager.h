@@ -13,6 +13,8 @@
 
 #include "core/framework/manager_base.h"
 #include "engine/lua/lua_value.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 
 struct NetReceivePackage;
 
@@ -24,6 +26,9 @@ class LuaEventManager : public ModuleManager<LuaEventManager> {
   void SendEventToLua(int32_t eventType, const std::vector<std::string>& param);
   void SendEventToLua(int32_t eventType, std::span<const uint8_t> bytes);
   void SendEventToLua(int32_t eventType, const velk::LuaValueList& param);
+  /// A vector as an element of an argument list for the scripts; nil while no script state runs.
+  static velk::LuaValue ScriptValue(velk::Vector2 value);
+  static velk::LuaValue ScriptValue(velk::Vector3 value);
   /// One to four signed 64-bit integers.
   template <std::integral... P>
   requires(sizeof...(P) >= 1 && sizeof...(P) <= 4) void SendEventToLua(int32_t eventType,

@@ -93,6 +93,14 @@ TEST_F(LuaManagerTest, EveryEventShapeReachesTheOneScriptFunction) {
   events.End();
 }
 
+TEST_F(LuaManagerTest, VectorsCrossInArgumentListsOnceAStateRuns) {
+  EXPECT_EQ(LuaEventManager::ScriptValue(velk::Vector2(1, 2)).GetKind(), velk::LuaValue::Kind::Nil);
+  LuaManager& lua = Started();
+  lua.Env()->SetGlobal("v2", LuaEventManager::ScriptValue(velk::Vector2(1, 2)));
+  lua.Env()->SetGlobal("v3", LuaEventManager::ScriptValue(velk::Vector3(1, 2, 3)));
+  EXPECT_EQ(lua.CallLuaFunc<float>("function() return v2.x + v2.y + v3.z end", {}), 6.0f);
+}
+
 TEST_F(LuaManagerTest, EventsBeforeTheEntryIsBoundAreLost) {
   LuaEventManager::Instance()->SendEventToLua(LuaEventKey::OnLoginSucceed);
   LuaManager& lua = Started();

@@ -5,14 +5,26 @@
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/texture.h"
+#include "engine/math/random.h"
+#include "script/lua_event_manager.h"
 #include "world/scene/camera/scene_camera_helper.h"
+#include "world/scene/camera/world_camera_helper.h"
 
 namespace {
+
+constexpr int kViewReportEvent = 9002;
+/// Stands in the place of the camera height in a faked report.
+constexpr int kRandomReportHeight = 100;
 
 /// The helper class of each mode; null for a mode without one.
 velk::Ref<SceneCameraHelper> MakeHelper(CamEnum camEnum) {
   switch (camEnum) {
-    // TODO(world/scene): make the helper class of each mode (table of modes and helpers)
+    case CamEnum::BIGWORLD:
+      return velk::MakeRef<WorldCameraHelper>();
+    case CamEnum::SmallWorld:
+      return velk::MakeRef<SmallWorldCameraHelper>();
+    // TODO(world/scene): the helpers of the home, city editor, side battle, guide, endless, card
+    // and shoot modes
     default:
       return nullptr;
   }
@@ -190,6 +202,15 @@ float CameraManager::GetCurCameraHeight() const {
   return camera ? camera->GetTransform()->GetLocalPosition().y : 0.0f;
 }
 
+WorldCameraHelper* CameraManager::GetWorldCamHelper() const {
+  return InWorldMode() ? dynamic_cast<WorldCameraHelper*>(_curSceneCameraHelper.Get()) : nullptr;
+}
+
+bool CameraManager::IsBeyoundServerMaxLayer() const {
+  const WorldCameraHelper* world = GetWorldCamHelper();
+  return world && world->IsBeyoundServerMaxLayer();
+}
+
 bool CameraManager::IsInViewRect(velk::Vector3 pos) const {
   return _curSceneCameraHelper && _curSceneCameraHelper->IsInCurViewPort(pos);
 }
@@ -220,7 +241,17 @@ bool CameraManager::IsOverLapAOIView(float x, float y, float w, float h) const {
 }
 
 void CameraManager::RequestRandomUpdateView(int num) {
-  // TODO(script): SendEventToLua(9002, random centre, random size, 100, IsBeyoundServerMaxLayer())
+  const velk::Vector2 center(float(velk::Random::Range(1, 480)),
+                             float(velk::Random::Range(1, 480)));
+  const velk::Vector2 size(float(velk::Random::Range(20, 480)),
+                           float(velk::Random::Range(20, 480)));
+  LuaEventManager* events = LuaEventManager::TryInstance();
+  if (!events) return;
+  events->SendEventToLua(
+      kViewReportEvent,
+      velk::LuaValueList{LuaEventManager::ScriptValue(center), LuaEventManager::ScriptValue(size),
+                         velk::LuaValue(kRandomReportHeight),
+                         velk::LuaValue(IsBeyoundServerMaxLayer())});
 }
 
 void CameraManager::OpenMixShadowMode() {

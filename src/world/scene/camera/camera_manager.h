@@ -26,6 +26,7 @@ class RenderTexture;
 }  // namespace velk
 
 class SceneCameraHelper;
+class WorldCameraHelper;
 struct CameraData;
 
 /// The play modes, numbered for the scripts.
@@ -93,6 +94,10 @@ class VELK_REFLECT CameraManager : public ModuleManager<CameraManager> {
   VELK_NATIVE float GetCurCameraFov() const;
   /// The current camera's local height.
   VELK_NATIVE float GetCurCameraHeight() const;
+  /// The current helper in the big or small world; null in other modes.
+  VELK_NATIVE WorldCameraHelper* GetWorldCamHelper() const;
+  /// In the worlds: the camera is in the server's highest band.
+  bool IsBeyoundServerMaxLayer() const;
   VELK_NATIVE bool IsInViewRect(velk::Vector3 pos) const;
   VELK_NATIVE bool IsInViewRect(velk::Vector2 pos) const;
   VELK_NATIVE bool IsInViewRect(const std::vector<velk::Vector2>& points) const;

@@ -1,0 +1,389 @@
+#include "world/scene/camera/world_camera_helper.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/defines/game_define.h"
+#include "core/events/event_manager.h"
+#include "engine/base/clock.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/light.h"
+#include "engine/gfx/texture.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "script/lua_data_interface.h"
+#include "script/lua_event_manager.h"
+#include "script/lua_manager.h"
+#include "world/map/config/map_config_manager.h"
+#include "world/scene/camera/camera_manager.h"
+
+namespace {
+
+constexpr int kViewReportEvent = 9002;
+constexpr int kCameraShownEvent = 9050;
+constexpr float kNearClipPlane = 3.0f;
+
+/// A float from the scripts' global configuration; the initial value while no scripts run.
+float ScriptFloat(const char* name, float initial) {
+  LuaManager* lua = LuaManager::TryInstance();
+  return lua ? lua->CallLuaFloatFunc(name, {}) : initial;
+}
+
+velk::Vector2 ScriptVector2(const char* name, velk::Vector2 initial) {
+  LuaManager* lua = LuaManager::TryInstance();
+  return lua ? lua->CallLuaVector2Func(name, {}) : initial;
+}
+
+WorldEnum CurWorldMode() {
+  const MapConfigManager* config = MapConfigManager::TryInstance();
+  return config ? config->GetCurWorldMode() : WorldEnum::BigWorld;
+}
+
+bool IsLastBand(int band, size_t heights) { return heights >= 2 && band == int(heights) - 2; }
+
+}  // namespace
+
+WorldCameraHelper::WorldCameraHelper() {
+  ViewScale = ScriptFloat("GlobalConfig.GetPreivewScale", ViewScale);
+  LodScale = ScriptFloat("GlobalConfig.GetLodScale", LodScale);
+  AOIFireScale = ScriptFloat("GlobalConfig.GetAOIFireScale", AOIFireScale);
+  PreviewFireScale = ScriptFloat("GlobalConfig.GetPreviewViewFireScale", PreviewFireScale);
+  _serverAOILayer =
+      LuaDataInterface::CallGlobalLuaFunction<std::vector<int32_t>>("GetServerAOILayer", {});
+  _zoomOutScale = ScriptFloat("GlobalConfig.GetZoomOutScale", _zoomOutScale);
+  _zoomInScale = ScriptFloat("GlobalConfig.GetZoomInScale", _zoomInScale);
+  if (const MapConfigManager* config = MapConfigManager::TryInstance())
+    DefaultCamHeight = config->GetDefaultCameraHeight();
+  MinAoiSize = ScriptVector2("GlobalConfig.GetAoiMinSize", MinAoiSize);
+  MinPreviewWidth = ScriptFloat("GlobalConfig.GetPreviewMinSize", MinPreviewWidth);
+  DefShadowScale = ScriptFloat("GlobalConfig.GetDefShadowScale", DefShadowScale);
+  _cameraCtrlHeight = ScriptFloat("GlobalConfig.GetDefaultCameraHeight", _cameraCtrlHeight);
+
+  velk::SceneObject* ground = velk::SceneObject::Create("VirtualTerrain");
+  velk::BoxCollider* box = ground->AddComponent<velk::BoxCollider>();
+  box->SetTrigger(true);
+  ground->SetLayer(velk::Layers::NameToLayer(GameDefine::TERRIAN_LAYER));
+  ground->KeepAcrossSceneLoads();
+  _virtualTerrainTran = ground->GetTransform();
+  _virtualTerrainBox = box;
+  const MapConfigManager* config = MapConfigManager::TryInstance();
+  const velk::Vector2 size = config ? config->GetClientFogWorldRealSize() : velk::Vector2();
+  const velk::Vector2 begin = config ? config->GetClientWorldBeginPos() : velk::Vector2();
+  ground->GetTransform()->SetLocalScale({size.x, 1.0f, size.y});
+  if (CurWorldMode() == WorldEnum::BigWorld) {
+    _checkeUpdateViewDataInterval =
+        ScriptFloat("GlobalConfig.GetUpdateViewCheckInterval", _checkeUpdateViewDataInterval);
+    ground->GetTransform()->SetPosition(
+        {begin.x + size.x * 0.5f, GameDefine::WholeWorldTerrainHeight, begin.y + size.y * 0.5f});
+  } else {
+    _checkeUpdateViewDataInterval = ScriptFloat("GlobalConfig.GetSmallWorldUpdateViewCheckInterval",
+                                                _checkeUpdateViewDataInterval);
+    ground->GetTransform()->SetPosition({begin.x, GameDefine::WholeWorldTerrainHeight, begin.y});
+  }
+
+  EventManager* bus = EventManager::Instance();
+  bus->AddListener(EEventType::CamDiveEvent, {this, &WorldCameraHelper::OnDiveLod});
+  bus->AddListener(EEventType::CamLongMoving, {this, &WorldCameraHelper::OnCamLongMoving});
+}
+
+WorldCameraHelper::~WorldCameraHelper() = default;
+
+void WorldCameraHelper::SetServerAOILayer(std::vector<int32_t> heights) {
+  _serverAOILayer = std::move(heights);
+}
+
+void WorldCameraHelper::LoadCamera() {
+  if (velk::SceneObject* root = velk::SceneObject::Find("camera")) {
+    if (velk::Transform* child = root->GetTransform()->Find("Main Camera"))
+      _camera = child->GetSceneObject()->GetComponent<velk::Camera>();
+  }
+  if (velk::Camera* camera = _camera.Get()) camera->SetNearClipPlane(kNearClipPlane);
+  // TODO(world/scene/control): make a SmallWorldCameraController or WorldCameraController with the
+  // camera
+  SceneCameraHelper::LoadCamera();
+  // TODO(engine/audio): enable the camera's audio listener component
+}
+
+void WorldCameraHelper::LoadMainLight() {
+  if (!_directLight) {
+    if (velk::SceneObject* object = velk::SceneObject::Find("MainLight")) {
+      if (velk::Light* light = object->GetComponent<velk::Light>()) {
+        light->renderMode = velk::LightRenderMode::ForcePixel;
+        _directLight = light;
+      }
+    }
+  }
+  // TODO(render): give the main light to the mixed-shadow feature as its main light
+  if (!_shadowAssistLight) {
+    velk::SceneObject* object = velk::SceneObject::Find("MainLight/ShadowAssistLight");
+    velk::Light* light = object ? object->GetComponent<velk::Light>() : nullptr;
+    if (light) {
+      light->renderMode = velk::LightRenderMode::ForceVertex;
+      _shadowAssistLight = light;
+    } else {
+      OpenDynamicShadowMode();
+    }
+  }
+  if (_shadowAssistLight) {
+    // TODO(render): give the assist light to the mixed-shadow feature as its dynamic light
+    OpenMixShadowMode();
+  }
+}
+
+void WorldCameraHelper::Enter() {
+  LoadMainLight();
+  SceneCameraHelper::Enter();
+  SceneCameraHelper::SetCameraVisible(true);
+}
+
+void WorldCameraHelper::Exit() {
+  SceneCameraHelper::SetCameraVisible(false);
+  if (cameraData) {
+    if (velk::Light* light = _directLight.Get()) light->GetSceneObject()->SetActive(false);
+  }
+  // TODO(world/scene/control): cameraController->StopCamera()
+}
+
+void WorldCameraHelper::SetCameraVisible(bool visible) {
+  bCameraVisible = visible;
+  SceneCameraHelper::SetCameraVisible(visible);
+  SetCameraVisibleImmediate(visible);
+}
+
+void WorldCameraHelper::SetCameraVisibleImmediate(bool visible) {
+  // TODO(render): ShadowMananger.SetShadowCameraVisible(visible)
+  if (LuaEventManager* events = LuaEventManager::TryInstance()) {
+    events->SendEventToLua(
+        kCameraShownEvent,
+        velk::LuaValueList{velk::LuaValue(velk::Ref<velk::Object>(_camera.Get())),
+                           velk::LuaValue(visible)});
+  }
+}
+
+void WorldCameraHelper::Destory() {
+  if (EventManager* bus = EventManager::TryInstance()) {
+    bus->RemoveListener(EEventType::CamDiveEvent, {this, &WorldCameraHelper::OnDiveLod});
+    bus->RemoveListener(EEventType::CamLongMoving, {this, &WorldCameraHelper::OnCamLongMoving});
+  }
+  SceneCameraHelper::Destory();
+  if (velk::Transform* ground = _virtualTerrainTran.Get()) ground->GetSceneObject()->Destroy();
+  CancelPreview();
+  _isPreivewing = false;
+  _virtualTerrainTran.Reset();
+  _virtualTerrainBox.Reset();
+}
+
+void WorldCameraHelper::Tick(float deltaTime) {
+  IsCameraChangeContorl = GetCameraPositon().y >= _cameraCtrlHeight;
+  SceneCameraHelper::Tick(deltaTime);
+  _lastCheckUpdateViewTime += deltaTime;
+  if (_lastCheckUpdateViewTime < _checkeUpdateViewDataInterval) return;
+  if (_lastAoiUpdateData.IsChecked || IsCameraQuickMove) return;
+  SendUpdateAoiUpdateView(_lastAoiUpdateData.Center, _lastAoiUpdateData.Size,
+                          _lastAoiUpdateData.Height, _isBeyoundServerMaxLayer, false);
+  _lastAoiUpdateData.IsChecked = true;
+  _lastCheckUpdateViewTime = 0.0f;
+}
+
+bool WorldCameraHelper::UpdateCameraViewArea() {
+  const bool changed = SceneCameraHelper::UpdateCameraViewArea();
+  if (changed && !IsCameraChangeContorl) AdjustPreviewPort();
+  return changed;
+}
+
+void WorldCameraHelper::OnDelayCameraViewChanged() { AdjustPreviewPort(); }
+
+void WorldCameraHelper::CalCameraViewArea() {
+  SceneCameraHelper::CalCameraViewArea();
+  // TODO(world/scene/control): cameraController->UpdateCameraFarPlane(FarPlaneDistance + 5)
+}
+
+void WorldCameraHelper::AdjustPreviewPort() {
+  if (IsIgnoreCheckUpdate || IsCameraQuickMove) return;
+  velk::Camera* camera = _camera.Get();
+  const float aspect = camera ? camera->GetAspect() : 1.0f;
+  MinPreviewSize = {MinPreviewWidth, aspect > 0.0f ? MinPreviewWidth / aspect : MinPreviewWidth};
+  EventManager* bus = EventManager::Instance();
+  if (IsOverViewPort(CurViewPort, PreviewPort, ViewScale, PreviewFireScale, false, MinPreviewSize))
+    bus->PostMessage(EEventType::CameraPreviewChange);
+  if (IsOverViewPort(CurViewPort, DefShadowPort, DefShadowScale, PreviewFireScale, false,
+                     MinPreviewSize))
+    bus->PostMessage(EEventType::DefShadowViewPortChange);
+  const bool aoiRebuilt =
+      IsOverViewPort(CurViewPort, LodPort, LodScale, AOIFireScale, false, MinAoiSize);
+  _isBeyoundServerMaxLayer = false;
+  const bool bandChanged = IsOverServerLayer();
+  if (IsLastBand(_lastSvAOILayer, _serverAOILayer.size())) _isBeyoundServerMaxLayer = true;
+  if (aoiRebuilt || bandChanged) RequestUpdateView();
+}
+
+bool WorldCameraHelper::IsOverViewPort(const ViewPort& innerView, ViewPort& outerView, float scale,
+                                       float offsetScale, bool isUseMaxSize,
+                                       velk::Vector2 minSize) const {
+  const velk::Vector2 inner = innerView.GetSize();
+  const velk::Vector2 outer = outerView.GetSize();
+  const float mx = (outer.x - inner.x) * 0.5f * offsetScale;
+  const float mz = (outer.y - inner.y) * 0.5f * offsetScale;
+  const velk::Vector2 drift = innerView.GetCenter() - outerView.GetCenter();
+  const bool moved = mx <= 0.0f || mz <= 0.0f || std::fabs(drift.x) > mx || std::fabs(drift.y) > mz;
+  const bool zoomed =
+      outer.x / inner.x >= _zoomOutScale * scale || outer.y / inner.y >= _zoomOutScale * scale;
+  if (!moved && !zoomed) return false;
+  outerView.SetCenter(innerView.GetCenter());
+  const velk::Vector2 scaled = inner * scale;
+  if (isUseMaxSize) {
+    const float m = std::max({minSize.x, minSize.y, scaled.x, scaled.y});
+    outerView.SetSize({m, m});
+  } else {
+    outerView.SetSize({std::max(minSize.x, scaled.x), std::max(minSize.y, scaled.y)});
+  }
+  return true;
+}
+
+int WorldCameraHelper::GetServerLayerByHeight(float height) const {
+  for (size_t i = 0; i + 1 < _serverAOILayer.size(); ++i) {
+    if (float(_serverAOILayer[i]) <= height && height < float(_serverAOILayer[i + 1]))
+      return int(i);
+  }
+  return 0;
+}
+
+bool WorldCameraHelper::IsOverServerLayer() {
+  if (!_camera) return false;
+  return IsOverServerLayer(GetCameraPositon().y);
+}
+
+bool WorldCameraHelper::IsOverServerLayer(float height) {
+  const int band = GetServerLayerByHeight(height);
+  if (band == _lastSvAOILayer) return false;
+  _lastSvAOILayer = band;
+  return true;
+}
+
+void WorldCameraHelper::RequestUpdateView() {
+  _lastAoiUpdateData = ConvertToAoiMsg(LodPort, GetCameraPositon().y);
+  _lastAoiUpdateData.IsChecked = false;
+}
+
+void WorldCameraHelper::SendUpdateAoiUpdateView(velk::Vector2 center, velk::Vector2 size,
+                                                float height, bool isByMaxLayer, bool isPreivew) {
+  LuaEventManager* events = LuaEventManager::TryInstance();
+  if (!events) return;
+  events->SendEventToLua(
+      kViewReportEvent,
+      velk::LuaValueList{LuaEventManager::ScriptValue(center), LuaEventManager::ScriptValue(size),
+                         velk::LuaValue(height), velk::LuaValue(isByMaxLayer),
+                         velk::LuaValue(isPreivew)});
+}
+
+UpdateViewData WorldCameraHelper::ConvertToAoiMsg(const ViewPort& viewPort, float Height) const {
+  UpdateViewData data;
+  data.Center = viewPort.GetCenter();
+  data.Size = viewPort.GetSize();
+  data.Height = Height;
+  return data;
+}
+
+void WorldCameraHelper::PreivewAoiView(velk::Vector2 center) {
+  SendUpdateAoiUpdateView(center, MinAoiSize, DefaultCamHeight, false, true);
+}
+
+void WorldCameraHelper::MoveBigWorldCamera(velk::Vector3 worldPos, bool isInstance,
+                                           bool isUseDefaultHeight) {
+  SceneCameraHelper::MoveBigWorldCamera(worldPos, isInstance, isUseDefaultHeight);
+  PreviewPort.SetCenter(CurViewPort.GetCenter());
+  PreviewPort.SetSize(CurViewPort.GetSize() * ViewScale);
+  DefShadowPort.SetCenter(CurViewPort.GetCenter());
+  DefShadowPort.SetSize(CurViewPort.GetSize() * DefShadowScale);
+}
+
+void WorldCameraHelper::OnDiveLod(IMessage* msg) {
+  // TODO(world/scene/control): ApplyDive(msg->TargetPos, msg->IsDive) for the LodDiveMsg
+}
+
+void WorldCameraHelper::OnCamLongMoving(IMessage* msg) {
+  // TODO(world/scene/control): ApplyLongMove(msg->IsMoving) for the LongMovMsg
+}
+
+void WorldCameraHelper::ForcedTick() {
+  _isForceCamerViewChangeAfterDive = true;
+  Tick(velk::Time::DeltaTime());
+  _isForceCamerViewChangeAfterDive = false;
+}
+
+void WorldCameraHelper::ApplyDive(velk::Vector3 targetPos, bool isDive) {
+  const bool ended = IsCameraQuickMove && !isDive;
+  IsCameraQuickMove = isDive;
+  if (isDive) {
+    const ViewPort target = CalViewPort(targetPos);
+    cameraDiveTargetPreviewPort.SetCenter(target.GetCenter());
+    cameraDiveTargetPreviewPort.SetSize(target.GetSize() * ViewScale);
+    EventManager::Instance()->PostMessage(EEventType::CameraPreviewChange);
+    ViewPort aoi;
+    IsOverViewPort(target, aoi, LodScale, AOIFireScale, false, MinAoiSize);
+    const bool lastBand = IsLastBand(GetServerLayerByHeight(targetPos.y), _serverAOILayer.size());
+    if (lastBand) aoi.SetSize(target.GetSize());
+    SendUpdateAoiUpdateView(aoi.GetCenter(), aoi.GetSize(), targetPos.y, lastBand, false);
+  } else {
+    cameraDiveTargetPreviewPort = PreviewPort;
+    CalCameraViewArea();
+    AdjustPreviewPort();
+  }
+  if (ended) ForcedTick();
+}
+
+void WorldCameraHelper::ApplyLongMove(bool isMoving) {
+  if (IsCameraQuickMove && !isMoving) {
+    _isForceCamerViewChangeAfterDive = true;
+    IsCameraQuickMove = false;
+    Tick(velk::Time::DeltaTime());
+    _isForceCamerViewChangeAfterDive = false;
+    return;
+  }
+  IsCameraQuickMove = isMoving;
+}
+
+velk::RenderTexture* WorldCameraHelper::Preview(velk::Vector3 worldPos, velk::Vector2Int resolution,
+                                                int cullingMask) {
+  velk::Camera* camera = _camera.Get();
+  if (!camera) return nullptr;
+  // TODO(world/scene/control): cameraController->StopMoveCamera()
+  // A second preview keeps the view that the first one saved and gives its texture back.
+  if (!_isPreivewing) {
+    _originPos = {CurViewPort.GetCenter().x, GetCameraPositon().y, CurViewPort.GetCenter().y};
+    _originMask = camera->GetCullingMask();
+  }
+  _isPreivewing = true;
+  MoveBigWorldCamera(worldPos, true, false);
+  camera->SetCullingMask(static_cast<uint32_t>(cullingMask));
+  ClearCamera(camera);
+  // TODO(render): unregister the camera's UI-overlay registration component from the base cameras
+  if (_previewTexture) velk::RenderTexture::ReleaseTemporary(_previewTexture.Get());
+  _previewTexture =
+      velk::RenderTexture::GetTemporary(std::max(1, resolution.x), std::max(1, resolution.y), 0);
+  camera->SetTargetTexture(_previewTexture.Get());
+  camera->Render();
+  return _previewTexture.Get();
+}
+
+void WorldCameraHelper::CancelPreview() {
+  if (!_isPreivewing) return;
+  velk::Camera* camera = _camera.Get();
+  if (_previewTexture) velk::RenderTexture::ReleaseTemporary(_previewTexture.Get());
+  _previewTexture.Reset();
+  if (camera) {
+    camera->SetTargetTexture(nullptr);
+    camera->SetCullingMask(_originMask);
+  }
+  MoveBigWorldCamera(_originPos, true, false);
+  // TODO(render): register the camera's UI-overlay registration component again
+  _isPreivewing = false;
+}
+
+void SmallWorldCameraHelper::LoadCamera() {
+  WorldCameraHelper::LoadCamera();
+  SetCameraPositon(velk::Vector3::Zero());
+  // TODO(render): KSmallWorldWarFogRenderHelper.Init(camera)
+}

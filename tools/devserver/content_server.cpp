@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -127,20 +128,58 @@ http::response<http::string_body> Answer(const std::filesystem::path& root,
 
 struct ContentServer::State {
   std::filesystem::path root;
+  mutable std::mutex mutex;
+  std::string cutSuffix;
+  uint64_t cutBytes = 0;
+  std::vector<std::string> ranges;
+
+  /// Records a GET; true (once) when its answer is to be cut.
+  bool Observe(const http::request<http::string_body>& request) {
+    if (request.method() != http::verb::get) return false;
+    std::lock_guard lock(mutex);
+    if (auto range = request.find(http::field::range); range != request.end()) {
+      ranges.emplace_back(range->value());
+    }
+    const std::string_view target = request.target();
+    if (cutSuffix.empty() || !target.ends_with(cutSuffix)) return false;
+    cutSuffix.clear();
+    return true;
+  }
 };
+
+void ContentServer::CutOnce(std::string suffix, uint64_t bytes) {
+  std::lock_guard lock(_state->mutex);
+  _state->cutSuffix = std::move(suffix);
+  _state->cutBytes = bytes;
+}
+
+std::vector<std::string> ContentServer::RangesAsked() const {
+  std::lock_guard lock(_state->mutex);
+  return _state->ranges;
+}
 
 ContentServer::ContentServer(std::string root, uint16_t port) : _state(std::make_unique<State>()) {
   _state->root = std::filesystem::path(std::move(root));
-  const std::filesystem::path treeRoot = _state->root;
-  _threads.Listen(port, [treeRoot](tcp::socket& socket) {
+  State* state = _state.get();
+  _threads.Listen(port, [state](tcp::socket& socket) {
     boost::beast::flat_buffer buffer;
     boost::system::error_code error;
     for (;;) {
       http::request<http::string_body> request;
       http::read(socket, buffer, request, error);
       if (error) return;
-      auto response = Answer(treeRoot, request);
+      const bool cut = state->Observe(request);
+      auto response = Answer(state->root, request);
       const bool head = request.method() == http::verb::head;
+      if (cut && response.body().size() > state->cutBytes) {
+        // The headers promise the whole body; the connection ends part way through it.
+        http::response_serializer<http::string_body> serializer(response);
+        http::write_header(socket, serializer, error);
+        if (!error) {
+          asio::write(socket, asio::buffer(response.body().data(), state->cutBytes), error);
+        }
+        return;
+      }
       if (head) {
         http::response_serializer<http::string_body> serializer(response);
         serializer.split(true);

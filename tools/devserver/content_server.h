@@ -1,11 +1,13 @@
 // Serves the content server's tree (as `velk-content` writes it) over plain HTTP on loopback:
 // GET and HEAD of static files, with single byte ranges answered as 206 so that cut downloads can
-// resume. Paths that leave the tree are refused.
+// resume. Paths that leave the tree are refused. A download can be cut once on purpose, to show a
+// client resuming it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devserver/server_threads.h"
 
@@ -16,6 +18,12 @@ class ContentServer : public LoopbackServer {
   /// Listens on 127.0.0.1:`port` (0: an ephemeral port) and serves files under `root`.
   ContentServer(std::string root, uint16_t port = 0);
   ~ContentServer();
+
+  /// The next GET of a file whose path ends with `suffix` sends its headers and only `bytes` of
+  /// its body, then closes the connection.
+  void CutOnce(std::string suffix, uint64_t bytes);
+  /// The "Range" headers of the GET requests answered so far, in order.
+  std::vector<std::string> RangesAsked() const;
 
  private:
   struct State;

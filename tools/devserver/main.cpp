@@ -4,7 +4,10 @@
 // standard input closes.
 //
 //   velk-devserver --content-root DIR [--content-port N] [--game-port N] [--chat-port N]
-//                  [--exit-with-stdin]
+//                  [--cut-once SUFFIX:BYTES] [--exit-with-stdin]
+//
+// --cut-once ends the first download of a file whose path ends with SUFFIX after BYTES bytes of
+// its body, so that a client shows how it resumes.
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,6 +30,8 @@ struct Options {
   uint16_t gamePort = 0;
   uint16_t chatPort = 0;
   bool exitWithStdin = false;
+  std::string cutSuffix;
+  uint64_t cutBytes = 0;
 };
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -48,6 +53,17 @@ std::optional<Options> Parse(int argc, char** argv) {
     std::optional<uint16_t> parsed;
     if (flag == "--content-root") {
       options.contentRoot = value;
+      continue;
+    }
+    if (flag == "--cut-once") {
+      const std::string text = value;
+      const size_t colon = text.rfind(':');
+      if (colon == std::string::npos || colon == 0) return std::nullopt;
+      char* end = nullptr;
+      const unsigned long long bytes = std::strtoull(text.c_str() + colon + 1, &end, 10);
+      if (*end != '\0' || end == text.c_str() + colon + 1) return std::nullopt;
+      options.cutSuffix = text.substr(0, colon);
+      options.cutBytes = bytes;
       continue;
     }
     parsed = port();
@@ -72,7 +88,7 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: velk-devserver --content-root DIR [--content-port N] [--game-port N] "
-                 "[--chat-port N] [--exit-with-stdin]\n");
+                 "[--chat-port N] [--cut-once SUFFIX:BYTES] [--exit-with-stdin]\n");
     return 2;
   }
   sigset_t stopSignals;
@@ -85,6 +101,7 @@ int main(int argc, char** argv) {
     devserver::GameHandlers handlers;
     devserver::RegisterSampleHandlers(handlers);
     devserver::ContentServer content(options->contentRoot, options->contentPort);
+    if (!options->cutSuffix.empty()) content.CutOnce(options->cutSuffix, options->cutBytes);
     devserver::GameServer game(std::move(handlers), options->gamePort);
     devserver::ChatServer chat(options->chatPort);
     std::printf("content %u\ngame %u\nchat %u\n", unsigned(content.Port()), unsigned(game.Port()),

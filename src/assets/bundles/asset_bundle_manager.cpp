@@ -89,16 +89,12 @@ velk::Routine AssetBundleManager::InitializeAsync() {
   }
   co_yield ResManager::Instance()->WarmUpResourceShaderProgressive("__res_svc", kWarmUpEachFrame);
   co_yield velk::NextFrame{};
-  // Content without a shader bundle or a pipeline asset keeps the engine's own.
-  const bool shaderBundle = CheckAssetExist(ResDefine::ShaderManifestPath);
-  if (shaderBundle) co_yield ResManager::Instance()->LoadAllShaderProgressive(kWarmUpEachFrame);
+  co_yield ResManager::Instance()->LoadAllShaderProgressive(kWarmUpEachFrame);
   // TODO(sdk): CrashReportIns::SetCrashReportAppVersion(GetLocalResourceVersion())
   co_yield velk::NextFrame{};
   TextSettingsLoader::LoadAsset();
   bInit = true;
-  if (CheckAssetExist(ResDefine::PipelineAssetPath)) {
-    ResManager::Instance()->LoadPipelineAsset(ResDefine::PipelineAssetPath);
-  }
+  ResManager::Instance()->LoadPipelineAsset(ResDefine::PipelineAssetPath);
 }
 
 const Patch::PatchElement* AssetBundleManager::Lookup(const Patch::PatchManifest& manifest,

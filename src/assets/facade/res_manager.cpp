@@ -239,8 +239,21 @@ void ResManager::AsynLoadShader(const std::string& shaderName, LoadCallback shad
   reference->LoadAssetAsync(assetName);
 }
 
+namespace {
+
+/// Content without a shader bundle or a pipeline asset keeps the engine's own; loading what no
+/// manifest lists would only log a failure.
+bool ContentHas(const std::string& path) {
+  if (!IsBundleMode() || AssetSystem::CheckAssetExist(path)) return true;
+  Logger::Log("the content has no " + path + "; the engine's own is kept");
+  return false;
+}
+
+}  // namespace
+
 void ResManager::loadAllShader() {
-  if (IsBundleMode()) WarmUPAllShader(ResDefine::ShaderManifestPath, "__ab_svc");
+  if (!IsBundleMode() || !ContentHas(ResDefine::ShaderManifestPath)) return;
+  WarmUPAllShader(ResDefine::ShaderManifestPath, "__ab_svc");
 }
 
 void ResManager::WarmUPAllShader(const std::string& shaderPath,
@@ -256,7 +269,7 @@ void ResManager::WarmUPAllShader(const std::string& shaderPath,
 }
 
 velk::Routine ResManager::LoadAllShaderProgressive(int32_t eachNum) {
-  if (!IsBundleMode()) co_return;
+  if (!IsBundleMode() || !ContentHas(ResDefine::ShaderManifestPath)) co_return;
   co_yield WarmUpAllShaderProgressive(ResDefine::ShaderManifestPath, "__ab_svc", eachNum);
 }
 
@@ -297,6 +310,8 @@ velk::Routine ResManager::WarmUpResourceShaderProgressive(std::string resSvcPath
 
 void ResManager::LoadPipelineAsset(const std::string& assetPath) {
   if (_pipelineAsset) _pipelineAsset->Release();
+  _pipelineAsset = nullptr;
+  if (!ContentHas(assetPath)) return;
   _pipelineAsset =
       AsyncLoadAsset(assetPath, LoadCallback::Closure(this, [assetPath](velk::Object* obj) {
                        if (auto* pipeline = As<velk::RenderPipelineAsset>(obj)) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "assets/system/asset_operation_handle.h"
+#include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
 #include "engine/base/log.h"
 #include "engine/content/data_asset.h"
@@ -11,11 +11,11 @@
 
 namespace {
 
+/// The configuration object of a loaded data asset (or the object itself).
 template <class T>
-T* LoadedValue(Velk::Res::AssetOperationHandle* handle) {
-  if (!handle || !handle->IsValid()) return nullptr;
-  auto* asset = velk::Cast<velk::DataAsset>(handle->AssetObject());
-  return asset ? asset->ValueAs<T>() : nullptr;
+T* LoadedValue(velk::Object* loaded) {
+  if (auto* asset = velk::Cast<velk::DataAsset>(loaded)) return asset->ValueAs<T>();
+  return velk::Cast<T>(loaded);
 }
 
 }  // namespace
@@ -29,24 +29,22 @@ void ArmConfigManager::Init(LoadedCallback callBack) {
   _roleDone = false;
   if (lodRef) lodRef->Release();
   if (roleRef) roleRef->Release();
-  lodRef = velk::MakeRef<Velk::Res::AssetReference>(
-      FormConfigPath,
-      Velk::Res::AssetReference::Completion(this, &ArmConfigManager::OnFormationLoaded));
-  roleRef = velk::MakeRef<Velk::Res::AssetReference>(
-      RoleConfigPath, Velk::Res::AssetReference::Completion(this, &ArmConfigManager::OnRoleLoaded));
-  lodRef->LoadAssetAsync();
-  roleRef->LoadAssetAsync();
+  ResManager* resources = ResManager::Instance();
+  lodRef = resources->AsyncLoadAsset(
+      FormConfigPath, ResManager::LoadCallback(this, &ArmConfigManager::OnFormationLoaded));
+  roleRef = resources->AsyncLoadAsset(
+      RoleConfigPath, ResManager::LoadCallback(this, &ArmConfigManager::OnRoleLoaded));
 }
 
-void ArmConfigManager::OnFormationLoaded(Velk::Res::AssetOperationHandle* handle) {
+void ArmConfigManager::OnFormationLoaded(velk::Object* loaded) {
   _formationDone = true;
-  IndexFormationConfig(LoadedValue<FormationNewConfig>(handle));
+  IndexFormationConfig(LoadedValue<FormationNewConfig>(loaded));
   CheckLoadFinish();
 }
 
-void ArmConfigManager::OnRoleLoaded(Velk::Res::AssetOperationHandle* handle) {
+void ArmConfigManager::OnRoleLoaded(velk::Object* loaded) {
   _roleDone = true;
-  IndexRoleGameDatas(LoadedValue<RoleGameDatas>(handle));
+  IndexRoleGameDatas(LoadedValue<RoleGameDatas>(loaded));
   CheckLoadFinish();
 }
 

@@ -18,7 +18,6 @@
 
 namespace Velk::Res {
 class AssetReference;
-class AssetOperationHandle;
 }  // namespace Velk::Res
 
 class VELK_REFLECT ArmConfigManager : public ManagerBase<ArmConfigManager> {
@@ -56,8 +55,8 @@ class VELK_REFLECT ArmConfigManager : public ManagerBase<ArmConfigManager> {
   ArmConfigManager();
   ~ArmConfigManager() override;
 
-  void OnFormationLoaded(Velk::Res::AssetOperationHandle* handle);
-  void OnRoleLoaded(Velk::Res::AssetOperationHandle* handle);
+  void OnFormationLoaded(velk::Object* loaded);
+  void OnRoleLoaded(velk::Object* loaded);
   void CheckLoadFinish();
   const AnimRat* FindRat(int32_t roleID, AnimType animType) const;
   void ReleaseAll();

@@ -1,0 +1,96 @@
+// One block of soldiers inside a render arm: the soldiers of one formation id standing on one
+// anchor of the arm's stand group, or the arm's weapon, which trails behind it. The group makes its
+// soldiers from the formation at the arm's detail level, moves and turns them with the arm, passes
+// animation and fight commands to them and ticks them. Groups are pooled by the arm manager; the
+// soldiers are lent by the soldier manager's pools.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/pool/pool_base.h"
+#include "engine/math/bounds.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/reflect/macros.h"
+#include "world/troops/arm/arm_config.h"
+#include "world/troops/arm/arm_type.h"
+#include "world/troops/soldier/anim_type.h"
+
+class IMessage;
+class RArm;
+class Soldier;
+
+class VELK_REFLECT RArmGroup : public IPoolElement {
+ public:
+  RArmGroup();
+  ~RArmGroup() override;
+
+  void Init(RArm* rarm, FormationNewData* formatData, int32_t grtoupId);
+  void SetInitPos(velk::Vector3 pos, velk::Vector2 offect);
+  void InitFollowPos(velk::Vector3 pos);
+  void SetDir(velk::Vector3 dir) { moveDir = dir; }
+  void SetMoveParentPos(velk::Vector3 pos);
+  void SetFollowPos(velk::Vector3 pos, bool force);
+  velk::Vector3 GetCurrPos() const { return currPos; }
+  /// Where the group should stand, seen from where it stands.
+  velk::Vector3 GetMidDir() const;
+
+  void ChangeSoldierShow(bool ischange) { isDynamicGroup = ischange; }
+  void SpwanSoldiers(int64_t armid, Format foramt, int32_t layer, bool isMySelf,
+                     VELK_REF float& height);
+  /// Widens `bounds` with the stand of every soldier of the formation at that level.
+  void CalculateBound(Format foramt, VELK_REF velk::Bounds& bounds) const;
+  float GetFormatRadius() const;
+
+  void PlayAnimByStage();
+  void PlayArmyAnimation(AnimType aType);
+  void PlayAllSoldierDeath();
+  void SetArmPlayTimesIdle();
+  void SetArmyAnimSpeed();
+
+  void SetFightEnemyUid(int64_t uid, bool changeSoldier);
+  int64_t GetTargetEnemyUid() const { return fightTargetUId; }
+  void SetToAttack(bool isAttack);
+  void SetToFollow(bool isFollow);
+  void SetFightTick() { needTickFight = true; }
+
+  void Tick(float deltaTime);
+  void TickSoldier(float deltaTime);
+  void Update() {}
+  void OnChangeSoldierLod(int32_t lod, int32_t roleID) {}
+
+  VELK_NATIVE const std::vector<velk::Weak<Soldier>>& GetSoldier() const { return _soldier; }
+  bool CheckHaveSoldierType(int32_t type) const;
+
+  void DeleteSoldierTime(float time);
+  /// Deletes the soldiers (fading over `time` when above 0) and goes back to the group pool.
+  void Disable(float time);
+  void Destroy() override;
+
+  VELK_NATIVE void OnGameQualityChange(IMessage* msg);
+
+  VELK_NATIVE RArm* GetArm() const;
+  VELK_NATIVE FormationNewData* GetFormatData() const { return formatData.Get(); }
+  VELK_NATIVE int32_t GetGroupId() const { return groupId; }
+  VELK_NATIVE bool IsDynamicGroup() const { return isDynamicGroup; }
+  VELK_NATIVE bool NeedTickFight() const { return needTickFight; }
+
+  velk::Vector3 offectPos;
+  velk::Vector3 currPos;
+  velk::Vector3 moveDir;
+  bool isUpdatePos = false;
+  bool isFollow = false;
+  /// Distance along the arm's direction at which a following group stands; negative is behind.
+  int32_t delay = -3;
+
+ private:
+  velk::Weak<RArm> rarm;
+  velk::Ref<FormationNewData> formatData;
+  int32_t groupId = 0;
+  // Lent by the soldier manager, which owns them.
+  std::vector<velk::Weak<Soldier>> _soldier;
+  bool isDynamicGroup = false;
+  int64_t fightTargetUId = -1;
+  bool needTickFight = false;
+};

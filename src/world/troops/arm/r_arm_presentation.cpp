@@ -1,0 +1,225 @@
+// The render arm's sounds, touch collider, castle collision arena and move effect.
+#include <algorithm>
+
+#include "assets/system/asset_operation_handle.h"
+#include "assets/system/asset_reference.h"
+#include "core/defines/game_define.h"
+#include "engine/base/log.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/renderer.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "world/troops/arm/arm_config_manager.h"
+#include "world/troops/arm/arm_manager.h"
+#include "world/troops/arm/l_arm.h"
+#include "world/troops/arm/r_arm.h"
+#include "world/troops/arm/r_arm_group.h"
+
+namespace {
+
+using ArmRState = GameDefine::ArmRState;
+
+constexpr float kFlatSize = 0.00001f;
+constexpr float kMinBoxSide = 3.0f;
+constexpr float kMinMoveSpeed = 0.1f;
+constexpr int32_t kFlyingSoldierType = 14;
+const velk::Vector3 kArenaRaise{0.0f, 0.1f, 0.0f};
+
+}  // namespace
+
+void RArm::CheckPlayBattleSound() {
+  if (!isInitSoldier) return;
+  if (_curRState != ArmRState::IN_FIGHT && _curRState != ArmRState::FightMove) {
+    CloseAllBattleSound();
+    return;
+  }
+  // TODO(world/troops/soldier): for each soldier of each group, key = its role id: an Infantry
+  // (Type 1) in FightMove releases the key's sound and ends the walk; a key already playing or
+  // ArmManager::IsShowAudio() false passes it; SkillConfigManager::GetRoleAttackSound(key) (battle)
+  // starts EffectAudioManager::SpwanPersistentEffectAudio(War, path, 0, null, true), attached to
+  // the target at the origin (ArmyAudioSource()->SetRoot) and stored in playingFightSound
+}
+
+void RArm::CloseAllBattleSound() {
+  // TODO(battle): EffectAudioManager::ReleasePersistentEffectAudio(actor, true) for each entry
+  playingFightSound.clear();
+}
+
+void RArm::CheckPlayRunSound() {
+  if (!isInitSoldier) return;
+  if (_curRState == ArmRState::IDLE || _curRState == ArmRState::IN_FIGHT) {
+    CloseAllRunSound();
+    return;
+  }
+  if (!ArmManager::Instance()->IsShowAudio()) return;
+  // TODO(world/troops/soldier): for each soldier of each group, key = its role id, not yet in
+  // playingRunSound and with a SkillConfigManager::GetRoleRunSound(key) (battle): start
+  // EffectAudioManager::SpwanPersistentEffectAudio(March, path, 0, null, true), attach, store
+}
+
+void RArm::CloseAllRunSound() {
+  // TODO(battle): EffectAudioManager::ReleasePersistentEffectAudio(actor, true) for each entry
+  playingRunSound.clear();
+}
+
+bool RArm::CheckBoxShow() const {
+  const LArm* arm = _lArm();
+  return !bShowCollisionArena && !(arm && arm->_isStealth);
+}
+
+void RArm::RushBoxSize() {
+  velk::BoxCollider* collider = _boxCollider.Get();
+  const LArm* arm = _lArm();
+  if (!collider || !arm) return;
+  if (arm->formatGroupId > 0) {
+    FormationGroupData* group = ArmConfigManager::Instance()->GetStandGroup(arm->formatGroupId);
+    if (!group) return;
+    velk::Vector3 center = group->boxColliderOffect;
+    velk::Vector3 size = group->boxColliderSize;
+    if (currFormat == Format::Lodest) {
+      center = group->boxColliderLodestOffect;
+      size = group->boxColliderLodestSize;
+    } else if (currFormat == Format::Lod) {
+      center = group->boxColliderLodOffect;
+      size = group->boxColliderLodSize;
+    }
+    if (size.y <= kFlatSize) {
+      size.y = _bounds.Size().y;
+      center.y = size.y * 0.5f;
+    }
+    collider->SetCenter(center);
+    collider->SetSize(size);
+  }
+  if (collider->GetSize().x < kFlatSize && currFormat != Format::Lodest) {
+    const velk::Vector3 bounds = _bounds.Size();
+    const velk::Vector3 size{std::max(kMinBoxSide, bounds.x), bounds.y,
+                             std::max(kMinBoxSide, bounds.z)};
+    velk::Vector3 center = collider->GetCenter();
+    center.y = size.y * 0.5f;
+    collider->SetSize(size);
+    collider->SetCenter(center);
+  }
+}
+
+void RArm::ShowCastleCollisionArena(bool visible) {
+  bShowCollisionArena = visible;
+  LArm* arm = _lArm();
+  if (!arm) return;
+  int32_t scale = 0;
+  std::string arenaPath;
+  ArmManager::Instance()->GetPlaceArmArena(arm->luaArmType, 0, scale, arenaPath);
+  if (velk::BoxCollider* collider = _boxCollider.Get()) collider->SetEnabled(CheckBoxShow());
+  if (scale == 0) return;
+  velk::Transform* arena = castleArena.Get();
+  if (!visible) {
+    if (arena) {
+      arena->SetLocalScale(velk::Vector3::Zero());
+      arm->collisionSize = 0.0f;
+    }
+    return;
+  }
+  if (!arena) {
+    const std::string key = GameDefine::CASTLEARENA_PATH;
+    if (auto held = _releaseRef.find(key); held != _releaseRef.end()) {
+      if (held->second) held->second->Release();
+      _releaseRef.erase(held);
+    }
+    _pendingArenaScale = float(scale);
+    auto reference = velk::MakeRef<Velk::Res::AssetReference>(
+        key, Velk::Res::AssetReference::Completion(this, &RArm::OnArenaLoaded));
+    _releaseRef[key] = reference;
+    reference->LoadAssetAsync();
+    return;
+  }
+  ApplyArenaScale(float(scale));
+}
+
+void RArm::ApplyArenaScale(float scale) {
+  LArm* arm = _lArm();
+  velk::Transform* arena = castleArena.Get();
+  if (!arm || !arena) return;
+  arena->SetLocalScale(velk::Vector3::One() * scale * (arm->isShowSolider ? 1.0f : 0.0f));
+  arm->collisionSize = scale;
+}
+
+void RArm::OnArenaLoaded(Velk::Res::AssetOperationHandle* handle) {
+  if (!bShowCollisionArena) return;
+  // One arena per arm: a second load that finishes finds the first one in place.
+  if (castleArena) return;
+  if (!handle || !handle->IsAssetVaild()) {
+    velk::LogError("RArm: {} did not load", GameDefine::CASTLEARENA_PATH);
+    return;
+  }
+  velk::SceneObject* instance = handle->InstantiateObject();
+  velk::Transform* root = Root();
+  if (!instance) {
+    velk::LogError("RArm: {} is not a model", GameDefine::CASTLEARENA_PATH);
+    return;
+  }
+  if (!root) {
+    instance->Destroy();
+    return;
+  }
+  velk::Transform* arena = instance->GetTransform();
+  arena->SetParent(root, false);
+  arena->SetLocalPosition(GameDefine::CITY_OFFSET_View + kArenaRaise);
+  castleArena = arena;
+  ApplyArenaScale(_pendingArenaScale);
+  ShowCollisionState(true);
+  _releaseGameObjs[GameDefine::CASTLEARENA_PATH] = instance;
+}
+
+void RArm::ShowCollisionState(bool vaild) {
+  velk::Transform* arena = castleArena.Get();
+  if (!arena) return;
+  auto* renderer = arena->GetSceneObject()->GetComponentInChildren<velk::MeshRenderer>(true);
+  instancRenderer = renderer;
+  if (!renderer) return;
+  if (!arenaMPB) arenaMPB = velk::MakeRef<velk::MaterialPropertyBlock>();
+  renderer->GetPropertyBlock(*arenaMPB);
+  const float v = vaild ? 1.0f : 0.0f;
+  arenaMPB->SetColor("_Color", velk::Color(1.0f, v, v, 1.0f));
+  renderer->SetPropertyBlock(arenaMPB.Get());
+}
+
+void RArm::ShowMoveEffect() {
+  const LArm* arm = _lArm();
+  if (!arm || arm->AType == ArmType::NEWCITYHUMEN) return;
+  if (arm->Speed < kMinMoveSpeed || currFormat == Format::Disable || arm->_isStealth) return;
+  bool walksOnGround = false;
+  for (const auto& data : formatData) {
+    if (!data) continue;
+    for (const PositionNewParam& stand : data->PositionParams)
+      walksOnGround = walksOnGround || stand.soldierData.TypeId != kFlyingSoldierType;
+  }
+  if (!walksOnGround) return;
+  if (arm->AType == ArmType::MONSTER && !arm->isInFighting) return;
+  // TODO(world/troops/effect): ArmEffectManager::Instance()->ShowArmEffect(ArmId, MoveEffect,
+  // _curMoveEffectPath, 1.0f, {})
+}
+
+void RArm::ReceiveMoveEffect() {
+  // TODO(world/troops/effect): ArmEffectManager::Instance()->Reveive(ArmId, _curMoveEffectPath,
+  // false)
+}
+
+void RArm::ChangeMoveEffect(const std::string& path) {
+  if (path.empty() || path == _curMoveEffectPath) return;
+  ReceiveMoveEffect();
+  _curMoveEffectPath = path;
+  ShowMoveEffect();
+}
+
+void RArm::RushBoxSizeUnlessDisabled() {
+  if (!_boxCollider) return;
+  if (currFormat == Format::Disable) {
+    EmptyBox();
+    return;
+  }
+  RArm::RushBoxSize();
+}
+
+void RArm::EmptyBox() {
+  if (velk::BoxCollider* collider = _boxCollider.Get()) collider->SetSize(velk::Vector3::Zero());
+}

@@ -1,0 +1,82 @@
+#include "world/troops/arm/r_player_arm.h"
+
+#include "world/troops/arm/arm_manager.h"
+#include "world/troops/arm/arm_message.h"
+#include "world/troops/arm/l_arm.h"
+#include "world/troops/arm/r_arm_group.h"
+
+namespace {
+
+constexpr float kFollowEnemySqrDistance = 0.2f * 0.2f;
+
+}  // namespace
+
+void RPlayerArm::TransformLodChange() {
+  const Format level = PendingLevel();
+  if (level == currFormat) return;
+  if (level == Format::Disable) {
+    DropToDisable();
+    InitSoldier();
+    return;
+  }
+  currFormat = level;
+  ChangeFormation();
+  HideLodObj();
+}
+
+void RPlayerArm::InitSoldierEnd() {
+  RArm::InitSoldierEnd();
+  ShowLodObj();
+}
+
+void RPlayerArm::ShowLodObj() {
+  if (currFormat != Format::Disable || isShowLodObj) return;
+  // TODO(world/troops/effect): ArmEffectManager::Instance()->ShowArmEffect(GetArmId(), ArmLodObj,
+  // ArmManager::Instance()->_lodModelPath, 1.0f, {})
+  isShowLodObj = true;
+}
+
+void RPlayerArm::HideLodObj() {
+  if (!isShowLodObj) return;
+  // TODO(world/troops/effect): ArmEffectManager::Instance()->Reveive(GetArmId(),
+  // ArmManager::Instance()->_lodModelPath, false)
+  isShowLodObj = false;
+}
+
+void RPlayerArm::RushBoxSize() { RushBoxSizeUnlessDisabled(); }
+
+void RPlayerArm::SetStealth() {
+  RArm::SetStealth();
+  HideLodObj();
+}
+
+void RPlayerArm::GoToWalk() {
+  RArm::GoToWalk();
+  ShowMoveEffect();
+}
+
+void RPlayerArm::GotoFightMove() {
+  SetMoveFollow();
+  RArm::GotoFightMove();
+  ShowMoveEffect();
+}
+
+void RPlayerArm::SetMoveFollow() {
+  const LArm* arm = _lArm();
+  if (!arm) return;
+  // TODO(world/actors): enemyPos = FightManager::Instance()->GetEnmyPos(GetArmId())
+  const velk::Vector3 enemyPos = velk::Vector3::Zero();
+  const bool follow = (arm->GetEndPos() - enemyPos).SqrMagnitude() < kFollowEnemySqrDistance;
+  for (const auto& group : groupList)
+    if (group) group->SetToFollow(follow);
+}
+
+void RPlayerArm::OnReceiveMsg(int message, const ActorMsgParams& ps) {
+  RArm::OnReceiveMsg(message, ps);
+  if (ArmMessage::IsRebuild(message)) RebuildSoldiers();
+}
+
+void RPlayerArm::Disable() {
+  RArm::Disable();
+  isShowLodObj = false;
+}

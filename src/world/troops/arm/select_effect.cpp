@@ -1,0 +1,160 @@
+#include "world/troops/arm/select_effect.h"
+
+#include "assets/system/asset_operation_handle.h"
+#include "assets/system/asset_reference.h"
+#include "core/time/timer_system.h"
+#include "core/utility/game_utility.h"
+#include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "engine/tween/tween.h"
+#include "world/troops/arm/actor_select_effect_manager.h"
+
+namespace {
+
+constexpr float kAutoCloseSeconds = 2.0f;
+const velk::Vector3 kRaise{0.0f, 0.05f, 0.0f};
+
+bool IsFriendKind(SelectType type) { return int32_t(type) >= 9 && int32_t(type) <= 14; }
+
+}  // namespace
+
+SelectEffect::SelectEffect(std::string path, SelectType type) : path(std::move(path)), type(type) {}
+
+SelectEffect::~SelectEffect() = default;
+
+velk::SceneObject* SelectEffect::Root() const { return root.Get(); }
+
+void SelectEffect::Load() {
+  if (root) return;
+  root = velk::SceneObject::Create("selectType");
+  assetRef = velk::MakeRef<Velk::Res::AssetReference>(
+      path, Velk::Res::AssetReference::Completion(this, &SelectEffect::LoadVBack));
+  assetRef->LoadAssetAsync();
+}
+
+void SelectEffect::LoadVBack(Velk::Res::AssetOperationHandle* handle) {
+  if (!handle || !handle->IsAssetVaild()) {
+    velk::LogError("SelectEffect: the model {} did not load", path);
+    return;
+  }
+  velk::SceneObject* rootObject = root.Get();
+  if (!rootObject) return;
+  velk::SceneObject* instance = handle->InstantiateObject();
+  if (!instance) {
+    velk::LogError("SelectEffect: {} is not a model", path);
+    return;
+  }
+  velk::Transform* transform = instance->GetTransform();
+  transform->SetParent(rootObject->GetTransform(), false);
+  transform->SetLocalPosition(velk::Vector3::Zero());
+  transform->SetLocalScale(velk::Vector3::One());
+  transform->SetLocalRotation(velk::Quaternion::Identity());
+  // TODO(ui/kit): tween = instance->GetComponent<TweenToScale>()
+  // TODO(engine/anim): animation = instance->GetComponentInChildren<Animation>()
+  instance->SetActive(true);
+  if (rootObject->GetActiveSelf()) Show(scaleMax);
+}
+
+void SelectEffect::Show(float scale) {
+  CloseTime();
+  isArmShow = false;
+  scaleMax = scale;
+  // TODO(ui/kit): with a TweenToScale, its end value becomes scale in place of the root's scale
+  velk::SceneObject* rootObject = root.Get();
+  if (rootObject && (type == SelectType::Human || IsFriendKind(type)))
+    rootObject->GetTransform()->SetLocalScale(velk::Vector3::One() * scale);
+  if (!rootObject) return;
+  // Activating again restarts what the model plays on activation.
+  rootObject->SetActive(false);
+  rootObject->SetActive(true);
+  if (int32_t(type) >= int32_t(SelectType::OtherEnd)) {
+    GameUtility::SetAllLayer(rootObject, 0);
+    return;
+  }
+  // TODO(engine/anim): friend kinds play "a_ui_friend1" then queue "a_ui_friend2"; Human plays
+  // "a_ui_armselmove_start" then queues "a_ui_armselmove_loop"
+  GameUtility::SetAllLayer(rootObject, 0);
+}
+
+void SelectEffect::Show(float start, float end, float duration, FinishCallback finishCb,
+                        velk::Ease ease, velk::LoopType loopType, int32_t loopCount) {
+  // TODO(ui/kit): TweenToScale takes start, end, duration, finishCb, ease, loopType, loopCount
+  Show(end);
+}
+
+void SelectEffect::PlayTweenScale(float start, float end, float duration, FinishCallback finishCb,
+                                  velk::Ease ease, velk::LoopType loopType, int32_t loopCount) {
+  // TODO(ui/kit): TweenToScale takes the values above and plays (start scale, then to end)
+}
+
+void SelectEffect::ShowAutoClose() {
+  KillCloseTween();
+  velk::Sequence* sequence = velk::TweenManager::MakeSequence(this);
+  sequence->AppendInterval(kAutoCloseSeconds);
+  sequence->AppendCallback(velk::Delegate<void()>::Closure(this, [this] {
+    Show(1.0f);
+    Hide();
+    if (auto* manager = ActorSelectEffectManager::TryInstance()) manager->HideByType(type);
+  }));
+  closeTween = sequence;
+}
+
+void SelectEffect::KillCloseTween() {
+  if (velk::Tween* pending = closeTween.Get()) pending->Kill(false);
+  closeTween.Reset();
+}
+
+void SelectEffect::SetParent(velk::Transform* parent) {
+  velk::SceneObject* rootObject = root.Get();
+  if (!rootObject) return;
+  velk::Transform* transform = rootObject->GetTransform();
+  if (transform->GetParent() == parent) return;
+  transform->SetParent(parent, false);
+  transform->SetLocalPosition(kRaise);
+  transform->SetLocalScale(velk::Vector3::One());
+}
+
+void SelectEffect::SetPos(velk::Vector3 pos) {
+  if (velk::SceneObject* rootObject = root.Get())
+    rootObject->GetTransform()->SetPosition(pos + kRaise);
+}
+
+void SelectEffect::Hide() {
+  // TODO(engine/anim): friend kinds play "a_ui_friend" and Human "a_ui_armselmove_end", and a
+  // TimerSystem::DelaySeconds of the clip's length calls SetUIHide (closeTimeID keeps its id)
+  SetUIHide();
+}
+
+void SelectEffect::SetUIHide() {
+  closeTimeID = -1;
+  if (auto* manager = ActorSelectEffectManager::TryInstance()) SetParent(manager->GetRoot());
+  if (velk::SceneObject* rootObject = root.Get()) rootObject->SetActive(false);
+}
+
+void SelectEffect::CloseTime() {
+  if (closeTimeID < 1) return;
+  TimerSystem::Instance().DelTimer(closeTimeID);
+  closeTimeID = -1;
+}
+
+bool SelectEffect::IsShowing(velk::Transform* parent) const {
+  velk::SceneObject* rootObject = root.Get();
+  return rootObject && rootObject->GetTransform()->GetParent() == parent &&
+         rootObject->GetActiveSelf();
+}
+
+void SelectEffect::SetCircleColor() {
+  // TODO(world/actors): the first mesh renderer under root gets SHADER_COLOR_NAME =
+  // FightManager::GetColor(0 for Human and FrientArm, 1 for AttackArm, 3 for UnionArm, else 0)
+}
+
+void SelectEffect::Destroy() {
+  CloseTime();
+  KillCloseTween();
+  if (velk::SceneObject* rootObject = root.Get()) rootObject->Destroy();
+  root.Reset();
+  if (assetRef) assetRef->Release();
+  assetRef.Reset();
+  velk::Object::Destroy();
+}

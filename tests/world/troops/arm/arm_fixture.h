@@ -1,0 +1,134 @@
+// A world of arms without scripts or a camera: a manual clock, an injected server clock, the
+// scripts' events collected, and a small formation configuration.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/events/event_manager.h"
+#include "core/time/game_time_manager.h"
+#include "engine/base/clock.h"
+#include "engine/base/object.h"
+#include "engine/scene/scene_manager.h"
+#include "script/lua_manager.h"
+#include "world/troops/arm/arm_config_manager.h"
+#include "world/troops/arm/arm_manager.h"
+#include "world/troops/arm/l_arm.h"
+#include "world/troops/arm/r_arm.h"
+
+struct ScriptEvent {
+  int32_t id = 0;
+  std::vector<int64_t> values;
+};
+
+class ArmFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    velk::Time::SetSource(&clock);
+    serverMs = 0.0;
+    GameTimeManager::SetScriptHooks(
+        [this]() -> std::optional<GameTimeManager::Handlers> {
+          return GameTimeManager::Handlers{[this] { return serverMs; },
+                                           [](const std::string&) { return std::string(); },
+                                           [] { return 0.0; }};
+        },
+        [] { return true; });
+    GameTimeManager::Instance()->Init();
+    LuaManager* scripts = LuaManager::Instance();
+    scripts->FunHandleEvent(LuaManager::HandleEventDelegate::Closure(nullptr, [this](int32_t id) {
+      events.push_back({id, {}});
+    }));
+    scripts->FunHandleEvent1(
+        LuaManager::HandleEventDelegate1::Closure(nullptr, [this](int32_t id, int64_t a) {
+          events.push_back({id, {a}});
+        }));
+    scripts->FunHandleEvent2(LuaManager::HandleEventDelegate2::Closure(
+        nullptr, [this](int32_t id, int64_t a, int64_t b) {
+          events.push_back({id, {a, b}});
+        }));
+    scripts->FunHandleEvent3(LuaManager::HandleEventDelegate3::Closure(
+        nullptr, [this](int32_t id, int64_t a, int64_t b, int64_t c) {
+          events.push_back({id, {a, b, c}});
+        }));
+    scripts->FunHandleEvent4(LuaManager::HandleEventDelegate4::Closure(
+        nullptr, [this](int32_t id, int64_t a, int64_t b, int64_t c, int64_t d) {
+          events.push_back({id, {a, b, c, d}});
+        }));
+    scripts->FunHandleSpecialEvent(LuaManager::HandleSpecialEventDelegate::Closure(
+        nullptr, [this](int32_t id, const LuaManager::ObjectArray& values) {
+          ScriptEvent event{id, {}};
+          for (const auto& value : values)
+            event.values.push_back(value.GetKind() == velk::LuaValue::Kind::Boolean
+                                       ? int64_t(value.AsBool())
+                                       : value.AsInteger());
+          events.push_back(event);
+        }));
+    IndexFormations();
+    ArmManager::Instance()->Start();
+  }
+
+  void TearDown() override {
+    ArmManager::Instance()->OnDestroy();
+    ArmConfigManager::Instance()->Destroy();
+    GameTimeManager::Instance()->OnDestroy();
+    GameTimeManager::SetScriptHooks(nullptr, nullptr);
+    LuaManager::Instance()->OnDestroy();
+    velk::SceneManager::Reset();
+    velk::ObjectHeap::FlushFrameEnd();
+    velk::Time::SetSource(nullptr);
+  }
+
+  /// The stand at the centre of the stand grid.
+  static constexpr int kCentreStand = 55 * 111 + 55;
+
+  /// Stand group 1: one group of formation 100 with three soldiers; group 2: two groups.
+  void IndexFormations() {
+    auto config = velk::MakeRef<FormationNewConfig>();
+    auto formation = velk::MakeRef<FormationNewData>();
+    formation->ID = 100;
+    for (int stand = 0; stand < 3; ++stand)
+      formation->PositionParams.push_back(
+          {kCentreStand + stand, {7, 1, 0.5f * float(stand), 0, 1.0f}, {}, 0});
+    formation->PositionLod = formation->PositionParams;
+    config->_formationData.push_back(formation);
+    auto one = velk::MakeRef<FormationGroupData>();
+    one->ID = 1;
+    one->pointList = {{0.0f, 0.0f}};
+    one->formatDataID = {100};
+    config->_formationGroupData.push_back(one);
+    auto two = velk::MakeRef<FormationGroupData>();
+    two->ID = 2;
+    two->pointList = {{-1.0f, 0.0f}, {1.0f, 0.0f}};
+    two->formatDataID = {100, 100};
+    two->clickSound = {"audio/click"};
+    config->_formationGroupData.push_back(two);
+    ArmConfigManager::Instance()->IndexFormationConfig(config.Get());
+  }
+
+  LArm* Spawn(int64_t uid, bool mine = true, ArmType kind = ArmType::HUMEN, int group = 1,
+              velk::Vector3 at = velk::Vector3::Zero()) {
+    return ArmManager::Instance()->SpwanArm(uid, at, kind, group, mine, {0.0f, 1.0f}, false, {},
+                                            -1);
+  }
+
+  /// One frame of `seconds`.
+  void Frame(float seconds) {
+    clock.Advance(seconds);
+    velk::Time::BeginFrame();
+    ArmManager::Instance()->Tick(seconds);
+    ArmManager::Instance()->Update();
+  }
+
+  std::vector<ScriptEvent> EventsOf(int32_t id) const {
+    std::vector<ScriptEvent> found;
+    for (const auto& event : events)
+      if (event.id == id) found.push_back(event);
+    return found;
+  }
+
+  velk::ManualTimeSource clock;
+  double serverMs = 0.0;
+  std::vector<ScriptEvent> events;
+};

@@ -1,0 +1,148 @@
+#include "arm_fixture.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "world/troops/arm/r_arm_group.h"
+#include "world/troops/arm/r_player_arm.h"
+
+namespace {
+
+class ArmManagerTest : public ArmFixture {
+ protected:
+  ArmManager* manager() { return ArmManager::Instance(); }
+};
+
+TEST_F(ArmManagerTest, AtMostFourRenderArmsStartEachFrame) {
+  for (int64_t uid = 1; uid <= 10; ++uid)
+    Spawn(uid, uid % 2 == 0);
+  EXPECT_NE(manager()->GetArmy(7), nullptr);
+  EXPECT_EQ(manager()->DelaySpawnCount(), 10u);
+  const size_t expected[] = {6, 2, 0};
+  for (size_t left : expected) {
+    Frame(0.1f);
+    EXPECT_EQ(manager()->DelaySpawnCount(), left);
+  }
+  EXPECT_TRUE(manager()->GetArmy(10)->_isCreate);
+  EXPECT_EQ(manager()->GetRArmy(10)->GetArmGroup().size(), 1u);
+  EXPECT_NE(dynamic_cast<RPlayerArm*>(manager()->GetRArmy(1)), nullptr);
+}
+
+TEST_F(ArmManagerTest, DeletionsAreQueuedAndASpawnCancelsThem) {
+  LArm* first = Spawn(1);
+  Spawn(2);
+  manager()->DeleteArm(1);
+  manager()->DeleteArm(2);
+  EXPECT_EQ(Spawn(1), first);
+  Frame(0.1f);
+  EXPECT_EQ(manager()->GetArmy(1), first);
+  EXPECT_EQ(manager()->GetArmy(2), nullptr);
+  EXPECT_EQ(manager()->GetRArmy(2), nullptr);
+  // The arm deleted before its start left the start queue too.
+  EXPECT_EQ(manager()->DelaySpawnCount(), 0u);
+  EXPECT_EQ(manager()->GetArmPos(2), velk::Vector3::Zero());
+  EXPECT_FALSE(manager()->IsArmShowHud(2));
+}
+
+TEST_F(ArmManagerTest, AReusedLogicArmNoLongerReachesItsOldRenderArm) {
+  velk::Ref<LArm> logic(Spawn(1));
+  Frame(0.1f);
+  velk::Ref<RArm> render(manager()->GetRArmy(1));
+  manager()->DeleteArmAtOnce(1);
+  EXPECT_FALSE(render->GetIsEnable());
+  events.clear();
+  logic->Enable();
+  logic->SendMessage(int(GameDefine::ArmMsg::SELECT_SELF), {});
+  EXPECT_FALSE(render->GetIsEnable());
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ArmManagerTest, RayHitsPreferTheOwnArm) {
+  struct Case {
+    int64_t own;
+    int64_t foreign;
+    std::vector<int64_t> listed;
+  };
+  const Case cases[] = {{5, 3, {3, 5}}, {3, 5, {3}}};
+  for (const Case& test : cases) {
+    LArm* own = Spawn(test.own, true);
+    LArm* foreign = Spawn(test.foreign, false);
+    Frame(0.1f);
+    std::vector<velk::SceneObject*> hits{
+        manager()->GetRArmy(test.own)->GetTarget()->GetSceneObject(),
+        manager()->GetRArmy(test.foreign)->GetTarget()->GetSceneObject()};
+    std::vector<LActor*> list;
+    int32_t index = 7;
+    EXPECT_TRUE(manager()->OnCastArrar(hits, list, index, velk::Vector3::Zero(), false));
+    std::vector<int64_t> listed;
+    for (LActor* actor : list)
+      listed.push_back(static_cast<LArm*>(actor)->ArmId);
+    EXPECT_EQ(listed, test.listed);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(own->castIndex, 0);
+    EXPECT_EQ(foreign->castIndex, 1);
+    manager()->DeleteArmAtOnce(test.own);
+    manager()->DeleteArmAtOnce(test.foreign);
+  }
+  std::vector<LActor*> none;
+  int32_t index = 0;
+  EXPECT_FALSE(manager()->OnCastArrar({}, none, index, velk::Vector3::Zero(), false));
+  EXPECT_EQ(index, -1);
+}
+
+TEST_F(ArmManagerTest, SoldierScaleChangesOnlyBeyondItsTolerance) {
+  LArm* arm = Spawn(1);
+  Frame(0.1f);
+  manager()->SetArmScale(1.005f);
+  Frame(0.1f);
+  EXPECT_FLOAT_EQ(arm->GetCurScale(), 1.0f);
+  manager()->SetArmScale(1.5f);
+  Frame(0.1f);
+  EXPECT_FLOAT_EQ(arm->GetCurScale(), 1.5f);
+  EXPECT_FLOAT_EQ(manager()->GetRArmy(1)->GetSoldierScale(), 1.5f);
+}
+
+TEST_F(ArmManagerTest, FormationLevelsFollowTheCameraLevel) {
+  manager()->SetConfiguration({5, 0, 8}, 2, 4);
+  struct Step {
+    int lod;
+    Format player;
+    Format monster;
+    Format newPlayer;
+  };
+  const Step steps[] = {
+      {1, Format::Lodest, Format::Lodest, Format::Lodest},
+      {3, Format::Lod, Format::Lod, Format::Lod},
+      {4, Format::Normal, Format::Normal, Format::Lod},
+      {6, Format::Disable, Format::Normal, Format::Lod},
+      {9, Format::Disable, Format::Disable, Format::Lod},
+  };
+  for (const Step& step : steps) {
+    manager()->EnterLod(step.lod);
+    EXPECT_EQ(manager()->GetArmCurrForamtLevel(ArmType::HUMEN), step.player) << step.lod;
+    EXPECT_EQ(manager()->GetArmCurrForamtLevel(ArmType::Gather), step.player) << step.lod;
+    EXPECT_EQ(manager()->GetArmCurrForamtLevel(ArmType::MONSTER), step.monster) << step.lod;
+    EXPECT_EQ(manager()->GetArmCurrForamtLevel(ArmType::NEWHUMEN), step.newPlayer) << step.lod;
+  }
+  manager()->SetToSimple(true);
+  EXPECT_EQ(manager()->GetArmCurrForamtLevel(ArmType::MONSTER), Format::Disable);
+  EXPECT_EQ(manager()->GetArmCurrForamtLevel(ArmType::NEWHUMEN), Format::Simple);
+}
+
+TEST_F(ArmManagerTest, StandGridAndReplacementScale) {
+  EXPECT_EQ(manager()->GetPosWithId(0), velk::Vector3(-5.5f, 0.0f, -5.5f));
+  EXPECT_EQ(manager()->GetPosWithId(112), velk::Vector3(-5.4f, 0.0f, -5.4f));
+  EXPECT_FLOAT_EQ(manager()->CalReplaceScale(-0.07f), 0.7f);
+  EXPECT_FLOAT_EQ(manager()->CalReplaceScale(0.35f), 2.7f);
+  EXPECT_FLOAT_EQ(manager()->CalReplaceScale(1.4f), 4.7f);
+}
+
+TEST_F(ArmManagerTest, CastleFootprintTestsEveryArm) {
+  LArm* near = Spawn(1, true, ArmType::HUMEN, 1, {1.0f, 0.0f, 0.0f});
+  LArm* far = Spawn(2, false, ArmType::HUMEN, 1, {50.0f, 0.0f, 0.0f});
+  Spawn(3, false);
+  near->collisionSize = 2.0f;
+  far->collisionSize = 2.0f;
+  EXPECT_FALSE(manager()->CheckIntersectWithCastle(velk::Vector3::Zero(), 2.0f));
+  EXPECT_TRUE(manager()->CheckIntersectWithCastle({20.0f, 0.0f, 0.0f}, 2.0f));
+}
+
+}  // namespace

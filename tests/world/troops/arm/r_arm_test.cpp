@@ -1,0 +1,143 @@
+#include "arm_fixture.h"
+#include "engine/base/log.h"
+#include "engine/physics/collider.h"
+#include "world/troops/arm/r_arm_group.h"
+
+namespace {
+
+using ArmMsg = GameDefine::ArmMsg;
+
+class RArmTest : public ArmFixture {
+ protected:
+  RArm* SpawnStarted(int64_t uid, ArmType kind, int group = 1, bool mine = true) {
+    Spawn(uid, mine, kind, group);
+    Frame(0.1f);
+    return ArmManager::Instance()->GetRArmy(uid);
+  }
+};
+
+TEST_F(RArmTest, MessagesWithoutWorkChangeNothing) {
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
+  LArm* logic = arm->_lArm();
+  ASSERT_EQ(arm->GetArmGroup().size(), 1u);
+  events.clear();
+  for (int message : {0, 5, 13, 14, 16, 99})
+    logic->SendMessage(message, {});
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(arm->GetArmGroup().size(), 1u);
+}
+
+TEST_F(RArmTest, MessagesWithBadArgumentsAreLoggedAndSkipped) {
+  RArm* arm = SpawnStarted(1, ArmType::HUMEN);
+  LArm* logic = arm->_lArm();
+  events.clear();
+  velk::LogCapture log;
+  logic->SendMessage(int(ArmMsg::FIGHT_STATE_CHANGE), {});
+  logic->SendMessage(int(ArmMsg::SELECT_TARGET), {std::string("yes")});
+  logic->SendMessage(int(ArmMsg::FIGHT_MAIN_CHANGE), {int64_t(1)});
+  EXPECT_EQ(log.Count(velk::LogLevel::Error), 3u);
+  EXPECT_TRUE(events.empty());
+  // A whole number sent as a float is taken as an integer.
+  logic->SendMessage(int(ArmMsg::SELECT_TARGET), {true, 42.0});
+  ASSERT_EQ(EventsOf(9020).size(), 1u);
+  EXPECT_EQ(EventsOf(9020)[0].values, (std::vector<int64_t>{1, 1, 42}));
+}
+
+TEST_F(RArmTest, LeavingTheViewDeletesTheGroupsAtOnceAndTellsTheScripts) {
+  RArm* arm = SpawnStarted(1, ArmType::HUMEN, 2);
+  LArm* logic = arm->_lArm();
+  EXPECT_EQ(arm->GetArmGroup().size(), 2u);
+  EXPECT_TRUE(arm->IsShowSoldier());
+  events.clear();
+  logic->isShowSolider = false;
+  logic->SendMessage(int(ArmMsg::ARMFOGCHANGE), {false});
+  EXPECT_TRUE(arm->GetArmGroup().empty());
+  EXPECT_FALSE(arm->IsShowSoldier());
+  ASSERT_EQ(EventsOf(9038).size(), 1u);
+  EXPECT_EQ(EventsOf(9038)[0].values, (std::vector<int64_t>{1, 0}));
+  logic->isShowSolider = true;
+  logic->SendMessage(int(ArmMsg::ARMFOGCHANGE), {true});
+  EXPECT_EQ(arm->GetArmGroup().size(), 2u);
+}
+
+TEST_F(RArmTest, RebuildsByKind) {
+  struct Case {
+    ArmType kind;
+    int message;
+    bool rebuilds;
+  };
+  const Case cases[] = {
+      {ArmType::HUMEN, 13, true},     {ArmType::HUMEN, 14, true},
+      {ArmType::Gather, 14, true},    {ArmType::ENDLESSHUMEN, 14, true},
+      {ArmType::MONSTER, 13, true},   {ArmType::MONSTER, 14, false},
+      {ArmType::NEWHUMEN, 14, false},
+  };
+  int64_t uid = 0;
+  for (const Case& test : cases) {
+    RArm* arm = SpawnStarted(++uid, test.kind);
+    ASSERT_EQ(arm->GetArmGroup().size(), 1u);
+    const RArmGroup* before = arm->GetArmGroup()[0].Get();
+    // Two groups' worth of formation ids: a rebuild reads them again.
+    arm->_lArm()->SetArmData({100, 100}, 2);
+    arm->_lArm()->SendMessage(test.message, {});
+    EXPECT_EQ(arm->GetArmGroup().size(), test.rebuilds ? 2u : 1u)
+        << int(test.kind) << " " << test.message;
+    if (!test.rebuilds) EXPECT_EQ(arm->GetArmGroup()[0].Get(), before);
+  }
+}
+
+TEST_F(RArmTest, QueriesOfFormationsAndHeroes) {
+  RArm* arm = SpawnStarted(1, ArmType::HUMEN);
+  LArm* logic = arm->_lArm();
+  EXPECT_TRUE(arm->IsContainSoldierType(1, true));
+  EXPECT_TRUE(arm->IsContainSoldierType(1, false));
+  EXPECT_FALSE(arm->IsContainSoldierType(2, false));
+  EXPECT_FLOAT_EQ(arm->IsContainSoldierMaxHeight(), 1.0f);
+  logic->SetSoldierTypeData({30, 31});
+  EXPECT_EQ(arm->GetHeroId(1), 31);
+  EXPECT_EQ(arm->GetHeroId(2), -1);
+  EXPECT_EQ(arm->GetHeroId(-1), -1);
+  EXPECT_FALSE(arm->OnCastByPos(arm->GetSeverPos()));
+  for (auto [size, radius] : {std::pair{0.05f, 1.2f}, {-0.05f, 1.2f}, {0.1f, 0.1f}}) {
+    ArmConfigManager::Instance()->GetFormatData(100, 1)->selectOutSize = size;
+    EXPECT_FLOAT_EQ(arm->GetFormatRadius(), radius);
+  }
+}
+
+TEST_F(RArmTest, AGroupAnimationWaitsForTheSoldiers) {
+  LArm* logic = Spawn(1);
+  RArm* arm = ArmManager::Instance()->GetRArmy(1);
+  arm->PlayGroupAnimation(AnimType::Win);
+  arm->PlayGroupAnimation(AnimType::Jump);
+  EXPECT_EQ(arm->LastAnimType(), AnimType::Jump);
+  Frame(0.1f);
+  EXPECT_TRUE(logic->_isCreate);
+  EXPECT_EQ(arm->LastAnimType(), AnimType::None);
+}
+
+TEST_F(RArmTest, StealthHidesUntilTheArmMoves) {
+  RArm* arm = SpawnStarted(1, ArmType::HUMEN);
+  events.clear();
+  arm->SetStealth();
+  EXPECT_TRUE(arm->GetArmGroup().empty());
+  EXPECT_FALSE(arm->BoxCollider()->IsEnabled());
+  ASSERT_EQ(EventsOf(9023).size(), 1u);
+  EXPECT_EQ(EventsOf(9023)[0].values, (std::vector<int64_t>{1, 0}));
+  arm->SetUnStealth(false);
+  EXPECT_TRUE(arm->GetArmGroup().empty());
+  EXPECT_TRUE(arm->BoxCollider()->IsEnabled());
+  arm->_lArm()->SetCurPosition({1.0f, 0.0f, 1.0f}, false);
+  Frame(0.1f);
+  EXPECT_EQ(arm->GetArmGroup().size(), 1u);
+}
+
+TEST_F(RArmTest, ColliderTakesAtLeastThreeByThree) {
+  RArm* arm = SpawnStarted(1, ArmType::HUMEN);
+  const velk::Vector3 size = arm->BoxCollider()->GetSize();
+  EXPECT_FLOAT_EQ(size.x, 3.0f);
+  EXPECT_FLOAT_EQ(size.z, 3.0f);
+  EXPECT_FLOAT_EQ(size.y, 1.0f);
+  EXPECT_FLOAT_EQ(arm->BoxCollider()->GetCenter().y, 0.5f);
+}
+
+}  // namespace

@@ -16,7 +16,6 @@ constexpr int kToolMapCellsPerRow = 14;
 constexpr int kToolRelativeCellsPerRow = 10;
 
 const WorldMapMetrics& Metrics() {
-  // TODO(world/map): MapConfigManager installs its sizes with GameUtility::SetWorldMapMetrics.
   if (!gMetrics) throw velk::StateError("no world map configuration is loaded");
   return *gMetrics;
 }

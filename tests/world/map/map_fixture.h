@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
 #include "engine/base/object.h"
 #include "engine/content/builtin_resources.h"
@@ -24,14 +25,16 @@ class MapFixture : public ::testing::Test {
   }
   void TearDown() override {
     if (auto* config = MapConfigManager::TryInstance()) config->OnDestroy();
+    if (auto* resources = ResManager::TryInstance()) resources->OnDestroy();
     Velk::Res::AssetSystem::ResetForTests();
     velk::ObjectHeap::FlushFrameEnd();
   }
 
-  /// Starts the scripts with `GlobalConfig` holding `functions` (Lua table fields) and the
-  /// globals in `globals`.
-  void Scripts(const std::string& functions, const std::string& globals = "") {
-    _scripts.Add("main.lua", globals + "\nGlobalConfig = {" + functions + "}\nreturn {}");
+  /// Starts the scripts with `GlobalConfig` holding `functions` (Lua table fields), the globals in
+  /// `globals` and the entry table `entry`.
+  void Scripts(const std::string& functions, const std::string& globals = "",
+               const std::string& entry = "{}") {
+    _scripts.Add("main.lua", globals + "\nGlobalConfig = {" + functions + "}\nreturn " + entry);
     _scripts.Add("framework/Release.lua", "");
     LuaManager::Instance()->Start();
   }
@@ -60,10 +63,10 @@ class MapFixture : public ::testing::Test {
     velk::BuiltinResources::RegisterText(path, velk::AssetKind::Bytes, std::move(bytes));
   }
 
-  /// Delivers every finished load.
+  /// Delivers every finished load, as the resource facade's late-frame step does.
   static void Poll() {
     for (int i = 0; i < 4; ++i)
-      Velk::Res::AssetSystem::UpdatePoll();
+      ResManager::Instance()->LateUpdate(0.0f);
   }
 
   ScriptsInMemory _scripts;

@@ -1,6 +1,6 @@
 #include "world/map/config/map_asset_load.h"
 
-#include "assets/system/asset_operation_handle.h"
+#include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
 #include "engine/content/data_asset.h"
 
@@ -8,8 +8,7 @@ namespace world_map {
 
 namespace {
 
-velk::Object* LoadedObject(Velk::Res::AssetOperationHandle* handle) {
-  velk::Object* object = handle ? handle->AssetObject() : nullptr;
+velk::Object* ValueOf(velk::Object* object) {
   if (auto* data = velk::Cast<velk::DataAsset>(object)) return data->GetValue();
   return object;
 }
@@ -17,20 +16,17 @@ velk::Object* LoadedObject(Velk::Res::AssetOperationHandle* handle) {
 }  // namespace
 
 velk::Ref<Velk::Res::AssetReference> AsyncLoad(const std::string& path, LoadedCallback onLoaded) {
-  // TODO(assets): ResManager::AsyncLoad(path, callBack), delivered in its late-frame phase
-  auto completion = Velk::Res::AssetReference::Completion::Closure(
-      nullptr, [onLoaded = std::move(onLoaded)](Velk::Res::AssetOperationHandle* handle) {
-        if (onLoaded) onLoaded(LoadedObject(handle));
-      });
-  auto reference = velk::MakeRef<Velk::Res::AssetReference>(path, std::move(completion));
-  reference->LoadAssetAsync();
-  return reference;
+  return ResManager::Instance()->AsyncLoad(
+      path, ResManager::LoadCallback::Closure(
+                nullptr, [onLoaded = std::move(onLoaded)](velk::Object* loaded) {
+                  if (onLoaded) onLoaded(ValueOf(loaded));
+                }));
 }
 
 velk::Ref<Velk::Res::AssetReference> LoadSync(const std::string& path, velk::Object*& loaded) {
-  // TODO(assets): ResManager::LoadSync(path, false, false)
-  auto reference = velk::MakeRef<Velk::Res::AssetReference>(path, nullptr);
-  loaded = LoadedObject(reference->LoadAssetSync());
+  Velk::Res::AssetOperationHandle* handle = nullptr;
+  auto reference = ResManager::Instance()->LoadSync(path, handle, false, false);
+  loaded = handle ? ValueOf(handle->AssetObject()) : nullptr;
   return reference;
 }
 

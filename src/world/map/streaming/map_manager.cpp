@@ -1,0 +1,337 @@
+#include "world/map/streaming/map_manager.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "core/events/event_manager.h"
+#include "core/logging/logger.h"
+#include "core/pool/pool_base.h"
+#include "engine/base/convert.h"
+#include "world/map/block/l_map.h"
+#include "world/map/data/map_lod.h"
+#include "world/map/vt/map_vt_terrain_manager.h"
+#include "world/scene/camera/camera_manager.h"
+
+namespace {
+
+MapVTTerrainManager* Terrain() { return MapVTTerrainManager::Instance(); }
+
+}  // namespace
+
+MapManager::MapManager() = default;
+MapManager::~MapManager() = default;
+
+void MapManager::Start() {
+  _isShowBlockMesh = false;
+  _isBlockActorVisible = true;
+  velk::Weak<MapManager> self(this);
+  _delayProcessActorBlockAction = [self] {
+    if (MapManager* manager = self.Get()) {
+      manager->_isActorBlockPassQueued = false;
+      manager->DelayProcessActorBlock();
+    }
+  };
+  if (!_mapLPool) _mapLPool = std::make_unique<ObjectPoolManager<LMap>>(kPoolIdleMax);
+  // TODO(world/map): _mapRPool, an ObjectPoolManager<RBigWorldMap> of kPoolIdleMax idle blocks
+  _recordMapLoadComplete = false;
+  if (_isListening) return;
+  _isListening = true;
+  EventManager* events = EventManager::Instance();
+  events->AddListener(EEventType::CameraPreviewChange,
+                      MessageListener(this, &MapManager::UpdateViewMap));
+  events->AddListener(EEventType::LodChange,
+                      MessageListener(this, &MapManager::UpdateVTTerrainLod));
+  events->AddListener(EEventType::CamDiveEvent, MessageListener(this, &MapManager::OnDiveLod));
+}
+
+void MapManager::SetSmallWorld(int32_t mapId) {
+  _curWorldMode = WorldEnum::SmallWorld;
+  _smallWorldMapId = mapId;
+}
+
+void MapManager::SetBigWorldMode() { _curWorldMode = WorldEnum::BigWorld; }
+
+LMap* MapManager::GetLogicMap(int32_t id) const {
+  auto found = _logicMap.find(id);
+  return found == _logicMap.end() ? nullptr : found->second.Get();
+}
+
+std::shared_ptr<ManualEmptyActorList> MapManager::GetManualEmptyActors(int32_t mapId) const {
+  auto found = _manualActorsByMap.find(mapId);
+  return found == _manualActorsByMap.end() ? nullptr : found->second;
+}
+
+velk::Vector2 MapManager::CheckViewPort(velk::Vector2 size) const {
+  const velk::Vector2 half = MapConfigManager::Instance()->GetMapSize() * 0.5f;
+  return {std::max(size.x, half.x), std::max(size.y, half.y)};
+}
+
+void MapManager::InsertByDistance(int32_t id, float distance) {
+  auto at = _sortDistanceList.begin();
+  for (; at != _sortDistanceList.end(); ++at) {
+    auto stored = _viewCenterDistance.find(*at);
+    if (stored != _viewCenterDistance.end() && !(stored->second < distance)) break;
+  }
+  _sortDistanceList.insert(at, id);
+}
+
+bool MapManager::TryLoadMaps(const ViewPort& viewPort, bool isUnloadImmediately,
+                             bool isIgnoreVTTerrain, bool isPreivew) {
+  const bool big = _curWorldMode == WorldEnum::BigWorld;
+  _curFocusMapId = big ? GameUtility::CalMapId(viewPort.GetCenter()) : _smallWorldMapId;
+  if (_curFocusMapId < 0) return false;
+  Terrain()->SetWholeWorldTerrainVisible(true);
+  _recordMapLoadComplete = false;
+  _tempHashSet.Clear();
+  LoadMap(_curFocusMapId, isIgnoreVTTerrain);
+  _tempHashSet.Add(_curFocusMapId);
+  if (big) {
+    int lb = 0;
+    int rt = 0;
+    int lt = 0;
+    int rb = 0;
+    GameUtility::CalRectOverLapMapIds(viewPort, lb, rt, lt, rb);
+    MapConfigManager* config = MapConfigManager::Instance();
+    const int cellsX = velk::TruncToInt(config->GetMapCellCount().x);
+    const int maxId = config->GetClientMapMaxId();
+    if (cellsX > 0) {
+      const int rows = (lt - lb) / cellsX + 1;
+      const int columns = rb - lb + 1;
+      for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+          const int id = lb + r * cellsX + c;
+          if (id < 0 || id > maxId) continue;
+          LoadMap(id, isIgnoreVTTerrain);
+          _tempHashSet.Add(id);
+          const velk::Vector3 center = GameUtility::GetMapCenter(id);
+          const float dx = center.x - viewPort.GetCenter().x;
+          const float dz = center.z - viewPort.GetCenter().y;
+          const float distance = std::sqrt(dx * dx + dz * dz);
+          _viewCenterDistance[id] = distance;
+          // TODO(world/map): the render block's ViewCenterDistance = distance
+          InsertByDistance(id, distance);
+        }
+      }
+    }
+  }
+  if (isPreivew) return true;
+  if (isUnloadImmediately) {
+    for (size_t i = _logicMapList.size(); i-- > 0;) {
+      if (i >= _logicMapList.size()) continue;
+      const int32_t id = _logicMapList[i];
+      if (!_tempHashSet.Contains(id)) UnLoadMap(id);
+    }
+  }
+  UpdateVTTerrainView();
+  return true;
+}
+
+void MapManager::UpdateViewMap(IMessage*) {
+  _sortDistanceList.clear();
+  CameraManager* cameras = CameraManager::TryInstance();
+  if (!cameras) return;
+  ViewPort port = cameras->GetPreviewPort();
+  port.SetSize(CheckViewPort(port.GetSize()));
+  if (TryLoadMaps(port, true, false, false)) ProcessPriority();
+}
+
+void MapManager::ProcessPriority() {
+  const size_t count = _sortDistanceList.size();
+  for (size_t i = 0; i < count; ++i) {
+    const float priority = static_cast<float>(i) / static_cast<float>(count);
+    (void)priority;
+    // TODO(world/map): the render block of _sortDistanceList[i] gets LoadPriority = priority
+  }
+}
+
+LMap* MapManager::LoadMap(int32_t id, bool isIgnoreVTTerrain) {
+  if (id < 0) {
+    Logger::LogError(fmt::format("MapManager.LoadMap failed mapId:{}", id));
+    return nullptr;
+  }
+  if (LMap* loaded = GetLogicMap(id)) return loaded;
+  if (!_mapLPool) {
+    Logger::LogError(
+        fmt::format("MapManager.LoadMap failed mapId:{}: the module has not started", id));
+    return nullptr;
+  }
+  velk::Ref<LMap> logic;
+  _mapLPool->Spwan(logic);
+  logic->SetID(id);
+  logic->Start();
+  // TODO(world/map): spawn an RBigWorldMap from _mapRPool, set its ID, LogicActor and
+  // IsIgnoreVTTerrain, Start it
+  (void)isIgnoreVTTerrain;
+  auto& manual = _manualActorsByMap[id];
+  if (!manual) manual = std::make_shared<ManualEmptyActorList>();
+  // TODO(world/map): the render block's ManualEmptyActor = manual
+  _logicMap[id] = logic;
+  _logicMapList.push_back(id);
+  if (_curWorldMode == WorldEnum::BigWorld) {
+    logic->SetCurPosition(GameUtility::GetMapCenter(id), false);
+  } else {
+    const velk::Vector2 size = MapConfigManager::Instance()->GetMapSize();
+    logic->SetCurPosition({size.x * 0.5f, 0.0f, size.y * 0.5f}, false);
+  }
+  Terrain()->LoadMapVTTable(id);
+  // TODO(world/map): when LodManager::Instance()->GetCurLod() gives a band, OnLodChange(its Id)
+  // TODO(world/map): the render block's ShowBlockMesh(_isShowBlockMesh)
+  return logic.Get();
+}
+
+void MapManager::UnLoadMap(int32_t id) {
+  auto logic = _logicMap.find(id);
+  if (logic != _logicMap.end()) {
+    velk::Ref<LMap> logicMap = logic->second;
+    _logicMap.erase(logic);
+    _viewCenterDistance.erase(id);
+    std::erase(_logicMapList, id);
+    _mapLPool->Close(logicMap.Get());
+    // TODO(world/map): close the render block into _mapRPool
+    logicMap->Disable();
+    // TODO(world/map): Disable the render block (it releases its assets)
+  }
+  Terrain()->DestroyVTTable(id);
+}
+
+void MapManager::CheckMapLoadComplete() {
+  if (_recordMapLoadComplete || _logicMap.empty()) return;
+  // TODO(world/map): wait while a loaded render block with IsValidMap is not IsResReady
+  // TODO(world/scene): BigWorldManager::SendMsgToSceneMgr(kMapLoadedSceneMsg, {true})
+  _recordMapLoadComplete = true;
+}
+
+void MapManager::Tick(float deltaTime) {
+  Terrain()->Tick(deltaTime);
+  CheckMapLoadComplete();
+  _lastProcessEmptyEventTime += deltaTime;
+  if (_lastProcessEmptyEventTime >= kEmptyEventInterval) {
+    ProcessEmptyPriorityQueue();
+    _lastProcessEmptyEventTime = 0.0f;
+  }
+  DelayProcessActorBlock();
+}
+
+void MapManager::WillMoveTo(velk::Vector2 position, velk::Delegate<void()> callBack) {
+  CameraManager* cameras = CameraManager::TryInstance();
+  ViewPort port = cameras ? cameras->GetPreviewPort() : ViewPort{};
+  port.SetCenter(position);
+  port.SetSize(CheckViewPort(port.GetSize()));
+  if (Terrain()->IsActive()) Terrain()->ForceValidate(true);
+  if (!TryLoadMaps(port, false, true, false)) return;
+  auto count = std::make_shared<int>(static_cast<int>(_tempHashSet.Count()));
+  // A handler may run at once and start another pass that rewrites the set.
+  std::vector<int32_t> ids(_tempHashSet.begin(), _tempHashSet.end());
+  auto handler = velk::Delegate<void(int32_t)>::Closure(nullptr, [count, callBack](int32_t) {
+    if (--*count != 0) return;
+    MapVTTerrainManager::Instance()->ForceValidate(false);
+    if (callBack) callBack();
+  });
+  for (int32_t id : ids) {
+    (void)id;
+    // TODO(world/map): the render block of id gets RegisterLoadedHandler(handler)
+  }
+}
+
+void MapManager::LoadPreviewMap(const ViewPort& viewPort) {
+  if (!TryLoadMaps(viewPort, true, false, true) || _tempHashSet.Empty()) return;
+  // TODO(world/map): every render block of _tempHashSet gets LoadPreivewMap(viewPort)
+}
+
+void MapManager::CancelPreviewMap() {
+  if (_tempHashSet.Empty()) return;
+  // TODO(world/map): every loaded render block gets CancelPreviewMap()
+}
+
+void MapManager::OnLodChange(int32_t lodId) { Terrain()->UpdateLodVTTables(lodId); }
+
+void MapManager::UpdateVTTerrainView() { Terrain()->UpdateMapsViewVTTables(false); }
+
+void MapManager::UpdateVTTerrainLod(IMessage* message) {
+  auto* change = dynamic_cast<LodIdChange*>(message);
+  if (!change) return;
+  if (_isDive) {
+    _lastDiveLastLodId = change->lodId;
+    return;
+  }
+  OnLodChange(change->lodId);
+}
+
+void MapManager::OnDiveLod(IMessage* message) {
+  // TODO(world/scene): read IsDive from the LodDiveMsg payload of the camera dive
+  (void)message;
+  if (!_isDive && _lastDiveLastLodId != -1) {
+    OnLodChange(_lastDiveLastLodId);
+    _lastDiveLastLodId = -1;
+  }
+}
+
+void MapManager::SetBlockMeshVisible(bool isVisible) {
+  _isShowBlockMesh = isVisible;
+  // TODO(world/map): every loaded render block gets ShowBlockMesh(isVisible)
+  Terrain()->SetBlockLayerVisible(isVisible);
+}
+
+void MapManager::SetMapBlockVisible(bool isVisible) {
+  _isBlockActorVisible = isVisible;
+  // TODO(world/map): every loaded render block gets SetBlockActorVisible(isVisible)
+}
+
+void MapManager::SetMapRectVisble(velk::Vector2, const velk::Rect& rect, bool isVisible) {
+  for (int32_t id : GameUtility::CalRectOverLapMapIds(rect)) {
+    if (!_logicMap.contains(id)) continue;
+    // TODO(world/map): the render block of id gets SetRectVisible(rect, isVisible)
+  }
+  (void)isVisible;
+}
+
+void MapManager::SetMapTerrainsVisible(bool isVisible) {
+  // TODO(world/map): every loaded render block gets SetRenderActive(isVisible)
+  (void)isVisible;
+}
+
+void MapManager::SetMapTerrainVisible(int32_t mapId, bool isVisible) {
+  if (!_logicMap.contains(mapId)) return;
+  // TODO(world/map): the render block of mapId gets SetRenderActive(isVisible)
+  (void)isVisible;
+}
+
+void MapManager::Destroy() {
+  _delayProcessActorBlockAction = nullptr;
+  auto logicMaps = std::move(_logicMap);
+  _logicMap.clear();
+  _viewCenterDistance.clear();
+  _logicMapList.clear();
+  for (auto& [id, logic] : logicMaps) {
+    if (logic) logic->Destroy();
+    // TODO(world/map): Destroy the render block of id
+    if (auto* terrain = MapVTTerrainManager::TryInstance()) terrain->DestroyVTTable(id);
+  }
+  if (_mapLPool) _mapLPool->Destroy();
+  _mapLPool.reset();
+  _tempHashSet.Clear();
+  _actorBlockFlags.clear();
+  _manualActorsByMap.clear();
+  _manualActorsFlags.clear();
+  _actorBlockHolder.clear();
+  _spwanParamsObjList.clear();
+  _deleteParamsObjList.clear();
+  _emptyPriorityDic.Clear();
+  _tempBlockTileIds.clear();
+  _isShowBlockMesh = false;
+  _isDive = false;
+  _lastDiveLastLodId = -1;
+  if (_isListening) {
+    _isListening = false;
+    if (EventManager* events = EventManager::TryInstance()) {
+      events->RemoveListener(EEventType::CameraPreviewChange,
+                             MessageListener(this, &MapManager::UpdateViewMap));
+      events->RemoveListener(EEventType::LodChange,
+                             MessageListener(this, &MapManager::UpdateVTTerrainLod));
+      events->RemoveListener(EEventType::CamDiveEvent,
+                             MessageListener(this, &MapManager::OnDiveLod));
+    }
+  }
+  // TODO(render): KBigWorldLandBakeRenderFeature::Clear()
+}

@@ -1,0 +1,210 @@
+#include "world/map/streaming/map_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/threading/loom.h"
+#include "engine/base/log.h"
+#include "map_fixture.h"
+#include "world/map/block/l_map.h"
+#include "world/map/vt/map_vt_terrain_manager.h"
+
+namespace {
+
+using world_map_test::MapFixture;
+
+// Records the script events of the empty actors as "id:user data x repeat count" items.
+constexpr const char* kRecorder = R"({
+  HandleEvent = function(id, list)
+    for i = 1, list.n do
+      local p = list[i]
+      sent[#sent + 1] = id .. ":" .. p.UserData .. "x" .. p.RepeatCount
+    end
+  end,
+})";
+
+class MapManagerTest : public MapFixture {
+ protected:
+  void SetUp() override {
+    MapFixture::SetUp();
+    Loom::Initialize();
+  }
+  void TearDown() override {
+    if (auto* map = MapManager::TryInstance()) map->End();
+    if (auto* terrain = MapVTTerrainManager::TryInstance()) terrain->OnDestroy();
+    Loom::DestroyCurrent();
+    MapFixture::TearDown();
+  }
+
+  /// The test big world (10 x 10 blocks of 40) with `globals`, and a started streaming module.
+  MapManager* World(const std::string& globals = "") {
+    Scripts(BigWorld(9), "sent = {}\n" + globals, kRecorder);
+    MapConfigManager::Instance()->Init(nullptr, WorldEnum::BigWorld, -1);
+    MapManager* map = MapManager::Instance();
+    map->Start();
+    return map;
+  }
+
+  static ViewPort Port(velk::Vector2 center, velk::Vector2 size) {
+    ViewPort port;
+    port.SetSize(size);
+    port.SetCenter(center);
+    return port;
+  }
+
+  /// The empty-actor events sent so far, then forgotten.
+  std::vector<std::string> Sent() {
+    auto sent = LuaManager::Instance()->CallLuaFunc<std::vector<std::string>>(
+        "(function() local s = sent; sent = {}; return s end)", {});
+    return sent;
+  }
+};
+
+TEST_F(MapManagerTest, APassLoadsTheBlocksUnderThePortNearestFirst) {
+  MapManager* map = World();
+  map->LoadPreviewMap(Port({100, 60}, {90, 90}));
+  EXPECT_EQ(map->GetCurFocusMapId(), 12);
+  EXPECT_EQ(map->LoadedMapList(), (std::vector<int32_t>{12, 1, 2, 3, 11, 13, 21, 22, 23}));
+  // Equal distances: the block reached later in the row-by-row walk stands first.
+  EXPECT_EQ(map->SortDistanceList(), (std::vector<int32_t>{12, 22, 13, 11, 2, 23, 21, 3, 1}));
+  ASSERT_NE(map->GetLogicMap(12), nullptr);
+  EXPECT_EQ(map->GetLogicMap(12)->GetID(), 12);
+  EXPECT_EQ(map->GetLogicMap(12)->GetCurPosition(), velk::Vector3(100, 0, 60));
+  EXPECT_EQ(map->LoadMap(12, true), map->GetLogicMap(12)) << "a loaded block is returned";
+}
+
+TEST_F(MapManagerTest, APortAtTheWorldsCornerLoadsOnlyTheBlocksInside) {
+  MapManager* map = World();
+  map->LoadPreviewMap(Port({10, 10}, {90, 90}));
+  EXPECT_EQ(map->LoadedMapList(), (std::vector<int32_t>{0, 1, 10, 11}));
+  map->LoadPreviewMap(Port({395, 395}, {30, 30}));
+  EXPECT_EQ(map->GetCurFocusMapId(), 99);
+}
+
+TEST_F(MapManagerTest, ASmallWorldLoadsItsOneBlockAtHalfItsSize) {
+  MapManager* map = World();
+  MapConfigManager::Instance()->SetMapSize({80, 120});
+  map->SetSmallWorld(7);
+  map->LoadPreviewMap(Port({300, 300}, {400, 400}));
+  EXPECT_EQ(map->LoadedMapList(), (std::vector<int32_t>{7}));
+  EXPECT_EQ(map->GetLogicMap(7)->GetCurPosition(), velk::Vector3(40, 0, 60));
+}
+
+TEST_F(MapManagerTest, BlocksKeepTheirManualListAcrossUnloadsAndRefuseNegativeIds) {
+  MapManager* map = World();
+  velk::LogCapture capture;
+  EXPECT_EQ(map->LoadMap(-1, false), nullptr);
+  EXPECT_TRUE(capture.Contains("MapManager.LoadMap failed mapId:-1"));
+  map->LoadMap(5, false);
+  auto list = map->GetManualEmptyActors(5);
+  ASSERT_NE(list, nullptr);
+  map->UnLoadMap(5);
+  EXPECT_EQ(map->GetLogicMap(5), nullptr);
+  map->LoadMap(5, false);
+  EXPECT_EQ(map->GetManualEmptyActors(5), list);
+  map->UnLoadMap(77);
+  EXPECT_EQ(map->LoadedMapList(), (std::vector<int32_t>{5}));
+}
+
+TEST_F(MapManagerTest, EmptyEventsMergeAndGoOutInBatches) {
+  MapManager* map = World("explore_buildConfig_Len = 4");
+  struct Case {
+    const char* what;
+    std::vector<int> events;  // 1 spawn, 2 delete
+    std::vector<std::string> sent;
+  };
+  const std::vector<Case> cases = {
+      {"spawn, delete, spawn", {1, 2, 1}, {"9130:42x1"}},
+      {"spawn, spawn", {1, 1}, {"9130:42x2"}},
+      {"spawn, delete", {1, 2}, {}},
+      {"delete, delete, spawn", {2, 2, 1}, {"9131:42x1"}},
+  };
+  for (const Case& c : cases) {
+    for (int e : c.events)
+      map->AppendEmptyEvent(e == 1 ? 9130 : 9131, "42", {1, 0, 2});
+    map->ProcessEmptyPriorityQueue();
+    EXPECT_EQ(Sent(), c.sent) << c.what;
+  }
+  map->AppendEmptyEvent(9130, "not a number", {});
+  map->AppendEmptyEvent(9132, "43", {});
+  map->ProcessEmptyPriorityQueue();
+  EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(MapManagerTest, SpawnQuotasFollowThePriorityLevel) {
+  MapManager* map = World("explore_buildConfig_Len = 4");
+  // 9000000001 is level 1 (15 a pass); unlisted ids are level 3 (5 a pass).
+  for (int i = 0; i < 30; ++i)
+    map->AppendEmptyEvent(9130, std::to_string(100 + i), {});
+  map->AppendEmptyEvent(9130, "9000000001", {});
+  for (int i = 0; i < 25; ++i)
+    map->AppendEmptyEvent(9131, std::to_string(500 + i), {});
+  map->ProcessEmptyPriorityQueue();
+  std::vector<std::string> sent = Sent();
+  const auto spawns = std::count_if(sent.begin(), sent.end(),
+                                    [](const std::string& s) { return s.starts_with("9130"); });
+  EXPECT_EQ(spawns, 5 + 1);
+  EXPECT_EQ(sent.size() - spawns, 20u) << "deletes go out 20 a queue";
+  EXPECT_EQ(sent.front(), "9130:100x1") << "the first pending entries go first";
+}
+
+TEST_F(MapManagerTest, AQueueWithoutPriorityStillSendsOneAPass) {
+  MapManager* map = World("explore_buildConfig_Len = 2");
+  for (int i = 0; i < 3; ++i)
+    map->AppendEmptyEvent(9130, std::to_string(7 + i), {});
+  map->ProcessEmptyPriorityQueue();
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"9130:7x1"}));
+}
+
+TEST_F(MapManagerTest, ManualEmptyActorsRegisterOnceAndQueueTheirDelete) {
+  MapManager* map = World();
+  map->SetManualEmptyActor("77", {100, 60});
+  map->SetManualEmptyActor("77", {300, 300});
+  auto list = map->GetManualEmptyActors(12);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].Position, velk::Vector3(100, 0, 60));
+  EXPECT_FALSE((*list)[0].IsShow) << "no camera: outside the preview";
+  map->DelManualEmptyActor("77");
+  map->DelManualEmptyActor("77");
+  EXPECT_TRUE(list->empty());
+  map->ProcessEmptyPriorityQueue();
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"9131:77x1"}));
+}
+
+TEST_F(MapManagerTest, BlockingRequestsCancelAndApplyTwentyAPass) {
+  MapManager* map = World();
+  map->SetActorBlockFlag(505, 4.0f, true);
+  map->SetActorBlockFlag(505, 4.0f, false);
+  EXPECT_EQ(map->PendingBlockRequests(), 0u) << "opposite requests cancel";
+  map->SetActorBlockFlag(505, 7.9f, true);
+  EXPECT_EQ(map->PendingBlockRequests(), 1u) << "under two tiles: the tile alone";
+  map->SetActorBlockFlag(505, 7.9f, true);
+  EXPECT_EQ(map->PendingBlockRequests(), 1u);
+  map->SetActorBlockFlag(2020, 8.0f, true);
+  EXPECT_EQ(map->PendingBlockRequests(), 1u + 20u) << "five rows of four, the tile among them";
+  map->DelayProcessActorBlock();
+  EXPECT_EQ(map->PendingBlockRequests(), 1u);
+  map->Tick(0.0f);
+  EXPECT_EQ(map->PendingBlockRequests(), 0u);
+}
+
+TEST_F(MapManagerTest, BlockedTileQueries) {
+  std::string bitmap(1250, '\0');
+  bitmap[(5 + 100 * 10) / 8] = char(1 << ((5 + 100 * 10) % 8));  // tile (5, 10)
+  AddBytes("asset/s09_mapglobal", bitmap);
+  MapManager* map = World();
+  EXPECT_TRUE(map->IsPosInBlock({21, 41}));
+  EXPECT_FALSE(map->IsPosInBlock({25, 41}));
+  EXPECT_TRUE(map->IsInBlock({22, 42}, 0.0f));
+  EXPECT_FALSE(map->IsInBlock({30, 42}, 0.0f));
+  EXPECT_TRUE(map->IsInBlock({30, 42}, 8.0f));
+  EXPECT_TRUE(map->IsOverLayBlock(velk::Rect(0, 0, 24, 44)));
+  EXPECT_FALSE(map->IsOverLayBlock(velk::Rect(24, 0, 100, 100)));
+  EXPECT_TRUE(map->IsInBlock({200, 200}, 1e9f)) << "a rectangle beyond the world is blocked";
+  EXPECT_TRUE(map->IsOverLayBlock(velk::Rect(100, 100, 1e9f, 8))) << "and answers at once";
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 
+#include "assets/patch/dlc_downloader_manager.h"
 #include "assets/patch/patch_helper.h"
 #include "assets/patch/patch_manager.h"
 #include "assets_fixture.h"
@@ -16,6 +17,7 @@
 #include "engine/io/http.h"
 #include "engine/scene/frame_loop.h"
 #include "loopback_server.h"
+#include "script/lua_manager.h"
 
 namespace assets_test {
 namespace {
@@ -202,6 +204,53 @@ TEST_F(PatchDownloaderTest, APackageWhoseElementFailsItsDigestFailsAlone) {
   EXPECT_EQ(_heard->failures, (std::vector<std::string>{"s0_13"}));
   EXPECT_TRUE(downloader->SucceedList().Contains("s0_12"));
   EXPECT_EQ(Cached(good), "good");
+}
+
+TEST_F(PatchDownloaderTest, DownloadableContentByLabelReportsToTheScripts) {
+  using Velk::Res::Patch::DLCDownloaderManager;
+  std::vector<std::string> events;
+  LuaManager* lua = LuaManager::Instance();
+  lua->FunHandleEventStr(LuaManager::HandleEventDelegateStr::Closure(
+      nullptr, [&](int32_t id, const std::vector<std::string>& labels) {
+        events.push_back(std::to_string(id) + " " + labels.at(0));
+      }));
+  lua->FunHandleSpecialEvent(LuaManager::HandleSpecialEventDelegate::Closure(
+      nullptr, [&](int32_t id, const LuaManager::ObjectArray&) {
+        if (events.empty() || events.back() != std::to_string(id)) {
+          events.push_back(std::to_string(id));
+        }
+      }));
+  PatchElement skin = DlcElement("dlc/skin", 4, std::string(3000, 's'));
+  PatchElement hero = DlcElement("dlc/hero", 4, std::string(5000, 'h'));
+  hero.dlc = {"dlc/skin", "dlc/missing"};
+  auto local = velk::MakeRef<Velk::Res::Patch::PatchManifest>();
+  local->ElementList = {hero, skin, PatchElement("plain", "", 1, 1, {}, "qz", 0, false, {})};
+  local->BuildTables();
+  Bundles()->localPatchManifest.Set("s0", local);
+
+  DLCDownloaderManager* dlc = DLCDownloaderManager::Instance();
+  EXPECT_FALSE(dlc->DownloadDLC("dlc/hero"));  // no version root yet
+  dlc->SetCdnInfo(_server.Root());
+  EXPECT_NEAR(dlc->GetDLCSize("DLC/Hero"), 8000.0f / 1048576.0f, 1e-6f);
+  EXPECT_TRUE(dlc->DownLoadDLCS({"plain", "dlc/hero"}));  // "plain" is no downloadable content
+  EXPECT_EQ(dlc->RunningCount(), 1u);
+  EXPECT_FALSE(dlc->DownloadDLC("dlc/hero"));  // already running
+  for (int i = 0; i < 200000 && dlc->RunningCount() > 0; ++i) {
+    _clock.Advance(0.5);
+    velk::HttpClient::Instance().Poll();
+    velk::FrameLoop::Tick();
+    dlc->Tick(0.5f);
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(dlc->RunningCount(), 0u);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "9502");
+  EXPECT_EQ(events.back(), "9501 dlc/hero");
+  EXPECT_EQ(Cached(skin), std::string(3000, 's'));
+  EXPECT_EQ(dlc->GetDLCSize("dlc/hero"), 0.0f);  // all cached intact
+  EXPECT_FALSE(dlc->DownloadDLC("dlc/hero"));    // nothing left to fetch
+  dlc->Dispose();
+  lua->End();
 }
 
 }  // namespace

@@ -1,0 +1,130 @@
+#include "assets/facade/res_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "assets/system/asset_loader.h"
+#include "assets/system/asset_operation_handle.h"
+#include "assets/system/asset_reference.h"
+#include "assets_fixture.h"
+#include "engine/base/log.h"
+#include "engine/content/asset.h"
+
+namespace assets_test {
+namespace {
+
+using Velk::Res::AssetOperationHandle;
+using Velk::Res::AssetReference;
+using Velk::Res::AssetSystem;
+
+/// Counts deliveries and remembers the texts delivered.
+struct Deliveries : velk::Object {
+  void On(velk::Object* object) {
+    auto* text = velk::Cast<velk::TextAsset>(object);
+    texts.push_back(text ? text->GetText() : "<null>");
+  }
+  std::vector<std::string> texts;
+};
+
+class ResManagerTest : public AssetsFixture {
+ protected:
+  void TearDown() override {
+    if (auto* resources = ResManager::TryInstance()) resources->Dispose();
+    AssetsFixture::TearDown();
+  }
+  /// Polls the registry (not delivering) until every listed reference finished loading.
+  static void LoadAll(const std::vector<velk::Ref<AssetReference>>& references) {
+    ASSERT_TRUE(PollUntil([&] {
+      for (const auto& reference : references) {
+        if (!reference->isLoadFinish()) return false;
+      }
+      return true;
+    }));
+  }
+  ResManager::LoadCallback Callback() {
+    return ResManager::LoadCallback(_heard.Get(), &Deliveries::On);
+  }
+  velk::Ref<Deliveries> _heard = velk::MakeRef<Deliveries>();
+};
+
+TEST_F(ResManagerTest, DeliveriesAreSpreadOverFramesAndReleasedOnesDropped) {
+  UseBundleMode();
+  ResManager* resources = ResManager::Instance();
+  std::vector<velk::Ref<AssetReference>> references;
+  for (int i = 0; i < 13; ++i) {
+    const std::string name = "item" + std::to_string(i);
+    Packaged("items/" + name, {{name, "text " + std::to_string(i)}});
+    references.push_back(resources->AsyncLoad("items/" + name, Callback()));
+  }
+  LoadAll(references);
+  EXPECT_EQ(resources->QueuedCount(), 13u);
+  references[2]->Release();  // released before its delivery: dropped, and not counted
+  resources->LateUpdate(0.0f);
+  EXPECT_EQ(_heard->texts.size(), 10u);
+  resources->LateUpdate(0.0f);
+  EXPECT_EQ(_heard->texts.size(), 12u);
+  EXPECT_EQ(std::count(_heard->texts.begin(), _heard->texts.end(), "text 2"), 0);
+
+  // A failed load calls back at once with nothing, and an empty path without a reference.
+  velk::LogCapture logs;
+  auto missing = resources->AsyncLoad("items/absent", Callback());
+  ASSERT_TRUE(PollUntil([&] { return missing->isLoadFinish(); }));
+  EXPECT_EQ(_heard->texts.back(), "<null>");
+  EXPECT_EQ(resources->AsyncLoad("", Callback()), nullptr);
+  EXPECT_EQ(_heard->texts.size(), 14u);
+  for (auto& reference : references)
+    reference->Release();
+  missing->Release();
+}
+
+TEST_F(ResManagerTest, TheReleaseRunsEveryThreeSecondsOfFrameTime) {
+  UseBundleMode();
+  ResManager* resources = ResManager::Instance();
+  Packaged("ui/icons", {{"icons", "icons"}});
+  AssetOperationHandle* handle = nullptr;
+  auto reference = resources->LoadSync("ui/icons", handle);
+  ASSERT_TRUE(handle && handle->IsAssetVaild());
+  reference->Release();
+  _clock.Advance(4.0);  // the loader's grace time is over
+  resources->LateUpdate(2.9f);
+  EXPECT_EQ(AssetSystem::GetLoaderCount(), 1);
+  resources->LateUpdate(0.3f);  // 3.2 s: one release, and the count starts again from 0
+  EXPECT_EQ(AssetSystem::GetLoaderCount(), 0);
+  Packaged("ui/other", {{"other", "x"}});
+  auto other = resources->LoadSync("ui/other", handle);
+  other->Release();
+  _clock.Advance(4.0);
+  resources->LateUpdate(2.9f);
+  EXPECT_EQ(AssetSystem::GetLoaderCount(), 1);
+}
+
+TEST_F(ResManagerTest, ShadersComeFromTheirUnitAndScriptsFromTheirBundle) {
+  struct Case {
+    const char* shader;
+    const char* unit;
+    const char* asset;
+  };
+  const Case cases[] = {
+      {"Vok/Environment/Vok_LandLod", "shader/environment", "Vok_LandLod"},
+      {"Vok/Role/Vok_Hero", "shader/role", "Vok_Hero"},
+      {"Vok/Vok_Flat", "shader/shader", "Vok_Flat"},
+      {"Other/Role/Hero", "shader/shader", "Hero"},
+      {"Plain", "shader/shader", "Plain"},
+  };
+  for (const Case& c : cases) {
+    const auto [unit, asset] = ResManager::ShaderLocation(c.shader);
+    EXPECT_EQ(unit, c.unit) << c.shader;
+    EXPECT_EQ(asset, c.asset) << c.shader;
+  }
+
+  UseBundleMode();
+  Packaged("luabyte/game/main", {{"main", "return 1"}});
+  velk::Ref<AssetReference> luaRef;
+  const std::vector<uint8_t> bytes =
+      ResManager::Instance()->LoadLua(luaRef, "luabyte/game/main", "Game/main");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "return 1");
+  ASSERT_TRUE(luaRef);
+  luaRef->Release();
+}
+
+}  // namespace
+}  // namespace assets_test

@@ -12,16 +12,17 @@
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector4.h"
+#include "engine/reflect/macros.h"
 #include "engine/text/rich_text.h"
 
 namespace velk {
 
 class Font;
 
-enum class TextHorizontalAlignment : uint8_t { Left, Center, Right, Justified };
-enum class TextVerticalAlignment : uint8_t { Top, Middle, Bottom };
+enum class VELK_REFLECT TextHorizontalAlignment : uint8_t { Left, Center, Right, Justified };
+enum class VELK_REFLECT TextVerticalAlignment : uint8_t { Top, Middle, Bottom };
 /// What happens to text that does not fit the rectangle's height.
-enum class TextOverflow : uint8_t { Overflow, Truncate, Ellipsis };
+enum class VELK_REFLECT TextOverflow : uint8_t { Overflow, Truncate, Ellipsis };
 
 struct TextLayoutSettings {
   Font* font = nullptr;

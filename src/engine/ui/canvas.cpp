@@ -34,6 +34,9 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 }  // namespace
 
+/// Adds a canvas to the list that the frame hooks update and draw (canvas_renderer.cpp).
+void RegisterCanvas(Canvas& canvas);
+
 void Canvas::SetScaleFactor(float factor) {
   factor = std::max(factor, 1e-4f);
   if (factor == _scaleFactor) return;
@@ -49,6 +52,7 @@ void Canvas::SetScreenSize(Vector2 pixels) {
 
 void Canvas::OnEnable() {
   UIBehaviour::OnEnable();
+  RegisterCanvas(*this);
   Fit();
 }
 

@@ -2,16 +2,68 @@
 // scale turns those into pixels. A canvas scaler picks the scale, either a constant factor or one
 // that follows the screen's size against a reference resolution. Rectangle masks clip the
 // maskable graphics below them to their own rectangle.
+//
+// A root canvas draws everything below it: it gathers the graphics in hierarchy order, merges
+// those that share a material and a texture into few meshes (reordering graphics that do not
+// overlap), clips them to their masks on the CPU, and draws after the cameras (screen-space
+// overlay) or into its camera's picture on a plane in front of it (screen-space camera). A canvas
+// whose graphics, places and order did not change keeps its meshes and allocates nothing.
 #pragma once
 
+#include <memory>
+
+#include "engine/base/object.h"
+#include "engine/math/matrix4x4.h"
 #include "engine/math/vector2.h"
 #include "engine/reflect/macros.h"
 #include "engine/ui/ui_behaviour.h"
 
 namespace velk {
 
+class Camera;
+struct CanvasBatches;
+
+enum class VELK_REFLECT RenderMode : uint8_t { ScreenSpaceOverlay, ScreenSpaceCamera };
+
 class VELK_REFLECT Canvas : public UIBehaviour {
  public:
+  Canvas();
+  ~Canvas() override;
+
+  RenderMode GetRenderMode() const { return _renderMode; }
+  void SetRenderMode(RenderMode mode) { _renderMode = mode; }
+  /// The camera of a screen-space camera canvas; without one it draws as an overlay.
+  Camera* GetWorldCamera() const;
+  void SetWorldCamera(Camera* camera);
+  /// How far in front of its camera a screen-space camera canvas lies, in world units.
+  float GetPlaneDistance() const { return _planeDistance; }
+  void SetPlaneDistance(float distance) { _planeDistance = distance; }
+  /// No canvas above this one: it draws its own graphics and those of nested canvases.
+  bool IsRootCanvas() const;
+
+  /// Gathers the graphics and rebuilds the batches when anything drawn changed; true when it
+  /// rebuilt.
+  bool UpdateBatches();
+  /// Draws the batches into the current target (the camera's, for a camera canvas).
+  void Render();
+  int BatchCount() const;
+  /// How often the batches were rebuilt; an unchanged canvas keeps its count.
+  int BatchRebuildCount() const;
+  /// Graphics in the last batches (culled and empty ones are left out).
+  int BatchedGraphicCount() const;
+  /// Screen pixels to world space on the camera's plane (identity for an overlay).
+  Matrix4x4 CanvasToWorld() const;
+
+  /// Lays out, rebuilds and batches every canvas now.
+  static void ForceUpdateCanvases();
+  /// Hooks the canvas update and drawing on the renderer's frame: the update runs when the frame
+  /// starts drawing, camera canvases draw after their camera, overlays after every camera.
+  static void InstallFrameHook();
+  /// Draws the overlay canvases (and camera canvases without a camera), by sorting order.
+  static void RenderOverlays();
+  /// Draws the canvases of one camera.
+  static void RenderForCamera(Camera& camera);
+
   /// Screen pixels per canvas unit.
   float GetScaleFactor() const { return _scaleFactor; }
   void SetScaleFactor(float factor);
@@ -25,6 +77,7 @@ class VELK_REFLECT Canvas : public UIBehaviour {
 
  protected:
   void OnEnable() override;
+  void OnDisable() override;
 
  private:
   /// Places and scales the canvas rectangle over the screen.
@@ -32,7 +85,11 @@ class VELK_REFLECT Canvas : public UIBehaviour {
 
   VELK_FIELD float _scaleFactor = 1.0f;
   VELK_FIELD int _sortingOrder = 0;
+  VELK_FIELD RenderMode _renderMode = RenderMode::ScreenSpaceOverlay;
+  VELK_FIELD float _planeDistance = 100.0f;
+  Weak<Camera> _worldCamera;
   Vector2 _screenSize{1280.0f, 720.0f};
+  std::unique_ptr<CanvasBatches> _batches;
 };
 
 class VELK_REFLECT CanvasScaler : public UIBehaviour {

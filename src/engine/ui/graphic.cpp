@@ -8,6 +8,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/mesh_modifier.h"
 #include "engine/ui/rect_transform.h"
@@ -16,7 +17,8 @@ namespace velk {
 
 namespace {
 
-constexpr const char* kDefaultShader = "velk/ui";
+// Shader names are matched exactly.
+constexpr const char* kDefaultShader = "Velk/UI";
 
 }  // namespace
 
@@ -114,11 +116,18 @@ void Graphic::UpdateGeometry() {
     }
   }
   ++_meshRebuilds;
-  // TODO(engine/ui): Canvas::MarkBatchDirty(GetCanvas())
+  ++_batchVersion;
 }
 
-void Graphic::UpdateMaterial() {
-  // TODO(engine/ui): Canvas::MarkBatchDirty(GetCanvas())
+void Graphic::UpdateMaterial() { ++_batchVersion; }
+
+Canvas* Graphic::GetCanvas() const {
+  Canvas* top = nullptr;
+  for (const Transform* at = GetTransform(); at; at = at->GetParent()) {
+    const SceneObject* object = at->GetSceneObject();
+    if (Canvas* canvas = object ? object->GetComponent<Canvas>() : nullptr) top = canvas;
+  }
+  return top;
 }
 
 void Graphic::OnEnable() {
@@ -176,7 +185,7 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
 void Graphic::SetTint(Color tint) {
   if (tint == _tint) return;
   _tint = tint;
-  // TODO(engine/ui): Canvas::MarkBatchDirty(GetCanvas())
+  ++_batchVersion;
 }
 
 void Graphic::Update() {

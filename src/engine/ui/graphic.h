@@ -16,6 +16,7 @@
 
 namespace velk {
 
+class Canvas;
 class Material;
 class Sprite;
 class Texture;
@@ -57,6 +58,11 @@ class VELK_REFLECT Graphic : public UIBehaviour, public CanvasElement {
   VELK_NATIVE const VertexHelper& Mesh() const { return _mesh; }
   /// How often the mesh was rebuilt; an unchanged graphic keeps its count.
   int MeshRebuildCount() const { return _meshRebuilds; }
+  /// Rises whenever what the canvas draws of the graphic changes (mesh, material, tint); the
+  /// canvas rebuilds its batches only when a version, a place or the set of graphics moved.
+  VELK_NATIVE uint32_t BatchVersion() const { return _batchVersion; }
+  /// The topmost canvas above the graphic (the one that draws it), or null.
+  Canvas* GetCanvas() const;
 
   /// True when `screenPoint` falls on the graphic: inside its padded rectangle and, for
   /// subclasses, on its visible parts. The canvas is drawn in screen pixels.
@@ -120,6 +126,7 @@ class VELK_REFLECT Graphic : public UIBehaviour, public CanvasElement {
   Fade _fade;
   Color _tint{1.0f, 1.0f, 1.0f, 1.0f};
   int _meshRebuilds = 0;
+  uint32_t _batchVersion = 0;
   bool _verticesDirty = true;
   bool _materialDirty = true;
 };

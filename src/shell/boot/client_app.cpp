@@ -14,6 +14,7 @@
 #include "engine/io/stores.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/canvas.h"
 #include "sdk/sdk_manager.h"
 #include "shell/boot/start_scene.h"
 
@@ -25,6 +26,7 @@ void InstallFrameServices() {
   if (installed) return;
   installed = true;
   velk::RenderPipeline::InstallFrameHook();
+  velk::Canvas::InstallFrameHook();
   velk::Input::Install();
   velk::FrameLoop::Hook(velk::FramePhase::BeforeUpdate) += +[] {
     velk::HttpClient::Instance().Poll();

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/base/error.h"
+#include "engine/gfx/device.h"
+#include "engine/gfx/draw_context.h"
+#include "engine/gfx/rgba_image.h"
+#include "engine/text/font.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text_label.h"
+#include "ui_fixture.h"
+
+namespace velk::test {
+namespace {
+
+constexpr int kWidth = 256;
+constexpr int kHeight = 128;
+
+class CanvasDrawing : public UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    GraphicsDeviceOptions options;
+    options.width = kWidth;
+    options.height = kHeight;
+    try {
+      _device = GraphicsDevice::Create(options);
+    } catch (const StateError& error) {
+      GTEST_SKIP() << "no surfaceless EGL context: " << error.what();
+    }
+    if (!Font::Default()) GTEST_SKIP() << "no fonts installed";
+    SceneObject* root = RectTransform::CreateObject("canvas");
+    _canvas = root->AddComponent<Canvas>();
+    _canvas->SetScreenSize({float(kWidth), float(kHeight)});
+    _root = static_cast<RectTransform*>(root->GetTransform());
+  }
+  void TearDown() override {
+    UITest::TearDown();
+    _device.reset();
+  }
+
+  RgbaImage Draw() {
+    Canvas::ForceUpdateCanvases();
+    DrawContext& draw = DrawContext::Get();
+    draw.SetRenderTarget(nullptr);
+    draw.Clear(true, true, Color(0.0f, 0.0f, 0.0f, 1.0f));
+    _canvas->Render();
+    return ReadScreen();
+  }
+
+  /// Pixels in a screen rectangle whose red channel is above `threshold`.
+  static int Lit(const RgbaImage& image, int x0, int y0, int x1, int y1, int threshold = 128) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x)
+        count += image.Channel(x, y, 0) > threshold ? 1 : 0;
+    }
+    return count;
+  }
+
+  TextLabel* MakeLabel(const std::string& text, Vector2 size, Vector2 position) {
+    RectTransform* rect = MakeRect("label", _root, size, position);
+    auto* label = rect->GetSceneObject()->AddComponent<TextLabel>();
+    label->SetFontSize(32.0f);
+    label->SetText(text);
+    return label;
+  }
+
+  std::unique_ptr<GraphicsDevice> _device;
+  Canvas* _canvas = nullptr;
+  RectTransform* _root = nullptr;
+};
+
+TEST_F(CanvasDrawing, GlyphsDrawInsideTheirOutlines) {
+  // A block letter: its stem is lit, the space beside it is not.
+  TextLabel* label = MakeLabel("I", {100.0f, 60.0f}, {0.0f, 0.0f});
+  label->SetAlignment(TextHorizontalAlignment::Center);
+  label->SetVerticalAlignment(TextVerticalAlignment::Middle);
+  RgbaImage image = Draw();
+  const int cx = kWidth / 2;
+  const int cy = kHeight / 2;
+  EXPECT_GT(Lit(image, cx - 1, cy - 4, cx + 1, cy + 4), 10);
+  EXPECT_EQ(Lit(image, cx + 8, cy - 4, cx + 14, cy + 4), 0);
+  EXPECT_EQ(Lit(image, 0, 0, 40, kHeight), 0);
+}
+
+TEST_F(CanvasDrawing, RectMasksClipGlyphsAndImages) {
+  RectTransform* view = MakeRect("view", _root, {60.0f, 60.0f}, {0.0f, 0.0f});
+  view->GetSceneObject()->AddComponent<RectMask2D>();
+  RectTransform* wide = MakeRect("wide", view, {200.0f, 20.0f}, {0.0f, 0.0f});
+  wide->GetSceneObject()->AddComponent<Image>();
+  RectTransform* text = MakeRect("text", view, {200.0f, 40.0f}, {0.0f, 20.0f});
+  auto* label = text->GetSceneObject()->AddComponent<TextLabel>();
+  label->SetText("MMMMMMMMMM");
+  label->SetAlignment(TextHorizontalAlignment::Center);
+  Frame();
+  RgbaImage image = Draw();
+  const int cx = kWidth / 2;
+  const int cy = kHeight / 2;
+  EXPECT_GT(Lit(image, cx - 29, cy - 9, cx + 29, cy + 9), 58 * 18 - 10);
+  // Nothing of either graphic outside the mask.
+  EXPECT_EQ(Lit(image, 0, 0, cx - 31, kHeight, 10), 0);
+  EXPECT_EQ(Lit(image, cx + 31, 0, kWidth, kHeight, 10), 0);
+  EXPECT_GT(Lit(image, cx - 29, cy + 12, cx + 29, cy + 30), 20);
+}
+
+TEST_F(CanvasDrawing, GraphicsSharingMaterialAndTextureMergeIntoFewDraws) {
+  // Images and labels alternate in the hierarchy; where they do not overlap, each kind joins
+  // one batch.
+  for (int i = 0; i < 8; ++i) {
+    const float x = -112.0f + 32.0f * float(i);
+    RectTransform* rect = MakeRect("image", _root, {10.0f, 10.0f}, {x, -40.0f});
+    rect->GetSceneObject()->AddComponent<Image>();
+    MakeLabel("ab", {30.0f, 30.0f}, {x, 30.0f})->SetFontSize(12.0f);
+  }
+  Draw();
+  EXPECT_EQ(_canvas->BatchCount(), 2);
+  EXPECT_EQ(_canvas->BatchedGraphicCount(), 16);
+  _device->ResetStats();
+  _canvas->Render();
+  EXPECT_EQ(_device->Stats().draws, 2u);
+
+  // An image over a label must draw after it: the order splits the batches.
+  RectTransform* cover = MakeRect("cover", _root, {40.0f, 40.0f}, {-112.0f, 30.0f});
+  cover->GetSceneObject()->AddComponent<Image>();
+  Draw();
+  EXPECT_EQ(_canvas->BatchCount(), 3);
+
+  // Nothing changed: no rebuild.
+  const int rebuilds = _canvas->BatchRebuildCount();
+  Draw();
+  EXPECT_EQ(_canvas->BatchRebuildCount(), rebuilds);
+  // A moved graphic rebuilds the batches.
+  cover->SetAnchoredPosition({0.0f, 0.0f});
+  Draw();
+  EXPECT_EQ(_canvas->BatchRebuildCount(), rebuilds + 1);
+}
+
+}  // namespace
+}  // namespace velk::test

@@ -106,6 +106,14 @@ velk::Camera* CameraManager::GetCurCamera() const {
   return _curSceneCameraHelper ? _curSceneCameraHelper->GameCamera() : nullptr;
 }
 
+SceneCameraController* CameraManager::GetCurCameraController() const {
+  return _curSceneCameraHelper ? _curSceneCameraHelper->GameCameraController() : nullptr;
+}
+
+bool CameraManager::IsCurControllerTicking() const {
+  return _curSceneCameraHelper && _curSceneCameraHelper->IsCameraControllerTicking();
+}
+
 velk::Light* CameraManager::GetCurSceneMainLight() const {
   return _curSceneCameraHelper ? _curSceneCameraHelper->GetMainDirectLight() : nullptr;
 }

@@ -25,6 +25,7 @@ class Renderer;
 class RenderTexture;
 }  // namespace velk
 
+class SceneCameraController;
 class SceneCameraHelper;
 class WorldCameraHelper;
 struct CameraData;
@@ -67,6 +68,9 @@ class VELK_REFLECT CameraManager : public ModuleManager<CameraManager> {
 
   CamEnum GetCurCameraEnum() const;
   VELK_NATIVE velk::Camera* GetCurCamera() const;
+  SceneCameraController* GetCurCameraController() const;
+  /// The current controller ran a step in its last tick; false without a controller.
+  VELK_NATIVE bool IsCurControllerTicking() const;
   VELK_NATIVE velk::Light* GetCurSceneMainLight() const;
   VELK_NATIVE const CameraData* GetCurCamData() const;
   /// The current helper is valid and visible.

@@ -14,6 +14,7 @@
 #include "engine/scene/layers.h"
 #include "script/lua_event_manager.h"
 #include "world/scene/camera/camera_manager.h"
+#include "world/scene/control/scene_camera_controller.h"
 
 namespace {
 
@@ -35,7 +36,12 @@ void SceneCameraHelper::LoadCamera() {
   if (!camera) return;
   const int hidden = velk::Layers::NameToLayer(GameDefine::INVISIBLE_LAYER);
   if (hidden >= 0) camera->SetCullingMask(camera->GetCullingMask() & ~(1u << hidden));
-  // TODO(world/scene/control): controller->SetCam(camera), hook its callbacks, UpdateCameraParams()
+  SceneCameraController* controller = cameraController.Get();
+  if (!controller) return;
+  controller->SetCam(camera);
+  controller->OnCameraParamChange = {this, &SceneCameraHelper::CalCameraParams};
+  controller->OnNeedUpdateLod = {this, &SceneCameraHelper::OnNeedUpdateLod};
+  controller->UpdateCameraParams();
 }
 
 void SceneCameraHelper::Enter() {
@@ -75,7 +81,10 @@ void SceneCameraHelper::Destory() {
     velk::RenderTexture::ReleaseTemporary(cameraBlurRT.Get());
     cameraBlurRT.Reset();
   }
-  // TODO(world/scene/control): detach the controller's parameter and detail-level callbacks
+  if (SceneCameraController* controller = cameraController.Get()) {
+    controller->OnCameraParamChange = nullptr;
+    controller->OnNeedUpdateLod = nullptr;
+  }
   GameUtility::ResetScreenCenterToTerrainPos();
   _isForceCamerViewChangeAfterDive = false;
 }
@@ -167,11 +176,14 @@ void SceneCameraHelper::SetCameraVisible(bool visible) {
 }
 
 bool SceneCameraHelper::isValid() const {
-  // TODO(world/scene/control): a helper is valid only with its controller as well
-  return _camera && cameraData != nullptr;
+  return _camera && cameraData != nullptr && cameraController;
 }
 
 velk::Camera* SceneCameraHelper::GameCamera() const { return _camera.Get(); }
+
+SceneCameraController* SceneCameraHelper::GameCameraController() const {
+  return cameraController.Get();
+}
 
 velk::Light* SceneCameraHelper::GetMainDirectLight() const { return _directLight.Get(); }
 
@@ -201,8 +213,7 @@ float SceneCameraHelper::GetCameraRotationX() const {
 
 void SceneCameraHelper::CalCameraParams() {
   velk::Camera* camera = _camera.Get();
-  if (!cameraData || !camera) return;
-  // TODO(world/scene/control): do nothing without the controller
+  if (!cameraData || !camera || !cameraController) return;
   FillCameraData(*cameraData, camera->GetFieldOfView(), camera->GetAspect(), GetCameraRotationX());
 }
 
@@ -210,9 +221,14 @@ ViewPort SceneCameraHelper::CalViewPort(velk::Vector3 targetPos) const {
   ViewPort view;
   velk::Camera* camera = _camera.Get();
   if (!camera) return view;
-  // TODO(world/scene/control): fov and pitch from GetFovByRate/GetRotateByRate(GetRatByHeight(y))
-  const float fov = camera->GetFieldOfView();
-  const float pitch = GetCameraRotationX();
+  // Without a controller the camera's own optics stand for those of the target height.
+  float fov = camera->GetFieldOfView();
+  float pitch = GetCameraRotationX();
+  if (const SceneCameraController* controller = cameraController.Get()) {
+    const float rate = controller->GetRatByHeight(targetPos.y);
+    fov = controller->GetFovByRate(rate);
+    pitch = controller->GetRotateByRate(rate);
+  }
   CameraData data;
   FillCameraData(data, fov, camera->GetAspect(), pitch);
   FillViewPort(view, data, targetPos);
@@ -220,12 +236,12 @@ ViewPort SceneCameraHelper::CalViewPort(velk::Vector3 targetPos) const {
 }
 
 void SceneCameraHelper::UpdateCameraParams() {
-  // TODO(world/scene/control): cameraController->UpdateCameraParams() when there is a controller
+  if (SceneCameraController* controller = cameraController.Get()) controller->UpdateCameraParams();
 }
 
 bool SceneCameraHelper::IsCameraControllerTicking() const {
-  // TODO(world/scene/control): the controller's ticking flag
-  return false;
+  const SceneCameraController* controller = cameraController.Get();
+  return controller && controller->IsTick;
 }
 
 void SceneCameraHelper::DelayProcessCameraViewChange() {
@@ -240,7 +256,7 @@ void SceneCameraHelper::DelayProcessCameraViewChange() {
       _lastCheckTime = 0.0f;
     }
   }
-  // TODO(world/scene/control): cameraController->FireCameraEvent() when there is a controller
+  if (SceneCameraController* controller = cameraController.Get()) controller->FireCameraEvent();
 }
 
 void SceneCameraHelper::ClearCamera(velk::Camera* camera) {

@@ -17,6 +17,8 @@
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
 
+class SceneCameraController;
+
 namespace velk {
 class Camera;
 class Light;
@@ -106,6 +108,7 @@ class VELK_REFLECT SceneCameraHelper : public velk::Object {
   bool isValid() const;
   bool CameraVisible() const { return bCameraVisible; }
   velk::Camera* GameCamera() const;
+  SceneCameraController* GameCameraController() const;
   VELK_NATIVE const CameraData* GameCameraData() const { return cameraData.get(); }
   velk::Light* GetMainDirectLight() const;
   velk::Vector3 GetCameraPositon() const;
@@ -162,7 +165,7 @@ class VELK_REFLECT SceneCameraHelper : public velk::Object {
   velk::Weak<velk::Light> _shadowAssistLight;
   bool bCameraVisible = true;
   std::unique_ptr<CameraData> cameraData;
-  // TODO(world/scene/control): own the mode's controller, velk::Ref<SceneCameraController>
+  velk::Ref<SceneCameraController> cameraController;
   float _lastCheckTime = 0.0f;
   CameraMoveData _cameraMoveData;
   UpdateViewData _lastCamerChangeData;

@@ -18,12 +18,15 @@
 #include "script/lua_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/scene/camera/camera_manager.h"
+#include "world/scene/control/scene_camera_controller.h"
+#include "world/scene/control/world_camera_controller.h"
 
 namespace {
 
 constexpr int kViewReportEvent = 9002;
 constexpr int kCameraShownEvent = 9050;
 constexpr float kNearClipPlane = 3.0f;
+constexpr float kFarPlaneMargin = 5.0f;
 
 /// A float from the scripts' global configuration; the initial value while no scripts run.
 float ScriptFloat(const char* name, float initial) {
@@ -100,8 +103,13 @@ void WorldCameraHelper::LoadCamera() {
       _camera = child->GetSceneObject()->GetComponent<velk::Camera>();
   }
   if (velk::Camera* camera = _camera.Get()) camera->SetNearClipPlane(kNearClipPlane);
-  // TODO(world/scene/control): make a SmallWorldCameraController or WorldCameraController with the
-  // camera
+  if (velk::Camera* camera = _camera.Get()) {
+    if (CurWorldMode() == WorldEnum::SmallWorld) {
+      cameraController = velk::MakeRef<SmallWorldCameraController>(camera);
+    } else {
+      cameraController = velk::MakeRef<WorldCameraController>(camera);
+    }
+  }
   SceneCameraHelper::LoadCamera();
   // TODO(engine/audio): enable the camera's audio listener component
 }
@@ -143,7 +151,7 @@ void WorldCameraHelper::Exit() {
   if (cameraData) {
     if (velk::Light* light = _directLight.Get()) light->GetSceneObject()->SetActive(false);
   }
-  // TODO(world/scene/control): cameraController->StopCamera()
+  if (SceneCameraController* controller = cameraController.Get()) controller->StopCamera();
 }
 
 void WorldCameraHelper::SetCameraVisible(bool visible) {
@@ -197,7 +205,8 @@ void WorldCameraHelper::OnDelayCameraViewChanged() { AdjustPreviewPort(); }
 
 void WorldCameraHelper::CalCameraViewArea() {
   SceneCameraHelper::CalCameraViewArea();
-  // TODO(world/scene/control): cameraController->UpdateCameraFarPlane(FarPlaneDistance + 5)
+  if (SceneCameraController* controller = cameraController.Get())
+    controller->UpdateCameraFarPlane(CurViewPort.FarPlaneDistance + kFarPlaneMargin);
 }
 
 void WorldCameraHelper::AdjustPreviewPort() {
@@ -300,11 +309,12 @@ void WorldCameraHelper::MoveBigWorldCamera(velk::Vector3 worldPos, bool isInstan
 }
 
 void WorldCameraHelper::OnDiveLod(IMessage* msg) {
-  // TODO(world/scene/control): ApplyDive(msg->TargetPos, msg->IsDive) for the LodDiveMsg
+  if (const auto* dive = dynamic_cast<const LodDiveMsg*>(msg))
+    ApplyDive(dive->TargetPos, dive->IsDive);
 }
 
 void WorldCameraHelper::OnCamLongMoving(IMessage* msg) {
-  // TODO(world/scene/control): ApplyLongMove(msg->IsMoving) for the LongMovMsg
+  if (const auto* move = dynamic_cast<const LongMovMsg*>(msg)) ApplyLongMove(move->IsMoving);
 }
 
 void WorldCameraHelper::ForcedTick() {
@@ -349,7 +359,7 @@ velk::RenderTexture* WorldCameraHelper::Preview(velk::Vector3 worldPos, velk::Ve
                                                 int cullingMask) {
   velk::Camera* camera = _camera.Get();
   if (!camera) return nullptr;
-  // TODO(world/scene/control): cameraController->StopMoveCamera()
+  if (SceneCameraController* controller = cameraController.Get()) controller->StopMoveCamera();
   // A second preview keeps the view that the first one saved and gives its texture back.
   if (!_isPreivewing) {
     _originPos = {CurViewPort.GetCenter().x, GetCameraPositon().y, CurViewPort.GetCenter().y};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "helper_fixture.h"
+
 #include "core/events/event_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/object.h"
@@ -10,65 +12,45 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "world/scene/camera/camera_manager.h"
+#include "world/scene/control/scene_camera_controller.h"
 
 namespace {
 
 /// A helper over a camera made by the test, as a mode's helper finds its camera in its scene.
 class TestHelper : public SceneCameraHelper {
  public:
-  explicit TestHelper(velk::Camera* camera) { _camera = camera; }
-  void LoadCamera() override {
-    SceneCameraHelper::LoadCamera();
-    CalCameraParams();
+  explicit TestHelper(velk::Camera* camera) {
+    _camera = camera;
+    // A controller whose every height gives a field of view of 30 and a pitch of 45.
+    cameraController = velk::MakeRef<SceneCameraController>(camera);
+    helper_test::FixOptics(cameraController.Get());
   }
   int delayedChanges = 0;
   void OnDelayCameraViewChanged() override { ++delayedChanges; }
 };
 
-class SceneCameraHelperTest : public ::testing::Test {
+class SceneCameraHelperTest : public helper_test::HelperTest {
  protected:
   void SetUp() override {
-    velk::GraphicsDeviceOptions options;
-    options.backend = velk::GraphicsBackend::Null;
-    options.width = 64;
-    options.height = 64;
-    _device = velk::GraphicsDevice::Create(options);
-    velk::Time::SetSource(&_clock);
-    velk::Time::SetFixedStep(0.5f);
-    velk::SceneObject* object = velk::SceneObject::Create("Camera");
-    camera = object->AddComponent<velk::Camera>();
-    camera->SetFieldOfView(30.0f);
-    camera->SetAspect(16.0f / 9.0f);
-    object->GetTransform()->SetEulerAngles({45, 0, 0});
-    object->GetTransform()->SetPosition({0, 50, 0});
+    HelperTest::SetUp();
+    camera->GetTransform()->SetPosition({0, 50, 0});
     helper = velk::MakeRef<TestHelper>(camera);
     helper->LoadCamera();
     EventManager::Instance()->AddListener(
         EEventType::CameraViewChange,
         MessageListener::Closure(nullptr, [this](IMessage*) { ++viewChanges; }));
   }
-  void TearDown() override {
-    EventManager::Instance()->OnDestroy();
-    if (CameraManager* cameras = CameraManager::TryInstance()) cameras->OnDestroy();
-    velk::SceneManager::Reset();
-    velk::ObjectHeap::FlushFrameEnd();
-    velk::Time::SetFixedStep(0.0f);
-    velk::Time::SetSource(nullptr);
-    _device.reset();
-  }
   void MoveBy(float dz) {
     velk::Transform* t = camera->GetTransform();
     t->SetPosition(t->GetPosition() + velk::Vector3(0, 0, dz));
   }
 
-  std::unique_ptr<velk::GraphicsDevice> _device;
-  velk::ManualTimeSource _clock;
-  velk::Camera* camera = nullptr;
   velk::Ref<TestHelper> helper;
   int viewChanges = 0;
 };
 
 TEST_F(SceneCameraHelperTest, TheViewAreaFollowsTheCameraOptics) {
+  EXPECT_TRUE(helper->isValid());
   EXPECT_TRUE(helper->UpdateCameraViewArea());
   const ViewPort view = helper->GetCurViewPort();
   EXPECT_NEAR(helper->GameCameraData()->Fov2, 50.94f, 0.01f);
@@ -112,6 +94,7 @@ TEST_F(SceneCameraHelperTest, OnlyAMoveOfOneUnitRecomputesAndAnnounces) {
 }
 
 TEST_F(SceneCameraHelperTest, ADelayedChangeIsAnnouncedOnceWhenTwoSecondsHaveRun) {
+  velk::Time::SetFixedStep(0.5f);
   helper->IsCameraChangeContorl = true;
   EXPECT_TRUE(helper->UpdateCameraViewArea());
   EXPECT_EQ(viewChanges, 0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "helper_fixture.h"
+
 #include "core/events/event_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/object.h"
@@ -12,6 +14,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/scene/camera/camera_manager.h"
+#include "world/scene/control/scene_camera_controller.h"
 
 namespace {
 
@@ -22,34 +25,19 @@ class OpenWorldHelper : public WorldCameraHelper {
   int LastBand() const { return _lastSvAOILayer; }
 };
 
-class WorldCameraHelperTest : public ::testing::Test {
+class WorldCameraHelperTest : public helper_test::HelperTest {
  protected:
   void SetUp() override {
-    velk::GraphicsDeviceOptions options;
-    options.backend = velk::GraphicsBackend::Null;
-    options.width = 64;
-    options.height = 64;
-    _device = velk::GraphicsDevice::Create(options);
-    velk::Time::SetSource(&_clock);
-    velk::Time::SetFixedStep(0.05f);
-    velk::SceneObject* root = velk::SceneObject::Create("camera");
-    velk::SceneObject* object = velk::SceneObject::Create("Main Camera", root->GetTransform());
-    camera = object->AddComponent<velk::Camera>();
-    camera->SetFieldOfView(30.0f);
+    HelperTest::SetUp();
     camera->SetAspect(2.0f);
-    object->GetTransform()->SetEulerAngles({45, 0, 0});
     helper = velk::MakeRef<OpenWorldHelper>();
     helper->LoadCamera();
-    helper->CalCameraParams();
+    helper_test::FixOptics(helper->GameCameraController());
+    helper->UpdateCameraParams();
   }
   void TearDown() override {
     helper->Destory();
-    EventManager::Instance()->OnDestroy();
-    velk::SceneManager::Reset();
-    velk::ObjectHeap::FlushFrameEnd();
-    velk::Time::SetFixedStep(0.0f);
-    velk::Time::SetSource(nullptr);
-    _device.reset();
+    HelperTest::TearDown();
   }
   static ViewPort Rect(velk::Vector2 center, velk::Vector2 size) {
     ViewPort view;
@@ -58,9 +46,6 @@ class WorldCameraHelperTest : public ::testing::Test {
     return view;
   }
 
-  std::unique_ptr<velk::GraphicsDevice> _device;
-  velk::ManualTimeSource _clock;
-  velk::Camera* camera = nullptr;
   velk::Ref<OpenWorldHelper> helper;
 };
 

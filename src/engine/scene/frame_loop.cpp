@@ -80,6 +80,12 @@ void FrameLoop::SendAppQuit() {
 
 void FrameLoop::SendLowMemory() {
   SceneWorld::Get().Walk("OnLowMemory", false, [](Component& c) { c.OnLowMemory(); });
+  LowMemory()();
+}
+
+MulticastDelegate<void()>& FrameLoop::LowMemory() {
+  static MulticastDelegate<void()> listeners;
+  return listeners;
 }
 
 }  // namespace velk

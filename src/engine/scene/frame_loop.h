@@ -46,8 +46,10 @@ class VELK_REFLECT FrameLoop {
   static void SendAppPause(bool paused);
   /// Passes the application's quit to every enabled, active component.
   static void SendAppQuit();
-  /// Passes a low-memory warning to every enabled, active component.
+  /// Passes a low-memory warning to every enabled, active component, then to `LowMemory`.
   static void SendLowMemory();
+  /// Listeners of the low-memory warning that are no components.
+  VELK_NATIVE static MulticastDelegate<void()>& LowMemory();
 };
 
 }  // namespace velk

@@ -28,6 +28,7 @@
 #include "shell/fsm/states/fsm_start.h"
 #include "shell/fsm/states/fsm_update_res.h"
 #include "shell/fsm/states/screen_states.h"
+#include "shell/monitor/game_fps.h"
 #include "shell/quality/dynamic_resolution.h"
 #include "shell/quality/game_quality.h"
 #include "shell/settings/game_settings.h"
@@ -58,7 +59,7 @@ void GameStarter::OnSDKManagerInit() {
   InitFsmAndRun();
   Loom::Initialize();
   GameQuality::Instance()->Init();
-  // TODO(shell): a GameFPS component on this object
+  GetSceneObject()->AddComponent<GameFPS>();
 }
 
 void GameStarter::InitFsmAndRun() {

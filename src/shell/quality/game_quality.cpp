@@ -16,6 +16,7 @@
 #include "script/lua_manager.h"
 #include "shell/boot/game_starter.h"
 #include "shell/device/device_verify.h"
+#include "shell/monitor/game_battery.h"
 #include "shell/quality/dynamic_resolution.h"
 
 namespace {
@@ -77,7 +78,7 @@ void GameQuality::SwitchDefaultQuality() { SwitchLevel(_curQLevel); }
 
 void GameQuality::SwitchLevel(QualityLevel level) {
   if (level != _curQLevel) ClearAllLocalQualitySettings();
-  // TODO(shell): GameBattery::ExitLowBatteryMode()
+  GameBattery::Instance()->ExitLowBatteryMode();
   switch (level) {
     case QualityLevel::Low:
       SetLowLevel();

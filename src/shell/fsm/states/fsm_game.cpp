@@ -1,6 +1,10 @@
 #include "shell/fsm/states/fsm_game.h"
 
+#include "engine/base/clock.h"
 #include "script/lua_manager.h"
+#include "shell/monitor/game_battery.h"
+#include "shell/monitor/game_fps.h"
+#include "shell/monitor/game_memory.h"
 
 namespace Velk::Fsm {
 
@@ -9,15 +13,16 @@ void FsmGame::Enter() {
   if (LuaManager* lua = LuaManager::TryInstance()) {
     lua->CallLuaFunc("Game.ChangeFsmState", velk::LuaValueList{velk::LuaValue(int64_t{2})});
   }
-  // TODO(shell): GameMemory::Init() and GameBattery::Init()
+  GameMemory::Init();
+  GameBattery::Instance()->Init();
 }
 
-void FsmGame::Execute() {
-  // TODO(shell): GameBattery::Tick(frame time)
-}
+void FsmGame::Execute() { GameBattery::Instance()->Tick(velk::Time::DeltaTime()); }
 
 void FsmGame::Exit() {
-  // TODO(shell): GameFPS::ExistAnalysis(), GameMemory::Fini(), GameBattery::Destroy()
+  if (GameFPS* fps = GameFPS::Instance()) fps->ExistAnalysis();
+  GameMemory::Fini();
+  GameBattery::Instance()->Destroy();
 }
 
 }  // namespace Velk::Fsm

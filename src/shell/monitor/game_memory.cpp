@@ -1,0 +1,32 @@
+#include "shell/monitor/game_memory.h"
+
+#include "core/events/event_manager.h"
+#include "engine/scene/frame_loop.h"
+
+namespace {
+
+const MessageListener& CleanListener() {
+  static const MessageListener listener(&GameMemory::OnCleanMemory);
+  return listener;
+}
+
+}  // namespace
+
+void GameMemory::Init() {
+  velk::FrameLoop::LowMemory() += &GameMemory::OnLowMemory;
+  EventManager::Instance()->AddListener(EEventType::OnAppPaused, CleanListener());
+}
+
+void GameMemory::Fini() {
+  velk::FrameLoop::LowMemory() -= &GameMemory::OnLowMemory;
+  if (EventManager* events = EventManager::TryInstance())
+    events->RemoveListener(EEventType::OnAppPaused, CleanListener());
+}
+
+void GameMemory::OnLowMemory() {
+  // TODO(world/map): MapTreeManager::CloseAllUnused()
+  // TODO(battle): EffectMngr::CloseAllUnusedEffects()
+  // TODO(world/troops): SoldierManager::ClearAllUnused()
+}
+
+void GameMemory::OnCleanMemory(IMessage*) {}

@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "../../../script/script_fixture.h"
+#include "assets/facade/res_manager.h"
+#include "assets/system/asset_system.h"
 #include "core/pool/scene_object_manager.h"
 #include "core/utility/game_utility.h"
 #include "core/utility/task_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/object.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/prefab_asset.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_manager.h"
 #include "script/lua_event_manager.h"
@@ -30,6 +34,8 @@ GlobalConfig = { GetCastleViewHalfSize = function(t) return 10 end }
 function GetPlaceCastleArenaConfig() return arenaRows end
 function CheckIsVaildArean(p, size) return true end
 function GetCityLocationCollision(t, id) return nil end
+models = {}
+function GetModelCSharpInfo(id) return models[id] end
 return {
   HandleEvent = function(id, ...)
     local text = tostring(id)
@@ -50,10 +56,14 @@ class CastleWorld : public ::testing::Test {
     metrics.LogicSize = 1.0f;
     metrics.WorldSize = {1000.0f, 1000.0f};
     GameUtility::SetWorldMapMetrics(&metrics);
+    Velk::Res::AssetSystem::ResetForTests();
+    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
   }
   void TearDown() override {
     if (auto* castles = CastleManager::TryInstance()) castles->End();
     if (auto* buildings = BuildingManager::TryInstance()) buildings->End();
+    if (auto* resources = ResManager::TryInstance()) resources->End();
+    Velk::Res::AssetSystem::ResetForTests();
     GameUtility::SetWorldMapMetrics(nullptr);
     if (auto* stock = SceneObjectManager::TryInstance()) stock->OnDestroy();
     TaskManager::DestroyHost();
@@ -72,6 +82,27 @@ class CastleWorld : public ::testing::Test {
     return count;
   }
   void Run(const std::string& code) { LuaManager::Instance()->LoadString(code); }
+
+  /// A template under `path` whose root has `children` (names) below it.
+  static void AddPrefab(const std::string& path, const std::vector<std::string>& children = {}) {
+    std::string nodes;
+    int id = 2;
+    for (const std::string& child : children)
+      nodes += (nodes.empty() ? "" : ",") + std::string(R"({"id": )") + std::to_string(id++) +
+               R"(, "name": ")" + child + R"("})";
+    const std::string json =
+        R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": ")" + path +
+        R"(", "children": [)" + nodes + "]}}";
+    velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
+      std::string error;
+      return velk::PrefabAsset::FromJson(path, json, error);
+    });
+  }
+  /// Delivers every finished load.
+  static void Pump() {
+    for (int i = 0; i < 4; ++i)
+      ResManager::Instance()->LateUpdate(0.0f);
+  }
 
   ScriptsInMemory scripts;
   WorldMapMetrics metrics;

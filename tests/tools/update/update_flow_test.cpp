@@ -93,14 +93,13 @@ class UpdateFlowTest : public ::testing::Test {
 
     Write("src/scripts/main.lua", "return {}\n");
     Write("src/bundles/start/notes.txt", "first notes");
-    Build(1);
-    fs::copy(_root / "out/app", _root / "packaged", fs::copy_options::recursive);
-    Write("src/bundles/start/notes.txt", "second notes");
-    std::string big(300000, '\0');
-    for (size_t i = 0; i < big.size(); ++i)
-      big[i] = static_cast<char>((i * 131) % 251);
-    Write("src/bundles/extra/big.bin", big);
-    Build(2);
+    BuildVersions([this] {
+      Write("src/bundles/start/notes.txt", "second notes");
+      std::string big(300000, '\0');
+      for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>((i * 131) % 251);
+      Write("src/bundles/extra/big.bin", big);
+    });
     _server = std::make_unique<devserver::ContentServer>((_root / "out/server").string());
     SDKManager::SetContentServerOverride("http://127.0.0.1:" + std::to_string(_server->Port()));
     _logs = velk::AddLogSink([this](velk::LogLevel level, std::string_view text) {
@@ -125,6 +124,17 @@ class UpdateFlowTest : public ::testing::Test {
     const fs::path file = _root / name;
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
+  }
+
+  /// Builds version 1, ships it as the packaged folder, then changes the source and builds 2.
+  void BuildVersions(const std::function<void()>& change) const {
+    std::error_code error;
+    fs::remove_all(_root / "out", error);
+    fs::remove_all(_root / "packaged", error);
+    Build(1);
+    fs::copy(_root / "out/app", _root / "packaged", fs::copy_options::recursive);
+    change();
+    Build(2);
   }
 
   void Build(int32_t version) const {
@@ -172,6 +182,9 @@ class UpdateFlowTest : public ::testing::Test {
   /// Starts a client from what is on disk: configuration, asset system and the two states.
   void Start(ClientRun& run) {
     Shutdown();
+    // A new process: the Start state clears the warm-up marks.
+    Velk::Fsm::FsmCheckRes::_hasWarmuped = false;
+    Velk::Fsm::FsmUpdateRes::_hasWarmuped = false;
     SDKManager* sdk = SDKManager::Instance();
     velk::SceneObject* object = velk::SceneObject::Create("Boot");
     sdk->InitGameConfig(object->AddComponent<Host>(), nullptr);
@@ -211,11 +224,11 @@ class UpdateFlowTest : public ::testing::Test {
   }
 
   /// Plays the scripts' side of one start: asks for the check, then for the update when told.
-  void Play(ClientRun& run) {
+  void Play(ClientRun& run, const std::string& check = "1-1.0.2-0-false") {
     Start(run);
     if (HasFatalFailure()) return;
     FsmManager* fsm = FsmManager::Instance();
-    fsm->SendMesg("1-1.0.2-0-false");
+    fsm->SendMesg(check);
     auto settled = [&] {
       return _game->entries > 0 || _login->entries > 0 || Has(run, 9503) || Has(run, 9507);
     };
@@ -308,6 +321,64 @@ TEST_F(UpdateFlowTest, ACutDownloadResumesFromTheByteItReachedAndTheRetryFinishe
   EXPECT_EQ(_server->RangesAsked(), std::vector<std::string>{"bytes=" + std::to_string(cut) + "-"});
   EXPECT_EQ(fs::file_size(package), whole);
   EXPECT_EQ(DeviceVersion(), 2);
+  ExpectIntactContent();
+}
+
+TEST_F(UpdateFlowTest, AManifestThatCannotBeReadIsAFailedFetchWithARetry) {
+  const fs::path served = _root / "out/server/Android/1/0/s0/2/PatchManifest.bytes";
+  const std::string good = UFile::ReadFileStr(served.string());
+  for (const std::string& bad : {std::string("not an archive"), std::string()}) {
+    SCOPED_TRACE(bad.empty() ? "empty" : bad);
+    { std::ofstream(served, std::ios::binary) << bad; }
+    ClientRun run;
+    Play(run);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(Has(run, 9507));
+    EXPECT_FALSE(run.reachedLogin);
+    EXPECT_EQ(DeviceVersion(), 1);
+    EXPECT_FALSE(Velk::Res::Patch::PatchHelper::CheckSandboxPatchManifestFileExist(0));
+
+    { std::ofstream(served, std::ios::binary) << good; }
+    run.events.clear();
+    Retry(run);
+    ASSERT_TRUE(FramesUntil([&] { return _login->entries > 0; }));
+    EXPECT_EQ(DeviceVersion(), 2);
+    Shutdown();
+    fs::remove_all(_root / "data");
+  }
+}
+
+TEST_F(UpdateFlowTest, TheVersionListsRetryFetchesTheListAgain) {
+  ClientRun run;
+  Play(run, "1-1.0.9-0-false");  // the server has no list of big version 9
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(Has(run, 9507));
+  run.events.clear();
+  Retry(run);
+  ASSERT_TRUE(FramesUntil([&] { return Has(run, 9507); }));
+  EXPECT_EQ(FsmManager::Instance()->GetRunStateType(), EFsmStateType::CheckResUpdate);
+  EXPECT_EQ(DeviceVersion(), 1);
+}
+
+TEST_F(UpdateFlowTest, AWarmUpFetchesTheNextSeasonToo) {
+  Write("src/seasons/1/snow/snow.txt", "first snow");
+  BuildVersions([this] {
+    Write("src/bundles/start/notes.txt", "second notes");
+    Write("src/seasons/1/snow/snow.txt", "second snow");
+  });
+  ClientRun first;
+  Play(first, "1-1.0.2-0-true");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(first.reachedLogin);
+  EXPECT_EQ(PatchManager::LocalSeasonVersions(), (std::vector<int32_t>{2, 2}));
+  EXPECT_TRUE(Velk::Res::Patch::PatchHelper::CheckSandboxPatchManifestFileExist(1));
+
+  ClientRun second;
+  Play(second, "1-1.0.2-0-true");
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(second.reachedGame);  // the warmed-up season is current
+  EXPECT_TRUE(AssetBundleManager::Instance()->localPatchManifest.Contains("s1"));
+  EXPECT_TRUE(AssetBundleManager::Instance()->CheckPatchInLocalPath("snow"));
   ExpectIntactContent();
 }
 

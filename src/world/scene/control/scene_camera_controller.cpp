@@ -16,6 +16,8 @@
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
 #include "shell/settings/game_settings.h"
+#include "world/actors/base/trans_agent.h"
+#include "world/map/config/map_config_manager.h"
 #include "world/scene/input/u_input.h"
 
 namespace {
@@ -38,6 +40,8 @@ constexpr float kSpringStopSqr = 4.0f;
 constexpr float kFlingSlowSqr = 1.0f;
 constexpr float kSpringUpMargin = 1.0f;
 constexpr float kSpringUpTarget = 1.1f;
+/// A follow at this height or below keeps the camera's height.
+constexpr float kKeepHeight = 0.1f;
 /// Callbacks that keep starting moves from inside break callbacks are cut off after this many.
 constexpr int kMaxChainedBreaks = 8;
 
@@ -49,7 +53,15 @@ SceneCameraController::SceneCameraController(velk::Camera* camera) {
   flowTarRate = flowTarCount;
   _raycastLayer = int(velk::Layers::MaskOf({GameDefine::TERRIAN_LAYER}));
   SetCam(camera);
-  // TODO(world/map): MapConfigManager camera settings: pitch range, zoom speeds, city heights
+  const MapConfigManager* map = MapConfigManager::Instance();
+  MinRotation = map->GetMinCameraRotationX();
+  MaxRotation = map->GetMaxCameraRotationX();
+  _minScaleSpeed = map->GetCamMinScaleSpeed();
+  _maxScaleSpeed = map->GetCamMaxScaleSpeed();
+  _staticScaleSpeed = map->GetCamStaticScaleSpeed();
+  _bigWorldCityHeight = map->GetBigWorldCityHeight();
+  _cameraCtrlHeight = map->GetCameraCtrlHeight();
+  _bottomSpringSpeed = map->GetCamBottomSpringSpeed();
   _canShakeCam = UPlayerPrefs::GetInt(kCanShakeCamKey, 1) == 1;
   diveTargetData.IsLodChangeDone = true;
 }
@@ -174,8 +186,11 @@ bool SceneCameraController::MoveCamera(float deltaTime) {
     _trackPos = current;
     _needUpdate = true;
   } else if ((!pinch || _freezeCamMove) && (!drag || _freezeCamMove)) {
-    // TODO(world/actors): the follow step while an agent is followed (_trackAgent, TransAgent)
-    FlingStep(current, deltaTime);
+    if (_trackAgent) {
+      FollowStep(current, deltaTime);
+    } else {
+      FlingStep(current, deltaTime);
+    }
   } else if (!pinch) {
     if (!DragStep(current, deltaTime)) return true;
   } else {
@@ -239,6 +254,22 @@ void SceneCameraController::FinishGlide(float height, velk::Vector3 trackPos) {
   MoveCallback finish = std::move(_moveCameraFinishCb);
   _moveCameraFinishCb = nullptr;
   finish();
+}
+
+void SceneCameraController::FollowStep(velk::Vector3 current, float deltaTime) {
+  const velk::Vector3 centre = GameUtility::GetScreenCenterToTerrainPos();
+  const velk::Vector3 followed = GameUtility::ConvertPosToTerrianPos(_trackAgent->GetPosition());
+  _trackPos = followed - centre + current;
+  if (_trackAgentHeight > kKeepHeight) {
+    // At the asked height, with the view centre still on the object.
+    _trackPos.z += CamOffsetZDueY(current.y - _trackAgentHeight);
+    _trackPos.y = _trackAgentHeight;
+  }
+  const float share = velk::Clamp(GameDefine::CAMERA_FOLLOWSPEED * deltaTime, 0.0f, 1.0f);
+  velk::Vector3 candidate = current + (_trackPos - current) * share;
+  _curMinHeight = UpdateCameraHeight(candidate);
+  PlaceCamera(AdjustView(candidate));
+  _needUpdate = true;
 }
 
 void SceneCameraController::FlingStep(velk::Vector3 current, float deltaTime) {
@@ -444,7 +475,7 @@ bool SceneCameraController::TrackTransform(TransAgent* worldObj, float damp) {
 bool SceneCameraController::TrackTransform(TransAgent* worldObj, float targetHeight,
                                            float trackDamp) {
   BreakPendingGlide();
-  // TODO(world/actors): _trackAgent = worldObj (TransAgent)
+  _trackAgent = worldObj;
   _trackAgentHeight = targetHeight;
   flowTarRate = trackDamp;
   _needUpdate = true;

@@ -6,6 +6,7 @@
 #include "core/utility/game_utility.h"
 #include "engine/math/mathf.h"
 #include "script/lua_event_manager.h"
+#include "world/map/config/map_config_manager.h"
 #include "world/scene/control/camera_script.h"
 
 namespace {
@@ -31,7 +32,12 @@ void SendToScripts(int32_t eventType) {
 
 WorldCameraController::WorldCameraController(velk::Camera* camera) : SceneCameraController(camera) {
   _viewArea = BigWorldMoveArea();
-  // TODO(world/map): MapConfigManager MinCameraHeight, MaxCameraHeight, OutCityCamHeight, Fovs
+  const MapConfigManager* map = MapConfigManager::Instance();
+  MinCameraHeight = map->GetMinCameraHeight();
+  MaxCameraHeight = map->GetMaxCameraHeight();
+  _outCityCamHeight = map->GetOutCityCamHeight();
+  MinFov = map->GetMinCameraFov();
+  MaxFov = map->GetMaxCameraFov();
 }
 
 velk::Rect WorldCameraController::BigWorldMoveArea() const {
@@ -129,5 +135,7 @@ void WorldCameraController::RestoreCameraViewArea() {
 
 SmallWorldCameraController::SmallWorldCameraController(velk::Camera* camera)
     : WorldCameraController(camera) {
-  // TODO(world/map): _viewArea = GetSmallWorldCameraMoveArea(MapConfigManager SmallWorldMapId)
+  const int32_t mapId = MapConfigManager::Instance()->GetSmallWorldMapId();
+  _viewArea =
+      camera_script::RectOf("GlobalConfig.GetSmallWorldCameraMoveArea", velk::LuaValueList{mapId});
 }

@@ -27,6 +27,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "world/map/config/map_config_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 #include "world/scene/input/u_input.h"
 
@@ -108,6 +109,7 @@ class CameraTest : public ::testing::Test {
 
   void TearDown() override {
     controller.Reset();
+    if (MapConfigManager* map = MapConfigManager::TryInstance()) map->Dispose();
     if (UInput* input = UInput::TryInstance()) input->Dispose();
     velk::TweenManager::KillAll();
     velk::SceneManager::Reset();
@@ -122,21 +124,28 @@ class CameraTest : public ::testing::Test {
     _device.reset();
   }
 
-  /// The world controller's usual settings: heights 10 to 110 with pitch 40 to 60 degrees, a
-  /// control height of 60 and a 1000 x 1000 area.
+  /// The map's camera settings: heights 10 to 110 with pitch 40 to 60 degrees, an out-of-city
+  /// height of 30, a control height of 60, and a 1000 x 1000 area.
   template <class C = TestController>
   C* Make() {
+    MapConfigManager* map = MapConfigManager::Instance();
+    map->SetMinCameraRotationX(40.0f);
+    map->SetMaxCameraRotationX(60.0f);
+    map->SetMinCameraHeight(10.0f);
+    map->SetMaxCameraHeight(110.0f);
+    map->SetMinCameraFov(4.0f);
+    map->SetMaxCameraFov(30.0f);
+    map->SetOutCityCamHeight(30.0f);
+    map->SetCameraCtrlHeight(60.0f);
+    map->SetCamBottomSpringSpeed(0.3f);
+    map->SetCamStaticScaleSpeed(1.0f);
+    map->SetCamMinScaleSpeed(1.0f);
+    map->SetCamMaxScaleSpeed(3.0f);
+    map->SetBigWorldCityHeight(20.0f);
     auto made = velk::MakeRef<C>(camera);
-    made->MinRotation = 40.0f;
-    made->MaxRotation = 60.0f;
+    // The base leaves heights and area to the modes.
     made->MinCameraHeight = 10.0f;
     made->MaxCameraHeight = 110.0f;
-    made->_cameraCtrlHeight = 60.0f;
-    made->_bottomSpringSpeed = 0.3f;
-    made->_staticScaleSpeed = 1.0f;
-    made->_minScaleSpeed = 1.0f;
-    made->_maxScaleSpeed = 3.0f;
-    made->_bigWorldCityHeight = 20.0f;
     made->_viewArea = velk::Rect(0.0f, 0.0f, 1000.0f, 1000.0f);
     controller = made;
     return made.Get();

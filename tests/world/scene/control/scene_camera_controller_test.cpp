@@ -6,6 +6,7 @@
 
 #include "camera_fixture.h"
 #include "engine/math/mathf.h"
+#include "world/actors/base/trans_agent.h"
 
 namespace camera_test {
 namespace {
@@ -337,6 +338,39 @@ TEST_F(CameraTouchTest, APinchPastTheLowestHeightLandsOnItOnTheLineToThePinchCen
   Input::InjectTouch(2, TouchPhase::Moved, {410, 250});
   Frame(c);
   EXPECT_LE(Local().y, 110.0f + 1e-3);
+}
+
+}  // namespace
+}  // namespace camera_test
+
+namespace camera_test {
+namespace {
+
+using velk::Vector3;
+
+class CameraFollowTest : public CameraTest {};
+
+TEST_F(CameraFollowTest, AFollowKeepsTheAgentUnderTheCentreAtTheAskedHeight) {
+  TestController* c = Make();
+  Place(c, {500, 50, 400});
+  TransAgent agent;
+  agent.SetPosition({560, 3, 480});
+  EXPECT_TRUE(c->TrackTransform(&agent, 40.0f, 1.0f));
+  for (int frame = 0; frame < 20; ++frame)
+    EXPECT_TRUE(Frame(c));
+  EXPECT_NEAR(Local().y, 40.0f, 0.5f);
+  Vector3 focus = Focus();
+  EXPECT_NEAR(focus.x, 560.0f, 0.5f);
+  EXPECT_NEAR(focus.z, 480.0f, 1.5f);
+  agent.SetPosition({600, 0, 500});
+  for (int frame = 0; frame < 20; ++frame)
+    Frame(c);
+  focus = Focus();
+  EXPECT_NEAR(focus.x, 600.0f, 0.5f);
+  EXPECT_FALSE(c->ClearTrackObject());
+  const Vector3 left = Local();
+  Frame(c);
+  EXPECT_EQ(Local(), left) << "no follow, no fling";
 }
 
 }  // namespace

@@ -30,7 +30,6 @@ class WorldCameraControllerTest : public CameraTest {
   }
   WorldCamera* MakeWorld() {
     WorldCamera* c = Make<WorldCamera>();
-    c->_outCityCamHeight = 30.0f;
     c->RestoreCameraViewArea();
     return c;
   }
@@ -38,7 +37,8 @@ class WorldCameraControllerTest : public CameraTest {
 };
 
 TEST_F(WorldCameraControllerTest, TheMoveAreaComesFromTheScriptsInsetByTheMargin) {
-  const velk::Rect area = WorldCamera(camera)._viewArea;
+  MakeWorld();
+  const velk::Rect area = static_cast<WorldCamera&>(*controller)._viewArea;
   EXPECT_NEAR(area.x, 0.3f, 1e-6);
   EXPECT_NEAR(area.y, 0.3f, 1e-6);
   EXPECT_NEAR(area.x + area.width, 900.0f, 1e-3);

@@ -4,7 +4,7 @@ require("Define/QualityConfig")
 local Messages = require("Game/Messages")
 local Values = require("Game/Values")
 
-local Game = { frame = 0, time = 0.0, events = {} }
+local Game = { frame = 0, time = 0.0, events = {}, language = "en", fsmState = 0 }
 
 function Game.Start()
   Messages.Load()
@@ -20,12 +20,23 @@ function Game.Update(deltaTime)
   Game.time = Game.time + deltaTime
 end
 
+-- The text of a language key; the sample has one language and shows the keys themselves.
 function Game.GetLanguage(key)
   return key
 end
 
-function Game.GetGameLanguage(key)
-  return key
+-- The language the player plays in, as a code ("en", "th", "zh_CN").
+function Game.GetGameLanguage()
+  return Game.language
+end
+
+function Game.SetLanguageType()
+  Game.language = Game.language or "en"
+end
+
+-- The client's start-up machine tells the scripts where it stands: 1 login, 2 the game.
+function Game.ChangeFsmState(state)
+  Game.fsmState = state
 end
 
 function Game.HandleMsg(id, body)

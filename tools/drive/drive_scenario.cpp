@@ -66,6 +66,11 @@ function drive.expectErrors(count)
   native.expectErrors(count or 1)
 end
 
+-- Errors whose text contains `text` are ones the game logs in its normal course: not counted.
+function drive.allowErrors(text)
+  native.allowErrors(tostring(text))
+end
+
 function drive.servers()
   local content, game, chat = native.servers()
   return { content = content, game = game, chat = chat }
@@ -173,6 +178,12 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                if (count < 0 || count > 1000)
                  throw velk::ArgumentError("expectErrors takes 0..1000");
                _expectedErrors += static_cast<int>(count);
+               return velk::LuaValueList{};
+             }));
+  native.Set("allowErrors", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
+               if (args.empty() || args[0].AsString().empty())
+                 throw velk::ArgumentError("allowErrors takes a text");
+               if (_hooks.allowErrors) _hooks.allowErrors(args[0].AsString());
                return velk::LuaValueList{};
              }));
   native.Set("servers", velk::LuaNativeFunction([this](std::span<const velk::LuaValue>) {

@@ -22,6 +22,8 @@ class DriveScenario {
     std::function<void(const std::string& path)> screenshot;
     /// The dev server's ports (content, game, chat); unset when the drive runs none.
     std::function<std::array<int, 3>()> servers;
+    /// Marks logged errors that contain the text as ones the game writes in its normal course.
+    std::function<void(const std::string& text)> allowErrors;
   };
 
   /// A `wait` that has not come true after this many frames fails the scenario.

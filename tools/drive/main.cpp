@@ -5,11 +5,13 @@
 // logged that the scenario did not expect, or when the scripts never start.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,6 +114,39 @@ int Drive(const Options& options, const std::string& source, const std::string& 
       ParseClientArguments(std::vector<std::string_view>(arguments.begin(), arguments.end()));
   if (const auto* mistake = std::get_if<std::string>(&parsed)) return Fail(*mistake);
 
+  // Errors are kept by a sink of our own, which writes every line to standard error as the default
+  // sink would (sinks run on the thread that logs). An error counts unless it contains a text that
+  // the scenario allows, also one allowed after it was logged: the boot logs before the scenario
+  // starts.
+  struct ErrorCounter {
+    std::mutex mutex;
+    std::vector<std::string> allowed;
+    std::vector<std::string> logged;
+  };
+  auto counter = std::make_shared<ErrorCounter>();
+  const int sink = velk::AddLogSink([counter](velk::LogLevel level, std::string_view message) {
+    const std::string_view name = velk::LogLevelName(level);
+    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(),
+                 static_cast<int>(message.size()), message.data());
+    if (level != velk::LogLevel::Error) return;
+    std::lock_guard lock(counter->mutex);
+    counter->logged.emplace_back(message);
+  });
+  struct SinkGuard {
+    int id;
+    ~SinkGuard() { velk::RemoveLogSink(id); }
+  } sinkGuard{sink};
+  auto errors = [counter] {
+    std::lock_guard lock(counter->mutex);
+    uint64_t count = 0;
+    for (const std::string& message : counter->logged) {
+      const bool allowed = std::any_of(
+          counter->allowed.begin(), counter->allowed.end(),
+          [&](const std::string& text) { return message.find(text) != std::string::npos; });
+      if (!allowed) ++count;
+    }
+    return count;
+  };
   std::unique_ptr<ClientApp> client;
   try {
     client = StartClient(std::get<ClientOptions>(parsed));
@@ -134,7 +169,10 @@ int Drive(const Options& options, const std::string& source, const std::string& 
     hooks.servers = [ports] { return std::array<int, 3>{ports.content, ports.game, ports.chat}; };
   }
 
-  const uint64_t errorsBefore = velk::ErrorCount();
+  hooks.allowErrors = [counter](const std::string& text) {
+    std::lock_guard lock(counter->mutex);
+    counter->allowed.push_back(text);
+  };
   int expectedErrors = 0;
   std::unique_ptr<DriveScenario> scenario;
   velk::LuaRuntime* scripts = nullptr;
@@ -170,7 +208,7 @@ int Drive(const Options& options, const std::string& source, const std::string& 
     const DriveScenario::Status status = scenario->Step();
     if (status == DriveScenario::Status::Failed) return Fail(scenario->Failure());
     const uint64_t allowed = static_cast<uint64_t>(expectedErrors + scenario->ExpectedErrors());
-    if (velk::ErrorCount() - errorsBefore > allowed) {
+    if (errors() > allowed) {
       return Fail("an error was logged at frame " + std::to_string(frame));
     }
     if (status == DriveScenario::Status::Done) {

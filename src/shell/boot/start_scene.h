@@ -1,5 +1,6 @@
-// The start scene "Start": the scene the client opens with, and the one the returns to login load
-// again. It holds the boot object.
+// The start scene "Start": the scene the client opens with, and the one that the returns to login
+// load again. It holds the boot object and is built from the built-in resource "Start" (a scene
+// source file shipped with the program).
 #pragma once
 
 namespace StartScene {

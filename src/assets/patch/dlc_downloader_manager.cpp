@@ -51,7 +51,11 @@ velk::Routine DLCPatchDownloader::Run() {
   downloader->OnPatchFileDownloadSucceedCallback = PatchDownloader::OnPatchFileDownloadSucceed(
       this, &DLCPatchDownloader::OnPatchFileDownloadProgress);
   downloader->BeginDownload();
+  // The manager may end meanwhile and this downloader with it; its patch downloader is then
+  // disposed, which ends the wait.
+  velk::Weak<DLCPatchDownloader> self(this);
   co_yield downloader;
+  if (!self) co_return;
   if (downloader->DownloadStates() == EDownloaderStates::Succeed && downloadFinish) {
     downloadFinish(dlcLabel);
   }

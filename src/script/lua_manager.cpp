@@ -301,7 +301,6 @@ std::optional<LuaManager::Bytes> LuaManager::CustomLoaderMethod(const std::strin
     return source.loadBuiltinText(fileName);
   }
   if (!source.loadLua) return std::nullopt;
-  // TODO(assets): ResManager::LoadLua(bundlePath, assetName) and AssetSystem::LoadMode
   bool bundleMode = source.isBundleMode && source.isBundleMode();
   if (bundleMode) {
     auto bytes = source.loadLua("luabyte/" + UString::ToLowerFast(fileName), fileName);

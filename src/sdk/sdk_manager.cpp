@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "assets/bundles/asset_bundle_manager.h"
+#include "assets/facade/res_manager.h"
 #include "assets/patch/patch_helper.h"
 #include "assets/patch/patch_manager.h"
 #include "assets/system/asset_path_helper.h"
@@ -306,8 +307,7 @@ void SDKManager::SetFunnelValue(int32_t index, const std::string& val) {
 }
 
 void SDKManager::RefreshHeadData(const std::string& actionType) {
-  // TODO(assets): ResManager.GetApplicationVersion for "app_version" once it exists.
-  const std::string appVersion = velk::CurrentDevice().ApplicationVersion();
+  const std::string appVersion = ResManager::Instance()->GetApplicationVersion();
   const std::array<std::string, kFunnelFieldCount> values = {
       "client_funnel",     "1",
       EventTime(),         velk::Guid::NewGuid().ToString("D"),

@@ -10,6 +10,7 @@
 #include "assets/system/decrypt_services.h"
 #include "core/io/u_file.h"
 #include "core/text/u_string.h"
+#include "core/utility/game_utility.h"
 #include "engine/base/clock.h"
 #include "engine/content/asset.h"
 #include "engine/content/bundle.h"
@@ -70,8 +71,7 @@ void AssetSystem::Initialize(const std::string& resRoot, EAssetLoadMode resMode,
   if (state.setClearAb) {
     Release();
     state.setClearAb = false;
-    // TODO(core): GameUtility::ClearCacheAb() posts OnFixApp before the sandbox goes
-    Patch::PatchHelper::ClearSandbox();
+    GameUtility::ClearCacheAb();
   }
   state.isInitialize = true;
   state.locationRoot = resRoot;

@@ -179,6 +179,8 @@ TEST_F(ContentBuildTest, SeasonsDownloadableContentAndDependencies) {
   Write("src/dlc/hero/bundle.json", R"({"members": ["dlc/hero_skin"]})");
   Write("src/dlc/hero_skin/skin.txt", "skin");
   Write("src/seasons/2/snow/snow.txt", "snow");
+  Write("src/bundles/asset/mapdata3/MapData3.asset", "{}");
+  Write("src/seasons/2/asset/s02_mapglobal/s02_MapGlobal.bytes", "bits");
   Build(1);
   Write("src/seasons/2/snow/snow.txt", "more snow");
   const auto elements = Build(3);
@@ -205,6 +207,10 @@ TEST_F(ContentBuildTest, SeasonsDownloadableContentAndDependencies) {
   ASSERT_TRUE(s2->Find("snow"));
   EXPECT_EQ(s2->Find("snow")->ver, 3);
   EXPECT_TRUE(remote("s1")->ElementList.empty());
+  // A folder of folders groups bundles under its name.
+  EXPECT_TRUE(s0->Find("asset/mapdata3"));
+  EXPECT_FALSE(s0->Find("asset"));
+  EXPECT_TRUE(s2->Find("asset/s02_mapglobal"));
 
   // Downloadable content is served file by file and never packaged.
   const ContentElement& hero = Find(elements, "dlc/hero");

@@ -8,7 +8,9 @@ build=${BUILD_DIR:-build}
 content="$build/content"
 version=${CONTENT_VERSION:-1}
 
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target velk-content velk-devserver
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target velk-content velk-devserver velk-mapgen
+# The world map is generated from a seed into the sample's bundles, where the content build finds it.
+"$build/bin/velk-mapgen" sample/bundles --seed "${MAP_SEED:-7}"
 "$build/bin/velk-content" sample "$content" "$version"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -99,6 +99,31 @@ std::vector<fs::path> SubfoldersOf(const fs::path& dir) {
   return folders;
 }
 
+/// Whether a folder holds files of its own (a bundle) rather than only folders (a group).
+bool HoldsFiles(const fs::path& dir) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error))
+    if (entry.is_regular_file()) return true;
+  return false;
+}
+
+/// The bundle folders below `dir` with their manifest paths: a folder that holds only folders is
+/// a group whose name leads the paths of the bundles inside ("asset/mapdata3").
+std::vector<std::pair<fs::path, std::string>> BundleFoldersOf(const fs::path& dir,
+                                                              const std::string& prefix = "") {
+  std::vector<std::pair<fs::path, std::string>> bundles;
+  for (const auto& folder : SubfoldersOf(dir)) {
+    const std::string path = prefix + Lower(folder.filename().string());
+    if (HoldsFiles(folder) || SubfoldersOf(folder).empty()) {
+      bundles.emplace_back(folder, path);
+      continue;
+    }
+    for (auto& inner : BundleFoldersOf(folder, path + "/"))
+      bundles.push_back(std::move(inner));
+  }
+  return bundles;
+}
+
 /// Runs a program without a shell; true when it exits with status 0.
 bool RunProgram(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -272,8 +297,8 @@ void ContentBuild::BuildScripts(std::vector<ContentElement>& elements) {
 
 void ContentBuild::BuildBundles(std::vector<ContentElement>& elements) {
   const fs::path source(_options.sourceDir);
-  for (const auto& folder : SubfoldersOf(source / "bundles")) {
-    BuildBundleFolder(folder.string(), Lower(folder.filename().string()), {}, elements);
+  for (const auto& [folder, path] : BundleFoldersOf(source / "bundles")) {
+    BuildBundleFolder(folder.string(), path, {}, elements);
   }
   for (const auto& folder : SubfoldersOf(source / "dlc")) {
     BuildBundleFolder(folder.string(), "dlc/" + Lower(folder.filename().string()),
@@ -284,9 +309,8 @@ void ContentBuild::BuildBundles(std::vector<ContentElement>& elements) {
     if (!season) {
       throw ContentError(seasonFolder.string() + ": season folders are numbered from 1");
     }
-    for (const auto& folder : SubfoldersOf(seasonFolder)) {
-      BuildBundleFolder(folder.string(), Lower(folder.filename().string()), {.season = *season},
-                        elements);
+    for (const auto& [folder, path] : BundleFoldersOf(seasonFolder)) {
+      BuildBundleFolder(folder.string(), path, {.season = *season}, elements);
     }
   }
 }

@@ -2,7 +2,8 @@
 //   scripts/   Lua modules; "Framework/Release.lua" becomes the script bundle
 //              "luabyte/framework/release" with the asset "Release", ciphered with the script key
 //   bundles/   one folder per bundle of season 0; its files become entries, their kind taken from
-//              the extension
+//              the extension. A folder that holds only folders groups bundles: "asset/mapdata3/"
+//              is the bundle "asset/mapdata3" (so under seasons/N/)
 //   dlc/       one folder per bundle of downloadable content (season 0), fetched on demand by its
 //              path "dlc/<name>"
 //   seasons/N/ the bundles of season N (1 and above), one folder each

@@ -16,4 +16,153 @@ function GlobalConfig.GetServerAOILayer()
   return { 0, 1, 2 }
 end
 
+-- The world map: logic tiles of 4 units, blocks of 30 x 30 tiles, ten blocks a row (the map that
+-- velk-mapgen generates has the same geometry).
+local kLogicSize = 4
+local kBlockSize = 120
+local kBlocks = 10
+local kSmallWorldSize = 160
+
+function GlobalConfig.GetLogicSize()
+  return kLogicSize
+end
+
+function GlobalConfig.GetWorldLogicSize()
+  local tiles = kBlockSize * kBlocks / kLogicSize
+  return { x = tiles, y = tiles }
+end
+
+function GlobalConfig.GetMapTileSize()
+  return { x = kBlockSize, y = kBlockSize }
+end
+
+function GlobalConfig.GetClientMapCellCount()
+  return { x = kBlocks, y = kBlocks }
+end
+
+function GlobalConfig.GetWorldFogSize()
+  return { x = kBlockSize * kBlocks, y = kBlockSize * kBlocks }
+end
+
+function GlobalConfig.GetWorldFogLogicSize()
+  local tiles = kBlockSize * kBlocks / kLogicSize
+  return { x = tiles, y = tiles }
+end
+
+function GlobalConfig.GetClientMapBeginPos()
+  return { x = 0, y = 0 }
+end
+
+function GlobalConfig.GetSmallWorldFogSize(mapId)
+  return { x = kSmallWorldSize, y = kSmallWorldSize }
+end
+
+function GlobalConfig.GetSmallWorldBeginPos(mapId)
+  return { x = 0, y = 0 }
+end
+
+function GlobalConfig.GetMapLoadAllByLod()
+  return 4
+end
+
+function GlobalConfig.GetCastleRadius()
+  return 8
+end
+
+function GlobalConfig.GetBuildRotation()
+  return 0
+end
+
+function GlobalConfig.GetMinCameraFov()
+  return 30
+end
+
+function GlobalConfig.GetMaxCameraFov()
+  return 45
+end
+
+function GlobalConfig.GetBigWorldCameraMinHeight()
+  return 20
+end
+
+function GlobalConfig.GetBigWorldCameraMaxHeight()
+  return 380
+end
+
+function GlobalConfig.GetSmallWorldCameraMinHeight(mapId)
+  return 20
+end
+
+function GlobalConfig.GetSmallWorldCameraMaxHeight(mapId)
+  return 120
+end
+
+function GlobalConfig.GetBigWorldMinCameraRotationX()
+  return 40
+end
+
+function GlobalConfig.GetBigWorldMaxCameraRotationX()
+  return 60
+end
+
+function GlobalConfig.GetSmallWorldMinCameraRotationX()
+  return 40
+end
+
+function GlobalConfig.GetSmallWorldMaxCameraRotationX()
+  return 55
+end
+
+function GlobalConfig.GetEnterCameraHeight()
+  return 60
+end
+
+function GlobalConfig.GetDefaultCameraHeight()
+  return 60
+end
+
+function GlobalConfig.GetOutWorldCityHeight()
+  return 90
+end
+
+function GlobalConfig.GetBigWorldCityHeight()
+  return 30
+end
+
+function GlobalConfig.MaxShrinkMagnifySpeed()
+  return 4
+end
+
+function GlobalConfig.MinShrinkMagnifySpeed()
+  return 1
+end
+
+function GlobalConfig.StaticShrinkMagnifySpeed()
+  return 2
+end
+
+function GlobalConfig.CamBottomSpringSpeed()
+  return 3
+end
+
+function GlobalConfig.GetExploreBuildPriorityTab()
+  return {}
+end
+
+function GlobalConfig.GetWorldBakeTexPath()
+  return ""
+end
+
+function GlobalConfig.GetWorldBoundaryResPath()
+  return ""
+end
+
+function GlobalConfig.WaterBoundarySwitchLod()
+  return 3
+end
+
+function GlobalConfig.GetBlockMatPath()
+  return ""
+end
+
 return GlobalConfig

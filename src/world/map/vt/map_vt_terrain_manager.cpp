@@ -135,18 +135,23 @@ void MapVTTerrainManager::InitTerrain() {
     _terrainTran = tran;
   }
   velk::Weak<MapVTTerrainManager> self(this);
-  _worldBakeTexAr =
-      world_map::AsyncLoad(ConfigString("GetWorldBakeTexPath"), [self](velk::Object* loaded) {
-        MapVTTerrainManager* manager = self.Get();
-        auto* texture = velk::Cast<velk::TextureAsset>(loaded);
-        if (!manager || !texture) return;
-        velk::Transform* quad = manager->_terrainTran.Get();
-        auto* renderer =
-            quad ? quad->GetSceneObject()->GetComponent<velk::MeshRenderer>() : nullptr;
-        velk::Material* material = renderer ? renderer->GetSharedMaterial() : nullptr;
-        if (material) material->SetTexture("_MainTex", velk::AssetTexture::For(texture));
-      });
+  // An empty path names no content: that part stays absent, as when its load reports null.
+  const std::string bakePath = ConfigString("GetWorldBakeTexPath");
+  if (!bakePath.empty())
+    _worldBakeTexAr = world_map::AsyncLoad(bakePath, [self](velk::Object* loaded) {
+      MapVTTerrainManager* manager = self.Get();
+      auto* texture = velk::Cast<velk::TextureAsset>(loaded);
+      if (!manager || !texture) return;
+      velk::Transform* quad = manager->_terrainTran.Get();
+      auto* renderer = quad ? quad->GetSceneObject()->GetComponent<velk::MeshRenderer>() : nullptr;
+      velk::Material* material = renderer ? renderer->GetSharedMaterial() : nullptr;
+      if (material) material->SetTexture("_MainTex", velk::AssetTexture::For(texture));
+    });
   const std::string boundary = ConfigString("GetWorldBoundaryResPath");
+  if (boundary.empty()) {
+    _waterBoundSwitchLod = ConfigInt("WaterBoundarySwitchLod");
+    return;
+  }
   _worldBoundAr = world_map::AsyncLoad(boundary, [self](velk::Object* loaded) {
     MapVTTerrainManager* manager = self.Get();
     if (manager && loaded) manager->_worldBoundTran = manager->InstantiateBoundary(loaded, true);

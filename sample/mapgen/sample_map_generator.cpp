@@ -1,0 +1,240 @@
+#include "sample_map_generator.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/base/error.h"
+#include "engine/content/data_asset.h"
+#include "world/map/data/map_actor.h"
+#include "world/map/data/map_data.h"
+#include "world/map/data/map_lod.h"
+#include "world/map/data/map_quad_tree_index_config.h"
+#include "world/map/vt/map_vt_config.h"
+#include "world/map/vt/vt_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using G = SampleMapGeometry;
+
+// Water lies below this height of the noise field (0..1).
+constexpr float kWaterLevel = 0.34f;
+// The noise lattice spacing in world units: a lake spans a few blocks.
+constexpr float kNoiseCell = 180.0f;
+
+/// The decoration kinds of the catalogue: kind name, model, animated, blocks with others.
+struct KindSpec {
+  const char* name;
+  const char* prefab;
+  bool animated;
+  bool blockActor;
+  float preloadWeight;
+};
+constexpr KindSpec kKinds[] = {
+    {"Pine", "map/pine", false, true, 1.0f},   {"Fir", "map/fir", false, true, 1.0f},
+    {"Birch", "map/birch", false, true, 0.5f}, {"Rock", "map/rock", false, true, 0.5f},
+    {"Bush", "map/bush", false, false, 0.5f},  {"Deer", "map/deer", true, false, 0.2f},
+};
+
+/// Detail bands by camera height; a band's id is its position.
+constexpr float kBandHeights[] = {0.0f, 40.0f, 80.0f, 140.0f, 220.0f, 400.0f};
+/// Heights at which decorations change their resource detail.
+constexpr float kResHeights[] = {60.0f, 120.0f, 240.0f};
+/// The first detail band of each virtual-texture level.
+constexpr int32_t kVTLevels[] = {3, 4};
+
+std::string Lower(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  std::error_code error;
+  fs::create_directories(file.parent_path(), error);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw velk::IoError("cannot write " + file.string());
+}
+
+/// One asset in a bundle folder of its own, named as the client loads it ("Asset/" + name).
+void WriteAsset(const fs::path& outDir, const std::string& name, const std::string& extension,
+                const std::string& bytes, std::vector<std::string>& written) {
+  WriteFile(outDir / "asset" / Lower(name) / (name + extension), bytes);
+  written.push_back("Asset/" + name);
+}
+
+void WriteData(const fs::path& outDir, const std::string& name, const velk::Object& value,
+               std::vector<std::string>& written) {
+  WriteAsset(outDir, name, ".asset", velk::DataAsset::ToJson(value), written);
+}
+
+velk::Ref<MapActor> Catalogue() {
+  auto actor = velk::MakeRef<MapActor>();
+  for (size_t i = 0; i < std::size(kKinds); ++i) {
+    const KindSpec& spec = kKinds[i];
+    auto kind = velk::MakeRef<MapActorInfo>();
+    kind->ATypeName = spec.name;
+    kind->PrefabName = spec.prefab;
+    kind->Id = static_cast<int32_t>(i);
+    kind->IsAnimActor = spec.animated;
+    kind->IsBlockActor = spec.blockActor;
+    kind->IsNeedPreload = spec.preloadWeight >= 1.0f;
+    kind->PreloadWeight = spec.preloadWeight;
+    // Trees shrink away as the camera climbs through the middle band and vanish above it.
+    auto shrink = velk::MakeRef<LodChangeScale>();
+    shrink->LodId = 2;
+    shrink->Min = 1.0f;
+    shrink->Max = 0.6f;
+    auto hide = velk::MakeRef<LodChangeVisible>();
+    hide->LodId = 3;
+    hide->IsVisible = false;
+    kind->LCBehaviour = {shrink, hide};
+    for (int32_t point = 0; point < static_cast<int32_t>(std::size(kResHeights)); ++point)
+      kind->LodResChangeHPDatas.push_back(
+          {point, static_cast<LodResChangeLODLV>(std::min(point, 2))});
+    actor->MapActorInfos.push_back(kind);
+  }
+  auto water = velk::MakeRef<MapActorInfo>();
+  water->ATypeName = "Water";
+  water->PrefabName = "map/water";
+  water->Id = static_cast<int32_t>(MapSpecialActorType::WATER);
+  actor->MapActorInfos.push_back(water);
+  for (const char* name : {"Camp", "Ruin", "Mine"}) {
+    auto empty = velk::MakeRef<MapEmptyActor>();
+    empty->Name = name;
+    empty->Size = 2;
+    actor->MapEmptyActors.push_back(empty);
+  }
+  return actor;
+}
+
+velk::Ref<MapLod> Bands() {
+  auto lod = velk::MakeRef<MapLod>();
+  for (size_t i = 0; i + 1 < std::size(kBandHeights); ++i) {
+    auto band = velk::MakeRef<LodData>();
+    band->Id = static_cast<int32_t>(i);
+    band->Min = kBandHeights[i];
+    band->Max = kBandHeights[i + 1];
+    band->ShadowOpVal = i < 2 ? ShadowOp::REALTIME : (i < 3 ? ShadowOp::UPDATE : ShadowOp::CLOSE);
+    lod->LodDatas.push_back(band);
+  }
+  for (size_t i = 0; i < std::size(kResHeights); ++i) {
+    auto point = velk::MakeRef<LodResLodData>();
+    point->Id = static_cast<int32_t>(i);
+    point->HeightPoint = kResHeights[i];
+    lod->LodResChangeHeight.push_back(point);
+  }
+  return lod;
+}
+
+velk::Ref<MapVTConfig> VirtualTexture() {
+  auto config = velk::MakeRef<MapVTConfig>();
+  for (int32_t lod : kVTLevels) {
+    auto level = velk::MakeRef<VTTable>();
+    level->MipMapLevel = static_cast<int32_t>(config->VTTables.size());
+    level->LodId = lod;
+    level->TableSize = 1;
+    level->PageResolution = 256;
+    config->VTTables.push_back(level);
+  }
+  return config;
+}
+
+}  // namespace
+
+SampleMapGenerator::SampleMapGenerator(SampleMapOptions options) : _options(options) {}
+
+float SampleMapGenerator::Lattice(int32_t x, int32_t z) const {
+  // A hash of the lattice point and the seed, spread over [0, 1).
+  uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(z) * 0xd8163841u ^
+               _options.seed * 0xcb1ab31fu;
+  h ^= h >> 13;
+  h *= 0x5bd1e995u;
+  h ^= h >> 15;
+  return static_cast<float>(h & 0xffffffu) / static_cast<float>(0x1000000u);
+}
+
+float SampleMapGenerator::Height(float x, float z) const {
+  // Two octaves of smoothed value noise.
+  float total = 0.0f;
+  float weight = 0.0f;
+  float amplitude = 1.0f;
+  float cell = kNoiseCell;
+  for (int octave = 0; octave < 2; ++octave) {
+    const float fx = x / cell;
+    const float fz = z / cell;
+    const int32_t ix = static_cast<int32_t>(std::floor(fx));
+    const int32_t iz = static_cast<int32_t>(std::floor(fz));
+    const float tx = fx - float(ix);
+    const float tz = fz - float(iz);
+    const float sx = tx * tx * (3.0f - 2.0f * tx);
+    const float sz = tz * tz * (3.0f - 2.0f * tz);
+    const float a = Lattice(ix, iz) + (Lattice(ix + 1, iz) - Lattice(ix, iz)) * sx;
+    const float b = Lattice(ix, iz + 1) + (Lattice(ix + 1, iz + 1) - Lattice(ix, iz + 1)) * sx;
+    total += amplitude * (a + (b - a) * sz);
+    weight += amplitude;
+    amplitude *= 0.45f;
+    cell *= 0.4f;
+  }
+  return total / weight;
+}
+
+bool SampleMapGenerator::IsWater(int32_t column, int32_t row) const {
+  const float x = (float(column) + 0.5f) * G::kLogicSize;
+  const float z = (float(row) + 0.5f) * G::kLogicSize;
+  return Height(x, z) < kWaterLevel;
+}
+
+std::vector<uint8_t> SampleMapGenerator::TileBitmap() const {
+  std::vector<uint8_t> bits(size_t(G::kWorldTiles) * G::kWorldTiles / 8, 0);
+  for (int32_t row = 0; row < G::kWorldTiles; ++row) {
+    for (int32_t column = 0; column < G::kWorldTiles; ++column) {
+      if (!IsWater(column, row)) continue;
+      const int32_t tile = row * G::kWorldTiles + column;
+      bits[size_t(tile / 8)] |= static_cast<uint8_t>(1u << (tile % 8));
+    }
+  }
+  return bits;
+}
+
+std::vector<std::string> SampleMapGenerator::Write(const std::string& outDir) const {
+  const fs::path out(outDir);
+  std::vector<std::string> written;
+  const std::string prefix =
+      _options.season < 0 ? std::string() : fmt::format("s{:02}_", _options.season);
+
+  velk::Ref<MapActor> catalogue = Catalogue();
+  velk::Ref<MapLod> bands = Bands();
+  velk::Ref<MapVTConfig> levels = VirtualTexture();
+  for (const std::string& world : {prefix, std::string("S")}) {
+    WriteData(out, world + "MapActor", *catalogue, written);
+    WriteData(out, world + "MapLod", *bands, written);
+    WriteData(out, world + "MapVTConfig", *levels, written);
+  }
+
+  auto index = velk::MakeRef<MapQuadTreeIndexConfig>();
+  for (int32_t block = 0; block < G::kBlocksPerRow * G::kBlockRows; ++block) {
+    // Each block takes the bodies of the base tree of its row and column parities.
+    index->IndexConfig.push_back(block);
+    MapData data;
+    data.MapTileNum = G::kBlockTiles * G::kBlockTiles;
+    data.BlockMeshName = fmt::format("{}BlockMesh{}", prefix, block);
+    WriteData(out, fmt::format("{}MapData{}", prefix, block), data, written);
+  }
+  WriteData(out, prefix + "MapQuadTreeIndexConfigs", *index, written);
+  const std::vector<uint8_t> bits = TileBitmap();
+  WriteAsset(out, prefix + "MapGlobal", ".bytes", std::string(bits.begin(), bits.end()), written);
+
+  MapData small;
+  small.MapTileNum = (G::kSmallWorldSize / G::kLogicSize) * (G::kSmallWorldSize / G::kLogicSize);
+  small.SmallWorldSize = {G::kSmallWorldSize, G::kSmallWorldSize};
+  WriteData(out, fmt::format("SMapData{}", _options.smallWorldId), small, written);
+  // TODO(world/map): the block decoration trees (MapQuadTree) and actor blocks (MapActorBlock)
+  return written;
+}

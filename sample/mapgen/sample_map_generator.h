@@ -1,0 +1,48 @@
+// Generates the sample game's world map from a seed: the big world (ten blocks a row, logic tiles
+// of 4 world units) and one small world, as the data assets the client's map loads, each written
+// through the data-asset writer into a bundle folder of its own that the content builder turns
+// into a bundle: <out>/asset/<name lower case>/<name>.asset (and .bytes for the tile bitmap).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SampleMapOptions {
+  uint32_t seed = 7;
+  /// The big world's season (its asset names carry the season prefix); -1 for none.
+  int32_t season = 1;
+  /// The small world's map id.
+  int32_t smallWorldId = 1;
+};
+
+/// The sample world's fixed geometry; the scripts' global configuration gives the same values.
+struct SampleMapGeometry {
+  static constexpr int32_t kLogicSize = 4;
+  static constexpr int32_t kBlocksPerRow = 10;
+  static constexpr int32_t kBlockRows = 10;
+  static constexpr int32_t kBlockTiles = 30;
+  static constexpr int32_t kBlockSize = kBlockTiles * kLogicSize;
+  static constexpr int32_t kWorldTiles = kBlockTiles * kBlocksPerRow;
+  static constexpr int32_t kSmallWorldSize = 160;
+};
+
+class SampleMapGenerator {
+ public:
+  explicit SampleMapGenerator(SampleMapOptions options);
+
+  /// Writes every asset below `outDir`; returns the asset names written. Throws
+  /// `velk::IoError` when a file cannot be written.
+  std::vector<std::string> Write(const std::string& outDir) const;
+
+  /// Whether a logic tile of the big world is water (blocked): the same answer as the bitmap.
+  bool IsWater(int32_t column, int32_t row) const;
+  /// The tile bitmap of the big world, one bit per tile, least significant first.
+  std::vector<uint8_t> TileBitmap() const;
+
+ private:
+  float Height(float x, float z) const;
+  float Lattice(int32_t x, int32_t z) const;
+
+  SampleMapOptions _options;
+};

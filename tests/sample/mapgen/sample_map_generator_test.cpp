@@ -1,0 +1,90 @@
+#include "sample_map_generator.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/content/data_asset.h"
+#include "world/map/data/map_actor.h"
+#include "world/map/data/map_lod.h"
+#include "world/map/data/map_quad_tree_index_config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SampleMapGeneratorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "velk-mapgen-XXXXXX").string();
+    _root = mkdtemp(pattern.data());
+  }
+  void TearDown() override {
+    std::error_code error;
+    fs::remove_all(_root, error);
+  }
+
+  template <class T>
+  velk::Ref<velk::DataAsset> Read(const std::string& name) {
+    std::ifstream in(fs::path(_root) / "asset" / Lower(name) / (name + ".asset"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto asset = velk::DataAsset::FromJson(name, text.str(), error);
+    EXPECT_TRUE(asset && asset->ValueAs<T>()) << name << ": " << error;
+    return asset;
+  }
+  static std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+  }
+
+  std::string _root;
+};
+
+TEST_F(SampleMapGeneratorTest, WritesEveryWorldAssetInABundleFolderOfItsOwn) {
+  const auto written = SampleMapGenerator({}).Write(_root);
+  EXPECT_EQ(written.size(), 3u + 3u + 100u + 2u + 1u);
+  for (const std::string& name : {"Asset/s01_MapData0", "Asset/s01_MapData99", "Asset/SMapData1",
+                                  "Asset/s01_MapGlobal", "Asset/SMapLod"})
+    EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
+  EXPECT_EQ(fs::file_size(fs::path(_root) / "asset/s01_mapglobal/s01_MapGlobal.bytes"), 11250u);
+
+  auto lodAsset = Read<MapLod>("s01_MapLod");
+  const MapLod* lod = lodAsset->ValueAs<MapLod>();
+  for (size_t i = 0; i < lod->LodDatas.size(); ++i)
+    EXPECT_EQ(lod->LodDatas[i]->Id, int32_t(i)) << "band ids are list positions";
+  auto actorAsset = Read<MapActor>("s01_MapActor");
+  MapActor* actor = actorAsset->ValueAs<MapActor>();
+  actor->InitRunTimeData();
+  ASSERT_NE(actor->GetMapActorInfo("Pine"), nullptr);
+  EXPECT_EQ(actor->GetMapActorInfo("Pine")->LCBehaviour.size(), 2u);
+  EXPECT_NE(actor->GetMapActorInfoById(3000), nullptr) << "water is a decoration kind";
+  auto index = Read<MapQuadTreeIndexConfig>("s01_MapQuadTreeIndexConfigs");
+  EXPECT_EQ(index->ValueAs<MapQuadTreeIndexConfig>()->IndexConfig.size(), 100u);
+}
+
+TEST_F(SampleMapGeneratorTest, TheSeedDecidesTheWaterAndTheBitmapAgreesWithIt) {
+  SampleMapGenerator first({.seed = 7});
+  const std::vector<uint8_t> bits = first.TileBitmap();
+  EXPECT_EQ(bits, SampleMapGenerator({.seed = 7}).TileBitmap());
+  EXPECT_NE(bits, SampleMapGenerator({.seed = 8}).TileBitmap());
+  size_t water = 0;
+  for (int row = 0; row < SampleMapGeometry::kWorldTiles; ++row) {
+    for (int column = 0; column < SampleMapGeometry::kWorldTiles; ++column) {
+      const int tile = row * SampleMapGeometry::kWorldTiles + column;
+      const bool bit = (bits[size_t(tile / 8)] >> (tile % 8)) & 1;
+      ASSERT_EQ(bit, first.IsWater(column, row)) << tile;
+      water += bit;
+    }
+  }
+  const double share = double(water) / (300.0 * 300.0);
+  EXPECT_GT(share, 0.05) << "some water";
+  EXPECT_LT(share, 0.6) << "mostly land";
+}
+
+}  // namespace

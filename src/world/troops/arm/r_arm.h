@@ -30,7 +30,6 @@ class SceneObject;
 
 namespace Velk::Res {
 class AssetReference;
-class AssetOperationHandle;
 }  // namespace Velk::Res
 
 class EffectAudioActor;
@@ -165,7 +164,7 @@ class VELK_REFLECT RArm : public RActor {
   /// The soldiers go at once and the level becomes `Disable`.
   void DropToDisable();
   void EmptyBox();
-  void OnArenaLoaded(Velk::Res::AssetOperationHandle* handle);
+  void OnArenaLoaded(velk::Object* loaded);
   void ApplyArenaScale(float scale);
 
   velk::Weak<velk::BoxCollider> _boxCollider;

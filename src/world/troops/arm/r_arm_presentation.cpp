@@ -1,10 +1,11 @@
 // The render arm's sounds, touch collider, castle collision arena and move effect.
 #include <algorithm>
 
-#include "assets/system/asset_operation_handle.h"
+#include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
 #include "core/defines/game_define.h"
 #include "engine/base/log.h"
+#include "engine/content/prefab_asset.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "engine/physics/collider.h"
@@ -126,10 +127,8 @@ void RArm::ShowCastleCollisionArena(bool visible) {
       _releaseRef.erase(held);
     }
     _pendingArenaScale = float(scale);
-    auto reference = velk::MakeRef<Velk::Res::AssetReference>(
-        key, Velk::Res::AssetReference::Completion(this, &RArm::OnArenaLoaded));
-    _releaseRef[key] = reference;
-    reference->LoadAssetAsync();
+    _releaseRef[key] = ResManager::Instance()->AsyncLoad(
+        key, ResManager::LoadCallback(this, &RArm::OnArenaLoaded));
     return;
   }
   ApplyArenaScale(float(scale));
@@ -143,26 +142,20 @@ void RArm::ApplyArenaScale(float scale) {
   arm->collisionSize = scale;
 }
 
-void RArm::OnArenaLoaded(Velk::Res::AssetOperationHandle* handle) {
+void RArm::OnArenaLoaded(velk::Object* loaded) {
   if (!bShowCollisionArena) return;
   // One arena per arm: a second load that finishes finds the first one in place.
   if (castleArena) return;
-  if (!handle || !handle->IsAssetVaild()) {
+  auto* prefab = velk::Cast<velk::PrefabAsset>(loaded);
+  velk::Transform* root = Root();
+  if (!prefab) {
     velk::LogError("RArm: {} did not load", GameDefine::CASTLEARENA_PATH);
     return;
   }
-  velk::SceneObject* instance = handle->InstantiateObject();
-  velk::Transform* root = Root();
-  if (!instance) {
-    velk::LogError("RArm: {} is not a model", GameDefine::CASTLEARENA_PATH);
-    return;
-  }
-  if (!root) {
-    instance->Destroy();
-    return;
-  }
+  if (!root) return;
+  velk::SceneObject* instance = prefab->Instantiate(root);
+  if (!instance) return;
   velk::Transform* arena = instance->GetTransform();
-  arena->SetParent(root, false);
   arena->SetLocalPosition(GameDefine::CITY_OFFSET_View + kArenaRaise);
   castleArena = arena;
   ApplyArenaScale(_pendingArenaScale);

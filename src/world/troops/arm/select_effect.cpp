@@ -1,10 +1,11 @@
 #include "world/troops/arm/select_effect.h"
 
-#include "assets/system/asset_operation_handle.h"
+#include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
 #include "core/time/timer_system.h"
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
+#include "engine/content/prefab_asset.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
@@ -28,23 +29,20 @@ velk::SceneObject* SelectEffect::Root() const { return root.Get(); }
 void SelectEffect::Load() {
   if (root) return;
   root = velk::SceneObject::Create("selectType");
-  assetRef = velk::MakeRef<Velk::Res::AssetReference>(
-      path, Velk::Res::AssetReference::Completion(this, &SelectEffect::LoadVBack));
-  assetRef->LoadAssetAsync();
+  assetRef = ResManager::Instance()->AsyncLoad(
+      path, ResManager::LoadCallback(this, &SelectEffect::LoadVBack));
 }
 
-void SelectEffect::LoadVBack(Velk::Res::AssetOperationHandle* handle) {
-  if (!handle || !handle->IsAssetVaild()) {
+void SelectEffect::LoadVBack(velk::Object* loaded) {
+  auto* prefab = velk::Cast<velk::PrefabAsset>(loaded);
+  if (!prefab) {
     velk::LogError("SelectEffect: the model {} did not load", path);
     return;
   }
   velk::SceneObject* rootObject = root.Get();
   if (!rootObject) return;
-  velk::SceneObject* instance = handle->InstantiateObject();
-  if (!instance) {
-    velk::LogError("SelectEffect: {} is not a model", path);
-    return;
-  }
+  velk::SceneObject* instance = prefab->Instantiate(rootObject->GetTransform());
+  if (!instance) return;
   velk::Transform* transform = instance->GetTransform();
   transform->SetParent(rootObject->GetTransform(), false);
   transform->SetLocalPosition(velk::Vector3::Zero());

@@ -20,7 +20,6 @@ class Tween;
 
 namespace Velk::Res {
 class AssetReference;
-class AssetOperationHandle;
 }  // namespace Velk::Res
 
 /// Kinds of selection. `Human` is the ring under an own arm, one per selected arm; kinds 3 to 16
@@ -53,7 +52,7 @@ class VELK_REFLECT SelectEffect : public velk::Object {
 
   /// Makes the root and starts loading the model; nothing when the root exists.
   void Load();
-  VELK_NATIVE void LoadVBack(Velk::Res::AssetOperationHandle* handle);
+  VELK_NATIVE void LoadVBack(velk::Object* loaded);
   void Show(float scale);
   using FinishCallback = velk::Delegate<void()>;
 

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "engine/base/object.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "engine/tween/tween.h"
+#include "world/troops/arm/actor_select_effect_manager.h"
+
+namespace {
+
+class ActorSelectEffectTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ActorSelectEffectManager::Instance()->OnDestroy();
+    velk::TweenManager::KillAll();
+    velk::SceneManager::Reset();
+    velk::ObjectHeap::FlushFrameEnd();
+  }
+  ActorSelectEffectManager* manager() { return ActorSelectEffectManager::Instance(); }
+  velk::Transform* Actor(const char* name) {
+    return velk::SceneObject::Create(name)->GetTransform();
+  }
+  void Show(SelectType type, int64_t uid, velk::Transform* parent) {
+    manager()->Show(type, uid, parent, "models/prefabs/select", 1.0f);
+  }
+  bool Shows(SelectType type, velk::Transform* parent) {
+    auto found = manager()->selectEffectDict.find(type);
+    return found != manager()->selectEffectDict.end() && found->second->IsShowing(parent);
+  }
+  void Seconds(float seconds) {
+    for (float t = 0.0f; t < seconds; t += 0.1f)
+      velk::TweenManager::Update(0.1f, 0.1f);
+  }
+};
+
+TEST_F(ActorSelectEffectTest, ExclusiveKindsHideOneAnother) {
+  velk::Transform* a = Actor("A");
+  velk::Transform* b = Actor("B");
+  velk::Transform* castle = Actor("Castle");
+  Show(SelectType::FrientArm, 1, a);
+  EXPECT_TRUE(Shows(SelectType::FrientArm, a));
+  Show(SelectType::AttackArm, 2, b);
+  EXPECT_FALSE(Shows(SelectType::FrientArm, a));
+  EXPECT_TRUE(Shows(SelectType::AttackArm, b));
+  Show(SelectType::AttackCastle, 3, castle);
+  EXPECT_FALSE(Shows(SelectType::AttackArm, b));
+  EXPECT_TRUE(Shows(SelectType::AttackCastle, castle));
+  EXPECT_EQ(manager()->showItem.Count(), 1u);
+}
+
+TEST_F(ActorSelectEffectTest, OwnArmRingsAreKeptPerArmAndReused) {
+  velk::Transform* a = Actor("A");
+  velk::Transform* b = Actor("B");
+  Show(SelectType::Human, 1, a);
+  Show(SelectType::Human, 1, a);
+  EXPECT_EQ(manager()->myArmSelect.Count(), 1u);
+  SelectEffect* ring = manager()->myArmSelect.Find(1)->Get();
+  manager()->CloseArmSlelectEffect(1);
+  EXPECT_FALSE(ring->IsShowing(a));
+  EXPECT_EQ(manager()->myArmSelectPool.size(), 1u);
+  Show(SelectType::Human, 2, b);
+  EXPECT_EQ(manager()->myArmSelect.Find(2)->Get(), ring);
+  EXPECT_TRUE(ring->IsShowing(b));
+  EXPECT_TRUE(manager()->myArmSelectPool.empty());
+}
+
+TEST_F(ActorSelectEffectTest, CloseAllLeavesRingsAndTimedKinds) {
+  velk::Transform* a = Actor("A");
+  Show(SelectType::Human, 1, a);
+  Show(SelectType::FrientArm, 2, a);
+  Show(SelectType::TimeClose, 3, a);
+  manager()->CloseAll();
+  EXPECT_FALSE(Shows(SelectType::FrientArm, a));
+  EXPECT_TRUE(Shows(SelectType::TimeClose, a));
+  EXPECT_TRUE(manager()->myArmSelect.Find(1)->Get()->IsShowing(a));
+}
+
+TEST_F(ActorSelectEffectTest, TimedKindsCloseThemselves) {
+  velk::Transform* a = Actor("A");
+  Show(SelectType::PressTerrain, 1, a);
+  Seconds(2.1f);
+  EXPECT_FALSE(Shows(SelectType::PressTerrain, a));
+  Show(SelectType::PressTerrain, 1, a);
+  Seconds(1.0f);
+  EXPECT_TRUE(Shows(SelectType::PressTerrain, a));
+  Seconds(1.1f);
+  EXPECT_FALSE(Shows(SelectType::PressTerrain, a));
+
+  // The first show of TimeClose stays until hidden; the second closes itself.
+  Show(SelectType::TimeClose, 2, a);
+  Seconds(2.1f);
+  EXPECT_TRUE(Shows(SelectType::TimeClose, a));
+  Show(SelectType::TimeClose, 2, a);
+  Seconds(2.1f);
+  EXPECT_FALSE(Shows(SelectType::TimeClose, a));
+}
+
+TEST_F(ActorSelectEffectTest, HideByTypeOfAKindNoUidShows) {
+  velk::Transform* a = Actor("A");
+  Show(SelectType::FrientArm, 1, a);
+  manager()->HideByType(SelectType::FrientArm);
+  EXPECT_FALSE(Shows(SelectType::FrientArm, a));
+  EXPECT_EQ(manager()->showItem.Count(), 0u);
+  manager()->HideByType(SelectType::FrientArm);
+  manager()->HideByType(SelectType::Enter);
+  EXPECT_EQ(manager()->showItem.Count(), 0u);
+}
+
+}  // namespace

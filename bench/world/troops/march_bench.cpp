@@ -68,8 +68,8 @@ void RunMarch(benchmark::State& state) {
   for (int i = 0; i < arms; ++i) {
     const float lane = float(i % 100) * 3.0f;
     const float row = float(i / 100) * 3.0f;
-    manager->SpwanArmByForamt(i + 1, {lane, 0.0f, row}, ArmType::HUMEN, 1, i % 2 == 0,
-                              {0.0f, 1.0f}, false);
+    manager->SpwanArmByForamt(i + 1, {lane, 0.0f, row}, ArmType::HUMEN, 1, i % 2 == 0, {0.0f, 1.0f},
+                              false);
   }
   auto frame = [&] {
     clock.Advance(kFrame);

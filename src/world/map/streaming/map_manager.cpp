@@ -12,6 +12,7 @@
 #include "world/map/data/map_lod.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
 #include "world/scene/camera/camera_manager.h"
+#include "world/scene/control/scene_camera_controller.h"
 
 namespace {
 
@@ -259,8 +260,9 @@ void MapManager::UpdateVTTerrainLod(IMessage* message) {
 }
 
 void MapManager::OnDiveLod(IMessage* message) {
-  // TODO(world/scene): read IsDive from the LodDiveMsg payload of the camera dive
-  (void)message;
+  auto* dive = dynamic_cast<LodDiveMsg*>(message);
+  if (!dive) return;
+  _isDive = dive->IsDive;
   if (!_isDive && _lastDiveLastLodId != -1) {
     OnLodChange(_lastDiveLastLodId);
     _lastDiveLastLodId = -1;

@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "core/events/event_manager.h"
 #include "core/threading/loom.h"
 #include "engine/base/log.h"
 #include "map_fixture.h"
 #include "world/map/block/l_map.h"
+#include "world/map/data/map_lod.h"
+#include "world/map/vt/map_vt_config.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
+#include "world/map/vt/vt_table.h"
+#include "world/scene/control/scene_camera_controller.h"
 
 namespace {
 
@@ -205,6 +210,61 @@ TEST_F(MapManagerTest, BlockedTileQueries) {
   EXPECT_FALSE(map->IsOverLayBlock(velk::Rect(24, 0, 100, 100)));
   EXPECT_TRUE(map->IsInBlock({200, 200}, 1e9f)) << "a rectangle beyond the world is blocked";
   EXPECT_TRUE(map->IsOverLayBlock(velk::Rect(100, 100, 1e9f, 8))) << "and answers at once";
+}
+
+}  // namespace
+
+namespace {
+
+class MapManagerLodTest : public MapManagerTest {
+ protected:
+  /// The streaming module with a terrain switch whose levels start at bands 3 and 4.
+  MapManager* WorldWithLevels() {
+    MapVTConfig levels;
+    for (int lod : {3, 4}) {
+      auto level = velk::MakeRef<VTTable>();
+      level->LodId = lod;
+      levels.VTTables.push_back(level);
+    }
+    AddData("asset/s09_mapvtconfig", levels);
+    MapManager* map = World();
+    Poll();
+    MapVTTerrainManager::Instance()->Init();
+    return map;
+  }
+  void Band(int id) {
+    LodIdChange change;
+    change.lodId = id;
+    EventManager::Instance()->PostMessage(EEventType::LodChange, &change);
+    MapManager::Instance()->Tick(0.0f);
+  }
+  void Dive(bool diving) {
+    LodDiveMsg dive;
+    dive.IsDive = diving;
+    EventManager::Instance()->PostMessage(EEventType::CamDiveEvent, &dive);
+    MapManager::Instance()->Tick(0.0f);
+  }
+};
+
+TEST_F(MapManagerLodTest, BandsReachTheTerrainAtOnceOrWhenADiveEnds) {
+  WorldWithLevels();
+  MapVTTerrainManager* terrain = MapVTTerrainManager::Instance();
+  Band(3);
+  EXPECT_EQ(terrain->LastLodId(), 3);
+  EXPECT_TRUE(terrain->IsActive());
+  Dive(true);
+  Band(4);
+  Band(2);
+  Band(4);
+  EXPECT_EQ(terrain->LastLodId(), 3) << "held while the camera dives";
+  Dive(false);
+  EXPECT_EQ(terrain->LastLodId(), 4) << "only the last band announced";
+  Dive(true);
+  Dive(false);
+  EXPECT_EQ(terrain->LastLodId(), 4) << "a dive without bands applies nothing";
+  Band(1);
+  EXPECT_FALSE(terrain->IsActive()) << "below the first level the detailed terrain returns";
+  EXPECT_EQ(terrain->LastLodId(), 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/math/random.h"
 #include "script/lua_event_manager.h"
+#include "world/scene/camera/mode_camera_helpers.h"
 #include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/camera/world_camera_helper.h"
 
@@ -23,8 +24,20 @@ velk::Ref<SceneCameraHelper> MakeHelper(CamEnum camEnum) {
       return velk::MakeRef<WorldCameraHelper>();
     case CamEnum::SmallWorld:
       return velk::MakeRef<SmallWorldCameraHelper>();
-    // TODO(world/scene): the helpers of the home, city editor, side battle, guide, endless, card
-    // and shoot modes
+    case CamEnum::Home:
+      return velk::MakeRef<HomeCameraHelper>();
+    case CamEnum::EDITORCITYBUILDING:
+      return velk::MakeRef<EditorCityCameraHelper>();
+    case CamEnum::PVEBATTLE:
+      return velk::MakeRef<PVEBattleCameraHelper>();
+    case CamEnum::GUIDEWORLD:
+      return velk::MakeRef<GuideWorldCameraHelper>();
+    case CamEnum::ENDLESSLAND:
+      return velk::MakeRef<EndlessCameraHelper>();
+    case CamEnum::Card:
+      return velk::MakeRef<CardCameraHelper>();
+    case CamEnum::Shoot:
+      return velk::MakeRef<ShootWorldCameraHelper>();
     default:
       return nullptr;
   }
@@ -212,6 +225,12 @@ float CameraManager::GetCurCameraHeight() const {
 
 WorldCameraHelper* CameraManager::GetWorldCamHelper() const {
   return InWorldMode() ? dynamic_cast<WorldCameraHelper*>(_curSceneCameraHelper.Get()) : nullptr;
+}
+
+EndlessCameraHelper* CameraManager::GetEndlessCamHelper() const {
+  return curCameraEnum == CamEnum::ENDLESSLAND
+             ? dynamic_cast<EndlessCameraHelper*>(_curSceneCameraHelper.Get())
+             : nullptr;
 }
 
 bool CameraManager::IsBeyoundServerMaxLayer() const {

@@ -27,6 +27,7 @@ class RenderTexture;
 
 class SceneCameraController;
 class SceneCameraHelper;
+class EndlessCameraHelper;
 class WorldCameraHelper;
 struct CameraData;
 
@@ -100,6 +101,8 @@ class VELK_REFLECT CameraManager : public ModuleManager<CameraManager> {
   VELK_NATIVE float GetCurCameraHeight() const;
   /// The current helper in the big or small world; null in other modes.
   VELK_NATIVE WorldCameraHelper* GetWorldCamHelper() const;
+  /// The current helper in the endless land; null in other modes.
+  VELK_NATIVE EndlessCameraHelper* GetEndlessCamHelper() const;
   /// In the worlds: the camera is in the server's highest band.
   bool IsBeyoundServerMaxLayer() const;
   VELK_NATIVE bool IsInViewRect(velk::Vector3 pos) const;

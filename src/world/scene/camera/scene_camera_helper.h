@@ -142,6 +142,12 @@ class VELK_REFLECT SceneCameraHelper : public velk::Object {
   void ChangeStaticShadowPass(velk::Renderer* r);
   void RefreshShadowPass();
 
+  /// The ground rectangle seen from (cx, h, cz) with these optics; `Ro`, `TanRoFov2` and the edge
+  /// angles come from `data`.
+  VELK_NATIVE static void FillViewPort(ViewPort& view, const CameraData& data, velk::Vector3 from);
+  /// Fills the optics for a vertical field of view, an aspect ratio and a pitch.
+  VELK_NATIVE static void FillCameraData(CameraData& data, float fov, float aspect, float pitch);
+
   ViewPort CurViewPort;
   float DefaultCamHeight = 50.0f;
   float CheckCameraViewChangeDelay = 4.0f;
@@ -154,12 +160,6 @@ class VELK_REFLECT SceneCameraHelper : public velk::Object {
   bool mixShadowMode = false;
 
  protected:
-  /// The ground rectangle seen from (cx, h, cz) with these optics; `Ro`, `TanRoFov2` and the edge
-  /// angles come from `data`.
-  static void FillViewPort(ViewPort& view, const CameraData& data, velk::Vector3 from);
-  /// Fills the optics for a vertical field of view, an aspect ratio and a pitch.
-  static void FillCameraData(CameraData& data, float fov, float aspect, float pitch);
-
   velk::Weak<velk::Camera> _camera;
   velk::Weak<velk::Light> _directLight;
   velk::Weak<velk::Light> _shadowAssistLight;

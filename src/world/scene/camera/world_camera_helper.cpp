@@ -178,7 +178,6 @@ void WorldCameraHelper::Destory() {
   SceneCameraHelper::Destory();
   if (velk::Transform* ground = _virtualTerrainTran.Get()) ground->GetSceneObject()->Destroy();
   CancelPreview();
-  _isPreivewing = false;
   _virtualTerrainTran.Reset();
   _virtualTerrainBox.Reset();
 }
@@ -360,36 +359,17 @@ velk::RenderTexture* WorldCameraHelper::Preview(velk::Vector3 worldPos, velk::Ve
   velk::Camera* camera = _camera.Get();
   if (!camera) return nullptr;
   if (SceneCameraController* controller = cameraController.Get()) controller->StopMoveCamera();
-  // A second preview keeps the view that the first one saved and gives its texture back.
-  if (!_isPreivewing) {
-    _originPos = {CurViewPort.GetCenter().x, GetCameraPositon().y, CurViewPort.GetCenter().y};
-    _originMask = camera->GetCullingMask();
-  }
-  _isPreivewing = true;
+  _preview.Begin(camera,
+                 {CurViewPort.GetCenter().x, GetCameraPositon().y, CurViewPort.GetCenter().y});
   MoveBigWorldCamera(worldPos, true, false);
-  camera->SetCullingMask(static_cast<uint32_t>(cullingMask));
-  ClearCamera(camera);
   // TODO(render): unregister the camera's UI-overlay registration component from the base cameras
-  if (_previewTexture) velk::RenderTexture::ReleaseTemporary(_previewTexture.Get());
-  _previewTexture =
-      velk::RenderTexture::GetTemporary(std::max(1, resolution.x), std::max(1, resolution.y), 0);
-  camera->SetTargetTexture(_previewTexture.Get());
-  camera->Render();
-  return _previewTexture.Get();
+  return _preview.Render(camera, resolution, cullingMask);
 }
 
 void WorldCameraHelper::CancelPreview() {
-  if (!_isPreivewing) return;
-  velk::Camera* camera = _camera.Get();
-  if (_previewTexture) velk::RenderTexture::ReleaseTemporary(_previewTexture.Get());
-  _previewTexture.Reset();
-  if (camera) {
-    camera->SetTargetTexture(nullptr);
-    camera->SetCullingMask(_originMask);
-  }
-  MoveBigWorldCamera(_originPos, true, false);
+  if (!_preview.IsActive()) return;
+  MoveBigWorldCamera(_preview.End(_camera.Get()), true, false);
   // TODO(render): register the camera's UI-overlay registration component again
-  _isPreivewing = false;
 }
 
 void SmallWorldCameraHelper::LoadCamera() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/math/vector_int.h"
+#include "world/scene/camera/camera_preview.h"
 #include "world/scene/camera/scene_camera_helper.h"
 
 namespace velk {
@@ -70,7 +71,7 @@ class VELK_REFLECT WorldCameraHelper : public SceneCameraHelper {
                                            int cullingMask);
   /// Back to the saved view; nothing unless previewing.
   void CancelPreview();
-  bool IsPreivewing() const { return _isPreivewing; }
+  bool IsPreivewing() const { return _preview.IsActive(); }
   VELK_NATIVE const std::vector<int32_t>& ServerAOILayer() const { return _serverAOILayer; }
   VELK_NATIVE void SetServerAOILayer(std::vector<int32_t> heights);
   VELK_NATIVE void SetZoomOutScale(float value) { _zoomOutScale = value; }
@@ -105,11 +106,8 @@ class VELK_REFLECT WorldCameraHelper : public SceneCameraHelper {
   UpdateViewData _lastAoiUpdateData;
   velk::Weak<velk::Transform> _virtualTerrainTran;
   velk::Weak<velk::BoxCollider> _virtualTerrainBox;
-  velk::Vector3 _originPos;
-  uint32_t _originMask = 0;
   float _cameraCtrlHeight = 60.0f;
-  bool _isPreivewing = false;
-  velk::Ref<velk::RenderTexture> _previewTexture;
+  CameraPreview _preview;
 };
 
 /// The helper of the small worlds: the world helper over a camera placed at the origin.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/prefs/u_player_prefs.h"
 #include "engine/base/clock.h"
@@ -39,6 +40,8 @@ class HelperTest : public ::testing::Test {
     options.width = 64;
     options.height = 64;
     _device = velk::GraphicsDevice::Create(options);
+    GameDefine::SetScreenSizeSource([] { return velk::Vector2Int(64, 64); });
+    GameDefine::ResetScreenValues();
     velk::Time::SetSource(&_clock);
     velk::Time::SetFixedStep(0.05f);
     _prefsFile = std::filesystem::temp_directory_path() /

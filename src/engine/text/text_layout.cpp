@@ -67,6 +67,7 @@ void TextLayoutResult::Clear() {
   quads.clear();
   lines.clear();
   linkAreas.clear();
+  carets.clear();
   fontSize = 0.0f;
   rendered = {};
   fits = true;
@@ -327,6 +328,7 @@ void TextLayout::Emit(const StyledText& text, const TextLayoutSettings& settings
       ellipsis = settings.overflow == TextOverflow::Ellipsis;
     }
   }
+  out.carets.assign(text.text.size() + 1, TextCaret{m.x, 0});
   if (kept == 0) return;
   const float height = (_lines.front().baseline + _lines.front().ascender) -
                        (_lines[kept - 1].baseline + _lines[kept - 1].descender);
@@ -401,6 +403,12 @@ void TextLayout::Emit(const StyledText& text, const TextLayoutSettings& settings
       out.linkAreas.push_back({openLink, area});
       openLink = -1;
     };
+    // Carets of the line start at its left; each glyph moves those from its cluster on.
+    const int firstChar = _lines[l].firstCharacter;
+    const int endChar = std::max(_lines[l].endCharacter, firstChar);
+    for (int c = firstChar; c <= endChar && c < int(out.carets.size()); ++c) {
+      out.carets[size_t(c)] = {x, int(l)};
+    }
     for (int g = glyphStart; g < glyphEnd; ++g) {
       const Glyph& glyph = _glyphs[g];
       if (!glyph.font) continue;
@@ -454,6 +462,14 @@ void TextLayout::Emit(const StyledText& text, const TextLayoutSettings& settings
       }
       x += advance;
       if (IsSpace(text.text[size_t(glyph.cluster)])) x += gap;
+      const bool clusterEnd = g + 1 >= glyphEnd || _glyphs[g + 1].cluster != glyph.cluster;
+      if (clusterEnd) {
+        const int next =
+            g + 1 < int(_glyphs.size()) ? _glyphs[g + 1].cluster : int(text.text.size());
+        for (int c = glyph.cluster + 1; c <= next && c < int(out.carets.size()); ++c) {
+          out.carets[size_t(c)] = {x, int(l)};
+        }
+      }
     }
     closeLink(x);
     if (l + 1 == kept && ellipsisEnd >= 0) {
@@ -484,6 +500,32 @@ void TextLayout::Emit(const StyledText& text, const TextLayoutSettings& settings
   }
   out.rendered = rendered;
   out.atlasGeneration = atlas.Generation();
+}
+
+int TextLayout::FindCaret(const TextLayoutResult& result, Vector2 localPoint) {
+  if (result.carets.empty()) return 0;
+  int line = 0;
+  float best = 1e30f;
+  for (size_t l = 0; l < result.lines.size(); ++l) {
+    const TextLine& candidate = result.lines[l];
+    const float middle = candidate.baseline + (candidate.ascender + candidate.descender) * 0.5f;
+    const float distance = std::fabs(localPoint.y - middle);
+    if (distance < best) {
+      best = distance;
+      line = static_cast<int>(l);
+    }
+  }
+  int found = 0;
+  best = 1e30f;
+  for (size_t c = 0; c < result.carets.size(); ++c) {
+    if (result.carets[c].line != line) continue;
+    const float distance = std::fabs(result.carets[c].x - localPoint.x);
+    if (distance < best) {
+      best = distance;
+      found = static_cast<int>(c);
+    }
+  }
+  return found;
 }
 
 int TextLayout::FindLink(const TextLayoutResult& result, Vector2 localPoint) {

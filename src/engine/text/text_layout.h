@@ -73,6 +73,12 @@ struct TextLine {
   float left = 0.0f;
 };
 
+/// Where a caret before a character stands: its x on the line, and the line.
+struct TextCaret {
+  float x = 0.0f;
+  int line = 0;
+};
+
 struct TextLinkArea {
   int link = 0;
   Rect rect;
@@ -82,6 +88,9 @@ struct TextLayoutResult {
   std::vector<TextGlyphQuad> quads;
   std::vector<TextLine> lines;
   std::vector<TextLinkArea> linkAreas;
+  /// One caret place per UTF-16 unit of the styled text and one after the end; units inside a
+  /// cluster, and those on dropped lines, share the place before them.
+  std::vector<TextCaret> carets;
   /// The size the text was laid out at (the auto-size's choice).
   float fontSize = 0.0f;
   /// The bounds of the drawn lines, in the rectangle's space.
@@ -105,6 +114,8 @@ class TextLayout {
   /// The height of the text wrapped at `width` (margins included).
   float PreferredHeight(const StyledText& text, const TextLayoutSettings& settings, float width);
 
+  /// The caret place nearest to a local point: the line under it, then the nearest x on it.
+  static int FindCaret(const TextLayoutResult& result, Vector2 localPoint);
   /// Index of the link whose area holds the local point, or -1.
   static int FindLink(const TextLayoutResult& result, Vector2 localPoint);
 

@@ -334,6 +334,8 @@ bool Canvas::UpdateBatches() {
     same = b.seen[i].Same(b.records[i]);
   if (same && b.rebuilds > 0) return false;
   b.records.swap(b.seen);
+  // The next frame gathers into the other list: it must not have to grow then.
+  b.seen.reserve(b.records.capacity());
   b.Build();
   return true;
 }

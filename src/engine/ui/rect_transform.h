@@ -24,7 +24,7 @@ class VELK_REFLECT RectTransform : public Transform {
   enum class Edge : uint8_t { Left, Right, Top, Bottom };
   enum class Axis : uint8_t { Horizontal, Vertical };
 
-  VELK_NATIVE RectTransform() = default;
+  RectTransform() = default;
 
   /// A new active object whose transform is a rectangle, under `parent` (null: at the root of the
   /// active scene).

@@ -161,6 +161,11 @@ void TextLabel::Restyle() const {
   _styledDirty = false;
 }
 
+const StyledText& TextLabel::Styled() const {
+  Restyle();
+  return _styled;
+}
+
 float TextLabel::GetPreferredWidth() const {
   if (_preferredWidth < 0.0f) {
     Restyle();

@@ -103,7 +103,8 @@ class VELK_REFLECT TextLabel : public MaskableGraphic, public LayoutElementSourc
   std::string GetLinkId(int link) const;
   /// The layout of the last rebuild (lines, glyph quads, link areas), in local space.
   VELK_NATIVE const TextLayoutResult& LayoutResult() const { return _result; }
-  VELK_NATIVE const StyledText& Styled() const { return _styled; }
+  /// The text without its tags, as the label shows it.
+  VELK_NATIVE const StyledText& Styled() const;
   /// Lays the text out now if it changed.
   void ForceMeshUpdate();
 

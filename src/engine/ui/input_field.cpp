@@ -1,0 +1,362 @@
+#include "engine/ui/input_field.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/clock.h"
+#include "engine/base/text.h"
+#include "engine/scene/scene_object.h"
+#include "engine/text/text_layout.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text_label.h"
+
+namespace velk {
+
+namespace {
+
+constexpr KeyCode kEditingKeys[] = {KeyCode::Backspace, KeyCode::Delete,    KeyCode::Return,
+                                    KeyCode::Escape,    KeyCode::LeftArrow, KeyCode::RightArrow,
+                                    KeyCode::Home,      KeyCode::End};
+constexpr std::u16string_view kEmailSymbols = u"!#$%&'*+-/=?^_`{|}~.@";
+
+bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAsciiDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
+
+void AppendUtf16(std::u16string& out, size_t at, char32_t c) {
+  if (c >= 0x10000) {
+    c -= 0x10000;
+    const char16_t pair[2] = {char16_t(0xD800 + (c >> 10)), char16_t(0xDC00 + (c & 0x3FF))};
+    out.insert(at, pair, 2);
+    return;
+  }
+  out.insert(at, 1, static_cast<char16_t>(c));
+}
+
+}  // namespace
+
+InputField::InputField() = default;
+InputField::~InputField() = default;
+
+TextLabel* InputField::GetTextComponent() const { return _textComponent.Get(); }
+void InputField::SetTextComponent(TextLabel* label) {
+  _textComponent = Weak<TextLabel>(label);
+  // The field shows what was typed: tags are characters here.
+  if (label) label->SetRichText(false);
+  UpdateLabel();
+}
+Graphic* InputField::GetPlaceholder() const { return _placeholder.Get(); }
+void InputField::SetPlaceholder(Graphic* placeholder) {
+  _placeholder = Weak<Graphic>(placeholder);
+  UpdateLabel();
+}
+RectTransform* InputField::GetTextViewport() const { return _textViewport.Get(); }
+void InputField::SetTextViewport(RectTransform* viewport) {
+  _textViewport = Weak<RectTransform>(viewport);
+}
+
+void InputField::SetContentType(ContentType type) {
+  _contentType = type;
+  Set(_text, false);
+}
+
+void InputField::SetCharacterLimit(int limit) {
+  _characterLimit = std::max(limit, 0);
+  Set(_text, false);
+}
+
+int InputField::CodePointCount() const {
+  int count = 0;
+  for (char16_t unit : _edit)
+    count += IsLowSurrogate(unit) ? 0 : 1;
+  return count;
+}
+
+char32_t InputField::Validate(std::u16string_view text, int position, char32_t c) const {
+  if (c < 0x20 || c == 0x7F) return 0;
+  const bool atStart = position == 0;
+  switch (_contentType) {
+    case ContentType::IntegerNumber:
+    case ContentType::DecimalNumber: {
+      if (IsAsciiDigit(c)) return c;
+      const bool hasMinus = !text.empty() && text[0] == u'-';
+      if (c == '-' && atStart && !hasMinus) return c;
+      if (c == '.' && _contentType == ContentType::DecimalNumber &&
+          text.find(u'.') == std::u16string_view::npos && !(atStart && hasMinus)) {
+        return c;
+      }
+      return 0;
+    }
+    case ContentType::Pin:
+      return IsAsciiDigit(c) ? c : 0;
+    case ContentType::Alphanumeric:
+      return IsAsciiLetter(c) || IsAsciiDigit(c) ? c : 0;
+    case ContentType::Name:
+      return IsLetter(c) || c == ' ' || c == '\'' || c == '-' ? c : 0;
+    case ContentType::EmailAddress:
+      if (IsAsciiLetter(c) || IsAsciiDigit(c)) return c;
+      if (c == '@' && text.find(u'@') != std::u16string_view::npos) return 0;
+      return c < 0x80 && kEmailSymbols.find(static_cast<char16_t>(c)) != std::u16string_view::npos
+                 ? c
+                 : 0;
+    case ContentType::Standard:
+    case ContentType::Autocorrected:
+    case ContentType::Password:
+      return c;
+  }
+  return c;
+}
+
+void InputField::Insert(char32_t c) {
+  if (_characterLimit > 0 && CodePointCount() >= _characterLimit) return;
+  if (c == '\n') {
+    AppendUtf16(_edit, size_t(_caret), c);
+    ++_caret;
+    return;
+  }
+  const char32_t accepted = Validate(_edit, _caret, c);
+  if (accepted == 0) return;
+  const size_t before = _edit.size();
+  AppendUtf16(_edit, size_t(_caret), accepted);
+  _caret += static_cast<int>(_edit.size() - before);
+}
+
+void InputField::Set(std::string_view text, bool sendCallback) {
+  const std::string before = _text;
+  _edit.clear();
+  _caret = 0;
+  size_t index = 0;
+  while (index < text.size()) {
+    const char32_t c = NextCodePoint(text, index);
+    if (c == '\n' && _lineType == LineType::SingleLine) continue;
+    Insert(c);
+  }
+  _text = Utf16ToUtf8(_edit);
+  _caret = static_cast<int>(_edit.size());
+  UpdateLabel();
+  if (sendCallback && _text != before) _onValueChanged.Invoke(_text);
+}
+
+void InputField::Changed() {
+  _text = Utf16ToUtf8(_edit);
+  _blink = 0.0f;
+  UpdateLabel();
+  _onValueChanged.Invoke(_text);
+}
+
+void InputField::AppendText(std::string_view utf8) {
+  if (_readOnly || !_focused) return;
+  const std::u16string before = _edit;
+  size_t index = 0;
+  while (index < utf8.size()) {
+    const char32_t c = NextCodePoint(utf8, index);
+    if (c == '\n' || c == '\r') {
+      if (_lineType != LineType::MultiLineNewline) {
+        if (_edit != before) Changed();
+        ProcessKey(KeyCode::Return);
+        return;
+      }
+      Insert('\n');
+      continue;
+    }
+    Insert(c);
+  }
+  if (_edit != before) Changed();
+}
+
+void InputField::SetCaretPosition(int position) {
+  position = std::clamp(position, 0, static_cast<int>(_edit.size()));
+  // Never between the halves of a pair.
+  if (position > 0 && position < int(_edit.size()) && IsLowSurrogate(_edit[size_t(position)])) {
+    --position;
+  }
+  _caret = position;
+  _blink = 0.0f;
+  PlaceCaret();
+}
+
+void InputField::ProcessKey(KeyCode key) {
+  if (!_focused) return;
+  const int size = static_cast<int>(_edit.size());
+  auto unitsBefore = [&](int at) {
+    return at >= 2 && IsLowSurrogate(_edit[size_t(at - 1)]) &&
+                   IsHighSurrogate(_edit[size_t(at - 2)])
+               ? 2
+               : 1;
+  };
+  auto unitsAfter = [&](int at) {
+    return at + 1 < size && IsHighSurrogate(_edit[size_t(at)]) ? 2 : 1;
+  };
+  switch (key) {
+    case KeyCode::Backspace:
+      if (_readOnly || _caret == 0) return;
+      {
+        const int count = unitsBefore(_caret);
+        _caret -= count;
+        _edit.erase(size_t(_caret), size_t(count));
+      }
+      Changed();
+      return;
+    case KeyCode::Delete:
+      if (_readOnly || _caret >= size) return;
+      _edit.erase(size_t(_caret), size_t(unitsAfter(_caret)));
+      Changed();
+      return;
+    case KeyCode::LeftArrow:
+      if (_caret > 0) SetCaretPosition(_caret - unitsBefore(_caret));
+      return;
+    case KeyCode::RightArrow:
+      if (_caret < size) SetCaretPosition(_caret + unitsAfter(_caret));
+      return;
+    case KeyCode::Home:
+      SetCaretPosition(0);
+      return;
+    case KeyCode::End:
+      SetCaretPosition(size);
+      return;
+    case KeyCode::Return:
+      if (_lineType == LineType::MultiLineNewline && !_readOnly) {
+        Insert('\n');
+        Changed();
+        return;
+      }
+      _onSubmit.Invoke(_text);
+      DeactivateInputField();
+      return;
+    case KeyCode::Escape:
+      DeactivateInputField();
+      return;
+    default:
+      return;
+  }
+}
+
+void InputField::ActivateInputField() {
+  if (!IsActive() || !IsInteractable() || _focused) return;
+  _focused = true;
+  _caret = static_cast<int>(_edit.size());
+  _blink = 0.0f;
+  Input::StartTextInput();
+  UpdateLabel();
+}
+
+void InputField::DeactivateInputField() {
+  if (!_focused) return;
+  _focused = false;
+  Input::StopTextInput();
+  UpdateLabel();
+  _onEndEdit.Invoke(_text);
+}
+
+void InputField::UpdateLabel() {
+  if (TextLabel* label = _textComponent.Get()) {
+    if (_contentType == ContentType::Password || _contentType == ContentType::Pin) {
+      std::string masked;
+      for (int i = CodePointCount(); i > 0; --i)
+        AppendUtf8(masked, _asterisk);
+      label->SetText(masked);
+    } else {
+      label->SetText(_text);
+    }
+  }
+  if (Graphic* placeholder = _placeholder.Get()) placeholder->SetEnabled(_edit.empty());
+  PlaceCaret();
+}
+
+void InputField::PlaceCaret() {
+  TextLabel* label = _textComponent.Get();
+  Image* caret = _caretImage.Get();
+  if (!_focused || !label) {
+    if (caret) caret->SetEnabled(false);
+    return;
+  }
+  if (!caret) {
+    SceneObject* object = RectTransform::CreateObject("Caret", label->GetTransform());
+    auto* rect = static_cast<RectTransform*>(object->GetTransform());
+    rect->SetAnchorMin({0.0f, 0.0f});
+    rect->SetAnchorMax({0.0f, 0.0f});
+    caret = object->AddComponent<Image>();
+    caret->SetRaycastTarget(false);
+    _caretImage = Weak<Image>(caret);
+  }
+  caret->SetColor(_caretColor);
+  label->ForceMeshUpdate();
+  const TextLayoutResult& layout = label->LayoutResult();
+  // The label shows one mask character per code point: count them up to the caret.
+  int index = _caret;
+  if (_contentType == ContentType::Password || _contentType == ContentType::Pin) {
+    index = 0;
+    for (int i = 0; i < _caret; ++i)
+      index += IsLowSurrogate(_edit[size_t(i)]) ? 0 : 1;
+  }
+  TextCaret place{label->GetMargins().x, 0};
+  if (index < static_cast<int>(layout.carets.size())) place = layout.carets[size_t(index)];
+  float bottom = 0.0f;
+  float top = label->GetFontSize();
+  if (place.line < static_cast<int>(layout.lines.size())) {
+    const TextLine& line = layout.lines[size_t(place.line)];
+    bottom = line.baseline + line.descender;
+    top = line.baseline + line.ascender;
+  } else if (const RectTransform* rect = label->GetRectTransform()) {
+    top = rect->GetRect().height - label->GetMargins().y;
+    bottom = top - label->GetFontSize();
+  }
+  auto* rect = static_cast<RectTransform*>(caret->GetTransform());
+  rect->SetSizeDelta({_caretWidth, top - bottom});
+  rect->SetAnchoredPosition({place.x, (top + bottom) * 0.5f});
+  caret->SetEnabled(true);
+}
+
+void InputField::Update() {
+  Selectable::Update();
+  if (!_focused) return;
+  const std::string& typed = Input::InputString();
+  if (!typed.empty()) AppendText(typed);
+  for (KeyCode key : kEditingKeys) {
+    if (_focused && Input::GetKeyDown(key)) ProcessKey(key);
+  }
+  if (Image* caret = _caretImage.Get(); caret && _focused) {
+    _blink += Time::UnscaledDeltaTime();
+    const float phase = _caretBlinkRate > 0.0f ? std::fmod(_blink * _caretBlinkRate, 1.0f) : 0.0f;
+    caret->CrossFadeAlpha(phase < 0.5f ? 1.0f : 0.0f, 0.0f, true);
+  }
+}
+
+void InputField::OnPointerClick(PointerEventData& eventData) {
+  if (eventData.button != PointerButton::Left) return;
+  ActivateInputField();
+}
+
+void InputField::OnPointerDown(PointerEventData& eventData) {
+  Selectable::OnPointerDown(eventData);
+  TextLabel* label = _textComponent.Get();
+  if (!_focused || !label || !label->GetRectTransform()) return;
+  const Rect r = label->GetRectTransform()->GetRect();
+  const Vector2 local = label->ScreenToLocal(eventData.position) - Vector2{r.XMin(), r.YMin()};
+  int index = TextLayout::FindCaret(label->LayoutResult(), local);
+  if (_contentType == ContentType::Password || _contentType == ContentType::Pin) {
+    // From mask characters back to units of the text.
+    int units = 0;
+    for (int points = 0; points < index && units < int(_edit.size()); ++points) {
+      units += IsHighSurrogate(_edit[size_t(units)]) ? 2 : 1;
+    }
+    index = units;
+  }
+  SetCaretPosition(index);
+}
+
+void InputField::OnSubmit(BaseEventData&) { ActivateInputField(); }
+
+void InputField::OnDeselect(BaseEventData& eventData) {
+  Selectable::OnDeselect(eventData);
+  DeactivateInputField();
+}
+
+void InputField::OnDisable() {
+  DeactivateInputField();
+  Selectable::OnDisable();
+}
+
+}  // namespace velk

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "engine/text/font.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/dropdown.h"
+#include "engine/ui/image.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/text_label.h"
+#include "engine/ui/toggle.h"
+#include "ui_fixture.h"
+
+namespace velk::test {
+namespace {
+
+class TextControls : public UITest {
+ protected:
+  void SetUp() override {
+    UITest::SetUp();
+    if (!Font::Default()) GTEST_SKIP() << "no fonts installed";
+    SceneObject* root = RectTransform::CreateObject("canvas");
+    _canvas = root->AddComponent<Canvas>();
+    _canvas->SetScreenSize({400.0f, 300.0f});
+    _root = static_cast<RectTransform*>(root->GetTransform());
+  }
+
+  TextLabel* Label(const std::string& name, Transform* parent, Vector2 size, Vector2 position) {
+    RectTransform* rect = MakeRect(name, parent, size, position);
+    auto* label = rect->GetSceneObject()->AddComponent<TextLabel>();
+    label->SetFontSize(20.0f);
+    return label;
+  }
+
+  Canvas* _canvas = nullptr;
+  RectTransform* _root = nullptr;
+};
+
+TEST_F(TextControls, LabelsReportTheirSizeToLayoutsAndRebuildOnlyOnChange) {
+  TextLabel* label = Label("label", _root, {100.0f, 40.0f}, {});
+  label->SetText("one two three four");
+  RectTransform* rect = label->GetRectTransform();
+  const float wide = LayoutUtility::GetPreferredSize(rect, 0);
+  const float high = LayoutUtility::GetPreferredSize(rect, 1);
+  EXPECT_GT(wide, 100.0f);
+  // Wrapped at 100 it takes more than one line; at its preferred width it takes one.
+  rect->SetSizeDelta({wide + 1.0f, 40.0f});
+  EXPECT_LT(LayoutUtility::GetPreferredSize(rect, 1), high * 0.75f);
+
+  CanvasUpdateRegistry::PerformUpdate();
+  const int rebuilds = label->MeshRebuildCount();
+  label->SetText("one two three four");
+  CanvasUpdateRegistry::PerformUpdate();
+  EXPECT_EQ(label->MeshRebuildCount(), rebuilds);
+  label->SetText("changed");
+  CanvasUpdateRegistry::PerformUpdate();
+  EXPECT_EQ(label->MeshRebuildCount(), rebuilds + 1);
+  EXPECT_GT(label->GetRenderedValues().x, 0.0f);
+}
+
+TEST_F(TextControls, LinksAreFoundUnderAScreenPoint) {
+  TextLabel* label = Label("label", _root, {300.0f, 40.0f}, {});
+  label->SetText("see <link=\"http://example.org\">site</link> or <link=mail>mail</link>");
+  CanvasUpdateRegistry::PerformUpdate();
+  const auto& areas = label->LayoutResult().linkAreas;
+  ASSERT_EQ(areas.size(), 2u);
+  // Link areas are in the rectangle's space from its bottom left; the canvas is in pixels.
+  const Vector3 corner = label->GetRectTransform()->WorldCorners()[0];
+  for (const TextLinkArea& area : areas) {
+    const Vector2 screen = Vector2{corner.x, corner.y} + area.rect.Center();
+    EXPECT_EQ(label->FindIntersectingLink(screen), area.link);
+  }
+  EXPECT_EQ(label->GetLinkId(areas[0].link), "http://example.org");
+  EXPECT_EQ(label->GetLinkId(areas[1].link), "mail");
+  EXPECT_EQ(label->FindIntersectingLink({corner.x + 1.0f, corner.y + 1.0f}), -1);
+}
+
+TEST_F(TextControls, DropdownListsItsOptionsAndTakesTheChosenOne) {
+  RectTransform* control = MakeRect("dropdown", _root, {160.0f, 30.0f}, {});
+  control->GetSceneObject()->AddComponent<Image>();
+  auto* dropdown = control->GetSceneObject()->AddComponent<Dropdown>();
+  TextLabel* caption = Label("caption", control, {150.0f, 30.0f}, {});
+  RectTransform* list = MakeRect("template", control, {160.0f, 90.0f}, {0.0f, -60.0f});
+  list->GetSceneObject()->AddComponent<Image>();
+  RectTransform* content = MakeRect("content", list, {160.0f, 30.0f}, {0.0f, 30.0f});
+  RectTransform* item = MakeRect("item", content, {160.0f, 30.0f}, {});
+  auto* toggle = item->GetSceneObject()->AddComponent<Toggle>();
+  TextLabel* itemLabel = Label("item label", item, {150.0f, 30.0f}, {});
+  list->GetSceneObject()->SetActive(false);
+  dropdown->SetTemplate(list);
+  dropdown->SetCaptionText(caption);
+  dropdown->SetItemText(itemLabel);
+  toggle->SetTargetGraphic(itemLabel);
+  std::vector<int> changes;
+  dropdown->GetOnValueChanged().AddListener(
+      Delegate<void(int)>::Closure(nullptr, [&](int value) { changes.push_back(value); }));
+
+  dropdown->AddOptions(std::vector<std::string>{"alpha", "beta", "gamma"});
+  EXPECT_EQ(caption->GetText(), "alpha");
+
+  dropdown->Show();
+  ASSERT_TRUE(dropdown->IsExpanded());
+  std::vector<Toggle*> items = dropdown->ShownItems();
+  ASSERT_EQ(items.size(), 3u);
+  const char* names[] = {"alpha", "beta", "gamma"};
+  for (size_t i = 0; i < items.size(); ++i) {
+    auto* label = items[i]->GetSceneObject()->GetComponentInChildren<TextLabel>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText(), names[i]);
+    EXPECT_EQ(items[i]->GetIsOn(), i == 0);
+  }
+  // The items stack downwards, one height apart.
+  const float y0 = items[0]->GetTransform()->GetPosition().y;
+  const float y1 = items[1]->GetTransform()->GetPosition().y;
+  EXPECT_NEAR(y0 - y1, 30.0f, 0.01f);
+
+  items[2]->SetIsOn(true);
+  EXPECT_EQ(dropdown->GetValue(), 2);
+  EXPECT_EQ(caption->GetText(), "gamma");
+  EXPECT_EQ(changes, std::vector<int>{2});
+  EXPECT_FALSE(dropdown->IsExpanded());
+  EXPECT_TRUE(dropdown->ShownItems().empty());
+
+  // Values are clamped to the options; an unchanged value raises nothing.
+  dropdown->SetValue(10);
+  EXPECT_EQ(dropdown->GetValue(), 2);
+  dropdown->SetValue(-4);
+  EXPECT_EQ(dropdown->GetValue(), 0);
+  EXPECT_EQ(changes, (std::vector<int>{2, 0}));
+
+  // Without a template it logs and stays closed.
+  dropdown->SetTemplate(nullptr);
+  dropdown->Show();
+  EXPECT_FALSE(dropdown->IsExpanded());
+}
+
+class InputFields : public TextControls {
+ protected:
+  void SetUp() override {
+    TextControls::SetUp();
+    if (IsSkipped()) return;
+    RectTransform* rect = MakeRect("field", _root, {200.0f, 30.0f}, {});
+    rect->GetSceneObject()->AddComponent<Image>();
+    _field = rect->GetSceneObject()->AddComponent<InputField>();
+    _label = Label("text", rect, {190.0f, 30.0f}, {});
+    _placeholder = Label("placeholder", rect, {190.0f, 30.0f}, {});
+    _placeholder->SetText("Enter name");
+    _field->SetTextComponent(_label);
+    _field->SetPlaceholder(_placeholder);
+  }
+
+  InputField* _field = nullptr;
+  TextLabel* _label = nullptr;
+  TextLabel* _placeholder = nullptr;
+};
+
+TEST_F(InputFields, TypedTextFollowsTheContentType) {
+  using Type = InputField::ContentType;
+  struct Case {
+    Type type;
+    const char* typed;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {Type::Standard, "Hi <b>你好</b> สวัสดี", "Hi <b>你好</b> สวัสดี"},
+      {Type::IntegerNumber, "-12-3a4", "-1234"},
+      {Type::DecimalNumber, "3.1.4x", "3.14"},
+      {Type::Pin, "12ab34", "1234"},
+      {Type::Alphanumeric, "ab_c 9!", "abc9"},
+      {Type::EmailAddress, "me@x@y.org ", "me@xy.org"},
+      {Type::Name, "Ann-Marie 2", "Ann-Marie "},
+  };
+  for (const Case& c : cases) {
+    _field->SetContentType(c.type);
+    _field->SetText("");
+    _field->ActivateInputField();
+    _field->AppendText(c.typed);
+    EXPECT_EQ(_field->GetText(), c.kept) << c.typed;
+    _field->DeactivateInputField();
+  }
+  // The label shows tags as typed, not as markup.
+  _field->SetContentType(Type::Standard);
+  _field->SetText("<b>x</b>");
+  EXPECT_EQ(_label->Styled().text, u"<b>x</b>");
+}
+
+TEST_F(InputFields, EditingKeysLimitsAndEvents) {
+  std::vector<std::string> changed, ended, submitted;
+  _field->GetOnValueChanged().AddListener(Delegate<void(const std::string&)>::Closure(
+      nullptr, [&](const std::string& text) { changed.push_back(text); }));
+  _field->GetOnEndEdit().AddListener(Delegate<void(const std::string&)>::Closure(
+      nullptr, [&](const std::string& text) { ended.push_back(text); }));
+  _field->GetOnSubmit().AddListener(Delegate<void(const std::string&)>::Closure(
+      nullptr, [&](const std::string& text) { submitted.push_back(text); }));
+
+  _field->AppendText("ignored");  // not focused
+  EXPECT_EQ(_field->GetText(), "");
+  EXPECT_TRUE(_placeholder->IsActiveAndEnabled());
+
+  _field->ActivateInputField();
+  EXPECT_TRUE(Input::TextInputActive());
+  _field->AppendText(
+      "ab\xF0\x9F\x98\x80"
+      "c");  // an emoji is two UTF-16 units
+  EXPECT_FALSE(_placeholder->IsActiveAndEnabled());
+  _field->ProcessKey(KeyCode::LeftArrow);
+  _field->ProcessKey(KeyCode::Backspace);  // removes the whole emoji
+  EXPECT_EQ(_field->GetText(), "abc");
+  _field->ProcessKey(KeyCode::Home);
+  _field->ProcessKey(KeyCode::Delete);
+  _field->AppendText("X");
+  EXPECT_EQ(_field->GetText(), "Xbc");
+  EXPECT_EQ(_field->GetCaretPosition(), 1);
+
+  _field->SetCharacterLimit(4);
+  _field->ProcessKey(KeyCode::End);
+  _field->AppendText("defg");
+  EXPECT_EQ(_field->GetText(), "Xbcd");
+
+  // Return on a single line submits and ends the edit.
+  _field->AppendText("\n");
+  EXPECT_FALSE(_field->IsFocused());
+  EXPECT_FALSE(Input::TextInputActive());
+  EXPECT_EQ(submitted, std::vector<std::string>{"Xbcd"});
+  EXPECT_EQ(ended, std::vector<std::string>{"Xbcd"});
+  EXPECT_EQ(changed.back(), "Xbcd");
+
+  // A multi-line field takes the line break.
+  _field->SetLineType(InputField::LineType::MultiLineNewline);
+  _field->SetCharacterLimit(0);
+  _field->ActivateInputField();
+  _field->AppendText("\nnext");
+  EXPECT_EQ(_field->GetText(), "Xbcd\nnext");
+  EXPECT_TRUE(_field->IsFocused());
+  _field->DeactivateInputField();
+  EXPECT_EQ(ended.back(), "Xbcd\nnext");
+  // The listeners hold this test's locals.
+  _field->GetOnValueChanged().RemoveAllListeners();
+  _field->GetOnEndEdit().RemoveAllListeners();
+  _field->GetOnSubmit().RemoveAllListeners();
+}
+
+TEST_F(InputFields, PasswordsShowMaskCharactersAndTheCaretFollowsThem) {
+  _field->SetContentType(InputField::ContentType::Password);
+  _field->ActivateInputField();
+  _field->AppendText(
+      "s\xF0\x9F\x98\x80"
+      "cret");
+  EXPECT_EQ(_field->GetText(),
+            "s\xF0\x9F\x98\x80"
+            "cret");
+  EXPECT_EQ(_label->GetText(), "******");
+  // The caret stands after the last mask character, right of the first.
+  const auto& carets = _label->LayoutResult().carets;
+  ASSERT_EQ(carets.size(), 7u);
+  EXPECT_GT(carets[6].x, carets[1].x);
+}
+
+TEST_F(InputFields, TheFrameFeedsTypedTextAndKeys) {
+  Input::Install();
+  _field->ActivateInputField();
+  Input::InjectText("hello");
+  Frame();
+  Input::InjectKey(KeyCode::Backspace);
+  Frame();
+  EXPECT_EQ(_field->GetText(), "hell");
+  Input::InjectKey(KeyCode::Escape);
+  Frame();
+  EXPECT_FALSE(_field->IsFocused());
+}
+
+}  // namespace
+}  // namespace velk::test

@@ -8,6 +8,7 @@
 #include "assets/patch/patch_manager.h"
 #include "assets/system/asset_operation_handle.h"
 #include "assets/system/asset_reference.h"
+#include "assets/system/asset_scene.h"
 #include "assets/system/asset_system.h"
 #include "core/compression/compression.h"
 #include "core/defines/res_define.h"
@@ -15,6 +16,7 @@
 #include "core/io/u_file.h"
 #include "core/logging/logger.h"
 #include "core/prefs/u_player_prefs.h"
+#include "core/scene/game_scene_manager.h"
 #include "core/text/u_string.h"
 #include "core/utility/game_utility.h"
 #include "core/utility/task_manager.h"
@@ -87,6 +89,9 @@ void ResManager::InstallHooks() {
         const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
         return std::vector<uint8_t>(data, data + bytes.size());
       },
+  });
+  GameSceneManager::SetSceneFactory([](const std::string& location) -> velk::Ref<IGameScene> {
+    return velk::MakeRef<Velk::Res::AssetScene>(location);
   });
   GameUtility::SetAssetSystemHooks({
       .isAllLoaderDone = [] { return AssetSystem::IsAllLoaderDone(); },

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assets/system/asset_provider.h"
+#include "core/scene/game_scene.h"
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
 #include "engine/base/routine.h"
@@ -57,24 +58,24 @@ class VELK_REFLECT AssetSceneProvider : public AssetProviderBase {
   bool _bActive = true;
 };
 
-class VELK_REFLECT AssetScene : public velk::Object {
+class VELK_REFLECT AssetScene : public IGameScene {
  public:
-  using Callback = velk::Delegate<void()>;
+  using Callback = IGameScene::Callback;
 
   explicit AssetScene(std::string location);
   ~AssetScene() override;
 
   /// Starts the load once; `callback` runs when it completes.
-  void Load(bool isAdditive, bool activeOnLoad, Callback callback);
+  void Load(bool isAdditive, bool activeOnLoad, Callback callback) override;
   /// 0 to 100.
-  VELK_PROPERTY int32_t Progress() const;
+  VELK_PROPERTY int32_t Progress() const override;
   bool IsDone() const { return Progress() == 100; }
   /// Lets a held scene activate; false when no scene was loaded.
-  bool SetAllowActivate();
+  bool SetAllowActivate() override;
   /// Makes the loaded scene the active one.
-  void SetActiveScene();
+  void SetActiveScene() override;
   /// Releases the scene's unit; with `unloadScene` also unloads the scene, once it can be.
-  void UnLoad(bool unloadScene);
+  void UnLoad(bool unloadScene) override;
 
   VELK_PROPERTY const std::string& Location() const { return _location; }
   VELK_FIELD bool bSetAllowActived = false;

@@ -7,6 +7,7 @@
 #include "core/events/event_type.h"
 #include "core/events/scene_messages.h"
 #include "core/io/u_file.h"
+#include "core/scene/game_scene_manager.h"
 #include "core/text/u_string.h"
 #include "core/threading/loom.h"
 #include "core/utility/game_utility.h"
@@ -290,7 +291,7 @@ void GameUtility::DestroyAll() {
   // TODO(world/scene): BigWorldManager::TryInstance()->OnDestroy()
   // TODO(shell): GameStarter::Instance()->GetSceneObject()->Destroy()
   Assets().destroyResManager();
-  // TODO(core): GameSceneManager::Instance()->ChangeMainScene("Start", true, nullptr)
+  GameSceneManager::Instance()->ChangeMainScene("Start", true, nullptr);
 }
 
 void GameUtility::FixGameToLogin() {
@@ -300,7 +301,7 @@ void GameUtility::FixGameToLogin() {
   // TODO(shell): GameStarter::Instance()->GetSceneObject()->Destroy()
   Assets().destroyResManager();
   Assets().setClearAbAndDirty();
-  // TODO(core): GameSceneManager::Instance()->ChangeMainScene("Start", true, nullptr)
+  GameSceneManager::Instance()->ChangeMainScene("Start", true, nullptr);
 }
 
 void GameUtility::ChangeSceneManager(int) {}

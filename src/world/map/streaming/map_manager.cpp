@@ -80,6 +80,9 @@ void MapManager::InsertByDistance(int32_t id, float distance) {
 bool MapManager::TryLoadMaps(const ViewPort& viewPort, bool isUnloadImmediately,
                              bool isIgnoreVTTerrain, bool isPreivew) {
   const bool big = _curWorldMode == WorldEnum::BigWorld;
+  // Without the world's sizes (no world entered, or one whose sizes were refused) there are no
+  // blocks to find.
+  if (big && !GameUtility::TryWorldMapMetrics()) return false;
   _curFocusMapId = big ? GameUtility::CalMapId(viewPort.GetCenter()) : _smallWorldMapId;
   if (_curFocusMapId < 0) return false;
   Terrain()->SetWholeWorldTerrainVisible(true);
@@ -281,6 +284,7 @@ void MapManager::SetMapBlockVisible(bool isVisible) {
 }
 
 void MapManager::SetMapRectVisble(velk::Vector2, const velk::Rect& rect, bool isVisible) {
+  if (!GameUtility::TryWorldMapMetrics()) return;
   for (int32_t id : GameUtility::CalRectOverLapMapIds(rect)) {
     if (!_logicMap.contains(id)) continue;
     // TODO(world/map): the render block of id gets SetRectVisible(rect, isVisible)

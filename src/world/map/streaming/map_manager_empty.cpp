@@ -1,7 +1,10 @@
 // The second half of the block streaming: the empty-actor event queue, castle blocking of the
 // decorations and the blocked-tile queries.
+#include <fmt/format.h>
+
 #include <charconv>
 
+#include "core/logging/logger.h"
 #include "core/threading/loom.h"
 #include "engine/base/convert.h"
 #include "script/lua_event_manager.h"
@@ -115,6 +118,11 @@ void MapManager::SendEmptyEvent(int32_t eventId, const std::vector<EmptyEventPar
 
 void MapManager::SetManualEmptyActor(const std::string& userData, velk::Vector2 pos) {
   if (_manualActorsFlags.contains(userData)) return;
+  if (_curWorldMode == WorldEnum::BigWorld && !GameUtility::TryWorldMapMetrics()) {
+    Logger::LogError("MapManager.SetManualEmptyActor: no world is loaded; " + userData +
+                     " is not placed");
+    return;
+  }
   const int32_t block =
       _curWorldMode == WorldEnum::BigWorld ? GameUtility::CalMapId(pos) : _smallWorldMapId;
   _manualActorsFlags[userData] = block;
@@ -154,6 +162,7 @@ const GameDefine::EmptyActorData* MapManager::FindEmptyActorData(const std::stri
 
 void MapManager::GetMapRectEmptyMapActor(const velk::Rect& viewRect,
                                          velk::Delegate<void(std::vector<std::string>)> callBack) {
+  if (!GameUtility::TryWorldMapMetrics()) return;
   const std::vector<int> ids = GameUtility::CalRectOverLapMapIds(viewRect);
   if (ids.empty()) return;
   // TODO(world/map): MapConfigManager::GetMapQuadTree per block, GetEmptyBodies in block space
@@ -168,6 +177,13 @@ void MapManager::FillAllUnExploreActorIds(const std::vector<int32_t>& pointid) {
 void MapManager::RemoveFindExploreActor(int32_t pointId) { _unExploreActorIds.erase(pointId); }
 
 void MapManager::SetActorBlockFlag(int32_t tileId, float radius, bool flag) {
+  if (!GameUtility::TryWorldMapMetrics()) {
+    Logger::LogError(
+        fmt::format("MapManager.SetActorBlockFlag: no world is loaded; tile {} is "
+                    "not blocked",
+                    tileId));
+    return;
+  }
   _tempBlockTileIds.clear();
   const float logicSize = MapConfigManager::Instance()->GetLogicSize();
   // A tile size that is not positive has no tiles around: only the tile itself.

@@ -268,3 +268,21 @@ TEST_F(MapManagerLodTest, BandsReachTheTerrainAtOnceOrWhenADiveEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MapManagerTest, WithoutAWorldNothingLoadsAndNothingThrows) {
+  MapManager* map = MapManager::Instance();
+  map->Start();
+  velk::LogCapture capture;
+  EXPECT_NO_THROW(map->LoadPreviewMap(MapManagerTest::Port({50, 50}, {10, 10})));
+  EXPECT_NO_THROW(map->SetMapRectVisble({}, velk::Rect(0, 0, 50, 50), false));
+  EXPECT_NO_THROW(map->SetActorBlockFlag(3, 40.0f, true));
+  EXPECT_NO_THROW(map->SetManualEmptyActor("5", {1, 1}));
+  EXPECT_FALSE(map->IsInBlock({1, 1}, 3.0f));
+  EXPECT_TRUE(map->LoadedMapList().empty());
+  EXPECT_EQ(map->PendingBlockRequests(), 0u);
+  EXPECT_EQ(capture.Count(velk::LogLevel::Error), 2u);
+}
+
+}  // namespace

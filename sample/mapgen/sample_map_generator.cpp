@@ -9,6 +9,8 @@
 
 #include "engine/base/error.h"
 #include "engine/content/data_asset.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/random.h"
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_data.h"
 #include "world/map/data/map_lod.h"
@@ -146,6 +148,13 @@ velk::Ref<MapVTConfig> VirtualTexture() {
   return config;
 }
 
+// Decorations stand on a jittered grid of this spacing, in world units.
+constexpr float kPlacementCell = 6.0f;
+// Kinds by their position in the catalogue.
+enum Kind : int32_t { kPine = 0, kFir = 1, kBirch = 2, kRock = 3, kBush = 4, kDeer = 5 };
+// Empty-actor ids of the sample start here, above every id the scripts use for other things.
+constexpr int64_t kEmptyActorIdBase = 900000000000;
+
 }  // namespace
 
 SampleMapGenerator::SampleMapGenerator(SampleMapOptions options) : _options(options) {}
@@ -201,6 +210,66 @@ std::vector<uint8_t> SampleMapGenerator::TileBitmap() const {
     }
   }
   return bits;
+}
+
+std::vector<ActorData> SampleMapGenerator::Placements(int32_t block) const {
+  std::vector<ActorData> placed;
+  velk::RandomStream random(_options.seed * 7919u + static_cast<uint32_t>(block) * 104729u);
+  const float originX = float(block % G::kBlocksPerRow) * G::kBlockSize;
+  const float originZ = float(block / G::kBlocksPerRow) * G::kBlockSize;
+  const int cells = static_cast<int>(G::kBlockSize / kPlacementCell);
+  for (int cz = 0; cz < cells; ++cz) {
+    for (int cx = 0; cx < cells; ++cx) {
+      const float lx = (float(cx) + random.Range(0.15f, 0.85f)) * kPlacementCell;
+      const float lz = (float(cz) + random.Range(0.15f, 0.85f)) * kPlacementCell;
+      const float wx = originX + lx;
+      const float wz = originZ + lz;
+      const int32_t column = static_cast<int32_t>(wx / G::kLogicSize);
+      const int32_t row = static_cast<int32_t>(wz / G::kLogicSize);
+      if (IsWater(column, row)) continue;
+      const float height = Height(wx, wz);
+      const float chance = random.Value();
+      int32_t kind = -1;
+      if (height < kWaterLevel + 0.04f) {
+        if (chance < 0.25f) kind = kRock;
+      } else if (height > 0.58f) {
+        if (chance < 0.7f) kind = chance < 0.35f ? kPine : (chance < 0.55f ? kFir : kBirch);
+      } else if (chance < 0.12f) {
+        kind = kBush;
+      } else if (chance < 0.14f) {
+        kind = kBirch;
+      } else if (chance > 0.995f) {
+        kind = kDeer;
+      }
+      if (kind < 0) continue;
+      ActorData data;
+      data.MapActorIdx = kind;
+      data.Position = {lx, 0.0f, lz};
+      const float size = random.Range(0.8f, 1.3f);
+      data.Scale = {size, size, size};
+      data.Rotation = velk::Quaternion::Euler(0.0f, random.Range(0.0f, 360.0f), 0.0f);
+      const bool blocks = kind != kBush && kind != kDeer;
+      data.IsUseBounds = blocks;
+      if (blocks) data.ActorBounds = velk::Rect(lx - 1.0f, lz - 1.0f, 2.0f, 2.0f);
+      placed.push_back(data);
+    }
+  }
+  // Two camps a block, on land, for the scripts to fill.
+  for (int i = 0; i < 2; ++i) {
+    const float lx = random.Range(10.0f, G::kBlockSize - 10.0f);
+    const float lz = random.Range(10.0f, G::kBlockSize - 10.0f);
+    const int32_t column = static_cast<int32_t>((originX + lx) / G::kLogicSize);
+    const int32_t row = static_cast<int32_t>((originZ + lz) / G::kLogicSize);
+    if (IsWater(column, row)) continue;
+    ActorData slot;
+    slot.MapActorIdx = 0;
+    slot.IsEmpty = true;
+    slot.Position = {lx, 0.0f, lz};
+    slot.Scale = {1.0f, 1.0f, 1.0f};
+    slot.UserData = std::to_string(kEmptyActorIdBase + int64_t(block) * 10 + i);
+    placed.push_back(slot);
+  }
+  return placed;
 }
 
 std::vector<std::string> SampleMapGenerator::Write(const std::string& outDir) const {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "world/map/data/actor_data.h"
+
 struct SampleMapOptions {
   uint32_t seed = 7;
   /// The big world's season (its asset names carry the season prefix); -1 for none.
@@ -39,6 +41,10 @@ class SampleMapGenerator {
   bool IsWater(int32_t column, int32_t row) const;
   /// The tile bitmap of the big world, one bit per tile, least significant first.
   std::vector<uint8_t> TileBitmap() const;
+  /// The decorations and empty-actor slots of one big-world block, relative to its origin
+  /// corner: forests and bushes where the ground is high, rocks along the shores, a few animals
+  /// and camps; nothing stands on water.
+  std::vector<ActorData> Placements(int32_t block) const;
 
  private:
   float Height(float x, float z) const;

@@ -88,3 +88,36 @@ TEST_F(SampleMapGeneratorTest, TheSeedDecidesTheWaterAndTheBitmapAgreesWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SampleMapPlacementsTest, DecorationsStandOnLandInsideTheirBlockAndRepeatWithTheSeed) {
+  SampleMapGenerator generator({.seed = 7});
+  size_t total = 0;
+  size_t empty = 0;
+  for (int block : {0, 17, 55, 99}) {
+    const auto placed = generator.Placements(block);
+    EXPECT_EQ(placed.size(), generator.Placements(block).size()) << block;
+    const float ox = float(block % 10) * SampleMapGeometry::kBlockSize;
+    const float oz = float(block / 10) * SampleMapGeometry::kBlockSize;
+    for (const ActorData& data : placed) {
+      ASSERT_GE(data.Position.x, 0.0f);
+      ASSERT_LT(data.Position.x, float(SampleMapGeometry::kBlockSize));
+      ASSERT_GE(data.Position.z, 0.0f);
+      ASSERT_LT(data.Position.z, float(SampleMapGeometry::kBlockSize));
+      const int column = int((ox + data.Position.x) / SampleMapGeometry::kLogicSize);
+      const int row = int((oz + data.Position.z) / SampleMapGeometry::kLogicSize);
+      ASSERT_FALSE(generator.IsWater(column, row)) << block;
+      if (data.IsEmpty) {
+        ++empty;
+        EXPECT_FALSE(data.UserData.empty());
+        EXPECT_NO_THROW((void)std::stoll(data.UserData));
+      }
+    }
+    total += placed.size();
+  }
+  EXPECT_GT(total, 200u) << "forests, not a bare map";
+  EXPECT_GT(empty, 0u);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include "core/io/u_file.h"
 #include "core/logging/logger.h"
 #include "core/pack/file_packer.h"
+#include "core/text/enum_names.h"
 #include "core/threading/loom.h"
 #include "core/utility/task_manager.h"
 #include "engine/io/http.h"
@@ -20,21 +21,7 @@ namespace {
 
 constexpr auto kHeadTimeout = std::chrono::seconds(10);
 
-std::string QualityName() {
-  switch (Res::AssetSystem::ResQuality()) {
-    case ResDefine::ResQuality::None:
-      return "None";
-    case ResDefine::ResQuality::Default_HD:
-      return "Default_HD";
-    case ResDefine::ResQuality::Low:
-      return "Low";
-    case ResDefine::ResQuality::Low2:
-      return "Low2";
-    case ResDefine::ResQuality::Max:
-      return "Max";
-  }
-  return std::to_string(static_cast<int32_t>(Res::AssetSystem::ResQuality()));
-}
+std::string QualityName() { return Velk::Text::EnumName(Res::AssetSystem::ResQuality()); }
 
 int64_t ParseInt(std::string_view text) {
   int64_t value = 0;

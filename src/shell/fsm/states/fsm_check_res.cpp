@@ -139,8 +139,8 @@ void FsmCheckRes::Compare(const std::string& cdnUrl, int32_t bigVersion,
     // A warm-up is due unless the next season is current already or one ran since start-up.
     const std::vector<int32_t> local = PatchManager::LocalSeasonVersions();
     const size_t next = static_cast<size_t>(PatchManager::SeasonNumber(_enterSeason)) + 1;
-    pass = (next < local.size() && next < versionList.size() &&
-            std::to_string(local[next]) == versionList[next]) ||
+    // A list without the next season's entry fails the check like any other short list.
+    pass = (next < local.size() && std::to_string(local[next]) == versionList.at(next)) ||
            _hasWarmuped;
   }
   if (pass) {

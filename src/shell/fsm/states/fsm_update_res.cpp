@@ -243,7 +243,15 @@ velk::Routine FsmUpdateRes::DownloadFile() {
 
 void FsmUpdateRes::Finish(bool fromDownload) {
   AssetBundleManager::Instance()->UpdateLocalPatchManifest();
-  PatchManager::Instance()->SaveRemotePatchManifest(_resourceVersion);
+  try {
+    PatchManager::Instance()->SaveRemotePatchManifest(_resourceVersion);
+  } catch (const std::exception& error) {
+    // The content is in place but not recorded: the scripts' retry builds the (now empty) list
+    // again and saves once more.
+    Logger::LogError(std::string("[Season] saving the manifests failed: ") + error.what());
+    PatchEventDispatcher::SendWebFileDownloadFailedMsg("");
+    return;
+  }
   if (!_warmupNext) {
     BackToLogin();
     if (fromDownload) {

@@ -23,13 +23,13 @@ class IEventCastHandler {
 
   /// When `castObj` is the drawn object of one of the handler's actors: its logic actor in
   /// `outActor` and true; otherwise `outActor` is null and the answer false.
-  virtual bool OnCast(velk::SceneObject* castObj, LActor*& outActor) = 0;
+  virtual bool OnCast(velk::SceneObject* castObj, LActor*& outActor) const = 0;
   /// Looks through the hit objects in order and appends the logic actors it recognises (at most
   /// one unless `bRayCastAll`); `index` is the place in `castObj` of the one it accepted, -1 when
   /// none. With no hits `castObj` is empty and `worldPos` is the ground point under the finger, so
   /// that a handler may pick by position; otherwise `worldPos` is zero and `castObj` may hold null
   /// entries (hits too low to count). True when it accepted something.
   virtual bool OnCastArrar(const std::vector<velk::SceneObject*>& castObj,
-                           std::vector<velk::Weak<LActor>>& outActorList, int& index,
-                           velk::Vector3 worldPos, bool bRayCastAll) = 0;
+                           std::vector<LActor*>& outActorList, int& index, velk::Vector3 worldPos,
+                           bool bRayCastAll) const = 0;
 };

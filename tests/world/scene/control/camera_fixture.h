@@ -128,6 +128,17 @@ class CameraTest : public ::testing::Test {
   /// height of 30, a control height of 60, and a 1000 x 1000 area.
   template <class C = TestController>
   C* Make() {
+    ConfigureMap();
+    auto made = velk::MakeRef<C>(camera);
+    // The base leaves heights and area to the modes.
+    made->MinCameraHeight = 10.0f;
+    made->MaxCameraHeight = 110.0f;
+    made->_viewArea = velk::Rect(0.0f, 0.0f, 1000.0f, 1000.0f);
+    controller = made;
+    return made.Get();
+  }
+
+  static void ConfigureMap() {
     MapConfigManager* map = MapConfigManager::Instance();
     map->SetMinCameraRotationX(40.0f);
     map->SetMaxCameraRotationX(60.0f);
@@ -142,13 +153,6 @@ class CameraTest : public ::testing::Test {
     map->SetCamMinScaleSpeed(1.0f);
     map->SetCamMaxScaleSpeed(3.0f);
     map->SetBigWorldCityHeight(20.0f);
-    auto made = velk::MakeRef<C>(camera);
-    // The base leaves heights and area to the modes.
-    made->MinCameraHeight = 10.0f;
-    made->MaxCameraHeight = 110.0f;
-    made->_viewArea = velk::Rect(0.0f, 0.0f, 1000.0f, 1000.0f);
-    controller = made;
-    return made.Get();
   }
 
   /// Puts the camera at `localPosition` with the pitch and field of view of that height.

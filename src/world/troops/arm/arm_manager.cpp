@@ -688,7 +688,7 @@ bool ArmManager::IsShowAudio() const {
   return isWorldStage;
 }
 
-bool ArmManager::OnCast(velk::SceneObject* go, LActor*& actor) const {
+bool ArmManager::OnCast(velk::SceneObject* go, LActor*& actor) {
   actor = nullptr;
   if (!go) return false;
   for (const auto& entry : _aliveRArm) {
@@ -714,13 +714,14 @@ bool ArmManager::OnCastByPos(velk::Vector3 pos, LActor*& actor) const {
   return false;
 }
 
-bool ArmManager::OnCastArrar(const std::vector<velk::SceneObject*>& gos, std::vector<LActor*>& list,
-                             int32_t& index, velk::Vector3 worldPos, bool bRayCastAll) const {
+bool ArmManager::OnCastArrar(const std::vector<velk::SceneObject*>& gos,
+                             std::vector<velk::Weak<LActor>>& list, int& index,
+                             velk::Vector3 worldPos, bool bRayCastAll) {
   index = -1;
   if (gos.empty()) {
     LActor* hit = nullptr;
     if (!OnCastByPos(worldPos, hit)) return false;
-    list.push_back(hit);
+    list.emplace_back(hit);
     if (LArm* arm = velk::Cast<LArm>(hit)) index = arm->castIndex;
     return true;
   }
@@ -737,24 +738,25 @@ bool ArmManager::OnCastArrar(const std::vector<velk::SceneObject*>& gos, std::ve
   std::stable_sort(arms.begin(), arms.end(),
                    [](const LArm* a, const LArm* b) { return a->ArmId < b->ArmId; });
   if (bRayCastAll) {
-    list.insert(list.end(), arms.begin(), arms.end());
+    for (LArm* arm : arms)
+      list.emplace_back(arm);
     index = arms.front()->castIndex;
     return true;
   }
   bool foreignPlayer = false;
   for (LArm* arm : arms) {
     if (arm->IsMyself) {
-      list.push_back(arm);
+      list.emplace_back(arm);
       index = arm->castIndex;
       return true;
     }
     if (!foreignPlayer && arm->AType == ArmType::HUMEN) {
-      list.push_back(arm);
+      list.emplace_back(arm);
       foreignPlayer = true;
     }
   }
   if (foreignPlayer) return true;
-  list.push_back(arms.front());
+  list.emplace_back(arms.front());
   index = arms.front()->castIndex;
   return true;
 }

@@ -22,6 +22,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
+#include "world/scene/input/event_cast_handler.h"
 #include "world/troops/arm/arm_type.h"
 
 namespace velk {
@@ -35,7 +36,7 @@ class LArm;
 class RArm;
 class RArmGroup;
 
-class VELK_REFLECT ArmManager : public ModuleManager<ArmManager> {
+class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventCastHandler {
  public:
   /// A render arm made and not yet started.
   struct SpawnArmData {
@@ -109,11 +110,11 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager> {
   bool IsBuildStage() const { return !isWorldStage; }
 
   /// The world input's hooks: the arm whose drawn object was hit.
-  VELK_NATIVE bool OnCast(velk::SceneObject* go, LActor*& actor) const;
+  VELK_NATIVE bool OnCast(velk::SceneObject* go, LActor*& actor) override;
   VELK_NATIVE bool OnCastByPos(velk::Vector3 pos, LActor*& actor) const;
   VELK_NATIVE bool OnCastArrar(const std::vector<velk::SceneObject*>& gos,
-                               std::vector<LActor*>& list, int32_t& index, velk::Vector3 worldPos,
-                               bool bRayCastAll) const;
+                               std::vector<velk::Weak<LActor>>& list, int& index,
+                               velk::Vector3 worldPos, bool bRayCastAll) override;
 
   /// The detail levels' scale callback.
   void RushScale(float scale);

@@ -9,6 +9,8 @@
 #include "engine/base/convert.h"
 #include "engine/base/log.h"
 #include "script/lua_event_manager.h"
+#include "world/scene/input/event_cast_handler.h"
+#include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_config_manager.h"
 #include "world/troops/arm/arm_manager.h"
 
@@ -22,11 +24,14 @@ constexpr float kArriveSqrDistance = 0.1f;
 constexpr float kMinPathLength = 0.00001f;
 constexpr int32_t kTicksBeforeViewChecks = 30;
 constexpr int32_t kTargetRayEvery = 3;
+constexpr float kMovedSqrPixels = 9.9999994e-11f;
+constexpr float kFarFromPressPixels = 50.0f;
 
 constexpr int32_t kEventReleaseOnTerrain = 9005;
 constexpr int32_t kEventReleaseOnArm = 9007;
 constexpr int32_t kEventDragReport = 9012;
 constexpr int32_t kEventPressEnd = 9013;
+constexpr int32_t kEventSecondFinger = 9019;
 constexpr int32_t kEventDragTarget = 9025;
 constexpr int32_t kEventLongDrag = 9040;
 
@@ -350,7 +355,7 @@ bool LArm::OnTouchBegin() {
   if (IsMyself) SendMessage(int(GameDefine::ArmMsg::Tap_SELF), {true});
   dragLegionTime = 0.0f;
   lastSendLuaFrameCount = 0;
-  // TODO(world/scene): lastTapDownPos = UInput::GetTapPos()
+  lastTapDownPos = UInput::Instance()->TapPosition();
   _bPress = true;
   longDragSendTips = false;
   return true;
@@ -374,13 +379,20 @@ bool LArm::CheckSelectTarget(LActor*& target) {
 
 bool LArm::OnTouchDrag(float deltaTime) {
   if (!IsMyself || !_bPress || isDeath) return false;
-  // TODO(world/scene): when UInput's touch count changed this frame and is above 1: event 9019,
-  // _bPress = false, both targets forgotten, return true
-  // TODO(world/scene): with one finger on the screen's drag edge (UInput::CheckDragScreenEdge)
-  // and the guide finished: BigWorldInputManager::MoveCamraToDir(deltaTime)
-  // TODO(world/scene): the tap position's distance from lastTapDownPos counts as moving
-  const bool moving = false;
-  // TODO(home): and GuideManager reports the new-player guide finished
+  UInput* input = UInput::Instance();
+  const int touches = input->GetTouchCount();
+  if (input->TouchCountChage() && touches > 1) {
+    SendEvent(kEventSecondFinger, ArmId);
+    _bPress = false;
+    _lastSelectCastleTarget.Reset();
+    _lasetSelectMonsterTarget.Reset();
+    return true;
+  }
+  // TODO(world/scene): with one finger on the drag edge (input->CheckDragScreenEdge()) and the
+  // new-player guide finished: BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime)
+  const velk::Vector2 tap = input->TapPosition();
+  const bool moving = (tap - lastTapDownPos).SqrMagnitude() >= kMovedSqrPixels;
+  // TODO(home): the long drag counts only once GuideManager reports the guide finished
   if (!longDragSendTips && moving) {
     dragLegionTime += deltaTime;
     if (dragLegionTime >= _tipCancelTime) {
@@ -429,23 +441,23 @@ void LArm::DragReport() {
     SendEvent(kEventDragReport, ArmId, ScriptCoordinate(target.x), ScriptCoordinate(target.y),
               arm->ArmId);
   } else {
-    // TODO(core): target = GameUtility::ConvertScreenToTerrianPos(tap position, "TerrianLayer")
+    // TODO(core): target = GameUtility::ConvertScreenToTerrianPos(UInput's tap position,
+    // "TerrianLayer"), taken as (x, z)
     SendEvent(kEventDragReport, ArmId, ScriptCoordinate(target.x), ScriptCoordinate(target.y));
   }
   midVector2 = target;
   lastSendLuaFrameCount = velk::Time::FrameCount();
-  // TODO(world/scene): far = the tap is more than 50 pixels from lastTapDownPos
-  const bool far = false;
+  const velk::Vector2 tap = UInput::Instance()->TapPosition();
+  const bool far =
+      (tap - lastTapDownPos).SqrMagnitude() > kFarFromPressPixels * kFarFromPressPixels;
   SendEvent(kEventDragTarget, int64_t(!hasTarget && far), ArmId);
 }
 
 void LArm::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3 clickPoint) {
   if (!_bPress) return;
   ArmManager* manager = ArmManager::Instance();
-  constexpr auto kTerrian = WorldRayTarget(2);
-  constexpr auto kWorldActor = WorldRayTarget(5);
-  if (rayType != kWorldActor) {
-    if (rayType == kTerrian && manager->GetIsCanDrag(ArmId, true))
+  if (rayType != WorldRayTarget::WorldActor) {
+    if (rayType == WorldRayTarget::Terrian && manager->GetIsCanDrag(ArmId, true))
       SendEvent(kEventReleaseOnTerrain, ArmId, ScriptCoordinate(clickPoint.x),
                 ScriptCoordinate(clickPoint.z));
   } else if (LArm* arm = velk::Cast<LArm>(rayActor)) {

@@ -3,6 +3,7 @@
 #include "arm_fixture.h"
 #include "core/defines/game_define.h"
 #include "world/actors/base/l_actor.h"
+#include "world/scene/input/event_cast_handler.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST_F(LArmTest, ReleaseOverItselfSelectsTheOwnArm) {
   Frame(0.1f);
   events.clear();
   EXPECT_TRUE(arm->OnTouchBegin());
-  arm->OnTouchEnd(WorldRayTarget(5), arm, velk::Vector3::Zero());
+  arm->OnTouchEnd(WorldRayTarget::WorldActor, arm, velk::Vector3::Zero());
   ASSERT_EQ(EventsOf(9023).size(), 1u);
   EXPECT_EQ(EventsOf(9023)[0].values, (std::vector<int64_t>{1, 1}));
   ASSERT_EQ(EventsOf(9004).size(), 1u);

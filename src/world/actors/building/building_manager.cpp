@@ -228,7 +228,7 @@ bool BuildingManager::OnCast(velk::SceneObject* go, LActor*& castLCityBuild) {
 }
 
 bool BuildingManager::OnCastArrar(const std::vector<velk::SceneObject*>& go,
-                                  std::vector<LActor*>& outActorList, int& index,
+                                  std::vector<velk::Weak<LActor>>& outActorList, int& index,
                                   velk::Vector3 worldPos, bool bRayCastAll) {
   index = 0;
   if (go.empty()) return false;
@@ -238,7 +238,7 @@ bool BuildingManager::OnCastArrar(const std::vector<velk::SceneObject*>& go,
     LActor* hit = nullptr;
     if (!OnCast(go[i], hit)) continue;
     if (bRayCastAll) {
-      outActorList.push_back(hit);
+      outActorList.emplace_back(hit);
     } else if (!first) {
       first = hit;
       index = int(i);
@@ -246,7 +246,7 @@ bool BuildingManager::OnCastArrar(const std::vector<velk::SceneObject*>& go,
   }
   if (!bRayCastAll) {
     if (!first) return false;
-    outActorList.push_back(first);
+    outActorList.emplace_back(first);
     return true;
   }
   return !outActorList.empty();

@@ -17,6 +17,7 @@
 #include "engine/math/vector3.h"
 #include "engine/math/vector_int.h"
 #include "world/actors/building/model_conf_info.h"
+#include "world/scene/input/event_cast_handler.h"
 
 namespace velk {
 class SceneObject;
@@ -29,11 +30,10 @@ class AssetReference;
 
 class CityBakeDelegate;
 class CityBuildingDelegate;
-class LActor;
 class LCityBuilding;
 class RCityBuilding;
 
-class BuildingManager : public ModuleManager<BuildingManager> {
+class BuildingManager : public ModuleManager<BuildingManager>, public IEventCastHandler {
  public:
   static constexpr float CHECK_DEADLINE_DELTIME = 10.0f;
   static constexpr float MAX_TREEACTOR_LIFE_TIME = 60.0f;
@@ -60,10 +60,10 @@ class BuildingManager : public ModuleManager<BuildingManager> {
   std::optional<std::string> GetModelPath(int32_t modelId, bool bHDModel) const;
   void SetCacheModelConfDirty();
 
-  virtual bool OnCast(velk::SceneObject* go, LActor*& castLCityBuild);
-  virtual bool OnCastArrar(const std::vector<velk::SceneObject*>& go,
-                           std::vector<LActor*>& outActorList, int& index, velk::Vector3 worldPos,
-                           bool bRayCastAll);
+  bool OnCast(velk::SceneObject* go, LActor*& castLCityBuild) override;
+  bool OnCastArrar(const std::vector<velk::SceneObject*>& go,
+                   std::vector<velk::Weak<LActor>>& outActorList, int& index,
+                   velk::Vector3 worldPos, bool bRayCastAll) override;
 
   void Tick(float deltaTime) override;
   void Update() override;

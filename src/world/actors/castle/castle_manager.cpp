@@ -19,6 +19,7 @@
 #include "world/actors/castle/l_castle.h"
 #include "world/actors/castle/r_castle.h"
 #include "world/map/config/map_config_manager.h"
+#include "world/map/streaming/map_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/scene_camera_helper.h"
 
@@ -161,7 +162,7 @@ void CastleManager::UpdateCastleBlock(velk::Vector3 pos, int64_t castleId, float
   }
   const float radius =
       visiualRadius != 0.0f ? visiualRadius : MapConfigManager::Instance()->GetCaslteRadius();
-  // TODO(world/map): MapManager::Instance()->SetActorBlockFlag(tile, radius, true)
+  if (MapManager* map = MapManager::TryInstance()) map->SetActorBlockFlag(tile, radius, true);
   if (render) render->BlockedTiles().push_back({tile, radius});
 }
 
@@ -213,10 +214,9 @@ void CastleManager::PerformDelete(const DeleteCastleInfo& info) {
     }
     if (render) {
       // Exactly the blocks this castle set go again, whatever the map's radius is now.
-      for (const RCastle::BlockedTile& blocked : render->BlockedTiles()) {
-        // TODO(world/map): MapManager::Instance()->SetActorBlockFlag(blocked.tile, blocked.radius,
-        // false)
-        (void)blocked;
+      if (MapManager* map = MapManager::TryInstance()) {
+        for (const RCastle::BlockedTile& blocked : render->BlockedTiles())
+          map->SetActorBlockFlag(blocked.tile, blocked.radius, false);
       }
       render->BlockedTiles().clear();
     }
@@ -324,7 +324,7 @@ void CastleManager::SetBuildingHit(int64_t uid) {
   if (main) main->OnBuildingHit(true, 0.1f, false);
 }
 
-bool CastleManager::OnCast(velk::SceneObject* hit, LActor*& logicActor) const {
+bool CastleManager::OnCast(velk::SceneObject* hit, LActor*& logicActor) {
   logicActor = nullptr;
   if (!hit) return false;
   for (const auto& entry : _aliveRCastle) {
@@ -340,12 +340,12 @@ bool CastleManager::OnCast(velk::SceneObject* hit, LActor*& logicActor) const {
 }
 
 bool CastleManager::OnCastArrar(const std::vector<velk::SceneObject*>& hits,
-                                std::vector<LActor*>& outList, int& index, velk::Vector3 worldPos,
-                                bool rayCastAll) const {
+                                std::vector<velk::Weak<LActor>>& outList, int& index,
+                                velk::Vector3 worldPos, bool rayCastAll) {
   for (size_t i = 0; i < hits.size(); ++i) {
     LActor* logic = nullptr;
     if (!hits[i] || !OnCast(hits[i], logic)) continue;
-    outList.push_back(logic);
+    outList.emplace_back(logic);
     if (!rayCastAll) {
       index = int(i);
       return true;

@@ -22,6 +22,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/base/routine.h"
 #include "engine/math/vector3.h"
+#include "world/scene/input/event_cast_handler.h"
 
 namespace velk {
 class SceneObject;
@@ -33,7 +34,7 @@ class LCastle;
 class RCastle;
 class Task;
 
-class CastleManager : public ModuleManager<CastleManager> {
+class CastleManager : public ModuleManager<CastleManager>, public IEventCastHandler {
  public:
   static constexpr float CHECK_DEADLINE_DELTIME = 10.0f;
   static constexpr float MAX_TREEACTOR_LIFE_TIME = 60.0f;
@@ -108,9 +109,10 @@ class CastleManager : public ModuleManager<CastleManager> {
                        float& radius);
 
   // The world input's pick handler.
-  bool OnCast(velk::SceneObject* hit, LActor*& logicActor) const;
-  bool OnCastArrar(const std::vector<velk::SceneObject*>& hits, std::vector<LActor*>& outList,
-                   int& index, velk::Vector3 worldPos, bool rayCastAll) const;
+  bool OnCast(velk::SceneObject* hit, LActor*& logicActor) override;
+  bool OnCastArrar(const std::vector<velk::SceneObject*>& hits,
+                   std::vector<velk::Weak<LActor>>& outList, int& index, velk::Vector3 worldPos,
+                   bool rayCastAll) override;
 
   void Tick(float deltaTime) override;
   void Update() override;

@@ -8,6 +8,8 @@
 #include "script/lua_manager.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
+#include "world/map/streaming/map_manager.h"
+#include "world/troops/arm/arm_manager.h"
 
 namespace {
 
@@ -100,9 +102,8 @@ int32_t CastleManager::GetPlacingCastleArena(int32_t castleType) {
 bool CastleManager::CheckVaildArena(LCastle* dragCastle) {
   if (!dragCastle) return false;
   const velk::Vector3 p = dragCastle->GetCurPosition();
-  // TODO(world/map): valid = !MapManager::Instance()->IsInBlock({p.x, p.z},
-  // dragCastle->collisionSize * 0.5f)
-  bool valid = true;
+  const MapManager* map = MapManager::TryInstance();
+  bool valid = !map || !map->IsInBlock({p.x, p.z}, dragCastle->collisionSize * 0.5f);
   for (const auto& entry : _aliveLCastle) {
     LCastle* other = entry.value.Get();
     if (!other || other == dragCastle || other->collisionSize == 0.0f) continue;
@@ -111,8 +112,8 @@ bool CastleManager::CheckVaildArena(LCastle* dragCastle) {
     other->SendMessage(int(GameDefine::MapMsg::COLLISIONVAILD), {!overlap});
     if (overlap) valid = false;
   }
-  // TODO(world/troops): valid = valid && ArmManager::Instance()->CheckIntersectWithCastle(p,
-  // dragCastle->collisionSize)
+  if (ArmManager* arms = ArmManager::TryInstance())
+    valid = arms->CheckIntersectWithCastle(p, dragCastle->collisionSize) && valid;
   if (!valid) return false;
   LuaManager* lua = LuaManager::TryInstance();
   if (!lua || !lua->LuaEnvExist()) return false;

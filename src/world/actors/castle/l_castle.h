@@ -122,6 +122,8 @@ class VELK_REFLECT LCastle : public LActor {
  private:
   void Send(GameDefine::MapMsg message, ActorMsgParams ps);
   void PlaceDrag(float deltaTime);
+  /// One finger at the screen's edge moves the camera toward that edge.
+  void MoveCameraAtEdge(float deltaTime);
   void SendPlacingValidity(bool valid);
 
   int64_t _castleId = 0;

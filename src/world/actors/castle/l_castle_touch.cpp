@@ -6,6 +6,12 @@
 #include "script/lua_manager.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
+#include "world/scene/camera/camera_manager.h"
+#include "world/scene/input/event_cast_handler.h"
+#include "world/scene/input/u_input.h"
+#include "world/troops/arm/arm_manager.h"
+#include "world/troops/arm/arm_type.h"
+#include "world/troops/arm/l_arm.h"
 
 using Msg = GameDefine::MapMsg;
 
@@ -19,6 +25,12 @@ constexpr int kTargetRayEvery = 3;
 
 int64_t Flag(bool value) { return value ? 1 : 0; }
 
+/// The troop id of a logic arm (0 for another actor).
+int64_t TroopId(LActor* actor) {
+  auto* arm = velk::Cast<LArm>(actor);
+  return arm ? arm->ArmId : 0;
+}
+
 /// World x or z in the scripts' units: times 1000, truncated.
 int64_t ScriptUnits(float value) { return int64_t(value * 1000.0f); }
 
@@ -27,18 +39,32 @@ void SendEvent(int32_t id, auto... values) {
     events->SendEventToLua(id, values...);
 }
 
+velk::Camera* CurrentCamera() {
+  const CameraManager* cameras = CameraManager::TryInstance();
+  return cameras ? cameras->GetCurCamera() : nullptr;
+}
+
+velk::Vector2 FingerPosition() { return UInput::Instance()->TapPosition(); }
+
+/// The ground point under the finger.
+velk::Vector3 TerrainUnderFinger() {
+  velk::Camera* camera = CurrentCamera();
+  if (!camera) return velk::Vector3::Zero();
+  return GameUtility::ConvertScreenToTerrianPos(camera, FingerPosition(),
+                                                GameDefine::TERRIAN_LAYER);
+}
+
 }  // namespace
 
 bool LCastle::OnTouchBegin() {
   _bPress = true;
   longDragSendTips = false;
   _pressCamCenter = GameUtility::GetScreenCenterToTerrainPos();
-  // TODO(world/scene): lastTapDownPos = UInput::Instance()->TapPosition()
+  lastTapDownPos = FingerPosition();
   dragLegionTime = 0.0f;
-  // TODO(engine/physics): lastDragingPos = GameUtility::ConvertScreenToTerrianPos(camera, tap,
-  // "TerrianLayer")
-  // TODO(world/troops): isCastleCanLongDrag = ArmManager::Instance()->GetIsCanDrag(uid)
-  isCastleCanLongDrag = GetIsSelf();
+  lastDragingPos = TerrainUnderFinger();
+  ArmManager* arms = ArmManager::TryInstance();
+  isCastleCanLongDrag = arms && arms->GetIsCanDrag(GetCastleId(), false);
   if (bPlacing || !isCastleCanLongDrag) return false;
   isLongDrag = false;
   Send(Msg::SELECT_SELF_Long, {true});
@@ -78,10 +104,9 @@ void LCastle::PlaceDrag(float deltaTime) {
 }
 
 bool LCastle::OnTouchDrag(float deltaTime) {
-  // TODO(world/scene): dragDelta = UInput::Instance()->dragDelta, fingers =
-  // UInput::Instance()->GetTouchCount()
-  const velk::Vector2 dragDelta{};
-  const int fingers = 1;
+  UInput* input = UInput::Instance();
+  const velk::Vector2 dragDelta = input->dragDelta;
+  const int fingers = input->GetTouchCount();
   const bool dragged =
       std::abs(dragDelta.x) > kPressDragLimit || std::abs(dragDelta.y) > kPressDragLimit;
   if (bPlacing || !isCastleCanLongDrag) {
@@ -106,9 +131,8 @@ bool LCastle::OnTouchDrag(float deltaTime) {
     _lastSelectCastleTarget.Reset();
     return true;
   }
-  // TODO(world/scene): the camera follows a finger at the screen edge (MoveCamraToDir)
-  // TODO(world/scene): the finger's position from UInput::Instance()->TapPosition()
-  const velk::Vector2 finger = lastTapDownPos;
+  MoveCameraAtEdge(deltaTime);
+  const velk::Vector2 finger = FingerPosition();
   if (!longDragSendTips && (finger - lastTapDownPos).SqrMagnitude() >= 1e-10f) {
     dragLegionTime += deltaTime;
     if (dragLegionTime >= _tipCancelTime) {
@@ -122,10 +146,12 @@ bool LCastle::OnTouchDrag(float deltaTime) {
     if (castle == this) return true;
     if (troop && troop != _lasetSelectMonsterTarget.Get()) {
       ClearLastSelect();
-      // TODO(world/troops): only a troop that is neither gathering nor the player's own
-      _lasetSelectMonsterTarget = troop;
-      troop->SendMessage(8, {true, GetCastleId()});
-      SendEvent(9025, int64_t(0));
+      auto* arm = velk::Cast<LArm>(troop);
+      if (arm && arm->AType != ArmType::Gather && !arm->IsMyself) {
+        _lasetSelectMonsterTarget = troop;
+        troop->SendMessage(int(GameDefine::ArmMsg::SELECT_TARGET), {true, GetCastleId()});
+        SendEvent(9025, int64_t(0));
+      }
     } else if (castle && castle != _lastSelectCastleTarget.Get()) {
       ClearLastSelect();
       _lastSelectCastleTarget = castle;
@@ -141,8 +167,7 @@ bool LCastle::OnTouchDrag(float deltaTime) {
   } else if (LActor* arm = _lasetSelectMonsterTarget.Get()) {
     const velk::Vector3 p = arm->GetCurPosition();
     midVector2 = {p.x, p.z};
-    // TODO(world/troops): the troop id of the marked LArm
-    SendEvent(9012, GetCastleId(), ScriptUnits(p.x), ScriptUnits(p.z), int64_t(arm->GetID()));
+    SendEvent(9012, GetCastleId(), ScriptUnits(p.x), ScriptUnits(p.z), TroopId(arm));
   } else {
     const velk::Vector2 server = GameUtility::ConverWorldToServerPos(lastDragingPos);
     SendEvent(9012, GetCastleId(), ScriptUnits(server.x), ScriptUnits(server.y));
@@ -151,6 +176,12 @@ bool LCastle::OnTouchDrag(float deltaTime) {
   const bool untargeted = !_lastSelectCastleTarget && !_lasetSelectMonsterTarget;
   SendEvent(9025, Flag(untargeted && far), GetCastleId());
   return true;
+}
+
+void LCastle::MoveCameraAtEdge(float deltaTime) {
+  UInput* input = UInput::Instance();
+  if (input->GetTouchCount() != 1 || !input->CheckDragScreenEdge()) return;
+  // TODO(world/scene): BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime)
 }
 
 bool LCastle::CheckSelectTarget(LActor*& troop, LCastle*& castle) {
@@ -167,7 +198,7 @@ void LCastle::ClearLastSelect() {
   if (LCastle* target = _lastSelectCastleTarget.Get(); target && target->GetIsEnable())
     target->SendMessage(int(Msg::SELECT_CASTLE), {false, GetCastleId()});
   if (LActor* arm = _lasetSelectMonsterTarget.Get(); arm && arm->GetIsEnable())
-    arm->SendMessage(8, {false});
+    arm->SendMessage(int(GameDefine::ArmMsg::SELECT_TARGET), {false});
   _lastSelectCastleTarget.Reset();
   _lasetSelectMonsterTarget.Reset();
 }
@@ -179,11 +210,9 @@ void LCastle::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3
     Send(Msg::Set_CanDelete, {true});
     Send(Msg::SELECT_SELF_Long, {false});
     SendEvent(9013, GetCastleId());
-    // TODO(world/scene): the ray kinds are WorldRayTarget::Terrian (2) and WorldActor (5)
-    const int kind = static_cast<int>(rayType);
-    if (kind == 2) {
+    if (rayType == WorldRayTarget::Terrian) {
       SendEvent(9005, GetCastleId(), ScriptUnits(clickPoint.x), ScriptUnits(clickPoint.z));
-    } else if (kind == 5) {
+    } else if (rayType == WorldRayTarget::WorldActor) {
       if (auto* castle = velk::Cast<LCastle>(rayActor)) {
         if (castle == this) return;
         if (castle->bTransfer) {
@@ -193,9 +222,8 @@ void LCastle::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3
           SendEvent(9008, GetCastleId(), castle->GetCastleId());
         }
         castle->SendMessage(int(Msg::SELECT_CASTLE), {false, GetCastleId()});
-      } else if (rayActor) {
-        // TODO(world/troops): the troop id of the LArm under the finger
-        SendEvent(9007, GetCastleId(), int64_t(rayActor->GetID()));
+      } else if (velk::Cast<LArm>(rayActor)) {
+        SendEvent(9007, GetCastleId(), TroopId(rayActor));
       }
     }
     ClearLastSelect();

@@ -14,7 +14,6 @@ namespace velk {
 
 namespace {
 
-constexpr int kPadding = 1;
 constexpr int kSolidSize = 4;
 
 }  // namespace
@@ -36,33 +35,16 @@ GlyphAtlas::GlyphAtlas() {
 void GlyphAtlas::Clear() {
   _pixels.assign(size_t(kPageSize) * kPageSize, 0);
   _glyphs.clear();
-  _shelfX = _shelfY = _shelfHeight = 0;
+  _packer.Clear();
   ++_generation;
   _dirty = true;
   int x = 0;
   int y = 0;
-  Place(kSolidSize, kSolidSize, x, y);
+  _packer.Place(kSolidSize, kSolidSize, x, y);
   for (int row = 0; row < kSolidSize; ++row) {
     std::memset(&_pixels[size_t(y + row) * kPageSize + x], 255, kSolidSize);
   }
   _solidUV = {(x + kSolidSize * 0.5f) / kPageSize, (y + kSolidSize * 0.5f) / kPageSize};
-}
-
-bool GlyphAtlas::Place(int width, int height, int& x, int& y) {
-  const int w = width + kPadding;
-  const int h = height + kPadding;
-  if (w > kPageSize || h > kPageSize) return false;
-  if (_shelfX + w > kPageSize) {
-    _shelfY += _shelfHeight;
-    _shelfX = 0;
-    _shelfHeight = 0;
-  }
-  if (_shelfY + h > kPageSize) return false;
-  x = _shelfX;
-  y = _shelfY;
-  _shelfX += w;
-  _shelfHeight = std::max(_shelfHeight, h);
-  return true;
 }
 
 const AtlasGlyph& GlyphAtlas::Glyph(Font& font, uint32_t glyphIndex) {
@@ -95,11 +77,11 @@ AtlasGlyph GlyphAtlas::Render(Font& font, uint32_t glyphIndex) {
   if (width == 0 || height == 0) return glyph;
   int x = 0;
   int y = 0;
-  if (!Place(width, height, x, y)) {
+  if (!_packer.Place(width, height, x, y)) {
     // A full page starts over; labels see the new generation and fetch their glyphs again.
     LogInfo("The glyph atlas is full ({} glyphs); it starts afresh", _glyphs.size());
     Clear();
-    if (!Place(width, height, x, y)) return glyph;
+    if (!_packer.Place(width, height, x, y)) return glyph;
   }
   // FreeType's rows run top down; the texture's bottom up.
   for (int row = 0; row < height; ++row) {

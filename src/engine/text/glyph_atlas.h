@@ -9,6 +9,7 @@
 
 #include "engine/base/object.h"
 #include "engine/math/vector2.h"
+#include "engine/text/shelf_packer.h"
 
 namespace velk {
 
@@ -50,15 +51,12 @@ class GlyphAtlas {
 
  private:
   GlyphAtlas();
-  bool Place(int width, int height, int& x, int& y);
   AtlasGlyph Render(Font& font, uint32_t glyphIndex);
 
   Ref<Texture2D> _texture;
   std::vector<uint8_t> _pixels;
   std::unordered_map<uint64_t, AtlasGlyph> _glyphs;
-  int _shelfX = 0;
-  int _shelfY = 0;
-  int _shelfHeight = 0;
+  ShelfPacker _packer{kPageSize};
   bool _dirty = true;
   uint32_t _generation = 1;
   Vector2 _solidUV;

@@ -77,6 +77,9 @@ class VELK_REFLECT MapManager : public ModuleManager<MapManager> {
   void UnLoadMap(int32_t id);
   /// Loads the blocks at a far target without unloading any, and calls back once all are loaded.
   void WillMoveTo(velk::Vector2 position, velk::Delegate<void()> callBack);
+  void WillMoveTo(float x, float z, velk::Delegate<void()> callBack) {
+    WillMoveTo(velk::Vector2(x, z), std::move(callBack));
+  }
   /// Loads and previews the blocks under a preview port.
   void LoadPreviewMap(const ViewPort& viewPort);
   void CancelPreviewMap();

@@ -688,7 +688,7 @@ bool ArmManager::IsShowAudio() const {
   return isWorldStage;
 }
 
-bool ArmManager::OnCast(velk::SceneObject* go, LActor*& actor) {
+bool ArmManager::OnCast(velk::SceneObject* go, LActor*& actor) const {
   actor = nullptr;
   if (!go) return false;
   for (const auto& entry : _aliveRArm) {
@@ -714,9 +714,8 @@ bool ArmManager::OnCastByPos(velk::Vector3 pos, LActor*& actor) const {
   return false;
 }
 
-bool ArmManager::OnCastArrar(const std::vector<velk::SceneObject*>& gos,
-                             std::vector<velk::Weak<LActor>>& list, int& index,
-                             velk::Vector3 worldPos, bool bRayCastAll) {
+bool ArmManager::OnCastArrar(const std::vector<velk::SceneObject*>& gos, std::vector<LActor*>& list,
+                             int& index, velk::Vector3 worldPos, bool bRayCastAll) const {
   index = -1;
   if (gos.empty()) {
     LActor* hit = nullptr;

@@ -110,11 +110,11 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
   bool IsBuildStage() const { return !isWorldStage; }
 
   /// The world input's hooks: the arm whose drawn object was hit.
-  VELK_NATIVE bool OnCast(velk::SceneObject* go, LActor*& actor) override;
+  VELK_NATIVE bool OnCast(velk::SceneObject* go, LActor*& actor) const override;
   VELK_NATIVE bool OnCastByPos(velk::Vector3 pos, LActor*& actor) const;
   VELK_NATIVE bool OnCastArrar(const std::vector<velk::SceneObject*>& gos,
-                               std::vector<velk::Weak<LActor>>& list, int& index,
-                               velk::Vector3 worldPos, bool bRayCastAll) override;
+                               std::vector<LActor*>& list, int& index, velk::Vector3 worldPos,
+                               bool bRayCastAll) const override;
 
   /// The detail levels' scale callback.
   void RushScale(float scale);

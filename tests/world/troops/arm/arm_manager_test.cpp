@@ -69,12 +69,12 @@ TEST_F(ArmManagerTest, RayHitsPreferTheOwnArm) {
     std::vector<velk::SceneObject*> hits{
         manager()->GetRArmy(test.own)->GetTarget()->GetSceneObject(),
         manager()->GetRArmy(test.foreign)->GetTarget()->GetSceneObject()};
-    std::vector<velk::Weak<LActor>> list;
+    std::vector<LActor*> list;
     int index = 7;
     EXPECT_TRUE(manager()->OnCastArrar(hits, list, index, velk::Vector3::Zero(), false));
     std::vector<int64_t> listed;
-    for (const auto& actor : list)
-      listed.push_back(static_cast<LArm*>(actor.Get())->ArmId);
+    for (LActor* actor : list)
+      listed.push_back(static_cast<LArm*>(actor)->ArmId);
     EXPECT_EQ(listed, test.listed);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(own->castIndex, 0);
@@ -82,7 +82,7 @@ TEST_F(ArmManagerTest, RayHitsPreferTheOwnArm) {
     manager()->DeleteArmAtOnce(test.own);
     manager()->DeleteArmAtOnce(test.foreign);
   }
-  std::vector<velk::Weak<LActor>> none;
+  std::vector<LActor*> none;
   int index = 0;
   EXPECT_FALSE(manager()->OnCastArrar({}, none, index, velk::Vector3::Zero(), false));
   EXPECT_EQ(index, -1);

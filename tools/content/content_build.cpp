@@ -495,6 +495,10 @@ void ContentBuild::PublishPackaged(const std::vector<ContentElement>& elements,
     throw ContentError(versionFile.string() + ": " + writeError.what());
   }
 
+  if (_options.serverOnly) {
+    Say("the packaged folder keeps its version");
+    return;
+  }
   const fs::path app = out / "app";
   std::error_code error;
   fs::remove_all(app, error);

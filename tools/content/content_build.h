@@ -65,6 +65,9 @@ struct ContentBuildOptions {
   int32_t version = 1;
   /// The first two parts of the application version that the server tree is kept for.
   std::string appVersion = "1.0";
+  /// Publishes the version on the content server only; the packaged folder keeps the version
+  /// it holds, as an installed application does.
+  bool serverOnly = false;
   /// The .proto compiler, looked up on PATH unless it names a path.
   std::string protoc = "protoc";
   /// Hears one line per step.

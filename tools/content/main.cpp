@@ -1,5 +1,6 @@
-// velk-content SOURCE OUT VERSION [--protoc PROGRAM] [--app-version MAJOR.MINOR]: builds one
-// version of the content (see content_build.h).
+// velk-content SOURCE OUT VERSION [--protoc PROGRAM] [--app-version MAJOR.MINOR] [--server-only]:
+// builds one version of the content (see content_build.h). --server-only publishes it on the
+// content server and leaves the packaged folder at the version it holds.
 #include <charconv>
 #include <cstdio>
 #include <exception>
@@ -13,14 +14,14 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: velk-content SOURCE_DIR OUT_DIR VERSION [--protoc PROGRAM] "
-               "[--app-version MAJOR.MINOR]\n");
+               "[--app-version MAJOR.MINOR] [--server-only]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4 || argc % 2 != 0) return Usage();
+  if (argc < 4) return Usage();
   ContentBuildOptions options;
   options.sourceDir = argv[1];
   options.outDir = argv[2];
@@ -28,12 +29,15 @@ int main(int argc, char** argv) {
   const auto [end, error] =
       std::from_chars(versionText.data(), versionText.data() + versionText.size(), options.version);
   if (error != std::errc{} || end != versionText.data() + versionText.size()) return Usage();
-  for (int i = 4; i + 1 < argc; i += 2) {
+  for (int i = 4; i < argc; ++i) {
     const std::string_view flag = argv[i];
-    if (flag == "--protoc") {
-      options.protoc = argv[i + 1];
-    } else if (flag == "--app-version") {
-      options.appVersion = argv[i + 1];
+    const bool hasValue = i + 1 < argc;
+    if (flag == "--server-only") {
+      options.serverOnly = true;
+    } else if (flag == "--protoc" && hasValue) {
+      options.protoc = argv[++i];
+    } else if (flag == "--app-version" && hasValue) {
+      options.appVersion = argv[++i];
     } else {
       return Usage();
     }

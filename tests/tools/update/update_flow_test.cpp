@@ -126,22 +126,24 @@ class UpdateFlowTest : public ::testing::Test {
     std::ofstream(file, std::ios::binary) << text;
   }
 
-  /// Builds version 1, ships it as the packaged folder, then changes the source and builds 2.
+  /// Builds version 1, changes the source and publishes version 2 on the server only; the
+  /// packaged folder that the client ships keeps version 1.
   void BuildVersions(const std::function<void()>& change) const {
     std::error_code error;
     fs::remove_all(_root / "out", error);
     fs::remove_all(_root / "packaged", error);
-    Build(1);
-    fs::copy(_root / "out/app", _root / "packaged", fs::copy_options::recursive);
+    Build(1, false);
     change();
-    Build(2);
+    Build(2, true);
+    fs::copy(_root / "out/app", _root / "packaged", fs::copy_options::recursive);
   }
 
-  void Build(int32_t version) const {
+  void Build(int32_t version, bool serverOnly) const {
     ContentBuildOptions options;
     options.sourceDir = (_root / "src").string();
     options.outDir = (_root / "out").string();
     options.version = version;
+    options.serverOnly = serverOnly;
     ContentBuild(options).Run();
   }
 

@@ -9,6 +9,7 @@
 #include "core/prefs/u_player_prefs.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/content/bundle.h"
 #include "engine/device/device.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/shader.h"
@@ -509,7 +510,7 @@ void GameQuality::CheckMonoGCCollect() {
   const int64_t bytes = lua->Env() ? lua->Env()->MemoryKilobytes() * 1024 : 0;
   if (bytes <= static_cast<int64_t>(_maxMonoUsedSize) * 1048576) return;
   Logger::LogError("mono内存：" + std::to_string(bytes) + " 触发主动GC");
-  // TODO(assets): unload the assets that nothing references
+  velk::Bundle::UnloadUnusedAssets();
   lua->Collect();
 }
 

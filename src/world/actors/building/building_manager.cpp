@@ -212,7 +212,7 @@ void BuildingManager::SetCacheModelConfDirty() {
   }
 }
 
-bool BuildingManager::OnCast(velk::SceneObject* go, LActor*& castLCityBuild) {
+bool BuildingManager::OnCast(velk::SceneObject* go, LActor*& castLCityBuild) const {
   castLCityBuild = nullptr;
   if (!go) return false;
   for (auto& entry : _aliveRBuilding) {
@@ -228,8 +228,8 @@ bool BuildingManager::OnCast(velk::SceneObject* go, LActor*& castLCityBuild) {
 }
 
 bool BuildingManager::OnCastArrar(const std::vector<velk::SceneObject*>& go,
-                                  std::vector<velk::Weak<LActor>>& outActorList, int& index,
-                                  velk::Vector3 worldPos, bool bRayCastAll) {
+                                  std::vector<LActor*>& outActorList, int& index,
+                                  velk::Vector3 worldPos, bool bRayCastAll) const {
   index = 0;
   if (go.empty()) return false;
   LActor* first = nullptr;
@@ -238,7 +238,7 @@ bool BuildingManager::OnCastArrar(const std::vector<velk::SceneObject*>& go,
     LActor* hit = nullptr;
     if (!OnCast(go[i], hit)) continue;
     if (bRayCastAll) {
-      outActorList.emplace_back(hit);
+      outActorList.push_back(hit);
     } else if (!first) {
       first = hit;
       index = int(i);
@@ -246,7 +246,7 @@ bool BuildingManager::OnCastArrar(const std::vector<velk::SceneObject*>& go,
   }
   if (!bRayCastAll) {
     if (!first) return false;
-    outActorList.emplace_back(first);
+    outActorList.push_back(first);
     return true;
   }
   return !outActorList.empty();

@@ -60,10 +60,9 @@ class BuildingManager : public ModuleManager<BuildingManager>, public IEventCast
   std::optional<std::string> GetModelPath(int32_t modelId, bool bHDModel) const;
   void SetCacheModelConfDirty();
 
-  bool OnCast(velk::SceneObject* go, LActor*& castLCityBuild) override;
-  bool OnCastArrar(const std::vector<velk::SceneObject*>& go,
-                   std::vector<velk::Weak<LActor>>& outActorList, int& index,
-                   velk::Vector3 worldPos, bool bRayCastAll) override;
+  bool OnCast(velk::SceneObject* go, LActor*& castLCityBuild) const override;
+  bool OnCastArrar(const std::vector<velk::SceneObject*>& go, std::vector<LActor*>& outActorList,
+                   int& index, velk::Vector3 worldPos, bool bRayCastAll) const override;
 
   void Tick(float deltaTime) override;
   void Update() override;

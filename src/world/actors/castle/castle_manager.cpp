@@ -324,7 +324,7 @@ void CastleManager::SetBuildingHit(int64_t uid) {
   if (main) main->OnBuildingHit(true, 0.1f, false);
 }
 
-bool CastleManager::OnCast(velk::SceneObject* hit, LActor*& logicActor) {
+bool CastleManager::OnCast(velk::SceneObject* hit, LActor*& logicActor) const {
   logicActor = nullptr;
   if (!hit) return false;
   for (const auto& entry : _aliveRCastle) {
@@ -340,12 +340,12 @@ bool CastleManager::OnCast(velk::SceneObject* hit, LActor*& logicActor) {
 }
 
 bool CastleManager::OnCastArrar(const std::vector<velk::SceneObject*>& hits,
-                                std::vector<velk::Weak<LActor>>& outList, int& index,
-                                velk::Vector3 worldPos, bool rayCastAll) {
+                                std::vector<LActor*>& outList, int& index, velk::Vector3 worldPos,
+                                bool rayCastAll) const {
   for (size_t i = 0; i < hits.size(); ++i) {
     LActor* logic = nullptr;
     if (!hits[i] || !OnCast(hits[i], logic)) continue;
-    outList.emplace_back(logic);
+    outList.push_back(logic);
     if (!rayCastAll) {
       index = int(i);
       return true;

@@ -109,10 +109,9 @@ class CastleManager : public ModuleManager<CastleManager>, public IEventCastHand
                        float& radius);
 
   // The world input's pick handler.
-  bool OnCast(velk::SceneObject* hit, LActor*& logicActor) override;
-  bool OnCastArrar(const std::vector<velk::SceneObject*>& hits,
-                   std::vector<velk::Weak<LActor>>& outList, int& index, velk::Vector3 worldPos,
-                   bool rayCastAll) override;
+  bool OnCast(velk::SceneObject* hit, LActor*& logicActor) const override;
+  bool OnCastArrar(const std::vector<velk::SceneObject*>& hits, std::vector<LActor*>& outList,
+                   int& index, velk::Vector3 worldPos, bool rayCastAll) const override;
 
   void Tick(float deltaTime) override;
   void Update() override;

@@ -113,7 +113,7 @@ TEST_F(CastleManagerTest, PicksFindCastlesByTheirRootObject) {
       {{hit, other, hit}, true, true, 0, 2},
   };
   for (const Case& c : cases) {
-    std::vector<velk::Weak<LActor>> list;
+    std::vector<LActor*> list;
     int index = 42;
     EXPECT_EQ(manager->OnCastArrar(c.hits, list, index, {}, c.all), c.found);
     EXPECT_EQ(index, c.index);

@@ -22,6 +22,7 @@
 #include "world/map/streaming/map_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/scene_camera_helper.h"
+#include "world/scene/input/big_world_input_manager.h"
 
 using Msg = GameDefine::MapMsg;
 
@@ -43,8 +44,7 @@ CastleManager::CastleManager() {
   pool->GetTransform()->SetPosition({99999.0f, 99999.0f, 99999.0f});
   pool->KeepAcrossSceneLoads();
   cacheUnUserPool = pool->GetTransform();
-  // TODO(world/scene): BigWorldInputManager registers this as pick handler in city slot 1 and
-  // world slot 0
+  BigWorldInputManager::Instance()->RegisterEventModule(this, 1, 0);
   EventManager* events = EventManager::Instance();
   events->AddListener(EEventType::OnCameraLodChange,
                       MessageListener(this, &CastleManager::OnCameraLodChange));

@@ -6,6 +6,7 @@
 #include "core/utility/game_utility.h"
 #include "engine/math/mathf.h"
 #include "script/lua_event_manager.h"
+#include "world/actors/castle/castle_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/scene/control/camera_script.h"
 
@@ -68,8 +69,9 @@ float WorldCameraController::UpdateCameraHeight(velk::Vector3& targetPos) {
     return _camLimitHeightMin;
   }
   if (y > _outCityCamHeight + kHighAboveOutCity) return MinCameraHeight;
-  // TODO(world/actors): the nearest city: CastleManager::Instance()->MinsqrDistanceInViewPort()
-  const float cityDistance = -1.0f;
+  // The squared distance from the view centre to the nearest city, -1 without one.
+  const CastleManager* castles = CastleManager::TryInstance();
+  const float cityDistance = castles ? castles->MinsqrDistanceInViewPort() : -1.0f;
   if (cityDistance < 0.0f || cityDistance > kFarCitySqr) {
     _leaveCastle = true;
     return _outCityCamHeight;

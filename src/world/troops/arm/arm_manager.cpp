@@ -12,6 +12,7 @@
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
 #include "world/scene/camera/camera_manager.h"
+#include "world/scene/input/big_world_input_manager.h"
 #include "world/troops/arm/actor_select_effect_manager.h"
 #include "world/troops/arm/arm_config_manager.h"
 #include "world/troops/arm/l_arm.h"
@@ -94,7 +95,7 @@ void ArmManager::Start() {
     root->KeepAcrossSceneLoads();
     _rArmRoot = root;
   }
-  // TODO(world/scene): BigWorldInputManager::Instance()->RegisterEventModule(this, 2, 1)
+  BigWorldInputManager::Instance()->RegisterEventModule(this, 2, 1);
   // TODO(world/troops/soldier): TrackManager::Instance()->Start()
   EventManager::Instance()->AddListener(EEventType::BEFOREUNLOADSCENE,
                                         MessageListener(this, &ArmManager::UnLoadSceneClearArmy));

@@ -1,5 +1,5 @@
-// A canvas of 1,000 graphics: an unchanged frame against one in which a graphic moved, with the
-// mesh rebuilds, batch rebuilds and allocations of an unchanged frame, and the draw calls of
+// A masked canvas of 1,000 graphics: an unchanged frame against one in which a graphic moved, with
+// the mesh rebuilds, batch rebuilds and allocations of an unchanged frame, and the draw calls of
 // 1,000 labels that share the glyph atlas and a font, alone and between images.
 #include <benchmark/benchmark.h>
 
@@ -50,6 +50,8 @@ struct Board {
     SceneObject* root = RectTransform::CreateObject("canvas");
     canvas = root->AddComponent<Canvas>();
     canvas->SetScreenSize({kColumns * kCell, (kGraphics / kColumns + 1) * kCell});
+    // A mask over everything: its clipping runs every frame as well.
+    mask = root->AddComponent<RectMask2D>();
     auto* parent = static_cast<RectTransform*>(root->GetTransform());
     for (int i = 0; i < kGraphics; ++i) {
       SceneObject* object = RectTransform::CreateObject("cell", parent);
@@ -68,6 +70,12 @@ struct Board {
         labels.push_back(rect);
       }
     }
+    mask->PerformClipping();
+    Canvas::ForceUpdateCanvases();
+  }
+  /// What a frame does for the canvas: clipping, then the canvas update.
+  void Frame() const {
+    mask->PerformClipping();
     Canvas::ForceUpdateCanvases();
   }
   ~Board() {
@@ -87,6 +95,7 @@ struct Board {
 
   std::unique_ptr<GraphicsDevice> device;
   Canvas* canvas = nullptr;
+  RectMask2D* mask = nullptr;
   std::vector<RectTransform*> labels;
 };
 
@@ -96,7 +105,7 @@ void BM_UnchangedCanvas(benchmark::State& state) {
   const int batches = board.canvas->BatchRebuildCount();
   const uint64_t news = gNews.load();
   for (auto _ : state) {
-    Canvas::ForceUpdateCanvases();
+    board.Frame();
   }
   // Read first: what follows allocates.
   const uint64_t allocations = gNews.load() - news;
@@ -113,7 +122,7 @@ void BM_OneGraphicMoved(benchmark::State& state) {
   for (auto _ : state) {
     x = x == 0.0f ? 1.0f : 0.0f;
     board.labels[0]->SetAnchoredPosition({kCell * 0.5f + x, kCell * 0.5f});
-    Canvas::ForceUpdateCanvases();
+    board.Frame();
   }
 }
 BENCHMARK(BM_OneGraphicMoved);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 
 #include "engine/base/log.h"
@@ -70,15 +69,17 @@ Font::Face::~Face() {
 
 Font::~Font() = default;
 
-Ref<Font> Font::Open(std::vector<uint8_t> bytes, std::string name, int faceIndex) {
+Ref<Font> Font::Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string name,
+                     int faceIndex) {
   FT_Library library = FreeTypeLibrary();
-  if (!library) return {};
+  if (!library || !bytes) return {};
   auto face = std::make_unique<Face>();
   face->bytes = std::move(bytes);
   static uint32_t serials = 0;
   face->serial = ++serials;
-  const FT_Error error = FT_New_Memory_Face(
-      library, face->bytes.data(), static_cast<FT_Long>(face->bytes.size()), faceIndex, &face->ft);
+  const FT_Error error =
+      FT_New_Memory_Face(library, face->bytes->data(), static_cast<FT_Long>(face->bytes->size()),
+                         faceIndex, &face->ft);
   if (error != 0) {
     face->ft = nullptr;
     LogError("Font {} could not be read (FreeType error {})", name, error);
@@ -86,8 +87,8 @@ Ref<Font> Font::Open(std::vector<uint8_t> bytes, std::string name, int faceIndex
   }
   FT_Select_Charmap(face->ft, FT_ENCODING_UNICODE);
   // Shaping reads the OpenType tables itself, in font units; FreeType only renders glyphs.
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->bytes.data()),
-                                   static_cast<unsigned>(face->bytes.size()),
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->bytes->data()),
+                                   static_cast<unsigned>(face->bytes->size()),
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(faceIndex));
   hb_blob_destroy(blob);
@@ -113,17 +114,31 @@ Ref<Font> Font::Open(std::vector<uint8_t> bytes, std::string name, int faceIndex
 }
 
 Ref<Font> Font::FromBytes(std::span<const uint8_t> bytes, std::string name, int faceIndex) {
-  return Open(std::vector<uint8_t>(bytes.begin(), bytes.end()), std::move(name), faceIndex);
+  return Open(std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()),
+              std::move(name), faceIndex);
 }
 
-Ref<Font> Font::FromFile(const std::string& path, int faceIndex) {
+namespace {
+
+std::shared_ptr<const std::vector<uint8_t>> ReadFontFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     LogError("Font file {} could not be opened", path);
     return {};
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                             std::istreambuf_iterator<char>());
+  file.seekg(0, std::ios::end);
+  const std::streamoff size = file.tellg();
+  file.seekg(0, std::ios::beg);
+  auto bytes = std::make_shared<std::vector<uint8_t>>(size > 0 ? size_t(size) : 0);
+  file.read(reinterpret_cast<char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+  return bytes;
+}
+
+}  // namespace
+
+Ref<Font> Font::FromFile(const std::string& path, int faceIndex) {
+  auto bytes = ReadFontFile(path);
+  if (!bytes) return {};
   return Open(std::move(bytes), std::filesystem::path(path).stem().string(), faceIndex);
 }
 
@@ -140,12 +155,15 @@ Ref<Font> Font::Find(std::string_view name) {
   const auto& installed = InstalledFonts();
   auto file = installed.find(stem);
   if (file == installed.end()) return {};
-  Ref<Font> font = FromFile(file->second, 0);
+  auto bytes = ReadFontFile(file->second);
+  if (!bytes) return {};
+  Ref<Font> font = Open(bytes, stem, 0);
   if (font && !family.empty()) {
-    // Collections hold one face per region; pick the one the name asks for.
+    // Collections hold one face per region; pick the one the name asks for. The faces share the
+    // file's bytes.
     const long faces = font->GetFace().ft->num_faces;
     for (int index = 0; index < faces; ++index) {
-      Ref<Font> face = index == 0 ? font : FromFile(file->second, index);
+      Ref<Font> face = index == 0 ? font : Open(bytes, stem, index);
       if (face && face->_family.find(family) != std::string::npos) {
         font = face;
         break;

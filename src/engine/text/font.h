@@ -66,7 +66,8 @@ class VELK_REFLECT Font : public Object {
 
  private:
   Font() = default;
-  static Ref<Font> Open(std::vector<uint8_t> bytes, std::string name, int faceIndex);
+  static Ref<Font> Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::string name,
+                        int faceIndex);
   bool FindInFallbacks(char32_t codePoint, Font*& found, int depth);
 
   std::unique_ptr<Face> _face;

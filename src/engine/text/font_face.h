@@ -6,6 +6,7 @@
 #include <hb.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/text/font.h"
@@ -13,7 +14,8 @@
 namespace velk {
 
 struct Font::Face {
-  std::vector<uint8_t> bytes;
+  /// The file's bytes, shared by the faces of one collection.
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
   FT_Face ft = nullptr;
   /// Shapes in font units: positions divide by `unitsPerEm` to give ems.
   hb_font_t* hb = nullptr;

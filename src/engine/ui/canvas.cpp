@@ -136,12 +136,25 @@ void RectMask2D::PerformClipping() {
     auto* rect = dynamic_cast<RectTransform*>(at);
     if (mask && mask->IsActive() && rect) clip = Intersect(clip, WorldRect(*rect));
   }
-  for (MaskableGraphic* graphic : object->GetComponentsInChildren<MaskableGraphic>()) {
-    // A nearer mask below this one clips its own graphics.
-    auto* nearest = graphic->GetComponentInParent<RectMask2D>();
-    if (nearest != this || !graphic->GetMaskable()) continue;
+  ClipBelow(*own, clip);
+}
+
+void RectMask2D::ClipBelow(Transform& at, const Rect& clip) {
+  // A walk without lists: masks run every frame and must not allocate.
+  SceneObject* object = at.GetSceneObject();
+  if (!object || !object->IsActiveInHierarchy()) return;
+  if (auto* graphic = object->GetComponent<MaskableGraphic>(); graphic && graphic->GetMaskable()) {
     graphic->SetClipRect(clip, true);
     graphic->Cull(clip, true);
+  }
+  const int children = at.ChildCount();
+  for (int i = 0; i < children; ++i) {
+    Transform* child = at.GetChild(i);
+    // A nearer mask below this one clips its own graphics.
+    const SceneObject* below = child->GetSceneObject();
+    auto* nested = below ? below->GetComponent<RectMask2D>() : nullptr;
+    if (nested && nested != this && nested->IsActive()) continue;
+    ClipBelow(*child, clip);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "engine/base/object.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/reflect/macros.h"
 #include "engine/ui/ui_behaviour.h"
@@ -21,6 +22,7 @@
 namespace velk {
 
 class Camera;
+class Transform;
 struct CanvasBatches;
 
 enum class VELK_REFLECT RenderMode : uint8_t { ScreenSpaceOverlay, ScreenSpaceCamera };
@@ -137,6 +139,9 @@ class VELK_REFLECT RectMask2D : public UIBehaviour {
  protected:
   void OnDisable() override;
   void LateUpdate() override;
+
+ private:
+  void ClipBelow(Transform& at, const Rect& clip);
 };
 
 }  // namespace velk

@@ -255,6 +255,14 @@ TEST_F(TextLayoutTest, BadTextDrawsReplacementGlyphs) {
   }
 }
 
+TEST(Fonts, BadFontsAreRefusedAndUnknownNamesAreNotFound) {
+  const uint8_t garbage[] = {0x00, 0x01, 0x00, 0x00, 0xde, 0xad, 0xbe, 0xef};
+  EXPECT_FALSE(Font::FromBytes(garbage, "garbage"));
+  EXPECT_FALSE(Font::FromBytes({}, "empty"));
+  EXPECT_FALSE(Font::FromFile("no/such/font.ttf"));
+  EXPECT_FALSE(Font::Find("NoSuchFontAnywhere"));
+}
+
 TEST_F(TextLayoutTest, TheAtlasKeepsEachGlyphOnce) {
   Lay("aaaa", {200.0f, 100.0f});
   const size_t glyphs = GlyphAtlas::Get().GlyphCount();

@@ -18,6 +18,7 @@
 #include "shell/settings/game_settings.h"
 #include "world/actors/base/trans_agent.h"
 #include "world/map/config/map_config_manager.h"
+#include "world/map/vt/map_vt_terrain_manager.h"
 #include "world/scene/input/u_input.h"
 
 namespace {
@@ -464,7 +465,7 @@ void SceneCameraController::LookAtPosAndTarget(velk::Vector3 pos, float targetHe
   PlaceCamera(AdjustView(place));
   SetCameraParamsChange(false);
   UpdateCameraParams();
-  // TODO(world/map): MapVTTerrainManager::Instance()->SetWholeWorldTerrainVisible(true)
+  MapVTTerrainManager::Instance()->SetWholeWorldTerrainVisible(true);
   BreakPendingGlide();
 }
 

@@ -104,9 +104,9 @@ class VELK_REFLECT SceneCameraController : public velk::Object {
   void StopMoveCamera();
   /// Drops the fling and the smoothing; a running glide goes on.
   void StopCamera();
-  bool TrackTransform(TransAgent* worldObj, float damp);
+  VELK_NATIVE bool TrackTransform(TransAgent* worldObj, float damp);
   /// Follows `worldObj`, at `targetHeight` when above 0.1; always true.
-  bool TrackTransform(TransAgent* worldObj, float targetHeight, float trackDamp);
+  VELK_NATIVE bool TrackTransform(TransAgent* worldObj, float targetHeight, float trackDamp);
   /// Stops following; always false.
   bool ClearTrackObject();
   /// Scrolls toward the finger (while an actor is dragged near the screen edge).

@@ -4,10 +4,11 @@
 #include "engine/gfx/light.h"
 #include "engine/math/mathf.h"
 #include "engine/scene/scene_object.h"
+#include "world/scene/env/cloud_manager.h"
 #include "world/scene/env/enviroment_time_manager.h"
 
 void BigWorldEnvironmentManager::Init() {
-  // TODO(world/scene): CloudManager.Init()
+  CloudManager::Instance()->Init();
   // TODO(world/scene): RainManager.Init()
   EnviromentTimeManager::Instance()->Init();
   // TODO(world/scene): WeatherManager.Init() when GameQuality's level is above Normal
@@ -15,14 +16,14 @@ void BigWorldEnvironmentManager::Init() {
 
 void BigWorldEnvironmentManager::Tick(float deltaTime) {
   ModuleManager<BigWorldEnvironmentManager>::Tick(deltaTime);
-  // TODO(world/scene): CloudManager.Tick(deltaTime)
+  CloudManager::Instance()->Tick(deltaTime);
   // TODO(world/scene): WeatherManager.Tick(deltaTime) when GameQuality's level is above Normal
   EnviromentTimeManager::Instance()->Tick(deltaTime);
 }
 
 void BigWorldEnvironmentManager::Destroy() {
   // TODO(world/scene): RainManager.Destroy()
-  // TODO(world/scene): CloudManager.Destroy()
+  if (CloudManager* clouds = CloudManager::TryInstance()) clouds->OnDestroy();
   if (EnviromentTimeManager* time = EnviromentTimeManager::TryInstance()) time->OnDestroy();
 }
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -132,6 +133,17 @@ struct ContentServer::State {
   std::string cutSuffix;
   uint64_t cutBytes = 0;
   std::vector<std::string> ranges;
+  std::map<std::string, std::string, std::less<>> texts;
+
+  /// The text served at `target` (the query left out), if one is.
+  std::optional<std::string> TextAt(std::string_view target) const {
+    if (const size_t query = target.find('?'); query != std::string_view::npos)
+      target = target.substr(0, query);
+    std::lock_guard lock(mutex);
+    auto found = texts.find(target);
+    if (found == texts.end()) return std::nullopt;
+    return found->second;
+  }
 
   /// Records a GET; true (once) when its answer is to be cut.
   bool Observe(const http::request<http::string_body>& request) {
@@ -153,6 +165,11 @@ void ContentServer::CutOnce(std::string suffix, uint64_t bytes) {
   _state->cutBytes = bytes;
 }
 
+void ContentServer::ServeText(std::string path, std::string text) {
+  std::lock_guard lock(_state->mutex);
+  _state->texts[std::move(path)] = std::move(text);
+}
+
 std::vector<std::string> ContentServer::RangesAsked() const {
   std::lock_guard lock(_state->mutex);
   return _state->ranges;
@@ -170,6 +187,14 @@ ContentServer::ContentServer(std::string root, uint16_t port) : _state(std::make
       if (error) return;
       const bool cut = state->Observe(request);
       auto response = Answer(state->root, request);
+      if (auto text = state->TextAt(request.target());
+          text && request.method() == http::verb::get) {
+        response = http::response<http::string_body>(http::status::ok, request.version());
+        response.set(http::field::content_type, "text/plain");
+        response.keep_alive(request.keep_alive());
+        response.body() = std::move(*text);
+        response.prepare_payload();
+      }
       const bool head = request.method() == http::verb::head;
       if (cut && response.body().size() > state->cutBytes) {
         // The headers promise the whole body; the connection ends part way through it.

@@ -22,6 +22,8 @@ class ContentServer : public LoopbackServer {
   /// The next GET of a file whose path ends with `suffix` sends its headers and only `bytes` of
   /// its body, then closes the connection.
   void CutOnce(std::string suffix, uint64_t bytes);
+  /// Answers a GET of `path` ("/servers.txt") with `text`, in place of any file there.
+  void ServeText(std::string path, std::string text);
   /// The "Range" headers of the GET requests answered so far, in order.
   std::vector<std::string> RangesAsked() const;
 

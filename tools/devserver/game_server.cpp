@@ -6,6 +6,7 @@
 #include <boost/asio.hpp>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <string_view>
 
@@ -151,7 +152,38 @@ GameServer::GameServer(GameHandlers handlers, uint16_t port) : _state(std::make_
 
 GameServer::~GameServer() { Stop(); }
 
-void RegisterSampleHandlers(GameHandlers& handlers) {
+std::string OfferedContentVersion(const std::string& contentRoot) {
+  namespace fs = std::filesystem;
+  // <root>/Android/<major>/<minor>/ver/<version>_GameVersion.txt
+  std::error_code error;
+  std::string best;
+  int bestVersion = -1;
+  const fs::path android = fs::path(contentRoot) / "Android";
+  for (const auto& major : fs::directory_iterator(android, error)) {
+    for (const auto& minor : fs::directory_iterator(major.path(), error)) {
+      for (const auto& file : fs::directory_iterator(minor.path() / "ver", error)) {
+        const std::string name = file.path().filename().string();
+        const size_t underscore = name.find('_');
+        if (underscore == std::string::npos || !name.ends_with("_GameVersion.txt")) continue;
+        int version = 0;
+        const auto [end, problem] = std::from_chars(name.data(), name.data() + underscore, version);
+        if (problem != std::errc() || end != name.data() + underscore) continue;
+        if (version <= bestVersion) continue;
+        bestVersion = version;
+        best = major.path().filename().string() + "." + minor.path().filename().string() + "." +
+               std::to_string(version);
+      }
+    }
+  }
+  return best;
+}
+
+void RegisterSampleHandlers(GameHandlers& handlers, std::string contentRoot) {
+  handlers.On(sample::kVersionQuery, [contentRoot](GameSession& session, std::span<const uint8_t>) {
+    const std::string version = OfferedContentVersion(contentRoot);
+    session.Send(sample::kVersionAnswer,
+                 std::span(reinterpret_cast<const uint8_t*>(version.data()), version.size()));
+  });
   handlers.On(sample::kEcho, [](GameSession& session, std::span<const uint8_t> body) {
     session.Send(sample::kEcho, body);
   });

@@ -60,15 +60,24 @@ class GameServer : public LoopbackServer {
 /// The 32-byte key-reply mask of the build settings.
 std::vector<uint8_t> KeyReplyMask();
 
-/// The sample's messages: echo, login answer and an orderly close on request.
+/// The sample's messages: echo, login answer, the content version and an orderly close on request.
 namespace sample {
 inline constexpr uint16_t kEcho = 1001;
 inline constexpr uint16_t kLogin = 1002;
 inline constexpr uint16_t kLoginAnswer = 1003;
+/// Asks for the content version the server offers; the answer is "major.minor.version" text.
+inline constexpr uint16_t kVersionQuery = 1004;
+inline constexpr uint16_t kVersionAnswer = 1005;
 inline constexpr uint16_t kCloseRequest = 1009;
 inline constexpr uint16_t kLastWord = 1010;
 }  // namespace sample
 
-void RegisterSampleHandlers(GameHandlers& handlers);
+/// The sample's handlers. The content version offered is the latest one under `contentRoot` (the
+/// content server's tree), looked up at each query.
+void RegisterSampleHandlers(GameHandlers& handlers, std::string contentRoot = {});
+
+/// The latest content version in a content server's tree, as "major.minor.version" (the
+/// application version's two numbers and the newest version list), or empty when it holds none.
+std::string OfferedContentVersion(const std::string& contentRoot);
 
 }  // namespace devserver

@@ -99,11 +99,15 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   try {
     devserver::GameHandlers handlers;
-    devserver::RegisterSampleHandlers(handlers);
+    devserver::RegisterSampleHandlers(handlers, options->contentRoot);
     devserver::ContentServer content(options->contentRoot, options->contentPort);
     if (!options->cutSuffix.empty()) content.CutOnce(options->cutSuffix, options->cutBytes);
     devserver::GameServer game(std::move(handlers), options->gamePort);
     devserver::ChatServer chat(options->chatPort);
+    // Where the sample's scripts find the game and chat servers, beside the content.
+    content.ServeText("/servers.txt", "game 127.0.0.1 " + std::to_string(game.Port()) +
+                                          "\nchat ws://127.0.0.1:" + std::to_string(chat.Port()) +
+                                          "\n");
     std::printf("content %u\ngame %u\nchat %u\n", unsigned(content.Port()), unsigned(game.Port()),
                 unsigned(chat.Port()));
     std::fflush(stdout);

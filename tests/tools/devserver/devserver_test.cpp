@@ -184,6 +184,21 @@ devserver::GameHandlers SampleTable() {
   return handlers;
 }
 
+TEST_F(ContentServerTest, ServedTextsAndTheOfferedContentVersion) {
+  _server->ServeText("/servers.txt", "game 127.0.0.1 4000\n");
+  EXPECT_EQ(Ask(http::verb::get, "/servers.txt?t=1").body(), "game 127.0.0.1 4000\n");
+
+  // The newest version list of any application version names the offered version.
+  EXPECT_EQ(devserver::OfferedContentVersion(_root), "");
+  for (const char* file :
+       {"Android/1/0/ver/2_GameVersion.txt", "Android/1/0/ver/10_GameVersion.txt",
+        "Android/1/0/ver/notes.txt", "Android/1/0/ver/x_GameVersion.txt"}) {
+    std::filesystem::create_directories(std::filesystem::path(_root + "/" + file).parent_path());
+    std::ofstream(_root + "/" + file) << "0";
+  }
+  EXPECT_EQ(devserver::OfferedContentVersion(_root), "1.0.10");
+}
+
 TEST(GameServer, KeyExchangeCipheredRequestsAndAnOrderlyClose) {
   ASSERT_GE(sodium_init(), 0);
   devserver::GameServer server(SampleTable());

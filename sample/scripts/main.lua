@@ -3,8 +3,29 @@ require("Define/GlobalConfig")
 require("Define/QualityConfig")
 local Messages = require("Game/Messages")
 local Values = require("Game/Values")
+local Start = require("Boot/Start")
+local Version = require("Define/Version")
 
-local Game = { frame = 0, time = 0.0, events = {}, language = "en", fsmState = 0 }
+local Game = {
+  frame = 0,
+  time = 0.0,
+  events = {},
+  language = "en",
+  fsmState = 0,
+  versionText = Version.text,
+  boot = Start,
+}
+
+-- The client reports the connection's state here (3 none, 4 connecting, 5 connected, 6 timed out).
+NetSystem = { state = 3, reachable = true }
+
+function NetSystem.OnNoticeNetState(state)
+  NetSystem.state = state
+end
+
+function NetSystem.OnNoticeNetReachChange(reachable)
+  NetSystem.reachable = reachable
+end
 
 function Game.Start()
   Messages.Load()
@@ -18,6 +39,7 @@ end
 function Game.Update(deltaTime)
   Game.frame = Game.frame + 1
   Game.time = Game.time + deltaTime
+  Start.Update()
 end
 
 -- The text of a language key; the sample has one language and shows the keys themselves.
@@ -37,15 +59,27 @@ end
 -- The client's start-up machine tells the scripts where it stands: 1 login, 2 the game.
 function Game.ChangeFsmState(state)
   Game.fsmState = state
+  if state == 2 then
+    Start.EnterGame()
+  end
 end
 
 function Game.HandleMsg(id, body)
-  Messages.Dispatch(id, body)
+  if not Start.HandleMsg(id, body) then
+    Messages.Dispatch(id, body)
+  end
 end
 
 -- One function serves every event shape; the arguments after the id tell them apart.
 function Game.HandleEvent(id, ...)
-  Game.events[#Game.events + 1] = { id = id, args = { ... } }
+  local args = { ... }
+  Game.events[#Game.events + 1] = { id = id, args = args }
+  -- Events with objects arrive as one list.
+  local first = args[1]
+  if type(first) == "table" then
+    first = first[1]
+  end
+  Start.HandleEvent(id, first)
 end
 
 -- The typed value getters: "GlobalConfig.GetSeasonNum" calls that function of GlobalConfig.

@@ -15,6 +15,8 @@ namespace velk {
 namespace {
 
 bool gPaused = false;
+bool gRunInBackground = false;
+bool gKeepScreenOn = false;
 // SDL's finger ids are large and per device; the game sees small ones from 1 (0 is the mouse).
 std::map<SDL_FingerID, int> gFingers;
 
@@ -181,6 +183,13 @@ void Handle(const SDL_Event& event) {
 void WindowEvents::Pump() {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (gKeepScreenOn == (SDL_IsScreenSaverEnabled() == SDL_TRUE)) {
+    if (gKeepScreenOn) {
+      SDL_DisableScreenSaver();
+    } else {
+      SDL_EnableScreenSaver();
+    }
+  }
   if (Input::TextInputActive() != (SDL_IsTextInputActive() == SDL_TRUE)) {
     if (Input::TextInputActive()) {
       SDL_StartTextInput();
@@ -194,5 +203,9 @@ void WindowEvents::Pump() {
 }
 
 bool WindowEvents::Paused() { return gPaused; }
+
+void WindowEvents::KeepScreenOn(bool on) { gKeepScreenOn = on; }
+
+void WindowEvents::SetRunInBackground(bool run) { gRunInBackground = run; }
 
 }  // namespace velk

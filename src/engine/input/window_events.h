@@ -12,8 +12,13 @@ class WindowEvents {
  public:
   /// Handles every queued window event. Main thread; call once before `FrameLoop::Tick`.
   static void Pump();
-  /// True while the application is paused by the window (focus lost or minimised).
+  /// True while the application is paused by the window (minimised, or focus lost unless it runs
+  /// in the background).
   static bool Paused();
+  /// Keeps the screen from dimming or sleeping while the game runs.
+  static void KeepScreenOn(bool on);
+  /// With true, losing the focus no longer pauses the application; minimising still does.
+  static void SetRunInBackground(bool run);
 };
 
 }  // namespace velk

@@ -1,6 +1,7 @@
 #include "engine/io/stores.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/base/error.h"
 #include "engine/io/file_io.h"
@@ -18,9 +19,16 @@ Configured& TheStores() {
   return stores;
 }
 
+// Absolute, with forward slashes and no trailing slash: the folders also make file:// addresses,
+// which a relative path would not.
 std::string Regular(std::string path) {
   for (char& c : path) {
     if (c == '\\') c = '/';
+  }
+  if (!path.empty()) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (!error) path = absolute.lexically_normal().generic_string();
   }
   while (path.size() > 1 && path.back() == '/')
     path.pop_back();

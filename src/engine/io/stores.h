@@ -25,7 +25,8 @@ class Stores {
   static StoreFolders FromArguments(const std::vector<std::string_view>& arguments);
 
   /// Installs the folders, creating the persistent and temporary ones. Throws `IoError` when they
-  /// cannot be created. Paths are kept in regular form (forward slashes, no trailing slash).
+  /// cannot be created. Paths are kept in regular form (absolute, forward slashes, no trailing
+  /// slash).
   static void Configure(StoreFolders folders);
   /// False until `Configure` ran.
   static bool IsConfigured();

@@ -49,13 +49,14 @@ void GameStarter::Start() {
   Logger::InitLogger();
   CrashReportIns::instance().InitCrashReport();
   // TODO(engine/tween): InitUICustomSet(), the tween capacity of 800 tweeners and 50 sequences
-  // TODO(sdk): AnalyticsManager::TrackEvent(AnalyticsManager::EVENT_KEY_START_SDK_INIT)
-  // TODO(sdk): SDKManager::Init()
+  AnalyticsManager::TrackEvent(AnalyticsManager::EVENT_KEY_START_SDK_INIT);
+  SDKManager::Instance()->Init();
   OnSDKManagerInit();
 }
 
 void GameStarter::OnSDKManagerInit() {
-  // TODO(sdk): PushManager::Start(), then SDKManager::ReportFunnelLog(EVENT_KEY_START_SDK_INIT)
+  PushManager::Instance()->Start();
+  SDKManager::Instance()->ReportFunnelLog(AnalyticsManager::EVENT_KEY_START_SDK_INIT);
   InitFsmAndRun();
   Loom::Initialize();
   GameQuality::Instance()->Init();

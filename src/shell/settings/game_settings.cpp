@@ -3,6 +3,7 @@
 #include "core/prefs/u_player_prefs.h"
 #include "engine/base/clock.h"
 #include "engine/gfx/device.h"
+#include "engine/input/window_events.h"
 #include "script/lua_event_manager.h"
 
 int32_t GameSettings::GetScreenWidth() {
@@ -91,4 +92,14 @@ void GameSettings::SetBigWorldLandBakeEnable(bool enable) {
 
 void GameSettings::RebakeBigWorldLand() {
   // TODO(render): the big-world land bake feature's Bake()
+}
+
+void GameSettings::InitDevice() {
+  velk::WindowEvents::KeepScreenOn(true);
+  SetRotation();
+}
+
+void GameSettings::InitApplication() {
+  // Loading has one priority here; running in the background is the window's part.
+  velk::WindowEvents::SetRunInBackground(true);
 }

@@ -1,0 +1,100 @@
+-- The start of a session, from the login screen to the game: find the servers, connect, ask the
+-- game server which content version it offers, let the client check and update the content, and
+-- enter the game. The screens call the functions marked "player:"; the client's start-up machine
+-- and the server drive the rest.
+local Servers = require("Boot/Servers")
+
+local Start = {
+  step = "idle",        -- idle, servers, connecting, version, checking, prompt, updating, game
+  serverVersion = nil,
+  patchState = nil,     -- the patcher's last reported state
+  retry = nil,          -- the patcher's retry action after a failed fetch
+  failures = 0,
+}
+
+local kVersionQuery = 1004
+local kVersionAnswer = 1005
+local kConnected = 5
+local kStateCheckRes = 3
+
+local function Fsm()
+  return Native.Velk.Fsm.FsmManager.Instance
+end
+
+-- player: the login screen's start button.
+function Start.Begin()
+  if Start.step ~= "idle" then
+    return
+  end
+  Start.step = "servers"
+  Servers.Fetch()
+end
+
+-- player: the update prompt's button.
+function Start.ConfirmUpdate()
+  if Start.step ~= "prompt" then
+    return
+  end
+  Start.step = "updating"
+  Fsm():SendMesg("2-")
+end
+
+-- player: the retry button after a failed download.
+function Start.Retry()
+  local retry = Start.retry
+  Start.retry = nil
+  if retry then
+    retry()
+  end
+end
+
+function Start.Update()
+  if Start.step == "servers" and Servers.Poll() then
+    local host, port = Servers.Game()
+    if not host then
+      Start.step = "idle"
+      Start.failures = Start.failures + 1
+      return
+    end
+    Start.step = "connecting"
+    Native.NetManager.Instance:ConnectServer(host, port)
+  elseif Start.step == "connecting" then
+    local net = Native.NetManager.Instance
+    if net.State == kConnected and net.IsExchangeEncrypt then
+      Start.step = "version"
+      net:SendBytesMsg(kVersionQuery, "")
+    end
+  end
+end
+
+-- A message from the game server; true when it was one of the start's.
+function Start.HandleMsg(id, body)
+  if id ~= kVersionAnswer or Start.step ~= "version" then
+    return false
+  end
+  Start.serverVersion = body
+  Start.step = "checking"
+  Fsm():ChangeState(kStateCheckRes)
+  -- "1-<version>-<season>-<warm-up next season>"
+  Fsm():SendMesg("1-" .. body .. "-0-false")
+  return true
+end
+
+-- The patcher's events: 9503 an update is due, 9504 its state, 9507 a fetch failed (with a retry).
+function Start.HandleEvent(id, arg)
+  if id == 9503 then
+    Start.step = "prompt"
+  elseif id == 9504 then
+    Start.patchState = arg
+  elseif id == 9507 then
+    Start.retry = arg
+    Start.failures = Start.failures + 1
+  end
+end
+
+-- The client entered the game state.
+function Start.EnterGame()
+  Start.step = "game"
+end
+
+return Start

@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include "engine/base/error.h"
+#include "engine/gfx/camera.h"
 #include "engine/gfx/device.h"
 #include "engine/gfx/draw_context.h"
+#include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/rgba_image.h"
 #include "engine/text/font.h"
 #include "engine/ui/canvas.h"
@@ -136,6 +138,34 @@ TEST_F(CanvasDrawing, GraphicsSharingMaterialAndTextureMergeIntoFewDraws) {
   cover->SetAnchoredPosition({0.0f, 0.0f});
   Draw();
   EXPECT_EQ(_canvas->BatchRebuildCount(), rebuilds + 1);
+}
+
+TEST_F(CanvasDrawing, CameraCanvasesDrawOnAPlaneBeforeTheirCamera) {
+  Canvas::InstallFrameHook();
+  SceneObject* eye = SceneObject::Create("camera");
+  auto* camera = eye->AddComponent<Camera>();
+  camera->SetClearFlags(CameraClearFlags::SolidColor);
+  camera->SetBackgroundColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
+  camera->SetFarClipPlane(1000.0f);
+  _canvas->SetRenderMode(RenderMode::ScreenSpaceCamera);
+  _canvas->SetWorldCamera(camera);
+  _canvas->SetPlaneDistance(100.0f);
+  // A near element on the left, one pushed 3000 units back (beyond the far plane) on the right.
+  RectTransform* near = MakeRect("near", _root, {40.0f, 40.0f}, {-60.0f, 0.0f});
+  near->GetSceneObject()->AddComponent<Image>();
+  RectTransform* far = MakeRect("far", _root, {40.0f, 40.0f}, {60.0f, 0.0f});
+  far->SetLocalPosition({far->GetLocalPosition().x, far->GetLocalPosition().y, 3000.0f});
+  far->GetSceneObject()->AddComponent<Image>();
+
+  // The overlay pass leaves a camera canvas alone; its camera draws it.
+  RenderPipeline::RenderFrame();
+  RgbaImage image = ReadScreen();
+  const int cx = kWidth / 2;
+  const int cy = kHeight / 2;
+  EXPECT_GT(Lit(image, cx - 70, cy - 10, cx - 50, cy + 10), 390);
+  EXPECT_EQ(Lit(image, cx, 0, kWidth, kHeight, 10), 0);
+  // The plane's pixels match the screen's: the image keeps its size in pixels.
+  EXPECT_EQ(Lit(image, cx - 85, cy - 2, cx - 35, cy + 2), 40 * 4);
 }
 
 }  // namespace

@@ -89,8 +89,11 @@ void PatchDownloader::Update() {
   if (now - _tickTime < _tickStep) return;
   _tickTime = now;
 
+  // The callbacks reach the scripts, which may pause or dispose this downloader meanwhile.
   PollRequest();
+  if (_states != EDownloaderStates::Loading) return;
   if (_loader && _totalDownloadBytes > 0) ReportProgress();
+  if (_states != EDownloaderStates::Loading) return;
 
   if (!_downloadList.Empty() && _loadFailedList.Empty()) {
     if (_loader) return;

@@ -88,6 +88,11 @@ void TextLayout::Shape(const StyledText& text, const TextLayoutSettings& setting
   size_t index = 0;
   Font* previous = primary;
   while (index < length) {
+    // A carriage return before a line feed is one break with it.
+    if (text.text[index] == u'\r' && index + 1 < length && text.text[index + 1] == u'\n') {
+      ++index;
+      continue;
+    }
     if (IsLineBreak(text.text[index])) {
       // A line break is a glyph of its own without a font, which ends the line.
       Glyph glyph;
@@ -422,8 +427,12 @@ void TextLayout::Emit(const StyledText& text, const TextLayoutSettings& settings
           linkStart = x;
         }
       }
-      const Color32 color =
-          style.hasColor && !settings.overrideColorTags ? style.color : settings.color;
+      // A tag's colour keeps the label's own alpha, so that fading a label fades all of it.
+      Color32 color = settings.color;
+      if (style.hasColor && !settings.overrideColorTags) {
+        color = style.color;
+        color.a = static_cast<uint8_t>((unsigned(style.color.a) * settings.color.a + 127) / 255);
+      }
       const AtlasGlyph& atlasGlyph = atlas.Glyph(*glyph.font, glyph.index);
       if (!atlasGlyph.empty) {
         TextGlyphQuad quad;

@@ -161,6 +161,8 @@ TEST_F(TextLayoutTest, LinesBreakWhereEachScriptAllows) {
   _settings.wordWrap = false;
   Lay("one\ntwo three", {10.0f, 500.0f});
   EXPECT_EQ(LineStarts(), (std::vector<int>{0, 4}));
+  Lay("one\r\ntwo", {10.0f, 500.0f});
+  EXPECT_EQ(LineStarts(), (std::vector<int>{0, 5}));
 }
 
 TEST_F(TextLayoutTest, AlignmentMarginsAndPreferredSizes) {

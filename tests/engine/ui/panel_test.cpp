@@ -145,6 +145,15 @@ TEST_F(Panel, EveryControlAndEveryScriptDraws) {
   scroll->SetContent(content);
   scroll->SetViewport(view);
   scroll->SetHorizontal(false);
+  scroll->SetMovementType(ScrollRect::MovementType::Clamped);
+  scroll->SetInertia(false);
+  RectTransform* bar = Box("scrollbar", _root, {10.0f, 110.0f}, {318.0f, 90.0f}, kControl);
+  auto* scrollbar = bar->GetSceneObject()->AddComponent<Scrollbar>();
+  RectTransform* barHandle =
+      Box("bar handle", bar, {10.0f, 20.0f}, {318.0f, 90.0f}, Color(0.8f, 0.8f, 0.8f, 1.0f));
+  scrollbar->SetHandleRect(barHandle);
+  scrollbar->SetDirection(Scrollbar::Direction::BottomToTop);
+  scroll->SetVerticalScrollbar(scrollbar);
   RectTransform* longRect = MakeRect("long", content, {260.0f, 300.0f});
   longRect->SetAnchoredPosition({0.0f, 0.0f});
   auto* longText = longRect->GetSceneObject()->AddComponent<TextLabel>();
@@ -232,6 +241,16 @@ TEST_F(Panel, EveryControlAndEveryScriptDraws) {
   Tap({490.0f, 121.0f});  // the second item
   EXPECT_EQ(dropdown->GetValue(), 1);
   EXPECT_EQ(dropCaption->GetText(), "中文");
+  // Dragging the scroll view up shows lines from further down; the scrollbar follows.
+  const float scrolledBefore = scrollbar->GetValue();
+  _events->ProcessPointers(std::vector<PointerInput>{{0, {170.0f, 60.0f}, true}});
+  for (float y = 60.0f; y <= 120.0f; y += 10.0f) {
+    _events->ProcessPointers(std::vector<PointerInput>{{0, {170.0f, y}, true}});
+  }
+  _events->ProcessPointers(std::vector<PointerInput>{{0, {170.0f, 120.0f}, false}});
+  Frame();
+  EXPECT_GT(content->GetAnchoredPosition().y, 20.0f);
+  EXPECT_LT(scrollbar->GetValue(), scrolledBefore);
   Tap({490.0f, 185.0f});  // open again, to be seen in the picture
   ASSERT_TRUE(dropdown->IsExpanded());
   Frame(5);  // the toggle's check fades in

@@ -161,9 +161,9 @@ void HomeCameraHelper::CalCameraViewArea() {
   velk::Transform* root = _homeRoot.Get();
   if (!camera || !root) return;
   const velk::Vector3 p = root->InverseTransformPoint(camera->GetTransform()->GetPosition());
+  // The rays keep their world directions; only the camera's position is taken into the frame.
   const auto groundHit = [&](velk::Vector3 viewportPoint, float& t) {
-    const velk::Vector3 d =
-        root->InverseTransformDirection(camera->ViewportPointToRay(viewportPoint).direction);
+    const velk::Vector3 d = camera->ViewportPointToRay(viewportPoint).direction;
     t = d.y != 0.0f ? p.y / std::abs(d.y) : 0.0f;
     return d;
   };
@@ -297,7 +297,8 @@ void EndlessCameraHelper::Exit() {
 
 void EndlessCameraHelper::Destory() {
   SceneCameraHelper::Destory();
-  CancelPreview();
+  // The preview's texture goes back to the pool; the camera is not moved any more.
+  if (_preview.IsActive()) _preview.End(_camera.Get());
   _ground.Destroy();
 }
 

@@ -295,6 +295,9 @@ void SceneCameraHelper::TickDestroyBlurRT() {
 velk::RenderTexture* SceneCameraHelper::GetCameraBlurRT() const { return cameraBlurRT.Get(); }
 
 void SceneCameraHelper::SetCameraBlurRT(velk::RenderTexture* texture) {
+  // A capture replaced by another goes back to the pool instead of staying out of it for good.
+  if (cameraBlurRT && cameraBlurRT.Get() != texture)
+    velk::RenderTexture::ReleaseTemporary(cameraBlurRT.Get());
   cameraBlurRT = velk::Ref<velk::RenderTexture>(texture);
 }
 

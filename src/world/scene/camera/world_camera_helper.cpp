@@ -177,7 +177,8 @@ void WorldCameraHelper::Destory() {
   }
   SceneCameraHelper::Destory();
   if (velk::Transform* ground = _virtualTerrainTran.Get()) ground->GetSceneObject()->Destroy();
-  CancelPreview();
+  // The preview's texture goes back to the pool; the camera is not moved any more.
+  if (_preview.IsActive()) _preview.End(_camera.Get());
   _virtualTerrainTran.Reset();
   _virtualTerrainBox.Reset();
 }

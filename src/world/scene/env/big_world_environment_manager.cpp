@@ -23,8 +23,8 @@ void BigWorldEnvironmentManager::Tick(float deltaTime) {
 
 void BigWorldEnvironmentManager::Destroy() {
   // TODO(world/scene): RainManager.Destroy()
-  if (CloudManager* clouds = CloudManager::TryInstance()) clouds->OnDestroy();
-  if (EnviromentTimeManager* time = EnviromentTimeManager::TryInstance()) time->OnDestroy();
+  if (CloudManager* clouds = CloudManager::TryInstance()) clouds->Destroy();
+  if (EnviromentTimeManager* time = EnviromentTimeManager::TryInstance()) time->Destroy();
 }
 
 void BigWorldLightCtrl::Start() {

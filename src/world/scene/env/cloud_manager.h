@@ -65,8 +65,7 @@ class VELK_REFLECT CloudManager : public ModuleManager<CloudManager> {
   VELK_NATIVE void SetParams(const CloudParams& params) { _cloudParams = params; }
   VELK_NATIVE size_t ActiveCount() const { return _activeCloud.Count(); }
 
- protected:
-  /// Stops, clears and stops listening.
+  /// Stops, clears and stops listening; the singleton lives on until its next Init.
   void Destroy() override;
 
  private:

@@ -77,8 +77,8 @@ class VELK_REFLECT EnviromentTimeManager : public ModuleManager<EnviromentTimeMa
   /// For tests and tools: the parameters to use instead of loading them.
   VELK_NATIVE void SetParam(velk::Ref<ETParam> param) { _param = std::move(param); }
 
- protected:
-  /// The environment's end: references and the lighting table go, the phase state stays.
+  /// The environment's end: references and the lighting table go; the phase state stays with the
+  /// singleton, which lives on.
   void Destroy() override;
 
  private:

@@ -18,6 +18,7 @@
 #include "engine/device/preferences.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/device.h"
+#include "engine/gfx/texture.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -42,6 +43,8 @@ class HelperTest : public ::testing::Test {
     _device = velk::GraphicsDevice::Create(options);
     GameDefine::SetScreenSizeSource([] { return velk::Vector2Int(64, 64); });
     GameDefine::ResetScreenValues();
+    // Pool counts start from nothing, whatever earlier tests gave back.
+    velk::RenderTexture::ClearTemporaryPool();
     velk::Time::SetSource(&_clock);
     velk::Time::SetFixedStep(0.05f);
     _prefsFile = std::filesystem::temp_directory_path() /

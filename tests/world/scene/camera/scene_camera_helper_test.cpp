@@ -141,6 +141,12 @@ TEST_F(SceneCameraHelperTest, TheCaptureGoesOnTheTenthTickAfterItsLastReference)
   for (int tick = 0; tick < 10; ++tick)
     helper->TickDestroyBlurRT();
   EXPECT_EQ(helper->GetCameraBlurRT(), nullptr);
+
+  helper->SetCameraBlurRT(velk::RenderTexture::GetTemporary(8, 8).Get());
+  const size_t pooled = velk::RenderTexture::FreeTemporaryCount();
+  helper->SetCameraBlurRT(velk::RenderTexture::GetTemporary(16, 16).Get());
+  EXPECT_EQ(velk::RenderTexture::FreeTemporaryCount(), pooled + 1) << "the replaced one went back";
+  helper->Destory();
 }
 
 TEST_F(SceneCameraHelperTest, HidingClearsOnceAndLeavesNothingOnTheCamera) {

@@ -145,16 +145,16 @@ TEST_F(WorldCameraHelperTest, ASecondPreviewKeepsTheSavedViewAndItsTexture) {
   camera->GetTransform()->SetPosition({0, 40, 0});
   helper->Tick(0.05f);
   const size_t pooled = velk::RenderTexture::FreeTemporaryCount();
-  velk::RenderTexture* first = helper->Preview({100, 40, 100}, {16, 16}, 0x1);
+  velk::RenderTexture* first = helper->Preview({100, 40, 100}, {17, 13}, 0x1);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(camera->GetTargetTexture(), first);
-  velk::RenderTexture* second = helper->Preview({200, 40, 200}, {16, 16}, 0x2);
+  velk::RenderTexture* second = helper->Preview({200, 40, 200}, {17, 13}, 0x2);
   EXPECT_EQ(camera->GetTargetTexture(), second);
   helper->CancelPreview();
   EXPECT_FALSE(helper->IsPreivewing());
   EXPECT_EQ(camera->GetCullingMask(), 0xFFu) << "the mask from before the first preview";
   EXPECT_EQ(camera->GetTargetTexture(), nullptr);
-  EXPECT_GE(velk::RenderTexture::FreeTemporaryCount(), pooled + 1) << "textures went back";
+  EXPECT_GE(velk::RenderTexture::FreeTemporaryCount(), pooled + 1) << "the texture went back";
   EXPECT_NEAR(helper->GetCurViewPort().GetCenter().x, 0.0f, 1e-3f);
   helper->CancelPreview();
 }

@@ -98,6 +98,20 @@ TEST_F(EnvironmentTest, WhilePausedARequestIsOnlyRecorded) {
   EXPECT_EQ(time->GetCurTime(), TimeEnum::Max);
 }
 
+TEST_F(EnvironmentTest, TheWorldsEndKeepsThePhaseForTheNextWorld) {
+  BigWorldEnvironmentManager* environment = BigWorldEnvironmentManager::Instance();
+  environment->Init();
+  time->SetEnviroment(TimeEnum::Night);
+  environment->Tick(0.1f);
+  EXPECT_EQ(light->intensity, 1.0f);
+  environment->End();
+  EXPECT_EQ(EnviromentTimeManager::TryInstance(), time);
+  EXPECT_EQ(time->GetCurTime(), TimeEnum::Night);
+  light->intensity = 0.5f;
+  time->Tick(0.1f);
+  EXPECT_EQ(light->intensity, 0.5f) << "not initialised any more: the tick does nothing";
+}
+
 TEST_F(EnvironmentTest, TheLightChainPlaysForwardAndBackward) {
   velk::SceneObject* object = velk::SceneObject::Create("WorldLight");
   velk::Light* played = object->AddComponent<velk::Light>();

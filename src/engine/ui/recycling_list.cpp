@@ -254,7 +254,8 @@ bool RecyclingList::SmoothScrollTo(int index, float duration, float viewportOffs
                                    Delegate<void()> onDone, bool overrideCurrent) {
   if (_glide.active && !overrideCurrent) return false;
   if (_sizes.empty()) return false;
-  if (duration <= 0.0f) {
+  // Not a positive number (zero, negative, NaN): a jump, so that a glide always ends.
+  if (!(duration > 0.0f)) {
     ScrollTo(index, viewportOffset, itemPivot);
     onDone();
     return true;

@@ -1,7 +1,9 @@
 #include "engine/ui/text_label.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
@@ -87,10 +89,20 @@ bool Change(T& field, const T& value) {
   return true;
 }
 
+/// Font sizes from scripts: negative ones count as 0; NaN and infinity are refused.
+bool ValidSize(const TextLabel& label, float& size) {
+  if (!std::isfinite(size)) {
+    LogError("Label {} was given the font size {}; it keeps its size", label.GetName(), size);
+    return false;
+  }
+  size = std::max(size, 0.0f);
+  return true;
+}
+
 }  // namespace
 
 void TextLabel::SetFontSize(float size) {
-  if (Change(_fontSize, std::max(size, 0.0f))) SetTextDirty();
+  if (ValidSize(*this, size) && Change(_fontSize, size)) SetTextDirty();
 }
 void TextLabel::SetAlignment(TextHorizontalAlignment alignment) {
   if (Change(_alignment, alignment)) SetVerticesDirty();
@@ -123,10 +135,10 @@ void TextLabel::SetAutoSize(bool autoSize) {
   if (Change(_autoSize, autoSize)) SetTextDirty();
 }
 void TextLabel::SetFontSizeMin(float size) {
-  if (Change(_fontSizeMin, std::max(size, 0.0f))) SetTextDirty();
+  if (ValidSize(*this, size) && Change(_fontSizeMin, size)) SetTextDirty();
 }
 void TextLabel::SetFontSizeMax(float size) {
-  if (Change(_fontSizeMax, std::max(size, 0.0f))) SetTextDirty();
+  if (ValidSize(*this, size) && Change(_fontSizeMax, size)) SetTextDirty();
 }
 void TextLabel::SetEnableVertexGradient(bool enable) {
   if (Change(_enableVertexGradient, enable)) SetVerticesDirty();

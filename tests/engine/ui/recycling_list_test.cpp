@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/ui/rect_transform.h"
@@ -136,6 +137,13 @@ TEST_F(RecyclingLists, AGlideArrivesOnceAndADragEndsIt) {
   EXPECT_FALSE(_list->IsAnimating());
   Frame(40);
   EXPECT_EQ(done, 1);
+
+  // A duration that is no positive number jumps, and is done at once.
+  EXPECT_TRUE(_list->SmoothScrollTo(20, std::nanf(""), 0.0f, 0.0f,
+                                    Delegate<void()>::Closure(nullptr, [&] { ++done; })));
+  EXPECT_FALSE(_list->IsAnimating());
+  EXPECT_EQ(done, 2);
+  EXPECT_EQ(Shown(), (std::vector<int>{20, 21, 22}));
 }
 
 }  // namespace

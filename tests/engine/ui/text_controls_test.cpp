@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,14 @@ TEST_F(TextControls, LabelsReportTheirSizeToLayoutsAndRebuildOnlyOnChange) {
   CanvasUpdateRegistry::PerformUpdate();
   EXPECT_EQ(label->MeshRebuildCount(), rebuilds + 1);
   EXPECT_GT(label->GetRenderedValues().x, 0.0f);
+
+  // Sizes a script got wrong: negative counts as 0, NaN and infinity change nothing.
+  label->SetFontSize(std::nanf(""));
+  label->SetFontSize(INFINITY);
+  EXPECT_FLOAT_EQ(label->GetFontSize(), 20.0f);
+  label->SetFontSize(-5.0f);
+  EXPECT_FLOAT_EQ(label->GetFontSize(), 0.0f);
+  CanvasUpdateRegistry::PerformUpdate();
 }
 
 TEST_F(TextControls, LinksAreFoundUnderAScreenPoint) {

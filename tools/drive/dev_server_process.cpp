@@ -12,8 +12,9 @@
 
 extern char** environ;
 
-std::unique_ptr<DevServerProcess> DevServerProcess::Start(const std::string& program,
-                                                          const std::string& contentRoot) {
+std::unique_ptr<DevServerProcess> DevServerProcess::Start(
+    const std::string& program, const std::string& contentRoot,
+    const std::vector<std::string>& extraArgs) {
   int input[2];
   int output[2];
   if (pipe(input) != 0) throw velk::IoError("no pipe for the dev server");
@@ -29,6 +30,7 @@ std::unique_ptr<DevServerProcess> DevServerProcess::Start(const std::string& pro
   posix_spawn_file_actions_addclose(&actions, input[1]);
   posix_spawn_file_actions_addclose(&actions, output[0]);
   std::vector<std::string> args = {program, "--content-root", contentRoot, "--exit-with-stdin"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   std::vector<char*> argv;
   for (auto& arg : args)
     argv.push_back(arg.data());

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 class DevServerProcess {
  public:
@@ -20,7 +21,8 @@ class DevServerProcess {
   /// Starts `program` serving `contentRoot` and reads the ports it took. Throws
   /// `velk::IoError` when it cannot be started or names no ports.
   static std::unique_ptr<DevServerProcess> Start(const std::string& program,
-                                                 const std::string& contentRoot);
+                                                 const std::string& contentRoot,
+                                                 const std::vector<std::string>& extraArgs = {});
   /// Closes its standard input and waits for it to end.
   ~DevServerProcess();
   DevServerProcess(const DevServerProcess&) = delete;

@@ -1,11 +1,14 @@
-// velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--size WxH] [--shots DIR] [--no-server]:
+// velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--size WxH] [--shots DIR] [--no-server]
+//            [--server-arg ARG]...:
 // plays the client offscreen on a fixed 1/30 s step and, once the game's scripts have started, the
-// scenario inside them. Screenshots go to --shots (default "screenshots" in the working folder).
+// scenario inside them. Screenshots go to --shots (default "screenshots" in the working folder);
+// each --server-arg is handed on to the drive's own dev server ("--cut-once", "SUFFIX:BYTES").
 // Exit status 0 when the scenario returns; 1, with the traceback, when it fails, when an error is
 // logged that the scenario did not expect, or when the scripts never start.
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "dev_server_process.h"
@@ -29,6 +33,10 @@
 namespace {
 
 constexpr float kFrameStep = 1.0f / 30.0f;
+/// The least real time a frame takes: game time moves by the fixed step whatever the real time,
+/// but the servers and the network run in real time, and a wait of so many frames must leave them
+/// that much of it however fast the frames are.
+constexpr auto kMinFrameTime = std::chrono::microseconds(4000);
 /// Frames the scripts may take to start (or to start again) before the drive gives up.
 constexpr int kStartFrameLimit = 30 * 120;
 /// Frames a scenario may run in all (half an hour of game time), so that nothing runs forever.
@@ -40,6 +48,7 @@ struct Options {
   std::string data;
   std::string size = "540x960";
   std::string shots = "screenshots";
+  std::vector<std::string> serverArgs;
   bool ownServer = true;
 };
 
@@ -56,6 +65,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
       options.size = argv[++i];
     } else if (arg == "--shots" && hasValue) {
       options.shots = argv[++i];
+    } else if (arg == "--server-arg" && hasValue) {
+      options.serverArgs.emplace_back(argv[++i]);
     } else if (arg == "--no-server") {
       options.ownServer = false;
     } else if (options.scenario.empty() && !arg.starts_with("--")) {
@@ -103,7 +114,8 @@ int Drive(const Options& options, const std::string& source, const std::string& 
     const auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const auto tree = std::filesystem::path(options.content).parent_path() / "server";
     try {
-      server = DevServerProcess::Start((self / "velk-devserver").string(), tree.string());
+      server = DevServerProcess::Start((self / "velk-devserver").string(), tree.string(),
+                                       options.serverArgs);
     } catch (const std::exception& error) {
       return Fail(error.what());
     }
@@ -177,14 +189,17 @@ int Drive(const Options& options, const std::string& source, const std::string& 
   std::unique_ptr<DriveScenario> scenario;
   velk::LuaRuntime* scripts = nullptr;
   int waitingSince = 0;
+  // The stage after which a restarted scenario goes on; kept while the scripts are down.
+  std::string resumeAfter;
   for (int frame = 0; frame < kScenarioFrameLimit; ++frame) {
+    const auto frameStart = std::chrono::steady_clock::now();
     client->RunFrame();
+    std::this_thread::sleep_until(frameStart + kMinFrameTime);
     const LuaManager* manager = LuaManager::TryInstance();
     velk::LuaRuntime* env = manager ? manager->Env() : nullptr;
     if (!scenario || env != scripts) {
       // The scripts have not started yet, or restarted: go on in their new state from the stage
       // after the one that ran.
-      std::string resumeAfter;
       if (scenario) {
         resumeAfter = scenario->CurrentStage();
         expectedErrors += scenario->ExpectedErrors();
@@ -227,7 +242,7 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--size WxH] "
-                 "[--shots DIR] [--no-server]\n");
+                 "[--shots DIR] [--no-server] [--server-arg ARG]...\n");
     return 2;
   }
   const auto source = ReadText(options->scenario);

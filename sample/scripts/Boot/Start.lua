@@ -8,7 +8,9 @@ local Start = {
   step = "idle",        -- idle, servers, connecting, version, checking, prompt, updating, game
   serverVersion = nil,
   patchState = nil,     -- the patcher's last reported state
-  retry = nil,          -- the patcher's retry action after a failed fetch
+  progress = nil,       -- the download's last reported progress
+  retry = nil,          -- the patcher's retry action after a failure
+  failed = nil,         -- what failed last: "manifest", "download" or "check"
   failures = 0,
 }
 
@@ -80,14 +82,20 @@ function Start.HandleMsg(id, body)
   return true
 end
 
--- The patcher's events: 9503 an update is due, 9504 its state, 9507 a fetch failed (with a retry).
+-- The patcher's events: 9503 an update is due, 9504 its state, 9505 and 9506 download progress,
+-- and 9507 to 9509 a failed fetch, download or check, each with a retry action.
+local kFailures = { [9507] = "manifest", [9508] = "download", [9509] = "check" }
+
 function Start.HandleEvent(id, arg)
   if id == 9503 then
     Start.step = "prompt"
   elseif id == 9504 then
     Start.patchState = arg
-  elseif id == 9507 then
+  elseif id == 9505 or id == 9506 then
+    Start.progress = arg
+  elseif kFailures[id] then
     Start.retry = arg
+    Start.failed = kFailures[id]
     Start.failures = Start.failures + 1
   end
 end

@@ -275,17 +275,21 @@ void SceneCameraController::FollowStep(velk::Vector3 current, float deltaTime) {
 
 void SceneCameraController::FlingStep(velk::Vector3 current, float deltaTime) {
   const UInput* input = UInput::Instance();
-  if (_inertiaSpeed.SqrMagnitude() < kAtRestSqrSpeed) {
-    const bool idle = !input->isDrag() && !input->isInputScale() && !input->isPress();
-    const bool lifted = input->curTouchCount == 0 || input->isRelease();
-    if (idle && lifted && current.y < _curMinHeight + kSpringUpMargin) {
-      SetCameraMoveTime(_bottomSpringSpeed, kDefaultMoveDistance);
-      SetTargetHeight(_curMinHeight + kSpringUpTarget, nullptr, nullptr);
-      _needUpdate = true;
-    }
+  if (_inertiaSpeed.SqrMagnitude() >= kAtRestSqrSpeed) {
+    FlingMove(current, deltaTime, kFlingStopSqr);
     return;
   }
-  if (input->isTapScreen()) {
+  const bool idle = !input->isDrag() && !input->isInputScale() && !input->isPress();
+  const bool lifted = input->curTouchCount == 0 || input->isRelease();
+  if (idle && lifted && current.y < _curMinHeight + kSpringUpMargin) {
+    SetCameraMoveTime(_bottomSpringSpeed, kDefaultMoveDistance);
+    SetTargetHeight(_curMinHeight + kSpringUpTarget, nullptr, nullptr);
+    _needUpdate = true;
+  }
+}
+
+void SceneCameraController::FlingMove(velk::Vector3 current, float deltaTime, float stopSqr) {
+  if (UInput::Instance()->isTapScreen()) {
     _needUpdate = true;
     return;
   }
@@ -294,7 +298,7 @@ void SceneCameraController::FlingStep(velk::Vector3 current, float deltaTime) {
   const float decay = std::pow(decelerationRate, (needSpring ? 10.0f : 2.0f) * deltaTime);
   _inertiaSpeed *= decay;
   velk::Vector3 candidate = current + _inertiaSpeed * deltaTime;
-  if (_inertiaSpeed.SqrMagnitude() < (needSpring ? kSpringStopSqr : kFlingStopSqr)) {
+  if (_inertiaSpeed.SqrMagnitude() < (needSpring ? kSpringStopSqr : stopSqr)) {
     _inertiaSpeed = velk::Vector3::Zero();
     if (needSpring) SetTargetPos(springTarget, nullptr, nullptr);
   }
@@ -305,28 +309,21 @@ void SceneCameraController::FlingStep(velk::Vector3 current, float deltaTime) {
   _needUpdate = true;
 }
 
-bool SceneCameraController::DragStep(velk::Vector3 current, float deltaTime) {
+std::optional<velk::Vector3> SceneCameraController::DragDelta(float deltaTime, int groundMask) {
   const UInput* input = UInput::Instance();
   const float moved = input->dragDelta.SqrMagnitude();
-  if (!(moved > input->ignoreTouchLengthMin && moved < input->ignoreTouchLengthMax)) return true;
-  const int ground = int(velk::Layers::MaskOf({GameDefine::TERRIAN_LAYER}));
-  const velk::Vector3 under = ScreenToGround(input->curTouchPos, ground);
-  const velk::Vector3 before = ScreenToGround(input->oldTouchPos - dragOffset, ground);
+  if (!(moved > input->ignoreTouchLengthMin && moved < input->ignoreTouchLengthMax)) {
+    return std::nullopt;
+  }
+  const velk::Vector3 under = ScreenToGround(input->curTouchPos, groundMask);
+  const velk::Vector3 before = ScreenToGround(input->oldTouchPos - dragOffset, groundMask);
+  // The ground moves with the finger, so the camera moves the other way.
   const velk::Vector3 delta = before - under;
-  if (deltaTime > 0.0f) _inertiaSpeed = delta / deltaTime;
+  _inertiaSpeed = deltaTime > 0.0f ? delta / deltaTime : velk::Vector3::Zero();
+  return delta;
+}
 
-  const velk::Vector2 screenMove = input->curTouchPos - input->oldTouchPos;
-  if (screenMove.Magnitude() >= GameDefine::Drag_Delta_High_Frame) {
-    GameSettings::BigWorldHighFrameRate(true, false);
-  } else {
-    GameSettings::UseHighFrameRate(false, true);
-  }
-
-  if (dragTime == 0.0f) {
-    dragTime = deltaTime;
-    dragOffset += screenMove * dragTime;
-    return false;
-  }
+void SceneCameraController::FollowDrag(velk::Vector3 current, velk::Vector3 delta) {
   dragOffset = velk::Vector2::Zero();
   _trackPos += XZ(delta);
   _curMinHeight = UpdateCameraHeight(_trackPos);
@@ -337,6 +334,25 @@ bool SceneCameraController::DragStep(velk::Vector3 current, float deltaTime) {
   PlaceCamera(next);
   SetCameraParamsChange(_isInitalScalePoint);
   _needUpdate = true;
+}
+
+bool SceneCameraController::DragStep(velk::Vector3 current, float deltaTime) {
+  const std::optional<velk::Vector3> delta =
+      DragDelta(deltaTime, int(velk::Layers::MaskOf({GameDefine::TERRIAN_LAYER})));
+  if (!delta) return true;
+  const UInput* input = UInput::Instance();
+  const velk::Vector2 screenMove = input->curTouchPos - input->oldTouchPos;
+  if (screenMove.Magnitude() >= GameDefine::Drag_Delta_High_Frame) {
+    GameSettings::BigWorldHighFrameRate(true, false);
+  } else {
+    GameSettings::UseHighFrameRate(false, true);
+  }
+  if (dragTime == 0.0f) {
+    dragTime = deltaTime;
+    dragOffset += screenMove * dragTime;
+    return false;
+  }
+  FollowDrag(current, *delta);
   return true;
 }
 
@@ -364,7 +380,10 @@ void SceneCameraController::ZoomStep(velk::Vector3 current) {
     return;
   }
   _lerpValue += pinch * kZoomStep * CameraScaleSpeed();
-  velk::Vector3 next = _scaleBeginPoint + _scaleDir * _lerpValue;
+  PlaceZoomed(current, _scaleBeginPoint + _scaleDir * _lerpValue);
+}
+
+void SceneCameraController::PlaceZoomed(velk::Vector3 current, velk::Vector3 next) {
   if (next.y < MinCameraHeight || next.y > MaxCameraHeight) {
     const float bound = next.y < MinCameraHeight ? MinCameraHeight : MaxCameraHeight;
     const velk::Vector3 end = _scaleEndPoint;

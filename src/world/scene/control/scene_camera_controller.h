@@ -7,6 +7,8 @@
 // thread only.
 #pragma once
 
+#include <optional>
+
 #include "core/events/event_type.h"
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
@@ -197,7 +199,8 @@ class VELK_REFLECT SceneCameraController : public velk::Object {
 
   /// Moves the camera's local position; the home mode moves its rig instead.
   virtual void PlaceCamera(velk::Vector3 localPosition);
-  velk::Vector3 CameraLocalPosition() const;
+  /// The local position of what the motion moves.
+  virtual velk::Vector3 CameraLocalPosition() const;
   /// The ground point under a screen point, or zero when the ray meets no ground.
   velk::Vector3 ScreenToGround(velk::Vector2 screenPos, int layerMask) const;
   /// The arrival work of a glide: settings back, long move and dive ended, callbacks.
@@ -246,9 +249,20 @@ class VELK_REFLECT SceneCameraController : public velk::Object {
   velk::Ref<velk::Tween> _skakeTweener;
   velk::Ref<velk::Sequence> _sequence;
 
+  void FollowStep(velk::Vector3 current, float deltaTime);
+  /// The moving part of a fling: decay, spring back and placement; it stops below `stopSqr`
+  /// (squared speed) outside the spring band.
+  void FlingMove(velk::Vector3 current, float deltaTime, float stopSqr);
+  /// The ground movement under the finger since the last drag step, and the fling speed it
+  /// leaves; nothing when the frame's movement lies outside the touch state's thresholds.
+  std::optional<velk::Vector3> DragDelta(float deltaTime, int groundMask);
+  /// The later steps of a drag: the camera follows the moved target.
+  void FollowDrag(velk::Vector3 current, velk::Vector3 delta);
+  /// A zoom candidate kept within the height range, placed when the mode allows its height.
+  void PlaceZoomed(velk::Vector3 current, velk::Vector3 candidate);
+
  private:
   void GlideStep(velk::Vector3 current);
-  void FollowStep(velk::Vector3 current, float deltaTime);
   void FlingStep(velk::Vector3 current, float deltaTime);
   /// False on a drag's first step, which only primes the offset.
   bool DragStep(velk::Vector3 current, float deltaTime);

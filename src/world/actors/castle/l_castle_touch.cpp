@@ -7,6 +7,7 @@
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
 #include "world/scene/camera/camera_manager.h"
+#include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/input/event_cast_handler.h"
 #include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_manager.h"
@@ -86,11 +87,8 @@ void LCastle::TimeCheckShowLongTouch(bool isShow) {
 }
 
 void LCastle::PlaceDrag(float deltaTime) {
-  // TODO(engine/physics): q = GameUtility::ConvertScreenToTerrianPos(camera, finger,
-  // "TerrianLayer")
-  const velk::Vector3 q = lastDragingPos;
-  // TODO(world/scene): one finger at the screen edge moves the camera through
-  // BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime)
+  const velk::Vector3 q = TerrainUnderFinger();
+  MoveCameraAtEdge(deltaTime);
   SetCurPosition(GetCurPosition() + (q - lastDragingPos), false);
   lastDragingPos = q;
   CastleManager* manager = CastleManager::TryInstance();
@@ -181,7 +179,7 @@ bool LCastle::OnTouchDrag(float deltaTime) {
 void LCastle::MoveCameraAtEdge(float deltaTime) {
   UInput* input = UInput::Instance();
   if (input->GetTouchCount() != 1 || !input->CheckDragScreenEdge()) return;
-  // TODO(world/scene): BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime)
+  BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime);
 }
 
 bool LCastle::CheckSelectTarget(LActor*& troop, LCastle*& castle) {
@@ -189,8 +187,15 @@ bool LCastle::CheckSelectTarget(LActor*& troop, LCastle*& castle) {
   castle = nullptr;
   ++tempFrameCount;
   if (tempFrameCount % kTargetRayEvery != 0) return true;
-  // TODO(world/scene): BigWorldInputManager::Instance()->RayWorldGameActor(camera, tap, false,
-  // none) gives an LArm as troop, else an LCastle as castle
+  velk::Camera* camera = CurrentCamera();
+  BigWorldInputManager* input = BigWorldInputManager::TryInstance();
+  if (!camera || !input) return false;
+  LActor* hit = input->RayWorldGameActor(camera, FingerPosition(), false, nullptr);
+  if (velk::Cast<LArm>(hit)) {
+    troop = hit;
+  } else {
+    castle = velk::Cast<LCastle>(hit);
+  }
   return troop || castle;
 }
 

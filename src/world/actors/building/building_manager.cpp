@@ -12,6 +12,7 @@
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/actors/building/l_city_building.h"
 #include "world/actors/building/r_city_building.h"
+#include "world/actors/building/script_values.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/scene/camera/camera_manager.h"
 
@@ -36,8 +37,7 @@ std::optional<ModelConfInfo> FetchModelConf(int32_t modelId) {
 }
 
 float CallGlobalFloat(const std::string& name, const velk::LuaValueList& args) {
-  LuaManager* lua = LuaManager::TryInstance();
-  return lua ? lua->CallLuaFloatFunc(name, args) : 0.0f;
+  return script_values::Float(name, args, 0.0f);
 }
 
 }  // namespace

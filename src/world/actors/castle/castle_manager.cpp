@@ -16,6 +16,7 @@
 #include "shell/settings/game_settings.h"
 #include "world/actors/building/building_manager.h"
 #include "world/actors/building/city_building_builder.h"
+#include "world/actors/building/script_values.h"
 #include "world/actors/castle/l_castle.h"
 #include "world/actors/castle/r_castle.h"
 #include "world/map/config/map_config_manager.h"
@@ -55,7 +56,7 @@ CastleManager::CastleManager() {
   LuaManager* lua = LuaManager::TryInstance();
   if (!lua || !lua->LuaEnvExist()) return;
   replaceModelLodLv =
-      lua->CallLuaFloatFunc("GetIntGlobalOption", {velk::LuaValue("lod_city_switch")});
+      script_values::Float("GetIntGlobalOption", {velk::LuaValue("lod_city_switch")}, 0.0f);
   auto table = lua->GetLuaGlobalTable<velk::LuaTable>("GlobalConfig");
   if (!table) return;
   velk::LuaValue function = table.Get("GetCastleViewHalfSize");

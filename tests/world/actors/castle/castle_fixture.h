@@ -22,6 +22,7 @@
 #include "script/lua_event_manager.h"
 #include "world/actors/building/building_manager.h"
 #include "world/actors/castle/castle_manager.h"
+#include "world/scene/input/big_world_input_manager.h"
 
 namespace castle_test {
 
@@ -30,17 +31,31 @@ namespace castle_test {
 inline constexpr const char* kMain = R"(
 events = {}
 arenaRows = {}
-GlobalConfig = { GetCastleViewHalfSize = function(t) return 10 end }
+GlobalConfig = {
+  GetCastleViewHalfSize = function(t) return 10 end,
+  GetHideFov = function(mapId) return 5 end,
+}
 function GetPlaceCastleArenaConfig() return arenaRows end
 function CheckIsVaildArean(p, size) return true end
 function GetCityLocationCollision(t, id) return nil end
+function GetIntGlobalOption(name) return 3 end
 models = {}
 function GetModelCSharpInfo(id) return models[id] end
 return {
   HandleEvent = function(id, ...)
     local text = tostring(id)
-    for _, v in ipairs({...}) do text = text .. " " .. tostring(v) end
+    for _, v in ipairs({...}) do
+      if type(v) == "table" then
+        for i = 1, (v.n or #v) do text = text .. " " .. tostring(v[i]) end
+      else
+        text = text .. " " .. tostring(v)
+      end
+    end
     events[#events + 1] = text
+  end,
+  GetLuaValue = function(name, args)
+    local f = load("return " .. name)()
+    if f then return f(table.unpack(args or {}, 1, args and args.n or 0)) end
   end,
 }
 )";
@@ -63,6 +78,7 @@ class CastleWorld : public ::testing::Test {
     if (auto* castles = CastleManager::TryInstance()) castles->End();
     if (auto* buildings = BuildingManager::TryInstance()) buildings->End();
     if (auto* resources = ResManager::TryInstance()) resources->End();
+    if (auto* input = BigWorldInputManager::TryInstance()) input->End();
     Velk::Res::AssetSystem::ResetForTests();
     GameUtility::SetWorldMapMetrics(nullptr);
     if (auto* stock = SceneObjectManager::TryInstance()) stock->OnDestroy();

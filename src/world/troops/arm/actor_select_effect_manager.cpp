@@ -5,6 +5,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "world/actors/castle/castle_manager.h"
+#include "world/actors/castle/r_castle.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/r_arm.h"
 
@@ -91,8 +93,15 @@ void ActorSelectEffectManager::Show(SelectType type, int64_t uid, velk::Transfor
 
 void ActorSelectEffectManager::ShowTimeBackEffect(int64_t uid, SelectType type,
                                                   const std::string& path, float scale) {
-  // TODO(world/actors): when CastleManager::GetRCastle(uid) finds a castle: Show(type, -1,
-  // GetRoot(), path, scale), then the kind's effect SetPos(the castle's position), and return
+  if (auto* castles = CastleManager::TryInstance()) {
+    if (RCastle* castle = castles->GetRCastle(uid)) {
+      Show(type, -1, GetRoot(), path, scale);
+      if (auto found = selectEffectDict.find(type);
+          found != selectEffectDict.end() && found->second)
+        found->second->SetPos(castle->transAgent().GetPosition());
+      return;
+    }
+  }
   RArm* arm = ArmManager::Instance()->GetRArmy(uid);
   if (!arm) return;
   Show(type, -1, arm->GetTarget(), path, scale);

@@ -11,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
+#include "world/actors/building/building_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/troops/arm/actor_select_effect_manager.h"
@@ -626,8 +627,8 @@ void ArmManager::CaculateCurrType() {
 }
 
 float ArmManager::CalReplaceScale(float curFovVal) const {
-  // TODO(world/actors): the threshold is BuildingManager::Instance()->replaceModelLOD
-  const float replaceModelLod = 0.0f;
+  const auto* buildings = BuildingManager::TryInstance();
+  const float replaceModelLod = buildings ? buildings->replaceModelLOD : 0.0f;
   const float t = (curFovVal - replaceModelLod) / kReplaceSpan;
   if (t < 0.0f) return kReplaceFrom;
   return kReplaceFrom + kReplaceGrowth * std::min(t, 1.0f);

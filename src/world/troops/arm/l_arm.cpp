@@ -9,6 +9,12 @@
 #include "engine/base/convert.h"
 #include "engine/base/log.h"
 #include "script/lua_event_manager.h"
+#include "script/lua_manager.h"
+#include "world/actors/building/l_city_building.h"
+#include "world/actors/castle/castle_manager.h"
+#include "world/actors/castle/l_castle.h"
+#include "world/scene/camera/camera_manager.h"
+#include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/input/event_cast_handler.h"
 #include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_config_manager.h"
@@ -29,6 +35,7 @@ constexpr float kFarFromPressPixels = 50.0f;
 
 constexpr int32_t kEventReleaseOnTerrain = 9005;
 constexpr int32_t kEventReleaseOnArm = 9007;
+constexpr int32_t kEventReleaseOnCastle = 9008;
 constexpr int32_t kEventDragReport = 9012;
 constexpr int32_t kEventPressEnd = 9013;
 constexpr int32_t kEventSecondFinger = 9019;
@@ -372,8 +379,10 @@ bool LArm::CheckSelectTarget(LActor*& target) {
   target = nullptr;
   ++tempFrameCount;
   if (tempFrameCount % kTargetRayEvery != 0) return true;
-  // TODO(world/scene): target = the first actor of BigWorldInputManager::RayWorldGameActor(tap
-  // position, false) when it is an LArm or an LCastle
+  auto* input = BigWorldInputManager::Instance();
+  LActor* hit = input->RayWorldGameActor(CameraManager::Instance()->GetCurCamera(),
+                                         UInput::Instance()->TapPosition(), false, nullptr);
+  if (velk::Cast<LArm>(hit) || velk::Cast<LCastle>(hit)) target = hit;
   return target != nullptr;
 }
 
@@ -388,8 +397,9 @@ bool LArm::OnTouchDrag(float deltaTime) {
     _lasetSelectMonsterTarget.Reset();
     return true;
   }
-  // TODO(world/scene): with one finger on the drag edge (input->CheckDragScreenEdge()) and the
-  // new-player guide finished: BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime)
+  // TODO(home): and only once GuideManager reports the new-player guide finished
+  if (touches == 1 && input->CheckDragScreenEdge())
+    BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime);
   const velk::Vector2 tap = input->TapPosition();
   const bool moving = (tap - lastTapDownPos).SqrMagnitude() >= kMovedSqrPixels;
   // TODO(home): the long drag counts only once GuideManager reports the guide finished
@@ -411,10 +421,11 @@ bool LArm::OnTouchDrag(float deltaTime) {
           SendEvent(kEventDragTarget, 0);
         }
       }
-    } else if (reported && reported != _lastSelectCastleTarget.Get()) {
+    } else if (LCastle* castle = velk::Cast<LCastle>(reported);
+               castle && castle != _lastSelectCastleTarget.Get()) {
       ClearLastClick();
-      _lastSelectCastleTarget = reported;
-      // TODO(world/actors): the castle gets its message 3 (true, ArmId)
+      _lastSelectCastleTarget = castle;
+      castle->SendMessage(int(GameDefine::MapMsg::SELECT_CASTLE), {true, ArmId});
     }
   } else {
     ClearLastClick();
@@ -428,12 +439,13 @@ bool LArm::OnTouchDrag(float deltaTime) {
 void LArm::DragReport() {
   velk::Vector2 target;
   bool hasTarget = false;
-  if (LActor* castle = _lastSelectCastleTarget.Get()) {
-    // TODO(home): skipped while GuideManager plays the new-player guide animation
+  if (LCastle* castle = _lastSelectCastleTarget.Get()) {
+    // TODO(home): the castle is skipped while GuideManager plays the new-player guide animation
     const velk::Vector3 position = castle->GetCurPosition();
     target = {position.x, position.z};
     hasTarget = true;
-    // TODO(world/actors): event 9012 (ArmId, x, z, the LCastle's castle id)
+    SendEvent(kEventDragReport, ArmId, ScriptCoordinate(target.x), ScriptCoordinate(target.y),
+              castle->GetCastleId());
   } else if (LArm* arm = _lasetSelectMonsterTarget.Get()) {
     const velk::Vector3 position = arm->GetCurPosition();
     target = {position.x, position.z};
@@ -441,8 +453,10 @@ void LArm::DragReport() {
     SendEvent(kEventDragReport, ArmId, ScriptCoordinate(target.x), ScriptCoordinate(target.y),
               arm->ArmId);
   } else {
-    // TODO(core): target = GameUtility::ConvertScreenToTerrianPos(UInput's tap position,
-    // "TerrianLayer"), taken as (x, z)
+    velk::Vector3 ground;
+    if (BigWorldInputManager::Instance()->RayToTerrian(CameraManager::Instance()->GetCurCamera(),
+                                                       UInput::Instance()->TapPosition(), ground))
+      target = {ground.x, ground.z};
     SendEvent(kEventDragReport, ArmId, ScriptCoordinate(target.x), ScriptCoordinate(target.y));
   }
   midVector2 = target;
@@ -467,9 +481,15 @@ void LArm::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3 cl
       SendEvent(kEventReleaseOnArm, ArmId, arm->ArmId);
     }
   } else if (rayActor && manager->GetIsCanDrag(ArmId, true)) {
-    // TODO(world/actors): an LCastle, or the castle of an LCityBuilding through
-    // CastleManager::GetLCastle(cityUid); a castle being moved (bTransfer) calls the script
-    // "showHintTip" with "bantotransfercastle", any other sends event 9008 (ArmId, castle id)
+    LCastle* castle = velk::Cast<LCastle>(rayActor);
+    if (auto* building = velk::Cast<LCityBuilding>(rayActor))
+      castle = CastleManager::Instance()->GetLCastle(building->cityUid);
+    if (castle && castle->bTransfer) {
+      LuaManager::Instance()->CallLuaFunc(
+          "showHintTip", velk::LuaValueList{velk::LuaValue("bantotransfercastle")});
+    } else if (castle) {
+      SendEvent(kEventReleaseOnCastle, ArmId, castle->GetCastleId());
+    }
   }
   if (IsMyself) SendEvent(kEventPressEnd, ArmId);
   ClearLastClick();
@@ -477,9 +497,8 @@ void LArm::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3 cl
 }
 
 void LArm::ClearLastClick() {
-  if (LActor* castle = _lastSelectCastleTarget.Get(); castle && castle->GetIsEnable()) {
-    // TODO(world/actors): the castle gets its message 3 (false, ArmId)
-  }
+  if (LCastle* castle = _lastSelectCastleTarget.Get(); castle && castle->GetIsEnable())
+    castle->SendMessage(int(GameDefine::MapMsg::SELECT_CASTLE), {false, ArmId});
   if (LArm* arm = _lasetSelectMonsterTarget.Get(); arm && arm->GetIsEnable())
     arm->SendMessage(int(GameDefine::ArmMsg::SELECT_TARGET), {false});
   _lastSelectCastleTarget.Reset();

@@ -125,7 +125,7 @@ class VELK_REFLECT LArm : public LActor {
   int32_t lastSendLuaFrameCount = 0;
   int32_t tempFrameCount = 0;
   velk::Weak<LArm> _lasetSelectMonsterTarget;
-  velk::Weak<LActor> _lastSelectCastleTarget;
+  velk::Weak<LCastle> _lastSelectCastleTarget;
   bool bSoldierDataChange = false;
   velk::Vector3 __offset;
   int32_t tickCount = 0;

@@ -6,6 +6,7 @@
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
 #include "world/actors/castle/castle_manager.h"
+#include "world/actors/castle/l_castle.h"
 #include "world/actors/castle/r_castle.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/r_arm.h"

@@ -13,6 +13,7 @@
 #include "script/lua_manager.h"
 #include "world/actors/building/building_manager.h"
 #include "world/scene/camera/camera_manager.h"
+#include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/troops/arm/actor_select_effect_manager.h"
 #include "world/troops/arm/arm_config_manager.h"
@@ -636,7 +637,7 @@ float ArmManager::CalReplaceScale(float curFovVal) const {
 
 void ArmManager::OnCameraLodChange(IMessage* message) {
   isNeedChangeView = true;
-  // TODO(world/scene): curCameraFov = the message's CurFovVal (the camera's lod change message)
+  if (auto* lod = dynamic_cast<LodChangeMessage*>(message)) curCameraFov = lod->CurFovVal;
   lodScale = CalReplaceScale(curCameraFov);
 }
 

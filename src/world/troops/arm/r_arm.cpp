@@ -255,11 +255,12 @@ void RArm::GotoFightMove() {
   StealthToShow();
 }
 
-void RArm::SetVisible(bool isVisible) {
-  RActor::SetVisible(isVisible);
+void RArm::SetVisible(bool visible) {
+  // An arm is hidden by its layer: its object stays active, so that its collider keeps its place.
+  isVisible = visible;
   velk::Transform* root = target.Get();
   if (!root) return;
-  root->GetSceneObject()->SetLayer(isVisible ? _orginLayer : GameDefine::INT_INVISIBLE_LAYER());
+  root->GetSceneObject()->SetLayer(visible ? _orginLayer : GameDefine::INT_INVISIBLE_LAYER());
 }
 
 void RArm::OnReceiveMsg(int message, const ActorMsgParams& ps) {
@@ -324,12 +325,8 @@ void RArm::OnReceiveMsg(int message, const ActorMsgParams& ps) {
     }
     case ArmMsg::SELECT_SELF: {
       events->SendEventToLua(kEventSelectSelf, arm->ArmId, int64_t(arm->AType));
-      FormationGroupData* group = ArmConfigManager::Instance()->GetStandGroup(arm->formatGroupId);
-      if (group && !group->clickSound.empty()) {
-        const int pick = velk::Random::Range(0, int(group->clickSound.size()));
-        // TODO(battle): AudioManager::Instance()->PlayUISound(group->clickSound[pick])
-        (void)pick;
-      }
+      // TODO(battle): AudioManager::Instance()->PlayUISound(a random one of the clickSound list
+      // of the stand group ArmConfigManager::GetStandGroup(formatGroupId), when it has any)
       break;
     }
     case ArmMsg::Tap_SELF: {
@@ -567,9 +564,7 @@ Soldier* RArm::IsCanMakeEnmy(int32_t group) const {
   if (group < 0 || group >= int32_t(groupList.size()) || !groupList[size_t(group)]) return nullptr;
   const auto& soldiers = groupList[size_t(group)]->GetSoldier();
   if (soldiers.empty()) return nullptr;
-  const int pick = velk::Random::Range(0, int(soldiers.size()));
-  // TODO(world/troops/soldier): return soldiers[pick].Get()
-  (void)pick;
+  // TODO(world/troops/soldier): return soldiers[velk::Random::Range(0, count)].Get()
   return nullptr;
 }
 

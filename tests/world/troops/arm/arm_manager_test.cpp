@@ -1,4 +1,6 @@
 #include "arm_fixture.h"
+#include "engine/base/log.h"
+#include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/troops/arm/r_arm_group.h"
@@ -143,6 +145,73 @@ TEST_F(ArmManagerTest, CastleFootprintTestsEveryArm) {
   far->collisionSize = 2.0f;
   EXPECT_FALSE(manager()->CheckIntersectWithCastle(velk::Vector3::Zero(), 2.0f));
   EXPECT_TRUE(manager()->CheckIntersectWithCastle({20.0f, 0.0f, 0.0f}, 2.0f));
+}
+
+}  // namespace
+
+namespace {
+
+class ArmFormationTest : public ArmFixture {};
+
+TEST_F(ArmFormationTest, GroupsMarchOnTheirAnchorsAlongThePath) {
+  LArm* arm = Spawn(1, true, ArmType::HUMEN, 2, {0.0f, 0.0f, 20.0f});
+  Frame(0.1f);
+  RArm* render = ArmManager::Instance()->GetRArmy(1);
+  ASSERT_EQ(render->GetArmGroup().size(), 2u);
+  serverMs = 1000.0;
+  ArmManager::Instance()->MoveArmy(1, {{0.0f, 0.0f}, {0.0f, 30.0f}}, 3.0f, 1000.0, 10000.0);
+  for (int i = 0; i < 20; ++i) {
+    Frame(0.1f);
+    const velk::Vector3 at = arm->GetCurPosition();
+    EXPECT_EQ(render->GetArmGroup()[0]->GetCurrPos(), at + velk::Vector3(-1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(render->GetArmGroup()[1]->GetCurrPos(), at + velk::Vector3(1.0f, 0.0f, 0.0f));
+  }
+  EXPECT_NEAR(arm->GetCurPosition().z, 6.0f, 0.05f);
+  EXPECT_EQ(render->GetDir(), velk::Vector3::Forward());
+  EXPECT_EQ(render->Get_curRState(), GameDefine::ArmRState::WALK);
+}
+
+}  // namespace
+
+namespace {
+
+class ArmPlacementTest : public ArmFixture {};
+
+TEST_F(ArmPlacementTest, CastlePlacementModeReachesArmsStartedLater) {
+  Spawn(1);
+  Frame(0.1f);
+  RArm* first = ArmManager::Instance()->GetRArmy(1);
+  ArmManager::Instance()->EnterArmyCollisionModel(true);
+  EXPECT_TRUE(first->ShowCollisionArenaRequested());
+  EXPECT_FALSE(first->BoxCollider()->IsEnabled());
+  Spawn(2);
+  Frame(0.1f);
+  EXPECT_TRUE(ArmManager::Instance()->GetRArmy(2)->ShowCollisionArenaRequested());
+  ArmManager::Instance()->EnterArmyCollisionModel(false);
+  EXPECT_TRUE(first->BoxCollider()->IsEnabled());
+  EXPECT_FALSE(ArmManager::Instance()->GetRArmy(2)->ShowCollisionArenaRequested());
+}
+
+TEST_F(ArmPlacementTest, DeathFormationOnce) {
+  auto config = velk::MakeRef<FormationNewConfig>();
+  auto death = velk::MakeRef<FormationGroupData>();
+  death->ID = 9;
+  death->formatType = 2;
+  death->formatRoleType = "fallen";
+  death->pointList = {{0.0f, 0.0f}, {0.0f, 1.0f}};
+  death->formatDataID = {100, 100};
+  config->_formationGroupData.push_back(death);
+  ArmConfigManager::Instance()->IndexFormationConfig(config.Get());
+
+  LArm* arm = Spawn(1);
+  Frame(0.1f);
+  ArmManager::Instance()->ChangeToDeathStatue(1, "fallen", {});
+  EXPECT_TRUE(arm->isDeath);
+  EXPECT_EQ(arm->formatGroupId, 9);
+  EXPECT_EQ(ArmManager::Instance()->GetRArmy(1)->GetArmGroup().size(), 2u);
+  velk::LogCapture log;
+  ArmManager::Instance()->ChangeToDeathStatue(1, "fallen", {});
+  EXPECT_TRUE(log.Contains("军团已经死亡 uid=1", velk::LogLevel::Warning));
 }
 
 }  // namespace

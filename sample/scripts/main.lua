@@ -4,6 +4,7 @@ require("Define/QualityConfig")
 local Messages = require("Game/Messages")
 local Values = require("Game/Values")
 local Start = require("Boot/Start")
+local Session = require("Game/Session")
 local Version = require("Define/Version")
 
 local Game = {
@@ -14,6 +15,7 @@ local Game = {
   fsmState = 0,
   versionText = Version.text,
   boot = Start,
+  session = Session,
 }
 
 -- The client reports the connection's state here (3 none, 4 connecting, 5 connected, 6 timed out).
@@ -65,7 +67,7 @@ function Game.ChangeFsmState(state)
 end
 
 function Game.HandleMsg(id, body)
-  if not Start.HandleMsg(id, body) then
+  if not (Start.HandleMsg(id, body) or Session.HandleMsg(id, body)) then
     Messages.Dispatch(id, body)
   end
 end
@@ -80,6 +82,7 @@ function Game.HandleEvent(id, ...)
     first = first[1]
   end
   Start.HandleEvent(id, first)
+  Session.HandleEvent(id, first)
 end
 
 -- The typed value getters: "GlobalConfig.GetSeasonNum" calls that function of GlobalConfig.

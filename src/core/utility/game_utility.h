@@ -201,6 +201,8 @@ class VELK_REFLECT GameUtility {
   /// Installed by the asset system; throws `StateError` in the queries below until then.
   VELK_NATIVE static void SetAssetSystemHooks(AssetSystemHooks hooks);
   VELK_NATIVE static void ClearAssetSystemHooks();
+  /// Installed by the application shell: destroys the boot object, which ends the module host.
+  VELK_NATIVE static void SetBootObjectTeardown(std::function<void()> destroy);
 
   // The restart to the login screen.
   /// Waits frame by frame until no asset loader is busy, then `DestroyAll`; with none busy the

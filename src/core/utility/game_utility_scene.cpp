@@ -34,6 +34,11 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 
 velk::Vector3 gScreenCenterToTerrainPos;
 std::optional<AssetSystemHooks> gAssets;
+std::function<void()> gDestroyBootObject;
+
+void DestroyBootObject() {
+  if (gDestroyBootObject) gDestroyBootObject();
+}
 
 const AssetSystemHooks& Assets() {
   if (!gAssets) throw velk::StateError("the asset system has not started");
@@ -280,6 +285,10 @@ bool GameUtility::IsLetterOrDigit(const std::string& str) {
 
 void GameUtility::SetAssetSystemHooks(AssetSystemHooks hooks) { gAssets = std::move(hooks); }
 
+void GameUtility::SetBootObjectTeardown(std::function<void()> destroy) {
+  gDestroyBootObject = std::move(destroy);
+}
+
 void GameUtility::ClearAssetSystemHooks() { gAssets.reset(); }
 
 void GameUtility::BackGameToLogin() { TaskManager::CreateTask(WaitAllAssetDone()); }
@@ -289,7 +298,7 @@ void GameUtility::DestroyAll() {
   Loom::Current();
   Loom::DestroyCurrent();
   // TODO(world/scene): BigWorldManager::TryInstance()->OnDestroy()
-  // TODO(shell): GameStarter::Instance()->GetSceneObject()->Destroy()
+  DestroyBootObject();
   Assets().destroyResManager();
   GameSceneManager::Instance()->ChangeMainScene("Start", true, nullptr);
 }
@@ -298,7 +307,7 @@ void GameUtility::FixGameToLogin() {
   TaskManager::DestroyHost();
   Loom::Current();
   Loom::DestroyCurrent();
-  // TODO(shell): GameStarter::Instance()->GetSceneObject()->Destroy()
+  DestroyBootObject();
   Assets().destroyResManager();
   Assets().setClearAbAndDirty();
   GameSceneManager::Instance()->ChangeMainScene("Start", true, nullptr);

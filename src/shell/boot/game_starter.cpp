@@ -12,6 +12,7 @@
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
 #include "core/time/timer_system.h"
+#include "core/utility/game_utility.h"
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/scene/scene_object.h"
@@ -45,6 +46,9 @@ constexpr int32_t kEventAppQuit = 9158;
 
 void GameStarter::Start() {
   _instance = velk::Weak<GameStarter>(this);
+  GameUtility::SetBootObjectTeardown([] {
+    if (GameStarter* starter = GameStarter::Instance()) starter->GetSceneObject()->Destroy();
+  });
   GetSceneObject()->KeepAcrossSceneLoads();
   Logger::InitLogger();
   CrashReportIns::instance().InitCrashReport();

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "assets/patch/patch_manifest.h"
+#include "client_config.h"
 #include "core/build_settings.h"
 #include "core/compression/compression.h"
 #include "core/crypto/crypt.h"
@@ -20,6 +21,7 @@
 #include "core/pack/file_packer.h"
 #include "engine/base/error.h"
 #include "engine/content/bundle_writer.h"
+#include "engine/io/file_io.h"
 #include "engine/lua/lua_runtime.h"
 #include "engine/lua/lua_value.h"
 #include "sdk/game_config.h"
@@ -213,6 +215,7 @@ std::vector<ContentElement> ContentBuild::Run() {
     for (int32_t season = 0; season < seasonCount; ++season)
       PublishSeason(season, elements);
     PublishPackaged(elements, seasonCount);
+    PublishClientConfig();
   } catch (...) {
     fs::remove_all(_stageDir, error);
     throw;
@@ -479,6 +482,23 @@ void ContentBuild::PublishSeason(int32_t season, const std::vector<ContentElemen
   } catch (const velk::Error& writeError) {
     throw ContentError(remote.string() + ": " + writeError.what());
   }
+}
+
+void ContentBuild::PublishClientConfig() {
+  const fs::path source = fs::path(_options.sourceDir) / "clientConfig.lua";
+  std::error_code error;
+  if (!fs::is_regular_file(source, error)) return;
+  const std::string seed = _options.configSigningSeedHex.empty()
+                               ? std::string(DefaultClientConfigSeedHex())
+                               : _options.configSigningSeedHex;
+  const fs::path target = fs::path(_options.outDir) / "server" / "clientCfg.txt";
+  MakeFolder(target.parent_path());
+  try {
+    velk::WriteFileReplacing(target.string(), SignClientConfig(ReadSource(source), seed));
+  } catch (const velk::Error& writeError) {
+    throw ContentError(target.string() + ": " + writeError.what());
+  }
+  Say("signed client configuration clientCfg.txt");
 }
 
 void ContentBuild::PublishPackaged(const std::vector<ContentElement>& elements,

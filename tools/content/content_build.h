@@ -70,6 +70,9 @@ struct ContentBuildOptions {
   bool serverOnly = false;
   /// The .proto compiler, looked up on PATH unless it names a path.
   std::string protoc = "protoc";
+  /// Hex digits of the seed that signs the client configuration; empty: the build's development
+  /// seed.
+  std::string configSigningSeedHex;
   /// Hears one line per step.
   std::function<void(std::string_view)> progress;
 };
@@ -108,6 +111,8 @@ class ContentBuild {
   void CheckDependencies(const std::vector<ContentElement>& elements) const;
   void PublishSeason(int32_t season, const std::vector<ContentElement>& elements);
   void PublishPackaged(const std::vector<ContentElement>& elements, int32_t seasonCount);
+  /// The game's "clientConfig.lua", signed, as the content server's "clientCfg.txt".
+  void PublishClientConfig();
   void Say(std::string_view line) const;
 
   ContentBuildOptions _options;

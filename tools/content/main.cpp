@@ -1,9 +1,13 @@
-// velk-content SOURCE OUT VERSION [--protoc PROGRAM] [--app-version MAJOR.MINOR] [--server-only]:
+// velk-content SOURCE OUT VERSION [--protoc PROGRAM] [--app-version MAJOR.MINOR] [--server-only]
+//              [--config-seed-file FILE]:
 // builds one version of the content (see content_build.h). --server-only publishes it on the
-// content server and leaves the packaged folder at the version it holds.
+// content server and leaves the packaged folder at the version it holds. --config-seed-file names
+// a file holding the 64 hex digits of the seed that signs the client configuration; without it
+// the build's development seed signs.
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -14,7 +18,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: velk-content SOURCE_DIR OUT_DIR VERSION [--protoc PROGRAM] "
-               "[--app-version MAJOR.MINOR] [--server-only]\n");
+               "[--app-version MAJOR.MINOR] [--server-only] [--config-seed-file FILE]\n");
   return 2;
 }
 
@@ -38,6 +42,12 @@ int main(int argc, char** argv) {
       options.protoc = argv[++i];
     } else if (flag == "--app-version" && hasValue) {
       options.appVersion = argv[++i];
+    } else if (flag == "--config-seed-file" && hasValue) {
+      std::ifstream in(argv[++i]);
+      if (!(in >> options.configSigningSeedHex)) {
+        std::fprintf(stderr, "velk-content: error: %s holds no seed\n", argv[i]);
+        return 1;
+      }
     } else {
       return Usage();
     }

@@ -21,6 +21,12 @@ set(VELK_BUNDLE_OFFSET "32" CACHE STRING
 set(VELK_KEY_REPLY_MASK_HEX "6d61736b2d6f662d7468652d6b65792d7265706c792d6465762d6f6e6c792121"
     CACHE STRING "Mask of the game server's key reply, 64 hex digits (DEVELOPMENT VALUE by default)")
 
+# The seed of the key pair that signs the client configuration is no client setting: only
+# velk-content reads it (tools/content), and a release build of the content passes its own.
+set(VELK_CLIENT_CONFIG_SIGNING_SEED_HEX
+    "646576656c6f706d656e742d636c69656e742d636f6e6669672d736565642100" CACHE STRING
+    "Seed of the client configuration's signing key for velk-content, 64 hex digits (DEVELOPMENT VALUE by default)")
+
 set(VELK_CLIENT_CONFIG_PUBLIC_KEY_HEX
     "24d42efbe519af0a1abe037be498bf169ad2b8e4c331abd3e53fe63125f7b8b6" CACHE STRING
     "Public key of the client configuration signature, 64 hex digits (DEVELOPMENT VALUE by default)")

@@ -6,11 +6,13 @@
 #include "core/crypto/crypt.h"
 #include "core/framework/game.h"
 #include "core/logging/logger.h"
+#include "core/utility/task_manager.h"
 #include "engine/io/file_io.h"
 #include "engine/io/stores.h"
 #include "net/net_manager.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
+#include "sdk/sdk_manager.h"
 #include "shell/boot/game_starter.h"
 #include "shell/fsm/states/client_config_signature.h"
 #include "shell/quality/dynamic_resolution.h"
@@ -92,8 +94,14 @@ void FsmLogin::LoadClientParam() {
       std::filesystem::remove(path, ignored);
     }
   }
-  // TODO(sdk): SDKManager::SendRequest(12, SDKManager::GetCdnUrl() + "/clientCfg.txt", "", true,
-  // nullptr, answer) as a task; the answer goes to OnClientParamAnswer
+  SDKManager* sdk = SDKManager::Instance();
+  velk::Weak<FsmLogin> self(this);
+  TaskManager::CreateTask(sdk->SendRequest(kClientParamRequest, sdk->GetCdnUrl() + "/clientCfg.txt",
+                                           "", true, velk::LuaValue(),
+                                           [self](const std::string& text, bool succeeded) {
+                                             if (FsmLogin* login = self.Get())
+                                               login->OnClientParamAnswer(succeeded, text);
+                                           }));
 }
 
 void FsmLogin::OnClientParamAnswer(bool succeeded, const std::string& text) {

@@ -16,6 +16,8 @@ class FsmLogin : public FsmState {
   static constexpr const char* kCachePath = "/files/ex_cache.dat.g";
   static constexpr int32_t kCheckEvery = 5;
   static constexpr int32_t kMaxFailures = 2;
+  /// The request code of the client configuration's download (event 9156 names it).
+  static constexpr int32_t kClientParamRequest = 12;
 
   FsmLogin() : FsmState(EFsmStateType::Login) {}
 

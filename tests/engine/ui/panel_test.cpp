@@ -253,6 +253,18 @@ TEST_F(Panel, EveryControlAndEveryScriptDraws) {
   EXPECT_LT(scrollbar->GetValue(), scrolledBefore);
   Tap({490.0f, 185.0f});  // open again, to be seen in the picture
   ASSERT_TRUE(dropdown->IsExpanded());
+  // A password field, focused: its mask characters and its caret show.
+  RectTransform* secretRect =
+      Box("secret", _root, {200.0f, 32.0f}, {490.0f, 40.0f}, Color(0.95f, 0.95f, 0.95f, 1.0f));
+  auto* secret = secretRect->GetSceneObject()->AddComponent<InputField>();
+  TextLabel* secretText = Text("secret text", secretRect, {190.0f, 28.0f}, {490.0f, 40.0f}, "");
+  secretText->SetColor({0.1f, 0.1f, 0.1f, 1.0f});
+  secret->SetTextComponent(secretText);
+  secret->SetContentType(InputField::ContentType::Password);
+  secret->SetCaretBlinkRate(0.0f);
+  secret->ActivateInputField();
+  secret->AppendText("hunter2");
+  EXPECT_EQ(secretText->GetText(), "*******");
   Frame(5);  // the toggle's check fades in
 
   RgbaImage image = Draw();
@@ -278,6 +290,13 @@ TEST_F(Panel, EveryControlAndEveryScriptDraws) {
   EXPECT_EQ(dropdown->ShownItems().size(), 3u);
   EXPECT_GT(White(image, 400, 60, 590, 168), 30);
   // Text of every label and font shares one batch per kind and depth: few draws in all.
+  // The caret stands dark right after the last mask character.
+  const auto caretCorners = secretText->GetRectTransform()->WorldCorners();
+  const float caretX = caretCorners[0].x + secretText->LayoutResult().carets.back().x;
+  int dark = 0;
+  for (int y = 30; y < 50; ++y)
+    dark += image.Channel(int(caretX), y, 0) < 80 ? 1 : 0;
+  EXPECT_GT(dark, 8);
   EXPECT_EQ(_draws, _canvas->BatchCount());
   EXPECT_LE(_draws, 12);
 }

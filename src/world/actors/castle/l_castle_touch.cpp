@@ -155,7 +155,7 @@ bool LCastle::OnTouchDrag(float deltaTime) {
       _lastSelectCastleTarget = castle;
       castle->SendMessage(int(Msg::SELECT_CASTLE), {true, GetCastleId()});
     }
-  } else if (tempFrameCount % kTargetRayEvery == 0) {
+  } else {
     ClearLastSelect();
   }
   if (LCastle* target = _lastSelectCastleTarget.Get()) {
@@ -167,7 +167,7 @@ bool LCastle::OnTouchDrag(float deltaTime) {
     midVector2 = {p.x, p.z};
     SendEvent(9012, GetCastleId(), ScriptUnits(p.x), ScriptUnits(p.z), TroopId(arm));
   } else {
-    const velk::Vector2 server = GameUtility::ConverWorldToServerPos(lastDragingPos);
+    const velk::Vector2 server = GameUtility::ConverWorldToServerPos(TerrainUnderFinger());
     SendEvent(9012, GetCastleId(), ScriptUnits(server.x), ScriptUnits(server.y));
   }
   const bool far = (finger - lastTapDownPos).Magnitude() > kDragFlagPixels;

@@ -95,6 +95,8 @@ void FsmLogin::LoadClientParam() {
     }
   }
   SDKManager* sdk = SDKManager::Instance();
+  // Without a loaded game configuration there is no content server to ask.
+  if (!sdk->Config() || sdk->Config()->CDNUrl.empty()) return;
   velk::Weak<FsmLogin> self(this);
   TaskManager::CreateTask(sdk->SendRequest(kClientParamRequest, sdk->GetCdnUrl() + "/clientCfg.txt",
                                            "", true, velk::LuaValue(),

@@ -28,17 +28,17 @@ class VELK_REFLECT GameSceneManager : public ManagerBase<GameSceneManager> {
   using SceneFactory = std::function<velk::Ref<IGameScene>(const std::string& location)>;
 
   /// Told the name of every scene loaded through `LoadScene` or `LoadAdditiveScene`.
-  VELK_NATIVE inline static SceneLoadedCallback OnSceneLoadedCallBack;
+  inline static SceneLoadedCallback OnSceneLoadedCallBack;
 
   /// The main scene at `scenePath`, active on load; reports its file name with extension.
   void LoadScene(const std::string& scenePath);
-  VELK_NATIVE void ChangeMainScene(const std::string& location, bool activeOnLoad,
-                                   IGameScene::Callback callback);
+  void ChangeMainScene(const std::string& location, bool activeOnLoad,
+                       IGameScene::Callback callback);
   /// An additive scene; reports its name without extension, then calls `finishCb`. False when the
   /// scene is known already (`finishCb` is called at once).
   bool LoadAdditiveScene(const std::string& scenePath, bool active, IGameScene::Callback finishCb);
-  VELK_NATIVE bool LoadAdditionScene(const std::string& location, bool activeOnLoad,
-                                     IGameScene::Callback callback);
+  bool LoadAdditionScene(const std::string& location, bool activeOnLoad,
+                         IGameScene::Callback callback);
   /// Lets a held additive scene activate over the next frames, then optionally makes it active.
   void ActiveLoadedScene(const std::string& scenePath, bool bActiveScene,
                          IGameScene::Callback activeFinsh);

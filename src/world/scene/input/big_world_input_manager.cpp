@@ -15,6 +15,7 @@
 #include "script/lua_manager.h"
 #include "shell/settings/game_settings.h"
 #include "world/actors/base/l_actor.h"
+#include "world/actors/mark/mark_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/scene/camera/camera_manager.h"
@@ -368,8 +369,10 @@ LActor* BigWorldInputManager::CheckRayInMarkActor(velk::Camera* camera, velk::Ve
   velk::Vector3 point;
   const int marks = int(velk::Layers::MaskOf({GameDefine::MarkLayer}));
   if (!GameUtility::RayLineToScreen(camera, screenPos, hit, point, bigWorld, marks)) return nullptr;
-  // TODO(world/actors): MarkManager::Instance()->OnCast(hit, mark) gives the mark's logic actor
-  return nullptr;
+  const MarkManager* marksManager = MarkManager::TryInstance();
+  LActor* mark = nullptr;
+  if (marksManager) marksManager->OnCast(hit, mark);
+  return mark;
 }
 
 bool BigWorldInputManager::RayToTerrian(velk::Camera* camera, velk::Vector2 screenPos,

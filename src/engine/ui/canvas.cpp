@@ -150,17 +150,26 @@ void RectMask2D::ClipBelow(Transform& at, const Rect& clip) {
   const int children = at.ChildCount();
   for (int i = 0; i < children; ++i) {
     Transform* child = at.GetChild(i);
-    // A nearer mask below this one clips its own graphics.
-    const SceneObject* below = child->GetSceneObject();
-    auto* nested = below ? below->GetComponent<RectMask2D>() : nullptr;
-    if (nested && nested != this && nested->IsActive()) continue;
+    // A nearer mask below this one clips its own graphics (there is none when this is the only
+    // mask).
+    if (_enabledCount > 1) {
+      const SceneObject* below = child->GetSceneObject();
+      auto* nested = below ? below->GetComponent<RectMask2D>() : nullptr;
+      if (nested && nested != this && nested->IsActive()) continue;
+    }
     ClipBelow(*child, clip);
   }
 }
 
 void RectMask2D::LateUpdate() { PerformClipping(); }
 
+void RectMask2D::OnEnable() {
+  ++_enabledCount;
+  UIBehaviour::OnEnable();
+}
+
 void RectMask2D::OnDisable() {
+  --_enabledCount;
   if (const SceneObject* object = GetSceneObject()) {
     for (MaskableGraphic* graphic : object->GetComponentsInChildren<MaskableGraphic>()) {
       graphic->SetClipRect({}, false);

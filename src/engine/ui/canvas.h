@@ -135,13 +135,17 @@ class VELK_REFLECT RectMask2D : public UIBehaviour {
  public:
   /// Applies the clip to the graphics below; the canvas update runs it every frame.
   void PerformClipping();
+  /// Masks enabled on active objects, process-wide.
+  static int EnabledCount() { return _enabledCount; }
 
  protected:
+  void OnEnable() override;
   void OnDisable() override;
   void LateUpdate() override;
 
  private:
   void ClipBelow(Transform& at, const Rect& clip);
+  static inline int _enabledCount = 0;
 };
 
 }  // namespace velk

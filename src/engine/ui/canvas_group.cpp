@@ -33,11 +33,13 @@ void CanvasGroup::SetIgnoreParentGroups(bool ignore) {
 }
 
 void CanvasGroup::OnEnable() {
+  ++_enabledCount;
   UIBehaviour::OnEnable();
   NotifyBelow();
 }
 
 void CanvasGroup::OnDisable() {
+  --_enabledCount;
   NotifyBelow();
   UIBehaviour::OnDisable();
 }

@@ -29,6 +29,8 @@ class VELK_REFLECT CanvasGroup : public UIBehaviour {
     bool blocksRaycasts = true;
   };
   VELK_NATIVE static Effect EffectAt(const Transform* at);
+  /// Groups enabled on active objects, process-wide: with none, walks need not look for them.
+  static int EnabledCount() { return _enabledCount; }
 
  protected:
   void OnEnable() override;
@@ -42,6 +44,7 @@ class VELK_REFLECT CanvasGroup : public UIBehaviour {
   VELK_FIELD bool _interactable = true;
   VELK_FIELD bool _blocksRaycasts = true;
   VELK_FIELD bool _ignoreParentGroups = false;
+  static inline int _enabledCount = 0;
 };
 
 }  // namespace velk

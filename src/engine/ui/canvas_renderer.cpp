@@ -105,8 +105,10 @@ struct CanvasBatches {
 void CanvasBatches::Gather(Transform& at, float alpha) {
   SceneObject* object = at.GetSceneObject();
   if (!object || !object->IsActiveInHierarchy()) return;
-  if (auto* group = object->GetComponent<CanvasGroup>(); group && group->IsActiveAndEnabled()) {
-    alpha = group->GetIgnoreParentGroups() ? group->GetAlpha() : alpha * group->GetAlpha();
+  if (CanvasGroup::EnabledCount() > 0) {
+    if (auto* group = object->GetComponent<CanvasGroup>(); group && group->IsActiveAndEnabled()) {
+      alpha = group->GetIgnoreParentGroups() ? group->GetAlpha() : alpha * group->GetAlpha();
+    }
   }
   if (auto* graphic = object->GetComponent<Graphic>(); graphic && graphic->IsActive()) {
     GraphicRecord record;

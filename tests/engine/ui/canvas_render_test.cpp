@@ -10,6 +10,7 @@
 #include "engine/gfx/rgba_image.h"
 #include "engine/text/font.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
 #include "ui_fixture.h"
@@ -138,6 +139,21 @@ TEST_F(CanvasDrawing, GraphicsSharingMaterialAndTextureMergeIntoFewDraws) {
   cover->SetAnchoredPosition({0.0f, 0.0f});
   Draw();
   EXPECT_EQ(_canvas->BatchRebuildCount(), rebuilds + 1);
+}
+
+TEST_F(CanvasDrawing, CanvasGroupsFadeWhatTheyHold) {
+  RectTransform* group = MakeRect("group", _root, {60.0f, 60.0f}, {});
+  auto* fade = group->GetSceneObject()->AddComponent<CanvasGroup>();
+  MakeRect("image", group, {40.0f, 40.0f}, {})->GetSceneObject()->AddComponent<Image>();
+  const struct {
+    float alpha;
+    int red;
+  } cases[] = {{0.5f, 128}, {1.0f, 255}, {0.0f, 0}};
+  for (const auto& c : cases) {
+    fade->SetAlpha(c.alpha);
+    RgbaImage image = Draw();
+    EXPECT_NEAR(image.Channel(kWidth / 2, kHeight / 2, 0), c.red, 2) << c.alpha;
+  }
 }
 
 TEST_F(CanvasDrawing, CameraCanvasesDrawOnAPlaneBeforeTheirCamera) {

@@ -43,8 +43,23 @@ InputField::~InputField() = default;
 TextLabel* InputField::GetTextComponent() const { return _textComponent.Get(); }
 void InputField::SetTextComponent(TextLabel* label) {
   _textComponent = Weak<TextLabel>(label);
-  // The field shows what was typed: tags are characters here.
-  if (label) label->SetRichText(false);
+  _scroll = 0.0f;
+  if (label) {
+    // The field shows what was typed: tags are characters here.
+    label->SetRichText(false);
+    label->SetWordWrapping(_lineType != LineType::SingleLine);
+    _labelMargins = label->GetMargins();
+  }
+  UpdateLabel();
+}
+
+void InputField::SetLineType(LineType type) {
+  _lineType = type;
+  if (TextLabel* label = _textComponent.Get()) {
+    label->SetWordWrapping(type != LineType::SingleLine);
+    _scroll = 0.0f;
+    label->SetMargins(_labelMargins);
+  }
   UpdateLabel();
 }
 Graphic* InputField::GetPlaceholder() const { return _placeholder.Get(); }
@@ -293,6 +308,10 @@ void InputField::PlaceCaret() {
   }
   TextCaret place{label->GetMargins().x, 0};
   if (index < static_cast<int>(layout.carets.size())) place = layout.carets[size_t(index)];
+  if (_lineType == LineType::SingleLine) {
+    ScrollToCaret(*label, place.x);
+    if (index < static_cast<int>(layout.carets.size())) place = layout.carets[size_t(index)];
+  }
   float bottom = 0.0f;
   float top = label->GetFontSize();
   if (place.line < static_cast<int>(layout.lines.size())) {
@@ -307,6 +326,22 @@ void InputField::PlaceCaret() {
   rect->SetSizeDelta({_caretWidth, top - bottom});
   rect->SetAnchoredPosition({place.x, (top + bottom) * 0.5f});
   caret->SetEnabled(true);
+}
+
+void InputField::ScrollToCaret(TextLabel& label, float caretX) {
+  const RectTransform* rect = label.GetRectTransform();
+  if (!rect) return;
+  const float left = _labelMargins.x;
+  const float right = rect->GetRect().width - _labelMargins.z;
+  float scroll = _scroll;
+  if (caretX > right) scroll += caretX - right;
+  if (caretX < left) scroll -= left - caretX;
+  scroll = std::max(scroll, 0.0f);
+  if (scroll == _scroll) return;
+  _scroll = scroll;
+  // A negative left margin moves the line; the viewport's mask hides what leaves it.
+  label.SetMargins({_labelMargins.x - _scroll, _labelMargins.y, _labelMargins.z, _labelMargins.w});
+  label.ForceMeshUpdate();
 }
 
 void InputField::Update() {

@@ -11,6 +11,7 @@
 #include "engine/base/object.h"
 #include "engine/input/input.h"
 #include "engine/math/color.h"
+#include "engine/math/vector4.h"
 #include "engine/reflect/macros.h"
 #include "engine/ui/event_data.h"
 #include "engine/ui/selectable.h"
@@ -59,7 +60,8 @@ class VELK_REFLECT InputField : public Selectable,
   ContentType GetContentType() const { return _contentType; }
   void SetContentType(ContentType type);
   LineType GetLineType() const { return _lineType; }
-  void SetLineType(LineType type) { _lineType = type; }
+  /// A single line does not wrap: it scrolls sideways to keep the caret in view.
+  void SetLineType(LineType type);
   /// Characters (code points) at most; 0 is no limit.
   int GetCharacterLimit() const { return _characterLimit; }
   void SetCharacterLimit(int limit);
@@ -114,6 +116,8 @@ class VELK_REFLECT InputField : public Selectable,
   void Insert(char32_t c);
   void Changed();
   void PlaceCaret();
+  /// Moves a single line sideways so that the caret stays inside the label's rectangle.
+  void ScrollToCaret(TextLabel& label, float caretX);
   int CodePointCount() const;
 
   VELK_FIELD Weak<TextLabel> _textComponent;
@@ -136,6 +140,9 @@ class VELK_REFLECT InputField : public Selectable,
   bool _focused = false;
   float _blink = 0.0f;
   Weak<Image> _caretImage;
+  /// The label's own margins, and how far a single line is scrolled to the left.
+  Vector4 _labelMargins;
+  float _scroll = 0.0f;
   UIEvent<const std::string&> _onValueChanged;
   UIEvent<const std::string&> _onEndEdit;
   UIEvent<const std::string&> _onSubmit;

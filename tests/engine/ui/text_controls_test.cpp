@@ -268,6 +268,27 @@ TEST_F(InputFields, PasswordsShowMaskCharactersAndTheCaretFollowsThem) {
   EXPECT_GT(carets[6].x, carets[1].x);
 }
 
+TEST_F(InputFields, ALongSingleLineScrollsToKeepTheCaretInView) {
+  _field->ActivateInputField();
+  _field->AppendText("a line much longer than the field is wide, typed on and on");
+  EXPECT_FALSE(_label->GetWordWrapping());
+  auto caretX = [&] {
+    const auto& carets = _label->LayoutResult().carets;
+    return carets[size_t(_field->GetCaretPosition())].x;
+  };
+  const float width = _label->GetRectTransform()->GetRect().width;
+  EXPECT_GT(caretX(), width - 5.0f);
+  EXPECT_LE(caretX(), width + 0.01f);
+  EXPECT_LT(_label->GetMargins().x, 0.0f);
+  _field->ProcessKey(KeyCode::Home);
+  EXPECT_FLOAT_EQ(caretX(), 0.0f);
+  EXPECT_FLOAT_EQ(_label->GetMargins().x, 0.0f);
+  // A field of several lines wraps instead.
+  _field->SetLineType(InputField::LineType::MultiLineNewline);
+  EXPECT_TRUE(_label->GetWordWrapping());
+  _field->DeactivateInputField();
+}
+
 TEST_F(InputFields, TheFrameFeedsTypedTextAndKeys) {
   Input::Install();
   _field->ActivateInputField();

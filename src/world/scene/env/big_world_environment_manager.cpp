@@ -4,25 +4,39 @@
 #include "engine/gfx/light.h"
 #include "engine/math/mathf.h"
 #include "engine/scene/scene_object.h"
+#include "shell/quality/game_quality.h"
 #include "world/scene/env/cloud_manager.h"
 #include "world/scene/env/enviroment_time_manager.h"
+#include "world/scene/env/rain_manager.h"
+#include "world/scene/env/weather_manager.h"
+
+namespace {
+
+/// The weather plays at the high quality levels only.
+bool WeatherQuality() {
+  const GameQuality* quality = GameQuality::TryInstance();
+  const QualityLevel level = quality ? quality->GetCurQualityLv() : QualityLevel::Normal;
+  return level == QualityLevel::High || level == QualityLevel::Ultimate;
+}
+
+}  // namespace
 
 void BigWorldEnvironmentManager::Init() {
   CloudManager::Instance()->Init();
-  // TODO(world/scene): RainManager.Init()
+  RainManager::Instance()->Init();
   EnviromentTimeManager::Instance()->Init();
-  // TODO(world/scene): WeatherManager.Init() when GameQuality's level is above Normal
+  if (WeatherQuality()) WeatherManager::Instance()->Init();
 }
 
 void BigWorldEnvironmentManager::Tick(float deltaTime) {
   ModuleManager<BigWorldEnvironmentManager>::Tick(deltaTime);
   CloudManager::Instance()->Tick(deltaTime);
-  // TODO(world/scene): WeatherManager.Tick(deltaTime) when GameQuality's level is above Normal
+  if (WeatherQuality()) WeatherManager::Instance()->Tick(deltaTime);
   EnviromentTimeManager::Instance()->Tick(deltaTime);
 }
 
 void BigWorldEnvironmentManager::Destroy() {
-  // TODO(world/scene): RainManager.Destroy()
+  if (RainManager* rain = RainManager::TryInstance()) rain->Destroy();
   if (CloudManager* clouds = CloudManager::TryInstance()) clouds->Destroy();
   if (EnviromentTimeManager* time = EnviromentTimeManager::TryInstance()) time->Destroy();
 }

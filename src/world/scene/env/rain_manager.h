@@ -147,8 +147,7 @@ class VELK_REFLECT RainManager : public ManagerBase<RainManager> {
   VELK_NATIVE RainInNear* NearState() const { return nearState.get(); }
   VELK_NATIVE bool IsInit() const { return bInit; }
   VELK_NATIVE velk::SceneObject* ScreenEffect() const;
-
- protected:
+  /// Ends the rain: keyword off, screen effect and states gone; the next `Init` starts afresh.
   void Destroy() override;
 
  private:

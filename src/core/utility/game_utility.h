@@ -155,6 +155,8 @@ class VELK_REFLECT GameUtility {
   /// The size of a box around the renderer boxes of the object and its descendants, grown from
   /// their summed centres over the number of direct children.
   VELK_NATIVE static velk::Vector3 CalBounds(velk::SceneObject* go);
+  /// That box itself: its start point stays inside even where no renderer covers it.
+  VELK_NATIVE static velk::Bounds GetRenderersBounds(velk::SceneObject* go);
   /// The size of a box around the origin and every mesh vertex of the object and its descendants,
   /// in world space; zero for a missing object.
   VELK_NATIVE static velk::Vector3 GetPrefabSize(velk::SceneObject* go);

@@ -157,6 +157,11 @@ void GameUtility::ControlAddtiveSceneCamera(bool visible) {
 
 velk::Vector3 GameUtility::CalBounds(velk::SceneObject* go) {
   if (!go) throw velk::NullReferenceError("CalBounds: no object");
+  return GetRenderersBounds(go).Size();
+}
+
+velk::Bounds GameUtility::GetRenderersBounds(velk::SceneObject* go) {
+  if (!go) throw velk::NullReferenceError("GetRenderersBounds: no object");
   const std::vector<velk::Renderer*> renderers = go->GetComponentsInChildren<velk::Renderer>();
   std::vector<velk::Bounds> boxes;
   velk::Vector3 sum;
@@ -171,7 +176,7 @@ velk::Vector3 GameUtility::CalBounds(velk::SceneObject* go) {
     box.Encapsulate(each.Min());
     box.Encapsulate(each.Max());
   }
-  return box.Size();
+  return box;
 }
 
 velk::Vector3 GameUtility::GetPrefabSize(velk::SceneObject* go) {

@@ -8,19 +8,8 @@ using Pool = PointQuad::NodePool<MapBlockTree>;
 }  // namespace
 
 velk::Ref<MapPointTree> MapBlockTree::NewChild(const velk::Rect& bounds) {
-  return Pool::Get(bounds, this);
+  return Pool::GetQuadTree(bounds, this);
 }
-
-void MapBlockTreePool::Init() { Pool::Init(); }
-
-velk::Ref<MapBlockTree> MapBlockTreePool::GetQuadTree(const velk::Rect& bounds,
-                                                      MapBlockTree* parent) {
-  return Pool::Get(bounds, parent);
-}
-
-void MapBlockTreePool::PoolQuadTree(velk::Ref<MapBlockTree> tree) { Pool::Put(std::move(tree)); }
-
-int MapBlockTreePool::Count() { return static_cast<int>(Pool::Count()); }
 
 void MapBlockQuadTree::CreateTree(velk::Vector2 origin, velk::Vector2 size, int BodiesPerNode,
                                   int MaxSplits) {

@@ -23,14 +23,7 @@ class VELK_REFLECT MapBlockTree : public MapPointTree {
 };
 
 /// The spare nodes of every block tree: 1024 made on first use, 1025 kept at the most.
-class MapBlockTreePool {
- public:
-  static void Init();
-  static velk::Ref<MapBlockTree> GetQuadTree(const velk::Rect& bounds, MapBlockTree* parent);
-  static void PoolQuadTree(velk::Ref<MapBlockTree> tree);
-  /// Nodes waiting in the pool.
-  static int Count();
-};
+using MapBlockTreePool = PointQuad::NodePool<MapBlockTree>;
 
 /// The stored tree of one block; owned by the asset system as a data asset.
 class VELK_REFLECT MapBlockQuadTree : public velk::Object {

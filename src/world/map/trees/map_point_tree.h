@@ -13,15 +13,10 @@
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/reflect/macros.h"
+#include "world/map/trees/point_quad.h"
 
-namespace PointQuad {
-template <class Node>
-struct NodeOps;
-template <class Node>
-class NodePool;
-}  // namespace PointQuad
-
-/// One stored point; `QuadTreeIgnore` is a run-time mark the tree itself does not read.
+/// A body at a ground position; `QuadTreeIgnore` is a run-time mark that asks queries to leave
+/// it out.
 class VELK_REFLECT MapPointBody : public velk::Object {
  public:
   VELK_FIELD velk::Vector2 Position;

@@ -34,18 +34,8 @@ void MapTTree::ClearTreeData() {
 bool MapTTree::IsEmpty() const { return !ChildA() && !_hasBodyList; }
 
 velk::Ref<MapPointTree> MapTTree::NewChild(const velk::Rect& bounds) {
-  return Pool::Get(bounds, this);
+  return Pool::GetQuadTree(bounds, this);
 }
-
-void MapTTreePool::Init() { Pool::Init(); }
-
-velk::Ref<MapTTree> MapTTreePool::GetQuadTree(const velk::Rect& bounds, MapTTree* parent) {
-  return Pool::Get(bounds, parent);
-}
-
-void MapTTreePool::PoolQuadTree(velk::Ref<MapTTree> tree) { Pool::Put(std::move(tree)); }
-
-int MapTTreePool::Count() { return static_cast<int>(Pool::Count()); }
 
 MapTTree* MapTriggerQuadTree::CreateTree(velk::Vector2 origin, velk::Vector2 size,
                                          int BodiesPerNode, int MaxSplits) {

@@ -33,13 +33,7 @@ class VELK_REFLECT MapTTree : public MapPointTree {
 };
 
 /// The spare nodes of every trigger tree, apart from the block tree's.
-class MapTTreePool {
- public:
-  static void Init();
-  static velk::Ref<MapTTree> GetQuadTree(const velk::Rect& bounds, MapTTree* parent);
-  static void PoolQuadTree(velk::Ref<MapTTree> tree);
-  static int Count();
-};
+using MapTTreePool = PointQuad::NodePool<MapTTree>;
 
 /// The stored trigger tree of one block; owned by the asset system as a data asset.
 class VELK_REFLECT MapTriggerQuadTree : public velk::Object {

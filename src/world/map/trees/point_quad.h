@@ -1,7 +1,7 @@
 // The node rules that the map's quad trees share: the four quarters of a split node, the quarter
 // under a point, the overlap tests of circles and rectangles, insertion with its split rule, the
 // walk of a query down to the leaves, a process-wide pool of spare nodes per node kind, and the
-// linking of nodes stored as a flat list. Included by the trees' own sources only.
+// linking of nodes stored as a flat list.
 //
 // A node class befriends `PointQuad::NodeOps<Node>` and `PointQuad::NodePool<Node>` and has the
 // members they use: `_children` (four `Ref`s, all set or none), `_parent` (`Weak`),
@@ -208,7 +208,7 @@ class NodePool {
   }
 
   /// A node for the quarter `bounds` under `parent`, with the parent's limits, one level deeper.
-  static velk::Ref<Node> Get(const velk::Rect& bounds, Node* parent) {
+  static velk::Ref<Node> GetQuadTree(const velk::Rect& bounds, Node* parent) {
     if (!Made()) Init();
     auto& queue = Queue();
     if (queue.empty()) return velk::MakeRef<Node>(bounds, parent);
@@ -224,7 +224,7 @@ class NodePool {
   }
 
   /// Clears the node and keeps it while the queue holds at most 1024 (so it can reach 1025).
-  static void Put(velk::Ref<Node> node) {
+  static void PoolQuadTree(velk::Ref<Node> node) {
     if (!node) return;
     node->Clear();
     if (!Made()) Init();
@@ -232,7 +232,7 @@ class NodePool {
     if (queue.size() <= kMaxPoolCount) queue.push_back(std::move(node));
   }
 
-  static size_t Count() { return Made() ? Queue().size() : 0; }
+  static int Count() { return Made() ? static_cast<int>(Queue().size()) : 0; }
 
  private:
   // Never destroyed: nodes may still be released by other statics while the process ends.

@@ -7,17 +7,6 @@ using Ops = PointQuad::NodeOps<QuadTree>;
 using Pool = PointQuad::NodePool<QuadTree>;
 }  // namespace
 
-void QuadTree::QuadTreePool::Init() { Pool::Init(); }
-
-velk::Ref<QuadTree> QuadTree::QuadTreePool::GetQuadTree(const velk::Rect& bounds,
-                                                        QuadTree* parent) {
-  return Pool::Get(bounds, parent);
-}
-
-void QuadTree::QuadTreePool::PoolQuadTree(velk::Ref<QuadTree> tree) { Pool::Put(std::move(tree)); }
-
-size_t QuadTree::QuadTreePool::Count() { return Pool::Count(); }
-
 QuadTree::QuadTree(const velk::Rect& bounds, int maxBodiesPerNode, int maxLevel)
     : _bounds(bounds), _maxBodiesPerNode(maxBodiesPerNode), _maxLevel(maxLevel) {
   _bodies.reserve(size_t(std::max(maxBodiesPerNode, 0)));
@@ -39,7 +28,9 @@ QuadTree* QuadTree::GetQuadrant(velk::Vector2 point) const { return Ops::ChildUn
 
 void QuadTree::Split() { Ops::Split(*this); }
 
-velk::Ref<QuadTree> QuadTree::NewChild(const velk::Rect& bounds) { return Pool::Get(bounds, this); }
+velk::Ref<QuadTree> QuadTree::NewChild(const velk::Rect& bounds) {
+  return Pool::GetQuadTree(bounds, this);
+}
 
 QuadTree::BodyRefs& QuadTree::ResultList() {
   if (!_hasEntCache) {
@@ -88,7 +79,7 @@ QuadTree* QuadTree::GetLowestChild(velk::Vector2 point) {
 
 void QuadTree::Clear() {
   for (auto& child : _children)
-    Pool::Put(std::move(child));
+    Pool::PoolQuadTree(std::move(child));
   _bodies.clear();
 }
 

@@ -14,13 +14,7 @@
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
-
-namespace PointQuad {
-template <class Node>
-struct NodeOps;
-template <class Node>
-class NodePool;
-}  // namespace PointQuad
+#include "world/map/trees/point_quad.h"
 
 /// What a body of a `QuadTree` offers; the tree itself reads only the position.
 class IQuadTreeBody : public velk::Object {
@@ -34,14 +28,7 @@ class QuadTree : public velk::Object {
   using BodyRefs = std::vector<velk::Ref<IQuadTreeBody>>;
 
   /// The spare nodes of every `QuadTree`: 1024 made on first use, 1025 kept at the most.
-  class QuadTreePool {
-   public:
-    static void Init();
-    static velk::Ref<QuadTree> GetQuadTree(const velk::Rect& bounds, QuadTree* parent);
-    static void PoolQuadTree(velk::Ref<QuadTree> tree);
-    /// Nodes waiting in the pool.
-    static size_t Count();
-  };
+  using QuadTreePool = PointQuad::NodePool<QuadTree>;
 
   /// A root at level 0.
   QuadTree(const velk::Rect& bounds, int maxBodiesPerNode, int maxLevel);

@@ -135,10 +135,10 @@ TEST(QuadTreeTest, ClearReturnsTheSubtreeToThePool) {
     }
   }
   ASSERT_GT(nodes, 8u);
-  const size_t before = QuadTree::QuadTreePool::Count();
+  const int before = QuadTree::QuadTreePool::Count();
   const auto* bodyList = &root->Bodys();
   root->Clear();
-  EXPECT_EQ(QuadTree::QuadTreePool::Count(), before + nodes);
+  EXPECT_EQ(QuadTree::QuadTreePool::Count(), before + static_cast<int>(nodes));
   EXPECT_EQ(root->ChildA(), nullptr);
   root->AddBody(At(1, 1));
   EXPECT_EQ(&root->Bodys(), bodyList);
@@ -147,9 +147,9 @@ TEST(QuadTreeTest, ClearReturnsTheSubtreeToThePool) {
   // A full pool (1025 nodes) lets a returned node go.
   QuadTree::QuadTreePool::Init();
   QuadTree::QuadTreePool::PoolQuadTree(velk::MakeRef<QuadTree>(Rect(), 6, 6));
-  EXPECT_EQ(QuadTree::QuadTreePool::Count(), 1025u);
+  EXPECT_EQ(QuadTree::QuadTreePool::Count(), 1025);
   QuadTree::QuadTreePool::PoolQuadTree(velk::MakeRef<QuadTree>(Rect(), 6, 6));
-  EXPECT_EQ(QuadTree::QuadTreePool::Count(), 1025u);
+  EXPECT_EQ(QuadTree::QuadTreePool::Count(), 1025);
   velk::ObjectHeap::FlushFrameEnd();
 }
 

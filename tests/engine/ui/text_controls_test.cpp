@@ -6,6 +6,7 @@
 
 #include "engine/input/input.h"
 #include "engine/text/font.h"
+#include "engine/text/glyph_atlas.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
 #include "engine/ui/image.h"
@@ -68,6 +69,20 @@ TEST_F(TextControls, LabelsReportTheirSizeToLayoutsAndRebuildOnlyOnChange) {
   label->SetFontSize(-5.0f);
   EXPECT_FLOAT_EQ(label->GetFontSize(), 0.0f);
   CanvasUpdateRegistry::PerformUpdate();
+}
+
+TEST_F(TextControls, LabelsFetchTheirGlyphsAgainWhenTheAtlasStartsAfresh) {
+  TextLabel* label = Label("label", _root, {200.0f, 40.0f}, {});
+  label->SetText("glyphs");
+  Frame();
+  CanvasUpdateRegistry::PerformUpdate();
+  const int rebuilds = label->MeshRebuildCount();
+  GlyphAtlas::Get().Clear();
+  Frame();
+  CanvasUpdateRegistry::PerformUpdate();
+  EXPECT_EQ(label->MeshRebuildCount(), rebuilds + 1);
+  EXPECT_EQ(label->LayoutResult().atlasGeneration, GlyphAtlas::Get().Generation());
+  EXPECT_GT(GlyphAtlas::Get().GlyphCount(), 0u);
 }
 
 TEST_F(TextControls, LinksAreFoundUnderAScreenPoint) {

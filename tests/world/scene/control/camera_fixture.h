@@ -56,6 +56,7 @@ class Exposed : public Base {
   using Base::_trackPos;
   using Base::_viewArea;
   using Base::Base;
+  using Base::PlaceZoomed;
 };
 
 using TestController = Exposed<SceneCameraController>;

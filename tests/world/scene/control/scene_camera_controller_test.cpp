@@ -189,6 +189,17 @@ TEST_F(SceneCameraControllerTest, AStoppedDiveIsReportedAsStopped) {
   EXPECT_NEAR(dives.dives[1].TargetPos.y, camera->GetTransform()->GetPosition().y, 1e-4);
 }
 
+TEST_F(SceneCameraControllerTest, AZoomFromTheGroundKeepsItsPlaceInsteadOfDividingByZero) {
+  TestController* c = Make();
+  c->MinRotation = c->MaxRotation = 45.0f;
+  Place(c, {500, 0, 400});
+  c->PlaceZoomed(Local(), {500, -5, 400});
+  const Vector3 now = Local();
+  EXPECT_FALSE(std::isnan(now.z));
+  EXPECT_NEAR(now.y, 10.0f, 1e-4) << "on the lowest height";
+  EXPECT_NEAR(now.z, 400.0f, 1e-3) << "with no line to follow, the z stays";
+}
+
 TEST_F(SceneCameraControllerTest, AViewCentreOnTheBorderIsOutOfBoundsButNotClamped) {
   TestController* c = Make();
   Place(c, {500, 50, 400});

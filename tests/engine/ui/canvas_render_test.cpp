@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 
-#include "engine/base/error.h"
+#include "canvas_fixture.h"
 #include "engine/gfx/camera.h"
-#include "engine/gfx/device.h"
-#include "engine/gfx/draw_context.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/rgba_image.h"
 #include "engine/text/font.h"
@@ -13,7 +10,6 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
-#include "ui_fixture.h"
 
 namespace velk::test {
 namespace {
@@ -21,47 +17,9 @@ namespace {
 constexpr int kWidth = 256;
 constexpr int kHeight = 128;
 
-class CanvasDrawing : public UITest {
+class CanvasDrawing : public CanvasDrawTest {
  protected:
-  void SetUp() override {
-    UITest::SetUp();
-    GraphicsDeviceOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    try {
-      _device = GraphicsDevice::Create(options);
-    } catch (const StateError& error) {
-      GTEST_SKIP() << "no surfaceless EGL context: " << error.what();
-    }
-    if (!Font::Default()) GTEST_SKIP() << "no fonts installed";
-    SceneObject* root = RectTransform::CreateObject("canvas");
-    _canvas = root->AddComponent<Canvas>();
-    _canvas->SetScreenSize({float(kWidth), float(kHeight)});
-    _root = static_cast<RectTransform*>(root->GetTransform());
-  }
-  void TearDown() override {
-    UITest::TearDown();
-    _device.reset();
-  }
-
-  RgbaImage Draw() {
-    Canvas::ForceUpdateCanvases();
-    DrawContext& draw = DrawContext::Get();
-    draw.SetRenderTarget(nullptr);
-    draw.Clear(true, true, Color(0.0f, 0.0f, 0.0f, 1.0f));
-    _canvas->Render();
-    return ReadScreen();
-  }
-
-  /// Pixels in a screen rectangle whose red channel is above `threshold`.
-  static int Lit(const RgbaImage& image, int x0, int y0, int x1, int y1, int threshold = 128) {
-    int count = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x)
-        count += image.Channel(x, y, 0) > threshold ? 1 : 0;
-    }
-    return count;
-  }
+  CanvasDrawing() : CanvasDrawTest(kWidth, kHeight) {}
 
   TextLabel* MakeLabel(const std::string& text, Vector2 size, Vector2 position) {
     RectTransform* rect = MakeRect("label", _root, size, position);
@@ -70,10 +28,6 @@ class CanvasDrawing : public UITest {
     label->SetText(text);
     return label;
   }
-
-  std::unique_ptr<GraphicsDevice> _device;
-  Canvas* _canvas = nullptr;
-  RectTransform* _root = nullptr;
 };
 
 TEST_F(CanvasDrawing, GlyphsDrawInsideTheirOutlines) {
@@ -121,9 +75,7 @@ TEST_F(CanvasDrawing, GraphicsSharingMaterialAndTextureMergeIntoFewDraws) {
   Draw();
   EXPECT_EQ(_canvas->BatchCount(), 2);
   EXPECT_EQ(_canvas->BatchedGraphicCount(), 16);
-  _device->ResetStats();
-  _canvas->Render();
-  EXPECT_EQ(_device->Stats().draws, 2u);
+  EXPECT_EQ(_draws, 2);
 
   // An image over a label must draw after it: the order splits the batches.
   RectTransform* cover = MakeRect("cover", _root, {40.0f, 40.0f}, {-112.0f, 30.0f});

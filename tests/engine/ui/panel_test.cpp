@@ -5,9 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/base/error.h"
-#include "engine/gfx/device.h"
-#include "engine/gfx/draw_context.h"
+#include "canvas_fixture.h"
 #include "engine/gfx/rgba_image.h"
 #include "engine/text/font.h"
 #include "engine/ui/button.h"
@@ -20,7 +18,6 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text_label.h"
 #include "engine/ui/toggle.h"
-#include "ui_fixture.h"
 
 namespace velk::test {
 namespace {
@@ -31,28 +28,13 @@ const Color kPanel{0.16f, 0.19f, 0.25f, 1.0f};
 const Color kControl{0.30f, 0.36f, 0.48f, 1.0f};
 const Color kAccent{0.95f, 0.65f, 0.15f, 1.0f};
 
-class Panel : public UITest {
+class Panel : public CanvasDrawTest {
  protected:
+  Panel() : CanvasDrawTest(kWidth, kHeight) {}
   void SetUp() override {
-    UITest::SetUp();
-    GraphicsDeviceOptions options;
-    options.width = kWidth;
-    options.height = kHeight;
-    try {
-      _device = GraphicsDevice::Create(options);
-    } catch (const StateError& error) {
-      GTEST_SKIP() << "no surfaceless EGL context: " << error.what();
-    }
-    if (!Font::Default()) GTEST_SKIP() << "no fonts installed";
+    CanvasDrawTest::SetUp();
+    if (IsSkipped()) return;
     _events = SceneObject::Create("events")->AddComponent<EventSystem>();
-    SceneObject* root = RectTransform::CreateObject("canvas");
-    _canvas = root->AddComponent<Canvas>();
-    _canvas->SetScreenSize({float(kWidth), float(kHeight)});
-    _root = static_cast<RectTransform*>(root->GetTransform());
-  }
-  void TearDown() override {
-    UITest::TearDown();
-    _device.reset();
   }
 
   /// A rectangle whose centre lies at `centre` in screen pixels.
@@ -80,36 +62,12 @@ class Panel : public UITest {
     _clock.Advance(0.05);
   }
 
-  RgbaImage Draw() {
-    Canvas::ForceUpdateCanvases();
-    DrawContext& draw = DrawContext::Get();
-    draw.SetRenderTarget(nullptr);
-    draw.Clear(true, true, Color(0.07f, 0.08f, 0.10f, 1.0f));
-    _device->ResetStats();
-    _canvas->Render();
-    _draws = static_cast<int>(_device->Stats().draws);
-    return ReadScreen();
-  }
-
-  /// Pixels in a screen rectangle brighter than `threshold` in every channel (white glyphs).
+  /// White pixels (glyphs) in a screen rectangle.
   static int White(const RgbaImage& image, int x0, int y0, int x1, int y1, int threshold = 200) {
-    int count = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        count += image.Channel(x, y, 0) > threshold && image.Channel(x, y, 1) > threshold &&
-                         image.Channel(x, y, 2) > threshold
-                     ? 1
-                     : 0;
-      }
-    }
-    return count;
+    return Lit(image, x0, y0, x1, y1, threshold, true);
   }
 
-  std::unique_ptr<GraphicsDevice> _device;
   EventSystem* _events = nullptr;
-  Canvas* _canvas = nullptr;
-  RectTransform* _root = nullptr;
-  int _draws = 0;
 };
 
 TEST_F(Panel, EveryControlAndEveryScriptDraws) {
@@ -267,7 +225,7 @@ TEST_F(Panel, EveryControlAndEveryScriptDraws) {
   EXPECT_EQ(secretText->GetText(), "*******");
   Frame(5);  // the toggle's check fades in
 
-  RgbaImage image = Draw();
+  RgbaImage image = Draw(Color(0.07f, 0.08f, 0.10f, 1.0f));
   const auto dir = std::filesystem::path(VELK_TEST_OUTPUT_DIR);
   std::filesystem::create_directories(dir);
   SavePng((dir / "ui_panel.png").string(), image);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "canvas_fixture.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/pipeline/render_pipeline.h"

@@ -82,12 +82,13 @@ void RenderEntity::ResetShareMat() {
 void RenderEntity::ChangeRenderShadowPass(bool bDynamic) {
   velk::Renderer* renderer = entityRender.Get();
   if (!renderer) return;
-  CameraManager* cameras = CameraManager::Instance();
+  // Without a registry there is no current helper, which would change nothing.
+  CameraManager* cameras = CameraManager::TryInstance();
   if (bDynamic) {
-    cameras->ChangeDynamicShadowPass(renderer);
+    if (cameras) cameras->ChangeDynamicShadowPass(renderer);
     return;
   }
-  cameras->ChangeStaticShadowPass(renderer);
+  if (cameras) cameras->ChangeStaticShadowPass(renderer);
   ForceUpdateNArtQualityFeature();
 }
 

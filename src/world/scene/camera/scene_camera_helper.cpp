@@ -8,6 +8,7 @@
 #include "engine/base/clock.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/command_buffer.h"
+#include "engine/gfx/device.h"
 #include "engine/gfx/light.h"
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/texture.h"
@@ -260,7 +261,8 @@ void SceneCameraHelper::DelayProcessCameraViewChange() {
 }
 
 void SceneCameraHelper::ClearCamera(velk::Camera* camera) {
-  if (!camera) return;
+  // Without a drawing device there is no picture to clear.
+  if (!camera || !velk::GraphicsDevice::Current()) return;
   // The picture is cleared once, now; nothing stays attached to the camera, so it draws normally
   // again once shown.
   velk::Ref<velk::CommandBuffer> buffer = velk::CommandBufferPool::Get("ClearCamera");

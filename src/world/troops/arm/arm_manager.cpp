@@ -1,4 +1,5 @@
 #include "world/troops/arm/arm_manager.h"
+#include "world/actors/fight/fight_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -325,13 +326,14 @@ void ArmManager::UpdateArm(int64_t uid, const std::vector<int32_t>& formatIds, i
 
 void ArmManager::DeleteArm(int64_t uid) {
   _deleteHash.Add(uid);
-  // TODO(world/actors): FightManager::Instance()->DeleteFight(uid)
+  FightManager::Instance()->DeleteFight(uid);
 }
 
 void ArmManager::DeleteArmAtOnce(int64_t uid) {
   _deleteHash.Remove(uid);
   InnerDeleteArm(uid);
-  // TODO(world/actors): FightManager::Instance()->DeleteFight(uid) when IsInFight(uid)
+  FightManager* fights = FightManager::Instance();
+  if (fights->IsInFight(uid)) fights->DeleteFight(uid);
 }
 
 void ArmManager::ProcessDelayDelete() {

@@ -1,4 +1,5 @@
 #include "world/troops/arm/l_arm.h"
+#include "world/actors/fight/fight_manager.h"
 
 #include <algorithm>
 #include <limits>
@@ -301,7 +302,7 @@ void LArm::StartFight() {
   isInFighting = true;
   SendMessage(int(GameDefine::ArmMsg::FIGHT_STATE_CHANGE), {true});
   if (IsWalking()) return;
-  // TODO(world/actors): dir = FightManager::Instance()->GetFrightDir(ArmId)
+  dir = FightManager::Instance()->GetFrightDir(ArmId);
   ChangeState(int(ArmState::PRE_FIGHT));
   TransformDirChangeCallBack();
 }

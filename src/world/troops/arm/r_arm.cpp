@@ -1,4 +1,6 @@
 #include "world/troops/arm/r_arm.h"
+#include "world/actors/fight/fight_manager.h"
+#include "world/actors/fight/l_fight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -306,11 +308,16 @@ void RArm::OnReceiveMsg(int message, const ActorMsgParams& ps) {
           velk::LuaValueList{velk::LuaValue(arm->ArmId), velk::LuaValue(arm->isShowSolider)});
       break;
     }
-    case ArmMsg::ARMHUDFOGCHANGE:
-      // TODO(world/actors): with isShowArmHUD and a fight of FightManager::GetFight(ArmId), the
-      // event carries the fight's main enemy uid as its third value
-      events->SendEventToLua(kEventHud, arm->ArmId, int64_t(arm->isShowArmHUD));
+    case ArmMsg::ARMHUDFOGCHANGE: {
+      LFight* fight = nullptr;
+      if (arm->isShowArmHUD && FightManager::Instance()->GetFight(arm->ArmId, fight) && fight) {
+        events->SendEventToLua(kEventHud, arm->ArmId, int64_t(arm->isShowArmHUD),
+                               fight->GetMainEnmyUid());
+      } else {
+        events->SendEventToLua(kEventHud, arm->ArmId, int64_t(arm->isShowArmHUD));
+      }
       break;
+    }
     case ArmMsg::SELECT_TARGET: {
       const auto selected = ArmMessage::Bool(ps, 0, message);
       if (!selected) return;
@@ -408,8 +415,7 @@ void RArm::SpwanArms() {
   if (!standGroup) return;
   ArmManager* manager = ArmManager::Instance();
   const bool fighting = arm->isInFighting;
-  // TODO(world/actors): enemy = FightManager::Instance()->GetEnemyUid(ArmId) while fighting
-  const int64_t enemy = -1;
+  const int64_t enemy = fighting ? FightManager::Instance()->GetEnemyUid(arm->ArmId) : -1;
   isInitSoldier = true;
   const velk::Vector3 serverPos = GetSeverPos();
   velk::Bounds bounds(serverPos, velk::Vector3::Zero());
@@ -490,8 +496,7 @@ void RArm::ChangeFormation() {
 }
 
 void RArm::SetToAttack() {
-  // TODO(world/actors): enemy = FightManager::Instance()->GetEnemyUid(ArmId)
-  const int64_t enemy = -1;
+  const int64_t enemy = FightManager::Instance()->GetEnemyUid(GetArmId());
   for (const auto& group : groupList) {
     if (!group) continue;
     group->SetFightEnemyUid(enemy, false);
@@ -512,15 +517,14 @@ void RArm::ChangeMainEnemy(int64_t old, int64_t newUid) {
 }
 
 void RArm::AddOrDeleteEnemy(bool isAdd, int64_t uid, bool isArm) {
-  // TODO(world/actors): mainEnemy = FightManager::Instance()->GetEnemyUid(ArmId)
-  const int64_t mainEnemy = -1;
+  FightManager* fights = FightManager::Instance();
+  const int64_t mainEnemy = fights->GetEnemyUid(GetArmId());
   if (!isAdd) {
     for (const auto& group : groupList)
       if (group && group->GetTargetEnemyUid() == uid) group->SetFightEnemyUid(mainEnemy, true);
     return;
   }
-  // TODO(world/actors): enemyPos = FightManager::Instance()->GetUidPos(uid, isArm)
-  const velk::Vector3 enemyPos = velk::Vector3::Zero();
+  const velk::Vector3 enemyPos = fights->GetUidPos(uid, isArm);
   RArmGroup* nearest = nullptr;
   float nearestSqr = kNoGroupDistance;
   int fightingMain = 0;
@@ -537,7 +541,8 @@ void RArm::AddOrDeleteEnemy(bool isAdd, int64_t uid, bool isArm) {
 }
 
 void RArm::RushTargetToOther() {
-  // TODO(world/actors): FightManager::Instance()->GetFight(ArmId)->AddEnmyGroupToArm() when found
+  LFight* fight = nullptr;
+  if (FightManager::Instance()->GetFight(GetArmId(), fight) && fight) fight->AddEnmyGroupToArm();
 }
 
 int32_t RArm::GetTargetGroupId(velk::Vector3 pos) const {

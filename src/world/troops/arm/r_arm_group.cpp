@@ -1,4 +1,5 @@
 #include "world/troops/arm/r_arm_group.h"
+#include "world/actors/fight/fight_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,13 +178,13 @@ void RArmGroup::SetArmyAnimSpeed() {
 void RArmGroup::SetFightEnemyUid(int64_t uid, bool changeSoldier) {
   fightTargetUId = uid;
   if (!changeSoldier) return;
-  // TODO(world/actors): enemyGroup = FightManager::Instance()->GetTargetGroupID(arm uid, uid,
-  // currPos), then every soldier's ChangeAttackTarget(uid, enemyGroup)
+  // TODO(world/troops/soldier): every soldier's ChangeAttackTarget(uid,
+  // FightManager::Instance()->GetTargetGroupID(arm uid, uid, currPos))
 }
 
 void RArmGroup::SetToAttack(bool isAttack) {
   if (isAttack) {
-    // TODO(world/actors): each soldier's SetToAttack(fightTargetUId, a group of
+    // TODO(world/troops/soldier): each soldier's SetToAttack(fightTargetUId,
     // FightManager::Instance()->GetTargetGroupIDRandom(arm uid, fightTargetUId))
     return;
   }
@@ -194,10 +195,14 @@ void RArmGroup::SetToAttack(bool isAttack) {
 }
 
 void RArmGroup::SetToFollow(bool follow) {
-  // TODO(world/actors): with follow and a main enemy of FightManager::GetEnemyUid(arm uid) other
-  // than fightTargetUId, it becomes fightTargetUId and the nearest enemy group g comes from
-  // GetTargetGroupID(arm uid, enemy, currPos); each soldier's SetFollow(follow) and, when g > 0,
-  // ChangeAttackTarget(fightTargetUId, g)
+  RArm* arm = rarm.Get();
+  if (!arm) return;
+  FightManager* fights = FightManager::Instance();
+  const int64_t enemy = fights->GetEnemyUid(arm->GetArmId());
+  const bool retarget = follow && enemy != fightTargetUId;
+  if (retarget) fightTargetUId = enemy;
+  // TODO(world/troops/soldier): each soldier's SetFollow(follow) and, when retargeted and
+  // fights->GetTargetGroupID(arm uid, enemy, currPos) is above 0, ChangeAttackTarget with it
 }
 
 void RArmGroup::Tick(float deltaTime) {

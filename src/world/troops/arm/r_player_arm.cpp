@@ -1,4 +1,5 @@
 #include "world/troops/arm/r_player_arm.h"
+#include "world/actors/fight/fight_manager.h"
 
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/arm_message.h"
@@ -64,8 +65,7 @@ void RPlayerArm::GotoFightMove() {
 void RPlayerArm::SetMoveFollow() {
   const LArm* arm = _lArm();
   if (!arm) return;
-  // TODO(world/actors): enemyPos = FightManager::Instance()->GetEnmyPos(GetArmId())
-  const velk::Vector3 enemyPos = velk::Vector3::Zero();
+  const velk::Vector3 enemyPos = FightManager::Instance()->GetEnmyPos(GetArmId());
   const bool follow = (arm->GetEndPos() - enemyPos).SqrMagnitude() < kFollowEnemySqrDistance;
   for (const auto& group : groupList)
     if (group) group->SetToFollow(follow);

@@ -6,9 +6,12 @@
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
 #include "engine/content/prefab_asset.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "world/actors/fight/fight_manager.h"
 #include "world/troops/arm/actor_select_effect_manager.h"
 
 namespace {
@@ -143,8 +146,18 @@ bool SelectEffect::IsShowing(velk::Transform* parent) const {
 }
 
 void SelectEffect::SetCircleColor() {
-  // TODO(world/actors): the first mesh renderer under root gets SHADER_COLOR_NAME =
-  // FightManager::GetColor(0 for Human and FrientArm, 1 for AttackArm, 3 for UnionArm, else 0)
+  velk::SceneObject* rootObject = root.Get();
+  if (!rootObject) return;
+  auto* renderer = rootObject->GetComponentInChildren<velk::MeshRenderer>(true);
+  if (!renderer) return;
+  using FightColor = FightManager::FightColor;
+  FightColor color = FightColor::Green;
+  if (type == SelectType::AttackArm) color = FightColor::Red;
+  if (type == SelectType::UnionArm) color = FightColor::Blue;
+  if (!materialPropertyBlock) materialPropertyBlock = velk::MakeRef<velk::MaterialPropertyBlock>();
+  renderer->GetPropertyBlock(*materialPropertyBlock);
+  materialPropertyBlock->SetColor(SHADER_COLOR_NAME, FightManager::Instance()->GetColor(color));
+  renderer->SetPropertyBlock(materialPropertyBlock.Get());
 }
 
 void SelectEffect::Destroy() {

@@ -13,6 +13,7 @@
 #include "engine/tween/ease.h"
 
 namespace velk {
+class MaterialPropertyBlock;
 class SceneObject;
 class Transform;
 class Tween;
@@ -95,4 +96,5 @@ class VELK_REFLECT SelectEffect : public velk::Object {
   int64_t targetId = 0;
   bool isArmShow = false;
   int32_t closeTimeID = -1;
+  velk::Ref<velk::MaterialPropertyBlock> materialPropertyBlock;
 };

@@ -15,6 +15,8 @@
 #include "world/map/data/map_data.h"
 #include "world/map/data/map_lod.h"
 #include "world/map/data/map_quad_tree_index_config.h"
+#include "world/map/trees/map_actor_block.h"
+#include "world/map/trees/map_quad_tree.h"
 #include "world/map/vt/map_vt_config.h"
 #include "world/map/vt/vt_table.h"
 
@@ -26,8 +28,13 @@ using G = SampleMapGeometry;
 
 // Water lies below this height of the noise field (0..1).
 constexpr float kWaterLevel = 0.34f;
-// The noise lattice spacing in world units: a lake spans a few blocks.
-constexpr float kNoiseCell = 180.0f;
+// The ground repeats every two blocks in both directions, as the four base decoration layouts
+// that the blocks share do; the noise lattice divides that period.
+constexpr float kPeriod = 2.0f * SampleMapGeometry::kBlockSize;
+constexpr int32_t kCoarseCells = 4;
+constexpr int32_t kFineCells = 10;
+// Detail levels of the decoration trees: all levels list the block's bodies.
+constexpr int32_t kTreeLevels = 5;
 
 /// The decoration kinds of the catalogue: kind name, model, animated, blocks with others.
 struct KindSpec {
@@ -152,6 +159,10 @@ velk::Ref<MapVTConfig> VirtualTexture() {
 constexpr float kPlacementCell = 6.0f;
 // Kinds by their position in the catalogue.
 enum Kind : int32_t { kPine = 0, kFir = 1, kBirch = 2, kRock = 3, kBush = 4, kDeer = 5 };
+// Castles stand on every third tile of a block in both directions; each dismisses the
+// decorations within one tile of it.
+constexpr int32_t kCastleSpotStep = 3;
+constexpr int32_t kCastleReach = 1;
 // Empty-actor ids of the sample start here, above every id the scripts use for other things.
 constexpr int64_t kEmptyActorIdBase = 900000000000;
 
@@ -170,12 +181,12 @@ float SampleMapGenerator::Lattice(int32_t x, int32_t z) const {
 }
 
 float SampleMapGenerator::Height(float x, float z) const {
-  // Two octaves of smoothed value noise.
+  // Two octaves of smoothed value noise on lattices that wrap around the period.
   float total = 0.0f;
   float weight = 0.0f;
   float amplitude = 1.0f;
-  float cell = kNoiseCell;
-  for (int octave = 0; octave < 2; ++octave) {
+  for (int32_t cells : {kCoarseCells, kFineCells}) {
+    const float cell = kPeriod / float(cells);
     const float fx = x / cell;
     const float fz = z / cell;
     const int32_t ix = static_cast<int32_t>(std::floor(fx));
@@ -184,12 +195,16 @@ float SampleMapGenerator::Height(float x, float z) const {
     const float tz = fz - float(iz);
     const float sx = tx * tx * (3.0f - 2.0f * tx);
     const float sz = tz * tz * (3.0f - 2.0f * tz);
-    const float a = Lattice(ix, iz) + (Lattice(ix + 1, iz) - Lattice(ix, iz)) * sx;
-    const float b = Lattice(ix, iz + 1) + (Lattice(ix + 1, iz + 1) - Lattice(ix, iz + 1)) * sx;
+    auto at = [&](int32_t lx, int32_t lz) {
+      const int32_t wx = ((lx % cells) + cells) % cells;
+      const int32_t wz = ((lz % cells) + cells) % cells;
+      return Lattice(wx + 1000 * cells, wz);
+    };
+    const float a = at(ix, iz) + (at(ix + 1, iz) - at(ix, iz)) * sx;
+    const float b = at(ix, iz + 1) + (at(ix + 1, iz + 1) - at(ix, iz + 1)) * sx;
     total += amplitude * (a + (b - a) * sz);
     weight += amplitude;
     amplitude *= 0.45f;
-    cell *= 0.4f;
   }
   return total / weight;
 }
@@ -212,11 +227,17 @@ std::vector<uint8_t> SampleMapGenerator::TileBitmap() const {
   return bits;
 }
 
+int32_t SampleMapGenerator::BaseOf(int32_t block) {
+  return (block % G::kBlocksPerRow) % 2 + G::kBlocksPerRow * ((block / G::kBlocksPerRow) % 2);
+}
+
 std::vector<ActorData> SampleMapGenerator::Placements(int32_t block) const {
+  // Blocks share the layout of the base block of their row and column parities.
+  const int32_t base = BaseOf(block);
   std::vector<ActorData> placed;
-  velk::RandomStream random(_options.seed * 7919u + static_cast<uint32_t>(block) * 104729u);
-  const float originX = float(block % G::kBlocksPerRow) * G::kBlockSize;
-  const float originZ = float(block / G::kBlocksPerRow) * G::kBlockSize;
+  velk::RandomStream random(_options.seed * 7919u + static_cast<uint32_t>(base) * 104729u);
+  const float originX = float(base % G::kBlocksPerRow) * G::kBlockSize;
+  const float originZ = float(base / G::kBlocksPerRow) * G::kBlockSize;
   const int cells = static_cast<int>(G::kBlockSize / kPlacementCell);
   for (int cz = 0; cz < cells; ++cz) {
     for (int cx = 0; cx < cells; ++cx) {
@@ -254,22 +275,97 @@ std::vector<ActorData> SampleMapGenerator::Placements(int32_t block) const {
       placed.push_back(data);
     }
   }
-  // Two camps a block, on land, for the scripts to fill.
-  for (int i = 0; i < 2; ++i) {
-    const float lx = random.Range(10.0f, G::kBlockSize - 10.0f);
-    const float lz = random.Range(10.0f, G::kBlockSize - 10.0f);
-    const int32_t column = static_cast<int32_t>((originX + lx) / G::kLogicSize);
-    const int32_t row = static_cast<int32_t>((originZ + lz) / G::kLogicSize);
-    if (IsWater(column, row)) continue;
-    ActorData slot;
-    slot.MapActorIdx = 0;
-    slot.IsEmpty = true;
-    slot.Position = {lx, 0.0f, lz};
-    slot.Scale = {1.0f, 1.0f, 1.0f};
-    slot.UserData = std::to_string(kEmptyActorIdBase + int64_t(block) * 10 + i);
-    placed.push_back(slot);
-  }
   return placed;
+}
+
+velk::Ref<MapQuadTree> SampleMapGenerator::BaseTree(int32_t base) const {
+  auto tree = velk::MakeRef<MapQuadTree>();
+  tree->MapNum = base;
+  const std::vector<ActorData> placed = Placements(base);
+  const int32_t tilesPerRow = G::kWorldTiles;
+  const int32_t originColumn = (base % G::kBlocksPerRow) * G::kBlockTiles;
+  const int32_t originRow = (base / G::kBlocksPerRow) * G::kBlockTiles;
+  for (size_t i = 0; i < placed.size(); ++i) {
+    auto body = velk::MakeRef<MapSTreeBody>();
+    body->AData = placed[i];
+    // Unique in the low 24 bits of the layout; copies add the block id above them.
+    body->GUIDHash = static_cast<uint32_t>(i + 1);
+    body->TileId = (originRow + int32_t(placed[i].Position.z / G::kLogicSize)) * tilesPerRow +
+                   originColumn + int32_t(placed[i].Position.x / G::kLogicSize);
+    tree->MSTBodies.push_back(body);
+  }
+  // One root over the block with four leaves; a body with bounds goes to every leaf it touches.
+  const float half = G::kBlockSize * 0.5f;
+  const velk::Rect leaves[4] = {
+      {0, 0, half, half}, {half, 0, half, half}, {half, half, half, half}, {0, half, half, half}};
+  for (int32_t level = 0; level < kTreeLevels; ++level) {
+    auto lod = velk::MakeRef<MapSTreeLod>();
+    auto root = velk::MakeRef<MapSTree>();
+    root->SetBounds({0, 0, float(G::kBlockSize), float(G::kBlockSize)});
+    root->Idx = 0;
+    lod->MapSTreeNodes.push_back(root);
+    for (int32_t leaf = 0; leaf < 4; ++leaf) {
+      auto node = velk::MakeRef<MapSTree>();
+      node->SetBounds(leaves[leaf]);
+      node->ParentIdx = -1;
+      node->Idx = leaf + 1;
+      for (size_t i = 0; i < placed.size(); ++i) {
+        // The higher levels keep the trees and rocks only.
+        if (level >= 3 && !placed[i].IsUseBounds) continue;
+        const velk::Rect area = placed[i].IsUseBounds
+                                    ? placed[i].ActorBounds
+                                    : velk::Rect(placed[i].Position.x, placed[i].Position.z, 0, 0);
+        const bool touches =
+            area.XMin() <= leaves[leaf].XMax() && area.XMax() >= leaves[leaf].XMin() &&
+            area.YMin() <= leaves[leaf].YMax() && area.YMax() >= leaves[leaf].YMin();
+        if (touches) node->Bodies.push_back(static_cast<int32_t>(i));
+      }
+      lod->MapSTreeNodes.push_back(node);
+    }
+    tree->MapSTreeNodeLod.push_back(lod);
+  }
+  auto empties = velk::MakeRef<MapSTreeLod>();
+  auto emptyRoot = velk::MakeRef<MapSTree>();
+  emptyRoot->SetBounds({0, 0, float(G::kBlockSize), float(G::kBlockSize)});
+  emptyRoot->Idx = 0;
+  empties->MapSTreeNodes.push_back(emptyRoot);
+  tree->EMapSTreeNodeLod = empties;
+  return tree;
+}
+
+velk::Ref<MapActorBlock> SampleMapGenerator::ActorBlocks(int32_t block) const {
+  // The tiles that hold a decoration of the block.
+  std::vector<bool> planted(size_t(G::kWorldTiles) * G::kWorldTiles, false);
+  const int32_t originColumn = (block % G::kBlocksPerRow) * G::kBlockTiles;
+  const int32_t originRow = (block / G::kBlocksPerRow) * G::kBlockTiles;
+  for (const ActorData& data : Placements(block)) {
+    if (data.IsEmpty) continue;
+    const int32_t column = originColumn + int32_t(data.Position.x / G::kLogicSize);
+    const int32_t row = originRow + int32_t(data.Position.z / G::kLogicSize);
+    planted[size_t(row) * G::kWorldTiles + size_t(column)] = true;
+  }
+  auto blocks = velk::MakeRef<MapActorBlock>();
+  blocks->MapNum = block;
+  for (int32_t r = 0; r < G::kBlockTiles; r += kCastleSpotStep) {
+    for (int32_t c = 0; c < G::kBlockTiles; c += kCastleSpotStep) {
+      const int32_t row = originRow + r;
+      const int32_t column = originColumn + c;
+      if (IsWater(column, row)) continue;
+      ActorBlock spot;
+      spot.TileId = row * G::kWorldTiles + column;
+      for (int32_t dr = -kCastleReach; dr <= kCastleReach; ++dr) {
+        for (int32_t dc = -kCastleReach; dc <= kCastleReach; ++dc) {
+          const int32_t tr = row + dr;
+          const int32_t tc = column + dc;
+          if (tr < 0 || tc < 0 || tr >= G::kWorldTiles || tc >= G::kWorldTiles) continue;
+          if (planted[size_t(tr) * G::kWorldTiles + size_t(tc)])
+            spot.ActorTileIds.push_back(tr * G::kWorldTiles + tc);
+        }
+      }
+      if (!spot.ActorTileIds.empty()) blocks->ActorBlocks.push_back(std::move(spot));
+    }
+  }
+  return blocks;
 }
 
 std::vector<std::string> SampleMapGenerator::Write(const std::string& outDir) const {
@@ -288,13 +384,19 @@ std::vector<std::string> SampleMapGenerator::Write(const std::string& outDir) co
   }
 
   auto index = velk::MakeRef<MapQuadTreeIndexConfig>();
+  for (int32_t base : {0, 1, G::kBlocksPerRow, G::kBlocksPerRow + 1})
+    WriteData(out, fmt::format("{}BaseMapQuadTree{}", prefix, base), *BaseTree(base), written);
   for (int32_t block = 0; block < G::kBlocksPerRow * G::kBlockRows; ++block) {
-    // Each block takes the bodies of the base tree of its row and column parities.
-    index->IndexConfig.push_back(block);
+    // Each block shares the whole tree of the base of its row and column parities.
+    index->IndexConfig.push_back(MapQuadTreeIndexConfig::kSharedBaseOffset + BaseOf(block));
+    MapQuadTree own;
+    own.MapNum = block;
+    WriteData(out, fmt::format("{}MapQuadTree{}", prefix, block), own, written);
     MapData data;
     data.MapTileNum = G::kBlockTiles * G::kBlockTiles;
     data.BlockMeshName = fmt::format("{}BlockMesh{}", prefix, block);
     WriteData(out, fmt::format("{}MapData{}", prefix, block), data, written);
+    WriteData(out, fmt::format("{}MapActorBlock{}", prefix, block), *ActorBlocks(block), written);
   }
   WriteData(out, prefix + "MapQuadTreeIndexConfigs", *index, written);
   const std::vector<uint8_t> bits = TileBitmap();
@@ -304,6 +406,8 @@ std::vector<std::string> SampleMapGenerator::Write(const std::string& outDir) co
   small.MapTileNum = (G::kSmallWorldSize / G::kLogicSize) * (G::kSmallWorldSize / G::kLogicSize);
   small.SmallWorldSize = {G::kSmallWorldSize, G::kSmallWorldSize};
   WriteData(out, fmt::format("SMapData{}", _options.smallWorldId), small, written);
-  // TODO(world/map): the block decoration trees (MapQuadTree) and actor blocks (MapActorBlock)
+  velk::Ref<MapQuadTree> smallTree = BaseTree(0);
+  smallTree->MapNum = _options.smallWorldId;
+  WriteData(out, fmt::format("SMapQuadTree{}", _options.smallWorldId), *smallTree, written);
   return written;
 }

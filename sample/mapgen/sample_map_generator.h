@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/object.h"
 #include "world/map/data/actor_data.h"
+
+class MapActorBlock;
+class MapQuadTree;
 
 struct SampleMapOptions {
   uint32_t seed = 7;
@@ -41,10 +45,16 @@ class SampleMapGenerator {
   bool IsWater(int32_t column, int32_t row) const;
   /// The tile bitmap of the big world, one bit per tile, least significant first.
   std::vector<uint8_t> TileBitmap() const;
-  /// The decorations and empty-actor slots of one big-world block, relative to its origin
-  /// corner: forests and bushes where the ground is high, rocks along the shores, a few animals
-  /// and camps; nothing stands on water.
+  /// The decorations of one big-world block, relative to its origin corner: forests and bushes
+  /// where the ground is high, rocks along the shores and a few animals; nothing stands on water.
+  /// The ground repeats every two blocks, so blocks of the same parities share one layout.
   std::vector<ActorData> Placements(int32_t block) const;
+  /// The castle spots of one block and, for each, the tiles whose decorations it dismisses.
+  velk::Ref<MapActorBlock> ActorBlocks(int32_t block) const;
+  /// The decoration tree of one of the four base layouts (blocks 0, 1, 10 and 11).
+  velk::Ref<MapQuadTree> BaseTree(int32_t base) const;
+  /// The base block whose layout a block shares: the one of the same row and column parities.
+  static int32_t BaseOf(int32_t block);
 
  private:
   float Height(float x, float z) const;

@@ -12,6 +12,8 @@
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_lod.h"
 #include "world/map/data/map_quad_tree_index_config.h"
+#include "world/map/trees/map_actor_block.h"
+#include "world/map/trees/map_quad_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +50,7 @@ class SampleMapGeneratorTest : public ::testing::Test {
 
 TEST_F(SampleMapGeneratorTest, WritesEveryWorldAssetInABundleFolderOfItsOwn) {
   const auto written = SampleMapGenerator({}).Write(_root);
-  EXPECT_EQ(written.size(), 3u + 3u + 100u + 2u + 1u);
+  EXPECT_EQ(written.size(), 3u + 3u + 4u + 3u * 100u + 2u + 2u);
   for (const std::string& name : {"Asset/s01_MapData0", "Asset/s01_MapData99", "Asset/SMapData1",
                                   "Asset/s01_MapGlobal", "Asset/SMapLod"})
     EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
@@ -64,8 +66,22 @@ TEST_F(SampleMapGeneratorTest, WritesEveryWorldAssetInABundleFolderOfItsOwn) {
   ASSERT_NE(actor->GetMapActorInfo("Pine"), nullptr);
   EXPECT_EQ(actor->GetMapActorInfo("Pine")->LCBehaviour.size(), 2u);
   EXPECT_NE(actor->GetMapActorInfoById(3000), nullptr) << "water is a decoration kind";
+  auto blocksAsset = Read<MapActorBlock>("s01_MapActorBlock55");
+  MapActorBlock* blocks = blocksAsset->ValueAs<MapActorBlock>();
+  EXPECT_FALSE(blocks->ActorBlocks.empty());
+  EXPECT_TRUE(blocks->InitialRunTimeData()) << "every castle spot once";
   auto index = Read<MapQuadTreeIndexConfig>("s01_MapQuadTreeIndexConfigs");
-  EXPECT_EQ(index->ValueAs<MapQuadTreeIndexConfig>()->IndexConfig.size(), 100u);
+  const auto& entries = index->ValueAs<MapQuadTreeIndexConfig>()->IndexConfig;
+  ASSERT_EQ(entries.size(), 100u);
+  EXPECT_EQ(entries[37], 1011) << "block 37 shares the layout of base 11";
+  auto base = Read<MapQuadTree>("s01_BaseMapQuadTree10");
+  MapQuadTree* tree = base->ValueAs<MapQuadTree>();
+  EXPECT_FALSE(tree->MSTBodies.empty());
+  EXPECT_EQ(tree->MapSTreeNodeLod.size(), 5u);
+  for (const auto& body : tree->MSTBodies)
+    EXPECT_LT(body->GUIDHash, 1u << 24);
+  tree->Deserialize(0);
+  EXPECT_FALSE(tree->IsMapTreeRootNull());
 }
 
 TEST_F(SampleMapGeneratorTest, TheSeedDecidesTheWaterAndTheBitmapAgreesWithIt) {
@@ -91,10 +107,9 @@ TEST_F(SampleMapGeneratorTest, TheSeedDecidesTheWaterAndTheBitmapAgreesWithIt) {
 
 namespace {
 
-TEST(SampleMapPlacementsTest, DecorationsStandOnLandInsideTheirBlockAndRepeatWithTheSeed) {
+TEST(SampleMapPlacementsTest, DecorationsStandOnLandInsideTheirBlockAndRepeatEveryTwoBlocks) {
   SampleMapGenerator generator({.seed = 7});
   size_t total = 0;
-  size_t empty = 0;
   for (int block : {0, 17, 55, 99}) {
     const auto placed = generator.Placements(block);
     EXPECT_EQ(placed.size(), generator.Placements(block).size()) << block;
@@ -108,16 +123,11 @@ TEST(SampleMapPlacementsTest, DecorationsStandOnLandInsideTheirBlockAndRepeatWit
       const int column = int((ox + data.Position.x) / SampleMapGeometry::kLogicSize);
       const int row = int((oz + data.Position.z) / SampleMapGeometry::kLogicSize);
       ASSERT_FALSE(generator.IsWater(column, row)) << block;
-      if (data.IsEmpty) {
-        ++empty;
-        EXPECT_FALSE(data.UserData.empty());
-        EXPECT_NO_THROW((void)std::stoll(data.UserData));
-      }
     }
     total += placed.size();
   }
   EXPECT_GT(total, 200u) << "forests, not a bare map";
-  EXPECT_GT(empty, 0u);
+  EXPECT_EQ(generator.Placements(57).size(), generator.Placements(11).size()) << "a shared layout";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "assets/system/asset_reference.h"
 #include "core/logging/logger.h"
+#include "core/threading/loom.h"
 #include "core/utility/game_utility.h"
 #include "engine/base/convert.h"
 #include "script/lua_data_interface.h"
@@ -14,6 +15,8 @@
 #include "world/map/data/map_global.h"
 #include "world/map/data/map_lod.h"
 #include "world/map/data/map_quad_tree_index_config.h"
+#include "world/map/trees/map_actor_block.h"
+#include "world/map/trees/map_quad_tree.h"
 #include "world/map/vt/map_vt_config.h"
 
 namespace {
@@ -40,17 +43,17 @@ void ReleaseReference(velk::Ref<Velk::Res::AssetReference>& reference) {
 MapConfigData::MapConfigData() = default;
 MapConfigData::~MapConfigData() = default;
 
-bool MapConfigData::IsDataReady() const {
-  // TODO(world/map): && QuadTree once the block decoration tree (MapQuadTree) exists
-  return Data != nullptr;
-}
+bool MapConfigData::IsDataReady() const { return Data && QuadTree; }
 
 void MapConfigData::DestroyRecord() {
   CallBack.clear();
-  // TODO(world/map): QuadTree->Destroy() and release MapQuadTreeAR
+  if (QuadTree) QuadTree->Destroy();
   if (MapDataAR) MapDataAR->Release();
   MapDataAR.Reset();
+  if (MapQuadTreeAR) MapQuadTreeAR->Release();
+  MapQuadTreeAR.Reset();
   Data.Reset();
+  QuadTree.Reset();
   Id = -1;
   RefCount = 0;
 }
@@ -203,7 +206,10 @@ void MapConfigManager::LoadWorldBaseConfig() {
   const std::string folder = std::string(kAssetFolder) + prefix;
   if (big) {
     LoadWorldAsset(folder + "MapQuadTreeIndexConfigs", &MapConfigManager::StoreIndexConfig);
-    // TODO(world/map): the base decoration trees 0, 1, cellsX and cellsX + 1 ("BaseMapQuadTree")
+    // The 2 x 2 blocks at the world's origin corner.
+    const int32_t cellsX = velk::TruncToInt(_metrics.MapCellCount.x);
+    for (int32_t index : {0, 1, cellsX, cellsX + 1})
+      LoadBaseQuadTree(index);
   }
   LoadWorldAsset(folder + "MapActor", &MapConfigManager::StoreMapActor);
   LoadWorldAsset(folder + "MapLod", &MapConfigManager::StoreMapLod);
@@ -237,6 +243,33 @@ void MapConfigManager::LoadWorldAsset(const std::string& name,
   *reference = slot->Get();
 }
 
+void MapConfigManager::LoadBaseQuadTree(int32_t index) {
+  velk::Weak<MapConfigManager> self(this);
+  const std::string name =
+      fmt::format("{}{}BaseMapQuadTree{}", kAssetFolder, GetSeasonFilePrefix(), index);
+  auto reference = world_map::AsyncLoad(name, [self, index](velk::Object* loaded) {
+    if (!loaded) return;
+    MapConfigManager* manager = self.Get();
+    if (!manager) return;
+    if (manager->_isDestroy) {
+      manager->ReleaseBaseTrees();
+      return;
+    }
+    manager->_baseQuadTrees[index] = velk::Ref<MapQuadTree>(velk::Cast<MapQuadTree>(loaded));
+    if (!manager->_baseQuadTrees[index]) manager->_baseQuadTrees.erase(index);
+    manager->CheckWorldComplete();
+  });
+  if (reference) _baseQuadTreeRefs.push_back(std::move(reference));
+}
+
+void MapConfigManager::ReleaseBaseTrees() {
+  auto references = std::move(_baseQuadTreeRefs);
+  _baseQuadTreeRefs.clear();
+  for (auto& reference : references)
+    ReleaseReference(reference);
+  _baseQuadTrees.clear();
+}
+
 void MapConfigManager::StoreMapActor(velk::Object* loaded) {
   _mapActor = velk::Ref<MapActor>(velk::Cast<MapActor>(loaded));
   if (_mapActor) _mapActor->InitRunTimeData();
@@ -259,8 +292,7 @@ void MapConfigManager::StoreIndexConfig(velk::Object* loaded) {
 void MapConfigManager::CheckWorldComplete() {
   if (!_mapActor || !_mapLod || !_mapVTConfig) return;
   if (_curWorldMode == WorldEnum::BigWorld) {
-    // TODO(world/map): and at least four base decoration trees
-    if (!_indexConfig) return;
+    if (!_indexConfig || _baseQuadTrees.size() < 4) return;
   }
   _initCallBack();
 }
@@ -305,8 +337,27 @@ MapConfigData* MapConfigManager::LoadMapConfig(int32_t id, MapConfigData::Callba
           manager->OnBlockAssetLoaded(id, loaded);
         });
   }
-  // TODO(world/map): load the block decoration tree (format "Asset/{0}{1}MapQuadTree{2}")
+  if (!record->MapQuadTreeAR) LoadBlockTree(record);
   return record;
+}
+
+void MapConfigManager::LoadBlockTree(MapConfigData* record) {
+  velk::Weak<MapConfigManager> self(this);
+  velk::Weak<MapConfigData> weakRecord(record);
+  const int32_t id = record->Id;
+  record->MapQuadTreeAR = world_map::AsyncLoad(
+      BlockAssetName("MapQuadTree", id), [self, weakRecord, id](velk::Object* loaded) {
+        MapConfigManager* manager = self.Get();
+        MapConfigData* target = weakRecord.Get();
+        if (!target) return;
+        if (!manager || manager->_isDestroy) {
+          if (target->MapQuadTreeAR) target->MapQuadTreeAR->Release();
+          target->MapQuadTreeAR.Reset();
+          return;
+        }
+        target->QuadTree = velk::Ref<MapQuadTree>(velk::Cast<MapQuadTree>(loaded));
+        manager->OnBlockAssetLoaded(id, loaded);
+      });
 }
 
 void MapConfigManager::OnBlockAssetLoaded(int32_t id, velk::Object* loaded) {
@@ -338,6 +389,128 @@ MapData* MapConfigManager::GetMapData(int32_t id) {
     return nullptr;
   }
   return record->Data.Get();
+}
+
+void MapConfigManager::GetMapActorBlock(int32_t id, ActorBlockCallback callBack) {
+  const bool small = _curWorldMode == WorldEnum::SmallWorld;
+  _nameBuilder.clear();
+  if (small) {
+    fmt::format_to(std::back_inserter(_nameBuilder), "{}S{}{}", kAssetFolder, "MapActorBlock", id);
+  } else {
+    fmt::format_to(std::back_inserter(_nameBuilder), "{}{}{}{}", kAssetFolder,
+                   GetSeasonFilePrefix(), "MapActorBlock", id);
+  }
+  velk::Weak<MapConfigManager> self(this);
+  auto weakReference = std::make_shared<velk::Weak<Velk::Res::AssetReference>>();
+  // A failure can be reported inside the load call, before its reference is known.
+  auto early = std::make_shared<bool>(false);
+  auto arrived = [self, weakReference, early, callBack](velk::Object* loaded) {
+    MapConfigManager* manager = self.Get();
+    Velk::Res::AssetReference* reference = weakReference->Get();
+    if (!reference) *early = true;
+    if (!manager || manager->_isDestroy) {
+      if (manager) manager->FinishActorBlock(reference);
+      if (callBack) callBack(nullptr);
+      return;
+    }
+    // Everything about the reference and the manager is decided here, on the main thread: the
+    // worker is given the asset alone, and the answer comes back to the main thread.
+    velk::Ref<MapActorBlock> block(velk::Cast<MapActorBlock>(loaded));
+    if (!block) {
+      manager->FinishActorBlock(reference);
+      if (callBack) callBack(nullptr);
+      return;
+    }
+    if (!world_map::IsActive(reference)) {
+      manager->FinishActorBlock(reference);
+      return;
+    }
+    auto deliver = [self, weakReference, callBack, block] {
+      MapConfigManager* owner = self.Get();
+      if (callBack && owner && !owner->_isDestroy) callBack(block.Get());
+      if (owner) owner->FinishActorBlock(weakReference->Get());
+    };
+    Loom::RunAsync([block, deliver] {
+      block->InitialRunTimeData();
+      Loom::QueueOnMainThread(deliver);
+    });
+  };
+  velk::Ref<Velk::Res::AssetReference> reference = world_map::AsyncLoad(_nameBuilder, arrived);
+  if (!reference) return;
+  if (*early) {
+    reference->Release();
+    return;
+  }
+  *weakReference = reference.Get();
+  _actorBlockRefs.push_back(std::move(reference));
+}
+
+void MapConfigManager::FinishActorBlock(Velk::Res::AssetReference* reference) {
+  if (!reference) return;
+  velk::Ref<Velk::Res::AssetReference> keep(reference);
+  reference->Release();
+  std::erase_if(_actorBlockRefs, [reference](const auto& held) { return held.Get() == reference; });
+}
+
+void MapConfigManager::GetMapQuadTree(int32_t id, QuadTreeCallback callBack) {
+  if (MapConfigData* record = FindRecord(id); record && record->QuadTree) {
+    if (!callBack) return;
+    if (world_map::IsActive(record->MapQuadTreeAR.Get())) {
+      callBack(record->QuadTree.Get());
+      return;
+    }
+    Logger::LogError(fmt::format("MapConfigManager.GetMapQuadTree failed id:{}", id));
+    callBack(nullptr);
+    return;
+  }
+  velk::Weak<MapConfigManager> self(this);
+  auto weakReference = std::make_shared<velk::Weak<Velk::Res::AssetReference>>();
+  auto early = std::make_shared<bool>(false);
+  auto arrived = [self, weakReference, early, callBack](velk::Object* loaded) {
+    MapConfigManager* manager = self.Get();
+    if (!weakReference->Get()) *early = true;
+    const bool live = manager && !manager->_isDestroy;
+    if (callBack) callBack(live ? velk::Cast<MapQuadTree>(loaded) : nullptr);
+    // The tree is valid during the callback only.
+    Velk::Res::AssetReference* reference = weakReference->Get();
+    if (!reference) return;
+    velk::Ref<Velk::Res::AssetReference> keep(reference);
+    reference->Release();
+    if (manager)
+      std::erase_if(manager->_singleTreeRefs,
+                    [reference](const auto& held) { return held.Get() == reference; });
+  };
+  velk::Ref<Velk::Res::AssetReference> reference =
+      world_map::AsyncLoad(fmt::format("{}MapQuadTree{}", kAssetFolder, id), arrived);
+  if (!reference) return;
+  if (*early) {
+    reference->Release();
+    return;
+  }
+  *weakReference = reference.Get();
+  _singleTreeRefs.push_back(std::move(reference));
+}
+
+bool MapConfigManager::CheckIsDependentBaseQuadTree(int32_t id, MapQuadTree*& base) {
+  base = nullptr;
+  if (!_indexConfig || id < 0 || size_t(id) >= _indexConfig->IndexConfig.size()) return false;
+  const int32_t entry = _indexConfig->IndexConfig[size_t(id)];
+  if (entry >= MapQuadTreeIndexConfig::kSharedBaseOffset) {
+    base = GetBaseMapQuadTree(entry - MapQuadTreeIndexConfig::kSharedBaseOffset);
+    return true;
+  }
+  // The row and column parities of the entry pick one of the 2 x 2 bases (ten blocks a row).
+  base = GetBaseMapQuadTree(((entry / 10) % 2) * 10 + ((entry % 10) % 2));
+  return false;
+}
+
+MapQuadTree* MapConfigManager::GetBaseMapQuadTree(int32_t index) const {
+  auto found = _baseQuadTrees.find(index);
+  if (found == _baseQuadTrees.end()) {
+    Logger::LogError(fmt::format("MapConfigManager.GetBaseMapQuadTree: no base tree {}", index));
+    return nullptr;
+  }
+  return found->second.Get();
 }
 
 MapActor* MapConfigManager::GetMapActor() const { return _mapActor.Get(); }
@@ -383,7 +556,10 @@ void MapConfigManager::Destroy() {
   ReleaseReference(_mapVTConfigAR);
   ReleaseReference(_indexConfigAR);
   if (_mapGlobal) _mapGlobal->Release();
-  // TODO(world/map): release every base decoration tree reference and clear the base-tree map
+  ReleaseBaseTrees();
+  for (auto& reference : _singleTreeRefs)
+    ReleaseReference(reference);
+  _singleTreeRefs.clear();
   _mapActor.Reset();
   _mapLod.Reset();
   _mapVTConfig.Reset();

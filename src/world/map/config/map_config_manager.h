@@ -22,9 +22,11 @@ class AssetReference;
 }  // namespace Velk::Res
 
 class MapActor;
+class MapActorBlock;
 class MapData;
 class MapGlobal;
 class MapLod;
+class MapQuadTree;
 class MapQuadTreeIndexConfig;
 class MapVTConfig;
 
@@ -53,9 +55,12 @@ class VELK_REFLECT MapConfigData : public velk::Object {
   /// Block id; -1 when empty.
   VELK_NATIVE int32_t Id = -1;
   VELK_NATIVE velk::Ref<MapData> Data;
+  /// The block's decoration tree; null until loaded.
+  VELK_NATIVE velk::Ref<MapQuadTree> QuadTree;
   /// The callers waiting for the record, in the order they asked.
   VELK_NATIVE std::vector<Callback> CallBack;
   VELK_NATIVE velk::Ref<Velk::Res::AssetReference> MapDataAR;
+  VELK_NATIVE velk::Ref<Velk::Res::AssetReference> MapQuadTreeAR;
   /// Number of holders.
   VELK_NATIVE int32_t RefCount = 0;
 };
@@ -63,6 +68,8 @@ class VELK_REFLECT MapConfigData : public velk::Object {
 class VELK_REFLECT MapConfigManager : public ManagerBase<MapConfigManager> {
  public:
   using InitCallback = velk::Delegate<void()>;
+  using ActorBlockCallback = velk::Delegate<void(MapActorBlock*)>;
+  using QuadTreeCallback = velk::Delegate<void(MapQuadTree*)>;
 
   /// Name parts of the map's content.
   static constexpr const char* kAssetFolder = "Asset/";
@@ -90,6 +97,19 @@ class VELK_REFLECT MapConfigManager : public ManagerBase<MapConfigManager> {
   }
   /// The block's data while its reference is active, else null.
   VELK_NATIVE MapData* GetMapData(int32_t id);
+
+  /// Loads the block's actor blocks afresh, builds their lookup off the main thread and calls back
+  /// with them (null once the world was left); they are valid during the callback only.
+  VELK_NATIVE void GetMapActorBlock(int32_t id, ActorBlockCallback callBack);
+
+  /// The block's decoration tree while it is held (at once), else a single load of
+  /// "Asset/MapQuadTree" + id whose tree is valid during the callback only.
+  VELK_NATIVE void GetMapQuadTree(int32_t id, QuadTreeCallback callBack);
+  /// The base tree whose bodies the block takes (out `base`); true when the block shares that
+  /// tree's whole structure. False, with no base, without the index or for an id it does not list.
+  VELK_NATIVE bool CheckIsDependentBaseQuadTree(int32_t id, VELK_OUT MapQuadTree*& base);
+  /// One of the four base trees by its base index; null (logged) for another index.
+  VELK_NATIVE MapQuadTree* GetBaseMapQuadTree(int32_t index) const;
 
   VELK_NATIVE MapActor* GetMapActor() const;
   VELK_NATIVE MapLod* GetMapLod() const;
@@ -166,7 +186,9 @@ class VELK_REFLECT MapConfigManager : public ManagerBase<MapConfigManager> {
   VELK_NATIVE int32_t PriorityLvCount = 0;
 
   /// Releases every asset and record; loads that arrive later release their own references.
-  void Destroy() override;
+  VELK_NATIVE void Destroy() override;
+  /// Actor-block loads under way (for inspection).
+  VELK_NATIVE size_t PendingActorBlockLoads() const { return _actorBlockRefs.size(); }
   VELK_NATIVE bool IsDestroyed() const { return _isDestroy; }
 
  private:
@@ -189,6 +211,10 @@ class VELK_REFLECT MapConfigManager : public ManagerBase<MapConfigManager> {
   void OnBlockAssetLoaded(int32_t id, velk::Object* loaded);
   std::string BlockAssetName(const char* kind, int32_t id);
   MapConfigData* FindRecord(int32_t id) const;
+  void FinishActorBlock(Velk::Res::AssetReference* reference);
+  void LoadBaseQuadTree(int32_t index);
+  void ReleaseBaseTrees();
+  void LoadBlockTree(MapConfigData* record);
 
   WorldMapMetrics _metrics;
   int32_t _maxTileId = 0;
@@ -231,5 +257,8 @@ class VELK_REFLECT MapConfigManager : public ManagerBase<MapConfigManager> {
   velk::Ref<Velk::Res::AssetReference> _indexConfigAR;
   std::unordered_map<int32_t, velk::Ref<MapConfigData>> _mapConfigs;
   std::vector<velk::Ref<Velk::Res::AssetReference>> _actorBlockRefs;
+  std::map<int32_t, velk::Ref<MapQuadTree>> _baseQuadTrees;
+  std::vector<velk::Ref<Velk::Res::AssetReference>> _baseQuadTreeRefs;
+  std::vector<velk::Ref<Velk::Res::AssetReference>> _singleTreeRefs;
   bool _isDestroy = false;
 };

@@ -12,6 +12,8 @@
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_global.h"
 #include "world/map/streaming/map_manager.h"
+#include "world/map/trees/map_actor_block.h"
+#include "world/map/trees/map_quad_tree.h"
 #include "world/scene/camera/camera_manager.h"
 
 namespace {
@@ -165,8 +167,27 @@ void MapManager::GetMapRectEmptyMapActor(const velk::Rect& viewRect,
   if (!GameUtility::TryWorldMapMetrics()) return;
   const std::vector<int> ids = GameUtility::CalRectOverLapMapIds(viewRect);
   if (ids.empty()) return;
-  // TODO(world/map): MapConfigManager::GetMapQuadTree per block, GetEmptyBodies in block space
-  (void)callBack;
+  auto count = std::make_shared<int>(static_cast<int>(ids.size()));
+  auto found = std::make_shared<std::vector<std::string>>();
+  const bool big = _curWorldMode == WorldEnum::BigWorld;
+  for (int id : ids) {
+    velk::Rect local = viewRect;
+    if (big) {
+      const velk::Vector2 origin = GameUtility::GetMapOrigin2D(id);
+      local.x -= origin.x;
+      local.y -= origin.y;
+    }
+    MapConfigManager::Instance()->GetMapQuadTree(
+        id, MapConfigManager::QuadTreeCallback::Closure(
+                nullptr, [count, found, callBack, local](MapQuadTree* tree) {
+                  if (tree) {
+                    tree->Deserialize(0);
+                    if (!tree->IsMapTreeRootNull()) tree->GetEmptyBodies(local, *found);
+                  }
+                  if (--*count > 0) return;
+                  if (callBack) callBack(*found);
+                }));
+  }
 }
 
 void MapManager::FillAllUnExploreActorIds(const std::vector<int32_t>& pointid) {
@@ -236,9 +257,24 @@ void MapManager::InnerSetActorBlock(int32_t tileId, float radius, bool flag) {
   } else {
     blocks.push_back(_smallWorldMapId);
   }
+  velk::Weak<MapManager> self(this);
   for (int block : blocks) {
-    (void)block;
-    // TODO(world/map): MapConfigManager::GetMapActorBlock(block, handler) marking ActorBlocksDic
+    MapConfigManager::Instance()->GetMapActorBlock(
+        block, MapConfigManager::ActorBlockCallback::Closure(
+                   nullptr, [self, tileId, flag](MapActorBlock* data) {
+                     MapManager* manager = self.Get();
+                     if (!manager || !data) return;
+                     auto tiles = data->ActorBlocksDic.find(tileId);
+                     if (tiles == data->ActorBlocksDic.end() || !tiles->second) return;
+                     for (int tile : *tiles->second) {
+                       if (flag) {
+                         manager->_actorBlockFlags.insert(tile);
+                       } else {
+                         manager->_actorBlockFlags.erase(tile);
+                       }
+                       // TODO(world/map): the ready render block: CheckDismissMapActors(tile, flag)
+                     }
+                   }));
   }
 }
 

@@ -246,8 +246,14 @@ void MapQuadTree::LinkLevel(MapSTreeLod& level) const {
 }
 
 void MapQuadTree::Deserialize(int32_t lodId) {
-  // TODO(world/map): base = MapConfigManager::CheckIsDependentBaseQuadTree(MapNum, out base), then
-  // SetBaseLayout(base, dependent)
+  // The big world's index names the base layout; without one the layout stays as it was set.
+  MapConfigManager* config = MapConfigManager::TryInstance();
+  if (config && config->MapQuadTreeIndexData()) {
+    MapQuadTree* base = nullptr;
+    const bool dependent = config->CheckIsDependentBaseQuadTree(MapNum, base);
+    // A base layout is its own base: it keeps its own lists.
+    if (base != this) SetBaseLayout(base, dependent);
+  }
   const auto& levels = LevelLists();
   _mapTreeRoot.Reset();
   if (lodId < 0 || lodId >= static_cast<int32_t>(levels.size())) return;

@@ -13,6 +13,7 @@
 #include "world/map/data/map_data.h"
 #include "world/map/data/map_lod.h"
 #include "world/map/data/map_quad_tree_index_config.h"
+#include "world/map/trees/map_quad_tree.h"
 #include "world/map/vt/map_vt_config.h"
 
 namespace {
@@ -23,7 +24,19 @@ class MapConfigManagerTest : public MapFixture {
  protected:
   /// The world assets of one prefix ("asset/s05_" ...).
   void AddWorldAssets(const std::string& prefix, bool big) {
-    if (big) AddData(prefix + "mapquadtreeindexconfigs", MapQuadTreeIndexConfig());
+    if (big) {
+      MapQuadTreeIndexConfig index;
+      index.IndexConfig = {37, 42, 1010, 1003, -5};
+      AddData(prefix + "mapquadtreeindexconfigs", index);
+      for (int base : {0, 1, 10, 11}) {
+        MapQuadTree tree;
+        tree.MapNum = base;
+        auto level = velk::MakeRef<MapSTreeLod>();
+        level->MapSTreeNodes.push_back(velk::MakeRef<MapSTree>());
+        tree.MapSTreeNodeLod.push_back(level);
+        AddData(prefix + "basemapquadtree" + std::to_string(base), tree);
+      }
+    }
     MapActor actor;
     auto kind = velk::MakeRef<MapActorInfo>();
     kind->Id = 12;
@@ -77,6 +90,34 @@ TEST_F(MapConfigManagerTest, BigWorldReadsItsValuesAndCallsBackOnceItsAssetsArri
   Poll();
   EXPECT_EQ(_initCalls, 1);
 
+  struct Base {
+    int block;
+    int base;
+    bool shared;
+  };
+  for (const Base& c : std::vector<Base>{{0, 11, false}, {1, 0, false}, {2, 10, true}}) {
+    MapQuadTree* base = nullptr;
+    EXPECT_EQ(Config()->CheckIsDependentBaseQuadTree(c.block, base), c.shared) << c.block;
+    ASSERT_NE(base, nullptr) << c.block;
+    EXPECT_EQ(base->MapNum, c.base) << c.block;
+  }
+  // A block that shares a base's structure opens the base's levels.
+  auto shared = velk::MakeRef<MapQuadTree>();
+  shared->MapNum = 2;
+  shared->Deserialize(0);
+  EXPECT_FALSE(shared->IsMapTreeRootNull());
+  auto own = velk::MakeRef<MapQuadTree>();
+  own->MapNum = 0;
+  own->Deserialize(0);
+  EXPECT_TRUE(own->IsMapTreeRootNull()) << "nodes of its own (none here), the base's bodies";
+
+  velk::LogCapture capture;
+  for (int block : {3, 4, 5, -1}) {
+    MapQuadTree* base = reinterpret_cast<MapQuadTree*>(&capture);
+    Config()->CheckIsDependentBaseQuadTree(block, base);
+    EXPECT_EQ(base, nullptr) << "an entry or an id that names no base: " << block;
+  }
+
   Config()->OnDestroy();
   EXPECT_EQ(GameUtility::TryWorldMapMetrics(), nullptr);
   EXPECT_EQ(MapConfigManager::Instance()->GetSeasonFilePrefix(), "") << "a fresh instance";
@@ -96,6 +137,7 @@ TEST_F(MapConfigManagerTest, BlockRecordsAreSharedAndCallBackInOrder) {
   Scripts(BigWorld(6));
   MapData data;
   AddData("asset/s06_mapdata12", data);
+  AddData("asset/s06_mapquadtree12", MapQuadTree());
   Config()->Init(nullptr, WorldEnum::BigWorld, -1);
 
   std::vector<int> order;
@@ -129,9 +171,40 @@ TEST_F(MapConfigManagerTest, BlockRecordsAreSharedAndCallBackInOrder) {
   EXPECT_TRUE(Config()->MapConfigs().empty());
 }
 
+TEST_F(MapConfigManagerTest, DecorationTreesComeFromTheHeldRecordOrForOneCallback) {
+  Scripts(BigWorld(6));
+  AddData("asset/s06_mapdata20", MapData());
+  MapQuadTree held;
+  held.MapNum = 20;
+  AddData("asset/s06_mapquadtree20", held);
+  MapQuadTree single;
+  single.MapNum = 21;
+  AddData("asset/mapquadtree21", single);
+  Config()->Init(nullptr, WorldEnum::BigWorld, -1);
+  Config()->LoadMapConfig(20, nullptr);
+  Poll();
+  std::vector<int> seen;
+  auto note = MapConfigManager::QuadTreeCallback::Closure(
+      nullptr, [&seen](MapQuadTree* tree) { seen.push_back(tree ? tree->MapNum : -1); });
+  Config()->GetMapQuadTree(20, note);
+  EXPECT_EQ(seen, (std::vector<int>{20})) << "a held tree answers at once";
+  Config()->GetMapQuadTree(21, note);
+  EXPECT_EQ(seen.size(), 1u);
+  Poll();
+  EXPECT_EQ(seen, (std::vector<int>{20, 21}));
+  Config()->GetMapQuadTree(22, note);
+  Poll();
+  EXPECT_EQ(seen.back(), -1) << "a missing tree answers null";
+  Config()->GetMapQuadTree(21, note);
+  Config()->OnDestroy();
+  Poll();
+  EXPECT_EQ(seen.size(), 3u) << "a load cut short by the world's end never answers";
+}
+
 TEST_F(MapConfigManagerTest, ALoadReleasedBeforeItArrivesNeverCallsBack) {
   Scripts(BigWorld(6));
   AddData("asset/s06_mapdata3", MapData());
+  AddData("asset/s06_mapquadtree3", MapQuadTree());
   Config()->Init(nullptr, WorldEnum::BigWorld, -1);
   int calls = 0;
   Config()->LoadMapConfig(
@@ -150,6 +223,7 @@ TEST_F(MapConfigManagerTest, SmallWorldTakesItsSizeFromTheBlockData) {
   MapData data;
   data.SmallWorldSize = velk::Vector2Int(80, 120);
   AddData("asset/smapdata7", data);
+  AddData("asset/smapquadtree7", MapQuadTree());
   AddWorldAssets("asset/s", false);
   Config()->Init(Counter(), WorldEnum::SmallWorld, 7);
   EXPECT_EQ(Config()->GetClientWorldBeginPos(), velk::Vector2(7, 2));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/events/event_manager.h"
@@ -11,6 +12,7 @@
 #include "map_fixture.h"
 #include "world/map/block/l_map.h"
 #include "world/map/data/map_lod.h"
+#include "world/map/trees/map_actor_block.h"
 #include "world/map/vt/map_vt_config.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
 #include "world/map/vt/vt_table.h"
@@ -44,8 +46,8 @@ class MapManagerTest : public MapFixture {
   }
 
   /// The test big world (10 x 10 blocks of 40) with `globals`, and a started streaming module.
-  MapManager* World(const std::string& globals = "") {
-    Scripts(BigWorld(9), "sent = {}\n" + globals, kRecorder);
+  MapManager* World(const std::string& globals = "", int season = 9) {
+    Scripts(BigWorld(season), "sent = {}\n" + globals, kRecorder);
     MapConfigManager::Instance()->Init(nullptr, WorldEnum::BigWorld, -1);
     MapManager* map = MapManager::Instance();
     map->Start();
@@ -283,6 +285,91 @@ TEST_F(MapManagerTest, WithoutAWorldNothingLoadsAndNothingThrows) {
   EXPECT_TRUE(map->LoadedMapList().empty());
   EXPECT_EQ(map->PendingBlockRequests(), 0u);
   EXPECT_EQ(capture.Count(velk::LogLevel::Error), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+class MapManagerActorBlockTest : public MapManagerTest {
+ protected:
+  /// Block 0's actor blocks: tile 505 dismisses the decorations of 505, 506 and 605.
+  static void AddActorBlocks(const std::string& path) {
+    MapActorBlock blocks;
+    blocks.MapNum = 0;
+    blocks.ActorBlocks.push_back({505, {505, 506, 605}});
+    blocks.ActorBlocks.push_back({900, {900}});
+    AddData(path, blocks);
+  }
+  /// Frames until the actor-block loads have come back.
+  static bool Settle() {
+    for (int i = 0; i < 20000; ++i) {
+      Poll();
+      Loom::Current()->Update(0.0f);
+      if (MapConfigManager::Instance()->PendingActorBlockLoads() == 0) return true;
+      std::this_thread::yield();
+    }
+    return false;
+  }
+};
+
+TEST_F(MapManagerActorBlockTest, ABlockedTileDismissesItsListedTilesUntilReleased) {
+  AddActorBlocks("asset/s09_mapactorblock0");
+  MapManager* map = World();
+  map->SetActorBlockFlag(505, 4.0f, true);
+  map->DelayProcessActorBlock();
+  ASSERT_TRUE(Settle());
+  for (int tile : {505, 506, 605})
+    EXPECT_TRUE(map->IsTileOccupied(tile)) << tile;
+  EXPECT_FALSE(map->IsTileOccupied(900));
+  map->SetActorBlockFlag(505, 4.0f, true);
+  map->DelayProcessActorBlock();
+  EXPECT_EQ(MapConfigManager::Instance()->PendingActorBlockLoads(), 0u) << "held already";
+  map->SetActorBlockFlag(505, 4.0f, false);
+  map->DelayProcessActorBlock();
+  ASSERT_TRUE(Settle());
+  EXPECT_FALSE(map->IsTileOccupied(506));
+}
+
+TEST_F(MapManagerActorBlockTest, AMissingAssetOrALeftWorldChangesNothing) {
+  MapManager* map = World("", 10);
+  map->SetActorBlockFlag(505, 4.0f, true);
+  map->DelayProcessActorBlock();
+  ASSERT_TRUE(Settle()) << "a missing asset is let go";
+  EXPECT_FALSE(map->IsTileOccupied(505));
+
+  AddActorBlocks("asset/s10_mapactorblock1");
+  int calls = 0;
+  MapConfigManager::Instance()->GetMapActorBlock(
+      1, MapConfigManager::ActorBlockCallback::Closure(nullptr,
+                                                       [&calls](MapActorBlock*) { ++calls; }));
+  MapConfigManager::Instance()->OnDestroy();
+  Poll();
+  Loom::Current()->Update(0.0f);
+  EXPECT_EQ(calls, 0) << "the load went with the world";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapManagerTest, EmptyActorsOfARectangleAnswerOnceEveryBlockHasAnswered) {
+  MapManager* map = World("", 12);
+  int calls = 0;
+  size_t found = 99;
+  auto collect = velk::Delegate<void(std::vector<std::string>)>::Closure(
+      nullptr, [&](std::vector<std::string> list) {
+        ++calls;
+        found = list.size();
+      });
+  map->GetMapRectEmptyMapActor(velk::Rect(30, 30, 60, 20), collect);
+  EXPECT_EQ(calls, 0);
+  Poll();
+  EXPECT_EQ(calls, 1) << "three blocks without trees, one answer";
+  EXPECT_EQ(found, 0u);
+  map->GetMapRectEmptyMapActor(velk::Rect(-500, -500, 10, 10), collect);
+  Poll();
+  EXPECT_EQ(calls, 2) << "clamped into the world, the corner block answers";
 }
 
 }  // namespace

@@ -1,0 +1,299 @@
+#include "world/map/render/r_map.h"
+
+#include <charconv>
+#include <exception>
+
+#include "assets/system/asset_reference.h"
+#include "core/logging/logger.h"
+#include "core/pool/scene_object_manager.h"
+#include "core/threading/loom.h"
+#include "core/utility/game_utility.h"
+#include "engine/gfx/renderer.h"
+#include "engine/lua/lua_convert.h"
+#include "engine/lua/lua_runtime.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "script/lua_event_manager.h"
+#include "script/lua_manager.h"
+#include "world/actors/base/l_actor.h"
+#include "world/actors/building/actor_asset_loads.h"
+#include "world/map/config/map_config_manager.h"
+#include "world/map/data/map_actor.h"
+#include "world/map/streaming/map_manager.h"
+#include "world/map/trees/map_quad_tree.h"
+#include "world/map/vt/map_vt_terrain_manager.h"
+
+namespace {
+
+constexpr int32_t kEmptyShown = 9130;
+constexpr int32_t kEmptyHidden = 9131;
+constexpr int32_t kHighEmptyShown = 9133;
+constexpr int32_t kHighEmptyHidden = 9134;
+// Slots whose id has a load priority below this are announced at once.
+constexpr int32_t kHighPriorityBelow = 3;
+
+bool ParseInt64(const std::string& text, int64_t& value) {
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && at == end && !text.empty();
+}
+
+// Event 9133: the user data and the world position.
+void SendHighPriorityShown(const GameDefine::EmptyActorData& data) {
+  LuaManager* lua = LuaManager::TryInstance();
+  velk::LuaRuntime* env = lua ? lua->Env() : nullptr;
+  if (!env || !lua->LuaEnvExist()) return;
+  lua_State* state = env->State();
+  velk::LuaConvert<velk::Vector3>::Push(state, data.Position);
+  velk::LuaValueList args{velk::LuaValue(data.UserData), velk::LuaValue::FromStack(state, -1)};
+  velk::lua_detail::Pop(state, 1);
+  LuaEventManager::Instance()->SendEventToLua(kHighEmptyShown, args);
+}
+
+}  // namespace
+
+RMap::RMap() = default;
+
+RMap::RMap(int id, LActor* logic) : RActor(id, logic) {}
+
+RMap::~RMap() = default;
+
+void RMap::Start() {
+  RActor::Start();
+  _delayCreateWaterAction = velk::Delegate<void()>(this, &RMap::CreateWater);
+  _delaySpawnAction = velk::Delegate<bool(MapSTreeBody*)>(this, &RMap::DelayLoadMapActor);
+  LoadRes();
+}
+
+void RMap::LoadQuadTree(MapQuadTree* tree) {
+  if (!tree) {
+    Logger::LogError(std::to_string(GetLogicActor() ? GetLogicActor()->GetID() : GetID()) +
+                     "not find QuadTree");
+    return;
+  }
+  tree->Deserialize(0);
+  _mapQuadTree = velk::Ref<MapQuadTree>(tree);
+}
+
+void RMap::CreateGo(const std::string& name, const std::vector<ActorData>& waterDatas) {
+  try {
+    _waterDatas = waterDatas;
+    const MapVTTerrainManager* vt = MapVTTerrainManager::TryInstance();
+    if (_isIgnoreVTTerrain || !vt || !vt->IsActive()) {
+      // One terrain load per block life.
+      if (_mapAR) return;
+      _terrainPath = std::string(GameDefine::PREFAB_PATH) + name;
+      _mapAR = actor_assets::AsyncLoad(_terrainPath,
+                                       actor_assets::LoadCallback(this, &RMap::OnTerrainAsset));
+      return;
+    }
+    PlaceTarget(SceneObjectManager::Instance()->Spawn());
+    GenerateFullMapWater();
+    OnMapLoaded();
+  } catch (const std::exception& error) {
+    _isValidMap = false;
+    Logger::LogError("RMap.CreateGo " + name + ": " + error.what());
+  }
+}
+
+void RMap::OnTerrainAsset(velk::Object* asset) {
+  _isValidMap = true;
+  velk::SceneObject* instance =
+      isEnable && asset ? actor_assets::Instantiate(asset, nullptr, _terrainPath) : nullptr;
+  if (!instance) {
+    actor_assets::Release(_mapAR);
+    OnMapTerrainLoaded();
+    return;
+  }
+  PlaceTarget(instance);
+  auto* renderer = instance->GetComponentInChildren<velk::MeshRenderer>(true);
+  if (renderer) {
+    _terrainRender = renderer;
+    DefaultLayer = renderer->GetLayer();
+  } else {
+    Logger::LogError("RMap.CreateGo load " + _terrainPath + " not find meshRender");
+  }
+  GenerateFullMapWater();
+  OnMapLoaded();
+  OnMapTerrainLoaded();
+}
+
+void RMap::PlaceTarget(velk::SceneObject* go) {
+  velk::Transform* transform = go->GetTransform();
+  if (LActor* logic = GetLogicActor()) transform->SetPosition(logic->GetCurPosition());
+  if (velk::Transform* previous = GetTarget()) {
+    SceneObjectManager::Instance()->Close(previous->GetSceneObject());
+  }
+  SetTarget(transform);
+  transform->SetLocalScale(velk::Vector3::One());
+  transform->SetRotation(velk::Quaternion::Identity());
+  transform->SetParent(GetParent());
+  const int layer = velk::Layers::NameToLayer(GameDefine::TERRIAN_LAYER);
+  if (layer >= 0) go->SetLayer(layer);
+}
+
+void RMap::GenerateFullMapWater() {
+  if (_isWaterAllLoaded) return;
+  if (!GetTarget()) {
+    Logger::LogError("Map" + std::to_string(GetID()) +
+                     ", GenerateFullMapWater error Target is null");
+  }
+  Loom::QueueOnMainThread([action = _delayCreateWaterAction] { action(); },
+                          LoadPriority * GameDefine::WaterSpwanDelayDelta);
+  _isWaterAllLoaded = true;
+}
+
+void RMap::CreateWater() {
+  if (!isEnable || !_mapConfigData || !_waterMapTreeActorList.empty()) return;
+  const MapConfigManager* config = MapConfigManager::TryInstance();
+  const MapActor* catalogue = config ? config->GetMapActor() : nullptr;
+  if (!catalogue) return;
+  for (const ActorData& water : _waterDatas) {
+    const MapActorInfo* kind = catalogue->GetMapActorInfoById(water.MapActorIdx);
+    if (!kind) continue;
+    // TODO(world/map): MapTreeManager::SpwanTree(kind->Id, kind->PrefabName, false, out tree,
+    // false), named "Map" + id + "FullWater", placed at GetMapOrigin(id) + (x, 0, z) with the
+    // water's rotation and scale, AdjustCurLod(), appended to _waterMapTreeActorList
+  }
+}
+
+void RMap::OnMapLoaded() {
+  std::vector<MapCallback> listeners;
+  listeners.swap(OnMapLoadedListener);
+  for (const MapCallback& listener : listeners)
+    listener(GetID());
+}
+
+void RMap::OnMapTerrainLoaded() {
+  _isTerrainLoaded = true;
+  std::vector<MapCallback> listeners;
+  listeners.swap(OnMapTerrainLoadedListener);
+  for (const MapCallback& listener : listeners)
+    listener(GetID());
+}
+
+void RMap::RegisterLoadedHandler(MapCallback callback) {
+  if (IsResReady()) {
+    callback(GetID());
+    return;
+  }
+  OnMapLoadedListener.push_back(std::move(callback));
+}
+
+void RMap::RegisterTerrainLoadedHandler(MapCallback callback) {
+  if (_isTerrainLoaded) {
+    callback(GetID());
+    return;
+  }
+  OnMapTerrainLoadedListener.push_back(std::move(callback));
+}
+
+const GameDefine::EmptyActorData* RMap::GetEmptyActorData(const std::string& userData) const {
+  auto found = _emptyActorDatas.find(userData);
+  return found == _emptyActorDatas.end() ? nullptr : &found->second;
+}
+
+float RMap::GetPriorityDelay() const { return LoadPriority * GameDefine::MapUpdateViewDelayDelta; }
+
+bool RMap::IsHighProrityEmptyMapActor(const MapSTreeBody* body) const {
+  int64_t id = 0;
+  if (!body || !ParseInt64(body->AData.UserData, id)) return false;
+  const MapConfigManager* config = MapConfigManager::TryInstance();
+  return config && config->GetEmptyActorLoadPriority(id) < kHighPriorityBelow;
+}
+
+bool RMap::CanAnnounce(const MapSTreeBody* body) const {
+  return isEnable && body && !body->isUnUse && body->AData.IsEmpty;
+}
+
+GameDefine::EmptyActorData& RMap::Announce(const MapSTreeBody& body) {
+  GameDefine::EmptyActorData data;
+  data.UserData = body.AData.UserData;
+  data.Position = GameUtility::GetMapOrigin(GetID()) + body.AData.Position;
+  return _emptyActorDatas[data.UserData] = data;
+}
+
+bool RMap::DelayLoadMapActor(MapSTreeBody* body) {
+  if (!CanAnnounce(body)) return false;
+  if (_emptyActorDatas.contains(body->AData.UserData)) return true;
+  const GameDefine::EmptyActorData& data = Announce(*body);
+  MapManager::Instance()->AppendEmptyEvent(kEmptyShown, data.UserData, data.Position);
+  return true;
+}
+
+void RMap::LoadEmptyMapActorDirectly(MapSTreeBody* body) {
+  if (!CanAnnounce(body) || _emptyActorDatas.contains(body->AData.UserData)) return;
+  SendHighPriorityShown(Announce(*body));
+}
+
+bool RMap::LoadMapActor(MapSTreeBody* body) {
+  // TODO(world/map): MapTreeManager::EnqueueSpawnMapActorList(body, _delaySpawnAction)
+  return true;
+}
+
+void RMap::DeleteMapActor(MapSTreeBody* body) {
+  if (!body) return;
+  if (SpwanTreeBodyList.Remove(body->GUIDHash)) return;
+  // TODO(world/map): MapTreeManager::DequeueSpawnMapActorList(body)
+  if (body->AData.IsEmpty) {
+    auto found = _emptyActorDatas.find(body->AData.UserData);
+    if (found == _emptyActorDatas.end()) return;
+    const GameDefine::EmptyActorData data = found->second;
+    _emptyActorDatas.erase(found);
+    if (IsHighProrityEmptyMapActor(body)) {
+      LuaEventManager::Instance()->SendEventToLua(kHighEmptyHidden,
+                                                  std::vector<std::string>{data.UserData});
+    } else {
+      MapManager::Instance()->AppendEmptyEvent(kEmptyHidden, data.UserData, data.Position);
+    }
+    return;
+  }
+  if (body->MTActor.Handle().Resolve()) {
+    // TODO(world/map): MapTreeManager::DeleteTree(decoration MapActorId, decoration)
+    body->MTActor.Reset();
+  }
+}
+
+void RMap::WorldTransformPositionChange(velk::Vector3 position) {
+  RActor::WorldTransformPositionChange(position);
+  velk::Transform* target = GetTarget();
+  LActor* logic = GetLogicActor();
+  if (target && logic) target->SetPosition(logic->GetCurPosition());
+}
+
+void RMap::CallLoadedListeners() {
+  std::vector<MapCallback> listeners;
+  listeners.swap(OnMapLoadedListener);
+  const int id = GetID();
+  // A waiter on a block unloaded before it finished loading is still called back.
+  Loom::QueueOnMainThread([listeners = std::move(listeners), id] {
+    for (const MapCallback& listener : listeners)
+      listener(id);
+  });
+}
+
+void RMap::Disable() {
+  if (!isEnable) return;
+  if (velk::Transform* target = GetTarget()) {
+    SceneObjectManager::Instance()->Close(target->GetSceneObject());
+    SetTarget(nullptr);
+  }
+  // TODO(world/map): MapTreeManager::DeleteTree for each decoration of _waterMapTreeActorList
+  _waterMapTreeActorList.clear();
+  if (_mapAR) {
+    if (!_mapAR->isLoadFinish()) OnMapTerrainLoaded();
+    actor_assets::Release(_mapAR);
+  }
+  if (MapConfigManager* config = MapConfigManager::TryInstance()) config->ReleaseMapConfig(GetID());
+  _isWaterAllLoaded = false;
+  _isTerrainLoaded = false;
+  _mapConfigData.Reset();
+  _mapQuadTree.Reset();
+  _isIgnoreVTTerrain = false;
+  _delayCreateWaterAction = nullptr;
+  LoadPriority = 0.0f;
+  SpwanTreeBodyList.Clear();
+  CallLoadedListeners();
+  RActor::Disable();
+}

@@ -62,7 +62,7 @@ class VELK_REFLECT ResManager : public ModuleManager<ResManager> {
   VELK_NATIVE velk::Routine WarmUpAllShaderProgressive(std::string shaderPath,
                                                        std::string shaderVariantsName,
                                                        int32_t eachNum);
-  VELK_NATIVE void WarmUpResourceShader(const std::string& resSvcPath);
+  void WarmUpResourceShader(const std::string& resSvcPath);
   VELK_NATIVE velk::Routine WarmUpResourceShaderProgressive(std::string resSvcPath,
                                                             int32_t eachNum);
   void LoadPipelineAsset(const std::string& assetPath);

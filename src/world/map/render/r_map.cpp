@@ -1,13 +1,14 @@
 #include "world/map/render/r_map.h"
 
-#include <charconv>
 #include <exception>
+#include <optional>
 
 #include "assets/system/asset_reference.h"
 #include "core/logging/logger.h"
 #include "core/pool/scene_object_manager.h"
 #include "core/threading/loom.h"
 #include "core/utility/game_utility.h"
+#include "engine/base/format.h"
 #include "engine/gfx/renderer.h"
 #include "engine/lua/lua_convert.h"
 #include "engine/lua/lua_runtime.h"
@@ -32,12 +33,6 @@ constexpr int32_t kHighEmptyShown = 9133;
 constexpr int32_t kHighEmptyHidden = 9134;
 // Slots whose id has a load priority below this are announced at once.
 constexpr int32_t kHighPriorityBelow = 3;
-
-bool ParseInt64(const std::string& text, int64_t& value) {
-  const char* end = text.data() + text.size();
-  auto [at, error] = std::from_chars(text.data(), end, value);
-  return error == std::errc() && at == end && !text.empty();
-}
 
 // Event 9133: the user data and the world position.
 void SendHighPriorityShown(const GameDefine::EmptyActorData& data) {
@@ -197,10 +192,10 @@ const GameDefine::EmptyActorData* RMap::GetEmptyActorData(const std::string& use
 float RMap::GetPriorityDelay() const { return LoadPriority * GameDefine::MapUpdateViewDelayDelta; }
 
 bool RMap::IsHighProrityEmptyMapActor(const MapSTreeBody* body) const {
-  int64_t id = 0;
-  if (!body || !ParseInt64(body->AData.UserData, id)) return false;
+  const std::optional<int64_t> id = body ? velk::TryParseInt64(body->AData.UserData) : std::nullopt;
+  if (!id) return false;
   const MapConfigManager* config = MapConfigManager::TryInstance();
-  return config && config->GetEmptyActorLoadPriority(id) < kHighPriorityBelow;
+  return config && config->GetEmptyActorLoadPriority(*id) < kHighPriorityBelow;
 }
 
 bool RMap::CanAnnounce(const MapSTreeBody* body) const {

@@ -246,9 +246,10 @@ void RCastle::PlaceReplaceModel(const std::string& path, velk::Color colour, boo
   if (logic) logic->bShowReplaceModel = show;
   if (!show) bShowFilterEffect = false;
   velk::Transform* replace = replaceTrans.Get();
-  if (replace && modelRender && path == _replaceModelPath) {
+  // A model without a renderer is still the same instance: it is shown or hidden, not loaded again.
+  if (replace && path == _replaceModelPath) {
     GameUtility::SetVisible(replace->GetSceneObject(), show);
-    if (velk::Renderer* renderer = modelRender->GetRenderer()) {
+    if (velk::Renderer* renderer = modelRender ? modelRender->GetRenderer() : nullptr) {
       renderer->GetPropertyBlock(*modelMPB);
       modelMPB->SetColor(_colorBasePropertyId, colour);
       renderer->SetPropertyBlock(modelMPB.Get());
@@ -261,7 +262,7 @@ void RCastle::PlaceReplaceModel(const std::string& path, velk::Color colour, boo
     ReleaseHeld(_replaceModelPath);
     if (velk::SceneObject* old = Instance(_replaceModelPath)) old->Destroy();
     _releaseGameObjs.Remove(_replaceModelPath);
-    replace->GetSceneObject()->Destroy();
+    if (velk::Transform* stale = replaceTrans.Get()) stale->GetSceneObject()->Destroy();
     replaceTrans.Reset();
     modelRender.reset();
   }

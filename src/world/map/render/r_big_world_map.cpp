@@ -43,6 +43,13 @@ void RemoveGuid(std::vector<uint32_t>& guids, uint32_t guid) {
 
 bool HasDecoration(const MapSTreeBody& body) { return body.MTActor.Handle().Resolve() != nullptr; }
 
+// The body's decoration kind in the world's catalogue, or null.
+const MapActorInfo* KindOf(const MapSTreeBody& body) {
+  const MapConfigManager* config = MapConfigManager::TryInstance();
+  const MapActor* catalogue = config ? config->GetMapActor() : nullptr;
+  return catalogue ? catalogue->GetMapActorInfoById(body.AData.MapActorIdx) : nullptr;
+}
+
 void RefreshShadowProxies() {
   // TODO(render): ShadowMananger::Instance()->ForceUpdateShadowProxy(true)
 }
@@ -379,10 +386,7 @@ void RBigWorldMap::ProcessSpawnPass() {
 bool RBigWorldMap::DelayLoadMapActor(MapSTreeBody* body) {
   if (!isEnable || !body || body->isUnUse) return false;
   if (RMap::DelayLoadMapActor(body)) return true;
-  const MapConfigManager* config = MapConfigManager::TryInstance();
-  const MapActor* catalogue = config ? config->GetMapActor() : nullptr;
-  const MapActorInfo* kind =
-      catalogue ? catalogue->GetMapActorInfoById(body->AData.MapActorIdx) : nullptr;
+  const MapActorInfo* kind = KindOf(*body);
   if (!kind) {
     Logger::LogError("Map" + std::to_string(GetID()) + "can't find actor:" +
                      std::to_string(body->AData.MapActorIdx) + " from MapActor");
@@ -407,19 +411,13 @@ bool RBigWorldMap::DelayLoadMapActor(MapSTreeBody* body) {
 
 bool RBigWorldMap::IsBlockLevel(const MapSTreeBody& body) const {
   if (body.AData.IsUseBounds) return true;
-  const MapConfigManager* config = MapConfigManager::TryInstance();
-  const MapActor* catalogue = config ? config->GetMapActor() : nullptr;
-  const MapActorInfo* kind =
-      catalogue ? catalogue->GetMapActorInfoById(body.AData.MapActorIdx) : nullptr;
+  const MapActorInfo* kind = KindOf(body);
   return kind && kind->IsBlockActor;
 }
 
 void RBigWorldMap::CheckInBlockDic(MapSTreeBody* body) {
   if (body->AData.IsEmpty || _blockActorBodies.Contains(body->GUIDHash)) return;
-  const MapConfigManager* config = MapConfigManager::TryInstance();
-  const MapActor* catalogue = config ? config->GetMapActor() : nullptr;
-  const MapActorInfo* kind =
-      catalogue ? catalogue->GetMapActorInfoById(body->AData.MapActorIdx) : nullptr;
+  const MapActorInfo* kind = KindOf(*body);
   if (!kind || !kind->IsBlockActor) return;
   _blockActorBodies.Set(body->GUIDHash, velk::Ref<MapSTreeBody>(body));
   // TODO(world/map): with the block mesh wanted and a decoration, its SetLayer("BlockEffectLayer")

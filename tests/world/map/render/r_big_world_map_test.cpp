@@ -7,6 +7,7 @@
 #include "core/threading/loom.h"
 #include "engine/base/log.h"
 #include "engine/scene/scene_manager.h"
+#include "trees/decoration_tree_builders.h"
 #include "world/map/block/l_map.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/streaming/map_manager.h"
@@ -14,6 +15,8 @@
 
 namespace {
 
+using decoration_test::Body;
+using decoration_test::Node;
 using velk::Rect;
 using velk::Ref;
 using velk::Vector2;
@@ -31,21 +34,6 @@ class TestBlock : public RBigWorldMap {
   }
   size_t Waiting() const { return SpwanTreeBodyList.Count(); }
 };
-
-Ref<MapSTreeBody> Body(float x, float z, uint32_t guid) {
-  auto body = velk::MakeRef<MapSTreeBody>();
-  body->AData.Position = {x, 0, z};
-  body->GUIDHash = guid;
-  return body;
-}
-
-Ref<MapSTree> Node(int parent, Rect bounds, std::vector<int32_t> bodies = {}) {
-  auto node = velk::MakeRef<MapSTree>();
-  node->ParentIdx = parent;
-  node->SetBounds(bounds);
-  node->Bodies = std::move(bodies);
-  return node;
-}
 
 ViewPort View(Vector2 center, Vector2 size) {
   ViewPort view;

@@ -6,28 +6,16 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "trees/decoration_tree_builders.h"
 #include "world/map/config/map_config_manager.h"
 
 namespace {
 
+using decoration_test::Body;
+using decoration_test::Node;
 using velk::Rect;
 using velk::Ref;
 using velk::Vector2;
-
-Ref<MapSTreeBody> Body(float x, float z, uint32_t guid) {
-  auto body = velk::MakeRef<MapSTreeBody>();
-  body->AData.Position = {x, 0, z};
-  body->GUIDHash = guid;
-  return body;
-}
-
-Ref<MapSTree> Node(int parent, Rect bounds, std::vector<int32_t> bodies = {}) {
-  auto node = velk::MakeRef<MapSTree>();
-  node->ParentIdx = parent;
-  node->SetBounds(bounds);
-  node->Bodies = std::move(bodies);
-  return node;
-}
 
 class MapQuadTreeTest : public ::testing::Test {
  protected:

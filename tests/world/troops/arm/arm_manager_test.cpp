@@ -3,6 +3,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "world/scene/camera/scene_camera_helper.h"
 #include "world/troops/arm/r_arm_group.h"
 #include "world/troops/arm/r_player_arm.h"
 
@@ -127,6 +128,15 @@ TEST_F(ArmManagerTest, FormationLevelsFollowTheCameraLevel) {
   manager()->SetToSimple(true);
   EXPECT_EQ(manager()->GetArmCurrForamtLevel(ArmType::MONSTER), Format::Disable);
   EXPECT_EQ(manager()->GetArmCurrForamtLevel(ArmType::NEWHUMEN), Format::Simple);
+}
+
+TEST_F(ArmManagerTest, TheCameraLevelEventSetsTheReplacementScale) {
+  manager()->Init();
+  LodChangeMessage message;
+  message.CurFovVal = 0.35f;
+  EventManager::Instance()->PostMessage(EEventType::OnCameraLodChange, &message);
+  EXPECT_FLOAT_EQ(manager()->GetlodScale(), 2.7f);
+  EXPECT_EQ(manager()->GetArmCurrForamtLevel(ArmType::MONSTER), Format::Normal);
 }
 
 TEST_F(ArmManagerTest, StandGridAndReplacementScale) {

@@ -164,8 +164,7 @@ LMap* MapManager::LoadMap(int32_t id, bool isIgnoreVTTerrain) {
   _mapLPool->Spwan(logic);
   logic->SetID(id);
   logic->Start();
-  // TODO(world/map): spawn an RBigWorldMap from _mapRPool, set its ID, LogicActor and
-  // IsIgnoreVTTerrain, Start it
+  // TODO(world/map): RBigWorldMap from _mapRPool: ID, LogicActor, IsIgnoreVTTerrain, Start
   (void)isIgnoreVTTerrain;
   auto& manual = _manualActorsByMap[id];
   if (!manual) manual = std::make_shared<ManualEmptyActorList>();

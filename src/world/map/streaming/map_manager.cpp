@@ -10,6 +10,7 @@
 #include "engine/base/convert.h"
 #include "world/map/block/l_map.h"
 #include "world/map/data/map_lod.h"
+#include "world/map/render/r_big_world_map.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
@@ -34,7 +35,7 @@ void MapManager::Start() {
     }
   };
   if (!_mapLPool) _mapLPool = std::make_unique<ObjectPoolManager<LMap>>(kPoolIdleMax);
-  // TODO(world/map): _mapRPool, an ObjectPoolManager<RBigWorldMap> of kPoolIdleMax idle blocks
+  if (!_mapRPool) _mapRPool = std::make_unique<ObjectPoolManager<RBigWorldMap>>(kPoolIdleMax);
   _recordMapLoadComplete = false;
   if (_isListening) return;
   _isListening = true;
@@ -113,7 +114,8 @@ bool MapManager::TryLoadMaps(const ViewPort& viewPort, bool isUnloadImmediately,
           const float dz = center.z - viewPort.GetCenter().y;
           const float distance = std::sqrt(dx * dx + dz * dz);
           _viewCenterDistance[id] = distance;
-          // TODO(world/map): the render block's ViewCenterDistance = distance
+          if (auto render = _renderMap.find(id); render != _renderMap.end())
+            render->second->ViewCenterDistance = distance;
           InsertByDistance(id, distance);
         }
       }
@@ -143,9 +145,9 @@ void MapManager::UpdateViewMap(IMessage*) {
 void MapManager::ProcessPriority() {
   const size_t count = _sortDistanceList.size();
   for (size_t i = 0; i < count; ++i) {
-    const float priority = static_cast<float>(i) / static_cast<float>(count);
-    (void)priority;
-    // TODO(world/map): the render block of _sortDistanceList[i] gets LoadPriority = priority
+    auto render = _renderMap.find(_sortDistanceList[i]);
+    if (render != _renderMap.end())
+      render->second->LoadPriority = static_cast<float>(i) / static_cast<float>(count);
   }
 }
 
@@ -155,7 +157,7 @@ LMap* MapManager::LoadMap(int32_t id, bool isIgnoreVTTerrain) {
     return nullptr;
   }
   if (LMap* loaded = GetLogicMap(id)) return loaded;
-  if (!_mapLPool) {
+  if (!_mapLPool || !_mapRPool) {
     Logger::LogError(
         fmt::format("MapManager.LoadMap failed mapId:{}: the module has not started", id));
     return nullptr;
@@ -164,12 +166,17 @@ LMap* MapManager::LoadMap(int32_t id, bool isIgnoreVTTerrain) {
   _mapLPool->Spwan(logic);
   logic->SetID(id);
   logic->Start();
-  // TODO(world/map): RBigWorldMap from _mapRPool: ID, LogicActor, IsIgnoreVTTerrain, Start
-  (void)isIgnoreVTTerrain;
+  velk::Ref<RBigWorldMap> render;
+  _mapRPool->Spwan(render);
+  render->SetID(id);
+  render->SetLogicActor(logic.Get());
+  render->SetIsIgnoreVTTerrain(isIgnoreVTTerrain);
+  render->Start();
   auto& manual = _manualActorsByMap[id];
   if (!manual) manual = std::make_shared<ManualEmptyActorList>();
-  // TODO(world/map): the render block's ManualEmptyActor = manual
+  render->SetManualEmptyActor(manual.get());
   _logicMap[id] = logic;
+  _renderMap[id] = render;
   _logicMapList.push_back(id);
   if (_curWorldMode == WorldEnum::BigWorld) {
     logic->SetCurPosition(GameUtility::GetMapCenter(id), false);
@@ -179,7 +186,7 @@ LMap* MapManager::LoadMap(int32_t id, bool isIgnoreVTTerrain) {
   }
   Terrain()->LoadMapVTTable(id);
   // TODO(world/map): when LodManager::Instance()->GetCurLod() gives a band, OnLodChange(its Id)
-  // TODO(world/map): the render block's ShowBlockMesh(_isShowBlockMesh)
+  render->ShowBlockMesh(_isShowBlockMesh);
   return logic.Get();
 }
 
@@ -187,20 +194,23 @@ void MapManager::UnLoadMap(int32_t id) {
   auto logic = _logicMap.find(id);
   if (logic != _logicMap.end()) {
     velk::Ref<LMap> logicMap = logic->second;
+    velk::Ref<RBigWorldMap> renderMap = _renderMap[id];
     _logicMap.erase(logic);
+    _renderMap.erase(id);
     _viewCenterDistance.erase(id);
     std::erase(_logicMapList, id);
     _mapLPool->Close(logicMap.Get());
-    // TODO(world/map): close the render block into _mapRPool
+    if (renderMap) _mapRPool->Close(renderMap.Get());
     logicMap->Disable();
-    // TODO(world/map): Disable the render block (it releases its assets)
+    if (renderMap) renderMap->Disable();
   }
   Terrain()->DestroyVTTable(id);
 }
 
 void MapManager::CheckMapLoadComplete() {
   if (_recordMapLoadComplete || _logicMap.empty()) return;
-  // TODO(world/map): wait while a loaded render block with IsValidMap is not IsResReady
+  for (const auto& [id, render] : _renderMap)
+    if (render && render->GetIsValidMap() && !render->IsResReady()) return;
   // TODO(world/scene): BigWorldManager::SendMsgToSceneMgr(kMapLoadedSceneMsg, {true})
   _recordMapLoadComplete = true;
 }
@@ -232,19 +242,24 @@ void MapManager::WillMoveTo(velk::Vector2 position, velk::Delegate<void()> callB
     if (callBack) callBack();
   });
   for (int32_t id : ids) {
-    (void)id;
-    // TODO(world/map): the render block of id gets RegisterLoadedHandler(handler)
+    auto render = _renderMap.find(id);
+    if (render != _renderMap.end()) render->second->RegisterLoadedHandler(handler);
   }
 }
 
 void MapManager::LoadPreviewMap(const ViewPort& viewPort) {
   if (!TryLoadMaps(viewPort, true, false, true) || _tempHashSet.Empty()) return;
-  // TODO(world/map): every render block of _tempHashSet gets LoadPreivewMap(viewPort)
+  std::vector<int32_t> ids(_tempHashSet.begin(), _tempHashSet.end());
+  for (int32_t id : ids) {
+    auto render = _renderMap.find(id);
+    if (render != _renderMap.end()) render->second->LoadPreivewMap(viewPort);
+  }
 }
 
 void MapManager::CancelPreviewMap() {
   if (_tempHashSet.Empty()) return;
-  // TODO(world/map): every loaded render block gets CancelPreviewMap()
+  for (const auto& [id, render] : _renderMap)
+    render->CancelPreviewMap();
 }
 
 void MapManager::OnLodChange(int32_t lodId) { Terrain()->UpdateLodVTTables(lodId); }
@@ -273,48 +288,53 @@ void MapManager::OnDiveLod(IMessage* message) {
 
 void MapManager::SetBlockMeshVisible(bool isVisible) {
   _isShowBlockMesh = isVisible;
-  // TODO(world/map): every loaded render block gets ShowBlockMesh(isVisible)
+  for (const auto& [id, render] : _renderMap)
+    render->ShowBlockMesh(isVisible);
   Terrain()->SetBlockLayerVisible(isVisible);
 }
 
 void MapManager::SetMapBlockVisible(bool isVisible) {
   _isBlockActorVisible = isVisible;
-  // TODO(world/map): every loaded render block gets SetBlockActorVisible(isVisible)
+  for (const auto& [id, render] : _renderMap)
+    render->SetBlockActorVisible(isVisible);
 }
 
 void MapManager::SetMapRectVisble(velk::Vector2, const velk::Rect& rect, bool isVisible) {
   if (!GameUtility::TryWorldMapMetrics()) return;
   for (int32_t id : GameUtility::CalRectOverLapMapIds(rect)) {
-    if (!_logicMap.contains(id)) continue;
-    // TODO(world/map): the render block of id gets SetRectVisible(rect, isVisible)
+    auto render = _renderMap.find(id);
+    if (render != _renderMap.end()) render->second->SetRectVisible(rect, isVisible);
   }
-  (void)isVisible;
 }
 
 void MapManager::SetMapTerrainsVisible(bool isVisible) {
-  // TODO(world/map): every loaded render block gets SetRenderActive(isVisible)
-  (void)isVisible;
+  for (const auto& [id, render] : _renderMap)
+    render->SetRenderActive(isVisible);
 }
 
 void MapManager::SetMapTerrainVisible(int32_t mapId, bool isVisible) {
-  if (!_logicMap.contains(mapId)) return;
-  // TODO(world/map): the render block of mapId gets SetRenderActive(isVisible)
-  (void)isVisible;
+  auto render = _renderMap.find(mapId);
+  if (render != _renderMap.end()) render->second->SetRenderActive(isVisible);
 }
 
 void MapManager::Destroy() {
   _delayProcessActorBlockAction = nullptr;
   auto logicMaps = std::move(_logicMap);
+  auto renderMaps = std::move(_renderMap);
   _logicMap.clear();
+  _renderMap.clear();
   _viewCenterDistance.clear();
   _logicMapList.clear();
   for (auto& [id, logic] : logicMaps) {
     if (logic) logic->Destroy();
-    // TODO(world/map): Destroy the render block of id
+    if (auto render = renderMaps.find(id); render != renderMaps.end() && render->second)
+      render->second->Destroy();
     if (auto* terrain = MapVTTerrainManager::TryInstance()) terrain->DestroyVTTable(id);
   }
   if (_mapLPool) _mapLPool->Destroy();
+  if (_mapRPool) _mapRPool->Destroy();
   _mapLPool.reset();
+  _mapRPool.reset();
   _tempHashSet.Clear();
   _actorBlockFlags.clear();
   _manualActorsByMap.clear();

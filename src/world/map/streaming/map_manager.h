@@ -30,6 +30,7 @@
 template <class T>
 class ObjectPoolManager;
 class LMap;
+class RBigWorldMap;
 
 /// The script-placed empty actors of one block; the list object is shared between the streaming
 /// and the block's render map.
@@ -91,7 +92,8 @@ class VELK_REFLECT MapManager : public ModuleManager<MapManager> {
   void SetMapRectVisble(velk::Vector2 viewCenter, const velk::Rect& rect, bool isVisible);
   void SetMapTerrainsVisible(bool isVisible);
   void SetMapTerrainVisible(int32_t mapId, bool isVisible);
-  // TODO(world/map): GetAllRenderMaps, the live table of RBigWorldMap by block id
+  /// The loaded render blocks by block id (the live table).
+  const std::map<int32_t, velk::Ref<RBigWorldMap>>& GetAllRenderMaps() const { return _renderMap; }
   VELK_NATIVE void OnLodChange(int32_t lodId);
   VELK_NATIVE void UpdateVTTerrainView();
 
@@ -162,6 +164,8 @@ class VELK_REFLECT MapManager : public ModuleManager<MapManager> {
   std::map<int32_t, velk::Ref<LMap>> _logicMap;
   /// Distance of each loaded block's centre to the view centre in the latest pass.
   std::unordered_map<int32_t, float> _viewCenterDistance;
+  std::map<int32_t, velk::Ref<RBigWorldMap>> _renderMap;
+  std::unique_ptr<ObjectPoolManager<RBigWorldMap>> _mapRPool;
   std::vector<int32_t> _logicMapList;
   std::unique_ptr<ObjectPoolManager<LMap>> _mapLPool;
   velk::OrderedSet<int32_t> _tempHashSet;

@@ -11,6 +11,7 @@
 #include "script/lua_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_global.h"
+#include "world/map/render/r_big_world_map.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/map/trees/map_actor_block.h"
 #include "world/map/trees/map_quad_tree.h"
@@ -157,8 +158,8 @@ void MapManager::DelManualEmptyActor(const std::string& userData) {
 }
 
 const GameDefine::EmptyActorData* MapManager::FindEmptyActorData(const std::string& userData) {
-  // TODO(world/map): the first loaded render block whose GetEmptyActorData(userData) is not null
-  (void)userData;
+  for (const auto& [id, render] : _renderMap)
+    if (const auto* data = render->GetEmptyActorData(userData)) return data;
   return nullptr;
 }
 
@@ -260,21 +261,25 @@ void MapManager::InnerSetActorBlock(int32_t tileId, float radius, bool flag) {
   velk::Weak<MapManager> self(this);
   for (int block : blocks) {
     MapConfigManager::Instance()->GetMapActorBlock(
-        block, MapConfigManager::ActorBlockCallback::Closure(
-                   nullptr, [self, tileId, flag](MapActorBlock* data) {
-                     MapManager* manager = self.Get();
-                     if (!manager || !data) return;
-                     auto tiles = data->ActorBlocksDic.find(tileId);
-                     if (tiles == data->ActorBlocksDic.end() || !tiles->second) return;
-                     for (int tile : *tiles->second) {
-                       if (flag) {
-                         manager->_actorBlockFlags.insert(tile);
-                       } else {
-                         manager->_actorBlockFlags.erase(tile);
-                       }
-                       // TODO(world/map): the ready render block: CheckDismissMapActors(tile, flag)
-                     }
-                   }));
+        block, MapConfigManager::ActorBlockCallback::Closure(nullptr, [self, block, tileId,
+                                                                       flag](MapActorBlock* data) {
+          MapManager* manager = self.Get();
+          if (!manager || !data) return;
+          auto tiles = data->ActorBlocksDic.find(tileId);
+          if (tiles == data->ActorBlocksDic.end() || !tiles->second) return;
+          auto render = manager->_renderMap.find(block);
+          RBigWorldMap* map = render != manager->_renderMap.end() && render->second->IsResReady()
+                                  ? render->second.Get()
+                                  : nullptr;
+          for (int tile : *tiles->second) {
+            if (flag) {
+              manager->_actorBlockFlags.insert(tile);
+            } else {
+              manager->_actorBlockFlags.erase(tile);
+            }
+            if (map) map->CheckDismissMapActors(tile, flag);
+          }
+        }));
   }
 }
 

@@ -20,6 +20,7 @@
 #include "world/map/config/map_asset_load.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_lod.h"
+#include "world/map/render/r_big_world_map.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/map/vt/map_vt_config.h"
 #include "world/map/vt/map_vt_table.h"
@@ -287,7 +288,24 @@ void MapVTTerrainManager::SetDetailMapTerrainVisible() {
   if (!_isActive) return;
   _isActive = false;
   OnMapVtTerrainChange();
-  // TODO(world/map): RegisterTerrainLoadedHandler on each render block; the last shows and clears
+  const auto& renderMaps = MapManager::Instance()->GetAllRenderMaps();
+  if (renderMaps.empty()) return;
+  auto count = std::make_shared<int>(static_cast<int>(renderMaps.size()));
+  velk::Weak<MapVTTerrainManager> self(this);
+  auto handler = velk::Delegate<void(int32_t)>::Closure(nullptr, [count, self](int32_t) {
+    if (--*count != 0) return;
+    MapManager::Instance()->SetMapTerrainsVisible(true);
+    if (MapVTTerrainManager* manager = self.Get()) {
+      for (auto& [id, record] : manager->_lastMapVt)
+        record->ClearTerrain();
+    }
+  });
+  // A handler may run at once: walk a copy.
+  std::vector<velk::Ref<RBigWorldMap>> blocks;
+  for (const auto& [id, render] : renderMaps)
+    blocks.push_back(render);
+  for (auto& render : blocks)
+    render->RegisterTerrainLoadedHandler(handler);
 }
 
 void MapVTTerrainManager::SetVTTerrainValidate(bool isValidate) {

@@ -18,6 +18,8 @@
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_data.h"
+#include "world/map/data/map_lod.h"
+#include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/map/trees/map_quad_tree.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
@@ -111,15 +113,20 @@ void RBigWorldMap::CreateMap() {
 }
 
 void RBigWorldMap::LoadQuadTree(MapQuadTree* tree) {
-  // TODO(world/map): level = LodManager::Instance()->GetCurLod(); without one log "Map" + id +
-  // ".LoadQuadTree failed cur LodData is null  不用管" and stop; open the tree at level->Id
+  const LodManager* lods = LodManager::TryInstance();
+  const LodData* level = lods ? lods->GetCurLod() : nullptr;
+  if (!level) {
+    Logger::LogError("Map" + std::to_string(GetID()) +
+                     ".LoadQuadTree failed cur LodData is null  不用管");
+    return;
+  }
   if (!tree) {
     Logger::LogError(std::to_string(GetLogicActor() ? GetLogicActor()->GetID() : GetID()) +
                      "not find QuadTree");
     return;
   }
   _mapQuadTree = velk::Ref<MapQuadTree>(tree);
-  tree->Deserialize(_lastStayLodId);
+  tree->Deserialize(level->Id);
 }
 
 void RBigWorldMap::LoadTerrain() {
@@ -217,8 +224,13 @@ bool RBigWorldMap::CheckValidate() {
     ClearView();
     return false;
   }
-  // TODO(world/map): when LodManager::Instance()->GetCurLod() gives a level whose Id differs from
-  // _lastStayLodId, take it and OpenLevel(it), answering false when that level has no root
+  const LodManager* lods = LodManager::TryInstance();
+  const LodData* level = lods ? lods->GetCurLod() : nullptr;
+  if (level && level->Id != _lastStayLodId) {
+    _lastStayLodId = level->Id;
+    OpenLevel(_lastStayLodId);
+    if (!_mapQuadTree || _mapQuadTree->IsMapTreeRootNull()) return false;
+  }
   return _mapQuadTree && !_mapQuadTree->IsMapTreeRootNull();
 }
 
@@ -251,7 +263,7 @@ void RBigWorldMap::RunQueuedViewUpdate() {
 }
 
 void RBigWorldMap::OnLodChangeMessage(IMessage* message) {
-  // TODO(world/map): OnLodChange(static_cast<LodIdChange*>(message)->lodId)
+  if (const auto* change = dynamic_cast<const LodIdChange*>(message)) OnLodChange(change->lodId);
 }
 
 void RBigWorldMap::OnLodChange(int lodId) {

@@ -1,0 +1,116 @@
+#include "world/map/detail/lod_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/events/event_manager.h"
+#include "core/threading/loom.h"
+#include "engine/base/log.h"
+#include "world/scene/control/scene_camera_controller.h"
+
+namespace {
+
+class LodManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Loom::Initialize();
+    const float bands[][2] = {{0, 10}, {10, 30}, {30, 60}, {60, 200}};
+    for (int i = 0; i < 4; ++i) {
+      auto band = velk::MakeRef<LodData>();
+      band->Min = bands[i][0];
+      band->Max = bands[i][1];
+      band->Id = i;
+      _lod.LodDatas.push_back(band);
+    }
+    for (int i = 0; i < 2; ++i) {
+      auto point = velk::MakeRef<LodResLodData>();
+      point->Id = i;
+      point->HeightPoint = i == 0 ? 0.0f : 40.0f;
+      _lod.LodResChangeHeight.push_back(point);
+    }
+    _listener = MessageListener::Closure(nullptr, [this](IMessage* message) {
+      _changes.push_back(static_cast<LodIdChange*>(message)->lodId);
+    });
+    EventManager::Instance()->AddListener(EEventType::LodChange, _listener);
+    Lods()->InitalLodActions(_lod);
+  }
+  void TearDown() override {
+    Lods()->OnDestroy();
+    EventManager::Instance()->RemoveListener(EEventType::LodChange, _listener);
+    Loom::DestroyCurrent();
+    velk::ObjectHeap::FlushFrameEnd();
+  }
+  static LodManager* Lods() { return LodManager::Instance(); }
+  int CurId() const { return Lods()->GetCurLod() ? Lods()->GetCurLod()->Id : -1; }
+
+  MapLod _lod;
+  MessageListener _listener;
+  std::vector<int> _changes;
+};
+
+TEST_F(LodManagerTest, CrossedBandsAreEnteredOnePerFrameAndTheChangeIsAnnounced) {
+  EXPECT_EQ(Lods()->GetCurLod(), nullptr);
+  Lods()->Evaluate(50);  // queues the crossed band 1 and band 2, enters band 1 quietly
+  EXPECT_EQ(CurId(), 1);
+  EXPECT_TRUE(_changes.empty());
+  Lods()->Evaluate(50);
+  EXPECT_EQ(CurId(), 2);
+  EXPECT_EQ(_changes, std::vector<int>({2}));
+  // Too small a move evaluates nothing; a move within the band announces nothing.
+  Lods()->Evaluate(50.05f);
+  Lods()->Evaluate(55);
+  EXPECT_EQ(_changes.size(), 1u);
+  // Down across two bands: one per frame, each announced.
+  Lods()->Evaluate(5);
+  Lods()->Evaluate(5);
+  EXPECT_EQ(CurId(), 0);
+  EXPECT_EQ(_changes, std::vector<int>({2, 1, 0}));
+  EXPECT_EQ(Lods()->GetCurLodID(), 0);
+  // Paused: nothing moves until the pause ends.
+  Lods()->SetIsIgnoreUpdateMessage(true);
+  Lods()->Tick(0.1f);
+  EXPECT_EQ(CurId(), 0);
+}
+
+TEST_F(LodManagerTest, BandsByHeight) {
+  struct Case {
+    float height;
+    int id;
+  };
+  const Case cases[] = {{10, 1}, {0, 0}, {199.95f, 3}, {500, 3}, {-1, -1}};
+  for (const Case& c : cases) {
+    const LodData* band = Lods()->GetLodDataByHeight(c.height);
+    EXPECT_EQ(band ? band->Id : -1, c.id) << c.height;
+  }
+}
+
+TEST_F(LodManagerTest, ADiveAnnouncesItsTargetAtOnce) {
+  Lods()->Evaluate(50);
+  Lods()->Evaluate(50);
+  _changes.clear();
+  LodDiveMsg dive;
+  dive.IsDive = true;
+  dive.TargetPos = {0, 5, 0};
+  EventManager::Instance()->PostMessage(EEventType::CamDiveEvent, &dive);
+  EXPECT_EQ(_changes, std::vector<int>({0}));
+  EXPECT_EQ(CurId(), 0) << "the target band while the dive runs";
+  Lods()->Evaluate(20);  // band changes during the dive stay quiet
+  Lods()->Evaluate(20);
+  EXPECT_EQ(_changes.size(), 1u);
+  dive.IsDive = false;
+  dive.IsStop = false;
+  EventManager::Instance()->PostMessage(EEventType::CamDiveEvent, &dive);
+  EXPECT_EQ(CurId(), 1);
+}
+
+TEST_F(LodManagerTest, MapDataWithoutBandsLeavesItIdle) {
+  Lods()->OnDestroy();
+  velk::LogCapture log;
+  Lods()->InitalLodActions(MapLod());
+  EXPECT_TRUE(log.Contains("LodManager construct failed", velk::LogLevel::Error));
+  Lods()->Evaluate(50);
+  EXPECT_EQ(Lods()->GetCurLod(), nullptr);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/common/ratio.h"
+#include "bench/world/scene/allocation_count.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/prefs/u_player_prefs.h"
@@ -23,20 +24,6 @@
 #include "engine/scene/transform.h"
 #include "world/scene/camera/world_camera_helper.h"
 #include "world/scene/control/scene_camera_controller.h"
-
-namespace {
-
-std::atomic<uint64_t> gNews{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -79,10 +66,10 @@ void RunCameraStep(benchmark::State& state, float panPerFrame) {
     step();
   for (auto _ : state)
     step();
-  const uint64_t before = gNews.load();
+  const uint64_t before = bench_alloc::Count();
   for (int i = 0; i < 100; ++i)
     step();
-  state.counters["allocs/step"] = double(gNews.load() - before) / 100.0;
+  state.counters["allocs/step"] = double(bench_alloc::Count() - before) / 100.0;
 
   helper->Destory();
   helper.Reset();

@@ -1,0 +1,25 @@
+#include "bench/world/scene/allocation_count.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<uint64_t> gNews{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+  gNews.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(size ? size : 1)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, size_t) noexcept { std::free(memory); }
+
+namespace bench_alloc {
+
+uint64_t Count() { return gNews.load(std::memory_order_relaxed); }
+
+}  // namespace bench_alloc

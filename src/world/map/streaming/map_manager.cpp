@@ -10,6 +10,7 @@
 #include "engine/base/convert.h"
 #include "world/map/block/l_map.h"
 #include "world/map/data/map_lod.h"
+#include "world/map/detail/lod_manager.h"
 #include "world/map/render/r_big_world_map.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
 #include "world/scene/camera/camera_manager.h"
@@ -185,7 +186,9 @@ LMap* MapManager::LoadMap(int32_t id, bool isIgnoreVTTerrain) {
     logic->SetCurPosition({size.x * 0.5f, 0.0f, size.y * 0.5f}, false);
   }
   Terrain()->LoadMapVTTable(id);
-  // TODO(world/map): when LodManager::Instance()->GetCurLod() gives a band, OnLodChange(its Id)
+  if (LodManager* lod = LodManager::TryInstance()) {
+    if (const LodData* band = lod->GetCurLod()) OnLodChange(band->Id);
+  }
   render->ShowBlockMesh(_isShowBlockMesh);
   return logic.Get();
 }

@@ -20,6 +20,7 @@
 #include "world/map/config/map_asset_load.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_lod.h"
+#include "world/map/detail/lod_manager.h"
 #include "world/map/render/r_big_world_map.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/map/vt/map_vt_config.h"
@@ -231,7 +232,10 @@ void MapVTTerrainManager::InnerUpdateLodVTTables(int32_t curLodId) {
 
 void MapVTTerrainManager::UpdateMapsViewVTTables(bool isLodChange) {
   if (!_isInit || !_isActive) return;
-  // TODO(world/map): if _lastLodId is -1 and LodManager's GetCurLod() has a band, take its Id
+  if (_lastLodId == -1) {
+    LodManager* lod = LodManager::TryInstance();
+    if (const LodData* band = lod ? lod->GetCurLod() : nullptr) UpdateLodVTTables(band->Id);
+  }
   if (_lastMapVt.empty() || _lastLodId == -1) return;
   _lastLoadPageMaps.Clear();
   bool needRefresh = isLodChange;

@@ -22,6 +22,7 @@ local function text(v)
     for i = 1, v.n do parts[i] = text(v[i]) end
     return table.concat(parts, ",")
   end
+  if type(v) == "table" then return "list" .. #v end
   if type(v) == "number" and math.type(v) == "float" then return string.format("%g", v) end
   return tostring(v)
 end

@@ -14,6 +14,7 @@
 #include "world/actors/base/trans_agent.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/world_camera_helper.h"
+#include "world/troops/arm/l_arm.h"
 
 namespace camera_test {
 namespace {
@@ -62,6 +63,29 @@ class OneActorHandler : public IEventCastHandler {
   }
   velk::SceneObject* drawn = nullptr;
   LActor* actor = nullptr;
+};
+
+/// Two troops drawn in the same box: every troop for a ray that collects all, else the first.
+class TwoTroopsHandler : public IEventCastHandler {
+ public:
+  bool OnCast(velk::SceneObject* castObj, LActor*& outActor) const override {
+    outActor = castObj == drawn ? troops[0] : nullptr;
+    return outActor != nullptr;
+  }
+  bool OnCastArrar(const std::vector<velk::SceneObject*>& castObj, std::vector<LActor*>& out,
+                   int& index, Vector3, bool all) const override {
+    index = -1;
+    for (size_t i = 0; i < castObj.size(); ++i) {
+      if (castObj[i] != drawn) continue;
+      index = int(i);
+      out.push_back(troops[0]);
+      if (all) out.push_back(troops[1]);
+      return true;
+    }
+    return false;
+  }
+  velk::SceneObject* drawn = nullptr;
+  LActor* troops[2] = {nullptr, nullptr};
 };
 
 class BigWorldInputManagerTest : public CameraTest {
@@ -166,6 +190,22 @@ TEST_F(BigWorldInputManagerTest, ATapOnAnActorEndsAtTheActor) {
   actor->calls.clear();
   Tap(Centre());
   EXPECT_EQ(actor->calls.size(), 2u);
+}
+
+TEST_F(BigWorldInputManagerTest, ATapThroughSeveralOtherPlayersTroopsLetsTheScriptsChoose) {
+  auto first = velk::MakeRef<LArm>();
+  auto second = velk::MakeRef<LArm>();
+  TwoTroopsHandler troops;
+  troops.drawn = handler.drawn;
+  troops.troops[0] = first.Get();
+  troops.troops[1] = second.Get();
+  input->RegisterEventModule(&troops, -1, 0);
+  Tap(Centre());
+  EXPECT_EQ(InputLog(), "9044(-1) 9049(list2) 9024() 9025(0) ");
+  // With one of them the player's own, the tap ends at the pressed troop as a single hit does.
+  second->IsMyself = true;
+  Tap(Centre());
+  EXPECT_EQ(InputLog(), "9044(-1) 9024() 9025(0) ");
 }
 
 TEST_F(BigWorldInputManagerTest, ADragMovesTheCameraAndEndsWithoutATap) {

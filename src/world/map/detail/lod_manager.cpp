@@ -10,6 +10,7 @@
 #include "engine/scene/transform.h"
 #include "script/lua_event_manager.h"
 #include "world/map/config/map_config_manager.h"
+#include "world/map/data/map_actor.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 
@@ -34,10 +35,10 @@ void LodManager::InitalLodActions() {
     Logger::LogError("LodManager construct failed:should load maplod in MapConfigManager firstly");
     return;
   }
-  InitalLodActions(*lod);
+  InitalLodActions(*lod, config->GetMapActor());
 }
 
-void LodManager::InitalLodActions(const MapLod& lod) {
+void LodManager::InitalLodActions(const MapLod& lod, const MapActor* actors) {
   // The walk needs a band and a height point to start from.
   if (lod.LodDatas.empty() || lod.LodResChangeHeight.empty()) {
     Logger::LogError("LodManager construct failed: the map data has no bands or no height points");
@@ -45,8 +46,35 @@ void LodManager::InitalLodActions(const MapLod& lod) {
   }
   _lodDatas = lod.LodDatas;
   _lodResDatas = lod.LodResChangeHeight;
-  // TODO(world/map): the decorations' map-actor actions per band (_lodChangeEvents, _idIdxDic,
-  // _runtimeLodChangeDic) and the actor kinds' slots and results (_actorChangeEvent, aRetDic)
+  _lodChangeEvents.clear();
+  if (actors) {
+    for (size_t i = 0; i < actors->MapActorInfos.size(); ++i) {
+      MapActorInfo* kind = actors->MapActorInfos[i].Get();
+      if (!kind) continue;
+      _idIdxDic[kind->Id] = static_cast<int32_t>(i);
+      for (const auto& behaviour : kind->LCBehaviour) {
+        if (!behaviour) continue;
+        velk::Ref<LodChangeAction> action = LodChangeAction::Create(behaviour->Kind());
+        if (action) {
+          action->LCBehaviours = behaviour;
+          action->TargetMapActorId = kind->Id;
+        }
+        _lodChangeEvents[behaviour->LodId].push_back(std::move(action));
+      }
+      for (const LodResChangeHP& point : kind->LodResChangeHPDatas)
+        _runtimeLodChangeDic[point.Id].push_back(kind->Id);
+    }
+  }
+  _actorChangeEvent.clear();
+  for (const auto& band : _lodDatas) {
+    auto& slots = _actorChangeEvent[band->Id];
+    for (int32_t k = int32_t(GameDefine::LodActorType::Castle);
+         k <= int32_t(GameDefine::LodActorType::MapTerrain); ++k) {
+      const auto kind = static_cast<GameDefine::LodActorType>(k);
+      slots[kind] = nullptr;
+      if (!aRetDic.contains(kind)) aRetDic[kind] = ActionReslut{true, 1.0f, "", 0};
+    }
+  }
   _diveListener = MessageListener(this, &LodManager::OnDiveLod);
   EventManager::Instance()->AddListener(EEventType::CamDiveEvent, _diveListener);
   _lodLoomAction = velk::Delegate<void()>(this, &LodManager::ProcessLodResChangeQueue);
@@ -68,6 +96,7 @@ bool LodManager::PassesBandTest(const LodData& band, float y, float stored) {
 
 void LodManager::Evaluate(float y) {
   if (!_isInit) return;
+  _evaluatedHeight = y;
   if (std::fabs(_lastCamHeight - y) >= kMinHeightStep) {
     const int count = static_cast<int>(_lodDatas.size());
     const int s = _lastLodData ? _lastLodData->Id : 0;
@@ -144,23 +173,153 @@ void LodManager::FlushAllLods() {
 }
 
 void LodManager::OnEnterLod(LodData* band) {
-  // TODO(world/map): Enter(none) on each map-actor action of the band, handing its result to
-  // MapTreeManager::OnProcesssLodAction(kind, LodState::Enter, id, result), then on the band's
-  // registered actor-kind actions
+  for (const auto& action : _lodChangeEvents[band->Id]) {
+    if (!action) continue;
+    action->Enter(nullptr);
+    // TODO(world/map): MapTreeManager::OnProcesssLodAction(behaviour kind, LodState::Enter,
+    // action->TargetMapActorId, action->ActionRet)
+  }
+  for (const auto& [kind, action] : _actorChangeEvent[band->Id]) {
+    if (action) action->Enter(nullptr);
+  }
 }
 
 void LodManager::OnChangeLod(LodData* from, LodData* to) {
   _lastLodData = velk::Ref<LodData>(to);
   _lastLodID = to->Id;
-  // TODO(world/map): Leave(to) and Enter(from) of the map-actor actions of both bands through
-  // MapTreeManager::OnProcesssLodAction, then of the actor-kind actions into aRetDic
+  const auto& left = _lodChangeEvents[from->Id];
+  aRet.assign(left.size(), std::nullopt);
+  for (size_t i = 0; i < left.size(); ++i) {
+    if (!left[i]) continue;
+    left[i]->Leave(to);
+    aRet[i] = left[i]->ActionRet;
+    // TODO(world/map): MapTreeManager::OnProcesssLodAction(kind, LodState::Leave, id, result)
+  }
+  const auto& entered = _lodChangeEvents[to->Id];
+  for (size_t i = 0; i < entered.size(); ++i) {
+    if (!entered[i]) continue;
+    if (i < aRet.size() && aRet[i]) entered[i]->PassRet(*aRet[i]);
+    entered[i]->Enter(from);
+    // TODO(world/map): MapTreeManager::OnProcesssLodAction(kind, LodState::Enter, id, result)
+  }
+  aRet.clear();
+  for (const auto& [kind, action] : _actorChangeEvent[from->Id]) {
+    if (!action) continue;
+    action->Leave(to);
+    UpdateRunTimeActionRet(kind, action->ActionRet);
+  }
+  for (const auto& [kind, action] : _actorChangeEvent[to->Id]) {
+    if (!action) continue;
+    action->PassRet(aRetDic[kind]);
+    action->Enter(from);
+    UpdateRunTimeActionRet(kind, action->ActionRet);
+  }
   UpdateLodShadowOp();
   if (!_isLockLodMsg && !_isCameraDive) SendLodChangeEvent(to->Id);
 }
 
 void LodManager::OnInLod(LodData* band) {
-  // TODO(world/map): InLod() of the band's map-actor actions through
-  // MapTreeManager::OnProcesssLodAction(kind, LodState::In, ...) and of its actor-kind actions
+  for (const auto& action : _lodChangeEvents[band->Id]) {
+    if (!action) continue;
+    action->InLod();
+    // TODO(world/map): MapTreeManager::OnProcesssLodAction(kind, LodState::In, id, result)
+  }
+  for (const auto& [kind, action] : _actorChangeEvent[band->Id]) {
+    if (!action) continue;
+    action->InLod();
+    UpdateRunTimeActionRet(kind, action->ActionRet);
+  }
+}
+
+void LodManager::UpdateRunTimeActionRet(GameDefine::LodActorType kind, const ActionReslut& result) {
+  ActionReslut& current = aRetDic[kind];
+  current.IsVisible = result.IsVisible;
+  current.ReplaceTargetName = result.ReplaceTargetName;
+  current.Scale = result.Scale;
+}
+
+void LodManager::RegisterAction(int32_t lodId, GameDefine::LodActorType lodActorType,
+                                velk::Ref<LodChangeAction> action) {
+  auto band = _actorChangeEvent.find(lodId);
+  if (band == _actorChangeEvent.end()) return;
+  velk::Ref<LodChangeAction>& slot = band->second[lodActorType];
+  if (slot) {
+    Logger::LogError("RegisterActionActor failed: already register lodId:" + std::to_string(lodId) +
+                     ", lodActorType:" + std::to_string(int32_t(lodActorType)) +
+                     ", lcAction:" + std::to_string(int32_t(action->LCBehaviours->Kind())));
+    return;
+  }
+  action->LCBehaviours->LodId = lodId;
+  action->RuningOtherTargets.emplace();
+  slot = std::move(action);
+}
+
+void LodManager::InitScaleAction(int32_t lodId, GameDefine::LodActorType lodActorType, float min,
+                                 float max) {
+  auto record = velk::MakeRef<LodChangeScale>();
+  record->Min = min;
+  record->Max = max;
+  auto action = velk::MakeRef<LodChangeActionScale>();
+  action->LCBehaviours = record;
+  RegisterAction(lodId, lodActorType, std::move(action));
+}
+
+void LodManager::InitReplaceAction(int32_t lodId, GameDefine::LodActorType lodActorType,
+                                   const std::string& name) {
+  auto record = velk::MakeRef<LodChangeReplace>();
+  record->ActorName = name;
+  auto action = velk::MakeRef<LodChangeActionReplace>();
+  action->LCBehaviours = record;
+  RegisterAction(lodId, lodActorType, std::move(action));
+}
+
+LodChangeAction* LodManager::GetRegisterAction(int32_t lodId,
+                                               GameDefine::LodActorType lodActorType) {
+  auto band = _actorChangeEvent.find(lodId);
+  if (band == _actorChangeEvent.end()) return nullptr;
+  auto slot = band->second.find(lodActorType);
+  if (slot == band->second.end()) {
+    Logger::LogError("GetRegisterAction failed lodId:" + std::to_string(lodId) +
+                     ", lodActorType:" + std::to_string(int32_t(lodActorType)));
+    return nullptr;
+  }
+  return slot->second.Get();
+}
+
+int32_t LodManager::RegisterActionActor(int32_t lodId, GameDefine::LodActorType lodActorType,
+                                        LodActionCallback callBack) {
+  LodChangeAction* action = GetRegisterAction(lodId, lodActorType);
+  if (!action || !action->RuningOtherTargets) {
+    Logger::LogError("RegisterActionActor failed lodId:" + std::to_string(lodId) +
+                     ", lodActorType:" + std::to_string(int32_t(lodActorType)));
+    return 0;
+  }
+  const int32_t key = _globalId;
+  // The keys would wrap around only after four billion registrations.
+  if (_globalId < INT32_MAX) ++_globalId;
+  if (!action->RuningOtherTargets->emplace(key, callBack).second) {
+    Logger::LogError("LodManager.RegisterActionActor sameKey:" + std::to_string(key));
+    return 0;
+  }
+  if (callBack) callBack(LodChangeBehaviourEnum::NONE, aRetDic[lodActorType]);
+  return key;
+}
+
+void LodManager::UnregisterActionActor(int32_t lodId, GameDefine::LodActorType lodActorType,
+                                       int32_t guid) {
+  LodChangeAction* action = GetRegisterAction(lodId, lodActorType);
+  if (action && action->RuningOtherTargets) action->RuningOtherTargets->erase(guid);
+}
+
+bool LodManager::IsActorVisible(int32_t mapActorIdx) const {
+  if (mapActorIdx < 0 || !_lastLodData) return false;
+  auto list = _lodChangeEvents.find(_lastLodData->Id);
+  auto index = _idIdxDic.find(mapActorIdx);
+  if (list == _lodChangeEvents.end() || index == _idIdxDic.end()) return false;
+  if (index->second < 0 || size_t(index->second) >= list->second.size()) return true;
+  const auto& action = list->second[size_t(index->second)];
+  // A kind that does nothing in the band keeps its own look: shown.
+  return !action || action->ActionRet.IsVisible;
 }
 
 void LodManager::UpdateLodShadowOp() {
@@ -190,8 +349,12 @@ void LodManager::ProcessLodResChangeQueue() {
   const bool same = _lastLodHPData && _lastLodHPData->Id == point->Id;
   _lastLodHPData = point;
   if (same) return;
-  // TODO(world/map): LodAdapterManager::NotifyLodChange(kind Id, point->Id) for each decoration
-  // kind that _runtimeLodChangeDic lists under the point
+  auto kinds = _runtimeLodChangeDic.find(point->Id);
+  if (kinds == _runtimeLodChangeDic.end()) return;
+  for (int32_t kind : kinds->second) {
+    // TODO(world/map): LodAdapterManager::Instance()->NotifyLodChange(kind, point->Id)
+    (void)kind;
+  }
 }
 
 LodData* LodManager::GetCurLod() const {
@@ -246,6 +409,13 @@ void LodManager::Destroy() {
   if (EventManager* events = EventManager::TryInstance()) {
     events->RemoveListener(EEventType::CamDiveEvent, _diveListener);
   }
+  _lodChangeEvents.clear();
+  _actorChangeEvent.clear();
+  aRet.clear();
+  aRetDic.clear();
+  _idIdxDic.clear();
+  _runtimeLodChangeDic.clear();
+  _globalId = INT32_MIN;
   _lodQueue.clear();
   _lodResChangeQueue.clear();
   _lodDatas.clear();

@@ -9,16 +9,23 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/framework/manager_base.h"
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
 #include "engine/reflect/macros.h"
 #include "world/map/data/map_lod.h"
+#include "world/map/detail/lod_change_action.h"
 
 class IMessage;
+class MapActor;
 
 /// The phase of a band that an action runs in.
 enum class VELK_REFLECT LodState : int32_t { Enter = 0, In = 1, Leave = 2 };
@@ -30,8 +37,8 @@ class VELK_REFLECT LodManager : public ModuleManager<LodManager> {
   /// Reads the bands from the map data and starts listening to camera dives; without map data it
   /// logs and stays idle.
   void InitalLodActions();
-  /// The same from the given map data.
-  VELK_NATIVE void InitalLodActions(const MapLod& lod);
+  /// The same from the given bands and decoration catalogue (which may be none).
+  VELK_NATIVE void InitalLodActions(const MapLod& lod, const MapActor* actors);
   /// Queues the bands and height points that the camera crossed since the last evaluation and
   /// processes one queued band.
   void Tick(float deltaTime) override;
@@ -45,8 +52,24 @@ class VELK_REFLECT LodManager : public ModuleManager<LodManager> {
   VELK_PROPERTY bool GetIsIgnoreUpdateMessage() const { return _isIgnoreUpdateMsg; }
   VELK_PROPERTY void SetIsIgnoreUpdateMessage(bool value) { _isIgnoreUpdateMsg = value; }
 
+  /// Registers a scale action of an actor kind in a band: `min` at the band's bottom, `max` at
+  /// its top.
+  void InitScaleAction(int32_t lodId, GameDefine::LodActorType lodActorType, float min, float max);
+  /// Registers a replace action of an actor kind in a band, handing `name` to its callbacks.
+  void InitReplaceAction(int32_t lodId, GameDefine::LodActorType lodActorType,
+                         const std::string& name);
+  /// Adds a callback to the action of (band, actor kind) and calls it at once with NONE and the
+  /// kind's current result; the key, or 0 when there is no such action.
+  int32_t RegisterActionActor(int32_t lodId, GameDefine::LodActorType lodActorType,
+                              LodActionCallback callBack);
+  void UnregisterActionActor(int32_t lodId, GameDefine::LodActorType lodActorType, int32_t guid);
+  /// Whether the decoration kind is shown in the current band; a kind without an action there is.
+  bool IsActorVisible(int32_t mapActorIdx) const;
+
   /// The evaluation for a camera at height `y` (what `Tick` runs with the world camera's height).
   VELK_NATIVE void Evaluate(float y);
+  /// The height of the evaluation in progress, or of the last one.
+  VELK_NATIVE float EvaluatedHeight() const { return _evaluatedHeight; }
   /// The band of a camera height: the last band with Min <= h < Max, the height clamped below the
   /// last band's top; none below the first band.
   LodData* GetLodDataByHeight(float height) const;
@@ -56,6 +79,10 @@ class VELK_REFLECT LodManager : public ModuleManager<LodManager> {
   LodManager() = default;
 
   static bool PassesBandTest(const LodData& band, float y, float stored);
+  void RegisterAction(int32_t lodId, GameDefine::LodActorType lodActorType,
+                      velk::Ref<LodChangeAction> action);
+  LodChangeAction* GetRegisterAction(int32_t lodId, GameDefine::LodActorType lodActorType);
+  void UpdateRunTimeActionRet(GameDefine::LodActorType kind, const ActionReslut& result);
   void ProcessLodQueue();
   void FlushAllLods();
   void OnEnterLod(LodData* band);
@@ -67,6 +94,19 @@ class VELK_REFLECT LodManager : public ModuleManager<LodManager> {
   void OnDiveLod(IMessage* message);
   void StartDive(float targetHeight);
 
+  /// Map-actor actions per band id, one entry per decoration kind (empty for NONE).
+  VELK_NATIVE std::map<int32_t, std::vector<velk::Ref<LodChangeAction>>> _lodChangeEvents;
+  /// Actor-kind actions per band id, a slot for each actor kind.
+  VELK_NATIVE std::map<int32_t, std::map<GameDefine::LodActorType, velk::Ref<LodChangeAction>>>
+      _actorChangeEvent;
+  /// Decoration kind id to its place in the catalogue.
+  VELK_NATIVE std::unordered_map<int32_t, int32_t> _idIdxDic;
+  /// Height point id to the ids of the decoration kinds whose model level changes there.
+  std::map<int32_t, std::vector<int32_t>> _runtimeLodChangeDic;
+  std::map<GameDefine::LodActorType, ActionReslut> aRetDic;
+  std::vector<std::optional<ActionReslut>> aRet;
+  int32_t _globalId = INT32_MIN;
+  float _evaluatedHeight = 0.0f;
   std::vector<velk::Ref<LodData>> _lodDatas;
   std::vector<velk::Ref<LodResLodData>> _lodResDatas;
   float _lastCamHeight = 0.0f;

@@ -33,7 +33,7 @@ class LodManagerTest : public ::testing::Test {
       _changes.push_back(static_cast<LodIdChange*>(message)->lodId);
     });
     EventManager::Instance()->AddListener(EEventType::LodChange, _listener);
-    Lods()->InitalLodActions(_lod);
+    Lods()->InitalLodActions(_lod, nullptr);
   }
   void TearDown() override {
     Lods()->OnDestroy();
@@ -104,10 +104,53 @@ TEST_F(LodManagerTest, ADiveAnnouncesItsTargetAtOnce) {
   EXPECT_EQ(CurId(), 1);
 }
 
+TEST_F(LodManagerTest, ActorKindActionsReachTheirCallbacks) {
+  using Type = GameDefine::LodActorType;
+  Lods()->InitScaleAction(2, Type::ArmScale, 0.5f, 1.5f);
+  Lods()->InitReplaceAction(1, Type::Arm, "1");
+  velk::LogCapture log;
+  Lods()->InitScaleAction(2, Type::ArmScale, 9, 9);  // the first registration stays
+  EXPECT_TRUE(log.Contains("already register lodId:2", velk::LogLevel::Error));
+  EXPECT_EQ(Lods()->RegisterActionActor(3, Type::Arm, nullptr), 0);
+
+  std::vector<std::pair<LodChangeBehaviourEnum, ActionReslut>> scales;
+  const int32_t key = Lods()->RegisterActionActor(
+      2, Type::ArmScale,
+      LodActionCallback::Closure(nullptr, [&](LodChangeBehaviourEnum kind, ActionReslut result) {
+        scales.emplace_back(kind, result);
+      }));
+  EXPECT_EQ(key, INT32_MIN);
+  ASSERT_EQ(scales.size(), 1u);
+  EXPECT_EQ(scales[0].first, LodChangeBehaviourEnum::NONE);
+  EXPECT_EQ(scales[0].second.Scale, 1.0f);
+  std::vector<std::string> replaced;
+  Lods()->RegisterActionActor(
+      1, Type::Arm,
+      LodActionCallback::Closure(nullptr, [&](LodChangeBehaviourEnum, ActionReslut result) {
+        replaced.push_back(result.ReplaceTargetName);
+      }));
+
+  Lods()->Evaluate(50);  // into band 1: the replace action names its band
+  Lods()->Evaluate(50);  // into band 2: the scale follows the height, 20 of 30 up the band
+  EXPECT_EQ(replaced, std::vector<std::string>({"", "1"}));
+  ASSERT_EQ(scales.size(), 2u);
+  EXPECT_EQ(scales[1].first, LodChangeBehaviourEnum::SCALE);
+  EXPECT_NEAR(scales[1].second.Scale, 0.5f + 2.0f / 3.0f, 1e-5f);
+  Lods()->Evaluate(57);  // within the band: 27 of 30 up
+  EXPECT_NEAR(scales.back().second.Scale, 1.4f, 1e-5f);
+  Lods()->Evaluate(20);  // leaving downward: the bottom scale
+  EXPECT_NEAR(scales.back().second.Scale, 0.5f, 1e-5f);
+  Lods()->UnregisterActionActor(2, Type::ArmScale, key);
+  const size_t calls = scales.size();
+  Lods()->Evaluate(50);
+  Lods()->Evaluate(50);
+  EXPECT_EQ(scales.size(), calls);
+}
+
 TEST_F(LodManagerTest, MapDataWithoutBandsLeavesItIdle) {
   Lods()->OnDestroy();
   velk::LogCapture log;
-  Lods()->InitalLodActions(MapLod());
+  Lods()->InitalLodActions(MapLod(), nullptr);
   EXPECT_TRUE(log.Contains("LodManager construct failed", velk::LogLevel::Error));
   Lods()->Evaluate(50);
   EXPECT_EQ(Lods()->GetCurLod(), nullptr);

@@ -20,6 +20,7 @@
 #include "world/actors/castle/l_castle.h"
 #include "world/actors/castle/r_castle.h"
 #include "world/map/config/map_config_manager.h"
+#include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/scene_camera_helper.h"
@@ -423,10 +424,10 @@ void CastleManager::ReportViewChange() {
 void CastleManager::OnCameraLodChange(IMessage* message) {
   ReportViewChange();
   if (auto* lod = dynamic_cast<LodChangeMessage*>(message)) curCameraFov = lod->CurFovVal;
-  // TODO(world/map): stop unless LodManager::Instance()->GetCurLod(); its Id is the level
-  const bool hasLevel = false;
-  const float levelId = 0.0f;
-  if (!hasLevel) return;
+  const LodManager* lods = LodManager::TryInstance();
+  const LodData* level = lods ? lods->GetCurLod() : nullptr;
+  if (!level) return;
+  const float levelId = float(level->Id);
   if (replaceModelLodLv <= levelId) {
     citylodStates = LodChangeStates::LeScaleReplaceModel;
     TaskManager::CreateTask(RescaleRoutine());

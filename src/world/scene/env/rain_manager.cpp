@@ -14,6 +14,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
+#include "world/map/detail/lod_manager.h"
 #include "world/scene/camera/camera_manager.h"
 
 namespace {
@@ -160,8 +161,9 @@ void RainManager::SetColorLutStatic(bool) {
 }
 
 bool RainManager::CheckRainState() {
-  // TODO(world/map): lodId = the Id of LodManager::Instance()->GetCurLod()
-  const int lodId = 0;
+  const LodManager* lods = LodManager::TryInstance();
+  const LodData* level = lods ? lods->GetCurLod() : nullptr;
+  const int lodId = level ? level->Id : 0;
   // TODO(render): PostProcessManager::SetRainIndensity(min(lodId / 5, 1))
   return lodId < kFullRainLod;
 }

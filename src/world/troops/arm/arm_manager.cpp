@@ -13,6 +13,7 @@
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
 #include "world/actors/building/building_manager.h"
+#include "world/map/detail/lod_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/input/big_world_input_manager.h"
@@ -603,8 +604,8 @@ Format ArmManager::GetArmCurrForamtLevel(ArmType armType) const {
 
 void ArmManager::OnLodChange(const std::string& replaceTargetName) {
   if (replaceTargetName.empty()) return;
-  // TODO(world/map): lod = LodManager::Instance()->GetCurLod(); nothing without one, else
-  // EnterLod(lod id)
+  const LodManager* lods = LodManager::TryInstance();
+  if (const LodData* lod = lods ? lods->GetCurLod() : nullptr) EnterLod(lod->Id);
 }
 
 void ArmManager::EnterLod(int32_t lodId) {

@@ -6,10 +6,19 @@
 
 #include "core/crypto/crypt.h"
 #include "core/events/event_manager.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/device/device.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_data.h"
+#include "shell/boot/ui_tip.h"
 #include "shell/fsm/fsm_manager.h"
 #include "shell/fsm/states/client_config_signature.h"
 #include "shell/fsm/states/fsm_check_res.h"
 #include "shell/fsm/states/fsm_update_res.h"
+#include "shell/fsm/states/screen_states.h"
 
 namespace Velk::Fsm {
 namespace {
@@ -129,3 +138,31 @@ TEST_F(StartStatesTest, AnUnparsableCdnInfoOrAResumeReturnsToLogin) {
 
 }  // namespace
 }  // namespace Velk::Fsm
+
+namespace {
+
+TEST(InvalidDeviceTest, TheTipWindowShowsAndItsButtonQuits) {
+  velk::BuiltinResources::Register(Velk::Fsm::FsmInvalidDevice::PATH, [] {
+    std::string error;
+    return velk::Ref<velk::Asset>(
+        velk::PrefabAsset::FromJson("UI/UITip",
+                                    R"({"format": "velk.prefab", "version": 1,
+            "root": {"id": 1, "name": "UITip", "components": [{"id": 2, "type": "UITip"}]}})",
+                                    error));
+  });
+  velk::SetDevice(std::make_unique<velk::DesktopDevice>(true));
+  auto state = velk::MakeRef<Velk::Fsm::FsmInvalidDevice>();
+  state->Enter();
+  velk::FrameLoop::Tick();
+  UITip* tip = velk::SceneObject::FindObjectOfType<UITip>();
+  ASSERT_NE(tip, nullptr);
+  ASSERT_TRUE(tip->btn);
+  EXPECT_FALSE(velk::CurrentDevice().QuitRequested());
+  velk::PointerEventData data;
+  tip->btn->OnPointerClick(data);
+  EXPECT_TRUE(velk::CurrentDevice().QuitRequested());
+  tip->GetSceneObject()->Destroy();
+  velk::SetDevice(nullptr);
+}
+
+}  // namespace

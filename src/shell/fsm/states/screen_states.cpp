@@ -3,6 +3,7 @@
 #include "core/logging/logger.h"
 #include "core/prefs/u_player_prefs.h"
 #include "engine/content/builtin_resources.h"
+#include "engine/content/prefab_asset.h"
 #include "sdk/crash_report_ins.h"
 #include "shell/fsm/fsm_manager.h"
 
@@ -31,9 +32,11 @@ void FsmCGVideo::Exit() {
 }
 
 void FsmInvalidDevice::Enter() {
-  if (!velk::BuiltinResources::Contains(PATH))
+  if (auto tip = velk::BuiltinResources::Load<velk::PrefabAsset>(PATH)) {
+    tip->Instantiate();
+  } else {
     Logger::LogErrorf("Start screen {0} is missing", PATH);
-  // TODO(engine/ui): instantiate PATH, the tip window whose button quits
+  }
   AnalyticsManager::ReportStartStep(AnalyticsManager::EVENT_KEY_START_DEVICE_NOT_PASS);
 }
 

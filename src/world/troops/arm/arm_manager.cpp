@@ -130,9 +130,14 @@ void ArmManager::ReadScriptConfiguration(int32_t& scaleLevels) {
   const std::vector<double> pairs =
       isTable ? NumberList(scales, "CaculateArmScale") : std::vector<double>();
   scaleLevels = int32_t(pairs.size() / 2);
-  for (int32_t i = 0; i < scaleLevels; ++i) {
-    // TODO(world/map): LodManager::InitScaleAction(i, LodActorType::ArmScale, pairs[2i],
-    // pairs[2i+1]) and RegisterActionActor(i, ArmScale, RushScale) into _lodRegisterScale
+  LodManager* lods = LodManager::TryInstance();
+  for (int32_t i = 0; lods && i < scaleLevels; ++i) {
+    const auto type = GameDefine::LodActorType::ArmScale;
+    lods->InitScaleAction(i, type, float(pairs[size_t(2 * i)]), float(pairs[size_t(2 * i + 1)]));
+    _lodRegisterScale.push_back(lods->RegisterActionActor(
+        i, type, LodActionCallback::Closure(this, [this](LodChangeBehaviourEnum, ActionReslut ret) {
+          RushScale(ret.Scale);
+        })));
   }
 }
 
@@ -142,9 +147,14 @@ void ArmManager::Init() {
   for (ArmType kind : kAllKinds)
     typeFormat[kind] = Format::Normal;
   currLod = -1;
-  for (int32_t i = 0; i < levels; ++i) {
-    // TODO(world/map): LodManager::InitReplaceAction(i, LodActorType::Arm, decimal text of i) and
-    // RegisterActionActor(i, Arm, OnLodChange) into _lodRegisterLod
+  LodManager* lods = LodManager::TryInstance();
+  for (int32_t i = 0; lods && i < levels; ++i) {
+    const auto type = GameDefine::LodActorType::Arm;
+    lods->InitReplaceAction(i, type, std::to_string(i));
+    _lodRegisterLod.push_back(lods->RegisterActionActor(
+        i, type, LodActionCallback::Closure(this, [this](LodChangeBehaviourEnum, ActionReslut ret) {
+          OnLodChange(ret.ReplaceTargetName);
+        })));
   }
   EventManager* events = EventManager::Instance();
   events->AddListener(EEventType::OnCameraLodChange,
@@ -178,8 +188,14 @@ void ArmManager::Destroy() {
   _rArmRoot.Reset();
   _armPool->Destroy();
   // TODO(world/troops/soldier): TrackManager::Instance()->Destroy()
-  // TODO(world/map): LodManager::UnRegisterActionActor for each id of _lodRegisterScale (level i,
-  // ArmScale) and of _lodRegisterLod (level i, Arm)
+  if (LodManager* lods = LodManager::TryInstance()) {
+    for (size_t i = 0; i < _lodRegisterScale.size(); ++i) {
+      lods->UnregisterActionActor(int32_t(i), GameDefine::LodActorType::ArmScale,
+                                  _lodRegisterScale[i]);
+    }
+    for (size_t i = 0; i < _lodRegisterLod.size(); ++i)
+      lods->UnregisterActionActor(int32_t(i), GameDefine::LodActorType::Arm, _lodRegisterLod[i]);
+  }
   if (auto* events = EventManager::TryInstance()) {
     events->RemoveListener(EEventType::BEFOREUNLOADSCENE,
                            MessageListener(this, &ArmManager::UnLoadSceneClearArmy));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/temp_folder.h"
+#include "core/defines/game_define.h"
 #include "core/prefs/u_player_prefs.h"
 #include "engine/content/asset.h"
 #include "engine/content/builtin_resources.h"
@@ -33,7 +34,7 @@ constexpr const char* kDevices = R"({
 struct DeviceVerifyTest : ::testing::Test {
   void SetUp() override {
     UPlayerPrefs::UseStore(&store);
-    velk::BuiltinResources::RegisterText(DeviceVerify::kDeviceInfoPath, velk::AssetKind::Text,
+    velk::BuiltinResources::RegisterText(GameDefine::DeviceInfoPath, velk::AssetKind::Text,
                                          kDevices);
   }
   void TearDown() override {
@@ -81,7 +82,7 @@ TEST_F(DeviceVerifyTest, AStoredGradeIsKeptUnlessForcedAndABrokenListGradesNothi
   EXPECT_EQ(DeviceVerify::CheckDeviceQuality("adreno505", true), 0);
 
   UPlayerPrefs::DeleteAll();
-  velk::BuiltinResources::RegisterText(DeviceVerify::kDeviceInfoPath, velk::AssetKind::Text, "{");
+  velk::BuiltinResources::RegisterText(GameDefine::DeviceInfoPath, velk::AssetKind::Text, "{");
   EXPECT_EQ(DeviceVerify::CheckDeviceQuality("adreno640", false), -1);
   EXPECT_FALSE(UPlayerPrefs::HasKey(DeviceVerify::DeviceLevelKey()));
 
@@ -97,6 +98,21 @@ TEST_F(DeviceVerifyTest, MemCheckIsWholeGigabytesLessOneCappedAtOne) {
     velk::SetDevice(std::make_unique<MemoryDevice>(memoryMb));
     EXPECT_EQ(DeviceVerify::MemCheck(), factor) << memoryMb;
   }
+}
+
+TEST(DeviceVerifyIdentifierTest, IdentifiersMatchExactlyAndMemoryByThreshold) {
+  DeviceLevelIOS level;
+  level.DeviceList = {"iPhone12,1", "iPhone13,2"};
+  level.DeviceCommomData.MinMemory = "3000";
+  EXPECT_TRUE(DeviceVerify::IsContainDeviceByIdentifier(level, "iPhone13,2"));
+  EXPECT_FALSE(DeviceVerify::IsContainDeviceByIdentifier(level, "iPhone13"));
+  EXPECT_FALSE(DeviceVerify::IsContainDeviceByIdentifier(level, "iphone12,1"));
+
+  velk::SetDevice(std::make_unique<MemoryDevice>(4096));
+  EXPECT_TRUE(DeviceVerify::IsContainDeviceByMemory(level));
+  level.DeviceCommomData.MinMemory = "";
+  EXPECT_FALSE(DeviceVerify::IsContainDeviceByMemory(level));
+  velk::SetDevice(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "../core/temp_folder.h"
 #include "assets/system/asset_system.h"
+#include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/prefs/u_player_prefs.h"
 #include "engine/base/log.h"
@@ -46,7 +47,7 @@ struct GameQualityTest : ::testing::Test {
 
 TEST_F(GameQualityTest, AnUnreadableDeviceListOrStoredLevelStillInitialisesAtNormal) {
   // The device list is no JSON, and the stored choice is no level at all.
-  velk::BuiltinResources::RegisterText(DeviceVerify::kDeviceInfoPath, velk::AssetKind::Text,
+  velk::BuiltinResources::RegisterText(GameDefine::DeviceInfoPath, velk::AssetKind::Text,
                                        "{ not json");
   UPlayerPrefs::SetString(GameQuality::kCustomGameQualityKey, "Fancy");
   velk::LogCapture log;

@@ -16,6 +16,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/scene/scene_object.h"
+#include "engine/tween/tween.h"
 #include "net/net_manager.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
@@ -41,6 +42,9 @@ namespace {
 
 constexpr int32_t kEventAppPause = 9157;
 constexpr int32_t kEventAppQuit = 9158;
+// Room the tween library reserves at boot, so that the start screens' tweens allocate nothing.
+constexpr int kTweenCapacity = 800;
+constexpr int kSequenceCapacity = 50;
 
 }  // namespace
 
@@ -52,7 +56,7 @@ void GameStarter::Start() {
   GetSceneObject()->KeepAcrossSceneLoads();
   Logger::InitLogger();
   CrashReportIns::instance().InitCrashReport();
-  // TODO(engine/tween): InitUICustomSet(), the tween capacity of 800 tweeners and 50 sequences
+  velk::TweenManager::SetCapacity(kTweenCapacity, kSequenceCapacity);
   AnalyticsManager::TrackEvent(AnalyticsManager::EVENT_KEY_START_SDK_INIT);
   SDKManager::Instance()->Init();
   OnSDKManagerInit();
@@ -101,7 +105,7 @@ void GameStarter::LateUpdate() { Game::Instance()->LateUpdate(velk::Time::DeltaT
 
 void GameStarter::OnAppPause(bool paused) {
   PushManager::Instance()->OnApplicationPause(paused);
-  // TODO(world/map): BigWorldInputManager::OnApplicationPause(paused)
+  // TODO(world/scene): BigWorldInputManager::OnApplicationPause(paused)
   EventManager* events = EventManager::Instance();
   if (paused) {
     events->PostMessage(EEventType::OnAppPaused);
@@ -123,7 +127,7 @@ void GameStarter::OnAppQuit() {
 }
 
 void GameStarter::OnDestroy() {
-  // TODO(engine/gfx): UBuiltinMaterial::UnLoadBuiltinMaterials()
+  // TODO(ui/kit): UBuiltinMaterial::UnLoadBuiltinMaterials()
   TextSettingsLoader::Destroy();
   if (Game* game = Game::TryInstance()) game->Destroy();
   velk::Component::OnDestroy();

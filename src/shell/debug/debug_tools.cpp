@@ -98,7 +98,7 @@ void DebugTools::SendMsgToWechatSync(const std::string& msg, WechatRoom room) {
   if (velk::Stores::IsConfigured() && std::getenv("DISPLAY") == nullptr &&
       std::getenv("WAYLAND_DISPLAY") == nullptr) {
     // A run without graphics says where it works.
-    text = "Work path: " + velk::Stores::PersistentFolder() + "\n\n" + msg;
+    text = "Work path: " + velk::Stores::PackagedFolder() + "\n\n" + msg;
   }
   velk::HttpRequestSpec spec =
       NoticeRequest(GetNoticeUrl(room), NoticeBody(text), "application/json;charset=utf-8");

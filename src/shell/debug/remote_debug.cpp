@@ -200,11 +200,13 @@ class RemoteDebugListener : public std::enable_shared_from_this<RemoteDebugListe
     session->stream.expires_after(std::chrono::seconds(RemoteDebug::kReadTimeoutSeconds));
     http::async_read(session->stream, session->buffer, session->parser,
                      [self = shared_from_this(), session](beast::error_code error, size_t) {
-                       self->OnRead(session, error);
+                       self->ListenerCallback(session, error);
                      });
   }
 
-  void OnRead(const std::shared_ptr<Session>& session, beast::error_code error) {
+  // The completion of one wait: a whole POST goes to the main thread and its reply back out; the
+  // next wait begins only after that reply, so requests are handled one at a time.
+  void ListenerCallback(const std::shared_ptr<Session>& session, beast::error_code error) {
     if (error == http::error::body_limit) {
       Write(session, http::status::payload_too_large, "413", "");
       return;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/prefs/u_player_prefs.h"
 #include "engine/content/asset.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 3> kGpuFamilies = {"adreno", "mali-g", "mali-t"};
+constexpr std::array<const char*, 3> kGpuFamilies = {
+    GameDefine::AdrenoGpuKey, GameDefine::MaliGpuKey_G, GameDefine::MaliGpuKey_T};
 
 std::string MemberText(const rapidjson::Value& object, const char* name) {
   const auto it = object.FindMember(name);
@@ -104,7 +106,7 @@ int32_t DeviceVerify::MemCheck() {
 
 void DeviceVerify::InitDevicesList() {
   _deviceJson.reset();
-  const auto asset = velk::BuiltinResources::Load<velk::TextAsset>(kDeviceInfoPath);
+  const auto asset = velk::BuiltinResources::Load<velk::TextAsset>(GameDefine::DeviceInfoPath);
   if (!asset) return;
   rapidjson::Document document;
   const std::string& text = asset->GetText();
@@ -174,6 +176,16 @@ bool DeviceVerify::IsContainDeviceByGpuCompareNum(const DeviceLevel& deviceLevel
 
 bool DeviceVerify::IsContainDeviceByMemory(const DeviceLevel& deviceLevel) {
   return IsContainDeviceByMemory(deviceLevel.DeviceCommomData.MinMemory);
+}
+
+bool DeviceVerify::IsContainDeviceByMemory(const DeviceLevelIOS& deviceLevel) {
+  return IsContainDeviceByMemory(deviceLevel.DeviceCommomData.MinMemory);
+}
+
+bool DeviceVerify::IsContainDeviceByIdentifier(const DeviceLevelIOS& deviceLevel,
+                                               const std::string& identifier) {
+  return std::find(deviceLevel.DeviceList.begin(), deviceLevel.DeviceList.end(), identifier) !=
+         deviceLevel.DeviceList.end();
 }
 
 bool DeviceVerify::IsContainDeviceByMemory(const std::string& minMemory) {

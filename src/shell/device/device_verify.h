@@ -33,10 +33,27 @@ struct DeviceJson {
   DeviceLevel BlackDevice;
 };
 
+/// The list keyed by device model identifiers ("DevicesIOS"): the same shape, identifiers in place
+/// of GPU names. The grading does not read it.
+struct DeviceDataIOS {
+  std::string DeviceName;
+  std::string Identifier;
+};
+
+struct DeviceLevelIOS {
+  std::vector<std::string> DeviceList;
+  DeviceCommomData DeviceCommomData;
+};
+
+struct DeviceJsonIOS {
+  DeviceLevelIOS HighDevice;
+  DeviceLevelIOS MiddleDevice;
+  DeviceLevelIOS LowDevice;
+  DeviceLevelIOS BlackDevice;
+};
+
 class DeviceVerify {
  public:
-  /// The packaged device list, a built-in text resource.
-  static constexpr const char* kDeviceInfoPath = "Devices";
   static constexpr int64_t kBlackMemoryMb = 1499;
 
   /// Shader level 30 or more, instancing, constant buffers and four-channel float textures.
@@ -63,7 +80,11 @@ class DeviceVerify {
   static bool IsContainDeviceByGpuCompareNum(const DeviceLevel& deviceLevel,
                                              const std::string& gpuName);
   static bool IsContainDeviceByMemory(const DeviceLevel& deviceLevel);
+  static bool IsContainDeviceByMemory(const DeviceLevelIOS& deviceLevel);
   static bool IsContainDeviceByMemory(const std::string& minMemory);
+  /// An exact match of the identifier.
+  static bool IsContainDeviceByIdentifier(const DeviceLevelIOS& deviceLevel,
+                                          const std::string& identifier);
 
   /// Trimmed, without blanks, lower case, without "(tm)": the form the list is written in.
   static std::string NormaliseGpuName(const std::string& name);

@@ -26,20 +26,23 @@ class VELK_REFLECT FsmManager : public ModuleManager<FsmManager> {
   /// is the current one). An unknown type is logged and changes nothing.
   void ChangeState(int32_t stateType);
   VELK_NATIVE FsmState* GetState(EFsmStateType stateType) const;
-  bool IsContains(EFsmStateType stateType) const { return GetState(stateType) != nullptr; }
+  VELK_NATIVE bool IsContains(EFsmStateType stateType) const {
+    return GetState(stateType) != nullptr;
+  }
   /// The current state's type, or `Start` (0) when there is none.
   VELK_PROPERTY EFsmStateType GetRunStateType() const;
   /// Enters the current state; logs when there is none.
-  void Run();
+  VELK_NATIVE void Run();
   /// Passes the text to the current state; nothing without one.
   void SendMesg(const std::string& msg);
 
-  void Start() override { Run(); }
-  void Tick(float deltaTime) override;
-  void Update() override;
+  // The module host's walk; the scripts move the machine only through ChangeState and SendMesg.
+  VELK_NATIVE void Start() override { Run(); }
+  VELK_NATIVE void Tick(float deltaTime) override;
+  VELK_NATIVE void Update() override;
   /// Ends the machine (the next `Instance` is a fresh, empty one), then exits the current state.
   void End() override;
-  void DebugGUI() override;
+  VELK_NATIVE void DebugGUI() override;
 
  private:
   friend class ManagerBase<FsmManager>;

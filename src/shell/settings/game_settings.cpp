@@ -74,7 +74,7 @@ void GameSettings::OnWorldCameraMove() {
 
 void GameSettings::CheckDragIdle() {
   const float now = velk::Time::GameTime();
-  // TODO(engine/input): _dragCameraTime = now while UInput::isDrag
+  // TODO(world/scene): _dragCameraTime = now while UInput::isDrag
   if (_isCameraMove && now - _dragCameraTime > _dragCameraIdleTime) {
     OnCameraIdle();
     _isCameraMove = false;
@@ -82,7 +82,7 @@ void GameSettings::CheckDragIdle() {
 }
 
 void GameSettings::OnCameraIdle() {
-  // TODO(world/map): keep the bake off while BigWorldManager::IsInHome
+  // TODO(world/scene): keep the bake off while BigWorldManager::IsInHome
   SetBigWorldLandBakeEnable(true);
 }
 

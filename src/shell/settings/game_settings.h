@@ -23,11 +23,11 @@ class GameSettings {
 
   static int32_t GetScreenWidth();
   static int32_t GetScreenHeight();
-  /// Orientation is not changed; kept as the place to do it.
   /// The screen never dims or sleeps; then `SetRotation`.
   static void InitDevice();
   /// The game keeps running in the background.
   static void InitApplication();
+  /// Orientation is not changed; kept as the place to do it.
   static void SetRotation() {}
   static void OnAppResume() { SetRotation(); }
 

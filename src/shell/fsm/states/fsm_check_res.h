@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/routine.h"
@@ -14,6 +16,25 @@
 class IMessage;
 
 namespace Velk::Fsm {
+
+/// Season version lists by resource version.
+class VersionDict {
+ public:
+  /// Adds the list, replacing the one the version had.
+  void Add(int32_t resVersion, std::vector<int32_t> versionList) {
+    _versions[resVersion] = std::move(versionList);
+  }
+  /// The list of the version; false (and `value` untouched) when it has none.
+  bool Get(int32_t resVersion, std::vector<int32_t>& value) const {
+    const auto found = _versions.find(resVersion);
+    if (found == _versions.end()) return false;
+    value = found->second;
+    return true;
+  }
+
+ private:
+  std::map<int32_t, std::vector<int32_t>> _versions;
+};
 
 class FsmCheckRes : public FsmState {
  public:

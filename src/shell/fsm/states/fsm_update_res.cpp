@@ -203,8 +203,12 @@ velk::Routine FsmUpdateRes::DownloadPatchManifest() {
   nextGetDownloadFile = true;
 }
 
+PatchManager::DownloadList FsmUpdateRes::GetDownloadList() {
+  return PatchManager::Instance()->GetAutoPatchDownloadList();
+}
+
 void FsmUpdateRes::GetDownloadFileList() {
-  PatchManager::DownloadList list = PatchManager::Instance()->GetAutoPatchDownloadList();
+  const PatchManager::DownloadList list = GetDownloadList();
   PatchDownloader::PatchList pairs;
   size_t count = 0;
   for (const auto& [key, elements] : list) {

@@ -6,16 +6,22 @@
 #include <cstdint>
 #include <string>
 
+#include "assets/patch/patch_manager.h"
+#include "core/events/event_type.h"
 #include "engine/base/routine.h"
 #include "shell/fsm/fsm_state.h"
-
-class IMessage;
 
 namespace Velk::Res::Patch {
 class PatchDownloader;
 }
 
 namespace Velk::Fsm {
+
+/// The update's progress as a bus message; the update itself reports through script events.
+class UpdateResMessage : public IMessage {
+ public:
+  float curProcess = 0;
+};
 
 class FsmUpdateRes : public FsmState {
  public:
@@ -43,6 +49,8 @@ class FsmUpdateRes : public FsmState {
   velk::Routine DownloadPatchManifest();
   /// Builds the download list and a new downloader (or finishes when nothing is to fetch).
   void GetDownloadFileList();
+  /// Per season, the downloaded manifest's elements that are newer than the device's.
+  static Res::Patch::PatchManager::DownloadList GetDownloadList();
   /// Runs the downloader to its end.
   velk::Routine DownloadFile();
 

@@ -11,6 +11,7 @@
 #include "script/lua_event_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_actor.h"
+#include "world/map/detail/animate_lod_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 
@@ -327,7 +328,11 @@ void LodManager::UpdateLodShadowOp() {
   // TODO(render): ShadowMananger::SetLOD(band id), then by ShadowOpVal RenderShadow,
   // EnableShadowLowFrequency, ForceUpdateShadowProxy and UpdatePreivewShadow, then the band's
   // receive-shadow hand-off
-  // TODO(world/map): AnimateLodManager::Play() for REALTIME, else Stop()
+  if (_lastLodData->ShadowOpVal == ShadowOp::REALTIME) {
+    Velk::AnimateLOD::AnimateLodManager::Instance()->Play();
+  } else {
+    Velk::AnimateLOD::AnimateLodManager::Instance()->Stop();
+  }
 }
 
 void LodManager::SendLodChangeEvent(int32_t lodId) {

@@ -1,0 +1,99 @@
+#include "world/map/detail/animate_lod_manager.h"
+
+#include <algorithm>
+
+#include "engine/scene/transform.h"
+
+namespace Velk::AnimateLOD {
+
+void AnimateLodManager::Register(int32_t lod, AbstractAnimateLOD* abstractAnimate) {
+  if (!abstractAnimate) return;
+  auto found = mAnimates.find(lod);
+  if (found == mAnimates.end()) {
+    found = mAnimates.emplace(lod, std::vector<velk::Weak<AbstractAnimateLOD>>()).first;
+    found->second.reserve(40);
+    if (std::find(mlods.begin(), mlods.end(), lod) == mlods.end()) mlods.push_back(lod);
+  }
+  found->second.emplace_back(abstractAnimate);
+  if (curlod >= lod) abstractAnimate->Play(curlod);
+}
+
+void AnimateLodManager::UnRegister(int32_t lod, AbstractAnimateLOD* abstractAnimate) {
+  auto found = mAnimates.find(lod);
+  if (found == mAnimates.end()) return;
+  auto& list = found->second;
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [abstractAnimate](const velk::Weak<AbstractAnimateLOD>& held) {
+                              return held.Get() == abstractAnimate || !held;
+                            }),
+             list.end());
+}
+
+void AnimateLodManager::Play() {
+  for (int32_t level : mlods) {
+    auto found = mAnimates.find(level);
+    if (found == mAnimates.end()) continue;
+    // A copy: a component may register or leave while it starts.
+    const auto list = found->second;
+    for (const auto& held : list) {
+      if (AbstractAnimateLOD* animate = held.Get()) animate->Play(level);
+    }
+  }
+}
+
+void AnimateLodManager::Stop() {
+  for (int32_t level : mlods) {
+    auto found = mAnimates.find(level);
+    if (found == mAnimates.end()) continue;
+    const auto list = found->second;
+    for (const auto& held : list) {
+      if (AbstractAnimateLOD* animate = held.Get()) animate->Stop(level);
+    }
+  }
+}
+
+void AnimateLodManager::Destroy() {
+  curlod = -1;
+  mAnimates.clear();
+}
+
+void AbstractAnimateLOD::RegisterLOD() { AnimateLodManager::Instance()->Register(baseLOD, this); }
+
+void AbstractAnimateLOD::UnRegisterLOD() {
+  if (AnimateLodManager* manager = AnimateLodManager::TryInstance()) {
+    manager->UnRegister(baseLOD, this);
+  }
+}
+
+void AbstractAnimateLOD::OnCreate() {
+  trans = GetTransform();
+  RegisterLOD();
+}
+
+void AbstractAnimateLOD::OnDestroy() {
+  UnRegisterLOD();
+  velk::Component::OnDestroy();
+}
+
+void FanAnimate::OnCreate() {
+  AbstractAnimateLOD::OnCreate();
+  // TODO(engine/anim): find the clip-animation component of the object and turn its automatic
+  // play off
+}
+
+void FanAnimate::Play(int32_t lod) {
+  isPlaying = true;
+  // TODO(engine/anim): play the clip-animation component's default clip
+}
+
+void FanAnimate::Stop(int32_t lod) { isPlaying = false; }
+
+void FanAnimate::Contine() {
+  if (isPlaying) Play(-1);
+}
+
+void FanAnimate::Pause() {
+  if (isPlaying) Stop(-1);
+}
+
+}  // namespace Velk::AnimateLOD

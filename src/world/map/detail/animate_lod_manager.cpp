@@ -29,25 +29,18 @@ void AnimateLodManager::UnRegister(int32_t lod, AbstractAnimateLOD* abstractAnim
              list.end());
 }
 
-void AnimateLodManager::Play() {
+void AnimateLodManager::Play() { ForEach(&AbstractAnimateLOD::Play); }
+
+void AnimateLodManager::Stop() { ForEach(&AbstractAnimateLOD::Stop); }
+
+void AnimateLodManager::ForEach(void (AbstractAnimateLOD::*step)(int32_t)) {
   for (int32_t level : mlods) {
     auto found = mAnimates.find(level);
     if (found == mAnimates.end()) continue;
     // A copy: a component may register or leave while it starts.
     const auto list = found->second;
     for (const auto& held : list) {
-      if (AbstractAnimateLOD* animate = held.Get()) animate->Play(level);
-    }
-  }
-}
-
-void AnimateLodManager::Stop() {
-  for (int32_t level : mlods) {
-    auto found = mAnimates.find(level);
-    if (found == mAnimates.end()) continue;
-    const auto list = found->second;
-    for (const auto& held : list) {
-      if (AbstractAnimateLOD* animate = held.Get()) animate->Stop(level);
+      if (AbstractAnimateLOD* animate = held.Get()) (animate->*step)(level);
     }
   }
 }

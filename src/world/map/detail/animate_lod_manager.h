@@ -39,6 +39,7 @@ class VELK_REFLECT AnimateLodManager : public ModuleManager<AnimateLodManager> {
  private:
   friend class ManagerBase<AnimateLodManager>;
   AnimateLodManager() = default;
+  void ForEach(void (AbstractAnimateLOD::*step)(int32_t));
 
   std::map<int32_t, std::vector<velk::Weak<AbstractAnimateLOD>>> mAnimates;
   std::vector<int32_t> mlods;

@@ -6,6 +6,8 @@
 #include "assets/system/asset_operation_handle.h"
 #include "assets/system/asset_reference.h"
 #include "assets_fixture.h"
+#include "core/defines/res_define.h"
+#include "core/text/u_string.h"
 #include "engine/base/log.h"
 #include "engine/content/asset.h"
 
@@ -124,6 +126,29 @@ TEST_F(ResManagerTest, ShadersComeFromTheirUnitAndScriptsFromTheirBundle) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "return 1");
   ASSERT_TRUE(luaRef);
   luaRef->Release();
+}
+
+TEST_F(ResManagerTest, SettingsAssetsNamedInMixedCaseAreFoundInTheContent) {
+  UseBundleMode();
+  // The pipeline asset's path has capitals; the manifests list the lower-case form.
+  const std::string pipeline = UString::ToLowerFast(ResDefine::PipelineAssetPath);
+  Packaged(pipeline, {{"standardpipelineasset", "pipeline"}});
+  ResManager::Instance()->LoadPipelineAsset(ResDefine::PipelineAssetPath);
+  EXPECT_NE(AssetSystem::TryGetLoader(pipeline), nullptr);
+
+  const std::string unit = "uiv3/font/textsettings.asset";
+  Packaged(unit, {{"TextSettings.asset", "settings"}});
+  TextSettingsLoader::LoadAsset();
+  Velk::Res::AssetLoaderBase* loader = AssetSystem::TryGetLoader(unit);
+  ASSERT_NE(loader, nullptr);
+  EXPECT_EQ(loader->RefCount, 1);
+  // Loading again gives up the earlier reference first.
+  TextSettingsLoader::LoadAsset();
+  EXPECT_EQ(loader->RefCount, 1);
+  TextSettingsLoader::Destroy();
+  EXPECT_EQ(loader->RefCount, 0);
+  TextSettingsLoader::Destroy();
+  EXPECT_EQ(loader->RefCount, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "assets/patch/patch_helper.h"
 #include "assets/patch/patch_manager.h"
 #include "assets/system/asset_operation_handle.h"
+#include "assets/system/asset_path_helper.h"
 #include "assets/system/asset_reference.h"
 #include "assets/system/asset_scene.h"
 #include "assets/system/asset_system.h"
@@ -249,7 +250,11 @@ namespace {
 /// Content without a shader bundle or a pipeline asset keeps the engine's own; loading what no
 /// manifest lists would only log a failure.
 bool ContentHas(const std::string& path) {
-  if (!IsBundleMode() || AssetSystem::CheckAssetExist(path)) return true;
+  // The manifests list paths in their lower-case manifest form.
+  if (!IsBundleMode() || AssetSystem::CheckAssetExist(
+                             Velk::Res::AssetPathHelper::ConvertResourcePathToManifestPath(path))) {
+    return true;
+  }
   Logger::Log("the content has no " + path + "; the engine's own is kept");
   return false;
 }
@@ -394,11 +399,20 @@ void ResManager::Destroy() {
   }
 }
 
+velk::Ref<AssetReference> TextSettingsLoader::_reference;
+
 void TextSettingsLoader::LoadAsset() {
-  // TODO(engine/text): load kSettingsPath through ResManager::LoadSync and hand the text
-  // renderer's settings object to the text renderer
+  if (_reference) _reference->Release();
+  _reference = nullptr;
+  if (!ContentHas(kSettingsPath)) return;
+  AssetOperationHandle* handle = nullptr;
+  _reference = ResManager::Instance()->LoadSync(kSettingsPath, handle, false, false);
+  // TODO(engine/text): hand handle->AssetObject(), when it is the text renderer's settings type,
+  // to the text renderer to replace its settings
 }
 
 void TextSettingsLoader::Destroy() {
   // TODO(engine/text): ask the text renderer to release the replaced settings
+  if (_reference) _reference->Release();
+  _reference = nullptr;
 }

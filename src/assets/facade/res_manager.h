@@ -117,4 +117,8 @@ class VELK_REFLECT TextSettingsLoader {
 
   static void LoadAsset();
   static void Destroy();
+
+ private:
+  /// Holds the settings asset's bundle while the text renderer uses it.
+  static velk::Ref<Velk::Res::AssetReference> _reference;
 };

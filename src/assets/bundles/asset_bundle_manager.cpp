@@ -6,6 +6,7 @@
 #include "assets/patch/patch_helper.h"
 #include "assets/patch/patch_manager.h"
 #include "assets/system/asset_path_helper.h"
+#include "assets/system/asset_system.h"
 #include "core/defines/res_define.h"
 #include "core/io/u_file.h"
 #include "core/logging/logger.h"
@@ -40,10 +41,10 @@ void AssetBundleManager::Destroy() {
 
 velk::Routine AssetBundleManager::InitializeAsync() {
   const std::string fileName =
-      ResDefine::GetPatchManifestFileName(ResDefine::ResQuality::Default_HD, false);
+      ResDefine::GetPatchManifestFileName(AssetSystem::ResQuality(), false);
   const std::string address = AssetPathHelper::MakeStreamingLoadPath(fileName);
-  // TODO(assets): read through WebGetRequest once web requests exist, as packaged folders of
-  // other platforms are not plain folders
+  // The packaged folder is a plain folder here, so the manifest is read straight from the file;
+  // a missing or unreadable file is the same failure as a failed request.
   std::optional<velk::Bytes> packaged;
   try {
     packaged = velk::ReadFileBytes(address);

@@ -72,7 +72,7 @@ std::string ResumeFileDownloader::PackageFile(const std::string& seasonKey,
 }
 
 const ResumeFileDownloader::ElementGroups& ResumeFileDownloader::GetFailedElements() const {
-  return _shared->failedElements;
+  return _shared->_failedElements;
 }
 
 void ResumeFileDownloader::DownLoad() {
@@ -102,8 +102,8 @@ void ResumeFileDownloader::Succeed(const Package& package) {
 }
 
 void ResumeFileDownloader::Fail(const Package& package) {
-  _shared->failedElements.Set(package.key, package.elements);
-  _shared->hasError = true;
+  _shared->_failedElements.Set(package.key, package.elements);
+  _shared->_hasError = true;
 }
 
 velk::Routine ResumeFileDownloader::Run() {
@@ -146,7 +146,7 @@ velk::Routine ResumeFileDownloader::Run() {
     if (!headError.empty()) {
       Logger::LogError("[Season]获取不到资源文件 " + url + " Error:" + headError);
       Fail(_current);
-      _shared->isDone = true;
+      _shared->_isDone = true;
       _head.reset();
       co_return;
     }
@@ -188,7 +188,7 @@ velk::Routine ResumeFileDownloader::Run() {
 
 void ResumeFileDownloader::EndStep() {
   if (!NeedUnzip || _stop || _dispose) {
-    _shared->isDone = true;
+    _shared->_isDone = true;
     return;
   }
   // The packages unpack into the folder that holds the download cache ("versiondata").
@@ -206,8 +206,8 @@ void ResumeFileDownloader::Unpack(const std::shared_ptr<Shared>& shared,
     return UnpackOrder(a.key) < UnpackOrder(b.key);
   });
   auto failPackage = [&](const Package& package) {
-    shared->hasError = true;
-    if (!shared->dispose) shared->failedElements.Set(package.key, package.elements);
+    shared->_hasError = true;
+    if (!shared->dispose) shared->_failedElements.Set(package.key, package.elements);
     RemoveFile(package.file);
   };
   for (const Package& package : packages) {
@@ -217,13 +217,13 @@ void ResumeFileDownloader::Unpack(const std::shared_ptr<Shared>& shared,
       break;
     }
   }
-  if (!shared->hasError) {
-    auto progress = [&](float value) { shared->unzipProgress = value; };
+  if (!shared->_hasError) {
+    auto progress = [&](float value) { shared->_unzipProgress = value; };
     for (const Package& package : packages) {
       if (shared->dispose) break;
       if (FilePacker::UnPackFiles(package.file, target, progress, false)) continue;
       if (FilePacker::UnPackFiles(package.file, target, progress, false)) {
-        shared->hasError = false;
+        shared->_hasError = false;
         continue;
       }
       failPackage(package);
@@ -231,7 +231,7 @@ void ResumeFileDownloader::Unpack(const std::shared_ptr<Shared>& shared,
     }
   }
   shared->unzipping = false;
-  shared->isDone = true;
+  shared->_isDone = true;
 }
 
 }  // namespace Velk::Download

@@ -32,8 +32,8 @@ class VELK_REFLECT ResumeFileDownloader : public WebRequestBase {
   void DownLoad() override;
   void Stop();
   void Dispose() override;
-  bool IsDone() const override { return _shared->isDone; }
-  bool HasError() const override { return _shared->hasError; }
+  bool IsDone() const override { return _shared->_isDone; }
+  bool HasError() const override { return _shared->_hasError; }
   bool IsUnzipping() const override { return _shared->unzipping; }
 
   /// Packages downloaded (or found complete). Read once done.
@@ -44,7 +44,7 @@ class VELK_REFLECT ResumeFileDownloader : public WebRequestBase {
   VELK_PROPERTY int64_t TotalByte() const { return _totalByte; }
   VELK_PROPERTY int64_t CurDownloadedBytes() const { return _curDownloadedBytes; }
   VELK_PROPERTY float Progress() const { return _progress; }
-  VELK_PROPERTY float UnzipProgress() const { return _shared->unzipProgress; }
+  VELK_PROPERTY float UnzipProgress() const { return _shared->_unzipProgress; }
   VELK_PROPERTY const std::string& SavePath() const { return _savePath; }
 
   /// The local file of a package.
@@ -53,13 +53,13 @@ class VELK_REFLECT ResumeFileDownloader : public WebRequestBase {
  private:
   /// What the unpack task and the main thread share; the task holds it past the downloader.
   struct Shared {
-    std::atomic<bool> isDone{false};
-    std::atomic<bool> hasError{false};
+    std::atomic<bool> _isDone{false};
+    std::atomic<bool> _hasError{false};
     std::atomic<bool> dispose{false};
     std::atomic<bool> unzipping{false};
-    std::atomic<float> unzipProgress{0.0f};
-    /// Written by the task; read by the main thread only after `isDone`.
-    ElementGroups failedElements;
+    std::atomic<float> _unzipProgress{0.0f};
+    /// Written by the task; read by the main thread only after `_isDone`.
+    ElementGroups _failedElements;
   };
   struct Package {
     std::string key;

@@ -157,8 +157,8 @@ void AssetScene::UnLoad(bool unloadScene) {
       return;
     }
   }
-  // TODO(render): switch off the scene's cameras that carry OverMaskUICamera and call
-  // CameraManager::RemoveBaseCamera for each
+  // TODO(world): switch off the cameras of the scene's active objects that carry OverMaskUICamera
+  // and call CameraManager::RemoveBaseCamera for each (through a hook, the world being above)
   _isLoadScene = false;
   _userCallback = nullptr;
   if (_sceneRef) _sceneRef->Release();

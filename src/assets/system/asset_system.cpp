@@ -26,20 +26,20 @@ constexpr size_t kParkedRoom = 128;
 
 struct Registry {
   Registry() {
-    loaders.reserve(kLoaderRoom);
+    _loaders.reserve(kLoaderRoom);
     loaderKeyTab.reserve(kLoaderRoom);
-    waitDelLoaderKeyTab.reserve(kParkedRoom);
+    _waitDelLoaderKeyTab.reserve(kParkedRoom);
   }
-  std::vector<velk::Ref<AssetLoaderBase>> loaders;
+  std::vector<velk::Ref<AssetLoaderBase>> _loaders;
   std::unordered_map<std::string, velk::Ref<AssetLoaderBase>> loaderKeyTab;
-  std::unordered_map<std::string, velk::Ref<AssetLoaderBase>> waitDelLoaderKeyTab;
-  bool isInitialize = false;
-  bool setClearAb = false;
-  bool forceDestoryLoader = false;
-  std::string locationRoot;
-  EAssetLoadMode loadMode = EAssetLoadMode::ResourceMode;
-  ResDefine::ResQuality resQuality = ResDefine::ResQuality::Default_HD;
-  velk::Ref<IDecryptServices> decryptServices;
+  std::unordered_map<std::string, velk::Ref<AssetLoaderBase>> _waitDelLoaderKeyTab;
+  bool _isInitialize = false;
+  bool _setClearAb = false;
+  bool _forceDestoryLoader = false;
+  std::string _locationRoot;
+  EAssetLoadMode _loadMode = EAssetLoadMode::ResourceMode;
+  ResDefine::ResQuality _resQuality = ResDefine::ResQuality::Default_HD;
+  velk::Ref<IDecryptServices> _decryptServices;
 };
 
 Registry& State() {
@@ -48,8 +48,8 @@ Registry& State() {
 }
 
 void RemoveLive(Registry& state, size_t index) {
-  state.loaderKeyTab.erase(state.loaders[index]->ManifestPath());
-  state.loaders.erase(state.loaders.begin() + static_cast<std::ptrdiff_t>(index));
+  state.loaderKeyTab.erase(state._loaders[index]->ManifestPath());
+  state._loaders.erase(state._loaders.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 bool KeptThroughUpdate(const std::string& bundleName) {
@@ -64,36 +64,36 @@ bool KeptThroughUpdate(const std::string& bundleName) {
 void AssetSystem::Initialize(const std::string& resRoot, EAssetLoadMode resMode,
                              ResDefine::ResQuality resQuality, IDecryptServices* decryptServices) {
   Registry& state = State();
-  if (state.isInitialize) {
+  if (state._isInitialize) {
     Release();
     ForceReleaseAll();
   }
-  if (state.setClearAb) {
+  if (state._setClearAb) {
     Release();
-    state.setClearAb = false;
+    state._setClearAb = false;
     GameUtility::ClearCacheAb();
   }
-  state.isInitialize = true;
-  state.locationRoot = resRoot;
-  state.loadMode = resMode;
-  state.resQuality = resQuality;
-  state.decryptServices = velk::Ref<IDecryptServices>(decryptServices);
+  state._isInitialize = true;
+  state._locationRoot = resRoot;
+  state._loadMode = resMode;
+  state._resQuality = resQuality;
+  state._decryptServices = velk::Ref<IDecryptServices>(decryptServices);
   if (resMode == EAssetLoadMode::BundleMode) AssetBundleManager::Instance()->Init({});
 }
 
 bool AssetSystem::Initialized() {
   const Registry& state = State();
-  if (!state.isInitialize) return false;
-  if (state.loadMode != EAssetLoadMode::BundleMode) return true;
+  if (!state._isInitialize) return false;
+  if (state._loadMode != EAssetLoadMode::BundleMode) return true;
   const AssetBundleManager* bundles = AssetBundleManager::TryInstance();
   return bundles && bundles->bInit;
 }
 
-void AssetSystem::SetClearAbAndDirty() { State().setClearAb = true; }
+void AssetSystem::SetClearAbAndDirty() { State()._setClearAb = true; }
 
 AssetLoaderBase* AssetSystem::CreateLoader(const std::string& resourcePath, bool useResources) {
   std::string path = resourcePath;
-  if (State().loadMode == EAssetLoadMode::BundleMode && !useResources) {
+  if (State()._loadMode == EAssetLoadMode::BundleMode && !useResources) {
     path = AssetPathHelper::ConvertResourcePathToManifestPath(path);
   }
   return CreateLoaderInternal(UString::ToLowerFast(path), useResources);
@@ -106,14 +106,14 @@ AssetLoaderBase* AssetSystem::CreateLoaderInternal(const std::string& manifestPa
     return loader;
   }
   velk::Ref<AssetLoaderBase> loader;
-  if (State().loadMode == EAssetLoadMode::ResourceMode || useResources) {
+  if (State()._loadMode == EAssetLoadMode::ResourceMode || useResources) {
     loader = velk::MakeRef<ResourcesLoader>();
   } else {
     loader = velk::MakeRef<AssetBundleLoader>();
   }
   loader->Construct(manifestPath);
   Registry& state = State();
-  state.loaders.push_back(loader);
+  state._loaders.push_back(loader);
   state.loaderKeyTab[manifestPath] = loader;
   return loader.Get();
 }
@@ -123,13 +123,13 @@ AssetLoaderBase* AssetSystem::TryGetLoader(const std::string& manifestPath) {
   if (auto live = state.loaderKeyTab.find(manifestPath); live != state.loaderKeyTab.end()) {
     return live->second.Get();
   }
-  auto parked = state.waitDelLoaderKeyTab.find(manifestPath);
-  if (parked == state.waitDelLoaderKeyTab.end()) return nullptr;
+  auto parked = state._waitDelLoaderKeyTab.find(manifestPath);
+  if (parked == state._waitDelLoaderKeyTab.end()) return nullptr;
   velk::Ref<AssetLoaderBase> loader = parked->second;
-  state.waitDelLoaderKeyTab.erase(parked);
+  state._waitDelLoaderKeyTab.erase(parked);
   loader->NeedReload = true;
   loader->CreateDepends(manifestPath);
-  state.loaders.push_back(loader);
+  state._loaders.push_back(loader);
   state.loaderKeyTab[manifestPath] = loader;
   return loader.Get();
 }
@@ -137,8 +137,8 @@ AssetLoaderBase* AssetSystem::TryGetLoader(const std::string& manifestPath) {
 void AssetSystem::UpdatePoll() {
   Registry& state = State();
   // Completion callbacks may make or release loaders: walk by index and hold each loader.
-  for (size_t i = 0; i < state.loaders.size(); ++i) {
-    velk::Ref<AssetLoaderBase> loader = state.loaders[i];
+  for (size_t i = 0; i < state._loaders.size(); ++i) {
+    velk::Ref<AssetLoaderBase> loader = state._loaders[i];
     if (!loader || loader->IsDone()) continue;
     loader->Update();
   }
@@ -146,28 +146,28 @@ void AssetSystem::UpdatePoll() {
 
 void AssetSystem::Release() {
   Registry& state = State();
-  if (!state.isInitialize) return;
+  if (!state._isInitialize) return;
   std::vector<std::string> parkedKeys;
-  parkedKeys.reserve(state.waitDelLoaderKeyTab.size());
-  for (const auto& [key, loader] : state.waitDelLoaderKeyTab)
+  parkedKeys.reserve(state._waitDelLoaderKeyTab.size());
+  for (const auto& [key, loader] : state._waitDelLoaderKeyTab)
     parkedKeys.push_back(key);
   for (const std::string& key : parkedKeys) {
-    auto found = state.waitDelLoaderKeyTab.find(key);
-    if (found == state.waitDelLoaderKeyTab.end() || !found->second->IsDone()) continue;
+    auto found = state._waitDelLoaderKeyTab.find(key);
+    if (found == state._waitDelLoaderKeyTab.end() || !found->second->IsDone()) continue;
     velk::Ref<AssetLoaderBase> loader = found->second;
-    state.waitDelLoaderKeyTab.erase(found);
+    state._waitDelLoaderKeyTab.erase(found);
     loader->Destroy(true, false);
   }
   const float now = velk::Time::RealtimeSinceStartup();
-  for (size_t i = state.loaders.size(); i-- > 0;) {
-    if (i >= state.loaders.size()) continue;
-    velk::Ref<AssetLoaderBase> loader = state.loaders[i];
+  for (size_t i = state._loaders.size(); i-- > 0;) {
+    if (i >= state._loaders.size()) continue;
+    velk::Ref<AssetLoaderBase> loader = state._loaders[i];
     if (loader->RefCount >= 1 || loader->UnloadTime > now) continue;
     RemoveLive(state, i);
     if (loader->IsDone()) {
       loader->Destroy(true, false);
     } else {
-      state.waitDelLoaderKeyTab[loader->ManifestPath()] = loader;
+      state._waitDelLoaderKeyTab[loader->ManifestPath()] = loader;
       loader->CancelProviders();
     }
   }
@@ -176,10 +176,10 @@ void AssetSystem::Release() {
 
 void AssetSystem::ReleaseScene() {
   Registry& state = State();
-  if (!state.isInitialize) return;
-  for (size_t i = state.loaders.size(); i-- > 0;) {
-    if (i >= state.loaders.size()) continue;
-    velk::Ref<AssetLoaderBase> loader = state.loaders[i];
+  if (!state._isInitialize) return;
+  for (size_t i = state._loaders.size(); i-- > 0;) {
+    if (i >= state._loaders.size()) continue;
+    velk::Ref<AssetLoaderBase> loader = state._loaders[i];
     if (!loader->IsSceneLoader || loader->RefCount >= 1) continue;
     if (loader->IsDone()) {
       RemoveLive(state, i);
@@ -192,9 +192,9 @@ void AssetSystem::ReleaseScene() {
 
 void AssetSystem::ForceReleaseAll() {
   Registry& state = State();
-  if (!state.isInitialize) return;
-  std::vector<velk::Ref<AssetLoaderBase>> loaders = std::move(state.loaders);
-  state.loaders.clear();
+  if (!state._isInitialize) return;
+  std::vector<velk::Ref<AssetLoaderBase>> loaders = std::move(state._loaders);
+  state._loaders.clear();
   state.loaderKeyTab.clear();
   for (const auto& loader : loaders)
     loader->Destroy(true, true);
@@ -203,26 +203,26 @@ void AssetSystem::ForceReleaseAll() {
 
 void AssetSystem::ForceReleaseForHotUpdate() {
   Registry& state = State();
-  if (!state.isInitialize) return;
-  for (size_t i = state.loaders.size(); i-- > 0;) {
-    if (i >= state.loaders.size()) continue;
-    velk::Ref<AssetLoaderBase> loader = state.loaders[i];
+  if (!state._isInitialize) return;
+  for (size_t i = state._loaders.size(); i-- > 0;) {
+    if (i >= state._loaders.size()) continue;
+    velk::Ref<AssetLoaderBase> loader = state._loaders[i];
     if (KeptThroughUpdate(loader->diskAssetInfo->Name)) continue;
     RemoveLive(state, i);
     loader->Destroy(true, true);
   }
   velk::Bundle::UnloadUnusedAssets();
-  state.forceDestoryLoader = true;
+  state._forceDestoryLoader = true;
 }
 
 bool AssetSystem::IsAllLoaderDone() {
-  const auto& loaders = State().loaders;
+  const auto& loaders = State()._loaders;
   return std::all_of(loaders.begin(), loaders.end(),
                      [](const velk::Ref<AssetLoaderBase>& loader) { return loader->IsDone(); });
 }
 
 bool AssetSystem::CheckAssetExist(const std::string& assetPath) {
-  if (State().loadMode == EAssetLoadMode::BundleMode) {
+  if (State()._loadMode == EAssetLoadMode::BundleMode) {
     return AssetBundleManager::Instance()->CheckAssetExist(assetPath);
   }
   // The layout of the development tree; packaged builds have no such folder.
@@ -231,29 +231,29 @@ bool AssetSystem::CheckAssetExist(const std::string& assetPath) {
 }
 
 const std::vector<velk::Ref<AssetLoaderBase>>& AssetSystem::GetAllLoaders() {
-  return State().loaders;
+  return State()._loaders;
 }
 
-int32_t AssetSystem::GetLoaderCount() { return static_cast<int32_t>(State().loaders.size()); }
+int32_t AssetSystem::GetLoaderCount() { return static_cast<int32_t>(State()._loaders.size()); }
 
 int32_t AssetSystem::GetLoaderFailedCount() {
   int32_t failed = 0;
-  for (const auto& loader : State().loaders) {
+  for (const auto& loader : State()._loaders) {
     if (loader->States == ELoaderStates::Fail || loader->GetFailedProviderCount() > 0) ++failed;
   }
   return failed;
 }
 
 int32_t AssetSystem::GetParkedLoaderCount() {
-  return static_cast<int32_t>(State().waitDelLoaderKeyTab.size());
+  return static_cast<int32_t>(State()._waitDelLoaderKeyTab.size());
 }
 
-bool AssetSystem::bForceDestoryLoader() { return State().forceDestoryLoader; }
-const std::string& AssetSystem::LocationRoot() { return State().locationRoot; }
-EAssetLoadMode AssetSystem::LoadMode() { return State().loadMode; }
-ResDefine::ResQuality AssetSystem::ResQuality() { return State().resQuality; }
-IDecryptServices* AssetSystem::DecryptServices() { return State().decryptServices.Get(); }
-void AssetSystem::SetLoadMode(EAssetLoadMode mode) { State().loadMode = mode; }
+bool AssetSystem::bForceDestoryLoader() { return State()._forceDestoryLoader; }
+const std::string& AssetSystem::LocationRoot() { return State()._locationRoot; }
+EAssetLoadMode AssetSystem::LoadMode() { return State()._loadMode; }
+ResDefine::ResQuality AssetSystem::ResQuality() { return State()._resQuality; }
+IDecryptServices* AssetSystem::DecryptServices() { return State()._decryptServices.Get(); }
+void AssetSystem::SetLoadMode(EAssetLoadMode mode) { State()._loadMode = mode; }
 
 void AssetSystem::ResetForTests() { State() = Registry(); }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 #include "assets/facade/res_manager.h"
 #include "core/events/event_manager.h"
@@ -54,6 +55,7 @@ void GameStarter::Start() {
     if (GameStarter* starter = GameStarter::Instance()) starter->GetSceneObject()->Destroy();
   });
   GetSceneObject()->KeepAcrossSceneLoads();
+  Logger::SetFileHook([](std::string_view text) { LogToFile(std::string(text)); });
   Logger::InitLogger();
   CrashReportIns::instance().InitCrashReport();
   velk::TweenManager::SetCapacity(kTweenCapacity, kSequenceCapacity);

@@ -57,7 +57,8 @@ bool IsNonce(const std::string& nonce) {
 }
 
 std::optional<int64_t> ParseSeconds(const std::string& text) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
+  // Eighteen digits cannot overflow the accumulation below; nineteen can.
+  if (text.empty() || text.size() > 18) return std::nullopt;
   int64_t value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;

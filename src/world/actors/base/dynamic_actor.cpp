@@ -1,8 +1,8 @@
 #include "world/actors/base/dynamic_actor.h"
 
-DynamicActor::DynamicActor() = default;
+DynamicActor::DynamicActor() { agent.SetOwner(this); }
 
-DynamicActor::DynamicActor(int id) : Actor(id) {}
+DynamicActor::DynamicActor(int id) : Actor(id) { agent.SetOwner(this); }
 
 void DynamicActor::Disable() {
   Actor::Disable();

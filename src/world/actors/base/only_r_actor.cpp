@@ -3,7 +3,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
-OnlyRActor::OnlyRActor() = default;
+OnlyRActor::OnlyRActor() { transAgent.SetOwner(this); }
 
 OnlyRActor::~OnlyRActor() = default;
 

@@ -4,6 +4,7 @@
 // (once a frame, on Disable, or on demand). Owned by its actor.
 #pragma once
 
+#include "engine/base/object.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
@@ -44,6 +45,10 @@ class TransAgent {
   /// the same frame wins over a local one.
   void SyncTRS(velk::Transform* transform, bool force);
 
+  /// The object whose life the agent shares (its actor); followers check it before use.
+  void SetOwner(const velk::Object* owner) { _owner = velk::Weak<velk::Object>(owner); }
+  const velk::Weak<velk::Object>& Owner() const { return _owner; }
+
   bool isMove = false;
   bool isTurn = false;
   bool isZoom = false;
@@ -56,4 +61,5 @@ class TransAgent {
   velk::Vector3 _scale = velk::Vector3::One();
   velk::Quaternion _rot = velk::Quaternion::Identity();
   velk::Quaternion _localRot = velk::Quaternion::Identity();
+  velk::Weak<velk::Object> _owner;
 };

@@ -257,7 +257,7 @@ bool HomeCameraController::MoveCamera(float deltaTime) {
     HomeZoom(current);
   } else if (drag && !_freezeCamMove && !overUI && !_isPlayerMoveMode) {
     if (!HomeDrag(current, deltaTime)) return true;
-  } else if (_trackAgent) {
+  } else if (TrackedAgent()) {
     FollowStep(current, deltaTime);
   } else {
     HomeFling(current, deltaTime);

@@ -187,7 +187,7 @@ bool SceneCameraController::MoveCamera(float deltaTime) {
     _trackPos = current;
     _needUpdate = true;
   } else if ((!pinch || _freezeCamMove) && (!drag || _freezeCamMove)) {
-    if (_trackAgent) {
+    if (TrackedAgent()) {
       FollowStep(current, deltaTime);
     } else {
       FlingStep(current, deltaTime);
@@ -496,14 +496,23 @@ bool SceneCameraController::TrackTransform(TransAgent* worldObj, float targetHei
                                            float trackDamp) {
   BreakPendingGlide();
   _trackAgent = worldObj;
+  _trackOwner = worldObj ? worldObj->Owner() : velk::Weak<velk::Object>();
+  _trackOwned = worldObj && worldObj->Owner();
   _trackAgentHeight = targetHeight;
   flowTarRate = trackDamp;
   _needUpdate = true;
   return true;
 }
 
+TransAgent* SceneCameraController::TrackedAgent() {
+  if (_trackAgent && _trackOwned && !_trackOwner) ClearTrackObject();
+  return _trackAgent;
+}
+
 bool SceneCameraController::ClearTrackObject() {
   _trackAgent = nullptr;
+  _trackOwner = velk::Weak<velk::Object>();
+  _trackOwned = false;
   flowTarRate = flowTarCount;
   return false;
 }

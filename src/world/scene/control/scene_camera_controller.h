@@ -111,6 +111,8 @@ class VELK_REFLECT SceneCameraController : public velk::Object {
   VELK_NATIVE bool TrackTransform(TransAgent* worldObj, float targetHeight, float trackDamp);
   /// Stops following; always false.
   bool ClearTrackObject();
+  /// The followed agent while its actor lives; null (and the follow cleared) once it is gone.
+  VELK_NATIVE TransAgent* TrackedAgent();
   /// Scrolls toward the finger (while an actor is dragged near the screen edge).
   void MoveCamraToDir(float deltaTime);
   velk::Vector3 AdjustView(velk::Vector3 pos);
@@ -237,8 +239,11 @@ class VELK_REFLECT SceneCameraController : public velk::Object {
   float _bigWorldCityHeight = 0.0f;
   float _curFov = 0.0f;
   int _raycastLayer = 0;
-  /// The followed agent. It belongs to its actor, which clears the follow before it goes.
+  /// The followed agent and the actor it belongs to: once that actor is gone the follow ends
+  /// (`TrackedAgent`), so the agent is never read after its actor.
   TransAgent* _trackAgent = nullptr;
+  velk::Weak<velk::Object> _trackOwner;
+  bool _trackOwned = false;
   float _trackAgentHeight = 0.0f;
   bool _needUpdateCamParam = false;
   bool _canShakeCam = true;

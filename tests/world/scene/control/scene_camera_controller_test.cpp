@@ -6,6 +6,7 @@
 
 #include "camera_fixture.h"
 #include "engine/math/mathf.h"
+#include "world/actors/base/dynamic_actor.h"
 #include "world/actors/base/trans_agent.h"
 
 namespace camera_test {
@@ -382,6 +383,21 @@ TEST_F(CameraFollowTest, AFollowKeepsTheAgentUnderTheCentreAtTheAskedHeight) {
   const Vector3 left = Local();
   Frame(c);
   EXPECT_EQ(Local(), left) << "no follow, no fling";
+}
+
+TEST_F(CameraFollowTest, AFollowEndsWithTheActorItFollows) {
+  TestController* c = Make();
+  Place(c, {500, 50, 400});
+  auto actor = velk::MakeRef<DynamicActor>();
+  actor->transAgent().SetPosition({560, 3, 480});
+  c->TrackTransform(&actor->transAgent(), 40.0f, 1.0f);
+  Frame(c);
+  EXPECT_EQ(c->TrackedAgent(), &actor->transAgent());
+  actor->Destroy();
+  actor.Reset();
+  velk::ObjectHeap::FlushFrameEnd();  // the actor and its agent are freed
+  Frame(c);
+  EXPECT_EQ(c->TrackedAgent(), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/temp_folder.h"
+#include "../script/script_fixture.h"
 #include "assets/system/asset_system.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
@@ -11,8 +12,11 @@
 #include "engine/content/asset.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/device/preferences.h"
+#include "engine/gfx/pipeline/post_process.h"
 #include "engine/gfx/shader.h"
 #include "engine/io/stores.h"
+#include "engine/scene/scene_object.h"
+#include "script/lua_manager.h"
 #include "shell/device/device_verify.h"
 
 namespace {
@@ -149,6 +153,40 @@ TEST_F(GameQualityTest, PlainSwitches) {
   EXPECT_TRUE(velk::Shader::IsKeywordEnabled("_Blend_CROSSFADE_ON"));
   Q().SetAnimCrossFade(false);
   EXPECT_EQ(Q().GetCurEffectLv(), -1);
+}
+
+TEST_F(GameQualityTest, ARegisteringVolumeAsksTheScriptsOnceForItsPipelinesProfile) {
+  ScriptsInMemory scripts;
+  // The client asks for typed values by "Table.Function" through the entry table.
+  scripts.Add("main.lua", R"lua(
+asked = {}
+GlobalConfig = {
+  GetVolumeProfilePath = function(name) asked[#asked + 1] = name; return "" end,
+}
+return {
+  GetLuaValue = function(name, args)
+    local owner, fn = string.match(name, "^(%w+)%.(%w+)$")
+    return _G[owner][fn](table.unpack(args or {}))
+  end,
+}
+)lua");
+  scripts.Add("framework/Release.lua", "");
+  LuaManager* lua = LuaManager::Instance();
+  lua->Start();
+  // Initialised twice, as after a return to login: one registration still.
+  Q().AddVolumeRegisterCallBack();
+  Q().AddVolumeRegisterCallBack();
+  velk::SceneObject* object = velk::SceneObject::Create("volume");
+  velk::Volume* volume = object->AddComponent<velk::Volume>();
+  EXPECT_EQ(lua->LoadString("return table.concat(asked, ' ')")->front().AsString(),
+            "standardpipelineasset");
+  EXPECT_EQ(volume->GetProfile(), nullptr);
+
+  // Once the quality settings end, a new volume asks nothing.
+  Q().OnDestroy();
+  object->AddComponent<velk::Volume>();
+  EXPECT_EQ(lua->LoadString("return #asked")->front().AsInteger(), 1);
+  object->Destroy();
 }
 
 }  // namespace

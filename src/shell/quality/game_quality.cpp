@@ -1,8 +1,10 @@
 #include "shell/quality/game_quality.h"
 
+#include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
 #include "assets/system/asset_system.h"
 #include "assets/system/decrypt_services.h"
+#include "core/defines/res_define.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
 #include "core/pool/pool_base.h"
@@ -10,7 +12,9 @@
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/content/bundle.h"
+#include "engine/content/data_asset.h"
 #include "engine/device/device.h"
+#include "engine/gfx/pipeline/post_process.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/shader.h"
 #include "script/lua_event_manager.h"
@@ -26,6 +30,7 @@ constexpr const char* kSoftShadowExcludeKeyword = "_SHADOWS_SOFT_EXCLUDE";
 constexpr const char* kCrossFadeKeyword = "_Blend_CROSSFADE_ON";
 constexpr int32_t kEventLockBloom = 9051;
 constexpr const char* kResourceRoot = "Assets/Works/Resources";
+using VolumeCallback = velk::Delegate<void(velk::Volume*)>;
 
 // The level functions of the scripts' quality configuration; a configuration without them only
 // leaves the level set.
@@ -515,12 +520,44 @@ void GameQuality::CheckMonoGCCollect() {
 }
 
 void GameQuality::AddVolumeRegisterCallBack() {
-  // TODO(render): register OnVolumeRegisterCallBack with the pipeline's volume manager, which
-  // loads "GlobalConfig.GetVolumeProfilePath" for the volume's pipeline through
-  // ResManager::AsyncLoadAsset and holds it in _volumeProfileRef
+  // A second boot (after the return to login) initialises again; one registration is enough.
+  const VolumeCallback callback(this, &GameQuality::OnVolumeRegisterCallBack);
+  auto& registered = velk::VolumeManager::Instance()->OnVolumeRegistered();
+  if (!registered.Contains(callback)) registered += callback;
+}
+
+void GameQuality::OnVolumeRegisterCallBack(velk::Volume* volume) {
+  if (!volume) return;
+  // TODO(render): the target pipeline asset's name when the volume's object carries a
+  // ChangeRenderPipline component
+  const std::string_view defaultPath = ResDefine::PipelineAssetPath;
+  const std::string pipelineName(defaultPath.substr(defaultPath.rfind('/') + 1));
+  LuaManager* lua = LuaManager::TryInstance();
+  if (!lua || !lua->LuaEnvExist()) return;
+  const std::string path =
+      lua->CallLuaStringFunc("GlobalConfig.GetVolumeProfilePath", {velk::LuaValue(pipelineName)});
+  if (path.empty()) return;
+  // One profile is held at a time, whichever volume it served.
+  if (_volumeProfileRef) _volumeProfileRef->Release();
+  const velk::Weak<velk::Volume> target(volume);
+  _volumeProfileRef = ResManager::Instance()->AsyncLoadAsset(
+      path, ResManager::LoadCallback::Closure(volume, [target](velk::Object* loaded) {
+        velk::Volume* owner = target.Get();
+        if (!owner) return;
+        velk::VolumeProfile* profile = nullptr;
+        if (auto* asset = velk::Cast<velk::DataAsset>(loaded)) {
+          profile = asset->ValueAs<velk::VolumeProfile>();
+        } else {
+          profile = velk::Cast<velk::VolumeProfile>(loaded);
+        }
+        if (profile) owner->SetProfile(profile);
+      }));
 }
 
 void GameQuality::Destroy() {
+  if (_volumeProfileRef) _volumeProfileRef->Release();
   _volumeProfileRef.Reset();
-  // TODO(render): unregister the volume callback
+  if (velk::VolumeManager* volumes = velk::VolumeManager::Instance()) {
+    volumes->OnVolumeRegistered() -= VolumeCallback(this, &GameQuality::OnVolumeRegisterCallBack);
+  }
 }

@@ -19,6 +19,10 @@
 #include "engine/reflect/macros.h"
 #include "shell/device/device_level.h"
 
+namespace velk {
+class Volume;
+}
+
 class VELK_REFLECT GameQuality : public ManagerBase<GameQuality> {
  public:
   /// Which saved custom setting.
@@ -151,6 +155,8 @@ class VELK_REFLECT GameQuality : public ManagerBase<GameQuality> {
   void SetShaderGlobalKey(const std::string& keyword, bool enable);
   void CheckMonoGCCollect();
   void AddVolumeRegisterCallBack();
+  /// Loads the profile that the scripts name for the volume's pipeline and makes it the volume's.
+  void OnVolumeRegisterCallBack(velk::Volume* volume);
 
  protected:
   void Destroy() override;

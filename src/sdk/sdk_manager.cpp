@@ -92,6 +92,10 @@ SDKManager::SDKManager() {
             sdk->Config()->SeasonVersion = std::move(seasonVersions);
             sdk->SaveGameConfig();
           },
+      .tagAppVersion =
+          [](int32_t resourceVersion) {
+            CrashReportIns::instance().SetCrashReportAppVersion(resourceVersion);
+          },
   });
 }
 

@@ -124,9 +124,15 @@ TEST_F(BundleManagerTest, InitReadsTheSeasonsOnDiskAndKeepsNoneThatTheWipeRemove
                            Manifest({Element("base", "qz", 9)}, 9).Get(), false);
   std::filesystem::create_directories(Velk::Res::AssetPathHelper::SandboxFolder() + "/junk");
   { std::ofstream(PatchHelper::SandboxPatchManifestFilePath(2)) << "not a manifest"; }
-  Velk::Res::Patch::PatchManager::SetVersionStore({.seasonVersions = [] {
-    return std::vector<int32_t>{1, 1, 1};
-  }});
+  std::vector<int32_t> tags;
+  Velk::Res::Patch::PatchManager::SetVersionStore({
+      .resourceVersion = [] { return 7; },
+      .seasonVersions =
+          [] {
+            return std::vector<int32_t>{1, 1, 1};
+          },
+      .tagAppVersion = [&tags](int32_t version) { tags.push_back(version); },
+  });
   AssetBundleManager* bundles = Bundles();
   auto readAll = [&] {
     bundles->Init({});
@@ -141,6 +147,10 @@ TEST_F(BundleManagerTest, InitReadsTheSeasonsOnDiskAndKeepsNoneThatTheWipeRemove
   EXPECT_FALSE(bundles->localPatchManifest.Contains("s2"));  // unreadable, skipped
   EXPECT_TRUE(bundles->localPatchManifest.Contains("s0"));   // the packaged one
   EXPECT_TRUE(bundles->CheckPatchInLocalPath("base"));
+  // Crash reports carry the device's content version, again once an update is taken over.
+  EXPECT_EQ(tags, std::vector<int32_t>{7});
+  bundles->UpdateLocalPatchManifest();
+  EXPECT_EQ(tags, (std::vector<int32_t>{7, 7}));
 
   PatchHelper::ClearSandbox();
   EXPECT_FALSE(std::filesystem::exists(Velk::Res::AssetPathHelper::SandboxFolder()));

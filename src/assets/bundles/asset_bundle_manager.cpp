@@ -91,7 +91,7 @@ velk::Routine AssetBundleManager::InitializeAsync() {
   co_yield ResManager::Instance()->WarmUpResourceShaderProgressive("__res_svc", kWarmUpEachFrame);
   co_yield velk::NextFrame{};
   co_yield ResManager::Instance()->LoadAllShaderProgressive(kWarmUpEachFrame);
-  // TODO(sdk): CrashReportIns::SetCrashReportAppVersion(GetLocalResourceVersion())
+  Patch::PatchManager::TagAppVersion();
   co_yield velk::NextFrame{};
   TextSettingsLoader::LoadAsset();
   bInit = true;
@@ -144,7 +144,7 @@ void AssetBundleManager::UpdateLocalPatchManifest() {
     localPatchManifest.Set(entry.key, entry.value);
   }
   remotePatchManifest.Clear();
-  // TODO(sdk): CrashReportIns::SetCrashReportAppVersion(GetLocalResourceVersion())
+  Patch::PatchManager::TagAppVersion();
 }
 
 int32_t AssetBundleManager::GetLocalResourceVersion() const {

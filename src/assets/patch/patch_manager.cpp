@@ -25,6 +25,10 @@ ContentVersionStore& Store() {
 
 void PatchManager::SetVersionStore(ContentVersionStore store) { Store() = std::move(store); }
 
+void PatchManager::TagAppVersion() {
+  if (Store().tagAppVersion) Store().tagAppVersion(LocalResourceVersion());
+}
+
 std::vector<int32_t> PatchManager::LocalSeasonVersions() {
   return Store().seasonVersions ? Store().seasonVersions() : std::vector<int32_t>();
 }

@@ -26,6 +26,8 @@ struct ContentVersionStore {
   std::function<std::vector<int32_t>()> seasonVersions;
   /// Stores both and saves the configuration.
   std::function<void(int32_t resourceVersion, std::vector<int32_t> seasonVersions)> save;
+  /// Hands the device's content version to the crash reporter as the application's version tag.
+  std::function<void(int32_t resourceVersion)> tagAppVersion;
 };
 
 class VELK_REFLECT PatchManager : public ManagerBase<PatchManager> {
@@ -69,6 +71,8 @@ class VELK_REFLECT PatchManager : public ManagerBase<PatchManager> {
   static int32_t SeasonNumber(const std::string& seasonKey);
 
   VELK_NATIVE static void SetVersionStore(ContentVersionStore store);
+  /// Tags crash reports with the device's content version (nothing without a store).
+  VELK_NATIVE static void TagAppVersion();
   /// The device's season versions (empty without a store).
   VELK_NATIVE static std::vector<int32_t> LocalSeasonVersions();
   /// The device's big content version (0 without a store).

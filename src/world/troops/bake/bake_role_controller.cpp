@@ -1,0 +1,379 @@
+#include "world/troops/bake/bake_role_controller.h"
+
+#include "engine/math/quaternion.h"
+#include "engine/math/random.h"
+#include "engine/scene/transform.h"
+#include "engine/tween/tween.h"
+#include "world/troops/arm/arm_config_manager.h"
+#include "world/troops/bake/sprite_baker_anim_controller.h"
+
+namespace {
+
+constexpr float kFramesPerSecond = 30.0f;
+constexpr int32_t kOffsetRate = 3;
+constexpr int32_t kLowestRoleWithEffects = -100;
+constexpr float kDeathFadeSeconds = 0.5f;
+
+}  // namespace
+
+BakeRoleController::BakeRoleController() = default;
+
+SpriteBakerAnimController* BakeRoleController::Player() const {
+  return spriteBakerAnimController.Get();
+}
+
+bool BakeRoleController::IsDeathType(AnimType type) {
+  return type == AnimType::Death || type == AnimType::DownDeath || type == AnimType::BendDeath;
+}
+
+bool BakeRoleController::IsIdleType(AnimType type) {
+  return type == AnimType::Idle || type == AnimType::IdleA || type == AnimType::IdleB;
+}
+
+bool BakeRoleController::Init(int32_t roleId, int32_t renderQueue) {
+  RoleID = roleId;
+  _scale = 1.0f;
+  velk::Transform* self = GetTransform();
+  if (self && self->ChildCount() > 0) {
+    velk::Transform* child = self->GetChild(0);
+    if (auto* player = child->GetComponent<SpriteBakerAnimController>()) {
+      spriteBakerAnimController = player;
+      player->renderquque = renderQueue;
+      player->Init();
+      _bHaveBakerAnim = true;
+    }
+    _scale = child->GetLocalScale().x;
+  }
+  // TODO(battle): isRandomAnim = SkillConfigManager::Instance()->IsRoleAnimRandom(roleId)
+  return true;
+}
+
+void BakeRoleController::OnEnable() {
+  if (!onAwakePlay) return;
+  Init(0, 0);
+  PlayAnim(onAwakePlayAnimType, 0, AnimLayer::Layer0, true);
+}
+
+void BakeRoleController::InitRoleAnim(velk::Transform* roleAgent) {
+  if (RoleID >= kLowestRoleWithEffects) InitEffectHub(roleAgent);
+}
+
+void BakeRoleController::InitEffectHub(velk::Transform* roleAgent) {
+  // TODO(battle): unless a hub is held, effectHub = EffectMngr::Instance()->SpawnEffectHub();
+  // then effectHub->InitSoldier(roleAgent, own transform, _scale), InitRoleId(RoleID),
+  // SetArmScale(armScale) and, when isPosValid, OnEnmyChange with the stored enemy
+}
+
+void BakeRoleController::RoleAnimEffectUid(int64_t uid) {
+  // TODO(battle): effectHub->InitArmId(uid) when a hub is held
+}
+
+void BakeRoleController::SetEnmyPos(int64_t targetUId, bool isArm, velk::Vector3 pos,
+                                    int32_t targetKind, float radius) {
+  enmyUid = targetUId;
+  enmyIsArm = isArm;
+  enmyPos = pos;
+  target = targetKind;
+  offect = radius;
+  isPosValid = true;
+  // TODO(battle): effectHub->OnEnmyChange(targetUId, isArm, pos, targetKind, radius) with a hub
+}
+
+void BakeRoleController::SetSoldierScale(float scale) {
+  armScale = scale;
+  // TODO(battle): effectHub->SetArmScale(scale) with a hub
+}
+
+void BakeRoleController::SetSoldierSpeed(float speed) {
+  _currAnimSpeed = speed;
+  ReSetSpeed();
+}
+
+void BakeRoleController::ReSetSpeed() {
+  if (SpriteBakerAnimController* player = Player()) {
+    player->SetSpeed(_currAnimSpeed, AnimLayer::Layer1);
+    player->SetSpeed(_currAnimSpeed, AnimLayer::Layer2);
+  }
+  // TODO(battle): effectHub->SetAnimSpeed(_currAnimSpeed) with a hub
+}
+
+void BakeRoleController::SetLayer(int32_t layer) {
+  // TODO(battle): effectHub's current layer = layer, with a hub
+}
+
+void BakeRoleController::SetEndAnimCallBack(int32_t count, Callback action) {
+  // TODO(battle): effectHub->SetEndAnimCallBack(count, action) with a hub
+}
+
+void BakeRoleController::SetChildForward(float angle) {
+  if (SpriteBakerAnimController* player = Player()) {
+    player->Rotate(velk::Quaternion::AngleAxis(angle, velk::Vector3::Up()));
+  }
+}
+
+void BakeRoleController::SetChildForward(velk::Vector3 forward, float angle) {
+  // TODO(battle): effectHub->SetSoldierDir(forward, angle) with a hub
+}
+
+void BakeRoleController::CloseChilForward() {
+  // TODO(battle): effectHub->CloseSoldierDir() with a hub
+}
+
+void BakeRoleController::TryClearEffect() { DeleteEffectHub(); }
+
+void BakeRoleController::DeleteEffectHub() {
+  // TODO(battle): EffectMngr::Instance()->Retrieve(effectHub) for a held hub; effectHub = null
+}
+
+void BakeRoleController::SetPlayTimeIdle(bool play) { isPlayTimesIdle = play; }
+
+void BakeRoleController::SetUpAndDownPart(bool ispart) {
+  isUpandDownPart = ispart;
+  if (!ispart) return;
+  if (SpriteBakerAnimController* player = Player()) player->ResetAlpha();
+}
+
+float BakeRoleController::GetPlayTime(AnimType anim) const {
+  const SpriteBakerAnimController* player = Player();
+  return player ? player->GetPlayTime(anim) : 0.0f;
+}
+
+bool BakeRoleController::IsAnimAvailable(AnimType type) const {
+  const SpriteBakerAnimController* player = Player();
+  return player && player->IsAnimAvailable(type);
+}
+
+void BakeRoleController::RepareAlpha() {
+  if (SpriteBakerAnimController* player = Player()) player->RepareAlpha();
+}
+
+void BakeRoleController::SetAlpha(float alpha) {
+  if (SpriteBakerAnimController* player = Player()) player->SetAlpha(alpha);
+}
+
+void BakeRoleController::ResetAlpha() {
+  if (SpriteBakerAnimController* player = Player()) player->ResetAlpha();
+}
+
+void BakeRoleController::SetSelectEffect(bool select) {
+  if (SpriteBakerAnimController* player = Player()) player->SetSelectEffect(select);
+}
+
+void BakeRoleController::SpriteBakerAnimReset() {
+  if (SpriteBakerAnimController* player = Player()) player->CrossPlay(AnimType::Idle, 0, 0.0f);
+}
+
+int32_t BakeRoleController::GetAnimRandomOffset(AnimType type, int32_t rate) const {
+  const SpriteBakerAnimController* player = Player();
+  if (!isRandomAnim || !player || rate <= 0) return 0;
+  const int32_t bound = player->GetFrameCount(type) / rate;
+  if (bound <= 0) return 0;
+  return velk::Random::Range(0, bound);
+}
+
+void BakeRoleController::PlayAnimation(AnimType type, bool useUpandDownPart, bool isOffect,
+                                       bool playEffect) {
+  if (IsDeathType(currPlayType)) return;
+  if (!isPlayTimesIdle) {
+    type = ArmConfigManager::Instance()->GetAnimByRole(RoleID, type);
+  } else if (SpriteBakerAnimController* player = Player(); player && !player->IsHaveAnim(type)) {
+    type = AnimType::Idle;
+  }
+  const int32_t offset = isOffect ? GetAnimRandomOffset(type, kOffsetRate) : 0;
+  const AnimLayer layer =
+      useUpandDownPart && isUpandDownPart ? AnimLayer::Layer1 : AnimLayer::Layer0;
+  PlayAnim(type, offset, layer, playEffect);
+}
+
+void BakeRoleController::PlayAnim(int32_t type, int32_t offset, AnimLayer layer, bool playEffect) {
+  PlayAnim(static_cast<AnimType>(type), offset, layer, playEffect);
+}
+
+void BakeRoleController::PlayAnim(AnimType type, int32_t offset, AnimLayer layer, bool playEffect) {
+  SpriteBakerAnimController* player = Player();
+  if (!player) return;
+  currPlayType = type;
+  if (layer == AnimLayer::Layer0) currChildPlayType = type;
+  const bool started = player->Play(type, offset, _currAnimSpeed, layer);
+  if (!started || !playEffect || isUpandDownPart) return;
+  if (isPlayTimesIdle) {
+    PlayRoleIdleEffect(true, type, offset, _currAnimSpeed);
+  } else {
+    PlayRoleAnimEffect(true, type, offset, _currAnimSpeed);
+  }
+}
+
+void BakeRoleController::PlayRoleAnimEffect(bool play, AnimType type, int32_t offset,
+                                            float changeSpeed) {
+  BindEffects(false, play, type, offset, changeSpeed);
+}
+
+void BakeRoleController::PlayRoleIdleEffect(bool play, AnimType type, int32_t offset,
+                                            float changeSpeed) {
+  BindEffects(true, play, type, offset, changeSpeed);
+}
+
+void BakeRoleController::BindEffects(bool idleFlavour, bool play, AnimType type, int32_t offset,
+                                     float changeSpeed) {
+  timeChangeAnim = -1.0f;
+  if (!play) return;
+  const SpriteBakerAnimController* player = Player();
+  const float allTime = player ? player->GetPlayTime(type) : 0.0f;
+  const float speed = player ? player->GetSpeed(type) : 1.0f;
+  const float startSeconds = static_cast<float>(offset) / kFramesPerSecond;
+  // TODO(battle): with a hub: action = SkillConfigManager::Instance()->GetRoleAnim(RoleID, type);
+  // a loopCount above 0 sets nextPlayType = its nextActionType and the hub's
+  // SetEndAnimCallBack(loopCount, PlayEndAnimCallBack), else nextPlayType = None and
+  // SetEndAnimCallBack(0, none); then ChangeAnim(type, allTime, startSeconds, speed, changeSpeed,
+  // idleFlavour ? type == Idle : true)
+  const bool arm = idleFlavour ? IsIdleType(type)
+                               : IsIdleType(type) && ArmConfigManager::Instance()->IsHaveRatAnim(
+                                                         RoleID, AnimType::Idle);
+  if (!arm) return;
+  currTime = 0.0f;
+  timeChangeAnim = allTime - startSeconds * speed;
+}
+
+void BakeRoleController::Tick(float deltaTime) {
+  if (timeChangeAnim <= 0.0f) return;
+  currTime += deltaTime;
+  if (currTime < timeChangeAnim) return;
+  currTime = 0.0f;
+  if (!isPlayTimesIdle) {
+    PlayAnimation(AnimType::Idle, false, true, true);
+    return;
+  }
+  if (randomSkillIndex > randomRunTime) {
+    randomRunTime = velk::Random::Range(playRandomSkillMinLimit, playRandomSkillMaxLimit);
+    randomSkillIndex = 1;
+    PlayAnimation(AnimType::IdleA, false, true, true);
+  } else {
+    randomSkillIndex += 1;
+    PlayAnimation(AnimType::Idle, false, true, true);
+  }
+}
+
+void BakeRoleController::PlayEndAnimCallBack() {
+  if (nextPlayType == AnimType::None) return;
+  PlayAnim(nextPlayType, 0, AnimLayer::Layer0, true);
+}
+
+void BakeRoleController::IdleA() {
+  if (IsDeathType(currPlayType)) return;
+  const AnimType type = ArmConfigManager::Instance()->GetAnimByRole(RoleID, AnimType::IdleA);
+  PlayAnim(type, GetAnimRandomOffset(type, kOffsetRate), PlainLayer(), true);
+}
+
+void BakeRoleController::IdleC() {
+  if (IsDeathType(currPlayType)) return;
+  const AnimType type = ArmConfigManager::Instance()->GetAnimByRole(RoleID, AnimType::IdleC);
+  PlayAnim(type, GetAnimRandomOffset(type, kOffsetRate), PlainLayer(), true);
+}
+
+void BakeRoleController::Walk(bool playEffect) {
+  if (IsDeathType(currPlayType)) return;
+  const AnimType type = IsAnimAvailable(AnimType::Walk) ? AnimType::Walk : AnimType::Run;
+  PlayAnim(type, GetAnimRandomOffset(type, kOffsetRate), PlainLayer(), playEffect);
+}
+
+bool BakeRoleController::ChildToAttack(AnimType anim) {
+  if (anim == currChildPlayType) return false;
+  SpriteBakerAnimController* player = Player();
+  const int32_t offset = GetAnimRandomOffset(anim, kOffsetRate);
+  currChildPlayType = anim;
+  if (!player || !player->Play(anim, offset, 1.0f, AnimLayer::Layer2)) return false;
+  PlayRoleAnimEffect(true, anim, offset, 1.0f);
+  return true;
+}
+
+bool BakeRoleController::IsFading() const { return diedTweener.Get() || transparentTweener.Get(); }
+
+void BakeRoleController::Death(Callback back) {
+  if (IsDeathType(currPlayType)) {
+    if (back) back();
+    return;
+  }
+  PlayAnim(AnimType::Death, 0, AnimLayer::Layer0, true);
+  RepareAlpha();
+  SetAlpha(1.0f);
+  KillTween(diedTweener);
+  const float delay = std::max(0.0f, GetPlayTime(AnimType::Death) - kDeathFadeSeconds);
+  velk::Weak<BakeRoleController> self(this);
+  velk::Tweener<float>* tween = velk::TweenManager::To(
+      this, nullptr,
+      [self](float value) {
+        if (BakeRoleController* controller = self.Get()) controller->SetAlpha(value);
+      },
+      0.0f, kDeathFadeSeconds);
+  tween->From(1.0f)->SetDelay(delay);
+  tween->OnComplete(Callback::Closure(this, [this, back] {
+    ResetAlpha();
+    diedTweener = nullptr;
+    if (back) back();
+  }));
+  diedTweener = tween;
+}
+
+void BakeRoleController::ToSetToTransparent(float start, float end, float time, Callback back,
+                                            Callback unload) {
+  unloadAction = std::move(unload);
+  transparentCallback = std::move(back);
+  RepareAlpha();
+  KillTween(transparentTweener);
+  velk::Weak<BakeRoleController> self(this);
+  velk::Tweener<float>* tween = velk::TweenManager::To(
+      this, nullptr,
+      [self](float value) {
+        if (BakeRoleController* controller = self.Get()) controller->SetAlpha(value);
+      },
+      end, time);
+  tween->From(start);
+  tween->OnComplete(Callback::Closure(this, [this] {
+    ResetAlpha();
+    // The callback may start the next fade: take it out before it runs.
+    Callback done = std::move(transparentCallback);
+    transparentTweener = nullptr;
+    unloadAction = nullptr;
+    transparentCallback = nullptr;
+    if (done) done();
+  }));
+  transparentTweener = tween;
+}
+
+void BakeRoleController::KillTween(velk::Weak<velk::Tween>& tween) {
+  if (velk::Tween* running = tween.Get()) running->Kill(false);
+  tween = nullptr;
+}
+
+void BakeRoleController::OnCollect() {
+  KillTween(transparentTweener);
+  KillTween(diedTweener);
+}
+
+void BakeRoleController::AutoRecovery() {
+  OnCollect();
+  ResetAlpha();
+  Disable();
+  Callback unload = std::move(unloadAction);
+  unloadAction = nullptr;
+  if (unload) unload();
+}
+
+void BakeRoleController::Disable() {
+  currPlayType = AnimType::None;
+  currChildPlayType = AnimType::None;
+  nextPlayType = AnimType::None;
+  if (SpriteBakerAnimController* player = Player()) {
+    SpriteBakerAnimReset();
+    player->Disable();
+  }
+  isPlayTimesIdle = false;
+  DeleteEffectHub();
+}
+
+void BakeRoleController::OnDestroy() {
+  DeleteEffectHub();
+  if (SpriteBakerAnimController* player = Player()) player->Destroy();
+  spriteBakerAnimController = nullptr;
+  _bHaveBakerAnim = false;
+}

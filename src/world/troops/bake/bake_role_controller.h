@@ -1,0 +1,149 @@
+// The component on the root of every model whose animation is baked into vertex data: soldier
+// bodies, animated buildings, map animals. It turns animation requests into plays on the
+// `SpriteBakerAnimController` of the model's first child, ties them to the model's effects, runs
+// the idle cycle, the death fade and the transparency fades, and serves the animation action
+// queue and the soldier pool through their interfaces. Owned by the model object.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/base/delegate.h"
+#include "engine/base/object.h"
+#include "engine/math/vector3.h"
+#include "engine/reflect/macros.h"
+#include "engine/scene/component.h"
+#include "world/troops/bake/anim_interfaces.h"
+#include "world/troops/soldier/anim_type.h"
+
+namespace velk {
+class Transform;
+class Tween;
+}  // namespace velk
+
+class SpriteBakerAnimController;
+
+class VELK_REFLECT BakeRoleController : public velk::Component,
+                                        public Velk::Anim::IAnimationBase,
+                                        public Velk::Anim::IPlayDeath,
+                                        public Velk::Anim::IPlayResetAlpha,
+                                        public Velk::Anim::IPlayToSetToTransparent,
+                                        public IModelRecovery {
+ public:
+  using Callback = velk::Delegate<void()>;
+
+  BakeRoleController();
+
+  /// Always true.
+  bool Init(int32_t roleId, int32_t renderQueue);
+  void InitRoleAnim(velk::Transform* roleAgent);
+  VELK_NATIVE void InitEffectHub(velk::Transform* roleAgent);
+  void RoleAnimEffectUid(int64_t uid);
+  void SetEnmyPos(int64_t targetUId, bool isArm, velk::Vector3 pos, int32_t target, float offect);
+  void SetSoldierScale(float scale);
+  void SetSoldierSpeed(float speed);
+  void SetLayer(int32_t layer);
+  void SetEndAnimCallBack(int32_t count, Callback action);
+  void SetChildForward(float angle);
+  void SetChildForward(velk::Vector3 forward, float angle);
+  void CloseChilForward();
+  void TryClearEffect();
+  VELK_NATIVE void DeleteEffectHub();
+  void SetPlayTimeIdle(bool play);
+  void SetUpAndDownPart(bool ispart);
+  AnimType GetCurrAnimType() const { return currPlayType; }
+  float GetPlayTime(AnimType anim) const;
+  bool IsAnimAvailable(AnimType type) const;
+  void RepareAlpha();
+  void SetAlpha(float alpha);
+  void ResetAlpha() override;
+  void SetSelectEffect(bool select);
+  void SpriteBakerAnimReset();
+  void SetBulletTimeEffect(bool select) {}
+  void SetRoleAnimEndLock() {}
+  int32_t GetModelUID() override { return modelUID; }
+  void SetModelUid(int32_t uid) { modelUID = uid; }
+  bool IsMySelf() const { return isMyself; }
+  void SetMySelf(bool self) { isMyself = self; }
+  int32_t GetRoleId() const { return RoleID; }
+  static int32_t GetAnimTypeInt(AnimType index) { return static_cast<int32_t>(index); }
+
+  void PlayAnim(AnimType type, int32_t offect, AnimLayer layer, bool playEffect);
+  void PlayAnim(int32_t type, int32_t offect, AnimLayer layer, bool playEffect);
+  void PlayAnimation(AnimType type, bool useUpandDownPart, bool isOffect, bool playEffect) override;
+  void IdleA();
+  void IdleC();
+  void Walk(bool playEffect);
+  bool ChildToAttack(AnimType anim);
+  void Death(Callback back) override;
+  void ToSetToTransparent(float start, float end, float time, Callback back,
+                          Callback unload) override;
+  void OnCollect();
+  void AutoRecovery() override;
+  void Disable();
+  void Tick(float deltaTime);
+
+  VELK_NATIVE int32_t GetAnimRandomOffset(AnimType type, int32_t rate) const;
+  VELK_NATIVE void PlayRoleIdleEffect(bool play, AnimType type, int32_t offset, float changeSpeed);
+  VELK_NATIVE void PlayRoleAnimEffect(bool play, AnimType type, int32_t offset, float changeSpeed);
+  VELK_NATIVE void ReSetSpeed();
+  VELK_NATIVE void PlayEndAnimCallBack();
+
+  VELK_PROPERTY float GetScale() const { return _scale; }
+  VELK_PROPERTY bool GetOnAwakePlay() const { return onAwakePlay; }
+  VELK_PROPERTY void SetOnAwakePlay(bool value) { onAwakePlay = value; }
+  VELK_PROPERTY AnimType GetOnAwakePlayAnimType() const { return onAwakePlayAnimType; }
+  VELK_PROPERTY void SetOnAwakePlayAnimType(AnimType value) { onAwakePlayAnimType = value; }
+
+  VELK_NATIVE SpriteBakerAnimController* Player() const;
+  VELK_NATIVE AnimType CurrChildPlayType() const { return currChildPlayType; }
+  VELK_NATIVE AnimType NextPlayType() const { return nextPlayType; }
+  VELK_NATIVE float IdleTimerLimit() const { return timeChangeAnim; }
+  VELK_NATIVE bool IsRandomAnim() const { return isRandomAnim; }
+  VELK_NATIVE void SetRandomAnim(bool random) { isRandomAnim = random; }
+  VELK_NATIVE bool IsFading() const;
+
+ protected:
+  void OnEnable() override;
+  void OnDestroy() override;
+
+ private:
+  static bool IsDeathType(AnimType type);
+  static bool IsIdleType(AnimType type);
+  AnimLayer PlainLayer() const { return isUpandDownPart ? AnimLayer::Layer1 : AnimLayer::Layer0; }
+  void BindEffects(bool idleFlavour, bool play, AnimType type, int32_t offset, float changeSpeed);
+  void KillTween(velk::Weak<velk::Tween>& tween);
+
+  int32_t RoleID = 0;
+  velk::Weak<SpriteBakerAnimController> spriteBakerAnimController;
+  bool _bHaveBakerAnim = false;
+  AnimType currPlayType = AnimType::None;
+  AnimType currChildPlayType = AnimType::None;
+  AnimType nextPlayType = AnimType::None;
+  float currTime = 0.0f;
+  float timeChangeAnim = -1.0f;
+  // TODO(battle): `effectHub`, the model's PEffectHub taken from EffectMngr
+  bool isPosValid = false;
+  velk::Vector3 enmyPos;
+  int32_t target = 0;
+  float offect = 0.0f;
+  float armScale = 1.0f;
+  int64_t enmyUid = 0;
+  bool enmyIsArm = false;
+  float _currAnimSpeed = 1.0f;
+  bool isUpandDownPart = false;
+  float _scale = 1.0f;
+  velk::Weak<velk::Tween> diedTweener;
+  velk::Weak<velk::Tween> transparentTweener;
+  bool isRandomAnim = false;
+  Callback unloadAction;
+  Callback transparentCallback;
+  VELK_FIELD bool onAwakePlay = false;
+  VELK_FIELD AnimType onAwakePlayAnimType = AnimType::Idle;
+  bool isPlayTimesIdle = false;
+  int32_t randomSkillIndex = 1;
+  int32_t playRandomSkillMinLimit = 2;
+  int32_t playRandomSkillMaxLimit = 4;
+  int32_t randomRunTime = 4;
+  int32_t modelUID = 0;
+  bool isMyself = false;
+};

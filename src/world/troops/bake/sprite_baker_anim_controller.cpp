@@ -1,0 +1,552 @@
+#include "world/troops/bake/sprite_baker_anim_controller.h"
+
+#include "core/events/event_manager.h"
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/property_sheet.h"
+#include "engine/gfx/renderer.h"
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/type_desc.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+
+using velk::LogError;
+using velk::Material;
+using velk::MaterialPropertyBlock;
+using velk::MeshRenderer;
+using velk::Transform;
+
+namespace {
+
+constexpr float kFramesPerSecond = 30.0f;
+constexpr int kModelQueueBase = 2100;
+constexpr int kShadowQueueBase = 2800;
+constexpr int kTransparentQueue = 3000;
+constexpr int kBlendSrcAlpha = 5;
+constexpr int kBlendOneMinusSrcAlpha = 10;
+constexpr int32_t kMaxLodForBakedShadow = 3;
+constexpr float kPointShadowHeight = 0.02f;
+constexpr float kPointShadowFadeHeight = 5.0f;
+constexpr float kSelectFresnelPower = 4.0f;
+
+SpriteBakerAnimController::ShadowQualitySource gShadowQuality = nullptr;
+
+BakeShadowQuality CurrentShadowQuality() {
+  return gShadowQuality ? gShadowQuality() : BakeShadowQuality{};
+}
+
+std::string TypeName(AnimType type) {
+  const auto value = static_cast<int64_t>(type);
+  const velk::EnumInfo* info = velk::FindEnum("AnimType");
+  const velk::EnumEntry* entry = info ? info->FindValue(value) : nullptr;
+  return entry ? std::string(entry->name) : std::to_string(value);
+}
+
+int LaneOf(AnimLayer layer) { return layer == AnimLayer::Layer2 ? 1 : 0; }
+
+struct ShaderIds {
+  int fresnel = velk::PropertyToID("_Fresnel");
+  int fresnelColor = velk::PropertyToID("_FresnelColor");
+  int fresnelPower = velk::PropertyToID("_FresnelPower");
+  int darkness = velk::PropertyToID("_GlobalDarknessEnabled");
+};
+
+const ShaderIds& Ids() {
+  static const ShaderIds ids;
+  return ids;
+}
+
+}  // namespace
+
+SpriteBakerAnimController::MatRefData::MatRefData() = default;
+SpriteBakerAnimController::MatRefData::MatRefData(MatRefData&&) noexcept = default;
+SpriteBakerAnimController::MatRefData::~MatRefData() = default;
+
+void SpriteBakerAnimController::MatRefData::ReduceRef() {
+  --_refCount;
+  if (_refCount <= 0) Destroy();
+}
+
+void SpriteBakerAnimController::MatRefData::Destroy() {
+  if (Material* material = Mat.Get()) material->Destroy();
+  Mat.Reset();
+}
+
+void SpriteBakerAnimController::SetShadowQualitySource(ShadowQualitySource source) {
+  gShadowQuality = source;
+}
+
+SpriteBakerAnimController::SpriteBakerAnimController() = default;
+SpriteBakerAnimController::~SpriteBakerAnimController() = default;
+
+const AnimationFrameInfo* SpriteBakerAnimController::Clip(AnimType type) const {
+  const auto index = static_cast<int32_t>(type);
+  if (index < 0 || index >= static_cast<int32_t>(AnimFrameInfo.size())) return nullptr;
+  return &AnimFrameInfo[index];
+}
+
+MeshRenderer* SpriteBakerAnimController::ModelRenderer() const { return _meshRenderer.Get(); }
+
+Material* SpriteBakerAnimController::TransparentMaterial() const { return _transparentMat.Get(); }
+
+MeshRenderer* SpriteBakerAnimController::ShadowRenderer() const { return _shadowMRender.Get(); }
+
+void SpriteBakerAnimController::Init() {
+  if (!_bInitRenderParams) {
+    _bInitRenderParams = true;
+    _meshRenderer = GetComponent<MeshRenderer>();
+    if (!_meshRenderer)
+      LogError("SpriteBakerAnimController.__InitRenderParams _meshRenderer == null");
+    _animProp = velk::MakeRef<MaterialPropertyBlock>();
+    _alphaID = velk::PropertyToID("_AlphaScale");
+    _beginTime = velk::PropertyToID("_BeginTime");
+    _startFrame = velk::PropertyToID("_StartFrame");
+    _frameCount = velk::PropertyToID("_FrameCount");
+    _speed = velk::PropertyToID("_Speed");
+    jointMatrix = velk::PropertyToID("_JointMatrix");
+    _beginTime_crossFade = velk::PropertyToID("_BeginTime_CrossFade");
+    _startFrame_crossFade = velk::PropertyToID("_StartFrame_CrossFade");
+    _frameCount_crossFade = velk::PropertyToID("_FrameCount_CrossFade");
+    _speed_crossFade = velk::PropertyToID("_Speed_CrossFade");
+    _crossBeginTime = velk::PropertyToID("_CrossBeginTime");
+    _crossEndTime = velk::PropertyToID("_CrossEndTime");
+    _updownBeginParam1 = velk::PropertyToID("_UpdownBeginParam1");
+    _updownBeginParam2 = velk::PropertyToID("_UpdownBeginParam2");
+    if (MeshRenderer* renderer = ModelRenderer()) {
+      _shareMaterial = velk::Ref<Material>(renderer->GetSharedMaterial());
+    }
+    if (!_shareMaterial) {
+      LogError("初始化 模型材质空");
+    } else if (renderquque != -1) {
+      // Models of one role share the material, so they share the queue too.
+      _shareMaterial->SetRenderQueue(renderquque + kModelQueueBase);
+    }
+    if (_shareMaterial) {
+      _renderMat = _shareMaterial;
+      upDown = _renderMat->IsKeywordEnabled("_UPDOWN_ANIM_ON");
+    }
+    _currSelectType = {AnimType::None, AnimType::None};
+    Transform* self = GetTransform();
+    _aminShadowTran = self ? self->Find("Shadow") : nullptr;
+    _pointShadowTran = self ? self->Find("SimpleShadow") : nullptr;
+    if (_aminShadowTran && _pointShadowTran) ListenToShadowEvents(true);
+    // TODO(battle): _nArtPropsBlock = the NArtPropsBlock in "SimpleShadow" or its children
+    OnShadowStyleChange(nullptr);
+  }
+  ResetAlpha();
+  ResetSelect();
+  _curPointShadowAlpha = 1.0f;
+  _curShadowAlpha = 1.0f;
+  // TODO(world/scene): in the shooting scene (BigWorldManager IsInShootModel) the local rotation
+  // becomes identity
+}
+
+void SpriteBakerAnimController::ListenToShadowEvents(bool listen) {
+  if (listen == _listening) return;
+  EventManager* bus = listen ? EventManager::Instance() : EventManager::TryInstance();
+  _listening = listen;
+  if (!bus) return;
+  const MessageListener style(this, &SpriteBakerAnimController::OnShadowStyleChange);
+  const MessageListener lock(this, &SpriteBakerAnimController::OnLockPointShadowChanged);
+  if (listen) {
+    bus->AddListener(EEventType::LodChange, style);
+    bus->AddListener(EEventType::ArmShadowStyleChange, style);
+    bus->AddListener(EEventType::LockPointShadowEvent, lock);
+    bus->AddListener(EEventType::CancelLockPointShadowEvent, lock);
+  } else {
+    bus->RemoveListener(EEventType::LodChange, style);
+    bus->RemoveListener(EEventType::ArmShadowStyleChange, style);
+    bus->RemoveListener(EEventType::LockPointShadowEvent, lock);
+    bus->RemoveListener(EEventType::CancelLockPointShadowEvent, lock);
+  }
+}
+
+bool SpriteBakerAnimController::Play(AnimType type, int32_t offset, float speed, AnimLayer layer) {
+  animSpeed = speed;
+  if (layer == AnimLayer::Layer0) {
+    if (_currSelectType[0] == type && _currSelectType[1] == type) return false;
+    _currSelectType = {type, type};
+  } else {
+    AnimType& lane = _currSelectType[LaneOf(layer)];
+    if (lane == type) return false;
+    lane = type;
+  }
+  AnimationFrameInfo* clip = const_cast<AnimationFrameInfo*>(Clip(type));
+  if (!clip) {
+    const Transform* self = GetTransform();
+    const Transform* parent = self ? self->GetParent() : nullptr;
+    const Transform* root = parent ? parent->GetParent() : nullptr;
+    LogError("{} 动作没有{}重新导出", root ? root->GetName() : std::string(), TypeName(type));
+    return false;
+  }
+  clip->layer = layer;
+  return CrossPlay(type, offset, DEFAULT_CROSSFADE_DELAY);
+}
+
+bool SpriteBakerAnimController::CrossPlay(AnimType type, int32_t offset, float crossDelay) {
+  if (!IsAnimAvailable(type)) return false;
+  SetFrameInfoCrossFade(type, offset, crossDelay);
+  return true;
+}
+
+void SpriteBakerAnimController::SetFrameInfoCrossFade(AnimType type, int32_t offset,
+                                                      float crossDelay) {
+  _lastAnimParam = _curAnimParam;
+  SetCurAnimParam(type, offset, crossDelay);
+  if (!_animProp) return;
+  _animProp->Clear();
+  SetMaterialCommonProperty(*_animProp, _curAnimParam);
+  PushModelBlock();
+  SetShadowParam();
+}
+
+void SpriteBakerAnimController::SetCurAnimParam(AnimType type, int32_t offset, float crossDelay) {
+  const AnimationFrameInfo* clip = Clip(type);
+  if (!clip) return;
+  const float now = velk::Time::GameTime();
+  const float off = static_cast<float>(offset) / kFramesPerSecond;
+  _curAnimParam.BeginTime = now - off;
+  _curAnimParam.StartFrame = clip->StartFrame;
+  _curAnimParam.FrameCount = clip->FrameCount;
+  _curAnimParam.Speed = clip->Speed;
+  _curAnimParam.animLayer = clip->layer;
+  _curAnimParam.CrossBeginTime = _curAnimParam.BeginTime;
+  _curAnimParam.CrossEndTime = (_curAnimParam.BeginTime + crossDelay) + off;
+}
+
+void SpriteBakerAnimController::SetMaterialCommonProperty(MaterialPropertyBlock& block,
+                                                          const AnimStateParam& param) {
+  const float speed = param.Speed * animSpeed;
+  if (!upDown) {
+    block.SetFloat(_beginTime, param.BeginTime);
+    block.SetInt(_startFrame, param.StartFrame);
+    block.SetInt(_frameCount, param.FrameCount);
+    block.SetFloat(_speed, speed);
+  } else {
+    const bool upper = param.animLayer != AnimLayer::Layer2;
+    const bool lower = param.animLayer != AnimLayer::Layer1;
+    const auto start = static_cast<float>(param.StartFrame);
+    const auto count = static_cast<float>(param.FrameCount);
+    if (upper) {
+      beiginTimeVector.y = param.BeginTime;
+      startFrameVector.y = start;
+      frameCountVector.y = count;
+      speedVector.y = speed;
+    }
+    if (lower) {
+      beiginTimeVector.z = param.BeginTime;
+      startFrameVector.z = start;
+      frameCountVector.z = count;
+      speedVector.z = speed;
+    }
+    block.SetVector(_updownBeginParam1, {startFrameVector.y, startFrameVector.z, frameCountVector.y,
+                                         frameCountVector.z});
+    block.SetVector(_updownBeginParam2,
+                    {beiginTimeVector.y, beiginTimeVector.z, speedVector.y, speedVector.z});
+    block.SetMatrix(jointMatrix, matrix4X4);
+  }
+  const ShaderIds& ids = Ids();
+  if (bSelect) {
+    block.SetInt(ids.fresnel, 1);
+    block.SetColor(ids.fresnelColor, _selectColor);
+    block.SetFloat(ids.fresnelPower, kSelectFresnelPower);
+  } else {
+    block.SetInt(ids.fresnel, 0);
+    block.SetColor(ids.fresnelColor, _normalColor);
+    block.SetFloat(ids.fresnelPower, _normalFresnelPower);
+  }
+  block.SetFloat(ids.darkness, 1.0f);
+}
+
+void SpriteBakerAnimController::SetShadowParam() {
+  if (!_shadowMP || !ShadowRenderer()) return;
+  SetMaterialCommonProperty(*_shadowMP, _curAnimParam);
+  PushShadowBlock();
+}
+
+void SpriteBakerAnimController::PushModelBlock() {
+  if (MeshRenderer* renderer = ModelRenderer(); renderer && _animProp) {
+    renderer->SetPropertyBlock(_animProp.Get());
+  }
+}
+
+void SpriteBakerAnimController::PushShadowBlock() {
+  if (MeshRenderer* shadow = ShadowRenderer(); shadow && _shadowMP) {
+    shadow->SetPropertyBlock(_shadowMP.Get());
+  }
+}
+
+void SpriteBakerAnimController::SetSpeed(float fspeed, AnimLayer layer) {
+  switch (layer) {
+    case AnimLayer::Layer0:
+      speedVector.x = fspeed;
+      break;
+    case AnimLayer::Layer1:
+      speedVector.y = fspeed;
+      break;
+    case AnimLayer::Layer2:
+      speedVector.z = fspeed;
+      break;
+  }
+  MeshRenderer* shadow = ShadowRenderer();
+  if (upDown) {
+    if (_animProp) _animProp->SetVector(_speed, speedVector);
+    if (shadow && _shadowMP) _shadowMP->SetVector(_speed, speedVector);
+  } else {
+    if (_animProp) _animProp->SetFloat(_speed, fspeed);
+    if (shadow && _shadowMP) _shadowMP->SetFloat(_speed, fspeed);
+  }
+  PushModelBlock();
+  PushShadowBlock();
+}
+
+float SpriteBakerAnimController::GetPlayTime(AnimType type) const {
+  const AnimationFrameInfo* clip = Clip(type);
+  if (!clip) return 0.0f;
+  return static_cast<float>(clip->FrameCount) / kFramesPerSecond * clip->Speed;
+}
+
+bool SpriteBakerAnimController::IsHaveAnim(AnimType type) const {
+  const AnimationFrameInfo* clip = Clip(type);
+  return clip && clip->FrameCount > 0;
+}
+
+bool SpriteBakerAnimController::IsAnimAvailable(AnimType type) const { return IsHaveAnim(type); }
+
+int32_t SpriteBakerAnimController::GetFrameCount(AnimType type) const {
+  const AnimationFrameInfo* clip = Clip(type);
+  return clip ? clip->FrameCount : 0;
+}
+
+float SpriteBakerAnimController::GetSpeed(AnimType type) const {
+  const AnimationFrameInfo* clip = Clip(type);
+  return clip ? clip->Speed : 1.0f;
+}
+
+void SpriteBakerAnimController::LogMissingMaterial() const {
+  LogError("动画材质丢失");
+  const Transform* self = GetTransform();
+  if (!self) return;
+  LogError("本物体不为空");
+  const Transform* parent = self->GetParent();
+  if (!parent) return;
+  LogError("本物体父物体不为空{}", parent->GetName());
+  if (const Transform* grand = parent->GetParent()) {
+    LogError("本物体父物体 的父物体不为空{}", grand->GetName());
+  }
+}
+
+void SpriteBakerAnimController::RepareAlpha() {
+  MeshRenderer* renderer = ModelRenderer();
+  if (!renderer) {
+    LogError("动画 _meshRenderer 丢失");
+    return;
+  }
+  if (!renderer->GetSharedMaterial()) {
+    LogMissingMaterial();
+    return;
+  }
+  CheckTransparentMat();
+  if (!_transparentMat) {
+    LogError("Transparent mat is null");
+    return;
+  }
+  renderer->SetSharedMaterial(_transparentMat.Get());
+}
+
+void SpriteBakerAnimController::CheckTransparentMat() {
+  if (_transparentMat) return;
+  MeshRenderer* renderer = ModelRenderer();
+  Material* source = renderer ? renderer->GetSharedMaterial() : nullptr;
+  if (!_renderMat || !source) return;
+  const std::string& name = _renderMat->GetName();
+  auto found = _tranMatDic.find(name);
+  if (found != _tranMatDic.end() && found->second.Mat) {
+    _transparentMat = found->second.Mat;
+    found->second.AddRef();
+    return;
+  }
+  velk::Ref<Material> copy = Material::Copy(*source);
+  copy->SetRenderQueue(kTransparentQueue);
+  copy->SetInt("_SrcBlend", kBlendSrcAlpha);
+  copy->SetInt("_DstBlend", kBlendOneMinusSrcAlpha);
+  _transparentMat = copy;
+  if (found == _tranMatDic.end()) {
+    MatRefData& entry = _tranMatDic[name];
+    entry.Mat = copy;
+    entry.AddRef();
+  }
+  // An entry whose material was destroyed elsewhere keeps its name: this copy stays the player's
+  // own and no entry counts it.
+}
+
+void SpriteBakerAnimController::SetAlpha(float alpha) {
+  if (MeshRenderer* renderer = ModelRenderer(); renderer && _animProp) {
+    renderer->GetPropertyBlock(*_animProp);
+    _animProp->SetFloat(_alphaID, alpha);
+    renderer->SetPropertyBlock(_animProp.Get());
+  }
+  if (!ShadowRenderer()) return;
+  _curShadowAlpha = alpha;
+  WriteShadowAlpha(IsUseBakeShadow() ? alpha : _curPointShadowAlpha * alpha);
+}
+
+void SpriteBakerAnimController::WriteShadowAlpha(float alpha) {
+  if (!_shadowMP) return;
+  _shadowMP->SetFloat(_alphaID, alpha);
+  PushShadowBlock();
+}
+
+void SpriteBakerAnimController::ResetAlpha() {
+  if (MeshRenderer* renderer = ModelRenderer(); renderer && _shareMaterial) {
+    renderer->SetSharedMaterial(_shareMaterial.Get());
+  }
+  if (!ShadowRenderer()) return;
+  _curShadowAlpha = 1.0f;
+  WriteShadowAlpha(IsUseBakeShadow() ? 1.0f : _curPointShadowAlpha);
+}
+
+void SpriteBakerAnimController::UpdatePointShadowAlpha() {
+  if (IsUseBakeShadow() || IsUseShadowMap() || !ShadowRenderer()) return;
+  WriteShadowAlpha(_curShadowAlpha * _curPointShadowAlpha);
+}
+
+void SpriteBakerAnimController::SetSelectEffect(bool select) {
+  if (select == bSelect) return;
+  bSelect = select;
+  MeshRenderer* renderer = ModelRenderer();
+  if (!renderer || !_animProp) return;
+  renderer->GetPropertyBlock(*_animProp);
+  const ShaderIds& ids = Ids();
+  if (select) {
+    _normalColor = _animProp->GetColor(ids.fresnelColor);
+    _normalFresnelPower = _animProp->GetFloat(ids.fresnelPower);
+    _normalFresnel = static_cast<int32_t>(_animProp->GetFloat(ids.fresnel));
+    _animProp->SetInt(ids.fresnel, 1);
+    _animProp->SetColor(ids.fresnelColor, _selectColor);
+    _animProp->SetFloat(ids.fresnelPower, kSelectFresnelPower);
+  } else {
+    _animProp->SetInt(ids.fresnel, _normalFresnel);
+    _animProp->SetColor(ids.fresnelColor, _normalColor);
+    _animProp->SetFloat(ids.fresnelPower, _normalFresnelPower);
+  }
+  renderer->SetPropertyBlock(_animProp.Get());
+}
+
+void SpriteBakerAnimController::ResetSelect() {
+  if (!bSelect) return;
+  SetSelectEffect(false);
+}
+
+void SpriteBakerAnimController::Rotate(velk::Quaternion q) {
+  if (!ModelRenderer()) {
+    LogError("Rotate 动画 _meshRenderer 丢失");
+    return;
+  }
+  if (!upDown) return;
+  matrix4X4 = velk::Matrix4x4::Rotate(q);
+  if (_animProp) _animProp->SetMatrix(jointMatrix, matrix4X4);
+  if (ShadowRenderer() && _shadowMP) _shadowMP->SetMatrix(jointMatrix, matrix4X4);
+  PushModelBlock();
+  PushShadowBlock();
+}
+
+bool SpriteBakerAnimController::IsUseShadowMap() const {
+  const BakeShadowQuality quality = CurrentShadowQuality();
+  return !quality.lockPointShadow && quality.shadowStyle == kShadowStyleShadowMap;
+}
+
+bool SpriteBakerAnimController::IsUseBakeShadow() const {
+  if (!_aminShadowTran) return false;
+  if (!_pointShadowTran) return true;
+  const BakeShadowQuality quality = CurrentShadowQuality();
+  return quality.lodId <= kMaxLodForBakedShadow && !quality.lockPointShadow &&
+         quality.shadowStyle == kShadowStyleAnimBake;
+}
+
+void SpriteBakerAnimController::OnLockPointShadowChanged(IMessage* msg) {
+  OnShadowStyleChange(msg);
+}
+
+void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
+  if (!_shadowMP) _shadowMP = velk::MakeRef<MaterialPropertyBlock>();
+  MeshRenderer* model = ModelRenderer();
+  Transform* baked = _aminShadowTran.Get();
+  Transform* point = _pointShadowTran.Get();
+  if (IsUseShadowMap()) {
+    if (model) model->SetShadowCastingMode(velk::ShadowCastingMode::On);
+    if (baked) baked->GetSceneObject()->SetActive(false);
+    if (point) point->GetSceneObject()->SetActive(false);
+    _shadowMRender = nullptr;
+    return;
+  }
+  if (model && (baked || point)) model->SetShadowCastingMode(velk::ShadowCastingMode::Off);
+  if (IsUseBakeShadow()) {
+    baked->GetSceneObject()->SetActive(true);
+    if (point) point->GetSceneObject()->SetActive(false);
+    _shadowMRender = baked->GetComponent<MeshRenderer>();
+    if (MeshRenderer* shadow = ShadowRenderer(); shadow && renderquque != -1) {
+      if (Material* material = shadow->GetSharedMaterial()) {
+        material->SetRenderQueue(renderquque + kShadowQueueBase);
+      }
+    }
+  } else if (point) {
+    if (baked) baked->GetSceneObject()->SetActive(false);
+    point->GetSceneObject()->SetActive(true);
+    _shadowMRender = point->GetComponent<MeshRenderer>();
+    // TODO(battle): _nArtPropsBlock writes its int property into _shadowMP
+  } else {
+    _shadowMRender = nullptr;
+  }
+  PushShadowBlock();
+}
+
+void SpriteBakerAnimController::ResetPointShadowPos() {
+  Transform* point = _pointShadowTran.Get();
+  if (!point || IsUseBakeShadow() || IsUseShadowMap()) return;
+  velk::Vector3 position = point->GetPosition();
+  if (position.y != kPointShadowHeight) {
+    position.y = kPointShadowHeight;
+    point->SetPosition(position);
+  }
+  const Transform* self = GetTransform();
+  if (!self) return;
+  const float fade = 1.0f - self->GetPosition().y / kPointShadowFadeHeight;
+  if (fade == _curPointShadowAlpha) return;
+  _curPointShadowAlpha = fade;
+  UpdatePointShadowAlpha();
+}
+
+void SpriteBakerAnimController::Update() { ResetPointShadowPos(); }
+
+void SpriteBakerAnimController::Disable() {
+  _currSelectType = {AnimType::None, AnimType::None};
+  _curPointShadowAlpha = 1.0f;
+}
+
+void SpriteBakerAnimController::Destroy() {
+  ListenToShadowEvents(false);
+  _meshRenderer = nullptr;
+  AnimFrameInfo.clear();
+  _animProp.Reset();
+  _shadowMP.Reset();
+  _shareMaterial.Reset();
+  if (_transparentMat && _renderMat) {
+    auto found = _tranMatDic.find(_renderMat->GetName());
+    if (found != _tranMatDic.end() && found->second.Mat.Raw() == _transparentMat.Raw()) {
+      found->second.ReduceRef();
+      if (found->second.RefCount() <= 0) _tranMatDic.erase(found);
+    }
+  }
+  _transparentMat.Reset();
+  _renderMat.Reset();
+  _shadowMRender = nullptr;
+  bSelect = false;
+  _aminShadowTran = nullptr;
+  _pointShadowTran = nullptr;
+}
+
+// The model's root usually tears the player down first; a player destroyed on its own gives back
+// what it holds as well.
+void SpriteBakerAnimController::OnDestroy() { Destroy(); }

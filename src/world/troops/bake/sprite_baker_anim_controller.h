@@ -1,0 +1,180 @@
+// Plays baked vertex animation on one mesh renderer. A play writes the clip's start frame, frame
+// count, speed and begin time into the renderer's property block, so every model of one material
+// keeps sharing that material (and its instanced draw) while each shows its own clip. The player
+// also owns the model's fades (one shared, counted transparent copy per source material), its
+// selection highlight, the joint matrix of split models and its shadow. It sits on the first
+// child of a model whose root carries the `BakeRoleController`, which owns and drives it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/object.h"
+#include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector4.h"
+#include "engine/reflect/macros.h"
+#include "engine/scene/component.h"
+#include "world/troops/bake/animation_frame_info.h"
+
+class IMessage;
+
+namespace velk {
+class Material;
+class MaterialPropertyBlock;
+class MeshRenderer;
+class Transform;
+}  // namespace velk
+
+/// The shadow settings the player reads from the quality layer and the detail levels. The layers
+/// above install the source; without one a model shows its point shadow.
+struct BakeShadowQuality {
+  /// 0 none, 1 point, 2 baked, 3 shadow map.
+  int32_t shadowStyle = 0;
+  bool lockPointShadow = false;
+  int32_t lodId = 0;
+};
+
+class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
+ public:
+  static constexpr float DEFAULT_CROSSFADE_DELAY = 0.5f;
+  static constexpr int32_t kShadowStyleShadowMap = 3;
+  static constexpr int32_t kShadowStyleAnimBake = 2;
+
+  /// A shared transparent copy of a source material and the number of players that use it.
+  class MatRefData {
+   public:
+    MatRefData();
+    MatRefData(MatRefData&&) noexcept;
+    ~MatRefData();
+    void AddRef() { ++_refCount; }
+    /// Destroys the material when the count falls to 0 or below.
+    void ReduceRef();
+    void Destroy();
+    int32_t RefCount() const { return _refCount; }
+
+    velk::Ref<velk::Material> Mat;
+
+   private:
+    int32_t _refCount = 0;
+  };
+
+  using ShadowQualitySource = BakeShadowQuality (*)();
+  /// Installed by the quality layer; null falls back to the defaults of `BakeShadowQuality`.
+  VELK_NATIVE static void SetShadowQualitySource(ShadowQualitySource source);
+
+  SpriteBakerAnimController();
+  ~SpriteBakerAnimController() override;
+
+  void Init();
+  void Disable();
+  /// Bypasses the lane check: the same type starts again.
+  bool CrossPlay(AnimType type, int32_t offset, float crossDelay);
+  bool IsAnimAvailable(AnimType type) const;
+  bool Play(AnimType type, int32_t offset, float speed, AnimLayer layer);
+  void RepareAlpha();
+  void SetAlpha(float alpha);
+  void UpdatePointShadowAlpha();
+  void ResetAlpha();
+  float GetPlayTime(AnimType type) const;
+  bool IsHaveAnim(AnimType type) const;
+  int32_t GetFrameCount(AnimType type) const;
+  float GetSpeed(AnimType type) const;
+  /// Gives back what the player holds (not the component's own destruction); runs again harmlessly.
+  void Destroy();
+  void Rotate(velk::Quaternion q);
+  void SetSpeed(float fspeed, AnimLayer layer);
+  void SetSelectEffect(bool select);
+  void ResetSelect();
+
+  VELK_NATIVE void SetFrameInfoCrossFade(AnimType type, int32_t offset, float crossDelay);
+  VELK_NATIVE void SetCurAnimParam(AnimType type, int32_t offset, float crossDelay);
+  VELK_NATIVE void SetMaterialCommonProperty(velk::MaterialPropertyBlock& block,
+                                             const AnimStateParam& param);
+  VELK_NATIVE void SetShadowParam();
+  VELK_NATIVE void CheckTransparentMat();
+  VELK_NATIVE void OnShadowStyleChange(IMessage* msg);
+  VELK_NATIVE void OnLockPointShadowChanged(IMessage* msg);
+  bool IsUseBakeShadow() const;
+  bool IsUseShadowMap() const;
+  void ResetPointShadowPos();
+
+  /// The type showing on lane 1 and lane 2.
+  VELK_NATIVE AnimType CurrentSelect(int lane) const { return _currSelectType[lane]; }
+  VELK_NATIVE const AnimStateParam& CurrentParam() const { return _curAnimParam; }
+  VELK_NATIVE const AnimStateParam& LastParam() const { return _lastAnimParam; }
+  VELK_NATIVE velk::Material* TransparentMaterial() const;
+  VELK_NATIVE velk::MeshRenderer* ShadowRenderer() const;
+  VELK_NATIVE float PointShadowAlpha() const { return _curPointShadowAlpha; }
+  VELK_NATIVE bool IsSplit() const { return upDown; }
+  /// The shared transparent copies, for teardown checks.
+  VELK_NATIVE static const std::unordered_map<std::string, MatRefData>& TransparentMaterials() {
+    return _tranMatDic;
+  }
+
+  VELK_FIELD std::vector<AnimationFrameInfo> AnimFrameInfo;
+  VELK_FIELD int32_t renderquque = -1;
+
+ protected:
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  const AnimationFrameInfo* Clip(AnimType type) const;
+  velk::MeshRenderer* ModelRenderer() const;
+  void PushModelBlock();
+  void PushShadowBlock();
+  /// Writes the shadow's "_AlphaScale" by the current style.
+  void WriteShadowAlpha(float alpha);
+  void ListenToShadowEvents(bool listen);
+  void LogMissingMaterial() const;
+
+  velk::Weak<velk::MeshRenderer> _meshRenderer;
+  std::array<AnimType, 2> _currSelectType{AnimType::None, AnimType::None};
+  velk::Ref<velk::MaterialPropertyBlock> _animProp;
+  velk::Ref<velk::MaterialPropertyBlock> _shadowMP;
+  int32_t _alphaID = -1;
+  int32_t _beginTime = -1;
+  int32_t _startFrame = -1;
+  int32_t _frameCount = -1;
+  int32_t _speed = -1;
+  int32_t jointMatrix = -1;
+  int32_t _beginTime_crossFade = -1;
+  int32_t _startFrame_crossFade = -1;
+  int32_t _frameCount_crossFade = -1;
+  int32_t _speed_crossFade = -1;
+  int32_t _crossBeginTime = -1;
+  int32_t _crossEndTime = -1;
+  int32_t _updownBeginParam1 = -1;
+  int32_t _updownBeginParam2 = -1;
+  velk::Ref<velk::Material> _shareMaterial;
+  inline static std::unordered_map<std::string, MatRefData> _tranMatDic;
+  velk::Ref<velk::Material> _renderMat;
+  AnimStateParam _curAnimParam;
+  AnimStateParam _lastAnimParam;
+  velk::Weak<velk::MeshRenderer> _shadowMRender;
+  velk::Vector4 beiginTimeVector;
+  velk::Vector4 startFrameVector;
+  velk::Vector4 frameCountVector;
+  velk::Vector4 speedVector;
+  bool upDown = false;
+  float animSpeed = 1.0f;
+  velk::Matrix4x4 matrix4X4 = velk::Matrix4x4::Identity();
+  velk::Ref<velk::Material> _transparentMat;
+  bool _bInitRenderParams = false;
+  velk::Color _selectColor{2.0f, 0.2f, 0.0f, 1.0f};
+  velk::Color _normalColor{1.0f, 1.0f, 1.0f, 1.0f};
+  float _normalFresnelPower = 0.0f;
+  int32_t _normalFresnel = 0;
+  bool bSelect = false;
+  velk::Weak<velk::Transform> _aminShadowTran;
+  velk::Weak<velk::Transform> _pointShadowTran;
+  float _curPointShadowAlpha = 1.0f;
+  float _curShadowAlpha = 1.0f;
+  bool _listening = false;
+  // TODO(battle): `_nArtPropsBlock`, the NArtPropsBlock found under the point shadow
+};

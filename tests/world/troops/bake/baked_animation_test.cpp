@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include "bake_fixture.h"
+#include "engine/gfx/property_sheet.h"
+
+namespace bake_test {
+namespace {
+
+float BlockFloat(velk::MeshRenderer* renderer, const char* name) {
+  return renderer->PropertyValues().GetFloat(velk::PropertyToID(name));
+}
+
+velk::Vector4 BlockVector(velk::MeshRenderer* renderer, const char* name) {
+  return renderer->PropertyValues().GetVector(velk::PropertyToID(name));
+}
+
+using BakedPlayerTest = BakeTest;
+
+TEST_F(BakedPlayerTest, LaneCheckRefusesOnlyWhatAlreadyShows) {
+  struct Step {
+    AnimType type;
+    AnimLayer layer;
+    bool started;
+  };
+  struct Case {
+    const char* name;
+    bool split;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"same type twice on the whole model",
+       false,
+       {{AnimType::Run, AnimLayer::Layer0, true}, {AnimType::Run, AnimLayer::Layer0, false}}},
+      {"a new type plays",
+       false,
+       {{AnimType::Run, AnimLayer::Layer0, true}, {AnimType::Attack, AnimLayer::Layer0, true}}},
+      {"whole model after one lane needs both lanes to match",
+       true,
+       {{AnimType::Attack, AnimLayer::Layer0, true},
+        {AnimType::Run, AnimLayer::Layer1, true},
+        {AnimType::Run, AnimLayer::Layer0, true},
+        {AnimType::Run, AnimLayer::Layer2, false},
+        {AnimType::Run, AnimLayer::Layer0, false}}},
+      {"lanes are checked apart",
+       true,
+       {{AnimType::Run, AnimLayer::Layer1, true},
+        {AnimType::Run, AnimLayer::Layer2, true},
+        {AnimType::Run, AnimLayer::Layer1, false}}},
+      {"a clip beyond the list and an empty clip are refused",
+       false,
+       {{AnimType::Jump, AnimLayer::Layer0, false}, {AnimType::Hit, AnimLayer::Layer0, false}}},
+  };
+  for (const Case& c : cases) {
+    Model model = MakeModel(SharedMaterial(c.name, c.split), Clips(AnimType::Win, {AnimType::Hit}));
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      EXPECT_EQ(model.player->Play(step.type, 0, 1.0f, step.layer), step.started)
+          << c.name << ", step " << i;
+    }
+  }
+}
+
+TEST_F(BakedPlayerTest, PlayWritesTheClipAndSpeedChangesWriteTheBareMultiplier) {
+  Model model = MakeModel(SharedMaterial("plain"), Clips(AnimType::Attack));
+  Seconds(1.0f);
+  const float now = velk::Time::GameTime();
+  ASSERT_TRUE(model.player->Play(AnimType::Attack, 6, 2.0f, AnimLayer::Layer0));
+  EXPECT_FLOAT_EQ(BlockFloat(model.renderer, "_BeginTime"), now - 6.0f / 30.0f);
+  EXPECT_EQ(BlockFloat(model.renderer, "_StartFrame"), 200.0f);
+  EXPECT_EQ(BlockFloat(model.renderer, "_FrameCount"), 30.0f);
+  EXPECT_FLOAT_EQ(BlockFloat(model.renderer, "_Speed"), 2.0f);
+  EXPECT_FLOAT_EQ(model.player->CurrentParam().CrossEndTime, now + 0.5f);
+  EXPECT_FLOAT_EQ(model.player->GetPlayTime(AnimType::Attack), 1.0f);
+
+  model.player->SetSpeed(3.0f, AnimLayer::Layer1);
+  EXPECT_FLOAT_EQ(BlockFloat(model.renderer, "_Speed"), 3.0f);
+  // The next play multiplies the clip's own speed again; the alpha written before is dropped.
+  model.player->SetAlpha(0.3f);
+  ASSERT_TRUE(model.player->CrossPlay(AnimType::Attack, 0, 0.5f));
+  EXPECT_FLOAT_EQ(BlockFloat(model.renderer, "_Speed"), 2.0f);
+  EXPECT_FALSE(model.renderer->PropertyValues().Has(velk::PropertyToID("_AlphaScale")));
+}
+
+TEST_F(BakedPlayerTest, SplitModelWritesEachLaneAndTheJointMatrix) {
+  Model model = MakeModel(SharedMaterial("split", true), Clips(AnimType::Attack));
+  ASSERT_TRUE(model.player->IsSplit());
+  ASSERT_TRUE(model.player->Play(AnimType::Run, 0, 1.0f, AnimLayer::Layer0));
+  ASSERT_TRUE(model.player->Play(AnimType::Attack, 0, 1.0f, AnimLayer::Layer2));
+  const velk::Vector4 frames = BlockVector(model.renderer, "_UpdownBeginParam1");
+  EXPECT_EQ(frames.x, 100.0f) << "the upper lane keeps Run";
+  EXPECT_EQ(frames.y, 200.0f);
+  EXPECT_EQ(frames.z, 20.0f);
+  EXPECT_EQ(frames.w, 30.0f);
+  model.controller->SetChildForward(90.0f);
+  const velk::Matrix4x4 joint =
+      model.renderer->PropertyValues().GetMatrix(velk::PropertyToID("_JointMatrix"));
+  EXPECT_FALSE(joint.IsIdentity());
+}
+
+TEST_F(BakedPlayerTest, ModelsOfOneMaterialShareOneCountedTransparentCopy) {
+  velk::Material* shared = SharedMaterial("troop_mat");
+  Model a = MakeModel(shared, Clips(AnimType::Death));
+  Model b = MakeModel(shared, Clips(AnimType::Death));
+  Model never = MakeModel(shared, Clips(AnimType::Death));
+  a.player->RepareAlpha();
+  b.player->RepareAlpha();
+  const auto& copies = SpriteBakerAnimController::TransparentMaterials();
+  ASSERT_EQ(copies.count("troop_mat"), 1u);
+  velk::Material* copy = copies.at("troop_mat").Mat.Get();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(a.renderer->GetSharedMaterial(), copy);
+  EXPECT_EQ(b.renderer->GetSharedMaterial(), copy);
+  EXPECT_EQ(copy->GetRenderQueue(), 3000);
+  EXPECT_EQ(copy->GetInt("_SrcBlend"), 5);
+  EXPECT_EQ(copy->GetInt("_DstBlend"), 10);
+  EXPECT_EQ(copies.at("troop_mat").RefCount(), 2);
+
+  a.player->ResetAlpha();
+  EXPECT_EQ(a.renderer->GetSharedMaterial(), shared);
+  never.controller->GetSceneObject()->Destroy();
+  EXPECT_EQ(copies.at("troop_mat").RefCount(), 2) << "a player that never faded gives nothing";
+  a.controller->GetSceneObject()->Destroy();
+  EXPECT_EQ(copies.at("troop_mat").RefCount(), 1);
+  EXPECT_TRUE(copy->IsAlive());
+  b.controller->GetSceneObject()->Destroy();
+  EXPECT_EQ(copies.count("troop_mat"), 0u);
+  EXPECT_FALSE(copy->IsAlive());
+}
+
+TEST_F(BakedPlayerTest, MatRefDataBelowZeroStillDestroysQuietly) {
+  SpriteBakerAnimController::MatRefData entry;
+  entry.ReduceRef();
+  EXPECT_EQ(entry.RefCount(), -1);
+  EXPECT_EQ(entry.Mat.Get(), nullptr);
+}
+
+using BakeRoleControllerTest = BakeTest;
+
+TEST_F(BakeRoleControllerTest, ModelWithoutPlayerIgnoresPlaysButStillAnswers) {
+  velk::SceneObject* root = velk::SceneObject::Create("Bare");
+  velk::SceneObject::Create("Child")->GetTransform()->SetParent(root->GetTransform());
+  auto* controller = root->AddComponent<BakeRoleController>();
+  EXPECT_TRUE(controller->Init(3, 0));
+  controller->PlayAnimation(AnimType::Run, false, true, true);
+  controller->Death(nullptr);
+  controller->SetAlpha(0.5f);
+  EXPECT_EQ(controller->GetCurrAnimType(), AnimType::None);
+  EXPECT_FALSE(controller->IsAnimAvailable(AnimType::Idle));
+  EXPECT_EQ(controller->GetPlayTime(AnimType::Idle), 0.0f);
+  EXPECT_EQ(controller->GetRoleId(), 3);
+}
+
+TEST_F(BakeRoleControllerTest, DeathStateBlocksRequestsAndSecondDeathOnlyCallsBack) {
+  velk::Material* opaque = SharedMaterial("death");
+  Model model = MakeModel(opaque, Clips(AnimType::Death));
+  int calls = 0;
+  model.controller->Death(BakeRoleController::Callback::Closure(nullptr, [&] { ++calls; }));
+  EXPECT_EQ(model.controller->GetCurrAnimType(), AnimType::Death);
+  model.controller->PlayAnimation(AnimType::Run, false, false, true);
+  model.controller->IdleA();
+  model.controller->Walk(true);
+  EXPECT_EQ(model.controller->GetCurrAnimType(), AnimType::Death);
+  model.controller->Death(BakeRoleController::Callback::Closure(nullptr, [&] { ++calls; }));
+  EXPECT_EQ(calls, 1) << "the second death calls back at once";
+  // The death clip lasts 40 frames: the fade runs in its last half second.
+  Seconds(1.0f);
+  EXPECT_EQ(calls, 1);
+  Seconds(0.4f);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(model.renderer->GetSharedMaterial(), opaque) << "back to the opaque look";
+  EXPECT_FALSE(model.controller->IsFading());
+  // A direct play leaves the death state.
+  model.controller->PlayAnim(AnimType::Idle, 0, AnimLayer::Layer0, true);
+  EXPECT_EQ(model.controller->GetCurrAnimType(), AnimType::Idle);
+}
+
+TEST_F(BakeRoleControllerTest, ShortDeathClipFadesAtOnce) {
+  std::vector<AnimationFrameInfo> clips = Clips(AnimType::Death);
+  clips[static_cast<int>(AnimType::Death)].FrameCount = 12;  // 0.4 s
+  Model model = MakeModel(SharedMaterial("short"), clips);
+  bool done = false;
+  model.controller->Death(BakeRoleController::Callback::Closure(nullptr, [&] { done = true; }));
+  Seconds(0.25f);
+  EXPECT_LT(BlockFloat(model.renderer, "_AlphaScale"), 1.0f) << "the fade has begun";
+  Seconds(0.3f);
+  EXPECT_TRUE(done);
+}
+
+TEST_F(BakeRoleControllerTest, RecoveryDuringFadeStopsItAndRunsTheUnloadOnce) {
+  velk::Material* opaque = SharedMaterial("recover");
+  Model model = MakeModel(opaque, Clips(AnimType::Run));
+  model.controller->PlayAnim(AnimType::Run, 0, AnimLayer::Layer0, true);
+  int finished = 0;
+  int unloaded = 0;
+  model.controller->ToSetToTransparent(
+      1.0f, 0.0f, 1.0f, BakeRoleController::Callback::Closure(nullptr, [&] { ++finished; }),
+      BakeRoleController::Callback::Closure(nullptr, [&] { ++unloaded; }));
+  Seconds(0.5f);
+  EXPECT_NE(model.renderer->GetSharedMaterial(), opaque);
+  model.controller->AutoRecovery();
+  model.controller->AutoRecovery();
+  Seconds(1.0f);
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(unloaded, 1);
+  EXPECT_EQ(model.renderer->GetSharedMaterial(), opaque);
+  EXPECT_EQ(model.controller->GetCurrAnimType(), AnimType::None);
+  EXPECT_EQ(BlockFloat(model.renderer, "_StartFrame"), 0.0f) << "Idle shown from its start";
+}
+
+TEST_F(BakeRoleControllerTest, IdleCycleTurnsToIdleAAfterFourIdleTurns) {
+  Model model = MakeModel(SharedMaterial("idle"), Clips(AnimType::IdleA));
+  model.controller->SetPlayTimeIdle(true);
+  model.controller->PlayAnimation(AnimType::Idle, false, false, true);
+  ASSERT_FLOAT_EQ(model.controller->IdleTimerLimit(), model.player->GetPlayTime(AnimType::Idle));
+  std::vector<AnimType> shown;
+  for (int turn = 0; turn < 5; ++turn) {
+    model.controller->Tick(model.controller->IdleTimerLimit());
+    shown.push_back(model.controller->GetCurrAnimType());
+  }
+  const std::vector<AnimType> expected = {AnimType::Idle, AnimType::Idle, AnimType::Idle,
+                                          AnimType::Idle, AnimType::IdleA};
+  EXPECT_EQ(shown, expected);
+  EXPECT_FLOAT_EQ(model.controller->IdleTimerLimit(), model.player->GetPlayTime(AnimType::IdleA));
+}
+
+TEST_F(BakeRoleControllerTest, IdleCycleWithoutIdleAFallsBackAndKeepsFiring) {
+  Model model = MakeModel(SharedMaterial("noidlea"), Clips(AnimType::IdleA, {AnimType::IdleA}));
+  model.controller->SetPlayTimeIdle(true);
+  model.controller->PlayAnimation(AnimType::Idle, false, false, true);
+  const float period = model.controller->IdleTimerLimit();
+  const float begin = model.player->CurrentParam().BeginTime;
+  for (int turn = 0; turn < 8; ++turn) {
+    Seconds(period);
+    model.controller->Tick(period);
+    EXPECT_EQ(model.controller->GetCurrAnimType(), AnimType::Idle) << turn;
+  }
+  EXPECT_EQ(model.player->CurrentParam().BeginTime, begin) << "Idle was never restarted";
+  EXPECT_FLOAT_EQ(model.controller->IdleTimerLimit(), period);
+}
+
+TEST_F(BakeRoleControllerTest, SplitModelRoutesPlaysToTheLanes) {
+  Model model = MakeModel(SharedMaterial("lanes", true), Clips(AnimType::Attack));
+  model.controller->SetUpAndDownPart(true);
+  model.controller->PlayAnimation(AnimType::Run, true, false, true);
+  EXPECT_EQ(model.player->CurrentSelect(0), AnimType::Run);
+  EXPECT_EQ(model.player->CurrentSelect(1), AnimType::None);
+  EXPECT_TRUE(model.controller->ChildToAttack(AnimType::Attack));
+  EXPECT_FALSE(model.controller->ChildToAttack(AnimType::Attack));
+  EXPECT_EQ(model.player->CurrentSelect(1), AnimType::Attack);
+  EXPECT_EQ(model.controller->IdleTimerLimit(), -1.0f) << "no idle timer on an attack";
+}
+
+}  // namespace
+}  // namespace bake_test

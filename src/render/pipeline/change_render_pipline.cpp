@@ -1,0 +1,54 @@
+#include "render/pipeline/change_render_pipline.h"
+
+#include "core/logging/logger.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/pipeline/render_pipeline.h"
+#include "engine/scene/scene_object.h"
+#include "render/feature/k_render_featrue_manager.h"
+#include "render/shadow/shadow_mananger.h"
+#include "world/scene/camera/camera_manager.h"
+#include "world/scene/camera/scene_camera_helper.h"
+#include "world/scene/camera/world_camera_helper.h"
+
+namespace {
+void MakeActive(velk::RenderPipelineAsset* asset) {
+  velk::GraphicsSettings::SetRenderPipeline(asset);
+  velk::GraphicsSettings::SetQualityRenderPipeline(asset);
+}
+}  // namespace
+
+void ChangeRenderPipline::Start() {
+  cam = GetSceneObject()->GetComponent<velk::Camera>();
+  if (!targetAsset) {
+    Logger::LogError("当前场景没有挂切换的管线资源，" + GetSceneObject()->GetName());
+    return;
+  }
+  oldStackAssets.emplace_back(velk::GraphicsSettings::Active());
+  KRenderFeatrueManager::Instance()->CleanUP();
+  MakeActive(targetAsset.Get());
+  CameraManager* cameras = CameraManager::TryInstance();
+  if (cameras && cameras->IsMainCameraVisible()) {
+    if (WorldCameraHelper* world = cameras->GetWorldCamHelper()) world->SetCameraVisible(false);
+  }
+  // TODO(ui): when ScreenFit.IsNeedAdjust and cam's object has no ScreenFit, add one to it
+}
+
+void ChangeRenderPipline::OnEnable() { KRenderFeatrueManager::Instance()->ResetRenderSettings(); }
+
+void ChangeRenderPipline::OnDestroy() {
+  if (velk::Camera* camera = cam.Get()) SceneCameraHelper::ClearCamera(camera);
+  if (oldStackAssets.empty()) return;
+  velk::Ref<velk::RenderPipelineAsset> last = std::move(oldStackAssets.back());
+  oldStackAssets.pop_back();
+  if (last && last.Get() != velk::GraphicsSettings::Active()) Reset(last.Get());
+}
+
+void ChangeRenderPipline::Reset(velk::RenderPipelineAsset* lastAsset) {
+  if (!lastAsset || lastAsset == velk::GraphicsSettings::Active()) return;
+  KRenderFeatrueManager::Instance()->CleanUP();
+  MakeActive(lastAsset);
+  KRenderFeatrueManager::Instance()->ResetRenderSettings();
+  ShadowMananger::Instance()->ForceUpdate();
+  // TODO(world): BakeCityRoadRender::RefreshAll(), which rebuilds and re-bakes the city road
+  // texture
+}

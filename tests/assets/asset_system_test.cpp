@@ -39,6 +39,8 @@ struct Calls : velk::Object {
 
 TEST_F(AssetSystemTest, LoadersAreSharedByManifestPathAndExpireAfterTheirGraceTime) {
   UseBundleMode();
+  int memoryChecks = 0;
+  AssetSystem::SetMemoryCheck([&memoryChecks] { ++memoryChecks; });
   Packaged("ui/atlas/main.qz", {{"Main.txt", "atlas"}});
   AssetLoaderBase* first = AssetSystem::CreateLoader("UI/Atlas/Main.qz", false);
   AssetLoaderBase* second = AssetSystem::CreateLoader("ui/atlas/MAIN.qz", false);
@@ -59,6 +61,7 @@ TEST_F(AssetSystemTest, LoadersAreSharedByManifestPathAndExpireAfterTheirGraceTi
 
   _clock.Advance(2.0);
   AssetSystem::Release();
+  EXPECT_EQ(memoryChecks, 1);  // every release pass ends with the memory check
   EXPECT_EQ(AssetSystem::CreateLoader("ui/atlas/main.qz", false), first);  // within the grace time
   first->Release();
   _clock.Advance(3.5);

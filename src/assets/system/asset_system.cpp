@@ -47,6 +47,11 @@ Registry& State() {
   return registry;
 }
 
+std::function<void()>& MemoryCheck() {
+  static std::function<void()> check;
+  return check;
+}
+
 void RemoveLive(Registry& state, size_t index) {
   state.loaderKeyTab.erase(state._loaders[index]->ManifestPath());
   state._loaders.erase(state._loaders.begin() + static_cast<std::ptrdiff_t>(index));
@@ -171,7 +176,7 @@ void AssetSystem::Release() {
       loader->CancelProviders();
     }
   }
-  // TODO(shell): GameQuality::CheckMonoGCCollect()
+  if (MemoryCheck()) MemoryCheck()();
 }
 
 void AssetSystem::ReleaseScene() {
@@ -255,6 +260,11 @@ ResDefine::ResQuality AssetSystem::ResQuality() { return State()._resQuality; }
 IDecryptServices* AssetSystem::DecryptServices() { return State()._decryptServices.Get(); }
 void AssetSystem::SetLoadMode(EAssetLoadMode mode) { State()._loadMode = mode; }
 
-void AssetSystem::ResetForTests() { State() = Registry(); }
+void AssetSystem::SetMemoryCheck(std::function<void()> check) { MemoryCheck() = std::move(check); }
+
+void AssetSystem::ResetForTests() {
+  State() = Registry();
+  MemoryCheck() = nullptr;
+}
 
 }  // namespace Velk::Res

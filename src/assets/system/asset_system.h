@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,6 +58,9 @@ class VELK_REFLECT AssetSystem {
   VELK_PROPERTY static IDecryptServices* DecryptServices();
   /// Sets the mode without initialising (tools and tests that only poll loaders).
   VELK_NATIVE static void SetLoadMode(EAssetLoadMode mode);
+
+  /// The quality module's managed-memory check, run at the end of every `Release`.
+  VELK_NATIVE static void SetMemoryCheck(std::function<void()> check);
 
   /// Forgets every loader and setting, as at process start (tests).
   VELK_NATIVE static void ResetForTests();

@@ -77,6 +77,9 @@ void GameQuality::Init() {
   const auto mode = static_cast<Velk::Res::EAssetLoadMode>(starter ? starter->resMode : 0);
   Velk::Res::AssetSystem::Initialize(kResourceRoot, mode, ResDefine::ResQuality::Default_HD,
                                      velk::MakeRef<AssetsDecrypter>().Get());
+  Velk::Res::AssetSystem::SetMemoryCheck([] {
+    if (GameQuality* quality = GameQuality::TryInstance()) quality->CheckMonoGCCollect();
+  });
   AddVolumeRegisterCallBack();
 }
 

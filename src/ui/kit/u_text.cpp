@@ -8,12 +8,14 @@
 #include "assets/system/asset_reference.h"
 #include "engine/base/log.h"
 #include "engine/device/device.h"
+#include "engine/gfx/material.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/text/font.h"
 #include "engine/ui/rect_transform.h"
 #include "script/lua_manager.h"
 #include "shell/boot/game_starter.h"
+#include "ui/kit/texture_of.h"
 
 namespace Velk::UI {
 namespace {
@@ -287,6 +289,82 @@ void UText::SetFontAsset(velk::Font* fontAsset) {
     return;
   }
   SetFont(fontAsset);
+}
+
+UTextFace::UTextFace()
+    : _texId(velk::PropertyToID("_FaceTex")),
+      _scaleIdX(velk::PropertyToID("_FaceScaleX")),
+      _scaleIdY(velk::PropertyToID("_FaceScaleY")),
+      _offsetIdX(velk::PropertyToID("_FaceOffsetX")),
+      _offsetIdY(velk::PropertyToID("_FaceOffsetY")) {}
+
+UTextFace::~UTextFace() = default;
+
+void UTextFace::OnCreate() {
+  UText::OnCreate();
+  _isDestroy = false;
+  if (!strTexture.empty()) SetFaceTexture(strTexture);
+}
+
+void UTextFace::SetFaceTexture(const std::string& path) {
+  if (path.empty() || path == _nowTexture) return;
+  if (_imgReference) _imgReference->Release();
+  _imgReference = nullptr;
+  _nowTexture = path;
+  ResManager* resources = ResManager::TryInstance();
+  if (!resources) {
+    velk::LogError("Label {}: no resource manager to load the face texture {}", GetName(), path);
+    return;
+  }
+  _imgReference =
+      resources->AsyncLoadAsset(path, ResManager::LoadCallback(this, &UTextFace::OnFaceLoaded));
+}
+
+void UTextFace::OnFaceLoaded(velk::Object* loaded) {
+  if (_isDestroy) return;
+  if (velk::Texture* texture = TextureOf(loaded)) SetFaceTexture(texture);
+}
+
+void UTextFace::SetFaceTexture(velk::Texture* texture) {
+  faceTexture = velk::Ref<velk::Texture>(texture);
+  WriteFaceParameters();
+}
+
+void UTextFace::WriteFaceParameters() {
+  velk::Texture* texture = faceTexture.Get();
+  if (!texture || texture->Width() <= 0 || texture->Height() <= 0) return;
+  velk::Material* material = GetFontMaterial();
+  if (!material) return;
+  const float width = float(texture->Width());
+  const float height = float(texture->Height());
+  material->SetTexture(_texId, texture);
+  if (_scale) {
+    material->SetFloat(_scaleIdX, 1.0f);
+    material->SetFloat(_scaleIdY, 1.0f);
+  } else {
+    const velk::Vector2 rendered = GetRenderedValues();
+    material->SetFloat(_scaleIdX, rendered.x / width);
+    material->SetFloat(_scaleIdY, rendered.y / height);
+  }
+  material->SetFloat(_offsetIdX, _offsetX / width);
+  material->SetFloat(_offsetIdY, _offsetY / height);
+}
+
+void UTextFace::OnTextRebuilt() {
+  UText::OnTextRebuilt();
+  WriteFaceParameters();
+}
+
+void UTextFace::ClearFaceTexture() {
+  if (_imgReference) _imgReference->Release();
+  _imgReference = nullptr;
+  _nowTexture.clear();
+}
+
+void UTextFace::OnDestroy() {
+  ClearFaceTexture();
+  UText::OnDestroy();
+  _isDestroy = true;
 }
 
 void UInputField::EnableNative() {

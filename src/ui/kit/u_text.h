@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "assets/system/asset_reference.h"
 #include "engine/base/delegate.h"
+#include "engine/gfx/texture.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/reflect/macros.h"
@@ -19,7 +21,8 @@
 
 namespace velk {
 class Font;
-}
+class Texture;
+}  // namespace velk
 
 namespace Velk::UI {
 
@@ -106,6 +109,40 @@ class VELK_REFLECT UText : public velk::TextLabel,
   float m_fontSize_auto = 0.0f;
   velk::TextHorizontalAlignment m_h_align_auto = velk::TextHorizontalAlignment::Left;
   bool bScalseAutoSize = false;
+};
+
+/// A label with a texture drawn across its glyph faces through its own font material.
+class VELK_REFLECT UTextFace : public UText {
+ public:
+  UTextFace();
+  ~UTextFace() override;
+
+  /// Loads the face texture by resource path; the same path again does nothing.
+  void SetFaceTexture(const std::string& path);
+  VELK_NATIVE void SetFaceTexture(velk::Texture* texture);
+  void ClearFaceTexture();
+  void CacheImgPath() {}
+  void LoadEditorImg() {}
+
+  VELK_FIELD velk::Ref<velk::Texture> faceTexture;
+  VELK_FIELD std::string strTexture;
+  VELK_FIELD float _offsetX = 0.0f;
+  VELK_FIELD float _offsetY = 0.0f;
+  VELK_FIELD bool _scale = false;
+
+ protected:
+  void OnCreate() override;
+  void OnDestroy() override;
+  void OnTextRebuilt() override;
+
+ private:
+  void OnFaceLoaded(velk::Object* loaded);
+  void WriteFaceParameters();
+
+  std::string _nowTexture;
+  int _texId, _scaleIdX, _scaleIdY, _offsetIdX, _offsetIdY;
+  velk::Ref<Velk::Res::AssetReference> _imgReference;
+  bool _isDestroy = false;
 };
 
 class VELK_REFLECT UInputField : public velk::InputField {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/device/device.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/texture.h"
 #include "engine/text/font.h"
 #include "kit_fixture.h"
 
@@ -140,6 +142,27 @@ TEST_F(Texts, NoFontGivesTheFallbackFont) {
   object->SetActive(true);
   label->SetFontAsset(nullptr);
   EXPECT_EQ(label->GetFont(), Font::Default());
+}
+
+TEST_F(Texts, AFaceTextureIsStretchedOrDrawnAtPixelSizeOnTheLabelsOwnMaterial) {
+  SceneObject* object = Box("face", {200.0f, 40.0f}, {100.0f, 100.0f});
+  auto* label = object->AddComponent<Velk::UI::UTextFace>();
+  label->SetFontSize(20.0f);
+  label->SetText("Face");
+  label->_offsetX = 16.0f;
+  object->SetActive(true);
+  label->ForceMeshUpdate();
+  Ref<SpriteAtlas> atlas = Atlas({"a"});
+  Texture* texture = atlas->GetPage(0);
+  const float width = float(texture->Width());
+  label->SetFaceTexture(texture);
+  Material* material = label->GetFontMaterial();
+  EXPECT_EQ(material->GetTexture("_FaceTex"), texture);
+  EXPECT_FLOAT_EQ(material->GetFloat("_FaceScaleX"), label->GetRenderedValues().x / width);
+  EXPECT_FLOAT_EQ(material->GetFloat("_FaceOffsetX"), 16.0f / width);
+  label->_scale = true;
+  label->SetFaceTexture(texture);
+  EXPECT_FLOAT_EQ(material->GetFloat("_FaceScaleX"), 1.0f);
 }
 
 }  // namespace

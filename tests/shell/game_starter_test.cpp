@@ -15,6 +15,8 @@ namespace {
 TEST(GameStarterTest, PatternTestsFollowTheirFlags) {
   EXPECT_FALSE(GameStarter::IsMatch("   ", ".*"));
   EXPECT_FALSE(GameStarter::IsMatch("", ".*"));
+  EXPECT_FALSE(GameStarter::IsMatch("\u3000\t\u00a0", ".*"));
+  EXPECT_TRUE(GameStarter::IsMatch("\u3000", "\\s", false, true));
   EXPECT_TRUE(GameStarter::IsMatch("", ".*", false, true));
   EXPECT_TRUE(GameStarter::IsMatch("Castle 12", "\\d+"));
   EXPECT_FALSE(GameStarter::IsMatch("CASTLE", "castle"));

@@ -1,10 +1,9 @@
 #include "shell/boot/game_starter.h"
 
 #include <unicode/regex.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
 #include "assets/facade/res_manager.h"
@@ -40,6 +39,14 @@ using Velk::Fsm::EFsmStateType;
 using Velk::Fsm::FsmManager;
 
 namespace {
+
+// Empty or only white space, of any script: a full-width space is as blank as an ASCII one.
+bool IsBlank(const icu::UnicodeString& text) {
+  for (int32_t at = 0; at < text.length(); at = text.moveIndex32(at, 1)) {
+    if (!u_isUWhiteSpace(text.char32At(at))) return false;
+  }
+  return true;
+}
 
 constexpr int32_t kEventAppPause = 9157;
 constexpr int32_t kEventAppQuit = 9158;
@@ -149,15 +156,12 @@ std::string GameStarter::LoadThaiDictionary() {
 
 bool GameStarter::IsMatch(const std::string& inputStr, const std::string& patternStr,
                           bool ifIgnoreCase, bool ifValidateWhiteSpace) {
-  const bool blank = std::all_of(inputStr.begin(), inputStr.end(), [](char c) {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
-  });
-  if (!ifValidateWhiteSpace && blank) return false;
+  const icu::UnicodeString input = icu::UnicodeString::fromUTF8(inputStr);
+  if (!ifValidateWhiteSpace && IsBlank(input)) return false;
   UErrorCode status = U_ZERO_ERROR;
   const uint32_t flags = ifIgnoreCase ? UREGEX_CASE_INSENSITIVE : 0;
   icu::RegexMatcher matcher(icu::UnicodeString::fromUTF8(patternStr), flags, status);
   if (U_FAILURE(status)) throw velk::ArgumentError("bad regular expression: " + patternStr);
-  const icu::UnicodeString input = icu::UnicodeString::fromUTF8(inputStr);
   matcher.reset(input);
   const bool found = matcher.find(status);
   return U_SUCCESS(status) && found;

@@ -22,6 +22,8 @@
 #include "world/actors/building/l_city_building.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/scene/camera/camera_manager.h"
+#include "world/troops/arm/arm_manager.h"
+#include "world/troops/bake/bake_role_controller.h"
 
 RBuildingView::RBuildingView(bool bHdModel, velk::Transform* root)
     : buildMPB(velk::MakeRef<velk::MaterialPropertyBlock>()),
@@ -85,7 +87,7 @@ void RBuildingView::LoadRes() {
     return;
   }
   bModelLoaded = true;
-  // TODO(world/troops): _bHaveRoleController = roleController is set
+  _bHaveRoleController = roleController.Get() != nullptr;
   RefreshBuildState();
 }
 
@@ -115,10 +117,22 @@ void RBuildingView::CreateBuildingModel(velk::Object* go, const std::string& ski
 }
 
 void RBuildingView::InitBuildObject(velk::SceneObject* buildGo) {
-  // TODO(world/troops): a BakeRoleController on the model's root: Init(rolemodelid,
-  // SoldierManager::GetCurrSoldierRenderQueue(rolemodelid)), SetPlayTimeIdle(playidle),
-  // InitRoleAnim(transAgent), RoleAnimEffectUid(cityUid), SetLayer(ArmManager::defautArmLayer)
+  roleController = buildGo->GetComponent<BakeRoleController>();
   _bHaveRoleController = false;
+  if (BakeRoleController* controller = roleController.Get()) {
+    _bHaveRoleController = true;
+    // TODO(world/troops/soldier): the render queue is
+    // SoldierManager::GetCurrSoldierRenderQueue(rolemodelid); -1 leaves the material's own
+    controller->Init(_confInfo.rolemodelid, -1);
+    controller->SetPlayTimeIdle(_confInfo.playidle);
+    controller->InitRoleAnim(_transAgent);
+    if (LCityBuilding* building = _lCityBuilding.Get()) {
+      controller->RoleAnimEffectUid(building->cityUid);
+    }
+    if (const ArmManager* arms = ArmManager::TryInstance()) {
+      controller->SetLayer(arms->defautArmLayer);
+    }
+  }
   auto* manifest = buildGo->GetComponent<BuildManifest>();
   _buildManifest = manifest;
   if (!manifest) return;
@@ -167,7 +181,9 @@ void RBuildingView::SetScale(float scale) {
   } else {
     model->GetTransform()->SetLocalScale({s, s, s});
   }
-  // TODO(world/troops): roleController->SetSoldierScale(model's world scale x) with a controller
+  if (BakeRoleController* controller = roleController.Get()) {
+    controller->SetSoldierScale(model->GetTransform()->GetLossyScale().x);
+  }
 }
 
 void RBuildingView::SetRotate(float rotate) {
@@ -319,7 +335,7 @@ void RBuildingView::ResetBuildingUpState() {
 void RBuildingView::TickBuilding(float deltaTime) {
   UpdateBuildingProcess(deltaTime);
   TickHitEffect();
-  // TODO(world/troops): roleController->Tick when the model has one
+  if (BakeRoleController* controller = roleController.Get()) controller->Tick(deltaTime);
 }
 
 void RBuildingView::OpBuildingShadow(bool hideCast) {
@@ -376,6 +392,7 @@ void RBuildingView::OnDisable() {
   needToAsyncState = false;
   bTickUpingShaderProcess = false;
   _bHaveRoleController = false;
+  roleController = nullptr;
   m_runSpeed = 1.0f;
   ReleaseProps();
   if (!bModelLoaded) actor_assets::Release(modelAssetRef);

@@ -31,6 +31,7 @@ namespace Velk::Res {
 class AssetReference;
 }  // namespace Velk::Res
 
+class BakeRoleController;
 class BuildManifest;
 class LCityBuilding;
 class RenderEntity;
@@ -172,7 +173,7 @@ class RBuildingView : public velk::Object {
   velk::OrderedMap<std::string, velk::Ref<Velk::Res::AssetReference>> _releaseRef;
   velk::Weak<LCityBuilding> _lCityBuilding;
   bool bActiveSelf = false;
-  // TODO(world/troops): the model's BakeRoleController `roleController`
+  velk::Weak<BakeRoleController> roleController;
   bool _bHaveRoleController = false;
   TransAgent* _transAgent = nullptr;
   velk::Weak<velk::Object> _transAgentOwner;

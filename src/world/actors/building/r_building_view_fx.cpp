@@ -19,6 +19,8 @@
 #include "world/actors/building/l_city_building.h"
 #include "world/actors/building/r_building_view.h"
 #include "world/scene/camera/camera_manager.h"
+#include "world/troops/bake/anim_queue_manager.h"
+#include "world/troops/bake/bake_role_controller.h"
 
 void RBuildingView::BeginBuildUpColor(velk::Color color) {
   EachBuildingBlock([&](velk::Renderer&, velk::MaterialPropertyBlock& block) {
@@ -250,18 +252,24 @@ void RBuildingView::SetShaderValue(const std::string& name, int32_t index) {
 
 void RBuildingView::PlayAnimation(int32_t animType, bool useUpandDownPart, bool isOffect,
                                   bool playEffect) {
-  // TODO(world/troops): AnimQueueManager::AddPlayAnimation for the role controller's instance id
+  BakeRoleController* controller = roleController.Get();
+  if (!controller) return;
+  Velk::Anim::AnimQueueManager::Instance()->AddPlayAnimation(
+      static_cast<int32_t>(controller->InstanceId()), controller, static_cast<AnimType>(animType),
+      useUpandDownPart, isOffect, playEffect);
 }
 
 void RBuildingView::SetAnimSpeed(float speed) {
   m_runSpeed = speed;
-  // TODO(world/troops): roleController->SetSoldierSpeed(speed) with a role controller
+  if (BakeRoleController* controller = roleController.Get()) controller->SetSoldierSpeed(speed);
 }
 
 void RBuildingView::SetPlayIdleFlag(bool playidle) {
-  // TODO(world/troops): roleController->SetPlayTimeIdle(playidle) with a role controller
+  if (BakeRoleController* controller = roleController.Get()) controller->SetPlayTimeIdle(playidle);
 }
 
 void RBuildingView::SetPlayEndAnimCallBack(int32_t count, Callback action) {
-  // TODO(world/troops): roleController->SetEndAnimCallBack(count, action) with a role controller
+  if (BakeRoleController* controller = roleController.Get()) {
+    controller->SetEndAnimCallBack(count, std::move(action));
+  }
 }

@@ -54,11 +54,11 @@ void BakeRoleController::OnEnable() {
   PlayAnim(onAwakePlayAnimType, 0, AnimLayer::Layer0, true);
 }
 
-void BakeRoleController::InitRoleAnim(velk::Transform* roleAgent) {
+void BakeRoleController::InitRoleAnim(TransAgent* roleAgent) {
   if (RoleID >= kLowestRoleWithEffects) InitEffectHub(roleAgent);
 }
 
-void BakeRoleController::InitEffectHub(velk::Transform* roleAgent) {
+void BakeRoleController::InitEffectHub(TransAgent* roleAgent) {
   // TODO(battle): unless a hub is held, effectHub = EffectMngr::Instance()->SpawnEffectHub();
   // then effectHub->InitSoldier(roleAgent, own transform, _scale), InitRoleId(RoleID),
   // SetArmScale(armScale) and, when isPosValid, OnEnmyChange with the stored enemy

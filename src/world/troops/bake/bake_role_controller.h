@@ -21,6 +21,7 @@ class Tween;
 }  // namespace velk
 
 class SpriteBakerAnimController;
+class TransAgent;
 
 class VELK_REFLECT BakeRoleController : public velk::Component,
                                         public Velk::Anim::IAnimationBase,
@@ -35,8 +36,9 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
 
   /// Always true.
   bool Init(int32_t roleId, int32_t renderQueue);
-  void InitRoleAnim(velk::Transform* roleAgent);
-  VELK_NATIVE void InitEffectHub(velk::Transform* roleAgent);
+  /// Native: the agent is the owner's cached transform.
+  VELK_NATIVE void InitRoleAnim(TransAgent* roleAgent);
+  VELK_NATIVE void InitEffectHub(TransAgent* roleAgent);
   void RoleAnimEffectUid(int64_t uid);
   void SetEnmyPos(int64_t targetUId, bool isArm, velk::Vector3 pos, int32_t target, float offect);
   void SetSoldierScale(float scale);
@@ -95,11 +97,7 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   VELK_PROPERTY void SetOnAwakePlayAnimType(AnimType value) { onAwakePlayAnimType = value; }
 
   VELK_NATIVE SpriteBakerAnimController* Player() const;
-  VELK_NATIVE AnimType CurrChildPlayType() const { return currChildPlayType; }
-  VELK_NATIVE AnimType NextPlayType() const { return nextPlayType; }
   VELK_NATIVE float IdleTimerLimit() const { return timeChangeAnim; }
-  VELK_NATIVE bool IsRandomAnim() const { return isRandomAnim; }
-  VELK_NATIVE void SetRandomAnim(bool random) { isRandomAnim = random; }
   VELK_NATIVE bool IsFading() const;
 
  protected:

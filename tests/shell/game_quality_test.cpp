@@ -62,6 +62,9 @@ TEST_F(GameQualityTest, AnUnreadableDeviceListOrStoredLevelStillInitialisesAtNor
   EXPECT_TRUE(log.Contains("taking Normal", velk::LogLevel::Error));
   // The bad choice is gone; the next boot asks the device again.
   EXPECT_EQ(Saved(GameQuality::kCustomGameQualityKey), "None");
+  // Going back to the device's level with the same list keeps Normal too.
+  Q().SetDefaultQuality();
+  EXPECT_EQ(Q().GetCurQualityLv(), QualityLevel::Normal);
 }
 
 TEST_F(GameQualityTest, ASavedChoiceWinsOverTheDeviceGrade) {

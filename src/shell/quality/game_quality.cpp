@@ -63,15 +63,7 @@ void GameQuality::Init() {
                    Velk::Text::EnumName(kFallbackLevel));
     UPlayerPrefs::SetEnum(kCustomGameQualityKey, QualityLevel::None);
   }
-  _curQLevel = saved;
-  if (_curQLevel == QualityLevel::None) {
-    _curQLevel = static_cast<QualityLevel>(DeviceVerify::CheckDeviceQuality("", false));
-  }
-  if (_curQLevel == QualityLevel::None) {
-    velk::LogError("the device list gives no quality level for this device; taking {}",
-                   Velk::Text::EnumName(kFallbackLevel));
-    _curQLevel = kFallbackLevel;
-  }
+  _curQLevel = saved == QualityLevel::None ? DeviceQuality() : saved;
 
   const GameStarter* starter = GameStarter::Instance();
   const auto mode = static_cast<Velk::Res::EAssetLoadMode>(starter ? starter->resMode : 0);
@@ -133,8 +125,16 @@ int32_t GameQuality::GetDefaultQuality() { return DeviceVerify::GetDefaultQualit
 
 void GameQuality::SetDefaultQuality() {
   ClearAllLocalQualitySettings();
-  _curQLevel = static_cast<QualityLevel>(DeviceVerify::CheckDeviceQuality("", false));
+  _curQLevel = DeviceQuality();
   SwitchLevel(_curQLevel);
+}
+
+QualityLevel GameQuality::DeviceQuality() {
+  const auto level = static_cast<QualityLevel>(DeviceVerify::CheckDeviceQuality("", false));
+  if (level != QualityLevel::None) return level;
+  velk::LogError("the device list gives no quality level for this device; taking {}",
+                 Velk::Text::EnumName(kFallbackLevel));
+  return kFallbackLevel;
 }
 
 std::optional<int32_t> GameQuality::GetCustomSettings(GameCustomEnum which) {

@@ -165,6 +165,8 @@ class VELK_REFLECT GameQuality : public ManagerBase<GameQuality> {
   friend class ManagerBase<GameQuality>;
   GameQuality();
 
+  /// The device grade's level; Normal, logged, when the device list gives none.
+  QualityLevel DeviceQuality();
   void SetDepthTexture(bool enable);
   void ApplyBloom(bool enable);
   void ApplySceneCameraResolution(float scale);

@@ -22,6 +22,7 @@
 #include "world/scene/camera/world_camera_helper.h"
 #include "world/scene/control/scene_camera_controller.h"
 #include "world/scene/control/world_camera_controller.h"
+#include "world/scene/facade/big_world_manager.h"
 #include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
@@ -138,8 +139,8 @@ void BigWorldInputManager::RegisterEventModule(IEventCastHandler* module, int ci
 }
 
 bool BigWorldInputManager::IsInHome() const {
-  // TODO(world/scene): BigWorldManager::Instance()->IsInHome (home flag in the big world)
-  return false;
+  BigWorldManager* world = BigWorldManager::TryInstance();
+  return world && world->GetIsInHome();
 }
 
 const std::vector<BigWorldInputManager::HandlerSlot>& BigWorldInputManager::curCastEventStack()

@@ -1,0 +1,161 @@
+#include "world/scene/facade/big_world_manager.h"
+
+#include "engine/gfx/shader.h"
+#include "engine/math/vector4.h"
+#include "world/scene/camera/camera_manager.h"
+#include "world/scene/input/big_world_input_manager.h"
+#include "world/scene/managers/big_world_scene_manager.h"
+#include "world/scene/managers/card_scene_manager.h"
+#include "world/scene/managers/shoot_scene_manager.h"
+#include "world/scene/managers/small_world_scene_manager.h"
+
+namespace {
+
+constexpr float kGroundHeightEntered = -999.999f;
+constexpr float kGroundHeightLeft = 0.01f;
+
+velk::Ref<WorldSceneManagerBase> MakeSceneManager(ESceneType sceneType) {
+  switch (sceneType) {
+    case ESceneType::BigWorld:
+      return velk::MakeRef<BigWorldSceneManager>();
+    case ESceneType::SmallWorld:
+      return velk::MakeRef<SmallWorldSceneManager>();
+    case ESceneType::Shoot:
+      return velk::MakeRef<ShootSceneManager>();
+    case ESceneType::CardGame:
+      return velk::MakeRef<CardSceneManager>();
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+void BigWorldManager::ChangeSceneManager(ESceneType sceneType) {
+  if (sceneType == _curSceneType) return;
+  _curSceneType = sceneType;
+  _curSceneMgr = MakeSceneManager(sceneType);
+  if (WorldSceneManagerBase* manager = _curSceneMgr.Get()) manager->OnEnter();
+}
+
+void BigWorldManager::ExitSceneManager() {
+  _curSceneType = ESceneType::None;
+  if (WorldSceneManagerBase* manager = _curSceneMgr.Get()) manager->OnExit();
+}
+
+void BigWorldManager::SendMsgToSceneMgr(int32_t message, const velk::LuaValueList& ps) {
+  if (WorldSceneManagerBase* manager = _curSceneMgr.Get()) manager->ReceiveMsg(message, ps);
+}
+
+MapMode BigWorldManager::CurWorldMode() const {
+  WorldSceneManagerBase* manager = _curSceneMgr.Get();
+  return manager && typeid(*manager) == typeid(BigWorldSceneManager) ? MapMode::Bigworld
+                                                                     : MapMode::None;
+}
+
+bool BigWorldManager::IsInShootModel() const {
+  WorldSceneManagerBase* manager = _curSceneMgr.Get();
+  return manager && typeid(*manager) == typeid(ShootSceneManager);
+}
+
+bool BigWorldManager::GetIsInHome() const {
+  return _isInHome && CurWorldMode() == MapMode::Bigworld;
+}
+
+void BigWorldManager::OnRecevieWaitAoiData() {
+  if (_curSceneType != ESceneType::BigWorld && _curSceneType != ESceneType::SmallWorld) return;
+  BigWorldInputManager::Instance()->OnRecevieWaitAoiData();
+}
+
+void BigWorldManager::OnCancelWaitAoi() {
+  if (_curSceneType != ESceneType::BigWorld && _curSceneType != ESceneType::SmallWorld) return;
+  BigWorldInputManager::Instance()->OnCancelWaitAoi();
+}
+
+void BigWorldManager::EnterScenceSetShader(bool isEnter, const std::string& name) {
+  if (isEnter) {
+    velk::Shader::SetGlobalVector(name, velk::Vector4(0, -1000, 0, 0));
+    velk::Shader::SetGlobalFloat("_GroundHeight", kGroundHeightEntered);
+  } else {
+    velk::Shader::SetGlobalVector(name, velk::Vector4(0, 0, 0, 0));
+    velk::Shader::SetGlobalFloat("_GroundHeight", kGroundHeightLeft);
+  }
+}
+
+bool BigWorldManager::CheckInLevelMap() const {
+  CameraManager* cameras = CameraManager::TryInstance();
+  return cameras && cameras->GetCurCameraEnum() == CamEnum::ENDLESSLAND;
+}
+
+void BigWorldManager::SwitchSideCamera(CamEnum camEnum, bool enter) {
+  CameraManager* cameras = CameraManager::Instance();
+  if (enter) {
+    cameras->LoadCamera(camEnum);
+  } else {
+    cameras->LoadLastCamera();
+    cameras->DeleteCamera(camEnum);
+  }
+  BigWorldInputManager::Instance()->UpdateCameraController();
+}
+
+void BigWorldManager::ChangePVEModel(bool enter) { SwitchSideCamera(CamEnum::PVEBATTLE, enter); }
+
+void BigWorldManager::ChangeGuideCamera(bool enter) {
+  SwitchSideCamera(CamEnum::GUIDEWORLD, enter);
+}
+
+void BigWorldManager::ChangeCardCamera(bool enter) { SwitchSideCamera(CamEnum::Card, enter); }
+
+void BigWorldManager::SetUpUICamera(bool bRenderUI) {
+  bool overlay = !bRenderUI;
+  // TODO(render): the current camera's OverMaskUICamera component, when present, enabled = overlay
+  // TODO(ui): UIHelper::ChangeCameraRenderType(CameraManager::Instance()->GetUICamera(), overlay)
+  (void)overlay;
+}
+
+void BigWorldManager::ChangeEndlessModel(bool enter, bool bRenderUI) {
+  CameraManager* cameras = CameraManager::Instance();
+  if (enter) {
+    if (cameras->GetCurCameraEnum() != CamEnum::ENDLESSLAND)
+      cameras->LoadCamera(CamEnum::ENDLESSLAND);
+    SetUpUICamera(bRenderUI);
+  } else {
+    cameras->LoadLastCamera();
+    cameras->DeleteCamera(CamEnum::ENDLESSLAND);
+  }
+  BigWorldInputManager::Instance()->UpdateCameraController();
+}
+
+void BigWorldManager::ChangeEditorModel(bool enter, bool bRenderUI) {
+  CameraManager* cameras = CameraManager::Instance();
+  if (enter) {
+    if (cameras->GetCurCameraEnum() != CamEnum::EDITORCITYBUILDING) {
+      cameras->LoadCamera(CamEnum::EDITORCITYBUILDING);
+    }
+    SetUpUICamera(bRenderUI);
+    // TODO(render): KBigWorldLandBakeRenderFeature::Enable(false)
+  } else {
+    cameras->LoadCamera(CamEnum::BIGWORLD);
+    cameras->DeleteCamera(CamEnum::EDITORCITYBUILDING);
+    // TODO(render): KBigWorldLandBakeRenderFeature::Enable(true)
+  }
+  BigWorldInputManager::Instance()->UpdateCameraController();
+}
+
+void BigWorldManager::ChangeHomeModel(bool enter) {
+  _isInHome = enter;
+  CameraManager* cameras = CameraManager::Instance();
+  if (enter) {
+    cameras->LoadCamera(CamEnum::Home);
+    // TODO(home): HomeShadowMananger::Init(cameras->GetCurCamera())
+    // TODO(render): KBigWorldLandBakeRenderFeature::Enable(false)
+  } else {
+    cameras->LoadCamera(CamEnum::BIGWORLD);
+    cameras->DeleteCamera(CamEnum::Home);
+    // TODO(render): ShadowMananger::Instance()->EnterHome(false)
+  }
+  // TODO(render): the active render pipeline's requiresDepthTexture = enter
+  BigWorldInputManager::Instance()->UpdateCameraController();
+}
+
+void BigWorldManager::Destroy() { ExitSceneManager(); }

@@ -1,0 +1,15 @@
+#include "world/scene/managers/card_scene_manager.h"
+
+#include "core/sequence/action_sequence_manager.h"
+#include "world/scene/camera/camera_manager.h"
+
+void CardSceneManager::OnEnter() {
+  CameraManager::Instance()->LoadCamera(CamEnum::Card);
+  // TODO(home): RegisterModuleInsert(CardInputManager::Instance(), CameraManager::Instance())
+  RegisterModule(ActionSequenceManager::Instance());
+}
+
+void CardSceneManager::OnExit() {
+  if (CameraManager* cameras = CameraManager::TryInstance()) cameras->DeleteCamera(CamEnum::Card);
+  UnRegisterAllModule();
+}

@@ -8,9 +8,11 @@
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/prefs/u_player_prefs.h"
+#include "core/utility/game_utility.h"
 #include "engine/base/log.h"
 #include "engine/content/asset.h"
 #include "engine/content/builtin_resources.h"
+#include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "engine/gfx/pipeline/post_process.h"
 #include "engine/gfx/shader.h"
@@ -156,6 +158,15 @@ TEST_F(GameQualityTest, PlainSwitches) {
   EXPECT_TRUE(velk::Shader::IsKeywordEnabled("_Blend_CROSSFADE_ON"));
   Q().SetAnimCrossFade(false);
   EXPECT_EQ(Q().GetCurEffectLv(), -1);
+
+  // The brightness lock scales the window's brightness and gives the system's back.
+  velk::SetDevice(std::make_unique<velk::DesktopDevice>(true));
+  GameUtility::SetScreenBrightness(0.8f);
+  Q().LockScreenBrightness(0.5f);
+  EXPECT_FLOAT_EQ(GameUtility::GetScreenBrightness(), 0.4f);
+  Q().CancelLockScreenBrightness();
+  EXPECT_FLOAT_EQ(GameUtility::GetScreenBrightness(), 1.0f);
+  velk::SetDevice(nullptr);
 }
 
 TEST_F(GameQualityTest, ARegisteringVolumeAsksTheScriptsOnceForItsPipelinesProfile) {

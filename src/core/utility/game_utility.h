@@ -127,6 +127,11 @@ class VELK_REFLECT GameUtility {
   VELK_NATIVE static velk::Vector2 ConvertWorldPosToScreenPos(velk::Camera* Cam,
                                                               velk::Vector3 worldPos);
   VELK_NATIVE static float ConvertHorizonFov(float fov, float aspect);
+  /// The brightness of the game's window, 0 to 1; below 0 gives it back to the system's setting.
+  /// The device layer applies it (on a phone, the window attribute, after the call returns).
+  static void SetScreenBrightness(float brightness);
+  /// The window's brightness, or the system's setting while the window follows it.
+  static float GetScreenBrightness();
   VELK_NATIVE static velk::Vector3 GetScreenRandomWorldPostion(velk::Camera* camera,
                                                                float distance);
   static void ControlAddtiveSceneCamera(bool visible);

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/utility/game_utility.h"
+
+#include "engine/device/device.h"
 #include "engine/gfx/mesh.h"
 
 namespace {
@@ -143,3 +145,9 @@ velk::Ref<velk::Mesh> GameUtility::CreateQuadeMesh(float scale, bool isNeedNT) {
   mesh->SetTriangles(triangles);
   return mesh;
 }
+
+void GameUtility::SetScreenBrightness(float brightness) {
+  velk::CurrentDevice().SetBrightness(brightness);
+}
+
+float GameUtility::GetScreenBrightness() { return velk::CurrentDevice().Brightness(); }

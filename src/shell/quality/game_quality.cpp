@@ -9,6 +9,7 @@
 #include "core/logging/logger.h"
 #include "core/pool/pool_base.h"
 #include "core/prefs/u_player_prefs.h"
+#include "core/utility/game_utility.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/content/bundle.h"
@@ -342,11 +343,11 @@ void GameQuality::CancelLockPointShadow() {
 }
 
 void GameQuality::LockScreenBrightness(float scale) {
-  _lastSreenBrightness = velk::CurrentDevice().Brightness();
-  velk::CurrentDevice().SetBrightness(_lastSreenBrightness * scale);
+  _lastSreenBrightness = GameUtility::GetScreenBrightness();
+  GameUtility::SetScreenBrightness(_lastSreenBrightness * scale);
 }
 
-void GameQuality::CancelLockScreenBrightness() { velk::CurrentDevice().SetBrightness(-1); }
+void GameQuality::CancelLockScreenBrightness() { GameUtility::SetScreenBrightness(-1); }
 
 void GameQuality::LockWorldEffectLv(int32_t count, float freq) {
   // TODO(battle): EffectMngr::LockEffectLv(count, freq) while EffectMngr is a registered module

@@ -5,6 +5,7 @@
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
 #include "script/lua_manager.h"
+#include "ui/kit/scale_tween.h"
 #include "ui/kit/u_image.h"
 #include "world/scene/input/u_input.h"
 
@@ -88,16 +89,7 @@ velk::Transform* UButton::ScaleTarget() const {
 
 velk::Tween* UButton::StartScaleTween(float scale) {
   velk::Transform* target = ScaleTarget();
-  if (!target) return nullptr;
-  velk::Weak<velk::Transform> weak = target;
-  velk::Tween* tween = velk::TweenManager::To(
-      target, [weak] { return weak ? weak->GetLocalScale() : velk::Vector3{}; },
-      [weak](velk::Vector3 value) {
-        if (weak) weak->SetLocalScale(value);
-      },
-      velk::Vector3{scale, scale, scale}, tweenTime);
-  tween->SetEase(tweenEase);
-  return tween;
+  return target ? ScaleTween(target, scale, tweenTime, tweenEase) : nullptr;
 }
 
 void UButton::OnPointerDown(velk::PointerEventData& eventData) {

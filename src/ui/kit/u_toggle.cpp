@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <functional>
 
 #include "core/utility/scene_object_extensions.h"
 #include "engine/base/clock.h"
@@ -10,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "ui/kit/scale_tween.h"
 #include "world/scene/input/u_input.h"
 
 namespace Velk::UI {
@@ -21,19 +23,6 @@ constexpr velk::Ease kPressEase = velk::Ease::InOutElastic;
 void ShowObjects(const std::vector<velk::Weak<velk::SceneObject>>& objects, bool visible) {
   for (const velk::Weak<velk::SceneObject>& object : objects)
     if (object) SceneObjectExtensions::SetUIActive(object.Get(), visible);
-}
-
-velk::Tween* ScaleTween(velk::Transform* target, float from, float to, float duration) {
-  velk::Weak<velk::Transform> weak = target;
-  if (from >= 0.0f) target->SetLocalScale({from, from, from});
-  velk::Tween* tween = velk::TweenManager::To(
-      target, [weak] { return weak ? weak->GetLocalScale() : velk::Vector3{}; },
-      [weak](velk::Vector3 value) {
-        if (weak) weak->SetLocalScale(value);
-      },
-      velk::Vector3{to, to, to}, duration);
-  tween->SetEase(kPressEase);
-  return tween;
 }
 
 }  // namespace
@@ -139,7 +128,9 @@ void UToggle::PlayEffect(bool instant) {
   velk::Graphic* check = graphic.Get();
   if (!check) return;
   check->CrossFadeAlpha(m_IsOn ? 1.0f : 0.0f, instant ? 0.0f : tweenTime, true);
-  if (m_IsOn) ScaleTween(check->GetTransform(), kPressedScale, 1.0f, tweenTime);
+  if (!m_IsOn) return;
+  check->GetTransform()->SetLocalScale({kPressedScale, kPressedScale, kPressedScale});
+  ScaleTween(check->GetTransform(), 1.0f, tweenTime, kPressEase);
 }
 
 std::string UToggle::ClickSound(bool on) const {
@@ -169,7 +160,7 @@ void UToggle::ScaleTo(float scale) {
   if (tweenScaleTarget == ConstDefine::TweenScaleTarget::All) target = GetTransform();
   if (tweenScaleTarget == ConstDefine::TweenScaleTarget::Target && GetTargetGraphic())
     target = GetTargetGraphic()->GetTransform();
-  if (target) ScaleTween(target, -1.0f, scale, tweenTime);
+  if (target) ScaleTween(target, scale, tweenTime, kPressEase);
 }
 
 void UToggle::OnPointerDown(velk::PointerEventData& eventData) {
@@ -343,38 +334,35 @@ void UToggleGroup::OnDestroy() {
   velk::UIBehaviour::OnDestroy();
 }
 
-void UToggleGroup::SelectIndex(int32_t index, bool silentSet, bool tweenMove, bool rePlay) {
+void UToggleGroup::SelectWhere(const std::function<bool(int32_t)>& selected, bool silentSet,
+                               bool tweenMove, bool rePlay) {
   const std::vector<velk::Weak<UToggle>> toggles = m_Toggles;
   for (size_t i = 0; i < toggles.size(); ++i) {
     UToggle* toggle = toggles[i].Get();
     if (!toggle) continue;
-    const bool selected = int32_t(i) == index;
+    const bool on = selected(int32_t(i));
     if (silentSet) {
-      toggle->silentSet(selected, rePlay);
+      toggle->silentSet(on, rePlay);
     } else {
-      if (selected && toggle->GetIsOn()) NotifyToggleOn(toggle);
-      toggle->SetIsOn(selected);
+      // A toggle that is already on reports itself again: the marker and the change event fire.
+      if (on && toggle->GetIsOn()) NotifyToggleOn(toggle);
+      toggle->SetIsOn(on);
     }
-    if (selected) MoveGraphicToTraget(toggle->GetTransform(), tweenMove);
+    if (on) MoveGraphicToTraget(toggle->GetTransform(), tweenMove);
   }
+}
+
+void UToggleGroup::SelectIndex(int32_t index, bool silentSet, bool tweenMove, bool rePlay) {
+  SelectWhere([index](int32_t i) { return i == index; }, silentSet, tweenMove, rePlay);
 }
 
 void UToggleGroup::SelectIndexList(const std::vector<int32_t>& indexList, bool silentSet,
                                    bool tweenMove, bool rePlay) {
-  const std::vector<velk::Weak<UToggle>> toggles = m_Toggles;
-  for (size_t i = 0; i < toggles.size(); ++i) {
-    UToggle* toggle = toggles[i].Get();
-    if (!toggle) continue;
-    const bool selected =
-        std::find(indexList.begin(), indexList.end(), int32_t(i)) != indexList.end();
-    if (silentSet) {
-      toggle->silentSet(selected, rePlay);
-    } else {
-      if (selected && toggle->GetIsOn()) NotifyToggleOn(toggle);
-      toggle->SetIsOn(selected);
-    }
-    if (selected) MoveGraphicToTraget(toggle->GetTransform(), tweenMove);
-  }
+  SelectWhere(
+      [&indexList](int32_t i) {
+        return std::find(indexList.begin(), indexList.end(), i) != indexList.end();
+      },
+      silentSet, tweenMove, rePlay);
 }
 
 void UToggleGroup::ResetGroup() {

@@ -5,6 +5,7 @@
 // holds them; main thread only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -174,6 +175,8 @@ class VELK_REFLECT UToggleGroup : public velk::UIBehaviour {
 
  private:
   void FillGroup();
+  void SelectWhere(const std::function<bool(int32_t)>& selected, bool silentSet, bool tweenMove,
+                   bool rePlay);
   std::vector<UToggle*> ChildToggles() const;
   void ValidateToggleIsInGroup(UToggle* toggle) const;
   void MoveGraphicToTraget(velk::Transform* target, bool tweenMove);

@@ -111,16 +111,10 @@ void UToggle::Set(bool value, bool sendCallback, bool rePlay, bool bPlayTween) {
   }
   PlayEffect(toggleTransition == ToggleTransition::None);
   if (sendCallback && m_onValueChange) m_onValueChange->Invoke(m_IsOn);
-  const bool canPlay = m_IsOn ? IsCanPlayForwardTween() : IsCanPlayBackWardTween();
-  if (!tweenAnimation.empty() && canPlay) {
-    // TODO(ui/fx): each UTween of tweenAnimation: Restart(!bPlayTween) when on, else
-    // backPlay(!bPlayTween)
-  }
-  if (activeTweenGroup != 0 || hideTweenGroup != 0) {
-    // TODO(ui/kit): the UIPrefabManifest above: on, ImmediateFinishTweenByGroup(hideTweenGroup)
-    // then PlayUITweenByGroup(activeTweenGroup) when bPlayTween and a forward play is left, else
-    // finish it; off, the same with the groups and the backward play swapped
-  }
+  // Tween components play forward when on and backward when off, jumping to their end without
+  // bPlayTween, while the budget allows; the panel's tween groups switch the same way.
+  // TODO(ui/fx): UTween::Restart(!bPlayTween) / backPlay(!bPlayTween) on each of tweenAnimation
+  // TODO(ui/kit): UIPrefabManifest::PlayUITweenByGroup / ImmediateFinishTweenByGroup for the groups
   SetTweenwardTweenCount(m_IsOn);
 }
 

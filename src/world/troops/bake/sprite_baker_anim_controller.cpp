@@ -1,5 +1,7 @@
 #include "world/troops/bake/sprite_baker_anim_controller.h"
 
+#include <cmath>
+
 #include "core/events/event_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
@@ -27,6 +29,7 @@ constexpr int kBlendSrcAlpha = 5;
 constexpr int kBlendOneMinusSrcAlpha = 10;
 constexpr int32_t kMaxLodForBakedShadow = 3;
 constexpr float kPointShadowHeight = 0.02f;
+constexpr float kPointShadowHeightTolerance = 1e-4f;
 constexpr float kPointShadowFadeHeight = 5.0f;
 constexpr float kSelectFresnelPower = 4.0f;
 
@@ -506,7 +509,9 @@ void SpriteBakerAnimController::ResetPointShadowPos() {
   Transform* point = _pointShadowTran.Get();
   if (!point || IsUseBakeShadow() || IsUseShadowMap()) return;
   velk::Vector3 position = point->GetPosition();
-  if (position.y != kPointShadowHeight) {
+  // World heights come back through the parent's matrix with rounding: a near miss is on the
+  // ground.
+  if (std::abs(position.y - kPointShadowHeight) > kPointShadowHeightTolerance) {
     position.y = kPointShadowHeight;
     point->SetPosition(position);
   }

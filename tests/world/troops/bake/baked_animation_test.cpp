@@ -252,3 +252,89 @@ TEST_F(BakeRoleControllerTest, SplitModelRoutesPlaysToTheLanes) {
 
 }  // namespace
 }  // namespace bake_test
+
+namespace bake_test {
+namespace {
+
+BakeShadowQuality gQuality;
+BakeShadowQuality TestQuality() { return gQuality; }
+
+class BakedShadowTest : public BakeTest {
+ protected:
+  void SetUp() override {
+    BakeTest::SetUp();
+    gQuality = {};
+    SpriteBakerAnimController::SetShadowQualitySource(&TestQuality);
+  }
+  void TearDown() override {
+    SpriteBakerAnimController::SetShadowQualitySource(nullptr);
+    BakeTest::TearDown();
+  }
+  /// A model whose body has both shadow children, each with its own renderer.
+  Model ShadowedModel() {
+    velk::Material* material = SharedMaterial("shadowed");
+    velk::SceneObject* root = velk::SceneObject::Create("Soldier");
+    velk::SceneObject* body = velk::SceneObject::Create("Body");
+    body->GetTransform()->SetParent(root->GetTransform());
+    for (const char* name : {"Shadow", "SimpleShadow"}) {
+      velk::SceneObject* shadow = velk::SceneObject::Create(name);
+      shadow->GetTransform()->SetParent(body->GetTransform());
+      shadow->AddComponent<velk::MeshRenderer>()->SetSharedMaterial(material);
+    }
+    Model model;
+    model.renderer = body->AddComponent<velk::MeshRenderer>();
+    model.renderer->SetSharedMaterial(material);
+    model.player = body->AddComponent<SpriteBakerAnimController>();
+    model.player->AnimFrameInfo = Clips(AnimType::Run);
+    model.controller = root->AddComponent<BakeRoleController>();
+    model.controller->Init(1, 4);
+    return model;
+  }
+};
+
+TEST_F(BakedShadowTest, StyleFollowsQualityDetailLevelAndLock) {
+  struct Case {
+    const char* name;
+    BakeShadowQuality quality;
+    const char* shown;  // the shadow child in use, or null for the shadow map
+  };
+  const std::vector<Case> cases = {
+      {"baked style near", {2, false, 3}, "Shadow"},
+      {"baked style too far for it", {2, false, 4}, "SimpleShadow"},
+      {"baked style with the point shadow locked", {2, true, 0}, "SimpleShadow"},
+      {"shadow map", {3, false, 0}, nullptr},
+      {"shadow map with the point shadow locked", {3, true, 0}, "SimpleShadow"},
+      {"no style", {0, false, 0}, "SimpleShadow"},
+  };
+  Model model = ShadowedModel();
+  for (const Case& c : cases) {
+    gQuality = c.quality;
+    model.player->OnShadowStyleChange(nullptr);
+    velk::MeshRenderer* shadow = model.player->ShadowRenderer();
+    if (!c.shown) {
+      EXPECT_EQ(shadow, nullptr) << c.name;
+      EXPECT_EQ(model.renderer->GetShadowCastingMode(), velk::ShadowCastingMode::On) << c.name;
+      continue;
+    }
+    ASSERT_NE(shadow, nullptr) << c.name;
+    EXPECT_EQ(shadow->GetName(), c.shown) << c.name;
+    EXPECT_TRUE(shadow->GetSceneObject()->GetActiveSelf()) << c.name;
+    EXPECT_EQ(model.renderer->GetShadowCastingMode(), velk::ShadowCastingMode::Off) << c.name;
+  }
+}
+
+TEST_F(BakedShadowTest, PointShadowStaysOnTheGroundAndFadesWithHeight) {
+  Model model = ShadowedModel();
+  model.controller->GetTransform()->SetPosition({0, 10, 0});
+  model.player->ResetPointShadowPos();
+  EXPECT_FLOAT_EQ(model.player->PointShadowAlpha(), -1.0f) << "not clamped";
+  velk::MeshRenderer* shadow = model.player->ShadowRenderer();
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_NEAR(shadow->GetTransform()->GetPosition().y, 0.02f, 1e-4f);
+  EXPECT_FLOAT_EQ(BlockFloat(shadow, "_AlphaScale"), -1.0f);
+  model.controller->SetAlpha(0.5f);
+  EXPECT_FLOAT_EQ(BlockFloat(shadow, "_AlphaScale"), -0.5f);
+}
+
+}  // namespace
+}  // namespace bake_test

@@ -44,7 +44,8 @@ T LuaDataInterface::CallLuaFunction(const std::string& fileName, const std::stri
                                     const std::string& funName, const velk::LuaValueList& params) {
   LuaManager* lua = LuaManager::TryInstance();
   if (!lua || !lua->LuaEnvExist()) {
-    // TODO(assets): ResManager::LoadLua(fileName) for tools, run as chunk "code" and call funName
+    // Tools run the chunk of `fileName` through the game's state, and without one there is no
+    // chunk to run: the answer is the zero value, and nothing is loaded for it.
     return T{};
   }
   auto results = lua->CallLuaFunc(tableName + "." + funName, params);

@@ -1,7 +1,5 @@
 #include "script/lua_manager.h"
 
-#include <fmt/format.h>
-
 #include "core/build_settings.h"
 #include "core/crypto/crypt.h"
 #include "core/logging/logger.h"
@@ -38,7 +36,9 @@ void LuaManager::SetScriptSource(ScriptSource source) { Source() = std::move(sou
 
 void LuaManager::Start() {
   if (_luaEnv) {
-    DestoryLua(false);
+    // The old scripts end, but this instance goes on starting: ending the module here would
+    // leave a dead manager to build the new state.
+    EndScripts(false);
     Logger::LogError("lua旧状态机没有销毁");
   }
   ModuleManager<LuaManager>::Start();
@@ -47,10 +47,7 @@ void LuaManager::Start() {
   _funStart();
 }
 
-void LuaManager::End() {
-  DestoryLua(false);
-  ModuleManager<LuaManager>::End();
-}
+void LuaManager::End() { DestoryLua(false); }
 
 void LuaManager::ApplyNewLuaEnv() {
   InitLuaEnv();
@@ -183,10 +180,16 @@ void LuaManager::Tick(float deltaTime) {
 
 void LuaManager::DebugGUI() {
   if (!isDebugOverlayOn || !isDebugOverlayOn() || !LuaEnvExist()) return;
-  // TODO(core): UIDebug::GUILogLabel(fmt::format("Lua memory : {:.2f}MB", kilobytes / 1024.0))
+  // TODO(core): UIDebug::GUILogLabel("Lua memory : " + Format("{0:N2}", kB / 1024.0) + "MB")
 }
 
 void LuaManager::DestoryLua(bool hotUpdate) {
+  EndScripts(hotUpdate);
+  // The singleton lets go of this instance: the next Login registers a fresh manager.
+  ModuleManager<LuaManager>::End();
+}
+
+void LuaManager::EndScripts(bool hotUpdate) {
   _funEnd(hotUpdate);
   ClearEntries();
   DestroyLuaEnv();

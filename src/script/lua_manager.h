@@ -81,6 +81,7 @@ class LuaManager : public ModuleManager<LuaManager> {
 
   /// A fresh state and the "Start" entry, without the module start.
   void ApplyNewLuaEnv();
+  /// Ends the scripts and the state, then the module: `Instance` makes a fresh manager afterwards.
   void DestoryLua(bool hotUpdate);
   bool LuaEnvExist() const { return _luaEnv && _luaEnv->IsOpen(); }
   velk::LuaRuntime* Env() const { return _luaEnv.Get(); }
@@ -180,6 +181,8 @@ class LuaManager : public ModuleManager<LuaManager> {
   LuaManager() = default;
   void BindEntries();
   void ClearEntries();
+  /// The "End" entry, the cleared entries and the closed state, without ending the module.
+  void EndScripts(bool hotUpdate);
   void DropWrappedClasses();
 
   velk::Ref<velk::LuaRuntime> _luaEnv;

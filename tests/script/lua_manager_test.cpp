@@ -163,6 +163,19 @@ TEST_F(LuaManagerTest, EndingTheScriptsClearsEveryEntry) {
   LuaEventManager::Instance()->End();
 }
 
+TEST_F(LuaManagerTest, StartingAgainEndsTheOldScriptsAndKeepsTheModule) {
+  LuaManager& lua = Started();
+  velk::LuaTable oldCalls = lua.GetLuaGlobalTable<velk::LuaTable>("calls");
+  velk::LogCapture log;
+  lua.Start();
+  EXPECT_TRUE(log.Contains("lua旧状态机没有销毁", velk::LogLevel::Error));
+  EXPECT_FALSE(oldCalls.IsValid()) << "the old state is closed";
+  EXPECT_EQ(LuaManager::TryInstance(), &lua);
+  EXPECT_TRUE(lua.LuaEnvExist());
+  EXPECT_EQ(Calls(lua), std::vector<std::string>{"start"});
+  lua.End();
+}
+
 TEST_F(LuaManagerTest, EndPassesHotUpdateToTheScripts) {
   scripts.Add("main.lua", "return {End = function(hot) report(hot) end}");
   LuaManager& lua = Started();
@@ -174,13 +187,15 @@ TEST_F(LuaManagerTest, EndPassesHotUpdateToTheScripts) {
       })));
   lua.DestoryLua(true);
   EXPECT_EQ(reported, std::vector<bool>{true});
-  lua.Start();
-  lua.Env()->SetGlobal(
+  EXPECT_NE(LuaManager::TryInstance(), &lua) << "the module ends with its scripts";
+  LuaManager& fresh = Started();
+  EXPECT_NE(&fresh, &lua);
+  fresh.Env()->SetGlobal(
       "report", velk::LuaValue(velk::LuaNativeFunction([&](std::span<const velk::LuaValue> args) {
         reported.push_back(args[0].AsBool());
         return velk::LuaValueList{};
       })));
-  lua.End();
+  fresh.End();
   EXPECT_EQ(reported, (std::vector<bool>{true, false}));
 }
 
@@ -218,6 +233,7 @@ TEST_F(LuaManagerTest, AnEntryChunkThatIsNoTableBindsNothing) {
   EXPECT_FALSE(lua->FunHandleMsg().IsBound());
   scripts.chunks.clear();
   lua->DestoryLua(false);
+  lua = LuaManager::Instance();
   lua->Start();
   EXPECT_TRUE(lua->LuaEnvExist()) << "no main: a state with nothing bound";
   EXPECT_FALSE(lua->FunHandleEvent().IsBound());

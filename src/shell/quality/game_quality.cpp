@@ -18,6 +18,8 @@
 #include "engine/gfx/pipeline/post_process.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/shader.h"
+#include "render/pipeline/render_pipe_line_manager.h"
+#include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shell/boot/game_starter.h"
@@ -240,9 +242,7 @@ float GameQuality::GetCurGlobalCameraResolution() const {
 // Shadow map resolution.
 
 void GameQuality::ApplyShadowMapResolution(int32_t resolution) {
-  // TODO(render): RenderPipeLineManager::SetShadowMapResolution(resolution)
-  if (velk::RenderPipelineAsset* pipeline = velk::GraphicsSettings::Current())
-    pipeline->mainLightShadowmapResolution = resolution;
+  RenderPipeLineManager::Instance()->SetShadowMapResolution(resolution);
 }
 
 void GameQuality::SetShadowMapResolution(int32_t resolution) {
@@ -265,8 +265,7 @@ void GameQuality::CancelLockShadowMapResolution() {
 }
 
 int32_t GameQuality::GetCurMainLightShadowmapResolution() const {
-  const velk::RenderPipelineAsset* pipeline = velk::GraphicsSettings::Current();
-  return pipeline ? pipeline->mainLightShadowmapResolution : -1;
+  return RenderPipeLineManager::Instance()->CurRenderPipelineMainLightShadowmapResolution();
 }
 
 // Shader level of detail.
@@ -400,45 +399,30 @@ void GameQuality::SetQualityAnisoFilter(bool enable) {
 }
 
 void GameQuality::SetShadow(bool enable) {
-  // TODO(render): RenderPipeLineManager::SetShadow(enable), then CameraManager::RefreshShadowPass()
-  if (velk::RenderPipelineAsset* pipeline = velk::GraphicsSettings::Current())
-    pipeline->supportsMainLightShadows = enable;
+  RenderPipeLineManager::Instance()->SetShadow(enable);
+  // TODO(world): CameraManager::RefreshShadowPass()
 }
 
 void GameQuality::SetAddtionLight(int32_t mode) {
-  // TODO(render): RenderPipeLineManager::SetAddtionalLight(mode)
-  (void)mode;
+  RenderPipeLineManager::Instance()->SetAddtionalLight(mode);
 }
 
-void GameQuality::SetHDR(bool enable) {
-  // TODO(render): RenderPipeLineManager::SetHDR(enable)
-  if (velk::RenderPipelineAsset* pipeline = velk::GraphicsSettings::Current())
-    pipeline->supportsHDR = enable;
-}
+void GameQuality::SetHDR(bool enable) { RenderPipeLineManager::Instance()->SetHDR(enable); }
 
 void GameQuality::SetSRPBatcher(bool enable) {
-  // TODO(render): RenderPipeLineManager::SetPipelineBatcher(enable)
-  (void)enable;
+  RenderPipeLineManager::Instance()->SetPipelineBatcher(enable);
 }
 
-void GameQuality::SetAA(bool enable) {
-  // TODO(render): RenderPipeLineManager::SetAA(enable)
-  (void)enable;
-}
+void GameQuality::SetAA(bool enable) { RenderPipeLineManager::Instance()->SetAA(enable); }
 
-void GameQuality::SetAA(int32_t level) {
-  // TODO(render): RenderPipeLineManager::SetAA(level)
-  (void)level;
-}
+void GameQuality::SetAA(int32_t level) { RenderPipeLineManager::Instance()->SetAA(level); }
 
 void GameQuality::DisableReceiveShadows(bool disable) {
-  // TODO(render): RenderPipeLineManager's receive-shadows operation
-  (void)disable;
+  RenderPipeLineManager::Instance()->DisablePipelineReceiveShadows(disable);
 }
 
 void GameQuality::SetDepthTexture(bool enable) {
-  // TODO(render): RenderPipeLineManager::SetDepth(enable)
-  (void)enable;
+  RenderPipeLineManager::Instance()->SetDepth(enable);
 }
 
 void GameQuality::SetRenderTextureAA(int32_t level) {
@@ -493,8 +477,9 @@ void GameQuality::OpenBakeBigWorldLand(int32_t ok, int32_t size, int32_t bakeSha
 }
 
 void GameQuality::ConfigBigWorldDynamicShadowPass(bool dynamicPass) {
-  // TODO(render): the mixed-shadow feature's ConfigDynamicPass(dynamicPass), applied at once
-  (void)dynamicPass;
+  auto* shadow = Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params();
+  shadow->SetConfigDynamicPass(dynamicPass);
+  shadow->immediately = true;
 }
 
 void GameQuality::SetSoftMaskOptimize(bool enable) {

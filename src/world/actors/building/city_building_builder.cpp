@@ -4,12 +4,14 @@
 
 #include "core/defines/game_define.h"
 #include "engine/scene/transform.h"
+#include "render/feature/render_context.h"
+#include "render/shadow/shadow_mananger.h"
 #include "world/actors/building/building_manager.h"
 
 CityBuildingBuilder::CityBuildingBuilder(int64_t castleId, int32_t castleType,
                                          velk::Transform* cityRoot, bool isMySelf)
     : _cityRoot(cityRoot), _castleId(castleId), _isMySelfCity(isMySelf) {
-  // TODO(render): RenderContext::Instance()->Begin()
+  RenderContext::Instance()->Begin();
 }
 
 LCityBuilding* CityBuildingBuilder::Find(int64_t uid) const {
@@ -147,7 +149,7 @@ void CityBuildingBuilder::SetBuildStaging(int64_t uid, bool isShow, const std::s
 
 void CityBuildingBuilder::NotifyCastleVisible(bool castleVisible) {
   _CastleVisible = castleVisible;
-  // TODO(render): when castleVisible, ShadowMananger::Instance()->SwitchFocusMode(false)
+  if (castleVisible) ShadowMananger::Instance()->SwitchFocusMode(false);
 }
 
 void CityBuildingBuilder::BakeRoad() {}

@@ -14,6 +14,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "render/shadow/shadow_mananger.h"
 #include "world/actors/base/render_entity.h"
 #include "world/actors/base/trans_agent.h"
 #include "world/actors/building/actor_asset_loads.h"
@@ -154,7 +155,7 @@ void RBuildingView::RefreshBuildState() {
   LCityBuilding* building = _lCityBuilding.Get();
   if (!building) return;
   if (building->isMainBuilding) {
-    // TODO(render): ShadowMananger::Instance()->ForceUpdateShadowProxy(true)
+    ShadowMananger::Instance()->ForceUpdateShadowProxy(true);
   }
   building->SetModelLoadFinish(bHDModel, true);
 }

@@ -2,6 +2,7 @@
 // (another castle, a troop or a spot of ground), and the placing drag of a castle being placed.
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
+#include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/actors/castle/castle_manager.h"
@@ -98,7 +99,7 @@ void LCastle::PlaceDrag(float deltaTime) {
     SendPlacingValidity(valid);
   }
   if (isDragEventEnable) SendEvent(9119, GetCastleId());
-  // TODO(render): ShadowMananger::Instance()->ForceUpdateShadowProxy(true)
+  ShadowMananger::Instance()->ForceUpdateShadowProxy(true);
 }
 
 bool LCastle::OnTouchDrag(float deltaTime) {

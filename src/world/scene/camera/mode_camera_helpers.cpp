@@ -14,6 +14,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/scene/control/card_camera_controller.h"
@@ -116,7 +117,7 @@ void HomeCameraHelper::LoadCamera() {
   if (velk::Light* light = lightObject ? LightOf(lightObject->GetSceneObject()) : nullptr) {
     light->renderMode = velk::LightRenderMode::ForcePixel;
     _directLight = light;
-    // TODO(render): give the main light to the mixed-shadow feature as its main light
+    Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params()->MainLight = light;
   }
   velk::Transform* assistObject = FindBelow(lightObject, "HomeShadowAssistLight");
   velk::Light* assist = assistObject ? LightOf(assistObject->GetSceneObject()) : nullptr;
@@ -126,7 +127,7 @@ void HomeCameraHelper::LoadCamera() {
   }
   assist->renderMode = velk::LightRenderMode::ForceVertex;
   _shadowAssistLight = assist;
-  // TODO(render): give the assist light to the mixed-shadow feature as its dynamic light
+  Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params()->DynamicLight = assist;
   OpenMixShadowMode();
 }
 

@@ -13,6 +13,9 @@
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/texture.h"
 #include "engine/scene/layers.h"
+#include "render/feature/k_color_grading_lut_feature.h"
+#include "render/shadow/k_mix_direction_shadow_feature_render.h"
+#include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
@@ -173,7 +176,7 @@ void SceneCameraHelper::SetCameraVisible(bool visible) {
   if (!visible) {
     if (CameraManager* cameras = CameraManager::TryInstance()) cameras->FallbackBaseCamera();
   }
-  // TODO(render): colour-grading feature parameters update.immediately = true
+  Velk::Rendering::KColorGradingLutFeature::K_Params()->immediately = true;
 }
 
 bool SceneCameraHelper::isValid() const {
@@ -309,7 +312,8 @@ void SceneCameraHelper::OpenMixShadowMode() {
   if (velk::Light* main = _directLight.Get())
     main->renderingLayerMask = static_cast<uint32_t>(GameDefine::STATICK_SHADOW_LAYERMASK);
   assist->renderingLayerMask = static_cast<uint32_t>(GameDefine::DYNAMIC_SHADOW_LAYERMASK);
-  // TODO(render): mixed-shadow feature mix = true; ShadowMananger.ForceUpdateShadowProxy(true)
+  Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params()->mix = true;
+  ShadowMananger::Instance()->ForceUpdateShadowProxy(true);
   mixShadowMode = true;
 }
 
@@ -320,7 +324,8 @@ void SceneCameraHelper::OpenDynamicShadowMode() {
     main->renderingLayerMask = static_cast<uint32_t>(GameDefine::DEFALUT_SHADOW_LAYERMASK);
   assist->renderingLayerMask = 0xFFFFFFFFu;
   mixShadowMode = false;
-  // TODO(render): mixed-shadow feature mix = false; ShadowMananger.ForceUpdateShadowProxy(false)
+  Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params()->mix = false;
+  ShadowMananger::Instance()->ForceUpdateShadowProxy(false);
 }
 
 void SceneCameraHelper::SwitchDynamicShadowPass(velk::Renderer* r) {
@@ -332,5 +337,5 @@ void SceneCameraHelper::ChangeStaticShadowPass(velk::Renderer* r) {
 }
 
 void SceneCameraHelper::RefreshShadowPass() {
-  // TODO(render): ShadowMananger.ForceUpdateShadowProxy(true)
+  ShadowMananger::Instance()->ForceUpdateShadowProxy(true);
 }

@@ -13,6 +13,8 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "render/shadow/k_mix_direction_shadow_feature_render.h"
+#include "render/shadow/shadow_mananger.h"
 #include "script/lua_data_interface.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
@@ -123,7 +125,7 @@ void WorldCameraHelper::LoadMainLight() {
       }
     }
   }
-  // TODO(render): give the main light to the mixed-shadow feature as its main light
+  Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params()->MainLight = _directLight;
   if (!_shadowAssistLight) {
     velk::SceneObject* object = velk::SceneObject::Find("MainLight/ShadowAssistLight");
     velk::Light* light = object ? object->GetComponent<velk::Light>() : nullptr;
@@ -135,7 +137,8 @@ void WorldCameraHelper::LoadMainLight() {
     }
   }
   if (_shadowAssistLight) {
-    // TODO(render): give the assist light to the mixed-shadow feature as its dynamic light
+    Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params()->DynamicLight =
+        _shadowAssistLight;
     OpenMixShadowMode();
   }
 }
@@ -161,7 +164,7 @@ void WorldCameraHelper::SetCameraVisible(bool visible) {
 }
 
 void WorldCameraHelper::SetCameraVisibleImmediate(bool visible) {
-  // TODO(render): ShadowMananger.SetShadowCameraVisible(visible)
+  ShadowMananger::Instance()->SetShadowCameraVisible(visible);
   if (LuaEventManager* events = LuaEventManager::TryInstance()) {
     events->SendEventToLua(
         kCameraShownEvent,

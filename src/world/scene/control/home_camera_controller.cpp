@@ -13,6 +13,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shell/quality/game_quality.h"
@@ -90,7 +91,7 @@ HomeCameraController::HomeCameraController(velk::Camera* camera) : SceneCameraCo
   _minScaleSpeed = 0.1f;
   _maxScaleSpeed = 4.0f;
   _raycastLayer = int(velk::Layers::MaskOf({GameDefine::HOME_TERRIAN_LAYER}));
-  // TODO(render): ShadowMananger::Instance()->EnterHome(true)
+  ShadowMananger::Instance()->EnterHome(true);
 }
 
 void HomeCameraController::SetVirtualCamera(velk::VirtualCamera* virtualCamera) {

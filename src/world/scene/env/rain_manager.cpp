@@ -13,6 +13,8 @@
 #include "engine/math/mathf.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "render/feature/k_color_grading_lut_feature.h"
+#include "render/pipeline/post_process_manager.h"
 #include "script/lua_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/scene/camera/camera_manager.h"
@@ -112,7 +114,7 @@ void RainManager::Run() {
   Init();
   pausePlayRainy = false;
   lastRainState = nullptr;
-  // TODO(render): PostProcessManager::SetRain(false)
+  PostProcessManager::Instance()->SetRain(false);
   StopFade();
   StartFade(false);
   ShowScreenEffect(true);
@@ -157,14 +159,15 @@ velk::Routine RainManager::PlayRainy(bool, float, velk::Color, velk::Color, floa
 void RainManager::SetColorLutStatic(bool) {
   CameraManager* cameras = CameraManager::TryInstance();
   if (!cameras || !cameras->GetBigWorldCamera()) return;
-  // TODO(render): the colour-grading feature's parameters update.immediately = true
+  Velk::Rendering::KColorGradingLutFeature::K_Params()->immediately = true;
 }
 
 bool RainManager::CheckRainState() {
   const LodManager* lods = LodManager::TryInstance();
   const LodData* level = lods ? lods->GetCurLod() : nullptr;
   const int lodId = level ? level->Id : 0;
-  // TODO(render): PostProcessManager::SetRainIndensity(min(lodId / 5, 1))
+  PostProcessManager::Instance()->SetRainIndensity(
+      std::min(static_cast<float>(lodId) / 5.0f, 1.0f));
   return lodId < kFullRainLod;
 }
 

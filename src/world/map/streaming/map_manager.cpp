@@ -15,6 +15,7 @@
 #include "world/map/vt/map_vt_terrain_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
+#include "world/scene/facade/big_world_manager.h"
 
 namespace {
 
@@ -214,8 +215,10 @@ void MapManager::CheckMapLoadComplete() {
   if (_recordMapLoadComplete || _logicMap.empty()) return;
   for (const auto& [id, render] : _renderMap)
     if (render && render->GetIsValidMap() && !render->IsResReady()) return;
-  // TODO(world/scene): BigWorldManager::SendMsgToSceneMgr(kMapLoadedSceneMsg, {true})
   _recordMapLoadComplete = true;
+  if (BigWorldManager* world = BigWorldManager::TryInstance()) {
+    world->SendMsgToSceneMgr(kMapLoadedSceneMsg, {velk::LuaValue(true)});
+  }
 }
 
 void MapManager::Tick(float deltaTime) {

@@ -2,6 +2,8 @@
 
 #include "engine/gfx/shader.h"
 #include "engine/math/vector4.h"
+#include "render/pipeline/render_pipe_line_manager.h"
+#include "render/shadow/shadow_mananger.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/managers/big_world_scene_manager.h"
@@ -152,9 +154,9 @@ void BigWorldManager::ChangeHomeModel(bool enter) {
   } else {
     cameras->LoadCamera(CamEnum::BIGWORLD);
     cameras->DeleteCamera(CamEnum::Home);
-    // TODO(render): ShadowMananger::Instance()->EnterHome(false)
+    ShadowMananger::Instance()->EnterHome(false);
   }
-  // TODO(render): the active render pipeline's requiresDepthTexture = enter
+  RenderPipeLineManager::Instance()->SetDepth(enter);
   BigWorldInputManager::Instance()->UpdateCameraController();
 }
 

@@ -6,6 +6,7 @@
 #include "shell/settings/game_settings.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/detail/lod_manager.h"
+#include "world/map/streaming/map_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/facade/big_world_manager.h"
 #include "world/scene/managers/world_load_steps.h"
@@ -58,7 +59,7 @@ void BigWorldSceneManager::CheckInitLoaded() {
 }
 
 void BigWorldSceneManager::ReceiveMsg(int32_t message, const velk::LuaValueList& ps) {
-  if (message != world_load::kFirstMapLoadedMsg || !_isFirstLoadWorld) return;
+  if (message != MapManager::kMapLoadedSceneMsg || !_isFirstLoadWorld) return;
   _isInitalMapLoaded = world_load::FirstArg(ps, message).AsBool();
   CheckInitLoaded();
   _isFirstLoadWorld = false;

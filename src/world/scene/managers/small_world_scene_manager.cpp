@@ -45,7 +45,7 @@ void SmallWorldSceneManager::OnEnter() { _isFirstLoadWorld = true; }
 void SmallWorldSceneManager::ReceiveMsg(int32_t message, const velk::LuaValueList& ps) {
   if (message == kMapIdMsg) {
     Init(ParseMapId(world_load::FirstArg(ps, message)));
-  } else if (message == world_load::kFirstMapLoadedMsg) {
+  } else if (message == MapManager::kMapLoadedSceneMsg) {
     if (!_isFirstLoadWorld) return;
     _isInitalMapLoaded = world_load::FirstArg(ps, message).AsBool();
     CheckInitLoaded();

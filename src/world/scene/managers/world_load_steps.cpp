@@ -10,6 +10,8 @@
 #include "core/threading/thread_task_master.h"
 #include "core/time/game_time_manager.h"
 #include "engine/base/error.h"
+#include "render/pipeline/render_pipe_line_manager.h"
+#include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
 #include "world/actors/building/building_manager.h"
 #include "world/actors/castle/castle_manager.h"
@@ -29,6 +31,8 @@
 #include "world/troops/arm/arm_config_manager.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/line_path_manager.h"
+#include "world/troops/bake/anim_queue_manager.h"
+#include "world/troops/bake/bake_role_controller.h"
 
 namespace world_load {
 
@@ -49,9 +53,9 @@ void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld) {
   manager.RegisterModule(FightManager::Instance());
   manager.RegisterModule(LinePathManager::Instance());
   // TODO(battle): manager.RegisterModule(SkillManager::Instance())
-  // TODO(render): manager.RegisterModule(ShadowMananger::Instance())
+  manager.RegisterModule(ShadowMananger::Instance());
   // TODO(battle): manager.RegisterModule(EffectMngr::Instance())
-  // TODO(world/troops): manager.RegisterModule(AnimQueueManager::Instance())
+  manager.RegisterModule(Velk::Anim::AnimQueueManager::Instance());
   // TODO(world/map): manager.RegisterModule(MapTreeManager::Instance())
   if (bigWorld) manager.RegisterModule(BigWorldEnvironmentManager::Instance());
   manager.RegisterModule(MarkManager::Instance());
@@ -84,7 +88,7 @@ void LoadWorld(WorldSceneManagerBase& manager, bool bigWorld,
   manager.RegisterModule(Velk::Res::Patch::DLCDownloaderManager::Instance());
   // TODO(render): manager.RegisterModule(LodShaderManager::Instance())
   ArmManager::Instance()->Init();
-  // TODO(render): RenderPipeLineManager::Instance()->Init()
+  RenderPipeLineManager::Instance()->Init();
   if (bigWorld) BigWorldEnvironmentManager::Instance()->Init();
   GameTimeManager::Instance()->Init();
   BigWorldManager::Instance()->EnterScenceSetShader(false, "_PosWSOffset");
@@ -94,7 +98,7 @@ void LoadWorld(WorldSceneManagerBase& manager, bool bigWorld,
 }
 
 void DropSceneSingletons() {
-  // TODO(render): DropIfMade<RenderPipeLineManager>()
+  DropIfMade<RenderPipeLineManager>();
   DropIfMade<GameTimeManager>();
   DropIfMade<MapConfigManager>();
   DropIfMade<ArmConfigManager>();

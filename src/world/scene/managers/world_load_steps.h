@@ -14,8 +14,6 @@ namespace world_load {
 
 /// Script event sent once the world is ready.
 constexpr int32_t kWorldReadyEvent = 9001;
-/// Message of the map streaming: the first set of blocks is loaded.
-constexpr int32_t kFirstMapLoadedMsg = 1;
 
 /// The modules of the world in their order up to the scene's own; the big world adds its
 /// environment, home buildings and map areas.

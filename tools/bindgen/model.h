@@ -60,7 +60,6 @@ struct Method {
   bool isPure = false;
   bool isConstructor = false;
   bool isPublic = true;
-  bool isProtected = false;
   bool isFriend = false;  // a hidden-friend operator, called unqualified
   bool referenceResult = false;
   std::string slot;      // patch slot symbol, empty when none
@@ -94,7 +93,6 @@ struct Class {
   std::string baseSymbol;
   std::vector<std::string> ancestorSymbols;  // root first, this class last
   bool abstract = false;
-  bool isFinal = false;  // no class may derive from it (final, or a private destructor)
   bool defaultConstructible = false;
   bool explicitConstructors = false;
   std::vector<Method> methods;  // public ones, in declaration order

@@ -587,14 +587,6 @@ class Reader {
     _defined.insert(info.symbol);
     info.kind = KindOfClass(cls);
     info.abstract = clang_CXXRecord_isAbstract(cls);
-    for (CXCursor child : Children(cls)) {
-      // A class that cannot be derived from: final, or with a private destructor.
-      if (clang_getCursorKind(child) == CXCursor_CXXFinalAttr) info.isFinal = true;
-      if (clang_getCursorKind(child) == CXCursor_Destructor &&
-          clang_getCXXAccessSpecifier(child) == CX_CXXPrivate) {
-        info.isFinal = true;
-      }
-    }
     CXCursor base = MarkedBase(cls);
     if (!clang_Cursor_isNull(base)) {
       info.baseCpp = Join(QualifiedParts(base), "::");
@@ -801,7 +793,6 @@ class Reader {
       // Non-public methods are patchable only; their types must still be describable for the
       // patch to see them, else they keep no slot.
       method.isPublic = false;
-      method.isProtected = clang_getCXXAccessSpecifier(member) == CX_CXXProtected;
       if (!ReadSignature(info, member, method, resultType, /*report=*/false)) return;
       method.slot = SlotSymbol(method.usr);
       info.hidden.push_back(std::move(method));

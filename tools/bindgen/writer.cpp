@@ -180,33 +180,6 @@ class TableWriter {
     CloseScope(cls);
   }
 
-  static bool BaseCallable(const Class& cls, const Method& method) {
-    return method.isProtected && method.isVirtual && !method.isPure && !method.isStatic &&
-           !method.isConstructor && !cls.isFinal && cls.kind == "Object";
-  }
-
-  // The exact call of a protected method: a class derived from the method's own may name it. The
-  // object is reached as that derived class, which adds no state and is never made, so the call is
-  // the same as on the object's own class.
-  void WriteProtectedInvoker(const Class& cls, const Method& method, const std::string& name) {
-    const std::string type = "::" + cls.cppName;
-    const std::string access = name + "_access";
-    const std::string self = "static_cast<" + std::string(method.isConst ? "const " : "") + access +
-                             "*>(static_cast<" + (method.isConst ? "const " : "") + type +
-                             "*>(self))";
-    OpenScope(cls);
-    _invokers << "struct " << access << " : " << type << " {\n"
-              << "  " << access << "() = delete;\n"
-              << "  static void Call(void* self, void* const* a, void* r) {\n"
-              << "    velk::reflect::" << (method.pointerResult ? "ReturnPointer" : "ReturnOf")
-              << "(r, [&]() -> decltype(auto) { return " << self << "->" << type
-              << "::" << method.cppName << "(" << Args(method) << "); });\n"
-              << "  }\n};\n"
-              << "void " << name << "(void* self, void* const* a, void* r) { " << access
-              << "::Call(self, a, r); }\n";
-    CloseScope(cls);
-  }
-
   void OpenScope(const Class& cls) {
     if (!cls.scope.empty()) _invokers << "namespace " << cls.scope << " {\n";
     _invokers << "namespace {\n";
@@ -259,12 +232,6 @@ class TableWriter {
       if (invokable) WriteInvoker(cls, method, id, false);
       bool exact = invokable && method.isVirtual && !method.isPure;
       if (exact) WriteInvoker(cls, method, id + "_exact", true);
-      // A protected override's base version is reached through a class derived from this one,
-      // which may name the protected member: the version a patch of an override calls.
-      if (!invokable && BaseCallable(cls, method)) {
-        WriteProtectedInvoker(cls, method, id + "_exact");
-        exact = true;
-      }
       int arity = 0, minArity = 0;
       for (const Param& param : method.params) {
         if (param.mode == "Out") continue;

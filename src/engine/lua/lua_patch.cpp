@@ -138,23 +138,11 @@ int PatchFunction(lua_State* state) {
   return 0;
 }
 
-// Native.base(Class, "Method"): the class's own version, called as base(self, ...), also of a
-// protected method that a patch of its override replaces.
+// Native.base(Class, "Method"): the class's own version, called as base(self, ...).
 int BaseFunction(lua_State* state) {
   const ClassInfo& cls = ClassOfTable(state, 1);
   std::string_view name = luaL_checkstring(state, 2);
   std::span<const MethodInfo> overloads = cls.FindMethodsInChain(name);
-  // A protected method has no public entry; its base version is among the patchable ones.
-  for (const ClassInfo* info = &cls; overloads.empty() && info; info = info->base) {
-    std::span<const MethodInfo> hidden = info->patchOnly;
-    auto named = [&](const MethodInfo& method) {
-      return method.name == name && method.invokeExact != nullptr;
-    };
-    auto first = std::find_if(hidden.begin(), hidden.end(), named);
-    if (first == hidden.end()) continue;
-    auto last = std::find_if_not(first, hidden.end(), named);
-    overloads = std::span<const MethodInfo>(&*first, static_cast<size_t>(last - first));
-  }
   if (overloads.empty()) {
     throw ArgumentError(fmt::format("Native.base: {} has no method '{}'", cls.fullName, name));
   }

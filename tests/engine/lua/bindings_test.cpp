@@ -332,14 +332,6 @@ TEST_F(BindingsTest, PatchOfAnOverrideReachesTheBaseVersion) {
   EXPECT_EQ(soldier->Step(2), 1003);
   Probe::Unit& asUnit = *soldier;
   EXPECT_EQ(asUnit.Step(1), 1004);
-
-  // A protected override too: the soldier's guard quarters the damage, the unit's halves it.
-  EXPECT_EQ(soldier->Hit(40), 10);
-  Run("local base = Native.base(Native.Probe.Unit, 'Guard')\n"
-      "Native.patch(Native.Probe.Soldier, 'Guard', function(self, d) return base(self, d) + 1 "
-      "end)");
-  EXPECT_EQ(soldier->Hit(40), 21);
-  Run("Native.patch(Native.Probe.Soldier, 'Guard', nil)");
 }
 
 TEST_F(BindingsTest, ClosingTheRuntimeEmptiesItsSlots) {

@@ -113,9 +113,6 @@ class VELK_REFLECT Soldier : public Unit {
   Soldier();
 
   int32_t Step(int32_t by) override;
-
- protected:
-  int32_t Guard(int32_t damage) override;
 };
 
 }  // namespace Probe

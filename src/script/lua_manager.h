@@ -15,6 +15,7 @@
 #include "core/framework/manager_base.h"
 #include "core/time/timer.h"
 #include "engine/base/delegate.h"
+#include "engine/base/error.h"
 #include "engine/lua/lua_runtime.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
@@ -225,7 +226,13 @@ T LuaManager::CallLuaFunc(const std::string& funcName, const velk::LuaValueList&
     return T{};
   }
   if (results->empty() || results->front().IsNil()) return T{};
-  return ToNative<T>(results->front());
+  try {
+    return ToNative<T>(results->front());
+  } catch (const velk::ArgumentError& error) {
+    throw velk::CastError(error.what());
+  } catch (const velk::OverflowError& error) {
+    throw velk::CastError(error.what());
+  }
 }
 
 template <class T>

@@ -127,7 +127,10 @@ TEST_F(LuaManagerTest, CallsByNameAndTypedGetters) {
   EXPECT_EQ(lua.CallLuaFunc<int32_t>("Sys.Add", {4, 5}), 9);
   EXPECT_EQ(lua.CallLuaFunc<int32_t>("Sys.Missing", {}), 0);
   EXPECT_TRUE(log.Contains("LuaManager.CallLuaFunc<Sys.Missing> failed", velk::LogLevel::Error));
-  EXPECT_ANY_THROW(lua.CallLuaFunc<std::string>("Sys.Add", {4, 5})) << "wrong type reaches caller";
+  EXPECT_THROW(lua.CallLuaFunc<std::string>("Sys.Add", {4, 5}), velk::CastError)
+      << "a result of another type is a cast failure for the caller";
+  lua.LoadString("Sys.Big = function() return 1 << 40 end");
+  EXPECT_THROW(lua.CallLuaFunc<int32_t>("Sys.Big", {}), velk::CastError);
   EXPECT_EQ(lua.CallLuaIntFunc("count", {1, 2}), 7);
   velk::Vector2 size = lua.CallLuaVector2Func("size", {});
   EXPECT_EQ(size.y, 4.0f);

@@ -12,6 +12,7 @@
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_actor.h"
 #include "world/map/detail/animate_lod_manager.h"
+#include "world/map/detail/lod_adapter_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 
@@ -356,10 +357,8 @@ void LodManager::ProcessLodResChangeQueue() {
   if (same) return;
   auto kinds = _runtimeLodChangeDic.find(point->Id);
   if (kinds == _runtimeLodChangeDic.end()) return;
-  for (int32_t kind : kinds->second) {
-    // TODO(world/map): LodAdapterManager::Instance()->NotifyLodChange(kind, point->Id)
-    (void)kind;
-  }
+  for (int32_t kind : kinds->second)
+    LodAdapterManager::Instance()->NotifyLodChange(kind, point->Id);
 }
 
 LodData* LodManager::GetCurLod() const {

@@ -16,13 +16,17 @@ namespace com::VELK::FastGeneric {
 /// Slot numbers are 16-bit: a list holds at most this many slots.
 inline constexpr int kMaxFastListSlots = 32767;
 
-/// `T` implements `IIndexObj`. When `T` is an object, the list holds a reference to each member,
-/// so a slot never dangles, and a member destroyed while in the list reads as an empty slot to
-/// walkers until it is removed. Other kinds of `T` (interfaces such as the module contract) are
-/// kept by pointer, and their owner keeps them alive while they are in the list.
+/// `T` implements `IIndexObj`. When `T` is an object, or an interface that forwards its counting
+/// to an object (the module contract), the list holds a reference to each member, so a slot never
+/// dangles, and a member destroyed while in the list reads as an empty slot to walkers until it is
+/// removed. Other kinds of `T` are kept by pointer, and their owner keeps them alive meanwhile.
 template <class T>
 class FastList {
-  static constexpr bool kHeld = std::is_base_of_v<velk::Object, T>;
+  static constexpr bool kHeld = std::is_base_of_v<velk::Object, T> || requires(const T& member) {
+    member.AddRef();
+    member.Release();
+    member.IsAlive();
+  };
   using Slot = std::conditional_t<kHeld, velk::Ref<T>, T*>;
 
   static T* Live(const Slot& slot) {

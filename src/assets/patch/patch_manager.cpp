@@ -153,8 +153,9 @@ bool PatchManager::CheckContentIntegrity(const std::string& fileName, const std:
       return false;
     }
   }
-  throw velk::StateError("check level not implemented: " +
-                         std::to_string(static_cast<int32_t>(_checkLevel)));
+  // Only a value cast from outside the enumeration reaches here.
+  throw velk::ArgumentError("no such check level: " +
+                            std::to_string(static_cast<int32_t>(_checkLevel)));
 }
 
 void PatchManager::SaveRemotePatchManifest(int32_t resVersion) {

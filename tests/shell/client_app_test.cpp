@@ -9,13 +9,15 @@
 namespace {
 
 TEST(ClientArgumentsTest, ReadsEveryOption) {
-  const auto parsed = ParseClientArguments(
-      {"--content", "c", "--data", "d", "--size", "540x960", "--server", "http://127.0.0.1:9000"});
+  const auto parsed =
+      ParseClientArguments({"--content", "c", "--data", "d", "--size", "540x960", "--server",
+                            "http://127.0.0.1:9000", "--gpu-shader-level", "20"});
   const auto& options = std::get<ClientOptions>(parsed);
   EXPECT_EQ(options.storeArguments, (std::vector<std::string>{"--content", "c", "--data", "d"}));
   EXPECT_EQ(options.width, 540);
   EXPECT_EQ(options.height, 960);
   EXPECT_EQ(options.contentServer, "http://127.0.0.1:9000");
+  EXPECT_EQ(options.shaderLevelLimit, 20);
 }
 
 TEST(ClientArgumentsTest, NamesTheFirstMistake) {
@@ -25,6 +27,8 @@ TEST(ClientArgumentsTest, NamesTheFirstMistake) {
       {{"--size", "99999x10"}, "--size takes WIDTHxHEIGHT, not 99999x10"},
       {{"--server", "file:///etc"},
        "--server takes an http:// or https:// address, not file:///etc"},
+      {{"--gpu-shader-level", "0"}, "--gpu-shader-level takes a positive number, not 0"},
+      {{"--gpu-shader-level", "2x"}, "--gpu-shader-level takes a positive number, not 2x"},
       {{"--content"}, "unknown option --content"},
       {{"--fast"}, "unknown option --fast"},
   };

@@ -71,6 +71,11 @@ function drive.allowErrors(text)
   native.allowErrors(tostring(text))
 end
 
+-- True once the game asked the application to quit (the drive goes on until the scenario ends).
+function drive.quitRequested()
+  return native.quitRequested()
+end
+
 function drive.servers()
   local content, game, chat = native.servers()
   return { content = content, game = game, chat = chat }
@@ -191,6 +196,10 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                const std::array<int, 3> ports = _hooks.servers();
                return velk::LuaValueList{velk::LuaValue(ports[0]), velk::LuaValue(ports[1]),
                                          velk::LuaValue(ports[2])};
+             }));
+  native.Set("quitRequested", velk::LuaNativeFunction([this](std::span<const velk::LuaValue>) {
+               const bool quit = _hooks.quitRequested && _hooks.quitRequested();
+               return velk::LuaValueList{velk::LuaValue(quit)};
              }));
   native.Set("touch", velk::LuaNativeFunction([](std::span<const velk::LuaValue> args) {
                if (args.size() < 4) throw velk::ArgumentError("touch(finger, phase, x, y)");

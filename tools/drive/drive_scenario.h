@@ -24,6 +24,8 @@ class DriveScenario {
     std::function<std::array<int, 3>()> servers;
     /// Marks logged errors that contain the text as ones the game writes in its normal course.
     std::function<void(const std::string& text)> allowErrors;
+    /// True once the game asked the application to quit.
+    std::function<bool()> quitRequested;
   };
 
   /// A `wait` that has not come true after this many frames fails the scenario.

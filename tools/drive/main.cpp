@@ -1,10 +1,12 @@
 // velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--size WxH] [--shots DIR] [--no-server]
-//            [--server-arg ARG]...:
+//            [--server-arg ARG]... [--own-state] [--gpu-shader-level N]:
 // plays the client offscreen on a fixed 1/30 s step and, once the game's scripts have started, the
-// scenario inside them. Screenshots go to --shots (default "screenshots" in the working folder);
-// each --server-arg is handed on to the drive's own dev server ("--cut-once", "SUFFIX:BYTES").
-// Exit status 0 when the scenario returns; 1, with the traceback, when it fails, when an error is
-// logged that the scenario did not expect, or when the scripts never start.
+// scenario inside them. With --own-state the scenario runs from the first frame in a Lua state of
+// its own, for starts that never reach the game's scripts; --gpu-shader-level is the client's.
+// Screenshots go to --shots (default "screenshots" in the working folder); each --server-arg is
+// handed on to the drive's own dev server ("--cut-once", "SUFFIX:BYTES"). Exit status 0 when the
+// scenario returns; 1, with the traceback, when it fails, when an error is logged that the scenario
+// did not expect, or when the scripts never start.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "engine/base/log.h"
 #include "engine/gfx/rgba_image.h"
 #include "engine/io/network_status.h"
+#include "engine/lua/lua_runtime.h"
 #include "script/lua_manager.h"
 #include "shell/boot/client_app.h"
 
@@ -50,6 +53,8 @@ struct Options {
   std::string shots = "screenshots";
   std::vector<std::string> serverArgs;
   bool ownServer = true;
+  bool ownState = false;
+  std::string shaderLevel;
 };
 
 std::optional<Options> ParseArgs(int argc, char** argv) {
@@ -69,6 +74,10 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
       options.serverArgs.emplace_back(argv[++i]);
     } else if (arg == "--no-server") {
       options.ownServer = false;
+    } else if (arg == "--own-state") {
+      options.ownState = true;
+    } else if (arg == "--gpu-shader-level" && hasValue) {
+      options.shaderLevel = argv[++i];
     } else if (options.scenario.empty() && !arg.starts_with("--")) {
       options.scenario = arg;
     } else {
@@ -121,6 +130,10 @@ int Drive(const Options& options, const std::string& source, const std::string& 
     }
     arguments.push_back("--server");
     arguments.push_back("http://127.0.0.1:" + std::to_string(server->GetPorts().content));
+  }
+  if (!options.shaderLevel.empty()) {
+    arguments.push_back("--gpu-shader-level");
+    arguments.push_back(options.shaderLevel);
   }
   const auto parsed =
       ParseClientArguments(std::vector<std::string_view>(arguments.begin(), arguments.end()));
@@ -181,6 +194,7 @@ int Drive(const Options& options, const std::string& source, const std::string& 
     hooks.servers = [ports] { return std::array<int, 3>{ports.content, ports.game, ports.chat}; };
   }
 
+  hooks.quitRequested = [&client] { return client->QuitRequested(); };
   hooks.allowErrors = [counter](const std::string& text) {
     std::lock_guard lock(counter->mutex);
     counter->allowed.push_back(text);
@@ -191,13 +205,23 @@ int Drive(const Options& options, const std::string& source, const std::string& 
   int waitingSince = 0;
   // The stage after which a restarted scenario goes on; kept while the scripts are down.
   std::string resumeAfter;
+  // A state of the drive's own for --own-state: it outlives every restart of the game's scripts.
+  velk::Ref<velk::LuaRuntime> ownState;
+  if (options.ownState) {
+    try {
+      ownState = velk::LuaRuntime::Create();
+      scenario = std::make_unique<DriveScenario>(*ownState, source, options.scenario, hooks);
+    } catch (const std::exception& error) {
+      return Fail(error.what());
+    }
+  }
   for (int frame = 0; frame < kScenarioFrameLimit; ++frame) {
     const auto frameStart = std::chrono::steady_clock::now();
     client->RunFrame();
     std::this_thread::sleep_until(frameStart + kMinFrameTime);
     const LuaManager* manager = LuaManager::TryInstance();
     velk::LuaRuntime* env = manager ? manager->Env() : nullptr;
-    if (!scenario || env != scripts) {
+    if (!ownState && (!scenario || env != scripts)) {
       // The scripts have not started yet, or restarted: go on in their new state from the stage
       // after the one that ran.
       if (scenario) {
@@ -242,7 +266,8 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--size WxH] "
-                 "[--shots DIR] [--no-server] [--server-arg ARG]...\n");
+                 "[--shots DIR] [--no-server] [--server-arg ARG]... [--own-state] "
+                 "[--gpu-shader-level N]\n");
     return 2;
   }
   const auto source = ReadText(options->scenario);

@@ -1,5 +1,7 @@
 #include "engine/gfx/device.h"
 
+#include <algorithm>
+
 #include "engine/base/error.h"
 #include "engine/gfx/content_bridge.h"
 
@@ -89,6 +91,11 @@ GraphicsDevice::GraphicsDevice() {
 
 GraphicsDevice::~GraphicsDevice() {
   if (gCurrent == this) gCurrent = nullptr;
+}
+
+void ApplyCapabilityLimits(const GraphicsDeviceOptions& options, GpuCapabilities& caps) {
+  if (options.shaderLevelLimit > 0)
+    caps.shaderLevel = std::min(caps.shaderLevel, options.shaderLevelLimit);
 }
 
 std::unique_ptr<GraphicsDevice> GraphicsDevice::Create(const GraphicsDeviceOptions& options) {

@@ -36,6 +36,9 @@ struct GraphicsDeviceOptions {
   /// An SDL window made elsewhere to draw into; null makes one when `surface` is `Window`.
   void* sdlWindow = nullptr;
   bool vsync = true;
+  /// Above 0: the device reports at most this shader level, so that a start on a weaker device
+  /// than this one can be tried (35 is an OpenGL ES 3.0 class device, 20 one below the game).
+  int shaderLevelLimit = 0;
 };
 
 using GpuHandle = uint32_t;
@@ -355,6 +358,8 @@ class GraphicsDevice {
 };
 
 std::unique_ptr<GraphicsDevice> CreateNullDevice(const GraphicsDeviceOptions& options);
+/// Lowers what a backend found to the limits that the options ask for.
+void ApplyCapabilityLimits(const GraphicsDeviceOptions& options, GpuCapabilities& caps);
 std::unique_ptr<GraphicsDevice> CreateGlesDevice(const GraphicsDeviceOptions& options);
 
 }  // namespace velk

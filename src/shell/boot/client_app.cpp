@@ -14,7 +14,9 @@
 #include "engine/io/stores.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "sdk/sdk_manager.h"
 #include "shell/boot/start_scene.h"
 
@@ -67,6 +69,13 @@ std::variant<ClientOptions, std::string> ParseClientArguments(
           !options.contentServer.starts_with("https://")) {
         return "--server takes an http:// or https:// address, not " + options.contentServer;
       }
+    } else if (arg == "--gpu-shader-level" && hasValue) {
+      const std::string level(arguments[++i]);
+      char rest = 0;
+      if (std::sscanf(level.c_str(), "%d%c", &options.shaderLevelLimit, &rest) != 1 ||
+          options.shaderLevelLimit <= 0) {
+        return "--gpu-shader-level takes a positive number, not " + level;
+      }
     } else {
       return "unknown option " + std::string(arg);
     }
@@ -87,9 +96,15 @@ ClientApp::ClientApp(const ClientOptions& options) {
   surface.surface = options.surface;
   surface.width = options.width;
   surface.height = options.height;
+  surface.shaderLevelLimit = options.shaderLevelLimit;
   _device = velk::GraphicsDevice::Create(surface);
   if (!options.contentServer.empty()) SDKManager::SetContentServerOverride(options.contentServer);
   InstallFrameServices();
+  // Pointer input reaches every screen's UI, the start's notices included, through one event
+  // system that lives as long as the program.
+  velk::SceneObject* events = velk::SceneObject::Create("EventSystem");
+  events->AddComponent<velk::EventSystem>();
+  events->KeepAcrossSceneLoads();
   StartScene::Register();
   velk::SceneManager::LoadSceneAsync(StartScene::kName);
 }

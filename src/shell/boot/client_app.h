@@ -21,10 +21,12 @@ struct ClientOptions {
   velk::GraphicsBackend backend = velk::GraphicsBackend::OpenGLES;
   /// "--server URL": the content server to use in place of the game configuration's.
   std::string contentServer;
+  /// "--gpu-shader-level N": report at most this shader level, to try a start on a weaker device.
+  int shaderLevelLimit = 0;
 };
 
-/// Reads velk-client's options: --content DIR, --data DIR, --size WxH, --server URL. Returns the
-/// options, or the text of the first mistake.
+/// Reads velk-client's options: --content DIR, --data DIR, --size WxH, --server URL,
+/// --gpu-shader-level N. Returns the options, or the text of the first mistake.
 std::variant<ClientOptions, std::string> ParseClientArguments(
     const std::vector<std::string_view>& arguments);
 

@@ -188,6 +188,7 @@ class GlesDevice final : public GraphicsDevice {
     _caps.compute = epoxy_gl_version() >= 31;
     _caps.shaderLevel = epoxy_gl_version() >= 32 ? 50 : _caps.compute ? 45 : 35;
     _caps.floatTargets = epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+    ApplyCapabilityLimits(options, _caps);
     _caps.vendorId = HashId(_caps.vendor);
     _caps.deviceId = HashId(_caps.renderer);
 

@@ -34,6 +34,7 @@ class NullDevice final : public GraphicsDevice {
     _caps.version = "null 1.0";
     _caps.vendorId = 1;
     _caps.deviceId = 1;
+    ApplyCapabilityLimits(options, _caps);
     _clearColors[0] = {0, 0, 0, 0};
   }
 

@@ -1,4 +1,5 @@
 #include "world/scene/managers/big_world_scene_manager.h"
+#include "battle/skills/skill_config_manager.h"
 
 #include <exception>
 
@@ -35,7 +36,7 @@ void BigWorldSceneManager::OnConfigLoaded() {
 void BigWorldSceneManager::LeftFirstLoad() {
   ArmConfigManager::Instance()->Init(
       ArmConfigManager::LoadedCallback(this, &BigWorldSceneManager::OnArmConfigLoaded));
-  // TODO(battle): SkillConfigManager::Instance()->Init()
+  SkillConfigManager::Instance()->Init();
   CameraManager::Instance()->LoadCamera(CamEnum::BIGWORLD);
   world_load::RegisterFirstModules(*this, true);
   GameSettings::EnableDynamicFrameRate(true);

@@ -1,4 +1,5 @@
 #include "world/scene/managers/small_world_scene_manager.h"
+#include "battle/skills/skill_config_manager.h"
 
 #include <charconv>
 #include <exception>
@@ -77,7 +78,7 @@ void SmallWorldSceneManager::OnConfigLoaded() {
 void SmallWorldSceneManager::LeftFirstLoad() {
   ArmConfigManager::Instance()->Init(
       ArmConfigManager::LoadedCallback(this, &SmallWorldSceneManager::OnArmConfigLoaded));
-  // TODO(battle): SkillConfigManager::Instance()->Init()
+  SkillConfigManager::Instance()->Init();
   world_load::RegisterFirstModules(*this, false);
   GameSettings::EnableDynamicFrameRate(true);
 }

@@ -1,4 +1,5 @@
 #include "world/scene/managers/world_load_steps.h"
+#include "battle/skills/skill_config_manager.h"
 
 #include <cmath>
 #include <cstdio>
@@ -102,7 +103,7 @@ void DropSceneSingletons() {
   DropIfMade<GameTimeManager>();
   DropIfMade<MapConfigManager>();
   DropIfMade<ArmConfigManager>();
-  // TODO(battle): DropIfMade<SkillConfigManager>()
+  DropIfMade<SkillConfigManager>();
   DropIfMade<MapVTTerrainManager>();
   // TODO(ui): DynamicAtlasMgr::OnDestroy()
 }

@@ -1,4 +1,5 @@
 #include "world/troops/bake/bake_role_controller.h"
+#include "battle/skills/skill_config_manager.h"
 
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
@@ -44,7 +45,7 @@ bool BakeRoleController::Init(int32_t roleId, int32_t renderQueue) {
     }
     _scale = child->GetLocalScale().x;
   }
-  // TODO(battle): isRandomAnim = SkillConfigManager::Instance()->IsRoleAnimRandom(roleId)
+  isRandomAnim = SkillConfigManager::Instance()->IsRoleAnimRandom(roleId);
   return true;
 }
 

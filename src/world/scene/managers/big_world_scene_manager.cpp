@@ -1,8 +1,8 @@
 #include "world/scene/managers/big_world_scene_manager.h"
-#include "battle/skills/skill_config_manager.h"
 
 #include <exception>
 
+#include "battle/skills/skill_config_manager.h"
 #include "core/logging/logger.h"
 #include "shell/settings/game_settings.h"
 #include "world/map/config/map_config_manager.h"

@@ -1,11 +1,11 @@
 #include "world/scene/managers/small_world_scene_manager.h"
-#include "battle/skills/skill_config_manager.h"
 
 #include <charconv>
 #include <exception>
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
+#include "battle/skills/skill_config_manager.h"
 #include "core/logging/logger.h"
 #include "engine/base/error.h"
 #include "engine/gfx/shader.h"

@@ -1,10 +1,12 @@
 #include "world/scene/managers/world_load_steps.h"
-#include "battle/skills/skill_config_manager.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "assets/patch/dlc_downloader_manager.h"
+#include "battle/modelskill/role_head_anim_manager.h"
+#include "battle/skills/skill_config_manager.h"
+#include "battle/skills/skill_manager.h"
 #include "core/framework/game.h"
 #include "core/pool/scene_object_manager.h"
 #include "core/sequence/action_sequence_manager.h"
@@ -53,7 +55,7 @@ void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld) {
   manager.RegisterModule(ArmManager::Instance());
   manager.RegisterModule(FightManager::Instance());
   manager.RegisterModule(LinePathManager::Instance());
-  // TODO(battle): manager.RegisterModule(SkillManager::Instance())
+  manager.RegisterModule(SkillManager::Instance());
   manager.RegisterModule(ShadowMananger::Instance());
   // TODO(battle): manager.RegisterModule(EffectMngr::Instance())
   manager.RegisterModule(Velk::Anim::AnimQueueManager::Instance());
@@ -66,7 +68,7 @@ void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld) {
   manager.RegisterModule(ActorSelectEffectManager::Instance());
   // TODO(home): manager.RegisterModule(ResLevelEffectManager::Instance())
   // TODO(battle): manager.RegisterModule(EffectAudioManager::Instance())
-  // TODO(battle): manager.RegisterModule(RoleHeadAnimManager::Instance())
+  manager.RegisterModule(RoleHeadAnimManager::Instance());
   manager.RegisterModule(ActionSequenceManager::Instance());
   // TODO(home): if (bigWorld) manager.RegisterModule(HomeBuildingManager::Instance())
   // TODO(home): manager.RegisterModule(DoorGameManager::Instance())

@@ -1,6 +1,6 @@
 #include "world/troops/bake/bake_role_controller.h"
-#include "battle/skills/skill_config_manager.h"
 
+#include "battle/skills/skill_config_manager.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
 #include "engine/scene/transform.h"

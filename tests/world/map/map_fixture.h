@@ -8,12 +8,18 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
+#include "core/utility/game_utility.h"
 #include "engine/base/object.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/data_asset.h"
 #include "script/lua_manager.h"
 #include "script_fixture.h"
 #include "world/map/config/map_config_manager.h"
+#include "world/map/data/map_actor.h"
+#include "world/map/data/map_lod.h"
+#include "world/map/data/map_quad_tree_index_config.h"
+#include "world/map/trees/map_quad_tree.h"
+#include "world/map/vt/map_vt_config.h"
 
 namespace world_map_test {
 
@@ -26,6 +32,7 @@ class MapFixture : public ::testing::Test {
   void TearDown() override {
     if (auto* config = MapConfigManager::TryInstance()) config->OnDestroy();
     if (auto* resources = ResManager::TryInstance()) resources->OnDestroy();
+    if (_assetQueries) GameUtility::ClearAssetSystemHooks();
     Velk::Res::AssetSystem::ResetForTests();
     velk::ObjectHeap::FlushFrameEnd();
   }
@@ -51,6 +58,49 @@ class MapFixture : public ::testing::Test {
            std::to_string(season) + " end,";
   }
 
+  /// Starts the big world of `BigWorld(-1)` with these decoration kinds and bands, and waits
+  /// until its configuration has loaded. `functions` are further `GlobalConfig` entries; the
+  /// globals and the entry table go to `Scripts`.
+  void LoadBigWorld(const MapActor& catalogue, const MapLod& lod, const std::string& functions = "",
+                    const std::string& globals = "", const std::string& entry = "{}") {
+    InstallAssetQueries();
+    Scripts(BigWorld(-1) + functions, globals, entry);
+    MapQuadTreeIndexConfig index;
+    AddData("asset/mapquadtreeindexconfigs", index);
+    for (int base : {0, 1, 10, 11}) {
+      MapQuadTree tree;
+      tree.MapNum = base;
+      AddData("asset/basemapquadtree" + std::to_string(base), tree);
+    }
+    AddData("asset/mapactor", catalogue);
+    AddData("asset/maplod", lod);
+    AddData("asset/mapvtconfig", MapVTConfig());
+    AddBytes("asset/mapglobal", std::string(1250, '\0'));
+    MapConfigManager::Instance()->Init(MapConfigManager::InitCallback(), WorldEnum::BigWorld, -1);
+    Poll();
+  }
+
+  /// The toolbox's asset queries over the built-in resources; `bundleMode` says what the loaders
+  /// are told while the loads themselves stay in resource mode.
+  void InstallAssetQueries() {
+    _assetQueries = true;
+    GameUtility::SetAssetSystemHooks({
+        .isAllLoaderDone = [] { return true; },
+        .isBundleMode = [this] { return bundleMode; },
+        .checkAssetExist =
+            [](const std::string& path) {
+              const std::string_view suffix = ".prefab";
+              std::string_view name = path;
+              if (name.ends_with(suffix)) name.remove_suffix(suffix.size());
+              return velk::BuiltinResources::Contains(name);
+            },
+        .resQuality = [] { return ResDefine::ResQuality::Low; },
+        .clearSandbox = [] {},
+        .setClearAbAndDirty = [] {},
+        .destroyResManager = [] {},
+    });
+  }
+
   /// Registers a data asset under `path` (lower case, as the loaders ask).
   static void AddData(const std::string& path, const velk::Object& value) {
     std::string json = velk::DataAsset::ToJson(value);
@@ -70,6 +120,8 @@ class MapFixture : public ::testing::Test {
   }
 
   ScriptsInMemory _scripts;
+  bool bundleMode = false;
+  bool _assetQueries = false;
 };
 
 }  // namespace world_map_test

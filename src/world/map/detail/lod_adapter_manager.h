@@ -7,9 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 
 #include "core/framework/manager_base.h"
+#include "engine/base/object.h"
+#include "engine/base/ordered_map.h"
 #include "engine/reflect/macros.h"
+
+class LodRActor;
+
 /// How an actor with detail models picks its level: by camera height in steps of the height
 /// distance, or from the resource-change point of its kind.
 enum class VELK_REFLECT LodChangeMode : int32_t { HeightDistance = 0, LodChange = 1 };
@@ -22,8 +28,12 @@ class VELK_REFLECT LodAdapterManager : public ModuleManager<LodAdapterManager> {
   void Init();
   void Destroy() override;
 
-  // TODO(world/actors): Register(LodRActor*) and Unregister(LodRActor*), keyed by the actor's
-  // CurMapActorId and GlobalId, copying the manager's change mode into a newly added actor
+  /// Files the actor under its current kind and global id and gives it the manager's change mode;
+  /// an actor already filed there is left alone.
+  void Register(LodRActor* loadAdapter);
+  void Unregister(LodRActor* loadAdapter);
+  /// The number of actors filed under the kind.
+  VELK_NATIVE int32_t RegisteredCount(int32_t mapActorId) const;
 
   /// Records the resource-change point, then has the actors registered under the kind switch to
   /// the level their table assigns to it.
@@ -42,6 +52,7 @@ class VELK_REFLECT LodAdapterManager : public ModuleManager<LodAdapterManager> {
   friend class ManagerBase<LodAdapterManager>;
   LodAdapterManager() = default;
 
+  std::map<int32_t, velk::OrderedMap<uint64_t, velk::Weak<LodRActor>>> _registerLodActor;
   int32_t _curResLodId = 0;
   LodChangeMode _curLodChangeMode = LodChangeMode::LodChange;
   float _lodDistance = 1.0f;

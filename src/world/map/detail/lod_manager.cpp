@@ -11,6 +11,8 @@
 #include "script/lua_event_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_actor.h"
+#include "world/map/decoration/map_tree_actor.h"
+#include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/animate_lod_manager.h"
 #include "world/map/detail/lod_adapter_manager.h"
 #include "world/scene/camera/camera_manager.h"
@@ -178,8 +180,7 @@ void LodManager::OnEnterLod(LodData* band) {
   for (const auto& action : _lodChangeEvents[band->Id]) {
     if (!action) continue;
     action->Enter(nullptr);
-    // TODO(world/map): MapTreeManager::OnProcesssLodAction(behaviour kind, LodState::Enter,
-    // action->TargetMapActorId, action->ActionRet)
+    HandToDecorations(*action, LodState::Enter);
   }
   for (const auto& [kind, action] : _actorChangeEvent[band->Id]) {
     if (action) action->Enter(nullptr);
@@ -195,14 +196,14 @@ void LodManager::OnChangeLod(LodData* from, LodData* to) {
     if (!left[i]) continue;
     left[i]->Leave(to);
     aRet[i] = left[i]->ActionRet;
-    // TODO(world/map): MapTreeManager::OnProcesssLodAction(kind, LodState::Leave, id, result)
+    HandToDecorations(*left[i], LodState::Leave);
   }
   const auto& entered = _lodChangeEvents[to->Id];
   for (size_t i = 0; i < entered.size(); ++i) {
     if (!entered[i]) continue;
     if (i < aRet.size() && aRet[i]) entered[i]->PassRet(*aRet[i]);
     entered[i]->Enter(from);
-    // TODO(world/map): MapTreeManager::OnProcesssLodAction(kind, LodState::Enter, id, result)
+    HandToDecorations(*entered[i], LodState::Enter);
   }
   aRet.clear();
   for (const auto& [kind, action] : _actorChangeEvent[from->Id]) {
@@ -224,7 +225,7 @@ void LodManager::OnInLod(LodData* band) {
   for (const auto& action : _lodChangeEvents[band->Id]) {
     if (!action) continue;
     action->InLod();
-    // TODO(world/map): MapTreeManager::OnProcesssLodAction(kind, LodState::In, id, result)
+    HandToDecorations(*action, LodState::In);
   }
   for (const auto& [kind, action] : _actorChangeEvent[band->Id]) {
     if (!action) continue;
@@ -322,6 +323,39 @@ bool LodManager::IsActorVisible(int32_t mapActorIdx) const {
   const auto& action = list->second[size_t(index->second)];
   // A kind that does nothing in the band keeps its own look: shown.
   return !action || action->ActionRet.IsVisible;
+}
+
+void LodManager::HandToDecorations(const LodChangeAction& action, LodState state) {
+  MapTreeManager* decorations = MapTreeManager::TryInstance();
+  if (!decorations || !action.LCBehaviours) return;
+  decorations->OnProcesssLodAction(action.LCBehaviours->Kind(), state, action.TargetMapActorId,
+                                   action.ActionRet);
+}
+
+void LodManager::CalLodCurBehavious(MapTreeActor* mTActor) {
+  if (!mTActor || mTActor->MapActorId < 0) return;
+  const LodData* band = GetCurLod();
+  if (!band) return;
+  auto list = _lodChangeEvents.find(band->Id);
+  if (list == _lodChangeEvents.end()) return;
+  auto index = _idIdxDic.find(mTActor->MapActorId);
+  if (index == _idIdxDic.end()) {
+    Logger::LogError("LodManager.CalLodCurBehavious error: _idIdxDic not find mapActorIdx" +
+                     std::to_string(mTActor->MapActorId));
+    return;
+  }
+  ActionReslut neutral;
+  ActionReslut* result = &neutral;
+  const size_t at = size_t(std::max(index->second, 0));
+  if (index->second >= 0 && at < list->second.size() && list->second[at]) {
+    result = &list->second[at]->ActionRet;
+  }
+  // A zero scale would make the decoration vanish for good.
+  if (result->Scale == 0.0f || !std::isfinite(result->Scale)) result->Scale = 1.0f;
+  const float scale = result->Scale;
+  mTActor->SetRootScale(velk::Vector3(scale, scale, scale));
+  mTActor->ReplaceTarget(result->ReplaceTargetName, result->ReplaceMapActorId);
+  mTActor->LodUpdateVisible(true);
 }
 
 void LodManager::UpdateLodShadowOp() {

@@ -26,6 +26,7 @@
 
 class IMessage;
 class MapActor;
+class MapTreeActor;
 
 /// The phase of a band that an action runs in.
 enum class VELK_REFLECT LodState : int32_t { Enter = 0, In = 1, Leave = 2 };
@@ -65,6 +66,9 @@ class VELK_REFLECT LodManager : public ModuleManager<LodManager> {
   void UnregisterActionActor(int32_t lodId, GameDefine::LodActorType lodActorType, int32_t guid);
   /// Whether the decoration kind is shown in the current band; a kind without an action there is.
   bool IsActorVisible(int32_t mapActorIdx) const;
+  /// Applies the current band's result for its kind to a decoration just placed, then shows it;
+  /// a kind that does nothing in the band gets the neutral result.
+  void CalLodCurBehavious(MapTreeActor* mTActor);
 
   /// The evaluation for a camera at height `y` (what `Tick` runs with the world camera's height).
   VELK_NATIVE void Evaluate(float y);
@@ -92,6 +96,7 @@ class VELK_REFLECT LodManager : public ModuleManager<LodManager> {
   void SendLodChangeEvent(int32_t lodId);
   void ProcessLodResChangeQueue();
   void OnDiveLod(IMessage* message);
+  static void HandToDecorations(const LodChangeAction& action, LodState state);
   void StartDive(float targetHeight);
 
   /// Map-actor actions per band id, one entry per decoration kind (empty for NONE).

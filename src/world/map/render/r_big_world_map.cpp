@@ -19,6 +19,8 @@
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_data.h"
 #include "world/map/data/map_lod.h"
+#include "world/map/decoration/map_tree_actor.h"
+#include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/map/trees/map_quad_tree.h"
@@ -337,8 +339,12 @@ void RBigWorldMap::UpdateViewActors(const ViewPort& view, bool filter) {
       if (!_lastViewBodies.Contains(body->GUIDHash)) {
         AddToView(body);
         if (!HasDecoration(*body)) LoadMapActor(body);
-        // TODO(world/map): when the decoration's MapActorId differs from AData.MapActorIdx, log
-        // "-->UpdateViewMap should not come here: orgin:" + its id + ", but now:" + the kind
+        const MapTreeActor* decoration = body->MTActor.Get();
+        if (decoration && decoration->MapActorId != body->AData.MapActorIdx) {
+          Logger::LogError("-->UpdateViewMap should not come here: orgin:" +
+                           std::to_string(decoration->MapActorId) +
+                           ", but now:" + std::to_string(body->AData.MapActorIdx));
+        }
       }
       CheckInBlockDic(body);
     }
@@ -411,12 +417,26 @@ bool RBigWorldMap::DelayLoadMapActor(MapSTreeBody* body) {
     return false;
   }
   body->SetQuadTreeIgnore(false);
-  // TODO(world/map): MapTreeManager::SpwanTree(kind->Id, kind->PrefabName, kind->IsAnimActor, out
-  // tree, false) into body->MTActor with ATypeName and MapActorId; an animated kind gets
-  // SetSpwanPosition(position) and the position, any other the position and AData.Rotation; then
-  // AData.Scale, AdjustCurLod() and CheckBlockActorVisible(body); the result is the spawn's
-  (void)position;
-  return false;
+  MapTreeManager* decorations = MapTreeManager::TryInstance();
+  if (!decorations) return false;
+  velk::Ref<MapTreeActor> tree;
+  const bool made =
+      decorations->SpwanTree(kind->Id, kind->PrefabName, kind->IsAnimActor, tree, false);
+  if (!tree) return false;
+  body->MTActor = tree.Get();
+  tree->MapActorTypeName = kind->ATypeName;
+  tree->MapActorId = kind->Id;
+  if (auto* animated = dynamic_cast<MapAnimTreeActor*>(tree.Get())) {
+    animated->SetSpwanPosition(position);
+    animated->SetPosition(position, false);
+  } else {
+    tree->SetPosition(position, false);
+    tree->SetRotation(body->AData.Rotation);
+  }
+  tree->SetLocalScale(body->AData.Scale);
+  tree->AdjustCurLod();
+  CheckBlockActorVisible(body);
+  return made;
 }
 
 // ---- block actors and visibility ----
@@ -432,7 +452,8 @@ void RBigWorldMap::CheckInBlockDic(MapSTreeBody* body) {
   const MapActorInfo* kind = KindOf(*body);
   if (!kind || !kind->IsBlockActor) return;
   _blockActorBodies.Set(body->GUIDHash, velk::Ref<MapSTreeBody>(body));
-  // TODO(world/map): with the block mesh wanted and a decoration, its SetLayer("BlockEffectLayer")
+  if (MapTreeActor* decoration = body->MTActor.Get(); decoration && _isShowBlockMesh)
+    decoration->SetLayer(velk::Layers::NameToLayer(kBlockEffectLayer));
 }
 
 void RBigWorldMap::ShowBlockMesh(bool show) {
@@ -448,10 +469,17 @@ void RBigWorldMap::ShowBlockMesh(bool show) {
           std::string(GameDefine::PREFAB_PATH) + data->BlockMeshName,
           actor_assets::LoadCallback(this, &RBigWorldMap::OnBlockMeshAsset));
     }
-    // TODO(world/map): every registered block actor's decoration to SetLayer("BlockEffectLayer")
+    const int layer = velk::Layers::NameToLayer(kBlockEffectLayer);
+    for (auto& entry : _blockActorBodies) {
+      if (MapTreeActor* decoration = entry.value ? entry.value->MTActor.Get() : nullptr)
+        decoration->SetLayer(layer);
+    }
     return;
   }
-  // TODO(world/map): every registered block actor's decoration back to RecoveryLayer()
+  for (auto& entry : _blockActorBodies) {
+    if (MapTreeActor* decoration = entry.value ? entry.value->MTActor.Get() : nullptr)
+      decoration->RecoveryLayer();
+  }
   ReleaseBlockMesh();
 }
 
@@ -484,7 +512,7 @@ void RBigWorldMap::SetBlockActorVisible(bool visible) {
   for (auto& entry : _lastViewBodies) {
     const MapSTreeBody* body = entry.value.Get();
     if (!body || !IsBlockLevel(*body) || !HasDecoration(*body)) continue;
-    // TODO(world/map): the decoration's SetVisible(visible)
+    body->MTActor.Get()->SetVisible(visible);
   }
 }
 
@@ -495,13 +523,13 @@ void RBigWorldMap::SetRectVisible(const velk::Rect& rect, bool visible) {
   for (uint32_t guid : guids.Items()) {
     const velk::Ref<MapSTreeBody>* body = _lastViewBodies.Find(guid);
     if (!body || !*body || !IsBlockLevel(**body) || !HasDecoration(**body)) continue;
-    // TODO(world/map): the decoration's SetVisible(visible)
+    (*body)->MTActor.Get()->SetVisible(visible);
   }
 }
 
 void RBigWorldMap::CheckBlockActorVisible(MapSTreeBody* body) {
   if (!body || MapManager::Instance()->IsMapBlockVisible() || !IsBlockLevel(*body)) return;
-  // TODO(world/map): the body's decoration SetVisible(false)
+  if (MapTreeActor* decoration = body->MTActor.Get()) decoration->SetVisible(false);
 }
 
 void RBigWorldMap::Dismiss(MapSTreeBody* body) {

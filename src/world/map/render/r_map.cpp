@@ -21,6 +21,8 @@
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_actor.h"
+#include "world/map/decoration/map_tree_actor.h"
+#include "world/map/decoration/map_tree_manager.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/map/trees/map_quad_tree.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
@@ -144,12 +146,21 @@ void RMap::CreateWater() {
   const MapConfigManager* config = MapConfigManager::TryInstance();
   const MapActor* catalogue = config ? config->GetMapActor() : nullptr;
   if (!catalogue) return;
+  MapTreeManager* decorations = MapTreeManager::TryInstance();
+  if (!decorations) return;
+  const velk::Vector3 origin = GameUtility::GetMapOrigin(GetID());
   for (const ActorData& water : _waterDatas) {
     const MapActorInfo* kind = catalogue->GetMapActorInfoById(water.MapActorIdx);
     if (!kind) continue;
-    // TODO(world/map): MapTreeManager::SpwanTree(kind->Id, kind->PrefabName, false, out tree,
-    // false), named "Map" + id + "FullWater", placed at GetMapOrigin(id) + (x, 0, z) with the
-    // water's rotation and scale, AdjustCurLod(), appended to _waterMapTreeActorList
+    velk::Ref<MapTreeActor> tree;
+    decorations->SpwanTree(kind->Id, kind->PrefabName, false, tree, false);
+    if (!tree) continue;
+    tree->SetTargetName("Map" + std::to_string(GetID()) + "FullWater");
+    tree->SetPosition(origin + velk::Vector3(water.Position.x, 0.0f, water.Position.z), false);
+    tree->SetRotation(water.Rotation);
+    tree->SetLocalScale(water.Scale);
+    tree->AdjustCurLod();
+    _waterMapTreeActorList.emplace_back(tree.Get());
   }
 }
 
@@ -223,14 +234,16 @@ void RMap::LoadEmptyMapActorDirectly(MapSTreeBody* body) {
 }
 
 bool RMap::LoadMapActor(MapSTreeBody* body) {
-  // TODO(world/map): MapTreeManager::EnqueueSpawnMapActorList(body, _delaySpawnAction)
+  if (MapTreeManager* decorations = MapTreeManager::TryInstance())
+    decorations->EnqueueSpawnMapActorList(body, _delaySpawnAction);
   return true;
 }
 
 void RMap::DeleteMapActor(MapSTreeBody* body) {
   if (!body) return;
   if (SpwanTreeBodyList.Remove(body->GUIDHash)) return;
-  // TODO(world/map): MapTreeManager::DequeueSpawnMapActorList(body)
+  MapTreeManager* decorations = MapTreeManager::TryInstance();
+  if (decorations) decorations->DequeueSpawnMapActorList(body);
   if (body->AData.IsEmpty) {
     auto found = _emptyActorDatas.find(body->AData.UserData);
     if (found == _emptyActorDatas.end()) return;
@@ -244,8 +257,8 @@ void RMap::DeleteMapActor(MapSTreeBody* body) {
     }
     return;
   }
-  if (body->MTActor.Handle().Resolve()) {
-    // TODO(world/map): MapTreeManager::DeleteTree(decoration MapActorId, decoration)
+  if (MapTreeActor* decoration = body->MTActor.Get()) {
+    if (decorations) decorations->DeleteTree(decoration->MapActorId, decoration);
     body->MTActor.Reset();
   }
 }
@@ -274,7 +287,11 @@ void RMap::Disable() {
     SceneObjectManager::Instance()->Close(target->GetSceneObject());
     SetTarget(nullptr);
   }
-  // TODO(world/map): MapTreeManager::DeleteTree for each decoration of _waterMapTreeActorList
+  if (MapTreeManager* decorations = MapTreeManager::TryInstance()) {
+    for (const velk::Weak<MapTreeActor>& water : _waterMapTreeActorList) {
+      if (MapTreeActor* tree = water.Get()) decorations->DeleteTree(tree->MapActorId, tree);
+    }
+  }
   _waterMapTreeActorList.clear();
   if (_mapAR) {
     if (!_mapAR->isLoadFinish()) OnMapTerrainLoaded();

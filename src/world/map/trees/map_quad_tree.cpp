@@ -8,6 +8,8 @@
 #include "engine/base/convert.h"
 #include "engine/base/log.h"
 #include "world/map/config/map_config_manager.h"
+#include "world/map/decoration/map_tree_actor.h"
+#include "world/map/decoration/map_tree_manager.h"
 #include "world/map/trees/point_quad.h"
 
 namespace {
@@ -30,8 +32,10 @@ std::deque<velk::Ref<MapSTreeBody>>& BodyQueue() {
 }
 
 void ReleaseDecoration(MapSTreeBody& body) {
-  if (!body.MTActor.Handle().Resolve()) return;
-  // TODO(world/map): MapTreeManager::Instance()->DeleteTree(body.AData.MapActorIdx, decoration)
+  MapTreeActor* decoration = body.MTActor.Get();
+  if (!decoration) return;
+  if (MapTreeManager* decorations = MapTreeManager::TryInstance())
+    decorations->DeleteTree(body.AData.MapActorIdx, decoration);
   body.MTActor.Reset();
 }
 
@@ -339,8 +343,12 @@ MapSTreeBody* MapQuadTree::GetBodyByIndex(int32_t index) {
   }
   if (!body) return nullptr;
   Place(*body);
-  // TODO(world/map): when body->MTActor's MapActorId differs from AData.MapActorIdx, log
-  // "-->UpdateViewMap should not come here: orgin:" + its id + ", but now:" + the body's kind
+  const MapTreeActor* decoration = body->MTActor.Get();
+  if (decoration && decoration->MapActorId != body->AData.MapActorIdx) {
+    Logger::LogError(
+        "-->UpdateViewMap should not come here: orgin:" + std::to_string(decoration->MapActorId) +
+        ", but now:" + std::to_string(body->AData.MapActorIdx));
+  }
   return body;
 }
 

@@ -21,6 +21,8 @@
 #include "world/actors/fight/fight_manager.h"
 #include "world/actors/mark/mark_manager.h"
 #include "world/map/config/map_config_manager.h"
+#include "world/map/decoration/map_tree_manager.h"
+#include "world/map/detail/lod_adapter_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
@@ -59,7 +61,7 @@ void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld) {
   manager.RegisterModule(ShadowMananger::Instance());
   // TODO(battle): manager.RegisterModule(EffectMngr::Instance())
   manager.RegisterModule(Velk::Anim::AnimQueueManager::Instance());
-  // TODO(world/map): manager.RegisterModule(MapTreeManager::Instance())
+  manager.RegisterModule(MapTreeManager::Instance());
   if (bigWorld) manager.RegisterModule(BigWorldEnvironmentManager::Instance());
   manager.RegisterModule(MarkManager::Instance());
   // TODO(ui): manager.RegisterModule(HudManager::Instance())
@@ -87,7 +89,7 @@ void LoadWorld(WorldSceneManagerBase& manager, bool bigWorld,
   cameras->MoveBigWorldCamera(velk::Vector3(playerPos.x, 0, playerPos.y), true);
   // The camera registry outlives the scene: it is registered with the host, not listed.
   Game::Instance()->RegisterModuleAndRun(cameras);
-  // TODO(world/map): manager.RegisterModule(LodAdapterManager::Instance())
+  manager.RegisterModule(LodAdapterManager::Instance());
   manager.RegisterModule(Velk::Res::Patch::DLCDownloaderManager::Instance());
   // TODO(render): manager.RegisterModule(LodShaderManager::Instance())
   ArmManager::Instance()->Init();
@@ -96,8 +98,8 @@ void LoadWorld(WorldSceneManagerBase& manager, bool bigWorld,
   GameTimeManager::Instance()->Init();
   BigWorldManager::Instance()->EnterScenceSetShader(false, "_PosWSOffset");
   MapVTTerrainManager::Instance()->Init();
-  // TODO(world/map): MapTreeManager::Instance()->PreLoadActors(preloaded)
-  (void)preloaded;
+  MapTreeManager::Instance()->PreLoadActors(
+      velk::Delegate<void()>::Closure(MapTreeManager::Instance(), [preloaded] { preloaded(); }));
 }
 
 void DropSceneSingletons() {

@@ -12,6 +12,7 @@
 #include "core/framework/game.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "core/threading/thread_task_master.h"
+#include "world/map/detail/lod_adapter_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/scene/facade/big_world_manager.h"
@@ -109,8 +110,10 @@ TEST_F(SceneManagersTest, EnteringAndLeavingTheBigWorldRegistersAndEndsItsModule
   ASSERT_NE(last, nullptr);
   EXPECT_EQ(typeid(*last).name(), typeid(Velk::Res::Patch::DLCDownloaderManager).name())
       << "the download module comes last of the listed ones";
-  EXPECT_EQ(modules[modules.size() - 2].Get(), static_cast<IModuel*>(MapManager::TryInstance()));
-  EXPECT_EQ(modules[modules.size() - 3].Get(), static_cast<IModuel*>(LodManager::TryInstance()));
+  EXPECT_EQ(modules[modules.size() - 2].Get(),
+            static_cast<IModuel*>(LodAdapterManager::TryInstance()));
+  EXPECT_EQ(modules[modules.size() - 3].Get(), static_cast<IModuel*>(MapManager::TryInstance()));
+  EXPECT_EQ(modules[modules.size() - 4].Get(), static_cast<IModuel*>(LodManager::TryInstance()));
   EXPECT_TRUE(Game::Instance()->IsRegisterModule<CameraManager>());
   for (const auto& module : modules)
     EXPECT_TRUE(module.Get() && module->IsAlive());

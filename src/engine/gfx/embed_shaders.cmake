@@ -1,7 +1,11 @@
-# Writes the engine's shader files into one C++ source, so the built-in shaders need no files at
-# run time. Run as: cmake -DOUT=<file> -DFILES=<a;b;...> -P embed_shaders.cmake
-set(text "// Generated from the engine's shader files; do not edit.\n#include <cstddef>\n\n")
-string(APPEND text "namespace velk::detail {\nstruct BuiltinShaderFile {\n  const char* name;\n")
+# Writes shader files into one C++ source, so that built-in shaders need no files at run time.
+# Run as: cmake -DOUT=<file> -DFILES=<a;b;...> [-DNAMESPACE=<ns>] -P embed_shaders.cmake
+# The table is `<ns>::kBuiltinShaderFiles` with its count (the engine's own: velk::detail).
+if(NOT NAMESPACE)
+  set(NAMESPACE velk::detail)
+endif()
+set(text "// Generated from shader files; do not edit.\n#include <cstddef>\n\n")
+string(APPEND text "namespace ${NAMESPACE} {\nstruct BuiltinShaderFile {\n  const char* name;\n")
 string(APPEND text "  const char* text;\n};\nextern const BuiltinShaderFile kBuiltinShaderFiles[];\n")
 string(APPEND text "extern const size_t kBuiltinShaderFileCount;\n")
 string(APPEND text "const BuiltinShaderFile kBuiltinShaderFiles[] = {\n")
@@ -13,7 +17,7 @@ foreach(file ${FILES})
   string(APPEND text "    {\"${name}\", R\"velkshader(${body})velkshader\"},\n")
   math(EXPR count "${count} + 1")
 endforeach()
-string(APPEND text "};\nconst size_t kBuiltinShaderFileCount = ${count};\n}  // namespace velk::detail\n")
+string(APPEND text "};\nconst size_t kBuiltinShaderFileCount = ${count};\n}  // namespace ${NAMESPACE}\n")
 if(EXISTS ${OUT})
   file(READ ${OUT} old)
 endif()

@@ -18,6 +18,7 @@
 #include "engine/gfx/pipeline/post_process.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/shader.h"
+#include "render/land/k_big_world_land_bake_render_feature.h"
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "script/lua_event_manager.h"
@@ -470,8 +471,7 @@ void GameQuality::OpenBakeRoad(int32_t ok, int32_t size, int32_t bakeShadow) {
 }
 
 void GameQuality::OpenBakeBigWorldLand(int32_t ok, int32_t size, int32_t bakeShadow) {
-  // TODO(render): the land bake feature's ConfigEnable(ok == 1)
-  (void)ok;
+  KBigWorldLandBakeRenderFeature::ConfigEnable(ok == 1);
   (void)size;
   (void)bakeShadow;
 }

@@ -4,6 +4,7 @@
 #include "engine/base/clock.h"
 #include "engine/gfx/device.h"
 #include "engine/input/window_events.h"
+#include "render/land/k_big_world_land_bake_render_feature.h"
 #include "script/lua_event_manager.h"
 
 int32_t GameSettings::GetScreenWidth() {
@@ -87,12 +88,10 @@ void GameSettings::OnCameraIdle() {
 }
 
 void GameSettings::SetBigWorldLandBakeEnable(bool enable) {
-  // TODO(render): the big-world land bake feature's Enable(enable)
+  KBigWorldLandBakeRenderFeature::Enable(enable);
 }
 
-void GameSettings::RebakeBigWorldLand() {
-  // TODO(render): the big-world land bake feature's Bake()
-}
+void GameSettings::RebakeBigWorldLand() { KBigWorldLandBakeRenderFeature::Bake(); }
 
 void GameSettings::InitDevice() {
   velk::WindowEvents::KeepScreenOn(true);

@@ -73,18 +73,24 @@ class PostProcessPass final : public ScriptableRenderPass {
                      {stack.bloom.threshold, stack.bloom.IsActive() ? stack.bloom.intensity : 0.0f,
                       stack.bloom.scatter, 0});
     values.SetColor(kBloomTint, stack.bloom.tint);
-    bool grade = grading.IsActive();
-    values.SetVector(kGrading, {grade ? std::exp2(grading.postExposure) : 1.0f,
+    // A strip of N slices of N x N: width N * N, height N. A table already holds the colour
+    // adjustments (all but exposure); a float table takes colours encoded logarithmically.
+    Texture* lut = data.useColorLutTexture ? data.colorLutTexture : nullptr;
+    bool useLut = !IsNull(lut) && lut->Height() > 1;
+    bool grade = grading.IsActive() && !useLut;
+    values.SetVector(kGrading, {grading.IsActive() ? std::exp2(grading.postExposure) : 1.0f,
                                 grade ? 1.0f + grading.contrast / 100.0f : 1.0f,
                                 grade ? 1.0f + grading.saturation / 100.0f : 1.0f,
                                 grade ? grading.hueShift : 0.0f});
     values.SetColor(kColorFilter, grade ? grading.colorFilter : Color::White());
-    // A strip of N slices of N x N: width N * N, height N.
-    Texture* lut = data.useColorLutTexture ? data.colorLutTexture : nullptr;
-    if (!IsNull(lut) && lut->Height() > 1) {
+    if (useLut) {
       float h = static_cast<float>(lut->Height());
+      bool logEncoded = lut->Format() == TextureFormat::R11G11B10F ||
+                        lut->Format() == TextureFormat::RGBA16F ||
+                        lut->Format() == TextureFormat::RGBA32F;
       values.SetTexture(kLut, lut);
-      values.SetVector(kLutParams, {1.0f / lut->Width(), 1.0f / h, h - 1.0f, 1.0f});
+      values.SetVector(kLutParams,
+                       {1.0f / lut->Width(), 1.0f / h, h - 1.0f, logEncoded ? 2.0f : 1.0f});
     } else {
       values.SetTexture(kLut, Texture::White());
       values.SetVector(kLutParams, {1, 1, 0, 0});

@@ -382,6 +382,21 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   data.shadowData.mainLightShadowmapResolution = std::max(16, asset->mainLightShadowmapResolution);
   data.shadowData.shadowDistance = asset->shadowDistance;
 
+  // Features choose their passes before the frame's targets are made, so that a pass that samples
+  // the scene's depth or colour can ask for it; their passes still join the list after the
+  // built-in ones of the same event.
+  ScriptableRenderer featurePasses;
+  for (const auto& feature : asset->Features()) {
+    if (!feature || !feature->IsActive()) continue;
+    try {
+      feature->EnsureCreated();
+      feature->AddRenderPasses(featurePasses, data);
+    } catch (const std::exception& error) {
+      LogError("Renderer feature {} failed to add its passes: {}", feature->GetName(),
+               error.what());
+    }
+  }
+
   auto* volumes = VolumeManager::Instance();
   // A camera that takes the colour-grading table needs the final pass that applies it.
   cd.postProcessEnabled =
@@ -454,16 +469,8 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
     }
   }
   buffers(CameraEvent::AfterImageEffects, RenderPassEvent::kAfterRenderingPostProcessing);
-  for (const auto& feature : asset->Features()) {
-    if (!feature || !feature->IsActive()) continue;
-    try {
-      feature->EnsureCreated();
-      feature->AddRenderPasses(renderer, data);
-    } catch (const std::exception& error) {
-      LogError("Renderer feature {} failed to add its passes: {}", feature->GetName(),
-               error.what());
-    }
-  }
+  for (const auto& pass : featurePasses.Passes())
+    passes.push_back(pass);
   buffers(CameraEvent::AfterEverything, RenderPassEvent::kAfterRendering + 1);
   std::stable_sort(passes.begin(), passes.end(), [](const auto& a, const auto& b) {
     return a->GetRenderPassEvent() < b->GetRenderPassEvent();

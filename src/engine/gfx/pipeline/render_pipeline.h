@@ -25,6 +25,8 @@ class VELK_REFLECT RenderPipelineAsset : public Object {
   VELK_FIELD bool supportsCameraDepthTexture = false;
   VELK_FIELD bool supportsCameraOpaqueTexture = false;
   VELK_FIELD float renderScale = 1.0f;
+  /// Slices (and texels a side) of the colour-grading table that grading features bake.
+  VELK_FIELD int colorGradingLutSize = 32;
 
   const std::vector<Ref<ScriptableRendererFeature>>& Features() const { return _features; }
   void AddFeature(ScriptableRendererFeature* feature);

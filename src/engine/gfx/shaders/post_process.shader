@@ -73,13 +73,18 @@ uniform vec4 _BloomTint;
 uniform vec4 _ColorGrading;
 uniform vec4 _ColorFilter;
 uniform sampler2D _InternalLut;
-// (1 / width, 1 / height, slices - 1, on)
+// (1 / width, 1 / height, slices - 1, 0 off / 1 on / 2 on with logarithmic input)
 uniform vec4 _Lut_Params;
 in vec2 v_UV;
 out vec4 o_Color;
 
+// The input encoding of float tables: 0.18 at the middle, twelve stops across.
+vec3 LinearToLutLog(vec3 color) {
+  return clamp(log2(max(color, vec3(1e-5)) / 0.18) / 12.0 + 0.5, 0.0, 1.0);
+}
+
 vec3 ApplyLut(vec3 color) {
-  color = clamp(color, 0.0, 1.0);
+  color = _Lut_Params.w > 1.5 ? LinearToLutLog(color) : clamp(color, 0.0, 1.0);
   float last = _Lut_Params.z;
   float slice = color.b * last;
   float first = floor(slice);

@@ -13,6 +13,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "render/land/k_big_world_land_bake_render_feature.h"
 #include "world/actors/base/l_actor.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/map/config/map_config_manager.h"
@@ -595,7 +596,11 @@ void RBigWorldMap::SetRenderActive(bool active) {
     target->GetSceneObject()->SetLayer(active ? DefaultLayer : std::max(hidden, 0));
   }
   _isTerrainRenderActive = active;
-  // TODO(render): KBigWorldLandBakeRenderFeature::AddLand or RemoveLand of the terrain renderer
+  // Taken out first so that repeated activations keep one entry.
+  if (velk::MeshRenderer* terrain = _terrainRender.Get()) {
+    KBigWorldLandBakeRenderFeature::RemoveLand(terrain);
+    if (active) KBigWorldLandBakeRenderFeature::AddLand(terrain);
+  }
 }
 
 // ---- coordinates ----
@@ -658,7 +663,7 @@ void RBigWorldMap::CancelPreviewMap() {
 
 void RBigWorldMap::Disable() {
   if (!isEnable) return;
-  // TODO(render): KBigWorldLandBakeRenderFeature::RemoveLand of the terrain renderer
+  KBigWorldLandBakeRenderFeature::RemoveLand(_terrainRender.Get());
   for (auto& entry : _lastViewBodies)
     DeleteMapActor(entry.value.Get());
   EventManager::Instance()->RemoveListener(EEventType::CameraPreviewChange, _viewListener);

@@ -8,6 +8,7 @@
 #include "core/logging/logger.h"
 #include "core/pool/pool_base.h"
 #include "engine/base/convert.h"
+#include "render/land/k_big_world_land_bake_render_feature.h"
 #include "world/map/block/l_map.h"
 #include "world/map/data/map_lod.h"
 #include "world/map/detail/lod_manager.h"
@@ -364,5 +365,5 @@ void MapManager::Destroy() {
                              MessageListener(this, &MapManager::OnDiveLod));
     }
   }
-  // TODO(render): KBigWorldLandBakeRenderFeature::Clear()
+  KBigWorldLandBakeRenderFeature::Clear();
 }

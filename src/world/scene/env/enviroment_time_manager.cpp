@@ -7,6 +7,7 @@
 #include "engine/gfx/material.h"
 #include "engine/gfx/shader.h"
 #include "engine/math/mathf.h"
+#include "render/land/k_big_world_land_bake_render_feature.h"
 #include "script/lua_manager.h"
 #include "world/map/config/map_asset_load.h"
 #include "world/scene/camera/camera_manager.h"
@@ -89,7 +90,7 @@ void EnviromentTimeManager::ApplyLighting(velk::Color mainColor, velk::Color env
   light->intensity = strength;
   velk::RenderSettings::ambientEquatorColor = environmentColor;
   velk::RenderSettings::ambientSkyColor = environmentColor;
-  // TODO(render): ask the land bake to bake again
+  KBigWorldLandBakeRenderFeature::Bake();
 }
 
 void EnviromentTimeManager::ApplyTimeFactor(const TimeFactor& factor) {
@@ -108,9 +109,7 @@ void EnviromentTimeManager::LerpEnviroment(TimeEnum src, TimeEnum dst, float ler
                 a.MainLightIntensity + (b.MainLightIntensity - a.MainLightIntensity) * t);
 }
 
-void EnviromentTimeManager::EnvChangeBagen() {
-  // TODO(render): switch the land bake off (disabled, its keyword and baked state dropped)
-}
+void EnviromentTimeManager::EnvChangeBagen() { KBigWorldLandBakeRenderFeature::Enable(false); }
 
 void EnviromentTimeManager::SetNightKeyword(bool night) {
   if (night) {

@@ -2,6 +2,7 @@
 
 #include "engine/gfx/shader.h"
 #include "engine/math/vector4.h"
+#include "render/land/k_big_world_land_bake_render_feature.h"
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/shadow_mananger.h"
 #include "world/scene/camera/camera_manager.h"
@@ -135,11 +136,11 @@ void BigWorldManager::ChangeEditorModel(bool enter, bool bRenderUI) {
       cameras->LoadCamera(CamEnum::EDITORCITYBUILDING);
     }
     SetUpUICamera(bRenderUI);
-    // TODO(render): KBigWorldLandBakeRenderFeature::Enable(false)
+    KBigWorldLandBakeRenderFeature::Enable(false);
   } else {
     cameras->LoadCamera(CamEnum::BIGWORLD);
     cameras->DeleteCamera(CamEnum::EDITORCITYBUILDING);
-    // TODO(render): KBigWorldLandBakeRenderFeature::Enable(true)
+    KBigWorldLandBakeRenderFeature::Enable(true);
   }
   BigWorldInputManager::Instance()->UpdateCameraController();
 }
@@ -150,7 +151,7 @@ void BigWorldManager::ChangeHomeModel(bool enter) {
   if (enter) {
     cameras->LoadCamera(CamEnum::Home);
     // TODO(home): HomeShadowMananger::Init(cameras->GetCurCamera())
-    // TODO(render): KBigWorldLandBakeRenderFeature::Enable(false)
+    KBigWorldLandBakeRenderFeature::Enable(false);
   } else {
     cameras->LoadCamera(CamEnum::BIGWORLD);
     cameras->DeleteCamera(CamEnum::Home);

@@ -75,10 +75,51 @@ class Injector {
       }
     }
     const std::string self = clang_CXXMethod_isStatic(method) ? "nullptr" : "this";
+    if (const std::string base = HiddenBase(method); !base.empty()) {
+      // The base version is out of the scripts' reach; this body, with the class's own access,
+      // lends the patch a thunk that calls it.
+      const std::string thunk = "[this](auto&... a) -> decltype(auto) { return this->::" + base +
+                                "::" + Spelling(method) + "(a...); }";
+      edits.push_back({offset + 1, " if (" + slot +
+                                       ") [[unlikely]] return ::velk::RunPatchWithBase<" +
+                                       TypeSpelling(result) + ">(" + slot + ", this, \"" + base +
+                                       "\", " + thunk + args + ");"});
+      slots.push_back(slot);
+      return;
+    }
     edits.push_back({offset + 1, " if (" + slot + ") [[unlikely]] return ::velk::RunPatch<" +
                                      TypeSpelling(result) + ">(" + slot + ", " + self + args +
                                      ");"});
     slots.push_back(slot);
+  }
+
+  // The C++ name of the class whose version `method` overrides, when that version is protected
+  // (so only the override itself may call it) and has a body; empty otherwise. Parameters that
+  // are unnamed or taken as rvalues cannot be handed on, and a template base has no plain name.
+  std::string HiddenBase(CXCursor method) {
+    if (clang_CXXMethod_isStatic(method)) return {};
+    for (int i = 0, n = clang_Cursor_getNumArguments(method); i < n; ++i) {
+      CXCursor argument = clang_Cursor_getArgument(method, i);
+      if (Spelling(argument).empty()) return {};
+      if (clang_getCursorType(argument).kind == CXType_RValueReference) return {};
+    }
+    CXCursor* overridden = nullptr;
+    unsigned count = 0;
+    clang_getOverriddenCursors(method, &overridden, &count);
+    std::string base;
+    if (count == 1) {
+      CXCursor version = overridden[0];
+      CXCursor owner = clang_getCursorSemanticParent(version);
+      const bool plainClass = clang_getCursorKind(owner) == CXCursor_ClassDecl ||
+                              clang_getCursorKind(owner) == CXCursor_StructDecl;
+      if (plainClass && clang_getCXXAccessSpecifier(version) == CX_CXXProtected &&
+          !clang_CXXMethod_isPureVirtual(version) &&
+          clang_Type_getNumTemplateArguments(clang_getCursorType(owner)) <= 0) {
+        base = Join(QualifiedParts(owner), "::");
+      }
+    }
+    clang_disposeOverriddenCursors(overridden);
+    return base;
   }
 
   // A coroutine keeps no slot: a guard's `return` cannot stand in its body. It shows in its result

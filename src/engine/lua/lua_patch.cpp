@@ -1,7 +1,9 @@
 // Script patches in the injected method slots: `Native.patch(Class, "Method", fn)` makes every
 // overload of the method run `fn` instead of its body, for native callers too; nil takes the patch
 // away. `Native.base(Class, "Method")` gives the class's own version of a method, which a patch of
-// an override calls to reach the version it replaces. Patches end with the runtime that made them.
+// an override calls to reach the version it replaces; a protected version is lent to the patch of
+// an override of it by the override's own guard, for its own object and while it runs. Patches end
+// with the runtime that made them.
 #include <algorithm>
 #include <vector>
 
@@ -138,15 +140,70 @@ int PatchFunction(lua_State* state) {
   return 0;
 }
 
+// A non-public method of `cls` or a class it derives from, which only patches may reach.
+const MethodInfo* FindHiddenInChain(const ClassInfo& cls, std::string_view name) {
+  for (const ClassInfo* info = &cls; info; info = info->base) {
+    for (const MethodInfo& method : info->patchOnly) {
+      if (!method.invoke && method.name == name) return &method;
+    }
+  }
+  return nullptr;
+}
+
+// The hidden method's parameters with the selected thunk as its body, one per method, kept for
+// the life of the process like the class tables themselves.
+std::span<const MethodInfo> ThunkCall(const MethodInfo& hidden) {
+  static auto* calls = new std::vector<std::pair<const MethodInfo*, MethodInfo*>>();
+  for (const auto& [method, call] : *calls) {
+    if (method == &hidden) return {call, 1};
+  }
+  auto* call = new MethodInfo(hidden);
+  call->invoke = &InvokeSelectedBase;
+  call->slot = nullptr;
+  calls->emplace_back(&hidden, call);
+  return {call, 1};
+}
+
+// base(self, ...) for a non-public version: calls the thunk that the running patch of an override
+// of it was lent for this object.
+int CallHiddenBase(lua_State* state) {
+  const auto* hidden = static_cast<const MethodInfo*>(lua_touserdata(state, lua_upvalueindex(1)));
+  const BaseThunk* thunk = FindBaseThunk(hidden->owner->cppName, hidden->name);
+  Object* self = ToObject(state, 1);
+  const ClassInfo* patched = thunk ? thunk->slot->method->owner : nullptr;
+  if (!thunk || !self || patched->toObject(const_cast<void*>(thunk->self)) != self) {
+    throw StateError(fmt::format(
+        "Native.base: {}.{} is not public, so only a patch of an override of it may call it, on "
+        "its own object",
+        hidden->owner->fullName, hidden->name));
+  }
+  const int count = lua_gettop(state);
+  lua_pushvalue(state, lua_upvalueindex(2));
+  lua_insert(state, 1);
+  struct Selection {
+    explicit Selection(const BaseThunk* thunk) { SelectBaseThunk(thunk); }
+    ~Selection() { SelectBaseThunk(nullptr); }
+  } selection(thunk);
+  lua_call(state, count, LUA_MULTRET);
+  return lua_gettop(state);
+}
+
 // Native.base(Class, "Method"): the class's own version, called as base(self, ...).
 int BaseFunction(lua_State* state) {
   const ClassInfo& cls = ClassOfTable(state, 1);
   std::string_view name = luaL_checkstring(state, 2);
   std::span<const MethodInfo> overloads = cls.FindMethodsInChain(name);
-  if (overloads.empty()) {
+  if (!overloads.empty()) {
+    PushMethodGroup(state, overloads, 1, true);
+    return 1;
+  }
+  const MethodInfo* hidden = FindHiddenInChain(cls, name);
+  if (!hidden) {
     throw ArgumentError(fmt::format("Native.base: {} has no method '{}'", cls.fullName, name));
   }
-  PushMethodGroup(state, overloads, 1, true);
+  lua_pushlightuserdata(state, const_cast<MethodInfo*>(hidden));
+  PushMethodGroup(state, ThunkCall(*hidden), 1, false);
+  lua_pushcclosure(state, &Guarded<&CallHiddenBase>, 2);
   return 1;
 }
 

@@ -1,7 +1,9 @@
 #include "engine/reflect/patch.h"
 
 #include <atomic>
+#include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/base/error.h"
 #include "engine/reflect/class_info.h"
@@ -25,7 +27,37 @@ void ForEachSlot(F&& f) {
 
 }  // namespace
 
+// Thunks of the patches running on this thread, innermost first, and the one chosen to call.
+constinit thread_local const BaseThunk* tBaseThunks = nullptr;
+constinit thread_local const BaseThunk* tSelectedBase = nullptr;
+
+const BaseThunk* FindBaseThunk(const char* baseClass, const char* method) noexcept {
+  for (const BaseThunk* thunk = tBaseThunks; thunk; thunk = thunk->outer) {
+    const MethodInfo* patched = thunk->slot->method;
+    if (patched && std::strcmp(thunk->baseClass, baseClass) == 0 &&
+        std::strcmp(patched->name, method) == 0) {
+      return thunk;
+    }
+  }
+  return nullptr;
+}
+
+void SelectBaseThunk(const BaseThunk* thunk) noexcept { tSelectedBase = thunk; }
+
+void InvokeSelectedBase(void*, void* const* args, void* result) {
+  const BaseThunk* thunk = std::exchange(tSelectedBase, nullptr);
+  if (!thunk) throw StateError("a base version is called outside the patch that it belongs to");
+  thunk->call(thunk->target, args, result);
+}
+
 namespace detail {
+
+BaseThunkScope::BaseThunkScope(BaseThunk& thunk) noexcept {
+  thunk.outer = tBaseThunks;
+  tBaseThunks = &thunk;
+}
+
+BaseThunkScope::~BaseThunkScope() { tBaseThunks = tBaseThunks->outer; }
 
 constinit thread_local bool tOnPatchThread = false;
 

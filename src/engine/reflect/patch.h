@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "engine/base/object.h"
 
@@ -116,6 +117,68 @@ R RunPatch(const PatchSlot& slot, const void* self, A... args) {
     detail::RunPatchSlot(slot, self, argv, &result);
     return result;
   }
+}
+
+/// The base version of a patched override whose base is not public: generated code cannot call
+/// it, but the override's own guard can, so the guard lends the running patch a thunk that calls
+/// `Base::Method` on `this`. Thunks nest with the patches that run; `Native.base` finds the
+/// innermost one for its class and method.
+struct BaseThunk {
+  const PatchSlot* slot;  // the patched override's slot
+  const void* self;       // the object, as a pointer to the override's class
+  const char* baseClass;  // C++ name of the class whose version the thunk calls
+  void (*call)(void* target, void* const* args, void* result);
+  void* target;
+  const BaseThunk* outer = nullptr;
+};
+
+/// The innermost thunk lent for `method` of `baseClass` (C++ name), or null outside its patch.
+const BaseThunk* FindBaseThunk(const char* baseClass, const char* method) noexcept;
+/// Calls the innermost thunk that the script layer chose with `SelectBaseThunk`; an invoker.
+void InvokeSelectedBase(void* self, void* const* args, void* result);
+/// Chooses the thunk that the next `InvokeSelectedBase` calls (null for none).
+void SelectBaseThunk(const BaseThunk* thunk) noexcept;
+
+namespace detail {
+
+struct BaseThunkScope {
+  explicit BaseThunkScope(BaseThunk& thunk) noexcept;
+  ~BaseThunkScope();
+  BaseThunkScope(const BaseThunkScope&) = delete;
+  BaseThunkScope& operator=(const BaseThunkScope&) = delete;
+};
+
+template <class T>
+using Pointee = std::remove_pointer_t<T>;
+
+/// Calls `base` with the parameters behind `args` and stores its result as `RunPatch` reads one.
+template <class R, class F, class... A, size_t... I>
+void CallBase(F& base, void* const* args, void* result, std::index_sequence<I...>) {
+  if constexpr (std::is_void_v<R>) {
+    base(*static_cast<Pointee<A>*>(args[I])...);
+  } else if constexpr (std::is_reference_v<R> && !kIsCopiedReference<R>) {
+    *static_cast<std::remove_reference_t<R>**>(result) =
+        &base(*static_cast<Pointee<A>*>(args[I])...);
+  } else {
+    *static_cast<std::remove_cvref_t<R>*>(result) = base(*static_cast<Pointee<A>*>(args[I])...);
+  }
+}
+
+}  // namespace detail
+
+/// The guard of an override whose base version is not public: `RunPatch`, with `base` lent to
+/// the patch while it runs.
+template <class R, class F, class... A>
+R RunPatchWithBase(const PatchSlot& slot, const void* self, const char* baseClass, F base,
+                   A... args) {
+  BaseThunk thunk{&slot, self, baseClass,
+                  [](void* target, void* const* argv, void* result) {
+                    detail::CallBase<R, F, A...>(*static_cast<F*>(target), argv, result,
+                                                 std::index_sequence_for<A...>{});
+                  },
+                  &base};
+  detail::BaseThunkScope scope(thunk);
+  return RunPatch<R>(slot, self, args...);
 }
 
 }  // namespace velk

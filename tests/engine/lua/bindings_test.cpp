@@ -334,6 +334,25 @@ TEST_F(BindingsTest, PatchOfAnOverrideReachesTheBaseVersion) {
   EXPECT_EQ(asUnit.Step(1), 1004);
 }
 
+TEST_F(BindingsTest, PatchOfAProtectedOverrideReachesTheBaseVersion) {
+  auto soldier = MakeRef<Probe::Soldier>();
+  auto other = MakeRef<Probe::Soldier>();
+  runtime->SetGlobal("other", LuaValue(Ref<Object>(other)));
+  Run("base = Native.base(Native.Probe.Unit, 'Guard')\n"
+      "Native.patch(Native.Probe.Soldier, 'Guard', function(self, damage)\n"
+      "  if damage < 0 then return base(other, 1) end\n"
+      "  return base(self, damage) + 100\n"
+      "end)");
+  // The unit's version halves the hit; the soldier's own would take all of it.
+  EXPECT_EQ(soldier->Hit(10), 105);
+  // The base version is lent to the patch for its own object only, and only while it runs.
+  EXPECT_THROW(soldier->Hit(-1), ScriptError);
+  EXPECT_THROW(Run("base(other, 4)"), ScriptError);
+  EXPECT_EQ(soldier->Hit(30), 115);
+  Run("Native.patch(Native.Probe.Soldier, 'Guard', nil)");
+  EXPECT_EQ(soldier->Hit(10), 10);
+}
+
 TEST_F(BindingsTest, ClosingTheRuntimeEmptiesItsSlots) {
   auto unit = MakeRef<Probe::Unit>("u");
   runtime->SetGlobal("u", LuaValue(Ref<Object>(unit)));

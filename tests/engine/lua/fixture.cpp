@@ -134,4 +134,6 @@ Soldier::Soldier() { name = "soldier"; }
 
 int32_t Soldier::Step(int32_t by) { return Unit::Step(by * 10); }
 
+int32_t Soldier::Guard(int32_t damage) { return damage; }
+
 }  // namespace Probe

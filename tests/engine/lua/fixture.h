@@ -113,6 +113,10 @@ class VELK_REFLECT Soldier : public Unit {
   Soldier();
 
   int32_t Step(int32_t by) override;
+
+ protected:
+  /// Soldiers take the whole hit.
+  int32_t Guard(int32_t damage) override;
 };
 
 }  // namespace Probe

@@ -26,7 +26,7 @@ void GameMemory::Fini() {
 void GameMemory::OnLowMemory() {
   // TODO(world/map): MapTreeManager::CloseAllUnused()
   // TODO(battle): EffectMngr::CloseAllUnusedEffects()
-  // TODO(world/troops): SoldierManager::ClearAllUnused()
+  // The soldier manager trims its idle bodies on the same warning, listening itself.
 }
 
 void GameMemory::OnCleanMemory(IMessage*) {}

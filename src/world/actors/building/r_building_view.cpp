@@ -25,6 +25,7 @@
 #include "world/scene/camera/camera_manager.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/bake/bake_role_controller.h"
+#include "world/troops/soldier/soldier_manager.h"
 
 RBuildingView::RBuildingView(bool bHdModel, velk::Transform* root)
     : buildMPB(velk::MakeRef<velk::MaterialPropertyBlock>()),
@@ -122,9 +123,8 @@ void RBuildingView::InitBuildObject(velk::SceneObject* buildGo) {
   _bHaveRoleController = false;
   if (BakeRoleController* controller = roleController.Get()) {
     _bHaveRoleController = true;
-    // TODO(world/troops/soldier): the render queue is
-    // SoldierManager::GetCurrSoldierRenderQueue(rolemodelid); -1 leaves the material's own
-    controller->Init(_confInfo.rolemodelid, -1);
+    controller->Init(_confInfo.rolemodelid,
+                     SoldierManager::Instance()->GetCurrSoldierRenderQueue(_confInfo.rolemodelid));
     controller->SetPlayTimeIdle(_confInfo.playidle);
     controller->InitRoleAnim(_transAgent);
     if (LCityBuilding* building = _lCityBuilding.Get()) {

@@ -19,6 +19,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "world/actors/base/r_actor.h"
+#include "world/actors/castle/target_disable.h"
 
 namespace velk {
 class MaterialPropertyBlock;
@@ -35,13 +36,6 @@ class AssetReference;
 
 class LCastle;
 class RenderEntity;
-
-/// Told when a castle it attacks is disabled; troops register it.
-class ITargetDisAble {
- public:
-  virtual ~ITargetDisAble() = default;
-  virtual void TargetDisAble() = 0;
-};
 
 class RCastle : public RActor {
  public:

@@ -38,6 +38,7 @@
 #include "world/troops/arm/line_path_manager.h"
 #include "world/troops/bake/anim_queue_manager.h"
 #include "world/troops/bake/bake_role_controller.h"
+#include "world/troops/soldier/soldier_manager.h"
 
 namespace world_load {
 
@@ -53,7 +54,7 @@ void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld) {
   manager.RegisterModuleInsert(BigWorldInputManager::Instance(), CameraManager::Instance());
   manager.RegisterModule(BuildingManager::Instance());
   manager.RegisterModule(CastleManager::Instance());
-  // TODO(world/troops): manager.RegisterModule(SoldierManager::Instance())
+  manager.RegisterModule(SoldierManager::Instance());
   manager.RegisterModule(ArmManager::Instance());
   manager.RegisterModule(FightManager::Instance());
   manager.RegisterModule(LinePathManager::Instance());

@@ -26,6 +26,7 @@
 #include "world/troops/arm/r_monster_arm.h"
 #include "world/troops/arm/r_new_player_arm.h"
 #include "world/troops/arm/r_player_arm.h"
+#include "world/troops/track/track_manager.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void ArmManager::Start() {
     _rArmRoot = root;
   }
   BigWorldInputManager::Instance()->RegisterEventModule(this, 2, 1);
-  // TODO(world/troops/soldier): TrackManager::Instance()->Start()
+  TrackManager::Instance()->Start();
   EventManager::Instance()->AddListener(EEventType::BEFOREUNLOADSCENE,
                                         MessageListener(this, &ArmManager::UnLoadSceneClearArmy));
 }
@@ -187,7 +188,7 @@ void ArmManager::Destroy() {
   if (velk::SceneObject* root = _rArmRoot.Get()) root->Destroy();
   _rArmRoot.Reset();
   _armPool->Destroy();
-  // TODO(world/troops/soldier): TrackManager::Instance()->Destroy()
+  if (TrackManager* tracks = TrackManager::TryInstance()) tracks->Destroy();
   if (LodManager* lods = LodManager::TryInstance()) {
     for (size_t i = 0; i < _lodRegisterScale.size(); ++i) {
       lods->UnregisterActionActor(int32_t(i), GameDefine::LodActorType::ArmScale,
@@ -446,13 +447,13 @@ void ArmManager::Tick(float deltaTime) {
   isNeedChangeLod = false;
   isNeedChangeFog = false;
   isNeedChangeView = false;
-  // TODO(world/troops/soldier): TrackManager::Instance()->Tick(deltaTime)
+  TrackManager::Instance()->Tick(deltaTime);
 }
 
 void ArmManager::Update() {
   for (auto& entry : _aliveRArm)
     if (RArm* arm = entry.value.Get()) arm->Update();
-  // TODO(world/troops/soldier): TrackManager::Instance()->Update()
+  TrackManager::Instance()->Update();
 }
 
 void ArmManager::MoveArmy(int64_t uid, const std::vector<velk::Vector2>& points, float speed,
@@ -476,7 +477,7 @@ void ArmManager::SetArmScale(float scale) {
   if (std::fabs(scale - soldierScale) <= kScaleTolerance) return;
   soldierScale = scale;
   _isNeedToUpdateScale = true;
-  // TODO(world/troops/soldier): TrackManager::Instance()->ChangeGlobalScale(scale)
+  TrackManager::Instance()->ChangeGlobalScale(scale);
 }
 
 void ArmManager::RushScale(float scale) { SetArmScale(scale); }

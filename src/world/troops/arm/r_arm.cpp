@@ -569,8 +569,7 @@ Soldier* RArm::IsCanMakeEnmy(int32_t group) const {
   if (group < 0 || group >= int32_t(groupList.size()) || !groupList[size_t(group)]) return nullptr;
   const auto& soldiers = groupList[size_t(group)]->GetSoldier();
   if (soldiers.empty()) return nullptr;
-  // TODO(world/troops/soldier): return soldiers[velk::Random::Range(0, count)].Get()
-  return nullptr;
+  return soldiers[size_t(velk::Random::Range(0, int32_t(soldiers.size())))].Get();
 }
 
 bool RArm::IsContainSoldierType(int32_t soldierType, bool isOnly) {

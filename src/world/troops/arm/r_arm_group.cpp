@@ -7,9 +7,13 @@
 #include "core/events/event_manager.h"
 #include "core/threading/thread_task_master.h"
 #include "engine/base/log.h"
+#include "shell/quality/game_quality.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
 #include "world/troops/arm/r_arm.h"
+#include "world/troops/soldier/soldier.h"
+#include "world/troops/soldier/soldier_manager.h"
+#include "world/troops/track/track_manager.h"
 
 namespace {
 
@@ -18,6 +22,12 @@ constexpr float kFollowMaxAngle = 100.0f;
 constexpr float kFollowStep = 0.01f;
 constexpr float kMinSelectSize = 0.1f;
 constexpr float kDefaultSelectSize = 1.2f;
+constexpr float kMinSoldierScale = 0.01f;
+[[maybe_unused]] constexpr float kGuideTurn = 0.04f;
+constexpr float kMoveTurn = 0.1f;
+constexpr float kFollowTurn = 0.04f;
+constexpr float kDeathFade = 0.5f;
+constexpr int32_t kDetailTiers = 3;
 
 const char* FormatName(Format format) {
   switch (format) {
@@ -38,6 +48,21 @@ const char* FormatName(Format format) {
 }
 
 }  // namespace
+
+template <class F>
+void RArmGroup::ForEachSoldier(F&& each) {
+  bool left = false;
+  // Index walk: a soldier may leave (and the list shrink) while it is being told something.
+  for (size_t i = 0; i < _soldier.size(); ++i) {
+    Soldier* soldier = _soldier[i].Get();
+    if (!soldier) {
+      left = true;
+      continue;
+    }
+    each(*soldier);
+  }
+  if (left) std::erase_if(_soldier, [](const SoldierSlot& slot) { return slot.Get() == nullptr; });
+}
 
 RArmGroup::RArmGroup() = default;
 RArmGroup::~RArmGroup() = default;
@@ -110,6 +135,7 @@ void RArmGroup::SpwanSoldiers(int64_t armid, Format foramt, int32_t layer, bool 
       velk::LogWarning("阵型 id {} lod等级 {} 阵型点数量为0", formatData->ID, FormatName(foramt));
     return;
   }
+  int32_t made = 0;
   for (size_t index = 0; index < stands->size(); ++index) {
     const PositionData& data = (*stands)[index].soldierData;
     int32_t roleId = data.RoleId;
@@ -120,13 +146,38 @@ void RArmGroup::SpwanSoldiers(int64_t armid, Format foramt, int32_t layer, bool 
       velk::LogError("士兵modelId配置不对");
       continue;
     }
+    Soldier* soldier = nullptr;
+    SoldierManager::Instance()->SpwanSoldier(roleId, data.TypeId, armid, isMySelf, soldier, true);
+    soldier->isMyself = isMySelf;
+    soldier->SetUid(armid);
+    const velk::Vector3 offset = ArmManager::Instance()->GetPosWithId((*stands)[index].StandId);
+    soldier->UpdatePositionHeight(data.FlyHeight);
     height = std::max(height, data.FlyHeight);
-    // TODO(world/troops/soldier): SoldierManager::SpwanSoldier(roleId, data.TypeId, armid,
-    // isMySelf, soldier, async), with isMyself, uid, lod = soldiers made so far mod 3, initScale =
-    // data.Scale (1 below 0.01), SetOffectPos(ArmManager::GetPosWithId(StandId)),
-    // SetRootPos(currPos), InitDir(moveDir), currLayer = layer, Type, the track type and delay of
-    // TrackManager, SetNormalScaleNoInit(arm scale) and a loaded handler that fades it in over
-    // ArmManager::GetSoliderShowTime(); the soldier is appended to _soldier
+    soldier->initScale = data.Scale < kMinSoldierScale ? 1.0f : data.Scale;
+    soldier->lod = made % kDetailTiers;
+    soldier->SetOffectPos(offset);
+    soldier->SetRootPos(currPos);
+    soldier->InitDir(moveDir);
+    soldier->_currLayer = layer;
+    soldier->Type = data.TypeId;
+    TrackManager* tracks = TrackManager::Instance();
+    soldier->CurTrackType = tracks->GetTrackTypeBySoldierType(data.TypeId);
+    soldier->TrackSpwanDelay = tracks->GetSpwanTrackDelay(data.TypeId);
+    soldier->SetNormalScaleNoInit(velk::Vector3::One() * arm->GetSoldierScale());
+    velk::Weak<Soldier> shown(soldier);
+    const uint32_t life = soldier->LifeStamp();
+    soldier->__SetResLoadedHandler(Soldier::Callback::Closure(soldier, [shown, life] {
+      Soldier* ready = shown.Get();
+      if (!ready || ready->LifeStamp() != life) return;
+      ready->SetVisible(true);
+      const float showTime = ArmManager::Instance()->GetSoliderShowTime();
+      ready->FadeIn(0.0f, 1.0f, showTime, Soldier::Callback::Closure(ready, [shown, life] {
+                      Soldier* faded = shown.Get();
+                      if (faded && faded->LifeStamp() == life) faded->ResetAlpha();
+                    }));
+    }));
+    _soldier.emplace_back(soldier);
+    ++made;
   }
   PlayAnimByStage();
   if (arm->GetArmIsFighting()) SetToAttack(true);
@@ -150,46 +201,87 @@ float RArmGroup::GetFormatRadius() const {
 }
 
 void RArmGroup::PlayAnimByStage() {
-  // TODO(world/troops/soldier): by the arm's render state each soldier plays Walk (monster arms)
-  // or Run with SetMoveSpeed(arm speed) in WALK, Attack in IN_FIGHT, PlayMoveAttack() in
-  // FightMove, Alert in IDLEALERT, else Idle; then SetSoldierStage(the render state)
+  RArm* arm = rarm.Get();
+  if (!arm) return;
+  const GameDefine::ArmRState state = arm->Get_curRState();
+  const bool monster = arm->GetArmType() == ArmType::MONSTER;
+  const float speed = arm->GetSpeed();
+  ForEachSoldier([&](Soldier& soldier) {
+    switch (state) {
+      case GameDefine::ArmRState::WALK:
+        soldier.PlayAnim(monster ? AnimType::Walk : AnimType::Run);
+        soldier.SetMoveSpeed(speed);
+        break;
+      case GameDefine::ArmRState::IN_FIGHT:
+        soldier.PlayAnim(AnimType::Attack);
+        break;
+      case GameDefine::ArmRState::FightMove:
+        soldier.PlayMoveAttack();
+        break;
+      case GameDefine::ArmRState::IDLEALERT:
+        soldier.PlayAnim(AnimType::Alert);
+        break;
+      default:
+        soldier.PlayAnim(AnimType::Idle);
+        break;
+    }
+    soldier.SetSoldierStage(state);
+  });
 }
 
 void RArmGroup::PlayArmyAnimation(AnimType aType) {
-  // TODO(world/troops/soldier): each soldier plays aType, and for Run SetMoveSpeed(arm speed)
+  RArm* arm = rarm.Get();
+  const float speed = arm ? arm->GetSpeed() : 0.0f;
+  ForEachSoldier([&](Soldier& soldier) {
+    soldier.PlayAnim(aType);
+    if (aType == AnimType::Run) soldier.SetMoveSpeed(speed);
+  });
 }
 
 void RArmGroup::PlayAllSoldierDeath() {
   if (isFollow) return;
-  // TODO(world/troops/soldier): last to first, PlayDeathFadeOut(0.5f), then out of the list
+  std::vector<SoldierSlot> dying = std::move(_soldier);
   _soldier.clear();
+  for (auto it = dying.rbegin(); it != dying.rend(); ++it) {
+    if (Soldier* soldier = it->Get()) soldier->PlayDeathFadeOut(kDeathFade);
+  }
 }
 
 void RArmGroup::SetArmPlayTimesIdle() {
   RArm* arm = rarm.Get();
   if (!arm || !arm->isPlayTimesIdle) return;
-  // TODO(world/troops/soldier): each soldier's SetArmPlayTimesIdle(true)
+  ForEachSoldier([](Soldier& soldier) { soldier.SetArmPlayTimesIdle(true); });
 }
 
 void RArmGroup::SetArmyAnimSpeed() {
-  // TODO(world/troops/soldier): each soldier's SetAnimSpeed(arm runSpeed)
+  RArm* arm = rarm.Get();
+  if (!arm) return;
+  const float speed = arm->runSpeed;
+  ForEachSoldier([speed](Soldier& soldier) { soldier.SetAnimSpeed(speed); });
 }
 
 void RArmGroup::SetFightEnemyUid(int64_t uid, bool changeSoldier) {
   fightTargetUId = uid;
-  if (!changeSoldier) return;
-  // TODO(world/troops/soldier): every soldier's ChangeAttackTarget(uid,
-  // FightManager::Instance()->GetTargetGroupID(arm uid, uid, currPos))
+  RArm* arm = rarm.Get();
+  if (!changeSoldier || !arm) return;
+  const int32_t group = FightManager::Instance()->GetTargetGroupID(arm->GetArmId(), uid, currPos);
+  ForEachSoldier([uid, group](Soldier& soldier) { soldier.ChangeAttackTarget(uid, group); });
 }
 
 void RArmGroup::SetToAttack(bool isAttack) {
   if (isAttack) {
-    // TODO(world/troops/soldier): each soldier's SetToAttack(fightTargetUId,
-    // FightManager::Instance()->GetTargetGroupIDRandom(arm uid, fightTargetUId))
+    RArm* arm = rarm.Get();
+    if (!arm) return;
+    FightManager* fights = FightManager::Instance();
+    const int64_t armId = arm->GetArmId();
+    const int64_t enemy = fightTargetUId;
+    ForEachSoldier([&](Soldier& soldier) {
+      soldier.SetToAttack(enemy, fights->GetTargetGroupIDRandom(armId, enemy));
+    });
     return;
   }
   if (_soldier.empty()) return;
-  // TODO(world/troops/soldier): each soldier's SetToEndAttack()
+  ForEachSoldier([](Soldier& soldier) { soldier.SetToEndAttack(); });
   fightTargetUId = -1;
   needTickFight = false;
 }
@@ -200,9 +292,16 @@ void RArmGroup::SetToFollow(bool follow) {
   FightManager* fights = FightManager::Instance();
   const int64_t enemy = fights->GetEnemyUid(arm->GetArmId());
   const bool retarget = follow && enemy != fightTargetUId;
-  if (retarget) fightTargetUId = enemy;
-  // TODO(world/troops/soldier): each soldier's SetFollow(follow) and, when retargeted and
-  // fights->GetTargetGroupID(arm uid, enemy, currPos) is above 0, ChangeAttackTarget with it
+  int32_t group = -1;
+  if (retarget) {
+    fightTargetUId = enemy;
+    group = fights->GetTargetGroupID(arm->GetArmId(), enemy, currPos);
+  }
+  const int64_t target = fightTargetUId;
+  ForEachSoldier([&](Soldier& soldier) {
+    soldier.SetFollow(follow);
+    if (group > 0) soldier.ChangeAttackTarget(target, group);
+  });
 }
 
 void RArmGroup::Tick(float deltaTime) {
@@ -212,22 +311,67 @@ void RArmGroup::Tick(float deltaTime) {
 }
 
 void RArmGroup::TickSoldier(float deltaTime) {
-  // TODO(world/troops/soldier): per soldier: Tick; FightLogicTick when needTickFight; the arm's
-  // scale when it changed; UpdateTrack in WALK; SetRootPos(currPos) when isUpdatePos; turning
-  // towards moveDir (0.04 when following and moved, else in WALK, FightMove and IDLETrun 0.04
-  // under GuideManager::IsNewGuideAnimation and 0.1 otherwise); Update when any of them acted
+  RArm* arm = rarm.Get();
+  if (!arm) return;
+  const GameDefine::ArmRState state = arm->Get_curRState();
+  const bool scaleChanged = arm->IsChangeSoldierScale();
+  const velk::Vector3 scale = velk::Vector3::One() * arm->GetSoldierScale();
+  const bool walking = state == GameDefine::ArmRState::WALK;
+  const bool turning = walking || state == GameDefine::ArmRState::FightMove ||
+                       state == GameDefine::ArmRState::IDLETrun;
+  // TODO(home): kGuideTurn while GuideManager::IsNewGuideAnimation()
+  const float turnRate = kMoveTurn;
+  ForEachSoldier([&](Soldier& soldier) {
+    soldier.Tick(deltaTime);
+    bool acted = false;
+    if (needTickFight) {
+      soldier.FightLogicTick();
+      acted = true;
+    }
+    if (scaleChanged) {
+      soldier.SetNormalScaleNoInit(scale);
+      acted = true;
+    }
+    if (walking) {
+      soldier.UpdateTrack(deltaTime);
+      acted = true;
+    }
+    if (isUpdatePos) {
+      soldier.SetRootPos(currPos);
+      acted = true;
+    }
+    if (isFollow && isUpdatePos) {
+      soldier.UpdateMoveDir(velk::Vector3::Slerp(soldier.GetDir(), moveDir, kFollowTurn));
+      acted = true;
+    } else if (turning) {
+      soldier.UpdateMoveDir(velk::Vector3::Slerp(soldier.GetDir(), moveDir, turnRate));
+      acted = true;
+    }
+    if (acted) soldier.Update();
+  });
   needTickFight = false;
   isUpdatePos = false;
 }
 
 bool RArmGroup::CheckHaveSoldierType(int32_t type) const {
-  // TODO(world/troops/soldier): true when a soldier's Type equals type
+  for (const SoldierSlot& slot : _soldier) {
+    if (const Soldier* soldier = slot.Get(); soldier && soldier->Type == type) return true;
+  }
   return false;
 }
 
 void RArmGroup::DeleteSoldierTime(float time) {
-  // TODO(world/troops/soldier): DeleteSoldierFadeOut(time) when time > 0, else DeleteSoldier()
+  std::vector<SoldierSlot> leaving = std::move(_soldier);
   _soldier.clear();
+  for (const SoldierSlot& slot : leaving) {
+    Soldier* soldier = slot.Get();
+    if (!soldier) continue;
+    if (time > 0.0f) {
+      soldier->DeleteSoldierFadeOut(time);
+    } else {
+      soldier->DeleteSoldier();
+    }
+  }
 }
 
 void RArmGroup::Disable(float time) {
@@ -245,6 +389,12 @@ void RArmGroup::Destroy() {
 }
 
 void RArmGroup::OnGameQualityChange(IMessage* msg) {
-  // TODO(world/troops/soldier): TrackManager::OnGameQualityChange(); when
-  // GameQuality::IsTrackAvailable(), every soldier's TrackSpwanDelay and CurTrackType again
+  TrackManager* tracks = TrackManager::Instance();
+  tracks->OnGameQualityChange();
+  const GameQuality* quality = GameQuality::TryInstance();
+  if (!quality || !quality->GetIsTrackAvailable()) return;
+  ForEachSoldier([tracks](Soldier& soldier) {
+    soldier.TrackSpwanDelay = tracks->GetSpwanTrackDelay(soldier.Type);
+    soldier.CurTrackType = tracks->GetTrackTypeBySoldierType(soldier.Type);
+  });
 }

@@ -16,10 +16,10 @@
 #include "world/troops/arm/arm_config.h"
 #include "world/troops/arm/arm_type.h"
 #include "world/troops/soldier/anim_type.h"
+#include "world/troops/soldier/soldier.h"
 
 class IMessage;
 class RArm;
-class Soldier;
 
 class VELK_REFLECT RArmGroup : public IPoolElement {
  public:
@@ -60,7 +60,8 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   void Update() {}
   void OnChangeSoldierLod(int32_t lod, int32_t roleID) {}
 
-  VELK_NATIVE const std::vector<velk::Weak<Soldier>>& GetSoldier() const { return _soldier; }
+  /// The soldiers still lent to the group; one that went back to its pool has left it.
+  VELK_NATIVE const std::vector<SoldierSlot>& GetSoldier() const { return _soldier; }
   bool CheckHaveSoldierType(int32_t type) const;
 
   void DeleteSoldierTime(float time);
@@ -88,8 +89,12 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   velk::Weak<RArm> rarm;
   velk::Ref<FormationNewData> formatData;
   int32_t groupId = 0;
+  /// Calls `each` for every soldier of the group, dropping those that left it.
+  template <class F>
+  void ForEachSoldier(F&& each);
+
   // Lent by the soldier manager, which owns them.
-  std::vector<velk::Weak<Soldier>> _soldier;
+  std::vector<SoldierSlot> _soldier;
   bool isDynamicGroup = false;
   int64_t fightTargetUId = -1;
   bool needTickFight = false;

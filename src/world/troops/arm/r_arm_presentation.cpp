@@ -35,9 +35,9 @@ void RArm::CheckPlayBattleSound() {
     CloseAllBattleSound();
     return;
   }
-  // TODO(world/troops/soldier): for each soldier of each group, key = its role id: an Infantry
+  // TODO(battle): for each soldier of each group (GetSoldier()), key = its role id: an Infantry
   // (Type 1) in FightMove releases the key's sound and ends the walk; a key already playing or
-  // ArmManager::IsShowAudio() false passes it; SkillConfigManager::GetRoleAttackSound(key) (battle)
+  // ArmManager::IsShowAudio() false passes it; SkillConfigManager::GetRoleAttackSound(key)
   // starts EffectAudioManager::SpwanPersistentEffectAudio(War, path, 0, null, true), attached to
   // the target at the origin (ArmyAudioSource()->SetRoot) and stored in playingFightSound
 }
@@ -54,8 +54,8 @@ void RArm::CheckPlayRunSound() {
     return;
   }
   if (!ArmManager::Instance()->IsShowAudio()) return;
-  // TODO(world/troops/soldier): for each soldier of each group, key = its role id, not yet in
-  // playingRunSound and with a SkillConfigManager::GetRoleRunSound(key) (battle): start
+  // TODO(battle): for each soldier of each group (GetSoldier()), key = its role id, not yet in
+  // playingRunSound and with a SkillConfigManager::GetRoleRunSound(key): start
   // EffectAudioManager::SpwanPersistentEffectAudio(March, path, 0, null, true), attach, store
 }
 

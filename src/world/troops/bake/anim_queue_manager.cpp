@@ -4,6 +4,7 @@
 #include "engine/base/log.h"
 #include "engine/scene/transform.h"
 #include "world/troops/bake/bake_role_controller.h"
+#include "world/troops/soldier/soldier_manager.h"
 
 namespace Velk::Anim {
 
@@ -105,8 +106,8 @@ T* AnimQueueManager::QueueFadeOut(int32_t uid, int32_t roleID, BakeRoleControlle
   node->Interrupted = false;
   node->Collector().node = node;
   node->StartTime = velk::Time::TimeSinceLevelLoad();
-  // TODO(world/troops/soldier): SoldierManager::Instance()->MarkFree(roleID, &node->Collector(),
-  // role && role->IsMySelf()): the pool may take the model back at any time from now on
+  // The pool may take the model back at any time from now on.
+  SoldierManager::Instance()->MarkFree(roleID, &node->Collector(), role && role->IsMySelf());
   return node;
 }
 

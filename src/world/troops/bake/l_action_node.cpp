@@ -3,6 +3,7 @@
 #include "engine/base/clock.h"
 #include "engine/scene/transform.h"
 #include "world/troops/bake/bake_role_controller.h"
+#include "world/troops/soldier/soldier_manager.h"
 
 namespace Velk::Anim {
 
@@ -106,9 +107,10 @@ void LFadeOutNode::CallBack() {
   BakeRoleController* controller = roleController.Get();
   if (Interrupted || !controller) return;
   controller->Disable();
-  // TODO(world/troops/soldier): SoldierManager::Instance()->DeleteSoldierBody(id,
-  // controller->GetModelUID(), target's object) (the death kind always, the delete kind when
-  // target is set): the body is hidden and goes back to its role's idle bodies
+  // The body is hidden and goes back to its role's idle bodies.
+  const bool deathKind = dynamic_cast<LPlayDeathFadeOutNode*>(this) != nullptr;
+  if (SoldierManager* soldiers = SoldierManager::TryInstance(); soldiers && (target || deathKind))
+    soldiers->DeleteSoldierBody(id, controller->GetModelUID(), target.Get());
   UpdateReleseState(true);
   Interrupted = true;
 }

@@ -17,6 +17,8 @@
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
 #include "world/troops/arm/r_arm.h"
+#include "world/troops/soldier/soldier_manager.h"
+#include "world/troops/track/track_manager.h"
 
 struct ScriptEvent {
   int32_t id = 0;
@@ -71,6 +73,8 @@ class ArmFixture : public ::testing::Test {
 
   void TearDown() override {
     ArmManager::Instance()->OnDestroy();
+    if (auto* soldiers = SoldierManager::TryInstance()) soldiers->End();
+    if (auto* tracks = TrackManager::TryInstance()) tracks->OnDestroy();
     ArmConfigManager::Instance()->Destroy();
     GameTimeManager::Instance()->OnDestroy();
     GameTimeManager::SetScriptHooks(nullptr, nullptr);

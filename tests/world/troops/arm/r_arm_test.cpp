@@ -141,3 +141,28 @@ TEST_F(RArmTest, ColliderTakesAtLeastThreeByThree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RArmTest, GroupsLendSoldiersAndADeadOneLeavesItsGroup) {
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
+  ASSERT_EQ(arm->GetArmGroup().size(), 1u);
+  RArmGroup* group = arm->GetArmGroup()[0].Get();
+  ASSERT_EQ(group->GetSoldier().size(), 3u);
+  for (int stand = 0; stand < 3; ++stand) {
+    const Soldier* soldier = group->GetSoldier()[size_t(stand)].Get();
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->lod, stand % 3);
+    EXPECT_EQ(soldier->Type, 1);
+    EXPECT_EQ(soldier->ParentUid(), 1);
+  }
+  EXPECT_TRUE(group->CheckHaveSoldierType(1));
+  // Without a model a death ends at once: the soldier goes back to its pool and, though the pool
+  // may lend it again, it no longer answers to this group.
+  group->PlayArmyAnimation(AnimType::Death);
+  group->TickSoldier(0.1f);
+  EXPECT_TRUE(group->GetSoldier().empty());
+  EXPECT_FALSE(group->CheckHaveSoldierType(1));
+}
+
+}  // namespace

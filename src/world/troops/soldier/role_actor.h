@@ -1,0 +1,116 @@
+// The render actor of one baked-animation figure. It holds the figure's model (the role object)
+// and its `BakeRoleController`, and keeps what must survive the model coming and going: heading,
+// last animation request, layer, animation speed and offsets. Animation requests go through the
+// animation action queue; position, heading and scale live in the transform agent. `Soldier`
+// replaces the model handling with the soldier manager's pooled bodies; figures that are not
+// soldiers load their own model here. Owned by its manager, or by its pool while idle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/base/delegate.h"
+#include "engine/base/object.h"
+#include "engine/math/vector3.h"
+#include "engine/reflect/macros.h"
+#include "world/actors/base/only_r_actor.h"
+#include "world/troops/soldier/anim_type.h"
+
+class BakeRoleController;
+
+namespace Velk::Res {
+class AssetReference;
+}  // namespace Velk::Res
+
+namespace velk {
+class SceneObject;
+class Transform;
+}  // namespace velk
+
+class VELK_REFLECT RoleActor : public OnlyRActor {
+ public:
+  using Callback = velk::Delegate<void()>;
+  using RoleLoadedCallback = velk::Delegate<void(velk::Transform* role)>;
+
+  RoleActor();
+  ~RoleActor() override;
+
+  void SetUid(int64_t uid);
+  void SetTargetLayour(int32_t layour);
+  /// Keeps the callback; runs it at once when a role object exists.
+  void SetResLoadedHandler(RoleLoadedCallback callBack);
+  void SetAnimSpeed(float speed);
+  bool CheckNeedCachePlay(AnimType animType);
+  void UpdatePositionHeight(float height) { _height = height; }
+  void UpdatePosition(velk::Transform* trans, velk::Vector3 position);
+  /// The offset keeps the flying height, not the given y.
+  void SetOffectPos(velk::Vector3 offect);
+  void SetRootPos(velk::Vector3 pos);
+  void SetParent(velk::Transform* parent);
+  void ResetAlpha();
+  AnimType GetCurrRoleAnim() const;
+  void InitDir(velk::Vector3 end);
+  velk::Vector3 GetDir() const { return _armCurDir; }
+  void SetArmPlayTimesIdle(bool play) { isPlayTimesIdle = play; }
+  /// Hands a soldier back to the soldier manager; other figures are not pooled there.
+  void DeleteSoldier();
+
+  void SetLocalScale(velk::Vector3 scale) override;
+  void Enable() override;
+  void Disable() override;
+  void Destroy() override;
+  void Tick(float deltaTime) override;
+
+  virtual void __OnAfterInstance() {}
+  virtual void ClearRef();
+  virtual void LoadRes(bool force);
+  /// Places the role object under the drawn object, gathers its transforms and binds its
+  /// controller; none for a model without one.
+  VELK_NATIVE virtual BakeRoleController* SetBody(velk::Transform* _roleTran, bool resetParent,
+                                                  bool resetRenderQueue);
+  virtual void LoadEndPlayAnim();
+  virtual void PlayAnim(AnimType aType);
+  virtual void PlayDeath(Callback back);
+  virtual void ToSetToTransparent(float start, float end, float time, Callback back);
+  virtual void PlayAnimation(AnimType animType, bool useUpandDownPart, bool isOffect,
+                             bool playEffect);
+  virtual void UpdateMoveDir(velk::Vector3 dir);
+  virtual void UpdateDir(velk::Vector3 dir);
+
+  VELK_NATIVE BakeRoleController* RoleController() const;
+  VELK_NATIVE velk::Transform* RoleTransform() const;
+  VELK_NATIVE bool HaveRoleController() const { return _bHaveRoleController; }
+  VELK_NATIVE AnimType LastPlayType() const { return _lastPlayType; }
+  VELK_NATIVE int64_t ParentUid() const { return parentUid; }
+
+  velk::Vector3 posOffect;
+  int32_t _currLayer = 0;
+  bool isPlayTimesIdle = false;
+  float runSpeed = 1.0f;
+
+ protected:
+  struct NoRoleObject {};
+  /// For kinds that bring their own drawn object: no "Role" object is made.
+  explicit RoleActor(NoRoleObject);
+
+  virtual void _Init();
+  /// Forgets the controller after disabling it.
+  void ReleaseController();
+  /// The controller's uid in the animation action queue.
+  static int32_t QueueUid(const BakeRoleController* controller);
+
+  velk::Ref<Velk::Res::AssetReference> assetRef;
+  RoleLoadedCallback OnRoleLoadedHandler;
+  velk::Weak<BakeRoleController> roleController;
+  bool _bHaveRoleController = false;
+  bool _bHaveRoleObj = false;
+  velk::Vector3 _armCurDir = velk::Vector3::Forward();
+  int64_t parentUid = -1;
+  float _height = 0.0f;
+  AnimType _lastPlayType = AnimType::None;
+  velk::Weak<velk::Transform> _roleTran;
+  std::string _lastRoleSkin;
+
+ private:
+  void OnRoleModelLoaded(velk::Object* asset);
+};

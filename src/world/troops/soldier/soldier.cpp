@@ -1,0 +1,470 @@
+#include "world/troops/soldier/soldier.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/defines/game_define.h"
+#include "core/pool/pool_base.h"
+#include "core/utility/game_utility.h"
+#include "engine/base/log.h"
+#include "engine/math/quaternion.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "world/actors/castle/castle_manager.h"
+#include "world/actors/castle/l_castle.h"
+#include "world/actors/castle/r_castle.h"
+#include "world/actors/fight/fight_manager.h"
+#include "world/troops/arm/arm_manager.h"
+#include "world/troops/arm/r_arm.h"
+#include "world/troops/bake/anim_queue_manager.h"
+#include "world/troops/bake/bake_role_controller.h"
+#include "world/troops/soldier/soldier_manager.h"
+#include "world/troops/track/track_manager.h"
+
+namespace {
+
+constexpr float kFacedAngle = 3.0f;
+constexpr float kTurnStep = 0.15f;
+constexpr float kMinLengthProduct = 1e-15f;
+constexpr float kOriginSqrDistance = 1e-10f;
+constexpr float kTrackRaise = 0.1f;
+constexpr float kSpeedToAnim = 1.5f;
+constexpr float kPlayableClip = 0.1f;
+constexpr int kListenerCapacity = 20;
+
+using ArmRState = GameDefine::ArmRState;
+
+/// The callers registered when the walk starts, in registration order, each while it lives.
+template <class Entry, class Call>
+void TellEach(const std::vector<Entry>& listeners, Call&& call) {
+  if (listeners.empty()) return;
+  const std::vector<Entry> snapshot = listeners;
+  for (const Entry& entry : snapshot) {
+    if (entry.life.Get()) call(*entry.listener);
+  }
+}
+
+}  // namespace
+
+Soldier::Soldier() : RoleActor(NoRoleObject{}) {
+  BodyUID = NewUID();
+  holdTarget = true;
+  _targetDisAble.reserve(kListenerCapacity);
+  _targetPosChanges.reserve(kListenerCapacity);
+}
+
+Soldier::~Soldier() = default;
+
+SoldierLoader* Soldier::Loader() const { return loader.Get(); }
+
+void Soldier::Loader(SoldierLoader* value) { loader = value; }
+
+Actor* Soldier::EnmyObj() const { return enmyObj.Get(); }
+
+bool Soldier::IsResReady() const { return bool(target); }
+
+bool Soldier::NeedLoadRes() const { return IsInUse() && !isDestroyed && !IsResReady(); }
+
+void Soldier::LoadRes(bool) {
+  if (GetID() < 0 || isDestroyed || !isEnable) return;
+  SoldierManager::Instance()->LoadModel(this);
+}
+
+bool Soldier::BindModel(velk::Transform* model, bool ok, SoldierCounter* counter, bool immediate) {
+  if (immediate && counter) ++counter->useCount;
+  loader.Reset();
+  if (!ok || !model) {
+    Callback notice = std::move(__OnResLoadedHandler);
+    __OnResLoadedHandler = nullptr;
+    if (notice) notice();
+    return false;
+  }
+  if (roleController) {
+    SetPosition(transAgent.GetPosition(), false);
+    SoldierManager::Instance()->DeleteSoldierBodyOnly(GetID(), model);
+    velk::LogError("重复加载 [{0}]  {1}", modelUID, GetID());
+    return false;
+  }
+  velk::Transform* role = model;
+  const bool freshHolder = model->GetSceneObject()->GetComponent<BakeRoleController>() != nullptr;
+  if (!freshHolder) {
+    target = model;
+    role = model->ChildCount() > 0 ? model->GetChild(0) : nullptr;
+  }
+  BakeRoleController* controller = SetBody(role, freshHolder, false);
+  if (counter) {
+    modelUID = counter->baseModelLoaderID++;
+    BodyHolder holder{this, velk::Weak<velk::Object>(this), modelUID};
+    (isMyself ? counter->_selfDict : counter->_hideDict).Set(modelUID, holder);
+  }
+  if (controller) controller->SetModelUid(modelUID);
+  if (isEnable) {
+    if (controller) Velk::Anim::AnimQueueManager::Instance()->Release(QueueUid(controller));
+    Callback notice = __OnResLoadedHandler;
+    if (notice) notice();
+    LoadEndPlayAnim();
+    SetPosition(transAgent.GetPosition(), false);
+  }
+  __OnResLoadedHandler = nullptr;
+  __OnAfterInstance();
+  return true;
+}
+
+BakeRoleController* Soldier::SetBody(velk::Transform* role, bool resetparent,
+                                     bool resetRenderQueue) {
+  SoldierManager* soldiers = SoldierManager::Instance();
+  if (resetparent) {
+    target =
+        velk::SceneObject::Create("Soldier", soldiers->Get_cachedSoldierBody())->GetTransform();
+  }
+  velk::Transform* drawn = target.Get();
+  if (!drawn) return nullptr;
+  drawn->SetParent(soldiers->Get_cachedSoldierBody());
+  drawn->SetPosition(transAgent.GetPosition());
+  drawn->SetRotation(transAgent.GetRotation());
+  drawn->SetLocalScale(transAgent.GetLocalScale());
+  BakeRoleController* controller = RoleActor::SetBody(role, resetparent, true);
+  if (controller) controller->SetMySelf(isMyself);
+  SetLocalScale(transAgent.GetLocalScale());
+  return controller;
+}
+
+void Soldier::UnBindModel(bool) {
+  SoldierManager* soldiers = SoldierManager::TryInstance();
+  if (soldiers) {
+    soldiers->CancelSpwanSoldier(this);
+    soldiers->CancelLoadModel(this, true);
+  }
+  BakeRoleController* controller = roleController.Get();
+  velk::Transform* drawn = target.Get();
+  if (drawn || controller) {
+    if (controller) {
+      controller->Disable();
+      controller->SetLayer(GameDefine::INT_INVISIBLE_LAYER());
+    }
+    if (soldiers && drawn) {
+      soldiers->RemoveSoldierRefrence(modelUID);
+      soldiers->DeleteSoldierBody(GetID(), modelUID, drawn);
+    }
+  }
+  ClearRef();
+}
+
+void Soldier::ClearRef() {
+  RoleActor::ClearRef();
+  target.Reset();
+}
+
+void Soldier::__OnAfterInstance() {
+  if (!isEnable) UnBindModel(true);
+}
+
+void Soldier::__SetResLoadedHandler(Callback callBack) {
+  __OnResLoadedHandler = std::move(callBack);
+  if (target && __OnResLoadedHandler) __OnResLoadedHandler();
+}
+
+void Soldier::LoadEndPlayAnim() {
+  if (isInFrighting) SetEnumPos();
+  if (isPlayTimesIdle) {
+    if (BakeRoleController* controller = roleController.Get()) controller->SetPlayTimeIdle(true);
+    PlayAnim(AnimType::IdleA);
+  } else {
+    PlayAnim(_lastPlayType == AnimType::None ? AnimType::Idle : _lastPlayType);
+  }
+  SetAnimSpeed(runSpeed);
+}
+
+void Soldier::Enable() {
+  RoleActor::Enable();
+  BakeRoleController* controller = roleController.Get();
+  if (_roleTran && controller) {
+    controller->InitRoleAnim(&transAgent);
+    controller->RoleAnimEffectUid(parentUid);
+    controller->SetLayer(_currLayer);
+  }
+  if (target) SetLayer(_currLayer);
+}
+
+void Soldier::Disable() {
+  UnBindModel(true);
+  RoleActor::Disable();
+  UnResignAction();
+  isHaveEnmyObj = false;
+  turnToAttack = false;
+  isInFrighting = false;
+  TellDisableListeners();
+  _targetPosChanges.clear();
+  isPlayFollow = false;
+  enmyPos = velk::Vector3::Zero();
+}
+
+void Soldier::Destroy() {
+  if (isEnable) Disable();
+  RoleActor::Destroy();
+  enmyObj.Reset();
+  isHaveEnmyObj = false;
+  _targetDisAble.clear();
+  _targetPosChanges.clear();
+}
+
+void Soldier::AutoRecovery() {
+  if (BakeRoleController* controller = roleController.Get()) controller->OnCollect();
+  Disable();
+}
+
+void Soldier::Tick(float deltaTime) {
+  Actor::Tick(deltaTime);
+  if (BakeRoleController* controller = roleController.Get()) controller->Tick(deltaTime);
+}
+
+void Soldier::Update() {
+  if (!roleController || !transAgent.IsChange()) return;
+  if (velk::Transform* drawn = target.Get()) transAgent.SyncTRS(drawn, false);
+}
+
+void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
+  OnlyRActor::SetPosition(pos, isLocal);
+  TellEach(_targetPosChanges, [pos](ITargetPosChange& l) { l.TargetPosChange(pos); });
+}
+
+void Soldier::UpdateTrack(float deltaTime) {
+  if (CurTrackType == TrackType::None || !roleController) return;
+  _lastTrackTime += animPlaySpeed * deltaTime;
+  if (_lastTrackTime < TrackSpwanDelay) return;
+  _lastTrackTime = 0.0f;
+  velk::Vector3 at = transAgent.GetPosition();
+  at.y += kTrackRaise;
+  const velk::Vector3 back = -_armCurDir;
+  const velk::Quaternion facing = back.SqrMagnitude() > 0.0f ? velk::Quaternion::LookRotation(back)
+                                                             : velk::Quaternion::Identity();
+  TrackManager::Instance()->SpwanTrack(CurTrackType, at, facing);
+}
+
+void Soldier::RecomputeAnimPlaySpeed() {
+  const bool moving = rStage == ArmRState::WALK || rStage == ArmRState::FightMove;
+  animPlaySpeed = moving ? moveSpeed : 1.0f;
+}
+
+void Soldier::SetLocalScale(velk::Vector3 scale) {
+  transAgent.SetLocalScale(scale);
+  if (BakeRoleController* controller = roleController.Get()) {
+    if (velk::Transform* drawn = target.Get()) drawn->SetLocalScale(scale);
+    controller->SetSoldierScale(scale.x);
+    RecomputeAnimPlaySpeed();
+  }
+}
+
+void Soldier::SetNormalScaleNoInit(velk::Vector3 scale) { SetLocalScale(scale * initScale); }
+
+void Soldier::SetMoveSpeed(float speed) {
+  moveSpeed = speed / kSpeedToAnim;
+  if (roleController) RecomputeAnimPlaySpeed();
+}
+
+void Soldier::SetSoldierStage(GameDefine::ArmRState state) {
+  rStage = state;
+  RecomputeAnimPlaySpeed();
+}
+
+void Soldier::SetToAttack(int64_t uid, int32_t group) {
+  UnResignAction();
+  targetUid = uid;
+  targetGroup = group;
+  isHaveEnmyObj = false;
+  isHaveEnmyPos = false;
+  FightManager* fights = FightManager::Instance();
+  fightTargetIsArm = fights->GetEnemyIsArm(parentUid, targetUid);
+  enmyPos = fights->GetUidPos(targetUid, fightTargetIsArm);
+  isInFrighting = true;
+  SetEnumPos();
+  // TODO(battle): targetType = SkillConfigManager::GetTargetType(ID)
+  targetType = AttackTarget::Soldier;
+}
+
+void Soldier::ChangeAttackTarget(int64_t uid, int32_t gropId) {
+  targetUid = uid;
+  targetGroup = gropId;
+  UnResignAction();
+  FightManager* fights = FightManager::Instance();
+  fightTargetIsArm = fights->GetEnemyIsArm(parentUid, targetUid);
+  ChangeEnemy();
+  const velk::Vector3 pos = fights->GetUidPos(targetUid, fightTargetIsArm);
+  if (pos.SqrMagnitude() >= kOriginSqrDistance) enmyPos = pos;
+  SetEnumPos();
+}
+
+void Soldier::SetToEndAttack() {
+  isInFrighting = false;
+  UnResignAction();
+  fightTargetIsArm = false;
+  turnToAttack = false;
+  isPlayFollow = false;
+}
+
+void Soldier::UnResignAction() {
+  if (Actor* enemy = enmyObj.Get()) {
+    if (auto* soldier = dynamic_cast<Soldier*>(enemy)) {
+      soldier->UnResignDisAbleAndChangeAction(this, this);
+    } else if (auto* castle = dynamic_cast<RCastle*>(enemy)) {
+      castle->UnResignDiableTarget(this);
+    }
+  }
+  enmyObj.Reset();
+  isHaveEnmyObj = false;
+}
+
+void Soldier::ChangeEnemy() {
+  ChangeEnemyLose();
+  PlayAnim(AnimType::Attack);
+}
+
+void Soldier::ChangeEnemyLose() {
+  enmyObj.Reset();
+  isHaveEnmyObj = false;
+  isHaveEnmyPos = false;
+  if (BakeRoleController* controller = roleController.Get()) controller->SetRoleAnimEndLock();
+  if (rStage == ArmRState::IN_FIGHT) {
+    PlayAnim(AnimType::Idle);
+    turnToAttack = true;
+  }
+}
+
+void Soldier::TargetDisAble() { ChangeEnemyLose(); }
+
+void Soldier::TargetPosChange(velk::Vector3 pos) {
+  enmyPos = pos;
+  SetEnumPos();
+}
+
+void Soldier::SetEnumPos() {
+  isHaveEnmyPos = true;
+  BakeRoleController* controller = roleController.Get();
+  if (!controller) return;
+  const int32_t enemyKind = fightTargetIsArm ? soldierType : -1;
+  controller->SetEnmyPos(targetUid, fightTargetIsArm, enmyPos, enemyKind, boxSize);
+}
+
+void Soldier::FindEnmySolider() {
+  if (enmyObj) return;
+  if (fightTargetIsArm) {
+    boxSize = 0.0f;
+    RArm* arm = ArmManager::Instance()->GetRArmy(targetUid);
+    if (!arm) {
+      enmyPos = velk::Vector3::Zero();
+      return;
+    }
+    if (targetType == AttackTarget::Soldier) {
+      if (Soldier* enemy = arm->IsCanMakeEnmy(targetGroup)) {
+        enmyObj = enemy;
+        isHaveEnmyObj = true;
+        enmyPos = enemy->GetPosition();
+        enemy->ResignDisAbleAndChangeAction(this, this);
+        soldierType = enemy->Type;
+        SetEnumPos();
+        return;
+      }
+    }
+    soldierType = -1;
+    enmyPos = arm->GetPosition();
+  } else {
+    CastleManager* castles = CastleManager::TryInstance();
+    RCastle* castle = castles ? castles->GetRCastle(targetUid) : nullptr;
+    if (!castle) return;
+    enmyObj = castle;
+    isHaveEnmyObj = true;
+    enmyPos = castle->transAgent().GetPosition();
+    boxSize = FightManager::Instance()->GetCityAttackDis(targetUid);
+    castle->ResignDiableTarget(this);
+  }
+  SetEnumPos();
+}
+
+bool Soldier::SetFrightDir() {
+  if (!isInFrighting || !isHaveEnmyPos) return false;
+  const velk::Vector3 at = transAgent.GetPosition();
+  sldierEndDir = {enmyPos.x - at.x, 0.0f, enmyPos.z - at.z};
+  const velk::Vector3 forward = transAgent.GetForward();
+  if (forward.Magnitude() * sldierEndDir.Magnitude() < kMinLengthProduct) return true;
+  if (velk::Vector3::Angle(forward, sldierEndDir) <= kFacedAngle) return true;
+  UpdateDir(velk::Vector3::Slerp(forward, sldierEndDir, kTurnStep));
+  return false;
+}
+
+bool Soldier::IsPlayUP() const {
+  const auto* enemy = dynamic_cast<const Soldier*>(enmyObj.Get());
+  return enemy && fightTargetIsArm && enemy->Type == static_cast<int32_t>(SoldierType::Aircraft);
+}
+
+bool Soldier::IsHaveAnim(AnimType anim) const {
+  const BakeRoleController* controller = roleController.Get();
+  return controller && controller->GetPlayTime(anim) > kPlayableClip;
+}
+
+void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* b) {
+  if (a) _targetDisAble.push_back({a, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(a))});
+  if (b) _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b))});
+}
+
+void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* b) {
+  auto first = std::find_if(_targetDisAble.begin(), _targetDisAble.end(),
+                            [a](const DisableListener& e) { return e.listener == a; });
+  if (first != _targetDisAble.end()) _targetDisAble.erase(first);
+  auto second = std::find_if(_targetPosChanges.begin(), _targetPosChanges.end(),
+                             [b](const MoveListener& e) { return e.listener == b; });
+  if (second != _targetPosChanges.end()) _targetPosChanges.erase(second);
+}
+
+void Soldier::TellDisableListeners() {
+  std::vector<DisableListener> told = std::move(_targetDisAble);
+  _targetDisAble.clear();
+  TellEach(told, [](ITargetDisAble& l) { l.TargetDisAble(); });
+}
+
+void Soldier::PlayMoveAttack() { PlayAnim(AnimType::Run); }
+
+void Soldier::PlayDeath(Callback back) {
+  _lastPlayType = AnimType::Death;
+  if (BakeRoleController* controller = roleController.Get()) {
+    Velk::Anim::AnimQueueManager::Instance()->AddPlayDeath(QueueUid(controller), controller,
+                                                           std::move(back));
+  } else if (back) {
+    back();
+  }
+  TellDisableListeners();
+}
+
+void Soldier::FadeIn(float start, float end, float time, Callback back) {
+  BakeRoleController* controller = roleController.Get();
+  if (!controller) {
+    if (back) back();
+    return;
+  }
+  velk::Weak<Soldier> self(this);
+  Callback unload = Callback::Closure(this, [self] {
+    if (Soldier* soldier = self.Get()) soldier->Disable();
+  });
+  Velk::Anim::AnimQueueManager::Instance()->AddPlayFadeIn(QueueUid(controller), GetID(),
+                                                          target.Get(), controller, start, end,
+                                                          time, std::move(back), std::move(unload));
+}
+
+void Soldier::HandBodyToFadeOut(float time, bool death) {
+  if (BakeRoleController* controller = roleController.Get()) {
+    controller->TryClearEffect();
+    Velk::Anim::AnimQueueManager* queue = Velk::Anim::AnimQueueManager::Instance();
+    if (death) {
+      queue->PlayDeathFadeOut(QueueUid(controller), GetID(), controller, target.Get(), controller,
+                              1.0f, 0.0f, time);
+    } else {
+      queue->PlayDeleteFadeOut(QueueUid(controller), GetID(), controller, target.Get(), controller,
+                               1.0f, 0.0f, time);
+    }
+    ClearRef();
+  }
+  DeleteSoldier();
+}
+
+void Soldier::PlayDeathFadeOut(float time) { HandBodyToFadeOut(time, true); }
+
+void Soldier::DeleteSoldierFadeOut(float time) { HandBodyToFadeOut(time, false); }

@@ -1,0 +1,188 @@
+// One figure of a marching troop: a pooled role actor that borrows a body (an instantiated baked
+// model) from the soldier manager while it is shown, plays its animations through the body's
+// controller, leaves footprints while walking, and in a fight picks a target, follows it through
+// callbacks, turns to it and attacks. Attackers and attack effects register with a soldier to hear
+// when it moves or goes away. The kinds of soldier refine the fight tick and the animation
+// choices. Owned by the soldier manager's actor pool; render groups keep weak references.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/defines/game_define.h"
+#include "engine/base/delegate.h"
+#include "engine/math/vector3.h"
+#include "engine/reflect/macros.h"
+#include "world/actors/castle/target_disable.h"
+#include "world/troops/bake/anim_interfaces.h"
+#include "world/troops/soldier/role_actor.h"
+#include "world/troops/soldier/soldier_type.h"
+
+class Actor;
+class SoldierCounter;
+class SoldierLoader;
+
+namespace velk {
+class Transform;
+}  // namespace velk
+
+/// Footprint kinds; the scripts may hand out other values, which are keys just the same.
+enum class VELK_REFLECT TrackType : int32_t {
+  None = 0,
+  Human = 1,
+  CityGuide = 7,
+};
+
+class VELK_REFLECT Soldier : public RoleActor,
+                             public IModelRecovery,
+                             public ITargetDisAble,
+                             public ITargetPosChange {
+ public:
+  Soldier();
+  ~Soldier() override;
+
+  bool IsResReady() const override;
+  bool CheckReady() const { return IsResReady(); }
+  /// In use in its pool, not destroyed and holding no body.
+  bool NeedLoadRes() const;
+  void LoadRes(bool force) override;
+  /// Takes a body; false (and the body given back) when one is held already.
+  VELK_NATIVE bool BindModel(velk::Transform* model, bool ok, SoldierCounter* counter,
+                             bool immediate);
+  void UnBindModel(bool all);
+  VELK_NATIVE BakeRoleController* SetBody(velk::Transform* role, bool resetparent,
+                                          bool resetRenderQueue) override;
+  /// Told once, when the next body is bound; at once when a drawn object exists already.
+  void __SetResLoadedHandler(Callback callBack);
+
+  virtual void SetToAttack(int64_t targetUid, int32_t targetGroup);
+  void ChangeAttackTarget(int64_t uid, int32_t gropId);
+  virtual void SetToEndAttack();
+  void SetFollow(bool isFollow) { isPlayFollow = isFollow; }
+  void FindEnmySolider();
+  void ChangeEnemy();
+  void ChangeEnemyLose();
+  virtual bool SetFrightDir();
+  bool IsPlayUP() const;
+  bool IsHaveAnim(AnimType anim) const;
+  virtual void FightLogicTick() {}
+  virtual void PlayMoveAttack();
+
+  VELK_NATIVE void ResignDisAbleAndChangeAction(ITargetDisAble* targetDisAble,
+                                                ITargetPosChange* targetPosChange);
+  VELK_NATIVE void UnResignDisAbleAndChangeAction(ITargetDisAble* targetDisAble,
+                                                  ITargetPosChange* targetPosChange);
+  void TargetDisAble() override;
+  void TargetPosChange(velk::Vector3 pos) override;
+  void AutoRecovery() override;
+  int32_t GetModelUID() override { return modelUID; }
+
+  void SetPosition(velk::Vector3 pos, bool isLocal) override;
+  void SetLocalScale(velk::Vector3 scale) override;
+  void SetTargetName(const std::string& name) override {}
+  void PlayDeath(Callback back) override;
+  void ToSetToTransparent(float start, float end, float time, Callback back) override {}
+  void FadeIn(float start, float end, float time, Callback back);
+  void PlayDeathFadeOut(float time);
+  void DeleteSoldierFadeOut(float time);
+  void UpdateTrack(float deltaTime);
+  void SetSoldierStage(GameDefine::ArmRState state);
+  void SetMoveSpeed(float speed);
+  void SetNormalScaleNoInit(velk::Vector3 scale);
+
+  void Enable() override;
+  void Disable() override;
+  void Destroy() override;
+  void Tick(float deltaTime) override;
+  void Update() override;
+  void __OnAfterInstance() override;
+  void ClearRef() override;
+  void LoadEndPlayAnim() override;
+
+  VELK_NATIVE bool IsInFrighting() const { return isInFrighting; }
+  VELK_NATIVE bool TurnToAttack() const { return turnToAttack; }
+  VELK_NATIVE velk::Vector3 EnmyPos() const { return enmyPos; }
+  VELK_NATIVE bool HaveEnmyPos() const { return isHaveEnmyPos; }
+  VELK_NATIVE Actor* EnmyObj() const;
+  VELK_NATIVE float AnimPlaySpeed() const { return animPlaySpeed; }
+  VELK_NATIVE GameDefine::ArmRState Stage() const { return rStage; }
+  VELK_NATIVE size_t DisableListenerCount() const { return _targetDisAble.size(); }
+  VELK_NATIVE SoldierLoader* Loader() const;
+  VELK_NATIVE void Loader(SoldierLoader* value);
+  /// Moves on each time the soldier goes back to its pool, so holders notice a reuse.
+  VELK_NATIVE uint32_t LifeStamp() const { return _lifeStamp; }
+  VELK_NATIVE void NextLife() { ++_lifeStamp; }
+
+  inline static int32_t baseBodyUID = 0;
+  int32_t BodyUID = 0;
+  int32_t LOD = 0;
+  int32_t Type = 0;
+  TrackType CurTrackType = TrackType::Human;
+  float TrackSpwanDelay = 1.0f;
+  float initScale = 1.0f;
+  int32_t lod = 0;
+  bool isMyself = false;
+  VELK_PROPERTY int32_t GetmodelUID() const { return modelUID; }
+  int32_t loaderID = 0;
+
+ protected:
+  /// Drops the tracked enemy after telling it to forget this soldier.
+  void UnResignAction();
+  /// Hands the aim point to the body's controller.
+  void SetEnumPos();
+  void RecomputeAnimPlaySpeed();
+  void TellDisableListeners();
+  /// Gives the body to the animation queue's fade-out (the death or the delete kind).
+  void HandBodyToFadeOut(float time, bool death);
+
+  Callback __OnResLoadedHandler;
+  float _lastTrackTime = 10.0f;
+  bool turnToAttack = false;
+  bool isInFrighting = false;
+  bool fightTargetIsArm = false;
+  int64_t targetUid = -1;
+  int32_t targetGroup = 0;
+  bool isPlayFollow = false;
+  bool isHaveEnmyObj = false;
+  bool isHaveEnmyPos = false;
+  velk::Weak<Actor> enmyObj;
+  int32_t soldierType = -1;
+  velk::Vector3 enmyPos;
+  float boxSize = 0.0f;
+  AttackTarget targetType = AttackTarget::Soldier;
+  /// Listeners are guarded by the life of the object behind them.
+  struct DisableListener {
+    ITargetDisAble* listener = nullptr;
+    velk::Weak<velk::Object> life;
+  };
+  struct MoveListener {
+    ITargetPosChange* listener = nullptr;
+    velk::Weak<velk::Object> life;
+  };
+  std::vector<DisableListener> _targetDisAble;
+  std::vector<MoveListener> _targetPosChanges;
+  velk::Vector3 sldierEndDir;
+  GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
+  float moveSpeed = 1.0f;
+  float animPlaySpeed = 1.0f;
+  velk::Weak<SoldierLoader> loader;
+  int32_t modelUID = 0;
+
+ private:
+  uint32_t _lifeStamp = 0;
+
+  static int32_t NewUID() { return baseBodyUID++; }
+};
+
+/// A soldier lent to a holder for one of its lives: null once it went back to its pool.
+struct SoldierSlot {
+  velk::Weak<Soldier> soldier;
+  uint32_t stamp = 0;
+
+  SoldierSlot() = default;
+  explicit SoldierSlot(Soldier* lent) : soldier(lent), stamp(lent ? lent->LifeStamp() : 0) {}
+  Soldier* Get() const {
+    Soldier* lent = soldier.Get();
+    return lent && lent->LifeStamp() == stamp ? lent : nullptr;
+  }
+};

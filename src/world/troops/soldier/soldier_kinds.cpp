@@ -1,0 +1,307 @@
+#include "world/troops/soldier/soldier_kinds.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/time/timer_system.h"
+#include "engine/scene/transform.h"
+#include "world/actors/fight/fight_manager.h"
+#include "world/troops/bake/bake_role_controller.h"
+#include "world/troops/soldier/soldier_manager.h"
+
+namespace {
+
+using ArmRState = GameDefine::ArmRState;
+
+constexpr float kMinLengthProduct = 1e-15f;
+constexpr float kAimedAngle = 1.0f;
+constexpr float kFightTurnRate = 0.1f;
+constexpr float kTickTurnRate = 0.05f;
+constexpr float kNearAim = 1e-5f;
+
+float AngleOrZero(velk::Vector3 a, velk::Vector3 b) {
+  if (a.Magnitude() * b.Magnitude() < kMinLengthProduct) return 0.0f;
+  return velk::Vector3::Angle(a, b);
+}
+
+}  // namespace
+
+bool BodySoldier::IsFightTurn() const {
+  return rStage == ArmRState::IN_FIGHT || (rStage == ArmRState::FightMove && isPlayFollow);
+}
+
+void BodySoldier::UpdateMoveDir(velk::Vector3 dir) {
+  if (IsFightTurn()) return;
+  RoleActor::UpdateDir(dir);
+}
+
+void BodySoldier::PlayAnim(AnimType type) {
+  switch (type) {
+    case AnimType::Attack:
+      lastPlay = AnimType::Attack;
+      turnToAttack = true;
+      return;
+    case AnimType::Run:
+      lastPlay = AnimType::Run;
+      if (isInFrighting && isPlayFollow) {
+        turnToAttack = false;
+        if (IsPlayUP() && IsHaveAnim(AnimType::FollowAttackUp)) {
+          RoleActor::PlayAnim(AnimType::FollowAttackUp);
+        } else if (IsHaveAnim(AnimType::FollowAttack)) {
+          PlayAnimation(AnimType::FollowAttack, false, true, true);
+        } else {
+          RoleActor::PlayAnim(AnimType::Run);
+        }
+        return;
+      }
+      RoleActor::PlayAnim(AnimType::Run);
+      return;
+    case AnimType::Idle:
+      lastPlay = AnimType::Idle;
+      RoleActor::PlayAnim(AnimType::Idle);
+      return;
+    default:
+      RoleActor::PlayAnim(type);
+      return;
+  }
+}
+
+void BodySoldier::FightLogicTick() {
+  FindEnmySolider();
+  if (!IsFightTurn() || !SetFrightDir() || !turnToAttack) return;
+  turnToAttack = false;
+  if (lastPlay == AnimType::Run) {
+    PlayAnim(AnimType::Run);
+    return;
+  }
+  if (IsPlayUP() && IsHaveAnim(AnimType::AttackUp)) {
+    RoleActor::PlayAnim(AnimType::AttackUp);
+  } else {
+    RoleActor::PlayAnim(AnimType::Attack);
+  }
+  lastPlay = AnimType::Attack;
+}
+
+FlySoldier::~FlySoldier() { CancelPending(); }
+
+bool FlySoldier::IsFightTurn() const { return isInFrighting && rStage == ArmRState::IN_FIGHT; }
+
+void FlySoldier::UpdateMoveDir(velk::Vector3 dir) {
+  if (IsFightTurn()) return;
+  RoleActor::UpdateDir(dir);
+}
+
+void FlySoldier::CancelPending() {
+  if (_pendingTimer < 0) return;
+  TimerSystem::Instance().DelTimer(_pendingTimer);
+  _pendingTimer = -1;
+}
+
+void FlySoldier::PlayAfter(AnimType after, AnimType next) {
+  CancelPending();
+  BakeRoleController* controller = roleController.Get();
+  if (!controller) return;
+  velk::Weak<FlySoldier> self(this);
+  const uint32_t stamp = LifeStamp();
+  _pendingTimer = TimerSystem::Instance().DelaySeconds(
+      controller->GetPlayTime(after), TimerCallback::Closure(this, [self, stamp, after, next] {
+        FlySoldier* flier = self.Get();
+        if (!flier || flier->LifeStamp() != stamp) return;
+        flier->_pendingTimer = -1;
+        if (flier->GetCurrRoleAnim() != after) return;
+        flier->RoleActor::PlayAnim(next == AnimType::None ? flier->MoveClip() : next);
+      }));
+}
+
+AnimType FlySoldier::MoveClip() const {
+  if (isInFrighting && isPlayFollow && IsHaveAnim(AnimType::FollowAttack))
+    return AnimType::FollowAttack;
+  return AnimType::Run;
+}
+
+void FlySoldier::PlayIdle() {
+  if (BakeRoleController* controller = roleController.Get()) {
+    if (lastPlay == AnimType::Idle) return;
+    lastPlay = AnimType::Idle;
+    if (controller->GetCurrAnimType() == AnimType::Run && IsHaveAnim(AnimType::RunEnd)) {
+      RoleActor::PlayAnim(AnimType::RunEnd);
+      PlayAfter(AnimType::RunEnd, AnimType::Idle);
+      return;
+    }
+  }
+  RoleActor::PlayAnim(AnimType::Idle);
+}
+
+void FlySoldier::PlayWalk() {
+  if (lastPlay == AnimType::Run || isInFrighting) return;
+  BakeRoleController* controller = roleController.Get();
+  if (controller) {
+    lastPlay = AnimType::Run;
+    if (IsHaveAnim(AnimType::RunStart)) {
+      // The start clip plays as itself: the role actor's mapping would show the stop clip, and
+      // the delayed switch to the run waits for the start clip.
+      PlayAnimation(AnimType::RunStart, false, false, true);
+      PlayAfter(AnimType::RunStart, AnimType::None);
+      return;
+    }
+  }
+  RoleActor::PlayAnim(MoveClip());
+}
+
+void FlySoldier::PlayAnim(AnimType type) {
+  switch (type) {
+    case AnimType::Idle:
+      PlayIdle();
+      return;
+    case AnimType::Run:
+      PlayWalk();
+      return;
+    case AnimType::Attack:
+      lastPlay = AnimType::Attack;
+      turnToAttack = true;
+      return;
+    default:
+      RoleActor::PlayAnim(type);
+      return;
+  }
+}
+
+void FlySoldier::FightLogicTick() {
+  FindEnmySolider();
+  if (!IsFightTurn() || !SetFrightDir() || !turnToAttack) return;
+  turnToAttack = false;
+  lastPlay = AnimType::Attack;
+  PlayAnim(AnimType::Attack);
+}
+
+void FlySoldier::SetToAttack(int64_t uid, int32_t group) {
+  Soldier::SetToAttack(uid, group);
+  lastPlay = AnimType::Attack;
+  PlayAnim(AnimType::Attack);
+}
+
+void FlySoldier::SetToEndAttack() {
+  Soldier::SetToEndAttack();
+  turnToAttack = false;
+}
+
+void FlySoldier::ClearRef() {
+  CancelPending();
+  Soldier::ClearRef();
+  lastPlay = AnimType::None;
+}
+
+void FlySoldier::Disable() {
+  CancelPending();
+  Soldier::Disable();
+  lastPlay = AnimType::None;
+}
+
+bool HalfBodySoldier::SetChildToEndDir(velk::Vector3 dir, float rat) {
+  sldierEndDir = dir;
+  rat = std::clamp(rat, 0.0f, 1.0f);
+  childStartDir = childStartDir + (dir - childStartDir) * rat;
+  float theta = AngleOrZero(childStartDir, _armCurDir);
+  const float cross = _armCurDir.z * childStartDir.x - _armCurDir.x * childStartDir.z;
+  if (cross <= 0.0f) theta = -theta;
+  if (BakeRoleController* controller = roleController.Get()) {
+    controller->SetChildForward(theta);
+    controller->SetChildForward(childStartDir, theta);
+  }
+  if (sldierEndDir.Magnitude() * childStartDir.Magnitude() < kMinLengthProduct) return true;
+  return velk::Vector3::Angle(sldierEndDir, childStartDir) < kAimedAngle;
+}
+
+bool HalfBodySoldier::SetFrightDir() {
+  if (!isInFrighting) return false;
+  FindEnmySolider();
+  if (!roleController) return false;
+  velk::Vector3 aim;
+  if (enmyObj) {
+    velk::Transform* drawn = target.Get();
+    const velk::Vector3 from = drawn ? drawn->GetPosition() : transAgent.GetPosition();
+    const velk::Vector3 to = enmyPos - from;
+    aim = to.Magnitude() < kNearAim ? velk::Vector3::Zero() : to.Normalized();
+  } else {
+    aim = FightManager::Instance()->GetFrightDir(parentUid);
+  }
+  sldierEndDir = {aim.x, 0.0f, aim.z};
+  return SetChildToEndDir(sldierEndDir, kFightTurnRate);
+}
+
+void HalfBodySoldier::FightLogicTick() { SetFrightDir(); }
+
+void HalfBodySoldier::SetToAttack(int64_t uid, int32_t group) {
+  if (BakeRoleController* controller = roleController.Get()) controller->SetUpAndDownPart(true);
+  Soldier::SetToAttack(uid, group);
+  childStartDir = _armCurDir;
+  sldierEndDir = _armCurDir;
+  SetFrightDir();
+  turnToAttack = true;
+}
+
+void HalfBodySoldier::PlayAnim(AnimType type) {
+  if (type == AnimType::Attack) turnToAttack = true;
+  RoleActor::PlayAnim(type);
+}
+
+void HalfBodySoldier::Tick(float deltaTime) {
+  if (SoldierManager::Instance()->IsDreathAnimType(GetCurrRoleAnim())) return;
+  Soldier::Tick(deltaTime);
+  if (!isInFrighting) {
+    if (turnToNormal && SetChildToEndDir(_armCurDir, kTickTurnRate)) turnToNormal = false;
+    return;
+  }
+  if (!turnToAttack || !SetChildToEndDir(sldierEndDir, kTickTurnRate)) return;
+  const AnimType clip = IsPlayUP() ? AnimType::AttackUp : AnimType::Attack;
+  if (BakeRoleController* controller = roleController.Get()) {
+    controller->ChildToAttack(clip);
+  } else {
+    childAnim = clip;
+  }
+}
+
+void HalfBodySoldier::LoadEndPlayAnim() {
+  Soldier::LoadEndPlayAnim();
+  if (!isInFrighting) return;
+  BakeRoleController* controller = roleController.Get();
+  if (!controller) return;
+  if (childAnim != AnimType::None) controller->ChildToAttack(childAnim);
+  controller->SetUpAndDownPart(true);
+}
+
+void HalfBodySoldier::SetToEndAttack() {
+  if (BakeRoleController* controller = roleController.Get()) {
+    controller->SetUpAndDownPart(false);
+    controller->CloseChilForward();
+    controller->ChildToAttack(controller->GetCurrAnimType());
+  }
+  Soldier::SetToEndAttack();
+  turnToNormal = true;
+}
+
+void HalfBodySoldier::ClearRef() {
+  if (BakeRoleController* controller = roleController.Get()) {
+    controller->SetUpAndDownPart(false);
+    controller->SetChildForward(0.0f);
+  }
+  turnToNormal = false;
+  Soldier::ClearRef();
+}
+
+void HalfBodySoldier::Enable() {
+  Soldier::Enable();
+  childAnim = AnimType::None;
+}
+
+void HalfBodySoldier::Disable() {
+  childAnim = AnimType::None;
+  Soldier::Disable();
+  turnToNormal = false;
+}
+
+void FortSoldier::FightLogicTick() {
+  Soldier::FightLogicTick();
+  FindEnmySolider();
+  Soldier::SetFrightDir();
+}

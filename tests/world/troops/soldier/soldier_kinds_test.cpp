@@ -1,0 +1,110 @@
+#include "world/troops/soldier/soldier_kinds.h"
+
+#include <gtest/gtest.h>
+
+#include "soldier_fixture.h"
+
+namespace soldier_test {
+namespace {
+
+using SoldierKindsTest = SoldierWorld;
+using ArmRState = GameDefine::ArmRState;
+
+TEST_F(SoldierKindsTest, BodyFigureAttacksOnlyOnceFacing) {
+  auto* soldier = dynamic_cast<BodySoldier*>(Shown(1)[0]);
+  ASSERT_NE(soldier, nullptr);
+  soldier->InitDir(velk::Vector3::Forward());
+  soldier->SetSoldierStage(ArmRState::IN_FIGHT);
+  soldier->SetToAttack(900, 0);
+  soldier->TargetPosChange({10.0f, 0.0f, 0.0f});
+  soldier->PlayAnim(AnimType::Idle);
+  Frame();
+  soldier->PlayAnim(AnimType::Attack);
+  Frame();
+  EXPECT_EQ(soldier->GetCurrRoleAnim(), AnimType::Idle) << "no clip before it faces the target";
+  EXPECT_TRUE(soldier->TurnToAttack());
+  for (int i = 0; i < 60 && soldier->TurnToAttack(); ++i)
+    soldier->FightLogicTick();
+  Frame();
+  EXPECT_FALSE(soldier->TurnToAttack());
+  EXPECT_EQ(soldier->GetCurrRoleAnim(), AnimType::Attack);
+  EXPECT_EQ(soldier->LastPlay(), AnimType::Attack);
+}
+
+TEST_F(SoldierKindsTest, BodyFigureOnTheMoveWithoutFollowIsNotFightTurning) {
+  auto* soldier = dynamic_cast<BodySoldier*>(Shown(1)[0]);
+  soldier->SetSoldierStage(ArmRState::FightMove);
+  EXPECT_FALSE(soldier->IsFightTurn());
+  soldier->UpdateMoveDir(velk::Vector3::Right());
+  EXPECT_EQ(soldier->GetDir(), velk::Vector3::Right());
+  soldier->SetFollow(true);
+  EXPECT_TRUE(soldier->IsFightTurn());
+  soldier->UpdateMoveDir(velk::Vector3::Back());
+  EXPECT_EQ(soldier->GetDir(), velk::Vector3::Right()) << "the fight tick does the facing";
+}
+
+TEST_F(SoldierKindsTest, TwoPartFigureAimsItsUpperPartStepByStep) {
+  auto* soldier = dynamic_cast<HalfBodySoldier*>(Shown(1, 1, 3)[0]);
+  ASSERT_NE(soldier, nullptr);
+  soldier->InitDir(velk::Vector3::Forward());
+  const velk::Vector3 right = velk::Vector3::Right();
+  EXPECT_FALSE(soldier->SetChildToEndDir(right, 0.05f));
+  EXPECT_NEAR(soldier->ChildStartDir().x, 0.05f, 1e-6f);
+  EXPECT_NEAR(soldier->ChildStartDir().z, 0.95f, 1e-6f);
+  EXPECT_FALSE(soldier->SetChildToEndDir(right, 0.1f));
+  EXPECT_NEAR(soldier->ChildStartDir().x, 0.05f + 0.95f * 0.1f, 1e-6f);
+  bool aimed = false;
+  for (int i = 0; i < 200 && !aimed; ++i)
+    aimed = soldier->SetChildToEndDir(right, 0.05f);
+  EXPECT_TRUE(aimed);
+  EXPECT_LT(velk::Vector3::Angle(soldier->ChildStartDir(), right), 1.0f);
+}
+
+TEST_F(SoldierKindsTest, TwoPartFigureKeepsTheClipChosenWithoutABody) {
+  auto* soldier = dynamic_cast<HalfBodySoldier*>(Spawn(1, 3, false, false));
+  soldier->InitDir(velk::Vector3::Forward());
+  soldier->SetToAttack(900, 0);
+  soldier->TargetPosChange({0.0f, 0.0f, 10.0f});
+  soldier->Tick(kStep);
+  EXPECT_EQ(soldier->ChildAnim(), AnimType::Attack);
+  soldier->LoadRes(false);
+  Frame();
+  EXPECT_TRUE(soldier->RoleController()->Player() != nullptr);
+  soldier->SetToEndAttack();
+  EXPECT_TRUE(soldier->TurnToNormal());
+}
+
+TEST_F(SoldierKindsTest, FortNeverTurnsInAFight) {
+  auto* fort = dynamic_cast<FortSoldier*>(Shown(1, 1, 6)[0]);
+  ASSERT_NE(fort, nullptr);
+  fort->InitDir(velk::Vector3::Right());
+  EXPECT_EQ(fort->Agent().GetForward(), velk::Vector3::Forward()) << "InitDir does not turn it";
+  fort->SetToAttack(900, 0);
+  fort->TargetPosChange({10.0f, 0.0f, 0.0f});
+  for (int i = 0; i < 10; ++i)
+    fort->FightLogicTick();
+  EXPECT_EQ(fort->Agent().GetForward(), velk::Vector3::Forward());
+  fort->UpdateMoveDir(velk::Vector3::Right());
+  EXPECT_NEAR(velk::Vector3::Angle(fort->Agent().GetForward(), velk::Vector3::Right()), 0.0f,
+              1e-3f);
+}
+
+TEST_F(SoldierKindsTest, FlierStartsWithItsStartClipThenRuns) {
+  auto* flier = dynamic_cast<FlySoldier*>(Shown(1, 1, 2)[0]);
+  ASSERT_NE(flier, nullptr);
+  flier->PlayAnim(AnimType::Run);
+  Frame();
+  EXPECT_EQ(flier->GetCurrRoleAnim(), AnimType::RunStart);
+  for (int i = 0; i < 90; ++i)
+    Frame();
+  EXPECT_EQ(flier->GetCurrRoleAnim(), AnimType::Run);
+  flier->PlayAnim(AnimType::Idle);
+  Frame();
+  EXPECT_EQ(flier->GetCurrRoleAnim(), AnimType::RunEnd);
+  for (int i = 0; i < 90; ++i)
+    Frame();
+  EXPECT_EQ(flier->GetCurrRoleAnim(), AnimType::Idle);
+}
+
+}  // namespace
+}  // namespace soldier_test

@@ -1,0 +1,162 @@
+#include "world/troops/soldier/soldier.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "soldier_fixture.h"
+#include "world/troops/soldier/soldier_kinds.h"
+
+namespace soldier_test {
+namespace {
+
+using SoldierTest = SoldierWorld;
+
+/// Counts what a soldier tells the parties that aim at it.
+class Attacker : public velk::Object, public ITargetDisAble, public ITargetPosChange {
+ public:
+  void TargetDisAble() override { ++lost; }
+  void TargetPosChange(velk::Vector3 pos) override {
+    ++moved;
+    last = pos;
+  }
+  int lost = 0;
+  int moved = 0;
+  velk::Vector3 last;
+};
+
+TEST_F(SoldierTest, DisabledWhileLoadingGetsNoBody) {
+  Soldier* soldier = Spawn();
+  SoldierManager::Instance()->Tick(kStep);
+  ASSERT_NE(soldier->Loader(), nullptr);
+  soldier->Disable();
+  Frame();
+  EXPECT_FALSE(soldier->IsResReady());
+  SoldierCounter* counter = SoldierManager::Instance()->Counter(1);
+  EXPECT_EQ(counter->_queue.size(), 1u) << "the late body goes to the idle queue";
+  EXPECT_EQ(counter->useCount, 0);
+}
+
+TEST_F(SoldierTest, BodyBoundToADisabledSoldierGoesBackAtOnce) {
+  auto shown = Shown(1);
+  velk::Transform* body = shown[0]->GetTarget();
+  SoldierManager::Instance()->DeleteSoldier(shown[0]);
+  Soldier* idle = Spawn(1, 1, false, false);
+  idle->Disable();
+  SoldierCounter* counter = SoldierManager::Instance()->Counter(1);
+  EXPECT_TRUE(idle->BindModel(counter->_queue.front().Get(), true, counter, true));
+  EXPECT_FALSE(idle->IsResReady());
+  EXPECT_EQ(counter->_queue.front().Get(), body);
+  EXPECT_EQ(counter->useCount, 0);
+}
+
+TEST_F(SoldierTest, SecondBodyIsGivenBack) {
+  auto shown = Shown(1);
+  Soldier* spare = Shown(1)[0];
+  velk::Transform* extra = spare->GetTarget();
+  SoldierManager::Instance()->DeleteSoldier(spare);
+  SoldierCounter* counter = SoldierManager::Instance()->Counter(1);
+  counter->_queue.pop_front();
+  ++counter->useCount;
+  EXPECT_FALSE(shown[0]->BindModel(extra, true, counter, true));
+  EXPECT_EQ(counter->_queue.size(), 1u);
+  EXPECT_NE(shown[0]->GetTarget(), extra);
+}
+
+TEST_F(SoldierTest, ListenersHearMovesAndExactlyOneLoss) {
+  Soldier* soldier = Shown(1)[0];
+  auto attacker = velk::MakeRef<Attacker>();
+  soldier->ResignDisAbleAndChangeAction(attacker.Get(), attacker.Get());
+  soldier->SetPosition({1.0f, 0.0f, 2.0f}, false);
+  EXPECT_EQ(attacker->moved, 1);
+  EXPECT_EQ(attacker->last, velk::Vector3(1.0f, 0.0f, 2.0f));
+  soldier->PlayDeath(nullptr);
+  soldier->Disable();
+  EXPECT_EQ(attacker->lost, 1);
+  // A party gone before the soldier is not called.
+  Soldier* other = Shown(1)[0];
+  auto gone = velk::MakeRef<Attacker>();
+  other->ResignDisAbleAndChangeAction(gone.Get(), gone.Get());
+  Attacker* raw = gone.Get();
+  raw->Destroy();
+  other->SetPosition(velk::Vector3::One(), false);
+  SoldierManager::Instance()->DeleteSoldier(other);
+}
+
+TEST_F(SoldierTest, NewAttackForgetsTheOldEnemy) {
+  auto pair = Shown(2);
+  Soldier* fighter = pair[0];
+  Soldier* oldEnemy = pair[1];
+  fighter->SetToAttack(900, 0);
+  // Tracking set up by hand: the old enemy tells the fighter of its moves.
+  oldEnemy->ResignDisAbleAndChangeAction(fighter, fighter);
+  oldEnemy->SetPosition({5.0f, 0.0f, 5.0f}, false);
+  EXPECT_EQ(fighter->EnmyPos(), velk::Vector3(5.0f, 0.0f, 5.0f));
+  oldEnemy->UnResignDisAbleAndChangeAction(fighter, fighter);
+  fighter->SetToAttack(901, 0);
+  const velk::Vector3 aim = fighter->EnmyPos();
+  oldEnemy->SetPosition({9.0f, 0.0f, 9.0f}, false);
+  EXPECT_EQ(fighter->EnmyPos(), aim);
+}
+
+TEST_F(SoldierTest, FacingTurnsFifteenPercentUntilWithinThreeDegrees) {
+  struct Case {
+    velk::Vector3 enemy;
+    bool faced;
+    float angleAfter;
+  };
+  const Case cases[] = {
+      {{0.0f, 0.0f, 10.0f}, true, 0.0f},
+      {{0.5f, 0.0f, 10.0f}, true, 2.862f},
+      {{10.0f, 0.0f, 0.0f}, false, 90.0f * 0.85f},
+  };
+  for (const Case& c : cases) {
+    Soldier* soldier = Shown(1)[0];
+    soldier->SetPosition(velk::Vector3::Zero(), false);
+    soldier->InitDir(velk::Vector3::Forward());
+    soldier->SetToAttack(900, 0);
+    soldier->TargetPosChange(c.enemy);
+    EXPECT_EQ(soldier->SetFrightDir(), c.faced);
+    const float angle = velk::Vector3::Angle(soldier->Agent().GetForward(), c.enemy);
+    EXPECT_NEAR(angle, c.angleAfter, 0.05f);
+    SoldierManager::Instance()->DeleteSoldier(soldier);
+  }
+}
+
+TEST_F(SoldierTest, FootprintsFollowTheScaledTimer) {
+  GameQuality::Instance()->SetTrackAvailable(true);
+  TrackManager::Instance()->Start();
+  Soldier* soldier = Shown(1)[0];
+  soldier->SetSoldierStage(GameDefine::ArmRState::WALK);
+  soldier->SetMoveSpeed(3.0f);
+  ASSERT_FLOAT_EQ(soldier->AnimPlaySpeed(), 2.0f);
+  soldier->UpdateTrack(0.1f);
+  TrackJob* job = TrackManager::Instance()->Job(TrackType::Human);
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(job->TotalCount(), 1) << "the first print comes at once";
+  for (int i = 0; i < 10; ++i)
+    soldier->UpdateTrack(0.1f);
+  EXPECT_EQ(job->TotalCount(), 3) << "one print every 0.5 s";
+  soldier->CurTrackType = TrackType::None;
+  for (int i = 0; i < 10; ++i)
+    soldier->UpdateTrack(0.1f);
+  EXPECT_EQ(job->TotalCount(), 3);
+}
+
+TEST_F(SoldierTest, FadeOutHandsTheBodyOnAndDeletes) {
+  Soldier* soldier = Shown(1)[0];
+  const uint32_t life = soldier->LifeStamp();
+  soldier->DeleteSoldierFadeOut(0.5f);
+  EXPECT_FALSE(soldier->IsResReady());
+  EXPECT_NE(soldier->LifeStamp(), life);
+  SoldierCounter* counter = SoldierManager::Instance()->Counter(1);
+  EXPECT_EQ(counter->_freeDict.Count(), 1u);
+  for (int i = 0; i < 30; ++i)
+    Frame();
+  EXPECT_EQ(counter->_freeDict.Count(), 0u);
+  EXPECT_EQ(counter->_queue.size(), 1u);
+  EXPECT_EQ(counter->useCount, 0);
+}
+
+}  // namespace
+}  // namespace soldier_test

@@ -7,6 +7,7 @@
 #include "assets/system/asset_reference.h"
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
+#include "engine/content/data_asset.h"
 #include "engine/gfx/command_buffer.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
@@ -101,7 +102,9 @@ void TrackJob::OnMaterialLoaded(velk::Object* asset) {
     _ar.Reset();
     return;
   }
+  // Content keeps a material as a data asset; a loader may also hand the material itself.
   auto* material = velk::Cast<velk::Material>(asset);
+  if (auto* data = velk::Cast<velk::DataAsset>(asset)) material = data->ValueAs<velk::Material>();
   if (!material && asset)
     velk::LogError("TrackJob: the print asset of type {} is no material",
                    static_cast<int32_t>(_trackT));

@@ -73,6 +73,11 @@ class ActorPoolKeyManager {
     for (auto& [key, pool] : _poolDic)
       pool->CloseAllUnused();
   }
+  /// Destroys the idle elements of this manager's own pools (not every registered pool).
+  void CollectOwnIdle() {
+    for (auto& [key, pool] : _poolDic)
+      pool->Collect(true);
+  }
   void Tick(float deltaTime) {
     for (auto& [key, pool] : _poolDic)
       pool->Tick(deltaTime);

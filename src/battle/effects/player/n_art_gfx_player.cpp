@@ -1,0 +1,222 @@
+#include "battle/effects/player/n_art_gfx_player.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "core/events/event_manager.h"
+#include "core/events/event_type.h"
+#include "core/sequence/action_sequence_manager.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/renderer.h"
+#include "engine/scene/scene_object.h"
+#include "render/pipeline/render_pipe_line_manager.h"
+#include "shell/quality/game_quality.h"
+
+namespace NArtToolkit {
+
+namespace {
+
+// Keys of players (grab registrations) and groups (action queues): unique for the process.
+std::atomic<int32_t> gNextKey{1};
+
+int32_t NextKey() { return gNextKey.fetch_add(1); }
+
+void SetActive(const velk::Weak<velk::SceneObject>& member, bool active) {
+  if (velk::SceneObject* object = member.Get()) object->SetActive(active);
+}
+
+}  // namespace
+
+void GFXLevel::Play() {
+  if (_isPlay) {
+    UnRegisterBatch();
+    return;
+  }
+  ActionSequenceManager* queue = ActionSequenceManager::TryInstance();
+  if (queue) queue->RemoveAction(ActionSeqEnum::GFXPlayer, Uid);
+  for (const auto& member : res) {
+    if (!member) continue;
+    if (!queue) {
+      SetActive(member, true);
+      continue;
+    }
+    velk::Weak<velk::SceneObject> weak = member;
+    queue->AppendAction(ActionSeqEnum::GFXPlayer, Uid,
+                        ActionSequenceManager::Action::Closure(
+                            nullptr, [weak] { SetActive(weak, true); }));
+  }
+  // TODO(engine/particles): for each particle system of `pss`: one that plays on wake gets its
+  // emission enabled now; any other gets a queued action that enables its emission and plays it
+  _isPlay = true;
+}
+
+void GFXLevel::PlayDirect() {
+  if (_isPlay) return;
+  for (const auto& member : res)
+    SetActive(member, true);
+  // TODO(engine/particles): enable the emission of each system of `pss`, playing those that do
+  // not play on wake (with their children)
+  _isPlay = true;
+}
+
+void GFXLevel::StopDirect(bool isForce) {
+  if (isForce || _isPlay) {
+    for (const auto& member : res)
+      SetActive(member, false);
+    // TODO(engine/particles): disable the emission of each system of `pss`, stop and clear it
+    _isPlay = false;
+  }
+  UnRegisterBatch();
+}
+
+void GFXLevel::Destroy() {
+  if (ActionSequenceManager* queue = ActionSequenceManager::TryInstance()) {
+    queue->RemoveAction(ActionSeqEnum::GFXPlayer, Uid);
+  }
+  Uid = -1;
+  UnRegisterBatch();
+}
+
+NArtGFXPlayer::NArtGFXPlayer() = default;
+
+NArtGFXPlayer::~NArtGFXPlayer() = default;
+
+void NArtGFXPlayer::OnCreate() {
+  block = velk::MakeRef<velk::MaterialPropertyBlock>();
+  _hashCode = NextKey();
+  // TODO(engine/particles): allPs = every particle system under the object, inactive ones too
+  // TODO(engine/anim): allAnimation = every animation component under the object, inactive too
+}
+
+void NArtGFXPlayer::Init() {
+  for (GFXLevel* group : {&LODHigh, &LODMedium, &LODLow}) {
+    group->Uid = NextKey();
+    group->IsUseBatch = IsStatic;
+  }
+}
+
+void NArtGFXPlayer::Play(GFXQuality quality, bool playDirect) {
+  _lastSetPlayQuality = quality;
+  if (velk::SceneObject* object = GetSceneObject()) object->SetActive(true);
+  int32_t level = static_cast<int32_t>(quality);
+  if (const GameQuality* settings = GameQuality::TryInstance()) {
+    int32_t device = static_cast<int32_t>(settings->GetCurQualityLv());
+    if (affectedByTerrainLOD) device += settings->GetCutEffectLv();
+    level = std::min(device, level);
+  }
+  if (level < 0 && allowDisable) return;
+  _isPlay = true;
+  Quality = level;
+  for (GFXLevel* group : {&LODHigh, &LODMedium, &LODLow}) {
+    if (playDirect) {
+      group->PlayDirect();
+    } else {
+      group->Play();
+    }
+  }
+  if (IsNeedGrab) RenderPipeLineManager::Instance()->RegisterNeedGrab(_hashCode);
+}
+
+void NArtGFXPlayer::Stop() {
+  _isPlay = false;
+  for (GFXLevel* group : {&LODHigh, &LODMedium, &LODLow})
+    group->Stop();
+  ReleaseGrab();
+}
+
+void NArtGFXPlayer::ReleaseGrab() {
+  if (!IsNeedGrab) return;
+  if (RenderPipeLineManager* pipeline = RenderPipeLineManager::TryInstance()) {
+    pipeline->UnregisterNeedGrab(_hashCode);
+  }
+}
+
+void NArtGFXPlayer::PlayAnimation() {
+  // TODO(engine/anim): play the default clip of every component of allAnimation
+}
+
+void NArtGFXPlayer::StopAnimation() {
+  // TODO(engine/anim): stop every component of allAnimation
+}
+
+void NArtGFXPlayer::SetRunSpeed(float speed) {
+  // TODO(engine/particles): for each system of allPs: its renderer's block gets "_EnableDark" 1
+  // and "_AniSpeed" 0 when speed < 1, else 0 and 1 (read through `block`, then set back); its
+  // simulation speed = speed
+  // TODO(engine/anim): every state of every component of allAnimation plays at `speed`
+  (void)speed;
+}
+
+void NArtGFXPlayer::UnRegisterBatch() {
+  for (GFXLevel* group : {&LODHigh, &LODMedium, &LODLow})
+    group->UnRegisterBatch();
+}
+
+void NArtGFXPlayer::DestroyPlayer() {
+  ReleaseGrab();
+  for (GFXLevel* group : {&LODHigh, &LODMedium, &LODLow})
+    group->Destroy();
+}
+
+void NArtGFXPlayer::RunTimeContextMenuPlayHigh() {
+  Stop();
+  Play(GFXQuality::High, false);
+}
+
+void NArtGFXPlayer::RunTimeContextMenuPlayMiddle() {
+  Stop();
+  Play(GFXQuality::Medium, false);
+}
+
+void NArtGFXPlayer::RunTimeContextMenuPlayLow() {
+  Stop();
+  Play(GFXQuality::Low, false);
+}
+
+void NArtGFXPlayer::OnEnable() {
+  if (IsAutoPlay) {
+    Init();
+    Play(GFXQuality::High, false);
+  }
+  if (_listening) return;
+  EventManager::Instance()->AddListener(EEventType::GameQualityChangeEvent,
+                                        MessageListener(this, &NArtGFXPlayer::OnQualityChange));
+  _listening = true;
+}
+
+void NArtGFXPlayer::OnDisable() {
+  UnRegisterBatch();
+  ReleaseGrab();
+  if (!_listening) return;
+  _listening = false;
+  if (EventManager* events = EventManager::TryInstance()) {
+    events->RemoveListener(int32_t(EEventType::GameQualityChangeEvent),
+                           MessageListener(this, &NArtGFXPlayer::OnQualityChange));
+  }
+}
+
+void NArtGFXPlayer::OnDestroy() {
+  DestroyPlayer();
+  velk::Component::OnDestroy();
+}
+
+void NArtGFXPlayer::OnQualityChange(IMessage*) {
+  if (_isPlay) Play(_lastSetPlayQuality, true);
+}
+
+void NArtPropsBlock::OnEnable() {
+  if (isBake) return;
+  auto fresh = velk::MakeRef<velk::MaterialPropertyBlock>();
+  SetMaterailProperty(fresh.Get());
+}
+
+void NArtPropsBlock::SetMaterailProperty(velk::MaterialPropertyBlock* block) {
+  if (!block || PropName.empty() || PropInts.empty()) return;
+  if (PropInts.size() != MeshRenderers.size()) return;
+  for (size_t i = 0; i < PropInts.size(); ++i) {
+    block->SetInt(PropName, PropInts[i]);
+    if (velk::MeshRenderer* renderer = MeshRenderers[i].Get()) renderer->SetPropertyBlock(block);
+  }
+}
+
+}  // namespace NArtToolkit

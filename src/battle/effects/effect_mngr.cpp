@@ -337,8 +337,7 @@ void EffectMngr::RefreshLevelValues() {
       _curWorldEffectFreq = _getWorldEffectSpwanFreqHandler(level);
     }
   } catch (const velk::Error& error) {
-    Logger::LogError(std::string("EffectMngr: QualityConfig effect level values: ") +
-                     error.what());
+    Logger::LogError(std::string("EffectMngr: QualityConfig effect level values: ") + error.what());
   }
 }
 

@@ -30,7 +30,6 @@ class SceneObject;
 class Transform;
 }  // namespace velk
 
-
 namespace Parallal {
 class PCityEffectHub;
 }  // namespace Parallal

@@ -74,8 +74,8 @@ TEST(BallisticTest, MissileTurnsByRateOverAngle) {
 TEST(BallisticTest, MissileAcceleratesOnlyInsideThirtyDegrees) {
   for (float angle : {29.0f, 31.0f}) {
     HubData hub;
-    hub.enmyPos = velk::Quaternion::AngleAxis(angle, velk::Vector3::Up()) *
-                  velk::Vector3(0.0f, 0.0f, 20.0f);
+    hub.enmyPos =
+        velk::Quaternion::AngleAxis(angle, velk::Vector3::Up()) * velk::Vector3(0.0f, 0.0f, 20.0f);
     AffectData rec;
     rec.type = BulletType::missileBullet;
     rec.missileData = {0.0f, 1.0f, 0.0f, 0.0f, 0.5f, 2.0f};

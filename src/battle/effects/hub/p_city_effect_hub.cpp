@@ -14,7 +14,6 @@
 #include "world/actors/building/r_city_building.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
-#include "world/actors/castle/l_castle.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/r_arm.h"
 

@@ -22,8 +22,7 @@ constexpr float kMissingTargetSqr = 0.5f;
 
 /// The soldier manager's attack kinds: with no target they start no effects.
 bool IsAttackAnimType(AnimType type) {
-  return type == AnimType::Attack || type == AnimType::AttackUp ||
-         type == AnimType::FollowAttackUp;
+  return type == AnimType::Attack || type == AnimType::AttackUp || type == AnimType::FollowAttackUp;
 }
 
 bool IsLasting(const BulletItem& item) {
@@ -384,8 +383,8 @@ void PEffectHub::OnIndexChange(HubDataPtr* ptr) {
 
 PEffectShow* PEffectHub::AddEndEffect(AttachObj* attachObj, velk::Vector3 pos, bool isLaster) {
   EffectMngr* manager = EffectMngr::TryInstance();
-  auto* effect = velk::Cast<PEffectShow>(manager ? manager->SpawnEffect(BulletType::showEffect)
-                                                 : nullptr);
+  auto* effect =
+      velk::Cast<PEffectShow>(manager ? manager->SpawnEffect(BulletType::showEffect) : nullptr);
   if (!effect) return nullptr;
   Attach(effect);
   effect->ResetSimpleData(attachObj, pos, isLaster);

@@ -35,9 +35,7 @@ AffectData& PEffectBase::Record() const {
   return *ptr->dataptr();
 }
 
-bool PEffectBase::GetIsValid() const {
-  return _dataptr && (Record().flags & kAffectValid) != 0;
-}
+bool PEffectBase::GetIsValid() const { return _dataptr && (Record().flags & kAffectValid) != 0; }
 
 void PEffectBase::InitData() {
   AffectData& rec = Record();

@@ -152,9 +152,8 @@ void PEffectLast::SetResultData(const AffectRetData& result) {
   TransAgent& agent = shown->transAgent();
   agent.SetPosition(position());
   agent.SetRotation(item->bTargetDir ? Ballistic::Look(endPos() - position()) : result.rotation);
-  agent.SetLocalScale(item->bZScale
-                          ? velk::Vector3(1.0f, 1.0f, (endPos() - position()).Magnitude())
-                          : result.localScale);
+  agent.SetLocalScale(item->bZScale ? velk::Vector3(1.0f, 1.0f, (endPos() - position()).Magnitude())
+                                    : result.localScale);
   endPos(GetEndOffectPos());
 }
 

@@ -128,8 +128,8 @@ void TailMove(float, const HubData& hub, const AffectData& rec, AffectRetData& r
   res.rotation = LookAtEndPos(hub, rec);
   const float s = rec.initScale * hub.effectScale;
   res.localScale = {s, s, s};
-  const float t = Progress(rec.currTime - rec.startTime,
-                           rec.endTime - rec.tileData.showTime - rec.startTime);
+  const float t =
+      Progress(rec.currTime - rec.startTime, rec.endTime - rec.tileData.showTime - rec.startTime);
   res.position = velk::Vector3::Lerp(rec.startPos, end, t);
   res.sqrDist = (res.position - rec.endPos).SqrMagnitude();
 }

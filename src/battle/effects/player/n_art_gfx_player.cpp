@@ -41,9 +41,9 @@ void GFXLevel::Play() {
       continue;
     }
     velk::Weak<velk::SceneObject> weak = member;
-    queue->AppendAction(ActionSeqEnum::GFXPlayer, Uid,
-                        ActionSequenceManager::Action::Closure(
-                            nullptr, [weak] { SetActive(weak, true); }));
+    queue->AppendAction(
+        ActionSeqEnum::GFXPlayer, Uid,
+        ActionSequenceManager::Action::Closure(nullptr, [weak] { SetActive(weak, true); }));
   }
   // TODO(engine/particles): for each particle system of `pss`: one that plays on wake gets its
   // emission enabled now; any other gets a queued action that enables its emission and plays it

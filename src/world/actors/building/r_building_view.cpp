@@ -419,7 +419,7 @@ void RBuildingView::DestoryModel() {
   _buildManifest.Reset();
   bModelLoaded = false;
   bReplaceShader = false;
-  // TODO(battle): forget skillMgr
+  skillMgr.Reset();
 }
 
 void RBuildingView::OnModelIdChanged(int32_t newmodelid) {

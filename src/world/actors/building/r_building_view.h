@@ -34,6 +34,7 @@ class AssetReference;
 class BakeRoleController;
 class BuildManifest;
 class LCityBuilding;
+class MotionActorSkillActonMgr;
 class RenderEntity;
 class TransAgent;
 
@@ -139,8 +140,8 @@ class RBuildingView : public velk::Object {
   velk::Vector2Int FootprintSize() const;
   float ProgressNow() const;
   void WriteBuildUpValues(bool writeProgress, float progress, bool writeMotion, bool forward);
-  velk::Object* SkillManager();
-  void PlaySkillAction(velk::Object* mgr, int32_t index, Callback finishCb);
+  MotionActorSkillActonMgr* SkillManager();
+  void PlaySkillAction(MotionActorSkillActonMgr* mgr, int32_t index, Callback finishCb);
   void OnShaderLoaded(velk::Object* shader, const std::string& srcShaderName, Callback finishCb);
   void OnPropLoaded(velk::Object* asset, const std::string& path, float scale, int32_t skillIndex);
   void OnEffectLoaded(velk::Object* asset, const std::string& path, velk::Vector3 scale,
@@ -179,7 +180,7 @@ class RBuildingView : public velk::Object {
   velk::Weak<velk::Object> _transAgentOwner;
   bool bReplaceShader = false;
   bool needHideShadow = false;
-  // TODO(battle): the model's MotionActorSkillActonMgr `skillMgr`
+  velk::Weak<MotionActorSkillActonMgr> skillMgr;
   int32_t needPlayBuildSkill = -1;
   Callback needPlayFinishCb;
   bool bTickUpingShaderProcess = false;

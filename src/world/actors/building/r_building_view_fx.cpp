@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "assets/system/asset_reference.h"
+#include "battle/modelskill/skill_action_mgrs.h"
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
 #include "engine/base/clock.h"
@@ -13,6 +14,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "render/shadow/shadow_mananger.h"
 #include "world/actors/base/render_entity.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/actors/building/build_manifest.h"
@@ -92,14 +94,42 @@ void RBuildingView::ResetFromHit(bool Immediate) {
   bWillExistHit = false;
 }
 
-velk::Object* RBuildingView::SkillManager() {
-  // TODO(battle): skillMgr, else the first MotionActorSkillActonMgr below the model, remembered
-  return nullptr;
+namespace {
+
+/// The idle variation of a building's skill manager.
+constexpr int32_t kIdleVariation = 99;
+
+MotionActorSkillActonMgr* SkillManagerBelow(velk::SceneObject* root) {
+  return root ? root->GetComponentInChildren<MotionActorSkillActonMgr>(true) : nullptr;
 }
 
-void RBuildingView::PlaySkillAction(velk::Object* mgr, int32_t index, Callback finishCb) {
-  // TODO(battle): 99 plays PlayIdleA, 0 PlayIdle without callback, others
-  // PlaySkillIndex(index, finishCb, true) on the MotionActorSkillActonMgr
+/// Redraws the shadow proxy once a prop's skill has played.
+RBuildingView::Callback RefreshShadows(const velk::Object* owner) {
+  return RBuildingView::Callback::Closure(owner, [] {
+    if (ShadowMananger* shadows = ShadowMananger::TryInstance())
+      shadows->ForceUpdateShadowProxy(true);
+  });
+}
+
+}  // namespace
+
+MotionActorSkillActonMgr* RBuildingView::SkillManager() {
+  if (MotionActorSkillActonMgr* known = skillMgr.Get()) return known;
+  MotionActorSkillActonMgr* found = SkillManagerBelow(_curBuildModel.Get());
+  skillMgr = velk::Weak<MotionActorSkillActonMgr>(found);
+  return found;
+}
+
+void RBuildingView::PlaySkillAction(MotionActorSkillActonMgr* mgr, int32_t index,
+                                    Callback finishCb) {
+  if (!mgr) return;
+  if (index == kIdleVariation) {
+    mgr->PlayIdleA();
+  } else if (index == 0) {
+    mgr->PlayIdle(nullptr);
+  } else {
+    mgr->PlaySkillIndex(index, std::move(finishCb), true);
+  }
 }
 
 void RBuildingView::PlayBuildSkillAction(int32_t index, Callback finishCb) {
@@ -108,19 +138,19 @@ void RBuildingView::PlayBuildSkillAction(int32_t index, Callback finishCb) {
     needPlayFinishCb = std::move(finishCb);
     return;
   }
-  if (velk::Object* mgr = SkillManager()) PlaySkillAction(mgr, index, finishCb);
+  if (MotionActorSkillActonMgr* mgr = SkillManager()) PlaySkillAction(mgr, index, finishCb);
   needPlayBuildSkill = -1;
   needPlayFinishCb = nullptr;
 }
 
 void RBuildingView::GuidePlayBuildingSkillAction(int32_t index, Callback finishCb) {
   if (!bModelLoaded || !SkillManager()) return;
-  // TODO(battle): PlayModelSkill(index, finishCb, none, false, none) on the skill manager
+  SkillManager()->PlayModelSkill(index, std::move(finishCb), nullptr, false, nullptr);
 }
 
 void RBuildingView::StopBuildSkillAction() {
   if (!bModelLoaded || !SkillManager()) return;
-  // TODO(battle): StopModelSkill() on the skill manager
+  SkillManager()->StopModelSkill();
 }
 
 velk::SceneObject* RBuildingView::InstantiateHeld(velk::Object* asset, const std::string& path) {
@@ -148,7 +178,8 @@ void RBuildingView::SetBuildStaging(bool isShow, const std::string& path, float 
   if (isShow) {
     if (holder) {
       holder->SetActive(true);
-      if (velk::Object* mgr = SkillManager()) PlaySkillAction(mgr, skillIndex, nullptr);
+      if (MotionActorSkillActonMgr* mgr = SkillManagerBelow(holder))
+        PlaySkillAction(mgr, skillIndex, RefreshShadows(this));
       return;
     }
     if (listedRef) return;
@@ -165,9 +196,18 @@ void RBuildingView::SetBuildStaging(bool isShow, const std::string& path, float 
     return;
   }
   if (!holder) return;
-  // TODO(battle): with a skill manager below the holder, isShowAnim and the holder active, play
-  // the closing skill and deactivate the holder when it ends
-  holder->SetActive(false);
+  MotionActorSkillActonMgr* mgr = SkillManagerBelow(holder);
+  if (!mgr || !isShowAnim || !holder->IsActiveInHierarchy()) {
+    holder->SetActive(false);
+    return;
+  }
+  // The prop plays its closing skill before it disappears.
+  velk::Weak<velk::SceneObject> closing(holder);
+  PlaySkillAction(mgr, skillIndex, Callback::Closure(this, [closing] {
+                    if (velk::SceneObject* prop = closing.Get()) prop->SetActive(false);
+                    if (ShadowMananger* shadows = ShadowMananger::TryInstance())
+                      shadows->ForceUpdateShadowProxy(true);
+                  }));
 }
 
 void RBuildingView::OnPropLoaded(velk::Object* asset, const std::string& path, float scale,
@@ -180,8 +220,8 @@ void RBuildingView::OnPropLoaded(velk::Object* asset, const std::string& path, f
   node->SetLocalPosition({float(size.x) * GameDefine::CITY_PER_GRIDE_HALF_LENGTH, 0.0f,
                           float(size.y) * GameDefine::CITY_PER_GRIDE_HALF_LENGTH});
   node->SetLocalScale({scale, scale, scale});
-  // TODO(battle): PlaySkillAction on a MotionActorSkillActonMgr below the instance, refreshing
-  // the shadow proxy when it ends
+  if (MotionActorSkillActonMgr* mgr = SkillManagerBelow(instance))
+    PlaySkillAction(mgr, skillIndex, RefreshShadows(this));
 }
 
 void RBuildingView::PlayBuildingEffect(const std::string& effectPath, velk::Vector3 scale,

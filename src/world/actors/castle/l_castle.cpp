@@ -1,5 +1,6 @@
 #include "world/actors/castle/l_castle.h"
 
+#include "battle/modelskill/skill_action_mgrs.h"
 #include "core/utility/game_utility.h"
 #include "engine/math/vector4.h"
 #include "engine/scene/transform.h"
@@ -116,13 +117,12 @@ void LCastle::SetReplaceModelFilterEffect(bool show, velk::Color color) {
 void LCastle::TransferCastle(const std::string& transferEffect) {
   bTransfer = true;
   if (!GetisShowing()) SetCastleVisible(true);
-  // TODO(battle): the type is ParticleSkillType::Enter
-  PlaySkillEffect(true, transferEffect, 0);
+  PlaySkillEffect(true, transferEffect, int32_t(ParticleSkillType::Enter));
 }
 
 void LCastle::TransferEndCastle(const std::string& transferEffect) {
   bTransfer = false;
-  PlaySkillEffect(false, transferEffect, 0);
+  PlaySkillEffect(false, transferEffect, int32_t(ParticleSkillType::Enter));
 }
 
 void LCastle::ChangeCastlePos(velk::Vector2 newPos) {

@@ -1,6 +1,7 @@
 #include "world/actors/castle/r_castle.h"
 
 #include "assets/system/asset_reference.h"
+#include "battle/modelskill/skill_action_mgrs.h"
 #include "core/pool/scene_object_manager.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "core/utility/game_utility.h"
@@ -389,10 +390,15 @@ void RCastle::StopPlayEffect(const std::string& path) {
   ReleaseHeld(path);
 }
 
+void RCastle::PlayInstanceSkill(velk::SceneObject* instance, int32_t type) {
+  if (auto* skills = instance->GetComponent<ParticleSkillActionMgr>())
+    skills->PlayModelSkill(type, nullptr, nullptr, false, nullptr);
+}
+
 void RCastle::PlaySkillEffect(const std::string& path, int32_t type) {
   if (velk::SceneObject* instance = Instance(path)) {
     instance->SetActive(true);
-    // TODO(battle): PlayModelSkill(type) on the instance's skill action component
+    PlayInstanceSkill(instance, type);
     return;
   }
   if (HoldsAsset(path)) return;
@@ -411,7 +417,7 @@ void RCastle::OnSkillEffectLoaded(velk::Object* asset, const std::string& path, 
   node->SetLocalPosition(velk::Vector3::Zero());
   node->SetLocalRotation(velk::Quaternion::Identity());
   node->SetLocalScale(velk::Vector3::One());
-  // TODO(battle): PlayModelSkill(type) on the instance's skill action component
+  PlayInstanceSkill(instance, type);
   Record(path, instance);
 }
 

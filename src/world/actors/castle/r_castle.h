@@ -124,6 +124,8 @@ class RCastle : public RActor {
   void OnCastleEffectLoaded(velk::Object* asset, const std::string& path, velk::Vector3 scale,
                             velk::Vector3 position, velk::Quaternion rotation);
   void OnSkillEffectLoaded(velk::Object* asset, const std::string& path, int32_t type);
+  /// Plays the skill of that `ParticleSkillType` on the instance's skill manager, when it has one.
+  void PlayInstanceSkill(velk::SceneObject* instance, int32_t type);
   void OnCollisionArenaLoaded(velk::Object* asset, const std::string& path);
   void OnPlaceArenaLoaded(velk::Object* asset);
   void PlaceArena(velk::SceneObject* arena, float scale);

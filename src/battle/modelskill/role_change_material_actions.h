@@ -61,8 +61,7 @@ class RoleChangeMatAction : public RoleRendererAction {
 /// Animates a colour and a float property of the renderers' materials over its length.
 class RoleChangeMatParamAction : public RoleBaseSkillAction {
  public:
-  RoleChangeMatParamAction(BaseSkillActionMgr* manager, skillActionData* data,
-                           float skillDuration);
+  RoleChangeMatParamAction(BaseSkillActionMgr* manager, skillActionData* data, float skillDuration);
   ~RoleChangeMatParamAction() override;
 
   void PreLoadRes() override { bResOk = true; }

@@ -9,6 +9,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "render/land/k_big_world_land_bake_render_feature.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
@@ -36,7 +37,7 @@ bool PausesLandBake(CamEnum camera) {
 }
 
 void ResumeLandBake() {
-  // TODO(render): KBigWorldLandBakeRenderFeature::RemovePauseBakeKey(PauseBakeKey::CameraShake)
+  KBigWorldLandBakeRenderFeature::RemovePauseBakeKey(PauseBakeKey::CameraShake);
 }
 
 }  // namespace
@@ -127,8 +128,7 @@ void SkillShowItem::RushShowIng() {
       SceneCameraController* controller = cameras ? cameras->GetCurCameraController() : nullptr;
       if (controller) {
         if (PausesLandBake(cameras->GetCurCameraEnum())) {
-          // TODO(render):
-          // KBigWorldLandBakeRenderFeature::AddPauseBakeKey(PauseBakeKey::CameraShake)
+          KBigWorldLandBakeRenderFeature::AddPauseBakeKey(PauseBakeKey::CameraShake);
           controller->ShakeCamera(dataItem->applyTime, dataItem->offect.x, kShakeVibrato,
                                   SceneCameraController::MoveCallback(&ResumeLandBake));
         } else {

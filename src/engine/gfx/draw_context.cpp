@@ -340,14 +340,19 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
   }
   size_t at = kMatrixFloats;
   for (const auto& a : variant->instanceAttributes) {
-    GpuVertexStream stream;
-    stream.location = a.location;
-    stream.buffer = _instanceBuffer;
-    stream.offset = base + static_cast<uint32_t>(at * sizeof(float));
-    stream.stride = stride;
-    stream.components = static_cast<uint8_t>(std::min(a.components, 4));
-    stream.divisor = 1;
-    _streams.push_back(stream);
+    // A matrix attribute takes one location per column.
+    const int columns = a.components == 16 ? 4 : a.components == 9 ? 3 : 1;
+    const int perColumn = a.components / columns;
+    for (int c = 0; c < columns; ++c) {
+      GpuVertexStream stream;
+      stream.location = a.location + c;
+      stream.buffer = _instanceBuffer;
+      stream.offset = base + static_cast<uint32_t>((at + size_t(c * perColumn)) * sizeof(float));
+      stream.stride = stride;
+      stream.components = static_cast<uint8_t>(std::min(perColumn, 4));
+      stream.divisor = 1;
+      _streams.push_back(stream);
+    }
     at += static_cast<size_t>(a.components);
   }
   draw.streams = _streams;

@@ -184,3 +184,24 @@ TEST_F(NullPipelineTest, RendererMaterialCopyAndPropertyBlockCopies) {
 
 }  // namespace
 }  // namespace velk::test
+
+namespace velk::test {
+namespace {
+
+TEST_F(NullPipelineTest, RenderersWithPerInstanceBlocksShareOneDraw) {
+  auto material = MakeRef<Material>(Shader::Find("Test/InstancedValues"));
+  MaterialPropertyBlock block;
+  for (int i = 0; i < 3; ++i) {
+    block.SetFloat("_Speed", float(i + 1));
+    Add({float(i), 0, 0}, material.Get())->SetPropertyBlock(&block);
+  }
+  EXPECT_EQ(DrawsOfOneFrame(), 1u) << "each block holds only what the shader takes per instance";
+  EXPECT_EQ(_device->Stats().instances, 3u);
+  // A value the shader does not take per instance draws that renderer on its own.
+  block.SetColor("_Tint", Color{1, 0, 0, 1});
+  Add({3, 0, 0}, material.Get())->SetPropertyBlock(&block);
+  EXPECT_EQ(DrawsOfOneFrame(), 2u);
+}
+
+}  // namespace
+}  // namespace velk::test

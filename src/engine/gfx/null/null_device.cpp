@@ -1,7 +1,10 @@
 // A device that draws nothing: it hands out handles, keeps buffer contents so that uploads read
 // back, remembers each target's last clear colour, and counts what would have been drawn.
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/base/error.h"
 #include "engine/gfx/device.h"
@@ -18,6 +21,57 @@ uint64_t TrianglesOf(Topology topology, uint64_t count) {
     default:
       return 0;
   }
+}
+
+ShaderDataType DataTypeOf(std::string_view name) {
+  static constexpr std::pair<std::string_view, ShaderDataType> kTypes[] = {
+      {"float", ShaderDataType::Float}, {"vec2", ShaderDataType::Vec2},
+      {"vec3", ShaderDataType::Vec3},   {"vec4", ShaderDataType::Vec4},
+      {"int", ShaderDataType::Int},     {"ivec2", ShaderDataType::IVec2},
+      {"ivec3", ShaderDataType::IVec3}, {"ivec4", ShaderDataType::IVec4},
+      {"uint", ShaderDataType::UInt},   {"mat3", ShaderDataType::Mat3},
+      {"mat4", ShaderDataType::Mat4},
+  };
+  for (const auto& [text, type] : kTypes) {
+    if (text == name) return type;
+  }
+  return ShaderDataType::Other;
+}
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    text.remove_suffix(1);
+  return text;
+}
+
+/// The per-instance values of an instanced vertex program, as a real compiler would report its
+/// attributes: every `VELK_INSTANCED(type, name)` use. Without them the pipeline could not batch
+/// renderers whose blocks hold per-instance values, and the null backend would count more draws
+/// than a real one.
+std::vector<GpuAttributeInfo> InstancedAttributes(const std::string& vertex) {
+  std::vector<GpuAttributeInfo> attributes;
+  if (vertex.find("#define INSTANCING_ON") == std::string::npos) return attributes;
+  constexpr std::string_view kMacro = "VELK_INSTANCED(";
+  int location = 12;
+  for (size_t at = vertex.find(kMacro); at != std::string::npos; at = vertex.find(kMacro, at)) {
+    const size_t lineStart = vertex.rfind('\n', at);
+    const std::string_view line =
+        std::string_view(vertex).substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+    at += kMacro.size();
+    if (Trim(line).starts_with("#")) continue;
+    const size_t close = vertex.find(')', at);
+    const size_t comma = vertex.find(',', at);
+    if (close == std::string::npos || comma == std::string::npos || comma > close) continue;
+    const std::string_view type = Trim(std::string_view(vertex).substr(at, comma - at));
+    const std::string_view name =
+        Trim(std::string_view(vertex).substr(comma + 1, close - comma - 1));
+    const ShaderDataType kind = DataTypeOf(type);
+    attributes.push_back({std::string(name), kind, location});
+    location += kind == ShaderDataType::Mat4 ? 4 : kind == ShaderDataType::Mat3 ? 3 : 1;
+  }
+  return attributes;
 }
 
 class NullDevice final : public GraphicsDevice {
@@ -87,8 +141,10 @@ class NullDevice final : public GraphicsDevice {
     _clearColors[resolved] = _clearColors[multisampled];
   }
 
-  GpuHandle CreateProgram(const GpuProgramSource&, GpuProgramInfo& info, std::string&) override {
+  GpuHandle CreateProgram(const GpuProgramSource& source, GpuProgramInfo& info,
+                          std::string&) override {
     info = {};
+    info.attributes = InstancedAttributes(source.vertex);
     return ++_next;
   }
   void DestroyProgram(GpuHandle) override {}

@@ -38,6 +38,7 @@
 #include "world/troops/arm/line_path_manager.h"
 #include "world/troops/bake/anim_queue_manager.h"
 #include "world/troops/bake/bake_role_controller.h"
+#include "world/troops/effect/arm_effect_manager.h"
 #include "world/troops/soldier/soldier_manager.h"
 
 namespace world_load {
@@ -66,7 +67,7 @@ void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld) {
   if (bigWorld) manager.RegisterModule(BigWorldEnvironmentManager::Instance());
   manager.RegisterModule(MarkManager::Instance());
   // TODO(ui): manager.RegisterModule(HudManager::Instance())
-  // TODO(world/troops): manager.RegisterModule(ArmEffectManager::Instance())
+  manager.RegisterModule(ArmEffectManager::Instance());
   // TODO(home): manager.RegisterModule(GuideManager::Instance())
   manager.RegisterModule(ActorSelectEffectManager::Instance());
   // TODO(home): manager.RegisterModule(ResLevelEffectManager::Instance())

@@ -1,6 +1,7 @@
 #include "world/troops/arm/r_arm.h"
 #include "world/actors/fight/fight_manager.h"
 #include "world/actors/fight/l_fight.h"
+#include "world/troops/effect/arm_effect_manager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +93,7 @@ velk::BoxCollider* RArm::BoxCollider() const { return _boxCollider.Get(); }
 
 void RArm::InitData() {
   isInitSoldier = false;
-  // TODO(world/troops/effect): _curMoveEffectPath = ArmEffectManager::Instance()->armMovePath
+  _curMoveEffectPath = ArmEffectManager::Instance()->armMovePath;
   armLayer = ArmManager::Instance()->defautArmLayer;
   InitRootUI();
   LArm* arm = _lArm();
@@ -683,7 +684,7 @@ void RArm::Disable() {
   bShowCollisionArena = false;
   isPlayTimesIdle = false;
   formatData.clear();
-  // TODO(world/troops/effect): ArmEffectManager::Instance()->ReveiveAll(GetArmId())
+  if (ArmEffectManager* effects = ArmEffectManager::TryInstance()) effects->ReveiveAll(GetArmId());
   RActor::Disable();
   _curRState = ArmRState::NONE;
   if (velk::BoxCollider* collider = _boxCollider.Get()) {

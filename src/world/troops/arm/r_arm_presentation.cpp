@@ -16,6 +16,7 @@
 #include "world/troops/arm/l_arm.h"
 #include "world/troops/arm/r_arm.h"
 #include "world/troops/arm/r_arm_group.h"
+#include "world/troops/effect/arm_effect_manager.h"
 
 namespace {
 
@@ -188,13 +189,14 @@ void RArm::ShowMoveEffect() {
   }
   if (!walksOnGround) return;
   if (arm->AType == ArmType::MONSTER && !arm->isInFighting) return;
-  // TODO(world/troops/effect): ArmEffectManager::Instance()->ShowArmEffect(ArmId, MoveEffect,
-  // _curMoveEffectPath, 1.0f, {})
+  ArmEffectManager::Instance()->ShowArmEffect(GetArmId(), ArmEffectType::MoveEffect,
+                                              _curMoveEffectPath, 1.0f,
+                                              std::vector<ArmEffectParm>());
 }
 
 void RArm::ReceiveMoveEffect() {
-  // TODO(world/troops/effect): ArmEffectManager::Instance()->Reveive(ArmId, _curMoveEffectPath,
-  // false)
+  if (ArmEffectManager* effects = ArmEffectManager::TryInstance())
+    effects->Reveive(GetArmId(), _curMoveEffectPath, false);
 }
 
 void RArm::ChangeMoveEffect(const std::string& path) {

@@ -1,5 +1,6 @@
 #include "world/troops/arm/r_player_arm.h"
 #include "world/actors/fight/fight_manager.h"
+#include "world/troops/effect/arm_effect_manager.h"
 
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/arm_message.h"
@@ -32,15 +33,16 @@ void RPlayerArm::InitSoldierEnd() {
 
 void RPlayerArm::ShowLodObj() {
   if (currFormat != Format::Disable || isShowLodObj) return;
-  // TODO(world/troops/effect): ArmEffectManager::Instance()->ShowArmEffect(GetArmId(), ArmLodObj,
-  // ArmManager::Instance()->_lodModelPath, 1.0f, {})
+  ArmEffectManager::Instance()->ShowArmEffect(GetArmId(), ArmEffectType::ArmLodObj,
+                                              ArmManager::Instance()->_lodModelPath, 1.0f,
+                                              std::vector<ArmEffectParm>());
   isShowLodObj = true;
 }
 
 void RPlayerArm::HideLodObj() {
   if (!isShowLodObj) return;
-  // TODO(world/troops/effect): ArmEffectManager::Instance()->Reveive(GetArmId(),
-  // ArmManager::Instance()->_lodModelPath, false)
+  if (ArmEffectManager* effects = ArmEffectManager::TryInstance())
+    effects->Reveive(GetArmId(), ArmManager::Instance()->_lodModelPath, false);
   isShowLodObj = false;
 }
 

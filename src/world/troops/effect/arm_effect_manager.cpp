@@ -1,0 +1,208 @@
+#include "world/troops/effect/arm_effect_manager.h"
+
+#include <algorithm>
+
+#include "core/pool/actor_pool.h"
+#include "engine/base/log.h"
+#include "engine/math/vector3.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "script/lua_manager.h"
+#include "world/troops/arm/arm_manager.h"
+
+namespace {
+
+/// The pool key: the path, and the kind, so a path used with two kinds never hands out the
+/// wrong one.
+std::string PoolKey(const std::string& path, ArmEffectType type) {
+  return path + '#' + std::to_string(static_cast<int32_t>(type));
+}
+
+ArmEffectType KindOf(ArmEffectType type) {
+  switch (type) {
+    case ArmEffectType::Common:
+    case ArmEffectType::MoveEffect:
+    case ArmEffectType::EnmyEffect:
+    case ArmEffectType::LineEffect:
+    case ArmEffectType::ArmLodObj:
+    case ArmEffectType::ArmPreObj:
+    case ArmEffectType::NotFollowPos:
+    case ArmEffectType::MoveDir:
+      return type;
+  }
+  return ArmEffectType::Common;
+}
+
+template <class T>
+velk::Ref<ArmEffectBase> SpawnKind(ActorPoolKeyManager<std::string>& pool, const std::string& key,
+                                   ArmEffectType kind) {
+  velk::Ref<T> made;
+  pool.Spwan<T>(key, made);
+  made->Kind(kind);
+  return velk::Ref<ArmEffectBase>(made.Get());
+}
+
+}  // namespace
+
+ArmEffectManager::ArmEffectManager()
+    : _armEffectPool(std::make_unique<ActorPoolKeyManager<std::string>>(kIdleCap)) {}
+
+ArmEffectManager::~ArmEffectManager() = default;
+
+void ArmEffectManager::Start() {
+  ModuleManager::Start();
+  if (!_rArmRoot) {
+    velk::SceneObject* root = velk::SceneObject::Create("ArmEffect");
+    root->KeepAcrossSceneLoads();
+    _rArmRoot = root;
+  }
+  ReadFightEffects();
+}
+
+void ArmEffectManager::ReadFightEffects() {
+  _armTypeFightEffect.clear();
+  LuaManager* scripts = LuaManager::TryInstance();
+  if (!scripts || !scripts->LuaEnvExist()) return;
+  auto results = scripts->CallLuaFunc("GlobalConfig.SoldierTypeEffect", {});
+  if (!results || results->empty() || results->front().GetKind() != velk::LuaValue::Kind::Table)
+    return;
+  for (const auto& [key, value] : results->front().AsTable().Entries()) {
+    if (key.GetKind() != velk::LuaValue::Kind::Integer ||
+        value.GetKind() != velk::LuaValue::Kind::String) {
+      velk::LogError(
+          "ArmEffectManager: GlobalConfig.SoldierTypeEffect has a {} key with a {}, "
+          "skipped",
+          key.KindName(), value.KindName());
+      continue;
+    }
+    _armTypeFightEffect[int32_t(key.AsInteger())] = value.AsString();
+  }
+}
+
+velk::Transform* ArmEffectManager::GetRoot() {
+  if (!_rArmRoot) {
+    Start();
+    velk::LogError("在注册前使用 ArmEffectManager");
+  }
+  velk::SceneObject* root = _rArmRoot.Get();
+  return root ? root->GetTransform() : nullptr;
+}
+
+ArmEffectBase* ArmEffectManager::Find(int64_t uid, const std::string& path) const {
+  const PathMap* paths = _armEffect.Find(uid);
+  if (!paths) return nullptr;
+  const velk::Ref<ArmEffectBase>* effect = paths->Find(path);
+  return effect ? effect->Get() : nullptr;
+}
+
+velk::Ref<ArmEffectBase> ArmEffectManager::Spawn(ArmEffectType effectType,
+                                                 const std::string& path) {
+  const ArmEffectType kind = KindOf(effectType);
+  const std::string key = PoolKey(path, kind);
+  ActorPoolKeyManager<std::string>& pool = *_armEffectPool;
+  switch (kind) {
+    case ArmEffectType::MoveEffect:
+      return SpawnKind<ArmMoveEffect>(pool, key, kind);
+    case ArmEffectType::EnmyEffect:
+      return SpawnKind<ArmTargetEffect>(pool, key, kind);
+    case ArmEffectType::LineEffect:
+      return SpawnKind<ArmLineEffect>(pool, key, kind);
+    case ArmEffectType::ArmLodObj:
+      return SpawnKind<ArmLodEffect>(pool, key, kind);
+    case ArmEffectType::ArmPreObj:
+      return SpawnKind<ArmPreEffect>(pool, key, kind);
+    case ArmEffectType::NotFollowPos:
+      return SpawnKind<ArmNotFollowEffect>(pool, key, kind);
+    case ArmEffectType::MoveDir:
+      return SpawnKind<ArmFollowDirEffect>(pool, key, kind);
+    case ArmEffectType::Common:
+      break;
+  }
+  return SpawnKind<ArmCommonEffect>(pool, key, kind);
+}
+
+void ArmEffectManager::ShowArmEffect(int64_t uid, ArmEffectType effectType, const std::string& path,
+                                     float scale, std::vector<ArmEffectParm> parms) {
+  if (!ArmManager::Instance()->GetRArmy(uid)) return;
+  PathMap& paths = _armEffect[uid];
+  if (const velk::Ref<ArmEffectBase>* found = paths.Find(path)) {
+    (*found)->ReShowEffectData();
+    for (auto it = deleteList.rbegin(); it != deleteList.rend(); ++it) {
+      if (it->first == uid && it->second == path) {
+        deleteList.erase(std::next(it).base());
+        break;
+      }
+    }
+    return;
+  }
+  velk::Ref<ArmEffectBase> effect = Spawn(effectType, path);
+  effect->Start();
+  paths.Set(path, effect);
+  effect->SetEffectData(uid, path, scale, std::move(parms));
+}
+
+void ArmEffectManager::Reveive(int64_t uid, const std::string& path, bool isIm) {
+  ArmEffectBase* effect = Find(uid, path);
+  if (!effect) return;
+  if (isIm) {
+    effect->CloseEffectImmediately();
+  } else {
+    effect->CloseEffect();
+  }
+}
+
+void ArmEffectManager::ReveiveImmediately(int64_t uid, const std::string& path) {
+  deleteList.emplace_back(uid, path);
+}
+
+void ArmEffectManager::ReveiveAll(int64_t uid) {
+  const PathMap* paths = _armEffect.Find(uid);
+  if (!paths) return;
+  for (const auto& entry : *paths) {
+    if (dynamic_cast<const ArmNotFollowEffect*>(entry.value.Get())) continue;
+    deleteList.emplace_back(uid, entry.key);
+  }
+}
+
+void ArmEffectManager::ShowArmFightEffect(int32_t type, int64_t ArmId, ArmEffectType effectType,
+                                          float scale) {
+  auto found = _armTypeFightEffect.find(type);
+  if (found == _armTypeFightEffect.end()) return;
+  ShowArmEffect(ArmId, effectType, found->second, scale, std::vector<ArmEffectParm>());
+}
+
+void ArmEffectManager::HideArmFightEffect(int32_t type, int64_t ArmId) {
+  auto found = _armTypeFightEffect.find(type);
+  if (found == _armTypeFightEffect.end()) return;
+  Reveive(ArmId, found->second, false);
+}
+
+void ArmEffectManager::Tick(float deltaTime) {
+  std::vector<std::pair<int64_t, std::string>> removals = std::move(deleteList);
+  deleteList.clear();
+  for (auto it = removals.rbegin(); it != removals.rend(); ++it) {
+    PathMap* paths = _armEffect.Find(it->first);
+    if (!paths) continue;
+    velk::Ref<ArmEffectBase>* found = paths->Find(it->second);
+    if (!found) continue;
+    velk::Ref<ArmEffectBase> effect = *found;
+    paths->Remove(it->second);
+    effect->Receive();
+    _armEffectPool->Close(PoolKey(it->second, effect->Kind()), effect.Get());
+  }
+  _armEffect.RemoveIf([](int64_t, const PathMap& paths) { return paths.Empty(); });
+  for (auto& arm : _armEffect) {
+    for (auto& entry : arm.value) {
+      entry.value->Tick(deltaTime);
+      if (entry.value->IsWaitReceive()) deleteList.emplace_back(arm.key, entry.key);
+    }
+  }
+}
+
+void ArmEffectManager::Destroy() {
+  _armEffect.Clear();
+  deleteList.clear();
+  if (velk::SceneObject* root = _rArmRoot.Get()) root->Destroy();
+  _rArmRoot.Reset();
+  _armEffectPool->Destroy();
+}

@@ -1,0 +1,71 @@
+// Keeps the effects that follow arms on the map, per arm and per asset path: shows them (loading
+// each asset once), ticks them, removes finished ones at the start of the next tick and pools them
+// by path. The scripts show and hide them through the world facade and directly; render arms show
+// their move dust and far-view model. A world module.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/framework/manager_base.h"
+#include "engine/base/object.h"
+#include "engine/base/ordered_map.h"
+#include "engine/reflect/macros.h"
+#include "world/troops/effect/arm_effect.h"
+
+template <class TKey>
+class ActorPoolKeyManager;
+
+namespace velk {
+class SceneObject;
+class Transform;
+}  // namespace velk
+
+class VELK_REFLECT ArmEffectManager : public ModuleManager<ArmEffectManager> {
+ public:
+  /// Idle effects a path keeps; one more is destroyed.
+  VELK_NATIVE static constexpr int kIdleCap = 50;
+
+  ~ArmEffectManager() override;
+
+  void Start() override;
+  void Tick(float deltaTime) override;
+  void Destroy() override;
+
+  /// Shows the effect of `path` on the arm, or shows its effect there again. Each kind reads
+  /// the parameters it knows; one of another type counts as absent.
+  void ShowArmEffect(int64_t uid, ArmEffectType effectType, const std::string& path, float scale,
+                     std::vector<ArmEffectParm> parms);
+  void Reveive(int64_t uid, const std::string& path, bool isIm);
+  void ReveiveImmediately(int64_t uid, const std::string& path);
+  /// Every effect of the arm goes, except those that stay where they were placed.
+  void ReveiveAll(int64_t uid);
+  void ShowArmFightEffect(int32_t type, int64_t ArmId, ArmEffectType effectType, float scale);
+  void HideArmFightEffect(int32_t type, int64_t ArmId);
+  velk::Transform* GetRoot();
+
+  /// The live effect of an arm at a path, or null.
+  VELK_NATIVE ArmEffectBase* Find(int64_t uid, const std::string& path) const;
+  VELK_NATIVE size_t PendingRemovals() const { return deleteList.size(); }
+
+  std::string armMovePath = "Models/Prefabs/gfx_common_dust";
+
+ private:
+  friend class ManagerBase<ArmEffectManager>;
+  ArmEffectManager();
+
+  using PathMap = velk::OrderedMap<std::string, velk::Ref<ArmEffectBase>>;
+
+  velk::Ref<ArmEffectBase> Spawn(ArmEffectType effectType, const std::string& path);
+  void ReadFightEffects();
+
+  velk::Weak<velk::SceneObject> _rArmRoot;
+  velk::OrderedMap<int64_t, PathMap> _armEffect;
+  std::unique_ptr<ActorPoolKeyManager<std::string>> _armEffectPool;
+  std::vector<std::pair<int64_t, std::string>> deleteList;
+  std::unordered_map<int32_t, std::string> _armTypeFightEffect;
+};

@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "assets/system/asset_reference.h"
+#include "battle/effects/effect_mngr.h"
+#include "battle/effects/player/n_art_gfx_player.h"
 #include "battle/scene_search.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
@@ -186,6 +188,8 @@ void CommonEffectPool::LoadEffect(Request request) {
         if (!instance) return;
         auto runData = velk::MakeRef<EffectRunData>();
         runData->_instance = velk::Weak<velk::SceneObject>(instance);
+        runData->player = velk::Weak<NArtToolkit::NArtGFXPlayer>(
+            instance->GetComponent<NArtToolkit::NArtGFXPlayer>());
         pool->Run(runData.Get(), *pending);
       }));
   if (ref) _assetReferences[id].push_back(std::move(ref));
@@ -203,7 +207,8 @@ void CommonEffectPool::Run(EffectRunData* runData, const Request& request) {
     CloseEffect(request.id, runData);
     return;
   }
-  // TODO(battle/effects): runData->player->Play(EffectMngr::NArtEffectQuality, false)
+  if (NArtToolkit::NArtGFXPlayer* effect = runData->player.Get())
+    effect->Play(EffectMngr::Instance()->GetNArtEffectQuality(), false);
   runData->_running = true;
   _runEffectList.emplace_back(runData);
   velk::Transform* trans = instance->GetTransform();
@@ -242,7 +247,7 @@ void CommonEffectPool::CloseEffect(int32_t id, EffectRunData* runData) {
                      [&](const auto& entry) { return entry.Raw() == runData; }) != idle.end())
       return;
   }
-  // TODO(battle/effects): runData->player->Stop()
+  if (NArtToolkit::NArtGFXPlayer* effect = runData->player.Get()) effect->Stop();
   _effectPool[id].emplace_back(runData);
   velk::SceneObject* instance = runData->GetInstance();
   instance->SetActive(false);

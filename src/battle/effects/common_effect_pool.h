@@ -25,6 +25,10 @@ namespace Velk::Res {
 class AssetReference;
 }  // namespace Velk::Res
 
+namespace NArtToolkit {
+class NArtGFXPlayer;
+}  // namespace NArtToolkit
+
 /// One configured effect.
 struct VELK_REFLECT CommonEffectConfigData {
   int32_t id = 0;
@@ -45,7 +49,8 @@ class VELK_REFLECT EffectRunData : public velk::Object {
   /// The instance's root object; null once it was destroyed with its target.
   VELK_PROPERTY velk::SceneObject* GetInstance() const { return _instance.Get(); }
 
-  // TODO(battle/effects): `player`, the instance's NArtGFXPlayer
+  /// The effect player on the instance's root; null when the effect has none.
+  VELK_FIELD velk::Weak<NArtToolkit::NArtGFXPlayer> player;
   VELK_FIELD int32_t id = 0;
   VELK_FIELD float currTime = 0.0f;
   VELK_FIELD bool loop = false;

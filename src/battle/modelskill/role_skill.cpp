@@ -3,6 +3,7 @@
 #include "battle/modelskill/play_lua_event_action.h"
 #include "battle/modelskill/role_base_skill_action.h"
 #include "battle/modelskill/role_change_material_actions.h"
+#include "battle/modelskill/role_effect_action.h"
 #include "battle/modelskill/role_node_actions.h"
 #include "battle/modelskill/role_skill_config.h"
 
@@ -15,8 +16,7 @@ velk::Ref<RoleBaseSkillAction> MakeAction(BaseSkillActionMgr* manager, skillActi
       // TODO(engine/anim): velk::MakeRef<RoleAnimationAction>(animation, manager, record, duration)
       return nullptr;
     case 2:
-      // TODO(battle/effects): velk::MakeRef<RoleEffectAction>(manager, record, duration)
-      return nullptr;
+      return velk::MakeRef<RoleEffectAction>(manager, record, duration);
     case 3:
       // TODO(battle/audio): velk::MakeRef<RoleAudioAction>(manager, record, duration)
       return nullptr;

@@ -12,14 +12,6 @@
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
 
-/// How the soldiers of a role aim in a fight.
-enum class VELK_REFLECT AttackTarget : int32_t {
-  /// At single soldiers.
-  Soldier = 0,
-  /// At the enemy arm as a whole.
-  Arm = 1,
-};
-
 /// Six extra values of a bullet, read by kind: a missile takes the first five as turn time, turn
 /// rate, first and second turn acceleration and acceleration; a classic show effect above 1 in the
 /// first is placed in world space; a parallel show or lasting effect waits with its hit effect
@@ -97,7 +89,7 @@ class VELK_REFLECT RoleItem : public velk::Object {
   VELK_FIELD std::string battleSound;
   /// The march sound of the role's render arms.
   VELK_FIELD std::string runSound;
-  /// An `AttackTarget`.
+  /// An `AttackTarget`: 0 the role's soldiers aim at single soldiers, 1 at the enemy arm.
   VELK_FIELD int32_t attackArea = 0;
   /// The role's animations start at a random phase.
   VELK_FIELD bool animRandom = false;

@@ -6,9 +6,11 @@
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
 #include "battle/skills/role_anim_attach.h"
+#include "battle/skills/role_anim_show.h"
 #include "battle/skills/skill_data.h"
 #include "engine/base/log.h"
 #include "engine/content/data_asset.h"
+#include "world/troops/soldier/soldier_type.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "battle/skills/role_anim_show.h"
 #include "core/framework/manager_base.h"
 #include "engine/base/object.h"
 #include "engine/reflect/macros.h"
@@ -19,10 +18,14 @@ class AssetReference;
 }  // namespace Velk::Res
 
 class AttachObj;
+class RoleAction;
+class RoleAnimShow;
+class RoleItem;
 class RoleAnimAttach;
 class SkillData;
 class SkillDataItem;
 class SkillIdAndData;
+enum class AttackTarget : int32_t;
 
 class VELK_REFLECT SkillConfigManager : public ManagerBase<SkillConfigManager> {
  public:

@@ -1,6 +1,8 @@
 #include "battle/skills/skill_show_item.h"
 
 #include "assets/system/asset_reference.h"
+#include "battle/effects/effect_mngr.h"
+#include "battle/effects/player/n_art_gfx_player.h"
 #include "battle/skills/l_skill.h"
 #include "battle/skills/r_skill.h"
 #include "battle/skills/skill_data.h"
@@ -249,7 +251,9 @@ void SkillShowItem::OnEffectLoaded(velk::Object* asset) {
   trans->SetLocalPosition(velk::Vector3::Zero());
   trans->SetLocalScale(velk::Vector3::One());
   effectTrans = velk::Weak<velk::Transform>(trans);
-  // TODO(battle/effects): gfxPlayer = the effect's NArtGFXPlayer, Init() it
+  auto* player = effect->GetComponent<NArtToolkit::NArtGFXPlayer>();
+  gfxPlayer = velk::Weak<NArtToolkit::NArtGFXPlayer>(player);
+  if (player) player->Init();
   if (Stage() != ShowStage::Showing) return;
   RushShowIng();
   if (Stage() == ShowStage::Showing) UpdateShowingPos(true);
@@ -259,7 +263,13 @@ void SkillShowItem::SetTargetShow(bool isShow) {
   velk::Transform* show = showTrans.Get();
   if (!show) return;
   show->GetSceneObject()->SetActive(isShow);
-  // TODO(battle/effects): Play(EffectMngr::NArtEffectQuality, false) or Stop() the gfxPlayer
+  NArtToolkit::NArtGFXPlayer* player = gfxPlayer.Get();
+  if (!player) return;
+  if (isShow) {
+    player->Play(EffectMngr::Instance()->GetNArtEffectQuality(), false);
+  } else {
+    player->Stop();
+  }
 }
 
 void SkillShowItem::Disable() {
@@ -274,6 +284,7 @@ void SkillShowItem::Destroy() {
   if (velk::Transform* show = showTrans.Get()) show->GetSceneObject()->Destroy();
   showTrans.Reset();
   effectTrans.Reset();
+  gfxPlayer.Reset();
   dataItem.Reset();
   areaShowData.reset();
   Actor::Destroy();

@@ -23,6 +23,10 @@ namespace Velk::Res {
 class AssetReference;
 }  // namespace Velk::Res
 
+namespace NArtToolkit {
+class NArtGFXPlayer;
+}  // namespace NArtToolkit
+
 class RSkill;
 class SkillDataItem;
 
@@ -82,5 +86,5 @@ class VELK_REFLECT SkillShowItem : public Actor {
   bool isLoadRes = false;
   int32_t areaType = 0;
   std::shared_ptr<const std::vector<float>> areaShowData;
-  // TODO(battle/effects): gfxPlayer, the effect's NArtGFXPlayer when it has one
+  velk::Weak<NArtToolkit::NArtGFXPlayer> gfxPlayer;
 };

@@ -11,6 +11,7 @@
 #include "battle/modelskill/role_skill.h"
 #include "battle/modelskill/role_skill_config.h"
 #include "battle/modelskill/skill_action_mgrs.h"
+#include "core/defines/game_define.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -270,6 +271,45 @@ TEST_F(ModelSkillPlayerTest, SkillsWaitForTheirResourcesAndFailedOnesAreSkipped)
       log.Contains("资源加载失败： models/materials/no_such_material", velk::LogLevel::Error));
   EXPECT_EQ(Said(), std::vector<std::string>{"hero_model broken"});
   EXPECT_EQ(finished, 1) << "only the second play; the first was cancelled by it";
+}
+
+TEST_F(ModelSkillPlayerTest, AnEffectShowsOnItsNodeAndIsHiddenAfterUnlessItIsKept) {
+  AddPrefab("models/prefabs/fx_slash");
+  auto effect = [](bool keep) {
+    auto action = velk::MakeRef<skillActionData>();
+    action->actionType = 2;
+    action->actionResName = "fx_slash";
+    action->bindBone = true;
+    action->boneName = "wing";
+    action->lastTime = 0.2f;
+    action->bSaveChange = keep;
+    return action;
+  };
+  auto player = Player(
+      {Skill("slash", 0.5f, false, {effect(false)}), Skill("kept", 0.5f, false, {effect(true)})},
+      {"", "slash", "kept"});
+  BaseSkillActionMgr* manager = Model({player});
+  int finished = 0;
+  manager->PlayModelSkill(1, Count(finished), nullptr, false, nullptr);
+  Pump();
+  Frames(2);
+  velk::Transform* wing = model->GetTransform()->Find("wing");
+  ASSERT_EQ(wing->ChildCount(), 1);
+  velk::SceneObject* copy = wing->GetChild(0)->GetSceneObject();
+  EXPECT_TRUE(copy->GetActiveSelf());
+  Frames(4);  // past 0.2 s
+  EXPECT_FALSE(copy->GetActiveSelf());
+  EXPECT_EQ(copy->GetLayer(), GameDefine::INT_INVISIBLE_LAYER());
+
+  manager->PlayModelSkill(2, Count(finished), nullptr, false, nullptr);
+  Pump();
+  Frames(20);
+  EXPECT_EQ(finished, 1) << "the first play was cancelled by the second";
+  ASSERT_EQ(wing->ChildCount(), 2);
+  EXPECT_TRUE(wing->GetChild(1)->GetSceneObject()->GetActiveSelf()) << "kept after the skill";
+  manager->DestoryAllRes(true);
+  velk::ObjectHeap::FlushFrameEnd();
+  EXPECT_EQ(wing->ChildCount(), 0) << "the copies go with the released resources";
 }
 
 TEST_F(ModelSkillPlayerTest, OnlyTheFirstThreeMotionSkillsPlay) {

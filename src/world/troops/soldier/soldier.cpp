@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/skills/skill_config_manager.h"
 #include "core/defines/game_define.h"
 #include "core/pool/pool_base.h"
 #include "core/utility/game_utility.h"
@@ -278,8 +279,7 @@ void Soldier::SetToAttack(int64_t uid, int32_t group) {
   enmyPos = fights->GetUidPos(targetUid, fightTargetIsArm);
   isInFrighting = true;
   SetEnumPos();
-  // TODO(battle): targetType = SkillConfigManager::GetTargetType(ID)
-  targetType = AttackTarget::Soldier;
+  targetType = SkillConfigManager::Instance()->GetTargetType(GetID());
 }
 
 void Soldier::ChangeAttackTarget(int64_t uid, int32_t gropId) {

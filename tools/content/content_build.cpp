@@ -20,6 +20,7 @@
 #include "core/json/json_helper.h"
 #include "core/pack/file_packer.h"
 #include "engine/base/error.h"
+#include "engine/content/builtin_resources.h"
 #include "engine/content/bundle_writer.h"
 #include "engine/io/file_io.h"
 #include "engine/lua/lua_runtime.h"
@@ -37,27 +38,8 @@ namespace {
 /// The quality whose season package the client asks for unless it is told another.
 constexpr std::string_view kPackageQuality = "Default_HD";
 
-struct ExtensionKind {
-  std::string_view extension;
-  velk::AssetKind kind;
-};
-
-constexpr ExtensionKind kExtensionKinds[] = {
-    {".png", velk::AssetKind::Texture},   {".jpg", velk::AssetKind::Texture},
-    {".jpeg", velk::AssetKind::Texture},  {".shader", velk::AssetKind::Shader},
-    {".prefab", velk::AssetKind::Prefab}, {".scene", velk::AssetKind::Scene},
-    {".asset", velk::AssetKind::Data},    {".txt", velk::AssetKind::Text},
-    {".json", velk::AssetKind::Text},     {".lua", velk::AssetKind::Text},
-};
-
 velk::AssetKind KindOf(const fs::path& file) {
-  std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  for (const auto& entry : kExtensionKinds) {
-    if (entry.extension == extension) return entry.kind;
-  }
-  return velk::AssetKind::Bytes;
+  return velk::AssetKindOfFile(file.filename().string());
 }
 
 std::string Lower(std::string text) {

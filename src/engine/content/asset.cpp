@@ -2,6 +2,7 @@
 
 #include "engine/content/bundle_internal.h"
 #include "engine/content/data_asset.h"
+#include "engine/content/media_assets.h"
 #include "engine/content/prefab_asset.h"
 #include "engine/content/scene_asset.h"
 
@@ -23,6 +24,10 @@ std::string_view AssetKindName(AssetKind kind) {
       return "scene";
     case AssetKind::Data:
       return "data";
+    case AssetKind::Audio:
+      return "audio";
+    case AssetKind::Video:
+      return "video";
   }
   return "?";
 }
@@ -46,6 +51,14 @@ Ref<Asset> MakeAsset(const BundleEntry& entry, EntryPayload&& payload, std::stri
       return TextureAsset::Create(entry.name, std::move(*payload.image));
     case AssetKind::Data:
       return DataAsset::FromJson(entry.name, payload.bytes, error);
+    case AssetKind::Audio:
+      if (!payload.sound) {
+        error = "no sound was decoded";
+        return nullptr;
+      }
+      return MakeRef<AudioClip>(entry.name, std::move(*payload.sound));
+    case AssetKind::Video:
+      return MakeRef<VideoClip>(entry.name, std::move(payload.bytes));
     case AssetKind::Prefab:
     case AssetKind::Scene:
       if (!payload.tree) {

@@ -25,8 +25,10 @@ enum class VELK_REFLECT AssetKind : uint8_t {
   Prefab = 4,   ///< an object template
   Scene = 5,    ///< a scene description
   Data = 6,     ///< a configuration or data asset: one reflected object
+  Audio = 7,    ///< a WAV, FLAC or Ogg Vorbis sound, decoded to samples
+  Video = 8,    ///< a video file, kept encoded
 };
-inline constexpr int kAssetKindCount = 7;
+inline constexpr int kAssetKindCount = 9;
 
 /// "bytes", "text", ... or "?" for a number that is no kind.
 std::string_view AssetKindName(AssetKind kind);

@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/content/asset_name.h"
 #include "engine/content/data_asset.h"
+#include "engine/content/media_assets.h"
 #include "engine/content/prefab_asset.h"
 #include "engine/content/scene_asset.h"
 #include "engine/content/texture_asset.h"
@@ -72,7 +73,8 @@ constexpr ExtensionKind kExtensionKinds[] = {
     {".png", AssetKind::Texture},   {".jpg", AssetKind::Texture},   {".jpeg", AssetKind::Texture},
     {".shader", AssetKind::Shader}, {".prefab", AssetKind::Prefab}, {".scene", AssetKind::Scene},
     {".asset", AssetKind::Data},    {".txt", AssetKind::Text},      {".json", AssetKind::Text},
-    {".lua", AssetKind::Text},
+    {".lua", AssetKind::Text},      {".wav", AssetKind::Audio},     {".ogg", AssetKind::Audio},
+    {".flac", AssetKind::Audio},    {".mp4", AssetKind::Video},
 };
 
 // One source file as the asset its kind makes; null with a logged reason when it cannot be.
@@ -101,6 +103,14 @@ Ref<Asset> ReadSourceFile(const std::string& name, const std::filesystem::path& 
     case AssetKind::Data:
       asset = DataAsset::FromJson(name, bytes, error);
       break;
+    case AssetKind::Audio: {
+      const auto* begin = reinterpret_cast<const std::byte*>(bytes.data());
+      std::optional<SoundData> sound = DecodeSound(std::span(begin, bytes.size()), error);
+      if (sound) asset = MakeRef<AudioClip>(name, std::move(*sound));
+      break;
+    }
+    case AssetKind::Video:
+      return MakeRef<VideoClip>(name, std::move(bytes));
     case AssetKind::Prefab:
       asset = PrefabAsset::FromJson(name, bytes, error);
       break;

@@ -184,6 +184,9 @@ EntryPayload ReadEntry(const BundleSource& source, uint64_t dataStart, const Bun
   if (entry.kind == AssetKind::Texture) {
     payload.image = DecodeImage(out, payload.error);
     payload.bytes.clear();
+  } else if (entry.kind == AssetKind::Audio) {
+    payload.sound = DecodeSound(out, payload.error);
+    payload.bytes.clear();
   } else if (entry.kind == AssetKind::Prefab) {
     payload.tree = ReadTemplateTree(payload.bytes, payload.error);
   } else if (entry.kind == AssetKind::Scene) {

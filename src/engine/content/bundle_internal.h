@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/content/bundle_format.h"
+#include "engine/content/media_assets.h"
 #include "engine/content/texture_asset.h"
 
 namespace velk::detail {
@@ -43,6 +44,7 @@ struct JsonTree;
 struct EntryPayload {
   std::string bytes;
   std::optional<Image> image;
+  std::optional<SoundData> sound;
   /// Templates and scenes: the parsed and checked source.
   std::shared_ptr<const JsonTree> tree;
   std::string error;

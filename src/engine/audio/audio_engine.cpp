@@ -67,8 +67,7 @@ void ReleaseClipBuffer(AudioClip& clip) {
 bool OpenDevice(Output& out) {
   out.device = alcOpenDevice(nullptr);
   if (!out.device) return false;
-  const ALCint attributes[] = {ALC_MONO_SOURCES, kMonoVoices, ALC_STEREO_SOURCES, kStereoVoices,
-                               0};
+  const ALCint attributes[] = {ALC_MONO_SOURCES, kMonoVoices, ALC_STEREO_SOURCES, kStereoVoices, 0};
   out.context = alcCreateContext(out.device, attributes);
   if (!out.context) {
     alcCloseDevice(out.device);
@@ -179,8 +178,7 @@ uint32_t BufferOf(AudioClip& clip) {
   alGetError();
   alGenBuffers(1, &buffer);
   const ALenum format = clip.GetChannels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-  alBufferData(buffer, format, samples.data(), ALsizei(samples.size_bytes()),
-               clip.GetFrequency());
+  alBufferData(buffer, format, samples.data(), ALsizei(samples.size_bytes()), clip.GetFrequency());
   if (alGetError() != AL_NO_ERROR) {
     LogError("audio: clip {} cannot be handed to the output", clip.GetName());
     alDeleteBuffers(1, &buffer);
@@ -208,9 +206,8 @@ void UnregisterSource(AudioSource* source) {
 void RegisterMixer(AudioMixer* mixer) { Out().mixers.emplace_back(mixer); }
 
 void UnregisterMixer(AudioMixer* mixer) {
-  std::erase_if(Out().mixers, [mixer](const Weak<AudioMixer>& entry) {
-    return !entry || entry.Get() == mixer;
-  });
+  std::erase_if(Out().mixers,
+                [mixer](const Weak<AudioMixer>& entry) { return !entry || entry.Get() == mixer; });
 }
 
 }  // namespace audio_detail

@@ -22,9 +22,8 @@ AudioListener* AudioListener::Current() {
 void AudioListener::OnEnable() { Enabled().emplace_back(this); }
 
 void AudioListener::OnDisable() {
-  std::erase_if(Enabled(), [this](const Weak<AudioListener>& entry) {
-    return !entry || entry.Get() == this;
-  });
+  std::erase_if(Enabled(),
+                [this](const Weak<AudioListener>& entry) { return !entry || entry.Get() == this; });
 }
 
 }  // namespace velk

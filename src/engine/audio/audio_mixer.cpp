@@ -81,8 +81,8 @@ std::vector<AudioMixerGroup*> AudioMixer::FindMatchingGroups(std::string_view su
     const bool equal = path == subPath;
     const bool endsWith = path.size() > subPath.size() && path.ends_with(subPath) &&
                           path[path.size() - subPath.size() - 1] == '/';
-    const bool below = path.size() > subPath.size() && path.starts_with(subPath) &&
-                       path[subPath.size()] == '/';
+    const bool below =
+        path.size() > subPath.size() && path.starts_with(subPath) && path[subPath.size()] == '/';
     if (equal || endsWith || below) found.push_back(group.Get());
   }
   return found;
@@ -123,7 +123,8 @@ void AudioMixer::StartTransition(int snapshotIndex, float seconds) {
   _transitionLength = seconds > 0.0f ? seconds : 0.0f;
   _transitionLeft = _transitionLength;
   if (_transitionLength == 0.0f) {
-    for (size_t i = 0; i < _groups.size(); ++i) _groups[i]->_volume = _to[i];
+    for (size_t i = 0; i < _groups.size(); ++i)
+      _groups[i]->_volume = _to[i];
   }
 }
 

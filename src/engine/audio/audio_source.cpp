@@ -44,7 +44,8 @@ void AudioSource::OnDestroy() {
 void AudioSource::FreeVoices() {
   audio_detail::ReleaseVoice(_main.source);
   _main = {};
-  for (auto& shot : _oneShots) audio_detail::ReleaseVoice(shot.source);
+  for (auto& shot : _oneShots)
+    audio_detail::ReleaseVoice(shot.source);
   _oneShots.clear();
 }
 
@@ -137,7 +138,8 @@ void AudioSource::Stop() {
     alSourceStop(_main.source);
     alSourceRewind(_main.source);
   }
-  for (auto& shot : _oneShots) audio_detail::ReleaseVoice(shot.source);
+  for (auto& shot : _oneShots)
+    audio_detail::ReleaseVoice(shot.source);
   _oneShots.clear();
 }
 

@@ -43,7 +43,9 @@ class VELK_REFLECT AudioSource : public Component {
   VELK_FIELD float maxDistance = 500.0f;
   VELK_FIELD bool playOnAwake = false;
   VELK_PROPERTY AudioMixerGroup* GetOutputAudioMixerGroup() const { return _group.Get(); }
-  VELK_PROPERTY void SetOutputAudioMixerGroup(AudioMixerGroup* group) { _group = Ref<AudioMixerGroup>(group); }
+  VELK_PROPERTY void SetOutputAudioMixerGroup(AudioMixerGroup* group) {
+    _group = Ref<AudioMixerGroup>(group);
+  }
 
   /// Plays the clip from the start; nothing while the source is disabled or its object inactive.
   void Play();

@@ -68,7 +68,8 @@ bool WithinLimits(uint64_t channels, uint64_t frequency, uint64_t frames, std::s
 }
 
 void PutLe(std::vector<std::byte>& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(std::byte((value >> (8 * i)) & 0xff));
+  for (int i = 0; i < bytes; ++i)
+    out.push_back(std::byte((value >> (8 * i)) & 0xff));
 }
 
 }  // namespace
@@ -83,9 +84,8 @@ std::optional<SoundData> DecodeSound(std::span<const std::byte> bytes, std::stri
     return std::nullopt;
   }
   std::optional<SoundData> result;
-  if (info.frames >= 0 &&
-      WithinLimits(uint64_t(info.channels), uint64_t(info.samplerate), uint64_t(info.frames),
-                   error)) {
+  if (info.frames >= 0 && WithinLimits(uint64_t(info.channels), uint64_t(info.samplerate),
+                                       uint64_t(info.frames), error)) {
     SoundData data;
     data.channels = uint16_t(info.channels);
     data.frequency = uint32_t(info.samplerate);
@@ -114,7 +114,8 @@ std::vector<std::byte> EncodeWav(const SoundData& sound) {
   std::vector<std::byte> out;
   out.reserve(44 + dataBytes);
   auto tag = [&](const char* text) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::byte(text[i]));
+    for (int i = 0; i < 4; ++i)
+      out.push_back(std::byte(text[i]));
   };
   tag("RIFF");
   PutLe(out, 36 + dataBytes, 4);
@@ -129,7 +130,8 @@ std::vector<std::byte> EncodeWav(const SoundData& sound) {
   PutLe(out, 16, 2);
   tag("data");
   PutLe(out, dataBytes, 4);
-  for (int16_t sample : sound.samples) PutLe(out, uint16_t(sample), 2);
+  for (int16_t sample : sound.samples)
+    PutLe(out, uint16_t(sample), 2);
   return out;
 }
 

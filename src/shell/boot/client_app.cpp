@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/base/error.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/device/device.h"
@@ -98,6 +99,10 @@ ClientApp::ClientApp(const ClientOptions& options) {
   surface.height = options.height;
   surface.shaderLevelLimit = options.shaderLevelLimit;
   _device = velk::GraphicsDevice::Create(surface);
+  // An offscreen run plays to the loopback output, which keeps its sound in step with the frames.
+  velk::AudioEngine::Open(options.surface == velk::SurfaceKind::Window
+                              ? velk::AudioOutput::Device
+                              : velk::AudioOutput::Loopback);
   if (!options.contentServer.empty()) SDKManager::SetContentServerOverride(options.contentServer);
   InstallFrameServices();
   // Pointer input reaches every screen's UI, the start's notices included, through one event
@@ -109,7 +114,10 @@ ClientApp::ClientApp(const ClientOptions& options) {
   velk::SceneManager::LoadSceneAsync(StartScene::kName);
 }
 
-ClientApp::~ClientApp() { velk::FrameLoop::SendAppQuit(); }
+ClientApp::~ClientApp() {
+  velk::FrameLoop::SendAppQuit();
+  velk::AudioEngine::Close();
+}
 
 void ClientApp::RunFrame() {
   velk::WindowEvents::Pump();

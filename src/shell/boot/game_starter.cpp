@@ -1,4 +1,6 @@
 #include "shell/boot/game_starter.h"
+#include "battle/audio/audio_listener_manager.h"
+#include "battle/audio/audio_manager.h"
 
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
@@ -95,7 +97,8 @@ void GameStarter::InitFsmAndRun() {
   ResManager* resources = ResManager::Instance();
   game->RegisterModuleAndRun(resources);
   game->RegisterModuleAndRun(fsm);
-  // TODO(engine/audio): register AudioManager and AudioListenerManager
+  game->RegisterModuleAndRun(AudioManager::Instance());
+  game->RegisterModuleAndRun(AudioListenerManager::Instance());
   resources->SkipCDN = SkipCDN;
 }
 

@@ -1,4 +1,5 @@
 #include "ui/kit/u_button.h"
+#include "battle/audio/audio_manager.h"
 
 #include "engine/base/clock.h"
 #include "engine/scene/scene_object.h"
@@ -61,7 +62,7 @@ void UButton::HandleClick(velk::PointerEventData& eventData) {
     if (now - _lastClickTime < kClickInterval) return;
     _lastClickTime = now;
     if (const std::string sound = ClickSound(); !sound.empty()) {
-      // TODO(battle): AudioManager::Instance()->PlayUISound(sound)
+      AudioManager::Instance()->PlayUISound(sound);
     }
     velk::Button::OnPointerClick(eventData);
     return;

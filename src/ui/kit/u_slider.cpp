@@ -1,4 +1,5 @@
 #include "ui/kit/u_slider.h"
+#include "battle/audio/audio_manager.h"
 
 #include <algorithm>
 
@@ -83,7 +84,7 @@ void USlider::OnDrag(velk::PointerEventData& eventData) {
   if (GetValue() == before) return;
   const float now = velk::Time::TimeSinceLevelLoad();
   if (_lastDragTime >= 0.0f && now - _lastDragTime <= kDragSoundInterval) return;
-  // TODO(battle): AudioManager::Instance()->PlayUISound(kDragSound)
+  AudioManager::Instance()->PlayUISound(kDragSound);
   _lastDragTime = now;
 }
 

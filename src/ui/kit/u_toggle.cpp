@@ -1,4 +1,5 @@
 #include "ui/kit/u_toggle.h"
+#include "battle/audio/audio_manager.h"
 
 #include <algorithm>
 #include <bitset>
@@ -141,7 +142,7 @@ void UToggle::OnPointerClick(velk::PointerEventData& eventData) {
   _lastClickTime = now;
   if (IsActive() && IsInteractable()) SetIsOn(!m_IsOn);
   if (const std::string sound = ClickSound(m_IsOn); !sound.empty()) {
-    // TODO(battle): AudioManager::Instance()->PlayUISound(sound)
+    AudioManager::Instance()->PlayUISound(sound);
   }
 }
 

@@ -191,10 +191,12 @@ TEST_F(AudioTest, PlaybackAdvancesWithTheFramesAlone) {
   AudioSource* source = MakeSource();
   source->SetClip(tone.Get());
   source->Play();
-  for (int i = 0; i < 9; ++i) FrameLoop::Tick();
+  for (int i = 0; i < 9; ++i)
+    FrameLoop::Tick();
   EXPECT_NEAR(source->GetTime(), 0.3f, 0.04f);
   EXPECT_TRUE(source->GetIsPlaying());
-  for (int i = 0; i < 9; ++i) FrameLoop::Tick();
+  for (int i = 0; i < 9; ++i)
+    FrameLoop::Tick();
   EXPECT_FALSE(source->GetIsPlaying());
 }
 

@@ -1,4 +1,5 @@
 #include "world/scene/camera/camera_manager.h"
+#include "battle/audio/audio_listener_manager.h"
 
 #include <cmath>
 
@@ -323,13 +324,13 @@ void CameraManager::SetBaseCamera(velk::Camera* camera) {
   camera->ClearStack();
   if (velk::Camera* ui = _uiCamera.Get()) camera->AddToStack(ui);
   if (_baseCameras.Contains(velk::Weak<velk::Camera>(camera))) return;
-  // TODO(battle): AudioListenerManager.SetFollowCamera(camera)
+  AudioListenerManager::Instance()->SetFollowCamera(camera);
   _baseCameras.Add(velk::Weak<velk::Camera>(camera));
 }
 
 void CameraManager::RemoveBaseCamera(velk::Camera* camera) {
   if (!camera || !_baseCameras.Contains(velk::Weak<velk::Camera>(camera))) return;
-  // TODO(battle): AudioListenerManager.SetFollowCamera(null)
+  AudioListenerManager::Instance()->SetFollowCamera(nullptr);
   camera->ClearStack();
   _baseCameras.Remove(velk::Weak<velk::Camera>(camera));
   FallbackBaseCamera();
@@ -342,6 +343,6 @@ void CameraManager::FallbackBaseCamera() {
   }
   velk::Camera* ui = _uiCamera.Get();
   if (!ui) return;
-  // TODO(battle): AudioListenerManager.SetFollowCamera(the UI camera)
+  AudioListenerManager::Instance()->SetFollowCamera(ui);
   ui->SetRenderType(velk::CameraRenderType::Base);
 }

@@ -1,4 +1,5 @@
 #include "world/scene/camera/mode_camera_helpers.h"
+#include "engine/audio/audio_listener.h"
 
 #include <deque>
 #include <string_view>
@@ -227,7 +228,9 @@ void EditorCityCameraHelper::LoadCamera() {
     Logger::LogError("EditorCityCameraHelper: no object p1001_terrain");
   }
   SceneCameraHelper::LoadCamera();
-  // TODO(engine/audio): disable the camera's audio listener component
+  if (velk::Camera* camera = _camera.Get()) {
+    if (auto* listener = camera->GetComponent<velk::AudioListener>()) listener->SetEnabled(false);
+  }
 }
 
 PVEBattleCameraHelper::PVEBattleCameraHelper() { _ground.Make("VirtualTerrain", true); }

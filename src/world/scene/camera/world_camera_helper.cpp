@@ -1,4 +1,5 @@
 #include "world/scene/camera/world_camera_helper.h"
+#include "engine/audio/audio_listener.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +114,9 @@ void WorldCameraHelper::LoadCamera() {
     }
   }
   SceneCameraHelper::LoadCamera();
-  // TODO(engine/audio): enable the camera's audio listener component
+  if (velk::Camera* camera = _camera.Get()) {
+    if (auto* listener = camera->GetComponent<velk::AudioListener>()) listener->SetEnabled(true);
+  }
 }
 
 void WorldCameraHelper::LoadMainLight() {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "assets/system/asset_reference.h"
+#include "battle/audio/audio_manager.h"
 #include "core/defines/game_define.h"
 #include "engine/base/log.h"
 #include "engine/gfx/material.h"
@@ -333,8 +334,12 @@ void RArm::OnReceiveMsg(int message, const ActorMsgParams& ps) {
     }
     case ArmMsg::SELECT_SELF: {
       events->SendEventToLua(kEventSelectSelf, arm->ArmId, int64_t(arm->AType));
-      // TODO(battle): AudioManager::Instance()->PlayUISound(a random one of the clickSound list
-      // of the stand group ArmConfigManager::GetStandGroup(formatGroupId), when it has any)
+      const FormationGroupData* group =
+          ArmConfigManager::Instance()->GetStandGroup(arm->formatGroupId);
+      if (group && !group->clickSound.empty()) {
+        const auto pick = velk::Random::Range(0, int32_t(group->clickSound.size()));
+        AudioManager::Instance()->PlayUISound(group->clickSound[size_t(pick)]);
+      }
       break;
     }
     case ArmMsg::Tap_SELF: {

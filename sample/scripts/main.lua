@@ -5,6 +5,7 @@ local Messages = require("Game/Messages")
 local Values = require("Game/Values")
 local Start = require("Boot/Start")
 local Session = require("Game/Session")
+local HeroShow = require("Game/HeroShow")
 local Version = require("Define/Version")
 
 local Game = {
@@ -16,6 +17,7 @@ local Game = {
   versionText = Version.text,
   boot = Start,
   session = Session,
+  hero = HeroShow,
 }
 
 -- The client reports the connection's state here (3 none, 4 connecting, 5 connected, 6 timed out).
@@ -83,6 +85,7 @@ function Game.HandleEvent(id, ...)
   end
   Start.HandleEvent(id, first)
   Session.HandleEvent(id, first)
+  HeroShow.HandleEvent(id, args[1])
 end
 
 -- The typed value getters: "GlobalConfig.GetSeasonNum" calls that function of GlobalConfig.

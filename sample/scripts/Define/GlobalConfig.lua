@@ -165,4 +165,19 @@ function GlobalConfig.GetBlockMatPath()
   return ""
 end
 
+
+-- The common effects that the scripts show by id ({id, path, duration, loop, bind_point} by id);
+-- the sample registers its paths at run time instead.
+local kCommonEffects = {}
+
+function GlobalConfig.GetAllEffectConfig()
+  return kCommonEffects
+end
+
+-- How two sides of a world skill stand to each other, as a fight colour (0 green, 1 red, 2 white,
+-- 3 blue): the sample has no alliances, so every skill is an enemy's.
+function GetSkillRelation(uid, targetUid)
+  return 1
+end
+
 return GlobalConfig

@@ -10,6 +10,8 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "world/actors/fight/fight_manager.h"
+#include "world/troops/effect/arm_effect.h"
+#include "world/troops/effect/arm_effect_manager.h"
 
 namespace {
 
@@ -84,11 +86,9 @@ void RoleHeadAnim::PlayAnim(const std::string& path) {
 }
 
 void RoleHeadAnim::ShowArmEffect(const std::string& path, float time) {
-  // TODO(world/troops): ArmEffectManager::Instance()->ShowArmEffect(myId, ArmEffectType::Common,
-  // kEffectFolder + path, 1, {time})
-  (void)path;
-  (void)time;
-  (void)kEffectFolder;
+  // A common effect on the owner's army, shown for `time` seconds.
+  ArmEffectManager::Instance()->ShowArmEffect(myId, ArmEffectType::Common, kEffectFolder + path,
+                                              1.0f, {ArmEffectParm(double(time))});
 }
 
 void RoleHeadAnim::ReceiveAnim() {

@@ -11,6 +11,7 @@
 #include "engine/base/delegate.h"
 #include "engine/lua/lua_convert.h"
 #include "engine/lua/lua_ref.h"
+#include "engine/reflect/type_ops.h"
 
 namespace velk {
 
@@ -35,6 +36,16 @@ class LuaDelegateCallable final : public DelegateCallable<R, A...> {
 template <class Signature>
 Delegate<Signature> MakeLuaDelegate(LuaFunction function);
 
+/// The script function behind the body of a described delegate (one that a script gave to a
+/// described method or field); empty for any other body.
+LuaFunction ScriptFunctionOf(const DynamicCallable* body);
+
+/// The script function that a delegate calls, whether `MakeLuaDelegate` made it or a script gave
+/// it to a described method; empty for a native delegate. Lets native code read what a callback
+/// returns that has no described type, such as a table.
+template <class R, class... A>
+LuaFunction ScriptFunctionOf(const Delegate<R(A...)>& delegate);
+
 template <class R, class... A>
 struct MakeLuaDelegateImpl;
 
@@ -50,6 +61,14 @@ struct MakeLuaDelegateImpl<R(A...)> {
 template <class Signature>
 Delegate<Signature> MakeLuaDelegate(LuaFunction function) {
   return MakeLuaDelegateImpl<Signature>::Make(std::move(function));
+}
+
+template <class R, class... A>
+LuaFunction ScriptFunctionOf(const Delegate<R(A...)>& delegate) {
+  if (auto* lua = dynamic_cast<const LuaDelegateCallable<R, A...>*>(delegate.Body())) {
+    return lua->Function();
+  }
+  return ScriptFunctionOf(reflect::kDelegateOps<Delegate<R(A...)>>.callable(&delegate));
 }
 
 namespace lua_detail {

@@ -239,6 +239,21 @@ class ScriptCallable final : public DynamicCallable {
   const TypeDesc& _type;
 };
 
+}  // namespace
+}  // namespace velk::lua_detail
+
+namespace velk {
+
+LuaFunction ScriptFunctionOf(const DynamicCallable* body) {
+  auto* script = dynamic_cast<const lua_detail::ScriptCallable*>(body);
+  return script ? script->Function() : LuaFunction();
+}
+
+}  // namespace velk
+
+namespace velk::lua_detail {
+namespace {
+
 void ReadDelegate(lua_State* state, int index, const TypeDesc& type, void* at) {
   if (lua_isnoneornil(state, index)) {
     type.ops->bindCallable(at, nullptr);

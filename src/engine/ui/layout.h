@@ -227,6 +227,8 @@ class VELK_REFLECT GridLayoutGroup : public LayoutGroup {
   void SetStartAxis(Axis axis);
   /// A count below 1 counts as 1.
   void SetConstraint(Constraint constraint, int count);
+  Constraint GetConstraint() const { return _constraint; }
+  int GetConstraintCount() const { return _constraintCount; }
 
   void CalculateLayoutInputHorizontal() override;
   void CalculateLayoutInputVertical() override;

@@ -30,8 +30,8 @@ class VELK_REFLECT ULoopCell : public velk::Component {
   /// The layout fly-in calls it when the cell's entry animation ended.
   void TweenEnd();
 
-  velk::RectTransform* GetRectTrans() const;
-  int32_t GetDataIndex() const { return dataIndex; }
+  VELK_PROPERTY VELK_NAME("RectTrans") velk::RectTransform* GetRectTrans() const;
+  VELK_PROPERTY VELK_NAME("DataIndex") int32_t GetDataIndex() const { return dataIndex; }
   VELK_NATIVE bool IsBound() const { return _binding.IsBound(); }
 
   VELK_FIELD int32_t dataIndex = 0;

@@ -131,6 +131,22 @@ class VELK_REFLECT ULoopScrollAreaBase : public velk::UIBehaviour,
   VELK_PROPERTY VELK_NAME("velocity") void SetVelocity(velk::Vector2 velocity) {
     m_Velocity = velocity;
   }
+  VELK_PROPERTY VELK_NAME("elasticity") float GetElasticity() const { return m_Elasticity; }
+  VELK_PROPERTY VELK_NAME("elasticity") void SetElasticity(float value) { m_Elasticity = value; }
+  VELK_PROPERTY VELK_NAME("inertia") bool GetInertia() const { return m_Inertia; }
+  VELK_PROPERTY VELK_NAME("inertia") void SetInertia(bool value) { m_Inertia = value; }
+  VELK_PROPERTY VELK_NAME("decelerationRate") float GetDecelerationRate() const {
+    return m_DecelerationRate;
+  }
+  VELK_PROPERTY VELK_NAME("decelerationRate") void SetDecelerationRate(float value) {
+    m_DecelerationRate = value;
+  }
+  VELK_PROPERTY VELK_NAME("scrollSensitivity") float GetScrollSensitivity() const {
+    return m_ScrollSensitivity;
+  }
+  VELK_PROPERTY VELK_NAME("scrollSensitivity") void SetScrollSensitivity(float value) {
+    m_ScrollSensitivity = value;
+  }
   VELK_NATIVE ScrollRectEvent& GetOnValueChanged();
   void AddValueChangedListener(velk::Delegate<void(velk::Vector2)> listener);
   void RemoveValueChangedListener(const velk::Delegate<void(velk::Vector2)>& listener);
@@ -162,13 +178,13 @@ class VELK_REFLECT ULoopScrollAreaBase : public velk::UIBehaviour,
   VELK_NATIVE velk::RectTransform* ViewRect() const;
 
   // Layout and canvas roles.
-  VELK_NATIVE void Rebuild(velk::CanvasUpdate stage) override;
-  VELK_NATIVE void LayoutComplete() override {}
-  VELK_NATIVE void GraphicUpdateComplete() override {}
+  void Rebuild(velk::CanvasUpdate stage) override;
+  void LayoutComplete() override {}
+  void GraphicUpdateComplete() override {}
   VELK_NATIVE velk::Component* ElementComponent() override { return this; }
-  VELK_NATIVE void EraseElement(int depth) override { m_commitReBuild = false; }
-  VELK_NATIVE void ResetElement(int depth) override;
-  VELK_NATIVE bool ElementValid(bool bRender) const override { return m_commitReBuild; }
+  void EraseElement(int depth) override { m_commitReBuild = false; }
+  void ResetElement(int depth) override;
+  bool ElementValid(bool bRender) const override { return m_commitReBuild; }
   void SetLayoutHorizontal() override;
   void SetLayoutVertical() override;
   void CalculateLayoutInputHorizontal() override {}
@@ -177,11 +193,11 @@ class VELK_REFLECT ULoopScrollAreaBase : public velk::UIBehaviour,
   int GetLayoutPriority() const override { return -1; }
 
   // Pointer handlers; the scripts may call them too.
-  VELK_NATIVE void OnScroll(velk::PointerEventData& eventData) override;
-  VELK_NATIVE void OnInitializePotentialDrag(velk::PointerEventData& eventData) override;
-  VELK_NATIVE void OnBeginDrag(velk::PointerEventData& eventData) override;
-  VELK_NATIVE void OnDrag(velk::PointerEventData& eventData) override;
-  VELK_NATIVE void OnEndDrag(velk::PointerEventData& eventData) override;
+  void OnScroll(velk::PointerEventData& eventData) override;
+  void OnInitializePotentialDrag(velk::PointerEventData& eventData) override;
+  void OnBeginDrag(velk::PointerEventData& eventData) override;
+  void OnDrag(velk::PointerEventData& eventData) override;
+  void OnEndDrag(velk::PointerEventData& eventData) override;
 
   // Scrolling to an item.
 
@@ -318,6 +334,7 @@ class VELK_REFLECT ULoopScrollAreaBase : public velk::UIBehaviour,
   void StepSpeedScroll(SpeedScroll& scroll);
   void FinishSpeedScroll();
   float GetLengthFromStart(int32_t index, velk::Vector2 offsetLen, velk::RectTransform* startRT);
+  velk::Vector2 FromViewTopLeft(velk::Vector2 local) const;
 
   velk::Weak<USetContentPos> m_setContentCom;
   bool m_ContentSpaceInit = false;

@@ -48,6 +48,15 @@ bool Contains(velk::RectTransform* rect, const velk::Camera* camera, Vector2 scr
 
 }  // namespace
 
+Vector2 ULoopScrollAreaBase::FromViewTopLeft(Vector2 local) const {
+  // Measured from the view's top-left corner, so that views of any pivot align their items
+  // with their top edge.
+  velk::RectTransform* view = ViewRect();
+  if (!view) return local;
+  const velk::Rect rect = view->GetRect();
+  return {local.x - rect.XMin(), local.y - rect.YMax()};
+}
+
 velk::Transform* ULoopScrollAreaBase::GetCellTransByIndex(int32_t index) const {
   for (const velk::Weak<ULoopCell>& cell : usingCells) {
     if (cell && cell->GetDataIndex() == index) return cell->GetTransform();
@@ -137,7 +146,7 @@ void ULoopScrollAreaBase::SrollToCell(int32_t index, velk::Delegate<void()> fini
     finish();
     return;
   }
-  const Vector2 p = GetTopLeftRelativePosition(from, ViewRect());
+  const Vector2 p = FromViewTopLeft(GetTopLeftRelativePosition(from, ViewRect()));
   scroll.totalLen = GetLengthFromStart(index, -p, from);
   scroll.startTime = velk::Time::GameTime();
   m_IsScrollToIndexing = true;
@@ -170,7 +179,8 @@ void ULoopScrollAreaBase::StepTimedScroll(TimedScroll& scroll) {
   scroll.done = cur;
   if (std::fabs(scroll.totalLen) <= std::fabs(cur) || scroll.duration <= scroll.time) {
     auto* cell = dynamic_cast<velk::RectTransform*>(GetCellTransByIndex(scroll.index));
-    if (cell && std::fabs(GetTopLeftRelativePosition(cell, ViewRect()).y) <= kArrivedDistance) {
+    if (cell && std::fabs(FromViewTopLeft(GetTopLeftRelativePosition(cell, ViewRect())).y) <=
+                    kArrivedDistance) {
       scroll.moving = false;
       if (scroll.showJumpFinishAni) {
         scroll.bounce = Bounce(cell);

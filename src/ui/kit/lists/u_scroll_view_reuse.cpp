@@ -480,6 +480,8 @@ void UScrollViewReuse::removeIndex(int32_t index) {
   if (cellData.empty()) return;
   // A removal still running is finished first, so that its cell goes to the end as well.
   if (deleteIndex != -1) {
+    curEscapeScale = 1.0f;
+    StepRemoval(0.0f);
     extractCellToLast(deleteIndex);
     deleteIndex = -1;
     curEscapeScale = 0.0f;

@@ -11,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "ui/kit/u_small_tweens.h"
 #include "world/actors/fight/fight_manager.h"
 #include "world/troops/arm/actor_select_effect_manager.h"
 
@@ -51,7 +52,7 @@ void SelectEffect::LoadVBack(velk::Object* loaded) {
   transform->SetLocalPosition(velk::Vector3::Zero());
   transform->SetLocalScale(velk::Vector3::One());
   transform->SetLocalRotation(velk::Quaternion::Identity());
-  // TODO(ui/kit): tween = instance->GetComponent<TweenToScale>()
+  tween = instance->GetComponent<TweenToScale>();
   // TODO(engine/anim): animation = instance->GetComponentInChildren<Animation>()
   instance->SetActive(true);
   if (rootObject->GetActiveSelf()) Show(scaleMax);
@@ -61,10 +62,12 @@ void SelectEffect::Show(float scale) {
   CloseTime();
   isArmShow = false;
   scaleMax = scale;
-  // TODO(ui/kit): with a TweenToScale, its end value becomes scale in place of the root's scale
   velk::SceneObject* rootObject = root.Get();
-  if (rootObject && (type == SelectType::Human || IsFriendKind(type)))
+  if (TweenToScale* scaleTween = tween.Get()) {
+    scaleTween->end = scale;
+  } else if (rootObject && (type == SelectType::Human || IsFriendKind(type))) {
     rootObject->GetTransform()->SetLocalScale(velk::Vector3::One() * scale);
+  }
   if (!rootObject) return;
   // Activating again restarts what the model plays on activation.
   rootObject->SetActive(false);
@@ -80,13 +83,30 @@ void SelectEffect::Show(float scale) {
 
 void SelectEffect::Show(float start, float end, float duration, FinishCallback finishCb,
                         velk::Ease ease, velk::LoopType loopType, int32_t loopCount) {
-  // TODO(ui/kit): TweenToScale takes start, end, duration, finishCb, ease, loopType, loopCount
+  if (TweenToScale* scaleTween = tween.Get()) {
+    scaleTween->start = start;
+    scaleTween->end = end;
+    scaleTween->duration = duration;
+    scaleTween->finishCb = std::move(finishCb);
+    scaleTween->ease = ease;
+    scaleTween->loopType = loopType;
+    scaleTween->loopCount = loopCount;
+  }
   Show(end);
 }
 
 void SelectEffect::PlayTweenScale(float start, float end, float duration, FinishCallback finishCb,
                                   velk::Ease ease, velk::LoopType loopType, int32_t loopCount) {
-  // TODO(ui/kit): TweenToScale takes the values above and plays (start scale, then to end)
+  TweenToScale* scaleTween = tween.Get();
+  if (!scaleTween) return;
+  scaleTween->start = start;
+  scaleTween->end = end;
+  scaleTween->duration = duration;
+  scaleTween->finishCb = std::move(finishCb);
+  scaleTween->ease = ease;
+  scaleTween->loopType = loopType;
+  scaleTween->loopCount = loopCount;
+  scaleTween->Play();
 }
 
 void SelectEffect::ShowAutoClose() {

@@ -23,6 +23,8 @@ namespace Velk::Res {
 class AssetReference;
 }  // namespace Velk::Res
 
+class TweenToScale;
+
 /// Kinds of selection. `Human` is the ring under an own arm, one per selected arm; kinds 3 to 16
 /// exclude one another; kinds 9 to 14 play the friend clips; kinds from 15 up have no clips;
 /// kinds from 17 up may close themselves after 2 s.
@@ -89,6 +91,8 @@ class VELK_REFLECT SelectEffect : public velk::Object {
 
   velk::Ref<Velk::Res::AssetReference> assetRef;
   velk::Weak<velk::SceneObject> root;
+  /// The model's own scale tween, when it has one.
+  velk::Weak<TweenToScale> tween;
   std::string path;
   velk::Weak<velk::Tween> closeTween;
   SelectType type;

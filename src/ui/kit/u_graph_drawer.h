@@ -1,0 +1,23 @@
+// Mesh building for the chart graphics: quads and triangles added to a UI mesh.
+#pragma once
+
+#include "engine/math/color.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/reflect/macros.h"
+#include "engine/ui/vertex_helper.h"
+
+class VELK_REFLECT UGraphDrawer {
+ public:
+  /// A vertex at `point` with the colour in bytes and nothing else.
+  static velk::UIVertex GetUIVertex(velk::Vector2 point, velk::Color color0);
+  /// Four corners, clockwise from the bottom left, as one quad.
+  VELK_NATIVE static void DrawQuad(velk::VertexHelper& vh, velk::Vector2 first,
+                                   velk::Vector2 second, velk::Vector2 third, velk::Vector2 four,
+                                   velk::Color color0);
+  VELK_NATIVE static void DrawTriangle(velk::VertexHelper& vh, velk::Vector3 p1, velk::Vector3 p2,
+                                       velk::Vector3 p3, velk::Color32 color);
+  VELK_NATIVE static void DrawTriangle(velk::VertexHelper& vh, velk::Vector3 p1, velk::Vector3 p2,
+                                       velk::Vector3 p3, velk::Color32 color, velk::Color32 color2,
+                                       velk::Color32 color3);
+};

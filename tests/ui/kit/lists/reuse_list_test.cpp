@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "../kit_fixture.h"
+#include "engine/base/log.h"
+#include "engine/lua/lua_runtime.h"
+#include "engine/lua/lua_value.h"
+#include "engine/ui/canvas_group.h"
+#include "ui/kit/lists/u_scroll_view_reuse.h"
+#include "ui/kit/u_scroll_rect.h"
+
+namespace velk::test {
+namespace {
+
+using Velk::UI::UScrollRect;
+using Velk::UI::UScrollViewReuse;
+
+/// A vertical reuse list of 400 by 1000 over cells of 200 and gaps of 20 (five cells a view),
+/// bound by a script that records what each cell was told.
+class ReuseLists : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    _lua = LuaRuntime::Create();
+    _lua->Execute("shown = {}", "setup");
+  }
+  void TearDown() override {
+    _lua->Close();
+    KitTest::TearDown();
+  }
+
+  UScrollViewReuse* MakeList(int count) {
+    SceneObject* object = Box("list", {400.0f, 1000.0f}, {200.0f, 500.0f});
+    auto* rect = static_cast<RectTransform*>(object->GetTransform());
+    auto* scroll = object->AddComponent<UScrollRect>();
+    RectTransform* content = MakeRect("content", rect, {0.0f, 0.0f});
+    content->SetPivot({0.0f, 1.0f});
+    scroll->SetContent(content);
+    scroll->SetInertia(false);
+    RectTransform* cell = MakeRect("cell", rect, {400.0f, 200.0f});
+    cell->GetSceneObject()->AddComponent<UReuseCell>();
+    cell->GetSceneObject()->AddComponent<CanvasGroup>();
+    auto* list = object->AddComponent<UScrollViewReuse>();
+    list->cellObject = cell->GetSceneObject();
+    object->SetActive(true);
+    LuaValueList made = _lua->Execute(R"(
+      return function(list, count)
+        list:InitWithData(count, function(trans)
+          local cell = {}
+          function cell.ChangeCell(self, position) table.insert(shown, position) end
+          return cell
+        end, nil)
+      end)",
+                                      "fill");
+    const LuaValue args[] = {LuaValue(Ref<Object>(list)), LuaValue(count)};
+    made.front().AsFunction().CallList(args);
+    return list;
+  }
+  static int Visible(const UScrollViewReuse& list) {
+    int visible = 0;
+    for (UReuseCell* cell : list.Cells())
+      visible += cell->GetSceneObject()->GetActiveSelf() ? 1 : 0;
+    return visible;
+  }
+
+  Ref<LuaRuntime> _lua;
+};
+
+TEST_F(ReuseLists, CellsCoverTheViewAndThoseBeyondTheDataStayHidden) {
+  UScrollViewReuse* list = MakeList(3);
+  EXPECT_GE(list->CellCount(), 5);
+  EXPECT_EQ(Visible(*list), 3);
+  const std::vector<UReuseCell*> cells = list->Cells();
+  EXPECT_EQ(cells[0]->dataIndex, 0);
+  EXPECT_EQ(_lua->Find("shown").AsTable().Get(int64_t(1)).AsInteger(), 1)
+      << "the script counts from 1";
+  EXPECT_FLOAT_EQ(cells[1]->GetTop(), cells[0]->GetBottom() - 20.0f);
+}
+
+TEST_F(ReuseLists, TheTrackedItemReportsLeavingAndEntering) {
+  UScrollViewReuse* list = MakeList(20);
+  std::vector<std::pair<bool, int>> seen;
+  list->TrackChildWithData(2, Velk::UI::OnTrackChildChange::Closure(
+                                  nullptr, [&seen](Transform*, bool enter, int32_t index) {
+                                    seen.push_back({enter, index});
+                                  }));
+  list->RefreshData(20, false);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen[seen.size() - 2], std::make_pair(false, 1)) << "leave, with the new index";
+  EXPECT_EQ(seen.back(), std::make_pair(true, 1));
+}
+
+TEST_F(ReuseLists, ASecondRemovalFinishesTheFirst) {
+  UScrollViewReuse* list = MakeList(10);
+  list->removeIndex(1);
+  Frame();
+  EXPECT_TRUE(list->IsRemoving());
+  list->removeIndex(3);
+  EXPECT_EQ(list->DataCount(), 8);
+  Frame(10);
+  EXPECT_FALSE(list->IsRemoving());
+  const std::vector<UReuseCell*> cells = list->Cells();
+  for (size_t i = 1; i < cells.size(); ++i) {
+    EXPECT_EQ(cells[i]->dataIndex, cells[i - 1]->dataIndex + 1);
+    EXPECT_FLOAT_EQ(cells[i]->GetTop(), cells[i - 1]->GetBottom() - 20.0f) << "cell " << i;
+    EXPECT_FLOAT_EQ(cells[i]->GetTransform()->GetLocalScale().x, 1.0f);
+  }
+}
+
+TEST_F(ReuseLists, CellsWithoutExtentStopTheFillingWithAnError) {
+  LogCapture log;
+  SceneObject* object = Box("list", {400.0f, 1000.0f}, {200.0f, 500.0f});
+  auto* scroll = object->AddComponent<UScrollRect>();
+  scroll->SetContent(MakeRect("content", object->GetTransform(), {0.0f, 0.0f}));
+  RectTransform* cell = MakeRect("cell", object->GetTransform(), {400.0f, 0.0f});
+  cell->GetSceneObject()->AddComponent<UReuseCell>();
+  auto* list = object->AddComponent<UScrollViewReuse>();
+  list->defaultCellSize = 0.0f;
+  list->spacing = 0.0f;
+  object->SetActive(true);
+  list->InitWithData(10, {}, cell->GetSceneObject());
+  EXPECT_EQ(list->CellCount(), 1);
+  EXPECT_TRUE(log.Contains("pitch", LogLevel::Error));
+}
+
+TEST_F(ReuseLists, NavigatingNearTheEndScrollsToTheEndAndShowsHiddenCellsAgain) {
+  UScrollViewReuse* list = MakeList(20);
+  list->navigationToIndex(19, {}, false, true, 0.2f, 1, false, false);
+  for (UReuseCell* cell : list->Cells())
+    EXPECT_FLOAT_EQ(cell->GetSceneObject()->GetComponent<CanvasGroup>()->GetAlpha(), 0.0f);
+  Frame(12);
+  EXPECT_FALSE(list->IsNavigating());
+  RectTransform* content = list->GetSceneObject()->GetComponent<UScrollRect>()->GetContent();
+  EXPECT_FLOAT_EQ(content->GetAnchoredPosition().y, content->GetSizeDelta().y - 1000.0f);
+  for (UReuseCell* cell : list->Cells())
+    EXPECT_FLOAT_EQ(cell->GetSceneObject()->GetComponent<CanvasGroup>()->GetAlpha(), 1.0f)
+        << "shown again though nobody waits for the end";
+}
+
+TEST_F(ReuseLists, ADragCancelsANavigationWithoutItsCallback) {
+  UScrollViewReuse* list = MakeList(20);
+  int ends = 0;
+  auto* scroll = list->GetSceneObject()->GetComponent<UScrollRect>();
+  scroll->OnScrollEndDrag += Delegate<void()>::Closure(nullptr, [&ends] { ++ends; });
+  int finished = 0;
+  list->navigationToIndex(10, Delegate<void()>::Closure(nullptr, [&finished] { ++finished; }),
+                          false, false, 1.0f, 1, false, false);
+  Frame(2);
+  scroll->OnScrollBeginDrag();
+  Frame(40);
+  EXPECT_FALSE(list->IsNavigating());
+  EXPECT_EQ(finished, 0);
+  EXPECT_EQ(ends, 0);
+
+  list->GetSceneObject()->SetActive(false);
+  list->navigationToIndex(3, Delegate<void()>::Closure(nullptr, [&finished] { ++finished; }), true,
+                          false, 0.0f, 1, false, false);
+  EXPECT_FALSE(list->IsNavigating()) << "an inactive list completes at once";
+}
+
+}  // namespace
+}  // namespace velk::test

@@ -1,5 +1,6 @@
 #include "battle/modelskill/role_effect_action.h"
 
+#include "battle/audio/particle_audio_source.h"
 #include "battle/effects/effect_mngr.h"
 #include "battle/effects/player/n_art_gfx_player.h"
 #include "battle/modelskill/role_skill_config.h"
@@ -23,7 +24,9 @@ void RoleEffectAction::OnResPrepare(velk::Object* resource) {
   particleObj = velk::Weak<velk::SceneObject>(copy);
   auto* player = copy->GetComponent<NArtToolkit::NArtGFXPlayer>();
   _gfxPlayer = velk::Weak<NArtToolkit::NArtGFXPlayer>(player);
-  // TODO(battle/audio): collect the copy's ParticleAudioSource components into _audioSources
+  _audioSources.clear();
+  for (ParticleAudioSource* source : copy->GetComponentsInChildren<ParticleAudioSource>(true))
+    _audioSources.emplace_back(source);
   copy->SetActive(false);
   if (player) player->Init();
   SetRunSpeed(runSpeed);
@@ -48,7 +51,8 @@ void RoleEffectAction::PlayActionImmediate(bool bCross, float time) {
   }
   // TODO(engine/particles): without a player, play every collected particle system with children
   // TODO(engine/anim): play the default clip of every collected animation component
-  // TODO(battle/audio): Play() every collected ParticleAudioSource
+  for (const auto& source : _audioSources)
+    if (ParticleAudioSource* audio = source.Get()) audio->Play();
 }
 
 void RoleEffectAction::StopPlayAction() {
@@ -57,7 +61,8 @@ void RoleEffectAction::StopPlayAction() {
   if (NArtToolkit::NArtGFXPlayer* player = _gfxPlayer.Get()) player->Stop();
   // TODO(engine/particles): without a player, stop every collected particle system with children
   // TODO(engine/anim): stop and sample every collected animation component
-  // TODO(battle/audio): Stop() every collected ParticleAudioSource
+  for (const auto& source : _audioSources)
+    if (ParticleAudioSource* audio = source.Get()) audio->Stop();
   if (!copy) return;
   copy->SetActive(false);
   GameUtility::SetAllLayer(copy, GameDefine::INT_INVISIBLE_LAYER());
@@ -68,6 +73,7 @@ void RoleEffectAction::DestoryRes() {
   if (velk::SceneObject* copy = particleObj.Get()) copy->Destroy();
   particleObj.Reset();
   _gfxPlayer.Reset();
+  _audioSources.clear();
 }
 
 void RoleEffectAction::SetRunSpeed(float speed) {
@@ -75,5 +81,6 @@ void RoleEffectAction::SetRunSpeed(float speed) {
   if (NArtToolkit::NArtGFXPlayer* player = _gfxPlayer.Get()) player->SetRunSpeed(runSpeed);
   // TODO(engine/particles): without a player, speed runSpeed and the dark/speed block values
   // TODO(engine/anim): playback speed runSpeed of every collected animation component's clips
-  // TODO(battle/audio): SetRunSpeed(speed) of every collected ParticleAudioSource
+  for (const auto& source : _audioSources)
+    if (ParticleAudioSource* audio = source.Get()) audio->SetRunSpeed(speed);
 }

@@ -4,11 +4,15 @@
 // action's resources are released.
 #pragma once
 
+#include <vector>
+
 #include "battle/modelskill/role_base_skill_action.h"
 
 namespace NArtToolkit {
 class NArtGFXPlayer;
 }  // namespace NArtToolkit
+
+class ParticleAudioSource;
 
 class RoleEffectAction : public RoleBaseSkillAction {
  public:
@@ -30,5 +34,5 @@ class RoleEffectAction : public RoleBaseSkillAction {
   velk::Weak<NArtToolkit::NArtGFXPlayer> _gfxPlayer;
   // TODO(engine/particles): `particleSystem`, the copy's particle systems when it has no player
   // TODO(engine/anim): `_animations`, the copy's clip-based animation components
-  // TODO(battle/audio): `_audioSources`, the copy's ParticleAudioSource components
+  std::vector<velk::Weak<ParticleAudioSource>> _audioSources;
 };

@@ -1,6 +1,7 @@
 #include "battle/modelskill/role_skill.h"
 
 #include "battle/modelskill/play_lua_event_action.h"
+#include "battle/modelskill/role_audio_action.h"
 #include "battle/modelskill/role_base_skill_action.h"
 #include "battle/modelskill/role_change_material_actions.h"
 #include "battle/modelskill/role_effect_action.h"
@@ -18,8 +19,7 @@ velk::Ref<RoleBaseSkillAction> MakeAction(BaseSkillActionMgr* manager, skillActi
     case 2:
       return velk::MakeRef<RoleEffectAction>(manager, record, duration);
     case 3:
-      // TODO(battle/audio): velk::MakeRef<RoleAudioAction>(manager, record, duration)
-      return nullptr;
+      return velk::MakeRef<RoleAudioAction>(manager, record, duration);
     case 4:
       return velk::MakeRef<PlayLuaEventAction>(manager, record, duration);
     case 5:

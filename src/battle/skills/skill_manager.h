@@ -68,7 +68,7 @@ class VELK_REFLECT SkillManager : public ModuleManager<SkillManager> {
 
   using RSkillList = com::VELK::FastGeneric::FastList<RSkill>;
   using LSkillList = com::VELK::FastGeneric::FastList<LSkill>;
-  using RelationDelegate = velk::Delegate<int32_t(int64_t, int64_t)>;
+  using HandleRelation = velk::Delegate<int32_t(int64_t, int64_t)>;
 
   bool FetchRelation();
 
@@ -79,5 +79,5 @@ class VELK_REFLECT SkillManager : public ModuleManager<SkillManager> {
   std::unique_ptr<ActorPoolKeyManager<std::string>> _skillShowPool;
   velk::OrderedMap<int64_t, std::deque<int32_t>> buffQueue;
   velk::Weak<velk::Transform> _skillRoot;
-  RelationDelegate FunHandleRelation;
+  HandleRelation FunHandleRelation;
 };

@@ -249,11 +249,12 @@ PEffect* EffectMngr::SpawnEffect(BulletType type) {
 EffectActor* EffectMngr::SpawnEffectActor(const std::string& effectResPath) {
   if (!_started) return nullptr;
   const float now = velk::Time::GameTime();
+  // A path's first request always passes: measuring it from time 0 would refuse every new path
+  // during the first interval of a session.
   auto [recorded, isNew] = _effectActorCacheRecoder.try_emplace(effectResPath, now);
-  const float last = isNew ? 0.0f : recorded->second;
   const float freq = GetCurWorldEffectFreq();
-  if (freq != -1.0f) {
-    if (now - last < freq) return nullptr;
+  if (freq != -1.0f && !isNew) {
+    if (now - recorded->second < freq) return nullptr;
     recorded->second = now;
   }
   velk::Ref<EffectActor> actor;

@@ -2,6 +2,7 @@
 
 #include "assets/system/asset_reference.h"
 #include "battle/effects/effect_mngr.h"
+#include "battle/effects/indicator/indicator.h"
 #include "battle/effects/player/n_art_gfx_player.h"
 #include "battle/skills/l_skill.h"
 #include "battle/skills/r_skill.h"
@@ -201,8 +202,12 @@ void SkillShowItem::ShowAttackArea() {
       return;
     }
     effect->SetLocalRotation(velk::Quaternion::AngleAxis(a[5] - 90.0f, velk::Vector3::Up()));
-    // TODO(battle/effects): the effect's Indicator: angleDegree = 2 * a[5], Radius = a[4],
-    // innerRadius = kSectorInnerRadius, Reset()
+    if (Indicator* indicator = effect->GetSceneObject()->GetComponentInChildren<Indicator>(true)) {
+      indicator->angleDegree = 2.0f * a[5];
+      indicator->Radius = a[4];
+      indicator->innerRadius = kSectorInnerRadius;
+      indicator->Reset();
+    }
     shaped = true;
   } else if (areaType == int32_t(SkillAreaType::Circle)) {
     if (a.size() < kCircleValues) {
@@ -210,15 +215,18 @@ void SkillShowItem::ShowAttackArea() {
                        kCircleValues);
       return;
     }
-    // TODO(battle/effects): the effect's Indicator: angleDegree = 360, Radius = a[2],
-    // innerRadius = 0, Reset()
+    if (Indicator* indicator = effect->GetSceneObject()->GetComponentInChildren<Indicator>(true)) {
+      indicator->angleDegree = 360.0f;
+      indicator->Radius = a[2];
+      indicator->innerRadius = 0.0f;
+      indicator->Reset();
+    }
     shaped = true;
   }
   if (!shaped) return;
   const int32_t relation = owner ? owner->GetRelationColor() : 0;
-  // TODO(battle/effects): the effect's Indicator SetColor(FightManager::FightColor(relation))
-  (void)relation;
-  (void)kSectorInnerRadius;
+  if (Indicator* indicator = effect->GetSceneObject()->GetComponentInChildren<Indicator>(true))
+    indicator->SetColor(relation);
 }
 
 void SkillShowItem::LoadRes() {

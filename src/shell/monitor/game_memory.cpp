@@ -1,4 +1,5 @@
 #include "shell/monitor/game_memory.h"
+#include "battle/effects/effect_mngr.h"
 
 #include "core/events/event_manager.h"
 #include "engine/scene/frame_loop.h"
@@ -25,7 +26,7 @@ void GameMemory::Fini() {
 
 void GameMemory::OnLowMemory() {
   // TODO(world/map): MapTreeManager::CloseAllUnused()
-  // TODO(battle): EffectMngr::CloseAllUnusedEffects()
+  if (EffectMngr* effects = EffectMngr::TryInstance()) effects->CloseAllUnusedEffects();
   // The soldier manager trims its idle bodies on the same warning, listening itself.
 }
 

@@ -1,4 +1,5 @@
 #include "shell/quality/game_quality.h"
+#include "battle/effects/effect_mngr.h"
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
@@ -349,29 +350,37 @@ void GameQuality::LockScreenBrightness(float scale) {
 
 void GameQuality::CancelLockScreenBrightness() { GameUtility::SetScreenBrightness(-1); }
 
+namespace {
+
+/// The world's effect manager while a world scene has it registered.
+EffectMngr* RegisteredEffects() {
+  EffectMngr* effects = EffectMngr::TryInstance();
+  return effects && effects->index() >= 0 ? effects : nullptr;
+}
+
+}  // namespace
+
 void GameQuality::LockWorldEffectLv(int32_t count, float freq) {
-  // TODO(battle): EffectMngr::LockEffectLv(count, freq) while EffectMngr is a registered module
-  (void)count;
-  (void)freq;
+  if (EffectMngr* effects = RegisteredEffects()) effects->LockEffectLv(count, freq);
 }
 
 void GameQuality::CancelLockWorldEffectLv() {
-  // TODO(battle): EffectMngr::CancelLockEffectLv() while EffectMngr is a registered module
+  if (EffectMngr* effects = RegisteredEffects()) effects->CancelLockEffectLv();
 }
 
 int32_t GameQuality::GetCurEffectLvCount() const {
-  // TODO(battle): EffectMngr's current effect-animation count while it is a registered module
-  return -1;
+  const EffectMngr* effects = RegisteredEffects();
+  return effects ? effects->GetEffectAnimCountByEffectLv() : -1;
 }
 
 float GameQuality::GetCurEffectLvFreq() const {
-  // TODO(battle): EffectMngr's world effect frequency while it is a registered module
-  return -1;
+  const EffectMngr* effects = RegisteredEffects();
+  return effects ? effects->GetCurWorldEffectFreq() : -1.0f;
 }
 
 int32_t GameQuality::GetCurEffectLv() const {
-  // TODO(battle): EffectMngr's effect level while it is a registered module
-  return -1;
+  const EffectMngr* effects = RegisteredEffects();
+  return effects ? static_cast<int32_t>(effects->GetCurEffectLevel()) : -1;
 }
 
 // Plain switches.

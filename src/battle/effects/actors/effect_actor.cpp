@@ -2,6 +2,7 @@
 
 #include "battle/effects/effect_mngr.h"
 #include "battle/effects/player/n_art_gfx_player.h"
+#include "core/defines/game_define.h"
 #include "engine/base/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -40,7 +41,16 @@ void EffectActor::OnInstance(velk::SceneObject* instance) {
   SyncStartState();
 }
 
-void EffectActor::SyncStartState() { PlayPS(isEnable); }
+void EffectActor::SyncStartState() {
+  // An instance that arrives after its actor was given back stays hidden with the actor.
+  if (!isEnable) {
+    if (velk::Transform* root = transform.Get()) {
+      root->SetPosition(GameDefine::InvalidatePosition);
+      root->GetSceneObject()->SetActive(false);
+    }
+  }
+  PlayPS(isEnable);
+}
 
 void EffectActor::PlayPS(bool isPlay) {
   NArtToolkit::NArtGFXPlayer* player = gfxPlayer.Get();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "battle/effects/effect_mngr.h"
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
 #include "core/sequence/action_sequence_manager.h"
@@ -60,6 +61,10 @@ void GFXLevel::PlayDirect() {
 }
 
 void GFXLevel::StopDirect(bool isForce) {
+  // Activations still queued from a spread play would show members of a stopped effect.
+  if (ActionSequenceManager* queue = ActionSequenceManager::TryInstance()) {
+    queue->RemoveAction(ActionSeqEnum::GFXPlayer, Uid);
+  }
   if (isForce || _isPlay) {
     for (const auto& member : res)
       SetActive(member, false);
@@ -86,6 +91,28 @@ void NArtGFXPlayer::OnCreate() {
   _hashCode = NextKey();
   // TODO(engine/particles): allPs = every particle system under the object, inactive ones too
   // TODO(engine/anim): allAnimation = every animation component under the object, inactive too
+}
+
+NArtGFXPlayer* NArtGFXPlayer::Of(velk::SceneObject* object) {
+  if (!object) return nullptr;
+  if (auto* own = object->GetComponent<NArtGFXPlayer>()) return own;
+  return object->GetComponentInChildren<NArtGFXPlayer>(true);
+}
+
+GFXQuality NArtGFXPlayer::WorldQuality() {
+  const EffectMngr* effects = EffectMngr::TryInstance();
+  return effects ? effects->GetNArtEffectQuality() : GFXQuality::High;
+}
+
+void NArtGFXPlayer::PlayWorld(velk::SceneObject* object, bool init) {
+  NArtGFXPlayer* player = Of(object);
+  if (!player) return;
+  if (init) player->Init();
+  player->Play(WorldQuality(), false);
+}
+
+void NArtGFXPlayer::StopOf(velk::SceneObject* object) {
+  if (NArtGFXPlayer* player = Of(object)) player->Stop();
 }
 
 void NArtGFXPlayer::Init() {

@@ -50,6 +50,7 @@ struct VELK_REFLECT GFXLevel {
   VELK_NATIVE void Destroy();
   VELK_NATIVE void UnRegisterBatch() {}
 
+ private:
   bool _isPlay = false;
 };
 
@@ -74,6 +75,15 @@ class VELK_REFLECT NArtGFXPlayer : public velk::Component {
   void RunTimeContextMenuPlayHigh();
   void RunTimeContextMenuPlayMiddle();
   void RunTimeContextMenuPlayLow();
+
+  /// The player on `object`, else the first one below it (inactive ones too); null for none.
+  static NArtGFXPlayer* Of(velk::SceneObject* object);
+  /// The level world effects play at: the effect manager's, `High` without one.
+  static GFXQuality WorldQuality();
+  /// `Init` (when asked) and `Play` at `WorldQuality` of the player of `object`, when it has one.
+  static void PlayWorld(velk::SceneObject* object, bool init);
+  /// `Stop` of the player of `object`, when it has one.
+  static void StopOf(velk::SceneObject* object);
 
   VELK_NATIVE bool IsPlaying() const { return _isPlay; }
   VELK_NATIVE int32_t HashCode() const { return _hashCode; }

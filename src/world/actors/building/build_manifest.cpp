@@ -1,13 +1,19 @@
 #include "world/actors/building/build_manifest.h"
 
+#include "battle/effects/player/n_art_gfx_player.h"
+
 void BuildManifest::InitGfxPlayer() {
-  // TODO(battle): Init() of each NArtGFXPlayer in _GfxPlayers
+  for (const auto& player : _GfxPlayers)
+    if (NArtToolkit::NArtGFXPlayer* live = player.Get()) live->Init();
 }
 
 void BuildManifest::PlayGfxPlayer(int Quality) {
-  // TODO(battle): Play(Quality, 0) of each NArtGFXPlayer in _GfxPlayers
+  for (const auto& player : _GfxPlayers)
+    if (NArtToolkit::NArtGFXPlayer* live = player.Get())
+      live->Play(static_cast<NArtToolkit::GFXQuality>(Quality), false);
 }
 
 void BuildManifest::StopGfxPlayer() {
-  // TODO(battle): Stop() of each NArtGFXPlayer in _GfxPlayers
+  for (const auto& player : _GfxPlayers)
+    if (NArtToolkit::NArtGFXPlayer* live = player.Get()) live->Stop();
 }

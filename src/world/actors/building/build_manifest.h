@@ -14,6 +14,10 @@ namespace velk {
 class Renderer;
 }  // namespace velk
 
+namespace NArtToolkit {
+class NArtGFXPlayer;
+}  // namespace NArtToolkit
+
 class VELK_REFLECT BuildManifest : public velk::Component {
  public:
   /// Initialises the model's effect players.
@@ -28,6 +32,6 @@ class VELK_REFLECT BuildManifest : public velk::Component {
   VELK_FIELD std::vector<velk::Weak<velk::Renderer>> _buldingsRenderes;
   /// Indices into `_buldingsRenderes` of renderers that stay on the dynamic shadow pass.
   VELK_FIELD std::vector<int> _dynamicRenderIndex;
-  // TODO(battle): the model's NArtGFXPlayer list `_GfxPlayers`, initialised, played and stopped
-  // by the three operations above
+  /// The model's effect players.
+  VELK_FIELD std::vector<velk::Weak<NArtToolkit::NArtGFXPlayer>> _GfxPlayers;
 };

@@ -1,4 +1,5 @@
 #include "world/actors/building/r_building_view.h"
+#include "battle/effects/player/n_art_gfx_player.h"
 
 #include <algorithm>
 
@@ -208,8 +209,7 @@ void RBuildingView::InitBuilding() {
   if (needPlayBuildSkill != -1) PlayBuildSkillAction(needPlayBuildSkill, needPlayFinishCb);
   if (needHideShadow) OpBuildingShadow(true);
   if (BuildManifest* manifest = _buildManifest.Get()) {
-    // TODO(battle): the quality is EffectMngr::NArtEffectQuality
-    manifest->PlayGfxPlayer(0);
+    manifest->PlayGfxPlayer(int(NArtToolkit::NArtGFXPlayer::WorldQuality()));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "assets/system/asset_reference.h"
+#include "battle/effects/player/n_art_gfx_player.h"
 #include "battle/modelskill/skill_action_mgrs.h"
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
@@ -228,7 +229,7 @@ void RBuildingView::PlayBuildingEffect(const std::string& effectPath, velk::Vect
                                        velk::Vector3 offset) {
   if (velk::SceneObject* holder = PropHolder(effectPath)) {
     holder->SetActive(true);
-    // TODO(battle): play the holder's NArtGFXPlayer at EffectMngr::NArtEffectQuality
+    NArtToolkit::NArtGFXPlayer::PlayWorld(holder, false);
     return;
   }
   if (_releaseRef.Find(effectPath)) return;
@@ -255,7 +256,7 @@ void RBuildingView::OnEffectLoaded(velk::Object* asset, const std::string& path,
                           offset.y,
                           float(size.y) * GameDefine::CITY_PER_GRIDE_HALF_LENGTH + offset.z});
   node->SetLocalScale(scale);
-  // TODO(battle): initialise and play the NArtGFXPlayer below the holder
+  NArtToolkit::NArtGFXPlayer::PlayWorld(instance, true);
   for (velk::Renderer* renderer : instance->GetComponentsInChildren<velk::Renderer>(true)) {
     velk::Material* shared = renderer ? renderer->GetSharedMaterial() : nullptr;
     if (!shared) continue;
@@ -271,7 +272,7 @@ void RBuildingView::StopPlayEffect(const std::string& effectPath) {
   if (effectPath.empty()) return;
   velk::SceneObject* holder = PropHolder(effectPath);
   if (!holder) return;
-  // TODO(battle): stop the holder's NArtGFXPlayer
+  NArtToolkit::NArtGFXPlayer::StopOf(holder);
   holder->SetActive(false);
 }
 

@@ -1,4 +1,5 @@
 #include "world/actors/castle/r_castle.h"
+#include "battle/effects/player/n_art_gfx_player.h"
 
 #include "assets/system/asset_reference.h"
 #include "battle/modelskill/skill_action_mgrs.h"
@@ -354,7 +355,7 @@ void RCastle::PlayCastleEffect(const std::string& path, velk::Vector3 scale, vel
     node->SetLocalRotation(rotation);
     node->SetLocalPosition(position);
     node->SetLocalScale(scale);
-    // TODO(battle): play the instance's NArtGFXPlayer again
+    NArtToolkit::NArtGFXPlayer::PlayWorld(instance, false);
     return;
   }
   if (HoldsAsset(path)) return;
@@ -378,13 +379,13 @@ void RCastle::OnCastleEffectLoaded(velk::Object* asset, const std::string& path,
   node->SetLocalPosition(position);
   node->SetLocalScale(scale);
   Record(path, instance);
-  // TODO(battle): Init and Play the instance's NArtGFXPlayer at EffectMngr::NArtEffectQuality
+  NArtToolkit::NArtGFXPlayer::PlayWorld(instance, true);
 }
 
 void RCastle::StopPlayEffect(const std::string& path) {
   if (velk::SceneObject* instance = Instance(path)) {
     instance->SetActive(false);
-    // TODO(battle): stop the instance's NArtGFXPlayer
+    NArtToolkit::NArtGFXPlayer::StopOf(instance);
     return;
   }
   ReleaseHeld(path);

@@ -2,6 +2,7 @@
 // arena of the castle being placed share one slot, and one arena colour shows whether the spot
 // is valid.
 #include "assets/system/asset_reference.h"
+#include "battle/effects/player/n_art_gfx_player.h"
 #include "engine/base/log.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
@@ -44,7 +45,7 @@ void RCastle::ShowCastleCollisionArena(bool visible) {
         logic->collisionSize = 0.0f;
         logic->castleCirclePlaceArena = true;
       }
-      // TODO(battle): stop the arena's NArtGFXPlayer
+      NArtToolkit::NArtGFXPlayer::StopOf(arena->GetSceneObject());
     }
     return;
   }
@@ -60,7 +61,7 @@ void RCastle::ShowCastleCollisionArena(bool visible) {
     arena->SetLocalScale({scale, scale, scale});
     logic->collisionSize = float(info.size);
     logic->castleCirclePlaceArena = info.circle;
-    // TODO(battle): play the arena's NArtGFXPlayer at EffectMngr::NArtEffectQuality
+    NArtToolkit::NArtGFXPlayer::PlayWorld(arena->GetSceneObject(), false);
     return;
   }
   const std::string key = info.circle ? std::string(kArenaKey) : info.path;
@@ -95,7 +96,7 @@ void RCastle::OnCollisionArenaLoaded(velk::Object* asset, const std::string& key
   PlaceArena(arena, info.circle ? float(info.size) : 1.0f);
   logic->collisionSize = float(info.size);
   logic->castleCirclePlaceArena = info.circle;
-  // TODO(battle): Init and Play the arena's NArtGFXPlayer at EffectMngr::NArtEffectQuality
+  NArtToolkit::NArtGFXPlayer::PlayWorld(arena, true);
   ShowCollisionState(true);
   Record(key, arena);
   if (LuaEventManager* events = LuaEventManager::TryInstance())
@@ -154,7 +155,7 @@ void RCastle::OnPlaceArenaLoaded(velk::Object* asset) {
   if (auto* renderer = arena->GetComponentInChildren<velk::MeshRenderer>(true))
     if (velk::Material* material = renderer->GetMaterial())
       material->SetRenderQueue(kPlaceArenaRenderQueue);
-  // TODO(battle): Init and Play an NArtGFXPlayer below the arena
+  NArtToolkit::NArtGFXPlayer::PlayWorld(arena, true);
   logic->RefreshPlaceCastle();
   Record(kArenaKey, arena);
 }

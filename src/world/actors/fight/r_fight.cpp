@@ -1,5 +1,7 @@
 #include "world/actors/fight/r_fight.h"
 
+#include "battle/effects/effect_mngr.h"
+#include "battle/effects/hub/p_city_effect_hub.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/actors/building/msg_args.h"
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr const char* kReceiver = "RFight";
+constexpr size_t kHubRoom = 3;
 
 /// The first active transform named `name` at or below `root`, depth first.
 velk::Transform* FindActive(velk::Transform* root, const std::string& name) {
@@ -74,7 +77,10 @@ void RFightCity::Destroy() {
 }
 
 void RFightCity::Tick(float deltaTime) {
-  // TODO(battle): TickFightCity() of every hub in eftHubList, in list order
+  // A hub's tick may end the fight's effects: the walk keeps its own references.
+  std::vector<velk::Weak<Parallal::PCityEffectHub>> hubs = eftHubList;
+  for (const auto& hub : hubs)
+    if (Parallal::PCityEffectHub* live = hub.Get()) live->TickFightCity();
 }
 
 void RFightCity::OnReceiveMsg(int message, const ActorMsgParams& ps) {
@@ -82,7 +88,11 @@ void RFightCity::OnReceiveMsg(int message, const ActorMsgParams& ps) {
   LFight* logic = _lFight.Get();
   switch (static_cast<LFight::Message>(message)) {
     case LFight::Message::BuildData:
-      // TODO(battle): InitBuildPlayData(entry i) of hub i of eftHubList
+      if (logic) {
+        const std::vector<BuildFightData>& data = logic->BuildData();
+        for (size_t i = 0; i < data.size() && i < eftHubList.size(); ++i)
+          if (Parallal::PCityEffectHub* hub = eftHubList[i].Get()) hub->InitBuildPlayData(data[i]);
+      }
       break;
     case LFight::Message::CityEffect: {
       bool isShow = false;
@@ -103,7 +113,11 @@ void RFightCity::OnReceiveMsg(int message, const ActorMsgParams& ps) {
       break;
     }
     case LFight::Message::MainEnemyChanged:
-      // TODO(battle): ChangeMainEnemy(logic->GetMainEnmyUid()) of every hub
+      if (logic) {
+        for (const auto& hub : eftHubList)
+          if (Parallal::PCityEffectHub* live = hub.Get())
+            live->ChangeMainEnemy(logic->GetMainEnmyUid());
+      }
       break;
   }
 }
@@ -133,13 +147,33 @@ void RFightCity::InitCityEffect(int32_t id) {
 }
 
 void RFightCity::InitRole(int index, int32_t type, const BuildFightData& buildData) {
-  // TODO(battle): hub `index` of eftHubList (spawned from the effect system when missing):
-  // InitRoleId(type), InitEnmyUid(owner, targetUid or the main enemy, castleUid),
-  // InitBuildPlayData(buildData), FindEnmySolider(), SetEnumPos(), PlayAnim()
+  LFight* logic = _lFight.Get();
+  EffectMngr* effects = EffectMngr::TryInstance();
+  if (!logic || !effects || index < 0) return;
+  if (eftHubList.capacity() < kHubRoom) eftHubList.reserve(kHubRoom);
+  if (size_t(index) >= eftHubList.size()) eftHubList.resize(size_t(index) + 1);
+  Parallal::PCityEffectHub* hub = eftHubList[size_t(index)].Get();
+  if (!hub) {
+    hub = effects->SpawnCityHub();
+    if (!hub) return;
+    eftHubList[size_t(index)] = velk::Weak<Parallal::PCityEffectHub>(hub);
+  }
+  const int64_t enemy = buildData.targetUid >= 1 ? buildData.targetUid : logic->GetMainEnmyUid();
+  hub->InitRoleId(type);
+  hub->InitEnmyUid(logic->GetUid(), enemy, castleUid);
+  hub->InitBuildPlayData(buildData);
+  hub->FindEnmySolider();
+  hub->SetEnumPos();
+  hub->PlayAnim();
 }
 
 void RFightCity::DestroyAllHub() {
-  // TODO(battle): give every hub of eftHubList back to the effect system and empty the list
+  std::vector<velk::Weak<Parallal::PCityEffectHub>> hubs = std::move(eftHubList);
+  eftHubList.clear();
+  EffectMngr* effects = EffectMngr::TryInstance();
+  if (!effects) return;
+  for (const auto& hub : hubs)
+    if (Parallal::PCityEffectHub* live = hub.Get()) effects->Retrieve(live);
 }
 
 velk::Transform* RFightCity::GetTrans(const std::string& name) const {

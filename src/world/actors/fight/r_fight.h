@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "world/actors/base/r_actor.h"
 
@@ -15,6 +16,10 @@ class Transform;
 
 class LFight;
 struct BuildFightData;
+
+namespace Parallal {
+class PCityEffectHub;
+}  // namespace Parallal
 
 class RFight : public RActor {
  public:
@@ -58,7 +63,8 @@ class RFightCity : public RFight {
  private:
   void InitRole(int index, int32_t type, const BuildFightData& buildData);
 
-  // TODO(battle): eftHubList, the city effect hubs (capacity 3), one per build data entry
+  /// The city effect hubs, one per build data entry; the effect manager owns them.
+  std::vector<velk::Weak<Parallal::PCityEffectHub>> eftHubList;
   bool isPlay = false;
   int32_t effectId = 0;
   int64_t castleUid = -1;

@@ -1,4 +1,5 @@
 #include "world/actors/mark/r_mark.h"
+#include "battle/effects/player/n_art_gfx_player.h"
 
 #include <algorithm>
 
@@ -122,7 +123,7 @@ void RMark::OnModelLoaded(velk::Object* asset) {
   _trsHeight = height;
   _trsBandPoint = height ? height->Find(kBandPoint) : nullptr;
   if (!_trsBandPoint) velk::LogError("gfx_common_sign 特效丢失绑点");
-  // TODO(battle): Init and Play the model's NArtGFXPlayer at EffectMngr::NArtEffectQuality
+  NArtToolkit::NArtGFXPlayer::PlayWorld(model, true);
   _renderers.clear();
   for (velk::MeshRenderer* renderer : model->GetComponentsInChildren<velk::MeshRenderer>(true))
     _renderers.emplace_back(renderer);

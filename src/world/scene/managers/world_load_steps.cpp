@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "assets/patch/dlc_downloader_manager.h"
+#include "battle/effects/effect_mngr.h"
 #include "battle/modelskill/role_head_anim_manager.h"
 #include "battle/skills/skill_config_manager.h"
 #include "battle/skills/skill_manager.h"
@@ -61,7 +62,7 @@ void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld) {
   manager.RegisterModule(LinePathManager::Instance());
   manager.RegisterModule(SkillManager::Instance());
   manager.RegisterModule(ShadowMananger::Instance());
-  // TODO(battle): manager.RegisterModule(EffectMngr::Instance())
+  manager.RegisterModule(EffectMngr::Instance());
   manager.RegisterModule(Velk::Anim::AnimQueueManager::Instance());
   manager.RegisterModule(MapTreeManager::Instance());
   if (bigWorld) manager.RegisterModule(BigWorldEnvironmentManager::Instance());

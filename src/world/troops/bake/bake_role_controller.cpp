@@ -1,5 +1,7 @@
 #include "world/troops/bake/bake_role_controller.h"
 
+#include "battle/effects/effect_mngr.h"
+#include "battle/effects/hub/p_effect_hub.h"
 #include "battle/skills/skill_config_manager.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
@@ -60,13 +62,20 @@ void BakeRoleController::InitRoleAnim(TransAgent* roleAgent) {
 }
 
 void BakeRoleController::InitEffectHub(TransAgent* roleAgent) {
-  // TODO(battle): unless a hub is held, effectHub = EffectMngr::Instance()->SpawnEffectHub();
-  // then effectHub->InitSoldier(roleAgent, own transform, _scale), InitRoleId(RoleID),
-  // SetArmScale(armScale) and, when isPosValid, OnEnmyChange with the stored enemy
+  if (!effectHub) {
+    EffectMngr* effects = EffectMngr::TryInstance();
+    effectHub = velk::Weak<Parallal::PEffectHub>(effects ? effects->SpawnEffectHub() : nullptr);
+  }
+  Parallal::PEffectHub* hub = effectHub.Get();
+  if (!hub) return;
+  hub->InitSoldier(roleAgent, GetTransform(), _scale);
+  hub->InitRoleId(RoleID);
+  hub->SetArmScale(armScale);
+  if (isPosValid) hub->OnEnmyChange(enmyUid, enmyIsArm, enmyPos, target, offect);
 }
 
 void BakeRoleController::RoleAnimEffectUid(int64_t uid) {
-  // TODO(battle): effectHub->InitArmId(uid) when a hub is held
+  if (Parallal::PEffectHub* hub = effectHub.Get()) hub->InitArmId(uid);
 }
 
 void BakeRoleController::SetEnmyPos(int64_t targetUId, bool isArm, velk::Vector3 pos,
@@ -77,12 +86,13 @@ void BakeRoleController::SetEnmyPos(int64_t targetUId, bool isArm, velk::Vector3
   target = targetKind;
   offect = radius;
   isPosValid = true;
-  // TODO(battle): effectHub->OnEnmyChange(targetUId, isArm, pos, targetKind, radius) with a hub
+  if (Parallal::PEffectHub* hub = effectHub.Get())
+    hub->OnEnmyChange(targetUId, isArm, pos, targetKind, radius);
 }
 
 void BakeRoleController::SetSoldierScale(float scale) {
   armScale = scale;
-  // TODO(battle): effectHub->SetArmScale(scale) with a hub
+  if (Parallal::PEffectHub* hub = effectHub.Get()) hub->SetArmScale(scale);
 }
 
 void BakeRoleController::SetSoldierSpeed(float speed) {
@@ -95,15 +105,15 @@ void BakeRoleController::ReSetSpeed() {
     player->SetSpeed(_currAnimSpeed, AnimLayer::Layer1);
     player->SetSpeed(_currAnimSpeed, AnimLayer::Layer2);
   }
-  // TODO(battle): effectHub->SetAnimSpeed(_currAnimSpeed) with a hub
+  if (Parallal::PEffectHub* hub = effectHub.Get()) hub->SetAnimSpeed(_currAnimSpeed);
 }
 
 void BakeRoleController::SetLayer(int32_t layer) {
-  // TODO(battle): effectHub's current layer = layer, with a hub
+  if (Parallal::PEffectHub* hub = effectHub.Get()) hub->SetCurrLayer(layer);
 }
 
 void BakeRoleController::SetEndAnimCallBack(int32_t count, Callback action) {
-  // TODO(battle): effectHub->SetEndAnimCallBack(count, action) with a hub
+  if (Parallal::PEffectHub* hub = effectHub.Get()) hub->SetEndAnimCallBack(count, action);
 }
 
 void BakeRoleController::SetChildForward(float angle) {
@@ -113,17 +123,20 @@ void BakeRoleController::SetChildForward(float angle) {
 }
 
 void BakeRoleController::SetChildForward(velk::Vector3 forward, float angle) {
-  // TODO(battle): effectHub->SetSoldierDir(forward, angle) with a hub
+  if (Parallal::PEffectHub* hub = effectHub.Get()) hub->SetSoldierDir(forward, angle);
 }
 
 void BakeRoleController::CloseChilForward() {
-  // TODO(battle): effectHub->CloseSoldierDir() with a hub
+  if (Parallal::PEffectHub* hub = effectHub.Get()) hub->CloseSoldierDir();
 }
 
 void BakeRoleController::TryClearEffect() { DeleteEffectHub(); }
 
 void BakeRoleController::DeleteEffectHub() {
-  // TODO(battle): EffectMngr::Instance()->Retrieve(effectHub) for a held hub; effectHub = null
+  Parallal::PEffectHub* hub = effectHub.Get();
+  effectHub.Reset();
+  EffectMngr* effects = EffectMngr::TryInstance();
+  if (hub && effects) effects->Retrieve(hub);
 }
 
 void BakeRoleController::SetPlayTimeIdle(bool play) { isPlayTimesIdle = play; }
@@ -222,11 +235,20 @@ void BakeRoleController::BindEffects(bool idleFlavour, bool play, AnimType type,
   const float allTime = player ? player->GetPlayTime(type) : 0.0f;
   const float speed = player ? player->GetSpeed(type) : 1.0f;
   const float startSeconds = static_cast<float>(offset) / kFramesPerSecond;
-  // TODO(battle): with a hub: action = SkillConfigManager::Instance()->GetRoleAnim(RoleID, type);
-  // a loopCount above 0 sets nextPlayType = its nextActionType and the hub's
-  // SetEndAnimCallBack(loopCount, PlayEndAnimCallBack), else nextPlayType = None and
-  // SetEndAnimCallBack(0, none); then ChangeAnim(type, allTime, startSeconds, speed, changeSpeed,
-  // idleFlavour ? type == Idle : true)
+  if (Parallal::PEffectHub* hub = effectHub.Get()) {
+    const RoleAction* action =
+        SkillConfigManager::Instance()->GetRoleAnim(RoleID, static_cast<int32_t>(type));
+    if (action && action->loopCount > 0) {
+      nextPlayType = static_cast<AnimType>(action->nextActionType);
+      hub->SetEndAnimCallBack(action->loopCount,
+                              Callback(this, &BakeRoleController::PlayEndAnimCallBack));
+    } else {
+      nextPlayType = AnimType::None;
+      hub->SetEndAnimCallBack(0, Callback());
+    }
+    hub->ChangeAnim(type, allTime, startSeconds, speed, changeSpeed,
+                    idleFlavour ? type == AnimType::Idle : true);
+  }
   const bool arm = idleFlavour ? IsIdleType(type)
                                : IsIdleType(type) && ArmConfigManager::Instance()->IsHaveRatAnim(
                                                          RoleID, AnimType::Idle);

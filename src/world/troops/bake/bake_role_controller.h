@@ -23,6 +23,10 @@ class Tween;
 class SpriteBakerAnimController;
 class TransAgent;
 
+namespace Parallal {
+class PEffectHub;
+}  // namespace Parallal
+
 class VELK_REFLECT BakeRoleController : public velk::Component,
                                         public Velk::Anim::IAnimationBase,
                                         public Velk::Anim::IPlayDeath,
@@ -119,7 +123,8 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   AnimType nextPlayType = AnimType::None;
   float currTime = 0.0f;
   float timeChangeAnim = -1.0f;
-  // TODO(battle): `effectHub`, the model's PEffectHub taken from EffectMngr
+  /// The model's effect hub, owned by the effect manager until it is given back.
+  velk::Weak<Parallal::PEffectHub> effectHub;
   bool isPosValid = false;
   velk::Vector3 enmyPos;
   int32_t target = 0;

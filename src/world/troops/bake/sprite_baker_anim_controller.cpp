@@ -1,4 +1,5 @@
 #include "world/troops/bake/sprite_baker_anim_controller.h"
+#include "battle/effects/player/n_art_gfx_player.h"
 
 #include <cmath>
 
@@ -134,7 +135,10 @@ void SpriteBakerAnimController::Init() {
     _aminShadowTran = self ? self->Find("Shadow") : nullptr;
     _pointShadowTran = self ? self->Find("SimpleShadow") : nullptr;
     if (_aminShadowTran && _pointShadowTran) ListenToShadowEvents(true);
-    // TODO(battle): _nArtPropsBlock = the NArtPropsBlock in "SimpleShadow" or its children
+    if (Transform* point = _pointShadowTran.Get()) {
+      _nArtPropsBlock = velk::Weak<NArtToolkit::NArtPropsBlock>(
+          point->GetSceneObject()->GetComponentInChildren<NArtToolkit::NArtPropsBlock>(true));
+    }
     OnShadowStyleChange(nullptr);
   }
   ResetAlpha();
@@ -498,7 +502,8 @@ void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
     if (baked) baked->GetSceneObject()->SetActive(false);
     point->GetSceneObject()->SetActive(true);
     _shadowMRender = point->GetComponent<MeshRenderer>();
-    // TODO(battle): _nArtPropsBlock writes its int property into _shadowMP
+    if (NArtToolkit::NArtPropsBlock* props = _nArtPropsBlock.Get(); props && _shadowMP)
+      props->SetMaterailProperty(_shadowMP.Get());
   } else {
     _shadowMRender = nullptr;
   }

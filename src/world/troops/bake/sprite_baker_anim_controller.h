@@ -23,6 +23,10 @@
 
 class IMessage;
 
+namespace NArtToolkit {
+class NArtPropsBlock;
+}  // namespace NArtToolkit
+
 namespace velk {
 class Material;
 class MaterialPropertyBlock;
@@ -176,5 +180,6 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   float _curPointShadowAlpha = 1.0f;
   float _curShadowAlpha = 1.0f;
   bool _listening = false;
-  // TODO(battle): `_nArtPropsBlock`, the NArtPropsBlock found under the point shadow
+  /// The integer property of the point shadow's renderers, found under "SimpleShadow".
+  velk::Weak<NArtToolkit::NArtPropsBlock> _nArtPropsBlock;
 };

@@ -19,6 +19,7 @@
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
 #include "world/actors/building/actor_asset_loads.h"
+#include "world/troops/soldier/soldier_manager.h"
 
 using Parallal::HubDataPtr;
 using Parallal::PEffect;
@@ -360,9 +361,9 @@ int32_t EffectMngr::GetEffectAnimCountByEffectLv() const {
 }
 
 int32_t EffectMngr::GetEffectAnimCountByEffectLv(int32_t roleID) const {
-  // TODO(world/troops): the level is SoldierManager::Instance()->GetEffectLevel(roleID)
-  (void)roleID;
-  const int32_t level = static_cast<int32_t>(_curEffectLevel);
+  const SoldierManager* soldiers = SoldierManager::TryInstance();
+  const int32_t level =
+      soldiers ? soldiers->GetCurrEffectLOD(roleID) : static_cast<int32_t>(_curEffectLevel);
   if (!_getEffectCountByLevelHandler) return _curEffectLvCount;
   try {
     return _getEffectCountByLevelHandler(level);

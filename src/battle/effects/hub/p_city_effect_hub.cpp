@@ -6,7 +6,6 @@
 #include "engine/math/mathf.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "world/actors/base/only_r_actor.h"
 #include "world/actors/building/building_manager.h"
 #include "world/actors/building/city_building_builder.h"
 #include "world/actors/building/l_city_building.h"
@@ -14,8 +13,10 @@
 #include "world/actors/building/r_city_building.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
+#include "world/actors/castle/r_castle.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/r_arm.h"
+#include "world/troops/soldier/soldier.h"
 
 namespace Parallal {
 
@@ -66,12 +67,12 @@ void PCityEffectHub::ClearData() {
 }
 
 void PCityEffectHub::UnbindSoldier() {
-  // TODO(world/troops): the bound Soldier's UnResignDisAbleAndChangeAction(this, this)
+  if (Soldier* soldier = enmyObj.Get()) soldier->UnResignDisAbleAndChangeAction(this, this);
   enmyObj.Reset();
 }
 
 velk::Vector3 PCityEffectHub::GetEnmyPos() {
-  OnlyRActor* soldier = enmyObj.Get();
+  Soldier* soldier = enmyObj.Get();
   return soldier ? soldier->GetPosition() : velk::Vector3::Zero();
 }
 
@@ -178,9 +179,11 @@ void PCityEffectHub::FindEnmySolider() {
   ArmManager* arms = ArmManager::TryInstance();
   RArm* arm = arms ? arms->GetRArmy(enmyUid) : nullptr;
   if (!arm) return;
-  // TODO(world/troops): Soldier* soldier = arm->IsCanMakeEnmy(arm->GetTargetRandomGroupId());
-  // with one: enmyObj = soldier, soldier->ResignDisAbleAndChangeAction(this, this), SetEnumPos()
-  (void)arm;
+  Soldier* soldier = arm->IsCanMakeEnmy(arm->GetTargetRandomGroupId());
+  if (!soldier) return;
+  enmyObj = velk::Weak<Soldier>(soldier);
+  soldier->ResignDisAbleAndChangeAction(this, this);
+  SetEnumPos();
 }
 
 void PCityEffectHub::SetEnumPos() {

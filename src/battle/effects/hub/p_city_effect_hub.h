@@ -11,15 +11,17 @@
 
 #include "battle/effects/hub/p_effect_hub.h"
 #include "world/actors/base/trans_agent.h"
-#include "world/actors/castle/l_castle.h"
-#include "world/actors/castle/r_castle.h"
+#include "world/actors/castle/target_disable.h"
 #include "world/actors/fight/l_fight.h"
+#include "world/troops/soldier/soldier_type.h"
 
-class OnlyRActor;
+class Soldier;
 
 namespace Parallal {
 
-class VELK_REFLECT PCityEffectHub : public PEffectHub, public ITargetDisAble {
+class VELK_REFLECT PCityEffectHub : public PEffectHub,
+                                    public ITargetDisAble,
+                                    public ITargetPosChange {
  public:
   enum class PlayStage : int32_t { Playing = 0, WaitFindObj = 1, Stop = 2 };
   /// Seconds of one pass of the building's attack.
@@ -51,7 +53,7 @@ class VELK_REFLECT PCityEffectHub : public PEffectHub, public ITargetDisAble {
   /// The bound soldier is gone: the non-lasting effects let go.
   void TargetDisAble() override;
   /// A position report of a soldier; moves the target only while no soldier is bound.
-  void TargetPosChange(velk::Vector3 pos);
+  void TargetPosChange(velk::Vector3 pos) override;
   void ChangeMainEnemy(int64_t uid);
 
   VELK_NATIVE PlayStage Stage() const { return playStage; }
@@ -78,7 +80,7 @@ class VELK_REFLECT PCityEffectHub : public PEffectHub, public ITargetDisAble {
   int64_t uid = 0;
   int64_t haveObjUid = 0;
   int64_t enmyUid = 0;
-  velk::Weak<OnlyRActor> enmyObj;
+  velk::Weak<Soldier> enmyObj;
   TransAgent parentAgent;
   velk::Vector3 initQua;
   int32_t findTick = 0;

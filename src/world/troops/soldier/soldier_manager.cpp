@@ -5,6 +5,7 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
+#include "battle/effects/effect_mngr.h"
 #include "core/defines/game_define.h"
 #include "core/pool/actor_pool.h"
 #include "core/utility/game_utility.h"
@@ -378,8 +379,10 @@ void SoldierManager::Tick(float deltaTime) {
     maximum = std::max(maximum, entry.value->UpdateEffectLOD());
   _effectLevel = std::min(maximum, kMaxEffectLevel);
   _effectQuality = std::min(std::max(maximum - 1, 0), kMaxEffectLevel);
-  // TODO(battle): EffectMngr::Instance()->SetCurrEffectLevel(_effectLevel) and its current
-  // effect quality to _effectQuality
+  if (EffectMngr* effects = EffectMngr::TryInstance()) {
+    effects->SetCurEffectLevel(static_cast<::EffectLevel>(_effectLevel));
+    effects->SetCurEffectQuality(static_cast<::EffectQuality>(_effectQuality));
+  }
 }
 
 bool SoldierManager::SpwanSoldier(int32_t roleId, int32_t soldierType, int64_t armID, bool ismyself,

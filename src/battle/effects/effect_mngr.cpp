@@ -31,39 +31,9 @@ constexpr int kHubRecords = 128;
 constexpr int kEffectRecords = 512;
 constexpr int kActorSlots = 512;
 
-/// The class of each bullet type; null for a type without one.
-Parallal::PEffect* MakeEffect(BulletType type, velk::Ref<Parallal::EffectDataPtr> ptr) {
-  using namespace Parallal;
-  switch (type) {
-    case BulletType::showEffect:
-      return new PEffectShow(std::move(ptr));
-    case BulletType::levelBullet:
-      return new PEffectLevel(std::move(ptr));
-    case BulletType::missileBullet:
-      return new PEffectMissile(std::move(ptr));
-    case BulletType::laserBullet:
-      return new PEffectLaser(std::move(ptr));
-    case BulletType::tailBullet:
-      return new PEffectTile(std::move(ptr));
-    case BulletType::lastingEffect:
-      return new PEffectLast(std::move(ptr));
-    default:
-      return nullptr;
-  }
-}
-
-bool HasClass(BulletType type) {
-  switch (type) {
-    case BulletType::showEffect:
-    case BulletType::levelBullet:
-    case BulletType::missileBullet:
-    case BulletType::laserBullet:
-    case BulletType::tailBullet:
-    case BulletType::lastingEffect:
-      return true;
-    default:
-      return false;
-  }
+template <class Kind>
+Parallal::PEffect* Make(velk::Ref<Parallal::EffectDataPtr> ptr) {
+  return new Kind(std::move(ptr));
 }
 
 template <class T>
@@ -89,7 +59,15 @@ void EndObject(Parallal::PObject& object) {
 
 }  // namespace
 
-EffectMngr::EffectMngr() = default;
+EffectMngr::EffectMngr() {
+  using namespace Parallal;
+  typeDefDict[BulletType::showEffect] = {&Make<PEffectShow>};
+  typeDefDict[BulletType::levelBullet] = {&Make<PEffectLevel>};
+  typeDefDict[BulletType::missileBullet] = {&Make<PEffectMissile>};
+  typeDefDict[BulletType::laserBullet] = {&Make<PEffectLaser>};
+  typeDefDict[BulletType::tailBullet] = {&Make<PEffectTile>};
+  typeDefDict[BulletType::lastingEffect] = {&Make<PEffectLast>};
+}
 
 EffectMngr::~EffectMngr() = default;
 
@@ -122,9 +100,10 @@ void EffectMngr::ReadLevelHandlers() {
   LuaManager* scripts = LuaManager::TryInstance();
   velk::LuaRuntime* env = scripts && scripts->LuaEnvExist() ? scripts->Env() : nullptr;
   if (!env || env->Find("QualityConfig").GetKind() != velk::LuaValue::Kind::Table) return;
-  velk::LuaValue count = env->Find("QualityConfig.GetEffectCountByLevel");
+  velk::LuaValue count = env->Find("QualityConfig.GetEffectGetEffectCountByLevel");
   if (count.GetKind() == velk::LuaValue::Kind::Function) {
-    _getEffectCountByLevelHandler = velk::MakeLuaDelegate<int32_t(int32_t)>(count.AsFunction());
+    _getEffectGetEffectCountByLevelHandler =
+        velk::MakeLuaDelegate<int32_t(int32_t)>(count.AsFunction());
   }
   velk::LuaValue freq = env->Find("QualityConfig.GetWorldEffectTotalFreq");
   if (freq.GetKind() == velk::LuaValue::Kind::Function) {
@@ -132,8 +111,8 @@ void EffectMngr::ReadLevelHandlers() {
   }
 }
 
-void EffectMngr::SetLevelHandlers(CountByLevel count, FreqByLevel freq) {
-  _getEffectCountByLevelHandler = std::move(count);
+void EffectMngr::SetLevelHandlers(GetEffectCountByLevel count, GetWorldEffectSpwanFreq freq) {
+  _getEffectGetEffectCountByLevelHandler = std::move(count);
   _getWorldEffectSpwanFreqHandler = std::move(freq);
 }
 
@@ -233,7 +212,8 @@ Parallal::PCityEffectHub* EffectMngr::SpawnCityHub() {
 }
 
 PEffect* EffectMngr::SpawnEffect(BulletType type) {
-  if (!_started || !HasClass(type)) return nullptr;
+  auto def = typeDefDict.find(type);
+  if (!_started || def == typeDefDict.end() || !def->second.classType) return nullptr;
   velk::Ref<Parallal::EffectDataPtr> ptr;
   try {
     ptr = velk::Ref<Parallal::EffectDataPtr>(
@@ -242,7 +222,7 @@ PEffect* EffectMngr::SpawnEffect(BulletType type) {
     Logger::LogError(std::string("EffectMngr.SpawnEffect: ") + error.what());
     return nullptr;
   }
-  velk::Ref<PEffect> effect(MakeEffect(type, std::move(ptr)));
+  velk::Ref<PEffect> effect(def->second.classType(std::move(ptr)));
   eftInstList->Add(effect.Get());
   return effect.Get();
 }
@@ -334,7 +314,8 @@ void EffectMngr::RefreshLevelValues() {
   // Without the scripts' functions the count and interval keep their last values.
   const int32_t level = static_cast<int32_t>(_curEffectLevel);
   try {
-    if (_getEffectCountByLevelHandler) _curEffectLvCount = _getEffectCountByLevelHandler(level);
+    if (_getEffectGetEffectCountByLevelHandler)
+      _curEffectLvCount = _getEffectGetEffectCountByLevelHandler(level);
     if (_getWorldEffectSpwanFreqHandler) {
       _curWorldEffectFreq = _getWorldEffectSpwanFreqHandler(level);
     }
@@ -364,11 +345,11 @@ int32_t EffectMngr::GetEffectAnimCountByEffectLv(int32_t roleID) const {
   const SoldierManager* soldiers = SoldierManager::TryInstance();
   const int32_t level =
       soldiers ? soldiers->GetCurrEffectLOD(roleID) : static_cast<int32_t>(_curEffectLevel);
-  if (!_getEffectCountByLevelHandler) return _curEffectLvCount;
+  if (!_getEffectGetEffectCountByLevelHandler) return _curEffectLvCount;
   try {
-    return _getEffectCountByLevelHandler(level);
+    return _getEffectGetEffectCountByLevelHandler(level);
   } catch (const velk::Error& error) {
-    Logger::LogError(std::string("EffectMngr: QualityConfig.GetEffectCountByLevel: ") +
+    Logger::LogError(std::string("EffectMngr: QualityConfig.GetEffectGetEffectCountByLevel: ") +
                      error.what());
     return _curEffectLvCount;
   }

@@ -48,8 +48,8 @@ class VELK_REFLECT EffectMngr : public ModuleManager<EffectMngr> {
   /// Idle effect objects a path keeps; one more is taken before the next is destroyed.
   VELK_NATIVE static constexpr int kIdlePerPath = 64;
 
-  using CountByLevel = velk::Delegate<int32_t(int32_t)>;
-  using FreqByLevel = velk::Delegate<float(int32_t)>;
+  using GetEffectCountByLevel = velk::Delegate<int32_t(int32_t)>;
+  using GetWorldEffectSpwanFreq = velk::Delegate<float(int32_t)>;
 
   void Start() override;
   void Tick(float deltaTime) override;
@@ -95,7 +95,7 @@ class VELK_REFLECT EffectMngr : public ModuleManager<EffectMngr> {
   void CloseAllUnusedEffects();
 
   /// Installs the script functions (the test seam of the "QualityConfig" table).
-  VELK_NATIVE void SetLevelHandlers(CountByLevel count, FreqByLevel freq);
+  VELK_NATIVE void SetLevelHandlers(GetEffectCountByLevel count, GetWorldEffectSpwanFreq freq);
   VELK_NATIVE const com::VELK::FastGeneric::FastList<Parallal::PEffectHub>& Hubs() const {
     return *hubInstList;
   }
@@ -123,6 +123,12 @@ class VELK_REFLECT EffectMngr : public ModuleManager<EffectMngr> {
   EffectMngr();
   ~EffectMngr() override;
 
+  /// Which effect class serves a bullet type; `maxShow` is carried and not read.
+  struct EffectTypeDef {
+    Parallal::PEffect* (*classType)(velk::Ref<Parallal::EffectDataPtr> ptr) = nullptr;
+    int32_t maxShow = 20;
+  };
+
   struct InstUnit {
     velk::Weak<ResActor> actor;
     velk::Ref<velk::Object> prefab;
@@ -148,14 +154,15 @@ class VELK_REFLECT EffectMngr : public ModuleManager<EffectMngr> {
   float _lastCheckDeadlineTime = 0.0f;
   EffectLevel _curEffectLevel = EffectLevel::High;
   EffectQuality _curEffectQuality = EffectQuality::High;
-  CountByLevel _getEffectCountByLevelHandler;
-  FreqByLevel _getWorldEffectSpwanFreqHandler;
+  GetEffectCountByLevel _getEffectGetEffectCountByLevelHandler;
+  GetWorldEffectSpwanFreq _getWorldEffectSpwanFreqHandler;
   std::map<std::string, float> _effectActorCacheRecoder;
   velk::Weak<velk::SceneObject> rootObject;
   int32_t _curEffectLvCount = 10;
   float _curWorldEffectFreq = -1.0f;
   int32_t _curEffectLvCount_Lock = -1;
   float _curWorldEffectFreq_lock = -1.0f;
+  std::map<BulletType, EffectTypeDef> typeDefDict;
   std::deque<InstUnit> wailInstQueue;
   std::deque<velk::Weak<EffectActor>> wailStartQueue;
   float currSoundTime = 0.0f;

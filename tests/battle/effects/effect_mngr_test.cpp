@@ -107,13 +107,13 @@ TEST_F(EffectMngrTest, SpawnIntervalHoldsPerPath) {
 
 TEST_F(EffectMngrTest, LevelsComeFromTheScriptsAndQualityPicksThePlayerLevel) {
   std::vector<int32_t> asked;
-  manager()->SetLevelHandlers(
-      EffectMngr::CountByLevel::Closure(nullptr,
-                                        [&](int32_t level) {
-                                          asked.push_back(level);
-                                          return 4 - level;
-                                        }),
-      EffectMngr::FreqByLevel::Closure(nullptr, [](int32_t level) { return 0.5f * float(level); }));
+  manager()->SetLevelHandlers(EffectMngr::GetEffectCountByLevel::Closure(nullptr,
+                                                                         [&](int32_t level) {
+                                                                           asked.push_back(level);
+                                                                           return 4 - level;
+                                                                         }),
+                              EffectMngr::GetWorldEffectSpwanFreq::Closure(
+                                  nullptr, [](int32_t level) { return 0.5f * float(level); }));
   manager()->SetCurEffectLevel(EffectLevel::High);
   EXPECT_TRUE(asked.empty()) << "an unchanged level asks nothing";
   manager()->SetCurEffectLevel(EffectLevel::Low);

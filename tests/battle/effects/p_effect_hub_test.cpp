@@ -105,7 +105,8 @@ TEST_F(PEffectHubTest, PerPathCountLimitsRepeatsOfOnePath) {
                Item(BulletType::showEffect, 0.0f, 9.0f, "fx/a"),
                Item(BulletType::showEffect, 0.0f, 9.0f, "fx/b")});
     manager()->SetLevelHandlers(
-        EffectMngr::CountByLevel::Closure(nullptr, [limit](int32_t) { return limit; }), {});
+        EffectMngr::GetEffectCountByLevel::Closure(nullptr, [limit](int32_t) { return limit; }),
+        {});
     PEffectHub* hub = SoldierHub();
     Change(hub, AnimType(int(AnimType::IdleA) + limit));
     EXPECT_EQ(Started(hub), limit == 2 ? 3u : 2u)

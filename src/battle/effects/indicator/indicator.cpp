@@ -75,9 +75,6 @@ velk::Material* MakeShared(velk::Ref<velk::Material>& slot, const char* shaderNa
   return slot.Get();
 }
 
-velk::Ref<velk::Material> gCircleMat;
-velk::Ref<velk::Material> gMaskMat;
-
 velk::Color FightColor(int32_t co) {
   FightManager* fights = FightManager::TryInstance();
   return fights ? fights->GetColor(static_cast<FightManager::FightColor>(co))
@@ -157,11 +154,11 @@ IndicatorCircle::IndicatorCircle() = default;
 IndicatorCircle::~IndicatorCircle() = default;
 
 velk::Material* IndicatorCircle::SharedCircleMaterial() {
-  return MakeShared(gCircleMat, CIRCLE_SHADER_NAME, CIRCLE_NAME, CIRCLE_QUEUE);
+  return MakeShared(_circleMat, CIRCLE_SHADER_NAME, CIRCLE_NAME, CIRCLE_QUEUE);
 }
 
 velk::Material* IndicatorCircle::SharedMaskMaterial() {
-  return MakeShared(gMaskMat, MASK_SHADER_NAME, MASK_NAME, MASK_QUEUE);
+  return MakeShared(_staticMaskMat, MASK_SHADER_NAME, MASK_NAME, MASK_QUEUE);
 }
 
 void IndicatorCircle::OnCreate() { SetUp(); }

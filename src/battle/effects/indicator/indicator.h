@@ -7,12 +7,12 @@
 #include <cstdint>
 
 #include "engine/base/object.h"
+#include "engine/gfx/material.h"
 #include "engine/math/color.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
 
 namespace velk {
-class Material;
 class MaterialPropertyBlock;
 class Mesh;
 class MeshFilter;
@@ -125,4 +125,7 @@ class VELK_REFLECT IndicatorCircle : public velk::Component {
   velk::Ref<velk::MaterialPropertyBlock> materialPropertyBlock;
   velk::Ref<velk::Mesh> _circleMesh;
   velk::Ref<velk::Mesh> _maskMesh;
+  /// Shared by every circle; made on first use.
+  inline static velk::Ref<velk::Material> _circleMat;
+  inline static velk::Ref<velk::Material> _staticMaskMat;
 };

@@ -5,28 +5,11 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/common/allocation_count.h"
 #include "bench/common/ratio.h"
 #include "engine/base/object.h"
 #include "engine/lua/lua_runtime.h"
 #include "mixer.h"
-
-namespace {
-
-std::atomic<uint64_t> gNews{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -82,9 +65,9 @@ void RunCalls(benchmark::State& state, bool bound) {
   for (auto _ : state)
     call();
   // Allocations of one more batch, by the state and by native code, outside the timing.
-  uint64_t before = runtime->AllocationCount() + gNews.load();
+  uint64_t before = runtime->AllocationCount() + bench_alloc::Count();
   call();
-  uint64_t after = runtime->AllocationCount() + gNews.load();
+  uint64_t after = runtime->AllocationCount() + bench_alloc::Count();
   state.counters["allocs/call"] = static_cast<double>(after - before) / kCallsPerIteration;
 }
 

@@ -3,13 +3,11 @@
 // 1,000 labels that share the glyph atlas and a font, alone and between images.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "bench/common/allocation_count.h"
 #include "bench/common/ratio.h"
 #include "engine/gfx/device.h"
 #include "engine/scene/scene_manager.h"
@@ -18,20 +16,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_label.h"
-
-namespace {
-
-std::atomic<uint64_t> gNews{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -103,12 +87,12 @@ void BM_UnchangedCanvas(benchmark::State& state) {
   Board board(false);
   const int meshes = board.MeshRebuilds();
   const int batches = board.canvas->BatchRebuildCount();
-  const uint64_t news = gNews.load();
+  const uint64_t news = bench_alloc::Count();
   for (auto _ : state) {
     board.Frame();
   }
   // Read first: what follows allocates.
-  const uint64_t allocations = gNews.load() - news;
+  const uint64_t allocations = bench_alloc::Count() - news;
   const double frames = static_cast<double>(state.iterations());
   state.counters["mesh_rebuilds/frame"] = (board.MeshRebuilds() - meshes) / frames;
   state.counters["batch_rebuilds/frame"] = (board.canvas->BatchRebuildCount() - batches) / frames;

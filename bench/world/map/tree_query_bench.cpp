@@ -3,27 +3,13 @@
 // the decorations outside the view must cost about the same, and warm frames allocate nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "bench/common/allocation_count.h"
 #include "bench/common/ratio.h"
 #include "engine/base/object.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/trees/map_quad_tree.h"
-
-namespace {
-std::atomic<uint64_t> gNews{0};
-}  // namespace
-
-void* operator new(size_t size) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -115,9 +101,9 @@ void PanningFrames(benchmark::State& state, int elsewhere) {
   for (int warm = 0; warm < 128; ++warm)
     step();
   for (auto _ : state) {
-    const uint64_t before = gNews.load(std::memory_order_relaxed);
+    const uint64_t before = bench_alloc::Count();
     step();
-    allocations += gNews.load(std::memory_order_relaxed) - before;
+    allocations += bench_alloc::Count() - before;
     ++frames;
   }
   state.counters["allocs/frame"] = frames ? double(allocations) / double(frames) : 0.0;

@@ -10,8 +10,8 @@
 #include <new>
 #include <string>
 
+#include "bench/common/allocation_count.h"
 #include "bench/common/ratio.h"
-#include "bench/world/scene/allocation_count.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/prefs/u_player_prefs.h"

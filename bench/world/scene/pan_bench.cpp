@@ -15,8 +15,8 @@
 #include <numeric>
 #include <vector>
 
+#include "bench/common/allocation_count.h"
 #include "bench/common/ratio.h"
-#include "bench/world/scene/allocation_count.h"
 #include "core/defines/game_define.h"
 #include "core/prefs/u_player_prefs.h"
 #include "engine/base/clock.h"

@@ -3,11 +3,9 @@
 // frame allocates nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <optional>
 
+#include "bench/common/allocation_count.h"
 #include "bench/common/ratio.h"
 #include "core/time/game_time_manager.h"
 #include "engine/base/clock.h"
@@ -16,20 +14,6 @@
 #include "world/troops/arm/arm_config_manager.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
-
-namespace {
-
-std::atomic<uint64_t> gNews{0};
-
-}  // namespace
-
-void* operator new(size_t size) {
-  gNews.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size ? size : 1)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -89,10 +73,10 @@ void RunMarch(benchmark::State& state) {
     frame();
   for (auto _ : state)
     frame();
-  const uint64_t before = gNews.load();
+  const uint64_t before = bench_alloc::Count();
   for (int i = 0; i < 10; ++i)
     frame();
-  state.counters["allocs/frame"] = double(gNews.load() - before) / 10.0;
+  state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 10.0;
   state.counters["groups"] = double(arms * 3);
   manager->OnDestroy();
   ArmConfigManager::Instance()->Destroy();

@@ -1,4 +1,4 @@
-#include "bench/world/scene/allocation_count.h"
+#include "bench/common/allocation_count.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -26,8 +26,8 @@ void Cell::SetVisible(bool visible) {
 
 void Cell::UpdateContent(int32_t itemData) {
   currIndex = itemData;
-  if (_binding.change.IsValid() && _binding.table.IsValid()) {
-    _binding.change.Call(velk::LuaValue(_binding.table), int64_t(itemData));
+  if (_binding._cellChangeCall.IsValid() && _binding._cellTable.IsValid()) {
+    _binding._cellChangeCall.Call(velk::LuaValue(_binding._cellTable), int64_t(itemData));
   }
 }
 
@@ -36,8 +36,9 @@ void Cell::UpdatePosition(float position) {
   // TODO(engine/anim): with an active, enabled animator, play its state "scroll" at normalised
   // time position on layer -1 and set its speed to 0, so that it holds the pose
   const double at = position;
-  if (at > kCentreFrom && at < kCentreTo && _binding.select.IsValid() && _binding.table.IsValid()) {
-    _binding.select.Call(velk::LuaValue(_binding.table), int64_t(currIndex));
+  if (at > kCentreFrom && at < kCentreTo && _binding._cellSelectCall.IsValid() &&
+      _binding._cellTable.IsValid()) {
+    _binding._cellSelectCall.Call(velk::LuaValue(_binding._cellTable), int64_t(currIndex));
   }
 }
 

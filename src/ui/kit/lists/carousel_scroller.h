@@ -77,6 +77,8 @@ class VELK_REFLECT Scroller : public velk::UIBehaviour,
   VELK_PROPERTY VELK_NAME("SnapEnabled") void SetSnapEnabled(bool enabled) {
     snap.Enable = enabled;
   }
+  VELK_PROPERTY VELK_NAME("Draggable") bool GetDraggable() const { return draggable; }
+  VELK_PROPERTY VELK_NAME("Draggable") void SetDraggable(bool value) { draggable = value; }
   VELK_NATIVE bool IsAutoScrolling() const { return autoScrollState.Enable; }
   VELK_NATIVE float GetVelocity() const { return velocity; }
 

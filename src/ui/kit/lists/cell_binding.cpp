@@ -30,18 +30,18 @@ void CellBinding::Bind(const CallLua_trans_obj& create, velk::Transform* cell) {
   const velk::LuaValueList results =
       function.CallList(std::span<const velk::LuaValue>(&argument, 1));
   if (results.empty() || results.front().GetKind() != velk::LuaValue::Kind::Table) return;
-  table = results.front().AsTable();
-  change = FunctionField(table, "ChangeCell");
-  receive = FunctionField(table, "OnCellReceive");
-  destroy = FunctionField(table, "OnCellDestory");
-  tweenEnd = FunctionField(table, "OnCellTweenEnd");
-  select = FunctionField(table, "SelectCell");
+  _cellTable = results.front().AsTable();
+  _cellChangeCall = FunctionField(_cellTable, "ChangeCell");
+  _funReveive = FunctionField(_cellTable, "OnCellReceive");
+  _funDestory = FunctionField(_cellTable, "OnCellDestory");
+  _funTweenEnd = FunctionField(_cellTable, "OnCellTweenEnd");
+  _cellSelectCall = FunctionField(_cellTable, "SelectCell");
 }
 
 void CellBinding::Call(const velk::LuaFunction& function, std::string_view what) const {
-  if (!function.IsValid() || !table.IsValid()) return;
+  if (!function.IsValid() || !_cellTable.IsValid()) return;
   try {
-    function.Call(velk::LuaValue(table));
+    function.Call(velk::LuaValue(_cellTable));
   } catch (const std::exception& error) {
     LogCallError(what, error);
   }
@@ -49,9 +49,9 @@ void CellBinding::Call(const velk::LuaFunction& function, std::string_view what)
 
 void CellBinding::Call(const velk::LuaFunction& function, int64_t position,
                        std::string_view what) const {
-  if (!function.IsValid() || !table.IsValid()) return;
+  if (!function.IsValid() || !_cellTable.IsValid()) return;
   try {
-    function.Call(velk::LuaValue(table), position);
+    function.Call(velk::LuaValue(_cellTable), position);
   } catch (const std::exception& error) {
     LogCallError(what, error);
   }
@@ -59,8 +59,8 @@ void CellBinding::Call(const velk::LuaFunction& function, int64_t position,
 
 void CellBinding::CallDestroy() const {
   // A table of a script runtime that has gone (shutdown, the restart to login) is inert.
-  if (!table.IsValid()) return;
-  Call(destroy, "OnCellDestory");
+  if (!_cellTable.IsValid()) return;
+  Call(_funDestory, "OnCellDestory");
 }
 
 }  // namespace Velk::UI

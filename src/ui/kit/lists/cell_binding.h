@@ -26,17 +26,17 @@ using CallLua_t = velk::LuaFunction;
 /// A cell's script table and the functions read from it. Owned by the cell; the table owns the
 /// cell's script state.
 struct CellBinding {
-  velk::LuaTable table;
-  CallLua_t_i change;
-  CallLua_t receive;
-  CallLua_t destroy;
-  CallLua_t tweenEnd;
-  CallLua_t_i select;
+  velk::LuaTable _cellTable;
+  CallLua_t_i _cellChangeCall;
+  CallLua_t _funReveive;
+  CallLua_t _funDestory;
+  CallLua_t _funTweenEnd;
+  CallLua_t_i _cellSelectCall;
 
   /// Calls `create` with `cell` and reads the table it returns. Without a callback, or when the
   /// result is no table, the cell stays unbound. An error raised by the callback passes on.
   void Bind(const CallLua_trans_obj& create, velk::Transform* cell);
-  bool IsBound() const { return table.IsValid(); }
+  bool IsBound() const { return _cellTable.IsValid(); }
 
   /// Calls `function` with the table (and `position`) when both are set; a script error is logged
   /// with `what` and the cell carries on.

@@ -14,13 +14,13 @@ void ULoopCell::Init(const Velk::UI::CallLua_trans_obj& bindLuaTable) {
 void ULoopCell::Rush(int32_t index) {
   dataIndex = index;
   SceneObjectExtensions::SetUIActive(GetSceneObject(), true);
-  _binding.Call(_binding.change, int64_t(index) + 1, "ChangeCell");
+  _binding.Call(_binding._cellChangeCall, int64_t(index) + 1, "ChangeCell");
   if (velk::SceneObject* object = GetSceneObject()) object->SetName(std::to_string(index));
 }
 
 void ULoopCell::Reveive() {
   SceneObjectExtensions::SetUIActive(GetSceneObject(), false);
-  _binding.Call(_binding.receive, "OnCellReceive");
+  _binding.Call(_binding._funReveive, "OnCellReceive");
 }
 
 void ULoopCell::SetParent(velk::Transform* parent) {
@@ -30,7 +30,7 @@ void ULoopCell::SetParent(velk::Transform* parent) {
   own->SetLocalScale({1.0f, 1.0f, 1.0f});
 }
 
-void ULoopCell::TweenEnd() { _binding.Call(_binding.tweenEnd, "OnCellTweenEnd"); }
+void ULoopCell::TweenEnd() { _binding.Call(_binding._funTweenEnd, "OnCellTweenEnd"); }
 
 velk::RectTransform* ULoopCell::GetRectTrans() const {
   return dynamic_cast<velk::RectTransform*>(GetTransform());

@@ -42,7 +42,7 @@ void UOptimizedScroll::UpdateViewHolder(velk::ItemViewHolder& holder) {
   if (_tarIndexScrollTo >= 0 && std::abs(index - _tarIndexScrollTo) > kGlideRebindRange) return;
   if (auto* cell = dynamic_cast<OptimizedScrollCell*>(&holder)) {
     const CellBinding& binding = cell->Binding();
-    binding.Call(binding.change, int64_t(index) + 1, "ChangeCell");
+    binding.Call(binding._cellChangeCall, int64_t(index) + 1, "ChangeCell");
   }
   ScheduleComputeVisibilityTwinPass();
 }
@@ -53,7 +53,7 @@ void UOptimizedScroll::OnBeforeRecycleOrDisableViewHolder(velk::ItemViewHolder& 
   auto* cell = dynamic_cast<OptimizedScrollCell*>(&holder);
   velk::RectTransform* root = holder.GetRoot();
   if (!cell || !root || !root->GetSceneObject()->IsActiveInHierarchy()) return;
-  cell->Binding().Call(cell->Binding().receive, "OnCellReceive");
+  cell->Binding().Call(cell->Binding()._funReveive, "OnCellReceive");
 }
 
 void UOptimizedScroll::OnBeforeDestroyViewHolder(velk::ItemViewHolder& holder) {

@@ -74,6 +74,15 @@ void UScrollViewReuse::navigationToIndex(int32_t index, velk::Delegate<void()> f
     bAutoNaviChild = true;
   }
 
+  LerpToChild(index, -spacing * 0.5f, bImmediateFinish, std::move(finishCb), aniTime, ease,
+              isShowJumpFinishAni, isFastLerp, hideChild);
+}
+
+void UScrollViewReuse::LerpToChild(int32_t index, float offset, bool bImmediateFinish,
+                                   velk::Delegate<void()> finishCb, float aniTime, int32_t ease,
+                                   bool isShowJumpFinishAni, bool isFastLerp, bool hideChild) {
+  velk::RectTransform* content = Content();
+  if (!content) return;
   Navigation navigation;
   navigation.finishCb = std::move(finishCb);
   navigation.immediate = bImmediateFinish;
@@ -87,7 +96,6 @@ void UScrollViewReuse::navigationToIndex(int32_t index, velk::Delegate<void()> f
   const float v = GetViewSize();
   const int32_t d = pitch > 0.0f ? int32_t(std::ceil(v / pitch)) : 1;
   const int32_t last = DataCount() - d + 1;
-  const float offset = -spacing * 0.5f;
   int32_t k = index;
   if (k <= last) {
     navigation.target = offset + pitch * float(k - 1);

@@ -25,7 +25,7 @@ void UReuseCell::ToBindLuaTable(const Velk::UI::CallLua_trans_obj& createCall) {
 }
 
 void UReuseCell::UpdateContent(int32_t position) {
-  _binding.Call(_binding.change, position, "ChangeCell");
+  _binding.Call(_binding._cellChangeCall, position, "ChangeCell");
 }
 
 void UReuseCell::OnDestroy() {

@@ -175,6 +175,10 @@ class VELK_REFLECT UScrollViewReuse : public velk::Component {
   void StepRemoval(float dt);
   void DropDeadCells();
 
+  /// Moves to the 1-based item `index`, `offset` from its leading edge.
+  void LerpToChild(int32_t index, float offset, bool bImmediateFinish,
+                   velk::Delegate<void()> finishCb, float aniTime, int32_t ease,
+                   bool isShowJumpFinishAni, bool isFastLerp, bool hideChild);
   void StepNavigation();
   void FinishNavigation();
   void CleanNavigationCTS();

@@ -169,3 +169,55 @@ TEST_F(LoopPools, ScrollsEndWithTheirList) {
 
 }  // namespace
 }  // namespace velk::test
+
+namespace velk::test {
+namespace {
+
+using Velk::UI::ULoopScrollView;
+
+class HorizontalLoops : public LoopListTest {
+ protected:
+  /// A horizontal list: cells of 100 in a row over the 400 wide view, a grid of `perLine` rows
+  /// when above 1.
+  ULoopScrollView* MakeRow(int perLine) {
+    ULoopScrollView* list = MakeList();
+    list->LoopHorizontal = true;
+    list->SetHorizontal(true);
+    list->SetVertical(false);
+    RectTransform* content = list->GetContent();
+    content->SetAnchorMin({0.0f, 0.0f});
+    content->SetAnchorMax({0.0f, 1.0f});
+    content->SetPivot({0.0f, 0.5f});
+    content->GetSceneObject()->GetComponent<VerticalLayoutGroup>()->Destroy();
+    content->GetSceneObject()->GetComponent<ContentSizeFitter>()->Destroy();
+    auto* grid = content->GetSceneObject()->AddComponent<GridLayoutGroup>();
+    grid->SetCellSize({100.0f, kRow});
+    grid->SetStartAxis(GridLayoutGroup::Axis::Vertical);
+    grid->SetConstraint(GridLayoutGroup::Constraint::FixedRowCount, perLine);
+    auto* fitter = content->GetSceneObject()->AddComponent<ContentSizeFitter>();
+    fitter->SetHorizontalFit(ContentSizeFitter::FitMode::PreferredSize);
+    list->SetContent(content);
+    return list;
+  }
+};
+
+TEST_F(HorizontalLoops, AFarJumpOfAGridStopsOnALineBoundaryBeforeTheEnd) {
+  ULoopScrollView* list = MakeRow(3);
+  Fill(list, 1000);
+  Frame();
+  EXPECT_EQ(list->GetItemTypeStart(), 0);
+  const int window = list->GetItemTypeEnd() - list->GetItemTypeStart();
+  // Far past the last item: the window starts on a line boundary and the list springs back.
+  list->GetContent()->SetAnchoredPosition(list->GetContent()->GetAnchoredPosition() +
+                                          Vector2{-1.0e6f, 0.0f});
+  list->UpdateBounds(true);
+  EXPECT_EQ(list->GetItemTypeStart() % 3, 0);
+  EXPECT_LE(list->GetItemTypeStart(), (1000 - window) / 3 * 3 + 3);
+  Frame(60);
+  EXPECT_EQ(list->GetItemTypeEnd(), 1000);
+  for (const Shown& cell : ShownCells(*list))
+    EXPECT_EQ(cell.label, "Row " + std::to_string(cell.index + 1));
+}
+
+}  // namespace
+}  // namespace velk::test

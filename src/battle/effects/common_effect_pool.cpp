@@ -183,7 +183,11 @@ void CommonEffectPool::LoadEffect(Request request) {
   auto ref = actor_assets::AsyncLoad(
       path, actor_assets::LoadCallback::Closure(this, [self, pending, path](velk::Object* asset) {
         CommonEffectPool* pool = self.Get();
-        if (!pool || !asset) return;
+        if (!asset) {
+          velk::LogWarning("CommonEffectPool: the effect {} did not load", path);
+          return;
+        }
+        if (!pool) return;
         velk::SceneObject* instance = actor_assets::Instantiate(asset, pool->GetTransform(), path);
         if (!instance) return;
         auto runData = velk::MakeRef<EffectRunData>();

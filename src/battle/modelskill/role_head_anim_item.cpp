@@ -3,6 +3,7 @@
 #include "assets/system/asset_reference.h"
 #include "battle/modelskill/role_head_anim_manager.h"
 #include "engine/base/clock.h"
+#include "engine/base/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/actors/building/actor_asset_loads.h"
@@ -80,7 +81,11 @@ void RoleHeadAnimItem::LoadRes() {
 
 void RoleHeadAnimItem::OnEffectLoaded(velk::Object* asset) {
   velk::Transform* holder = root.Get();
-  if (!asset || !holder) return;
+  if (!asset) {
+    velk::LogWarning("head portrait effect {}{} did not load", kEffectFolder, path);
+    return;
+  }
+  if (!holder) return;
   velk::SceneObject* effect = actor_assets::Instantiate(asset, holder, kEffectFolder + path);
   if (!effect) return;
   ResetLocal(effect->GetTransform());

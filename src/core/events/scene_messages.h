@@ -2,9 +2,10 @@
 #pragma once
 
 #include "core/events/event_type.h"
+#include "engine/reflect/macros.h"
 
 /// Posted with `ControlAdditiveSceneCam`: show or hide the cameras of additive scenes.
-class AdditiveSceneCameraVisible : public IMessage {
+class VELK_REFLECT AdditiveSceneCameraVisible : public IMessage {
  public:
-  bool visible = false;
+  VELK_FIELD bool visible = false;
 };

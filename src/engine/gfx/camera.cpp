@@ -93,6 +93,7 @@ void Camera::SetProjectionMatrix(const Matrix4x4& projection) {
 }
 
 Matrix4x4 Camera::GetCameraToWorldMatrix() const {
+  if (_customView) return _view.Inverse();
   Transform* transform = GetTransform();
   Matrix4x4 pose =
       transform ? Matrix4x4::TRS(transform->GetPosition(), transform->GetRotation(), Vector3::One())
@@ -100,7 +101,14 @@ Matrix4x4 Camera::GetCameraToWorldMatrix() const {
   return pose * Matrix4x4::Scale({1, 1, -1});
 }
 
-Matrix4x4 Camera::GetWorldToCameraMatrix() const { return GetCameraToWorldMatrix().Inverse(); }
+Matrix4x4 Camera::GetWorldToCameraMatrix() const {
+  return _customView ? _view : GetCameraToWorldMatrix().Inverse();
+}
+
+void Camera::SetWorldToCameraMatrix(const Matrix4x4& view) {
+  _view = view;
+  _customView = true;
+}
 
 Matrix4x4 Camera::GpuProjectionMatrix(const Matrix4x4& projection, bool) { return projection; }
 

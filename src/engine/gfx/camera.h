@@ -118,8 +118,11 @@ class VELK_REFLECT Camera : public Component {
   /// A projection set by hand, kept until `ResetProjectionMatrix`.
   void SetProjectionMatrix(const Matrix4x4& projection);
   void ResetProjectionMatrix() { _customProjection = false; }
-  /// World to camera space (which looks down -z).
+  /// World to camera space (which looks down -z): from the transform, or set by hand.
   Matrix4x4 GetWorldToCameraMatrix() const;
+  /// A view set by hand (a mirrored one, say), kept until `ResetWorldToCameraMatrix`.
+  void SetWorldToCameraMatrix(const Matrix4x4& view);
+  void ResetWorldToCameraMatrix() { _customView = false; }
   Matrix4x4 GetCameraToWorldMatrix() const;
   /// The projection as the GPU takes it; the same here for the screen and for textures.
   static Matrix4x4 GpuProjectionMatrix(const Matrix4x4& projection, bool renderIntoTexture);
@@ -172,6 +175,8 @@ class VELK_REFLECT Camera : public Component {
   std::vector<Weak<Camera>> _stack;
   bool _customProjection = false;
   Matrix4x4 _projection;
+  bool _customView = false;
+  Matrix4x4 _view;
   std::vector<std::pair<CameraEvent, Ref<CommandBuffer>>> _buffers;
 };
 

@@ -18,6 +18,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "render/feature/game_renderer_features.h"
 #include "sdk/sdk_manager.h"
 #include "shell/boot/start_scene.h"
 
@@ -29,6 +30,7 @@ void InstallFrameServices() {
   if (installed) return;
   installed = true;
   velk::RenderPipeline::InstallFrameHook();
+  render_features::InstallGameFeatures(*velk::GraphicsSettings::Current());
   velk::Canvas::InstallFrameHook();
   velk::Input::Install();
   velk::FrameLoop::Hook(velk::FramePhase::BeforeUpdate) += +[] {

@@ -383,8 +383,9 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   data.shadowData.shadowDistance = asset->shadowDistance;
 
   // Features choose their passes before the frame's targets are made, so that a pass that samples
-  // the scene's depth or colour can ask for it; their passes still join the list after the
-  // built-in ones of the same event.
+  // the scene's depth or colour can ask for it. Their passes run before the built-in ones of the
+  // same event: the built-in passes sit at the "before" events of what they draw (the opaques at
+  // the event before opaques), and a feature's pass at that event must come first.
   ScriptableRenderer featurePasses;
   for (const auto& feature : asset->Features()) {
     if (!feature || !feature->IsActive()) continue;
@@ -469,8 +470,7 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
     }
   }
   buffers(CameraEvent::AfterImageEffects, RenderPassEvent::kAfterRenderingPostProcessing);
-  for (const auto& pass : featurePasses.Passes())
-    passes.push_back(pass);
+  passes.insert(passes.begin(), featurePasses.Passes().begin(), featurePasses.Passes().end());
   buffers(CameraEvent::AfterEverything, RenderPassEvent::kAfterRendering + 1);
   std::stable_sort(passes.begin(), passes.end(), [](const auto& a, const auto& b) {
     return a->GetRenderPassEvent() < b->GetRenderPassEvent();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/events/event_type.h"
+#include "core/events/scene_messages.h"
 #include "core/framework/manager_base.h"
 #include "core/utility/view_port.h"
 #include "engine/base/ordered_map.h"
@@ -43,12 +44,6 @@ enum class VELK_REFLECT CamEnum : int32_t {
   Card = 7,
   SmallWorld = 8,
   Home = 9,
-};
-
-/// Shows or hides the cameras of additively loaded scenes; posted with `ControlAdditiveSceneCam`.
-class VELK_REFLECT AdditiveSceneCameraVisible : public IMessage {
- public:
-  bool visible = false;
 };
 
 class VELK_REFLECT CameraManager : public ModuleManager<CameraManager> {

@@ -15,6 +15,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "render/camera/over_mask_ui_camera.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
@@ -325,14 +326,17 @@ velk::RenderTexture* EndlessCameraHelper::Preview(velk::Vector3 worldPos,
   if (SceneCameraController* controller = cameraController.Get()) controller->StopMoveCamera();
   _preview.Begin(camera, GetCameraPositon());
   MoveBigWorldCamera(worldPos, true, false);
-  // TODO(render): unregister the camera's UI-overlay registration component from the base cameras
+  if (auto* overMask = camera->GetComponent<OverMaskUICamera>()) overMask->DisableCamera();
   return _preview.Render(camera, resolution, cullingMask);
 }
 
 void EndlessCameraHelper::CancelPreview() {
   if (!_preview.IsActive()) return;
   MoveBigWorldCamera(_preview.End(_camera.Get()), true, false);
-  // TODO(ui/kit): re-register the UI overlay; UIHelper.ChangeCameraRenderType(UI camera, true)
+  velk::Camera* camera = _camera.Get();
+  if (auto* overMask = camera ? camera->GetComponent<OverMaskUICamera>() : nullptr)
+    overMask->InitCamera();
+  // TODO(ui/kit): UIHelper.ChangeCameraRenderType(UI camera, true)
 }
 
 void CardCameraHelper::LoadCamera() {

@@ -14,6 +14,8 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "render/camera/over_mask_ui_camera.h"
+#include "render/fog/k_small_world_war_fog_render_helper.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "render/shadow/shadow_mananger.h"
 #include "script/lua_data_interface.h"
@@ -369,18 +371,20 @@ velk::RenderTexture* WorldCameraHelper::Preview(velk::Vector3 worldPos, velk::Ve
   _preview.Begin(camera,
                  {CurViewPort.GetCenter().x, GetCameraPositon().y, CurViewPort.GetCenter().y});
   MoveBigWorldCamera(worldPos, true, false);
-  // TODO(render): unregister the camera's UI-overlay registration component from the base cameras
+  if (auto* overMask = camera->GetComponent<OverMaskUICamera>()) overMask->DisableCamera();
   return _preview.Render(camera, resolution, cullingMask);
 }
 
 void WorldCameraHelper::CancelPreview() {
   if (!_preview.IsActive()) return;
   MoveBigWorldCamera(_preview.End(_camera.Get()), true, false);
-  // TODO(render): register the camera's UI-overlay registration component again
+  velk::Camera* camera = _camera.Get();
+  if (auto* overMask = camera ? camera->GetComponent<OverMaskUICamera>() : nullptr)
+    overMask->InitCamera();
 }
 
 void SmallWorldCameraHelper::LoadCamera() {
   WorldCameraHelper::LoadCamera();
   SetCameraPositon(velk::Vector3::Zero());
-  // TODO(render): KSmallWorldWarFogRenderHelper.Init(camera)
+  KSmallWorldWarFogRenderHelper::Instance()->Init(_camera.Get());
 }

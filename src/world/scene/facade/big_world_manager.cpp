@@ -2,6 +2,7 @@
 
 #include "engine/gfx/shader.h"
 #include "engine/math/vector4.h"
+#include "render/camera/over_mask_ui_camera.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/shadow_mananger.h"
@@ -111,9 +112,10 @@ void BigWorldManager::ChangeCardCamera(bool enter) { SwitchSideCamera(CamEnum::C
 
 void BigWorldManager::SetUpUICamera(bool bRenderUI) {
   bool overlay = !bRenderUI;
-  // TODO(render): the current camera's OverMaskUICamera component, when present, enabled = overlay
+  velk::Camera* camera = CameraManager::Instance()->GetCurCamera();
+  if (auto* overMask = camera ? camera->GetComponent<OverMaskUICamera>() : nullptr)
+    overMask->SetEnabled(overlay);
   // TODO(ui): UIHelper::ChangeCameraRenderType(CameraManager::Instance()->GetUICamera(), overlay)
-  (void)overlay;
 }
 
 void BigWorldManager::ChangeEndlessModel(bool enter, bool bRenderUI) {

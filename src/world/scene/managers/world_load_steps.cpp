@@ -14,6 +14,7 @@
 #include "core/threading/thread_task_master.h"
 #include "core/time/game_time_manager.h"
 #include "engine/base/error.h"
+#include "render/lighting/lod_shader_manager.h"
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
@@ -94,7 +95,7 @@ void LoadWorld(WorldSceneManagerBase& manager, bool bigWorld,
   Game::Instance()->RegisterModuleAndRun(cameras);
   manager.RegisterModule(LodAdapterManager::Instance());
   manager.RegisterModule(Velk::Res::Patch::DLCDownloaderManager::Instance());
-  // TODO(render): manager.RegisterModule(LodShaderManager::Instance())
+  manager.RegisterModule(LodShaderManager::Instance());
   ArmManager::Instance()->Init();
   RenderPipeLineManager::Instance()->Init();
   if (bigWorld) BigWorldEnvironmentManager::Instance()->Init();

@@ -12,6 +12,7 @@
 #include "core/framework/game.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "core/threading/thread_task_master.h"
+#include "render/lighting/lod_shader_manager.h"
 #include "world/map/detail/lod_adapter_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
@@ -103,17 +104,18 @@ TEST_F(SceneManagersTest, EnteringAndLeavingTheBigWorldRegistersAndEndsItsModule
   scene->OnConfigLoaded();
 
   const auto& modules = scene->Modules();
-  ASSERT_GE(modules.size(), 4u);
+  ASSERT_GE(modules.size(), 5u);
   EXPECT_EQ(modules[0].Get(), static_cast<IModuel*>(ThreadTaskMaster::TryInstance()));
   EXPECT_EQ(modules[1].Get(), static_cast<IModuel*>(BigWorldInputManager::TryInstance()));
-  const IModuel* last = modules.back().Get();
-  ASSERT_NE(last, nullptr);
-  EXPECT_EQ(typeid(*last).name(), typeid(Velk::Res::Patch::DLCDownloaderManager).name())
-      << "the download module comes last of the listed ones";
-  EXPECT_EQ(modules[modules.size() - 2].Get(),
+  EXPECT_EQ(modules.back().Get(), static_cast<IModuel*>(LodShaderManager::TryInstance()))
+      << "the shader detail by height comes last of the listed ones";
+  const IModuel* download = modules[modules.size() - 2].Get();
+  ASSERT_NE(download, nullptr);
+  EXPECT_EQ(typeid(*download).name(), typeid(Velk::Res::Patch::DLCDownloaderManager).name());
+  EXPECT_EQ(modules[modules.size() - 3].Get(),
             static_cast<IModuel*>(LodAdapterManager::TryInstance()));
-  EXPECT_EQ(modules[modules.size() - 3].Get(), static_cast<IModuel*>(MapManager::TryInstance()));
-  EXPECT_EQ(modules[modules.size() - 4].Get(), static_cast<IModuel*>(LodManager::TryInstance()));
+  EXPECT_EQ(modules[modules.size() - 4].Get(), static_cast<IModuel*>(MapManager::TryInstance()));
+  EXPECT_EQ(modules[modules.size() - 5].Get(), static_cast<IModuel*>(LodManager::TryInstance()));
   EXPECT_TRUE(Game::Instance()->IsRegisterModule<CameraManager>());
   for (const auto& module : modules)
     EXPECT_TRUE(module.Get() && module->IsAlive());

@@ -207,4 +207,30 @@ TEST_F(EffectMngrTest, EndingTheModuleEndsEverythingAndTheNextStartsFresh) {
   EXPECT_EQ(LiveEffects(), 0);
 }
 
+TEST_F(EffectMngrTest, HubLayerMovesOnlyShowingEffectsWithObjects) {
+  auto prefab = Template("fx/spark");
+  Configure(AnimType::Attack, {Item(BulletType::showEffect, 0.0f, 100.0f, "fx/spark"),
+                               Item(BulletType::showEffect, 5.0f, 100.0f, "fx/later")});
+  PEffectHub* hub = SoldierHub();
+  hub->ChangeAnim(AnimType::Attack, 100.0f, 0.0f, 1.0f, 1.0f, true);
+  Frame();
+  PEffect* shown = hub->RelatedList().at(0).Get();
+  PEffect* waiting = hub->RelatedList().at(1).Get();
+  ASSERT_EQ(shown->stage(), PEffect::Stage::Showing);
+  ASSERT_TRUE(shown->GetActor());
+  EXPECT_FALSE(waiting->GetActor());
+  shown->GetActor()->OnLoaded(prefab.Get());
+  Frame();
+  hub->SetCurrLayer(5);
+  velk::Transform* root = shown->GetActor()->GetrootTrans();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->GetSceneObject()->GetLayer(), 5);
+  Frames(int(5.0f / kStep));
+  ASSERT_EQ(waiting->stage(), PEffect::Stage::Showing);
+  waiting->GetActor()->OnLoaded(prefab.Get());
+  Frame();
+  EXPECT_EQ(waiting->GetActor()->GetrootTrans()->GetSceneObject()->GetLayer(), 5)
+      << "effects shown later take the hub's layer when they appear";
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/effects/player/n_art_gfx_player.h"
+#include "core/events/event_manager.h"
+#include "core/events/event_type.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "engine/base/object.h"
 #include "engine/gfx/material.h"
@@ -112,6 +114,22 @@ TEST_F(NArtGFXPlayerTest, StoppingDropsQueuedActivations) {
   QueueFrame();
   QueueFrame();
   EXPECT_EQ(Active(player), 0) << "a stopped effect shows none of the members it had queued";
+}
+
+TEST_F(NArtGFXPlayerTest, QualityChangeReplaysAtOnceAtTheLastRequest) {
+  NArtGFXPlayer* player = Effect(3);
+  player->GetSceneObject()->SetActive(false);
+  player->GetSceneObject()->SetActive(true);
+  player->Play(GFXQuality::Low, false);
+  for (const auto& member : player->LODHigh.res)
+    member->SetActive(false);
+  player->LODHigh.Stop();
+  EventManager::Instance()->PostMessage(EEventType::GameQualityChangeEvent);
+  EXPECT_EQ(Active(player), 3) << "replayed directly, without spreading";
+  EXPECT_EQ(player->LastRequested(), GFXQuality::Low);
+  player->Stop();
+  EventManager::Instance()->PostMessage(EEventType::GameQualityChangeEvent);
+  EXPECT_EQ(Active(player), 0) << "a stopped player does not replay";
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ velk::Material* MakeShared(velk::Ref<velk::Material>& slot, const char* shaderNa
   velk::Shader* shader = velk::Shader::Find(shaderName);
   if (!shader) {
     velk::LogError("IndicatorCircle: shader {} is missing; drawing unlit", shaderName);
-    shader = velk::Shader::Find("velk/unlit");
+    shader = velk::Shader::Find("Velk/Unlit");
   }
   slot = velk::MakeRef<velk::Material>(shader);
   slot->SetName(name);

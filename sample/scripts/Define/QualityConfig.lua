@@ -23,4 +23,18 @@ function QualityConfig.GetActionMaxCount(category)
   return current.actionsPerFrame
 end
 
+-- World battle effects by effect level (0 high, 1 medium, 2 low): how many effects of one asset a
+-- soldier starts in one pass of an animation, and the least seconds between two spawns of one
+-- effect object (-1: no limit).
+local kEffectCounts = { [0] = 3, [1] = 2, [2] = 1 }
+local kEffectSpawnGaps = { [0] = -1, [1] = 0.05, [2] = 0.1 }
+
+function QualityConfig.GetEffectCountByLevel(level)
+  return kEffectCounts[level] or 1
+end
+
+function QualityConfig.GetWorldEffectTotalFreq(level)
+  return kEffectSpawnGaps[level] or -1
+end
+
 return QualityConfig

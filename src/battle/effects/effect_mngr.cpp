@@ -100,10 +100,9 @@ void EffectMngr::ReadLevelHandlers() {
   LuaManager* scripts = LuaManager::TryInstance();
   velk::LuaRuntime* env = scripts && scripts->LuaEnvExist() ? scripts->Env() : nullptr;
   if (!env || env->Find("QualityConfig").GetKind() != velk::LuaValue::Kind::Table) return;
-  velk::LuaValue count = env->Find("QualityConfig.GetEffectGetEffectCountByLevel");
+  velk::LuaValue count = env->Find("QualityConfig.GetEffectCountByLevel");
   if (count.GetKind() == velk::LuaValue::Kind::Function) {
-    _getEffectGetEffectCountByLevelHandler =
-        velk::MakeLuaDelegate<int32_t(int32_t)>(count.AsFunction());
+    _getEffectCountByLevelHandler = velk::MakeLuaDelegate<int32_t(int32_t)>(count.AsFunction());
   }
   velk::LuaValue freq = env->Find("QualityConfig.GetWorldEffectTotalFreq");
   if (freq.GetKind() == velk::LuaValue::Kind::Function) {
@@ -112,7 +111,7 @@ void EffectMngr::ReadLevelHandlers() {
 }
 
 void EffectMngr::SetLevelHandlers(GetEffectCountByLevel count, GetWorldEffectSpwanFreq freq) {
-  _getEffectGetEffectCountByLevelHandler = std::move(count);
+  _getEffectCountByLevelHandler = std::move(count);
   _getWorldEffectSpwanFreqHandler = std::move(freq);
 }
 
@@ -314,8 +313,7 @@ void EffectMngr::RefreshLevelValues() {
   // Without the scripts' functions the count and interval keep their last values.
   const int32_t level = static_cast<int32_t>(_curEffectLevel);
   try {
-    if (_getEffectGetEffectCountByLevelHandler)
-      _curEffectLvCount = _getEffectGetEffectCountByLevelHandler(level);
+    if (_getEffectCountByLevelHandler) _curEffectLvCount = _getEffectCountByLevelHandler(level);
     if (_getWorldEffectSpwanFreqHandler) {
       _curWorldEffectFreq = _getWorldEffectSpwanFreqHandler(level);
     }
@@ -345,11 +343,11 @@ int32_t EffectMngr::GetEffectAnimCountByEffectLv(int32_t roleID) const {
   const SoldierManager* soldiers = SoldierManager::TryInstance();
   const int32_t level =
       soldiers ? soldiers->GetCurrEffectLOD(roleID) : static_cast<int32_t>(_curEffectLevel);
-  if (!_getEffectGetEffectCountByLevelHandler) return _curEffectLvCount;
+  if (!_getEffectCountByLevelHandler) return _curEffectLvCount;
   try {
-    return _getEffectGetEffectCountByLevelHandler(level);
+    return _getEffectCountByLevelHandler(level);
   } catch (const velk::Error& error) {
-    Logger::LogError(std::string("EffectMngr: QualityConfig.GetEffectGetEffectCountByLevel: ") +
+    Logger::LogError(std::string("EffectMngr: QualityConfig.GetEffectCountByLevel: ") +
                      error.what());
     return _curEffectLvCount;
   }

@@ -154,7 +154,7 @@ class VELK_REFLECT EffectMngr : public ModuleManager<EffectMngr> {
   float _lastCheckDeadlineTime = 0.0f;
   EffectLevel _curEffectLevel = EffectLevel::High;
   EffectQuality _curEffectQuality = EffectQuality::High;
-  GetEffectCountByLevel _getEffectGetEffectCountByLevelHandler;
+  GetEffectCountByLevel _getEffectCountByLevelHandler;
   GetWorldEffectSpwanFreq _getWorldEffectSpwanFreqHandler;
   std::map<std::string, float> _effectActorCacheRecoder;
   velk::Weak<velk::SceneObject> rootObject;

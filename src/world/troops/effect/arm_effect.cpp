@@ -4,6 +4,7 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
+#include "battle/effects/player/n_art_gfx_player.h"
 #include "engine/base/log.h"
 #include "engine/content/prefab_asset.h"
 #include "engine/gfx/line_renderer.h"
@@ -115,7 +116,9 @@ void ArmEffectBase::OnLoaded(velk::Object* asset) {
   effectObject = object;
   isHaveObj = true;
   ResLoadBack();
-  // TODO(battle): gfxPlayer = instance->GetComponent<NArtGFXPlayer>(), then gfxPlayer->Init()
+  NArtToolkit::NArtGFXPlayer* player = instance->GetComponent<NArtToolkit::NArtGFXPlayer>();
+  gfxPlayer = velk::Weak<NArtToolkit::NArtGFXPlayer>(player);
+  if (player) player->Init();
   ShowArmEffect();
 }
 
@@ -126,8 +129,10 @@ void ArmEffectBase::SetEffectShow(bool isShow) {
   if (!object) return;
   object->SetLocalScale(velk::Vector3::One() * effectScale);
   object->GetSceneObject()->SetActive(isShow);
-  // TODO(battle): with a gfxPlayer, Stop() it, and when showing Play(EffectMngr's
-  // NArtEffectQuality, false)
+  if (NArtToolkit::NArtGFXPlayer* player = gfxPlayer.Get()) {
+    player->Stop();
+    if (isShow) player->Play(NArtToolkit::NArtGFXPlayer::WorldQuality(), false);
+  }
 }
 
 void ArmEffectBase::Tick(float deltaTime) {

@@ -16,6 +16,10 @@
 #include "engine/reflect/macros.h"
 #include "world/actors/base/actor.h"
 
+namespace NArtToolkit {
+class NArtGFXPlayer;
+}  // namespace NArtToolkit
+
 class RArm;
 
 namespace Velk::Res {
@@ -100,7 +104,7 @@ class VELK_REFLECT ArmEffectBase : public Actor {
   float effectScale = 1.0f;
   std::vector<ArmEffectParm> effectParms;
   ArmEffectStage currStage = ArmEffectStage::None;
-  // TODO(battle): `gfxPlayer`, the NArtGFXPlayer of the instance
+  velk::Weak<NArtToolkit::NArtGFXPlayer> gfxPlayer;
 
  private:
   void OnLoaded(velk::Object* asset);

@@ -76,6 +76,26 @@ TEST_F(ReuseLists, CellsCoverTheViewAndThoseBeyondTheDataStayHidden) {
   EXPECT_FLOAT_EQ(cells[1]->GetTop(), cells[0]->GetBottom() - 20.0f);
 }
 
+TEST_F(ReuseLists, ScrollingMovesCellsFromOneEndToTheOtherInListOrder) {
+  UScrollViewReuse* list = MakeList(50);
+  Frame();
+  auto* scroll = list->GetSceneObject()->GetComponent<UScrollRect>();
+  for (const float position : {0.5f, 0.1f, 0.9f}) {
+    scroll->SetVerticalNormalizedPosition(position);
+    Frame(2);
+    const std::vector<UReuseCell*> shown = list->Cells();
+    EXPECT_LE(shown.size(), 6u) << "a view of 4.5 cells needs at most 6";
+    for (size_t i = 1; i < shown.size(); ++i) {
+      EXPECT_EQ(shown[i]->dataIndex, shown[i - 1]->dataIndex + 1);
+      EXPECT_FLOAT_EQ(shown[i]->GetTop(), shown[i - 1]->GetBottom() - 20.0f);
+    }
+    // The cells cover the view: the content's offset lies within the cells' span.
+    const float offset = scroll->GetContent()->GetAnchoredPosition().y;
+    EXPECT_LE(-shown.front()->GetTop(), offset + 0.01f) << position;
+    EXPECT_GE(-shown.back()->GetBottom(), offset + 1000.0f - 0.01f) << position;
+  }
+}
+
 TEST_F(ReuseLists, TheTrackedItemReportsLeavingAndEntering) {
   UScrollViewReuse* list = MakeList(20);
   std::vector<std::pair<bool, int>> seen;

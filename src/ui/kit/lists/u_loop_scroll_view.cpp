@@ -46,6 +46,72 @@ bool ULoopScrollView::UpdateItems(velk::Bounds viewBounds, velk::Bounds contentB
                         : UpdateItemsY(viewBounds, contentBounds);
 }
 
+bool ULoopScrollView::UpdateItemsX(velk::Bounds view, velk::Bounds content) {
+  return UpdateItemsAlong(Span{view.Min().x, view.Max().x}, Span{content.Min().x, content.Max().x},
+                          true);
+}
+
+bool ULoopScrollView::UpdateItemsY(velk::Bounds view, velk::Bounds content) {
+  // Later items lie lower: along the list is down the screen.
+  return UpdateItemsAlong(Span{-view.Max().y, -view.Min().y},
+                          Span{-content.Max().y, -content.Min().y}, false);
+}
+
+void ULoopScrollView::MoveAlong(float distance) {
+  velk::RectTransform* rect = GetContent();
+  velk::Vector2 at = rect->GetAnchoredPosition();
+  if (LoopHorizontal) {
+    at.x += distance;
+  } else {
+    at.y -= distance;
+  }
+  rect->SetAnchoredPosition(at);
+}
+
+bool ULoopScrollView::Jump(Span view, Span& content, bool forward, bool floorLimit) {
+  const int32_t cc = GetContentConstraintCount();
+  const float sp = ContentSpacing();
+  const int32_t window = itemTypeEnd - itemTypeStart;
+  const float size = content.max - content.min;
+  const float step =
+      (size - sp * float(std::max(1, CurrentLines()) - 1)) / float(std::max(1, CurrentLines())) +
+      sp;
+  int32_t lines = 0;
+  if (forward) {
+    int32_t maxStart = -1;
+    if (totalCount >= 0) {
+      maxStart = std::max(0, totalCount - window);
+      if (floorLimit) maxStart = maxStart / cc * cc;
+    }
+    ReturnToTempPool(true, window);
+    itemTypeStart = itemTypeEnd;
+    lines = step > 0.0f ? int32_t(std::floor((view.min - content.max) / step)) : 0;
+    if (maxStart >= 0 && itemTypeStart + lines * cc > maxStart) {
+      lines = int32_t(std::floor(float(maxStart - itemTypeStart) / float(cc)));
+    }
+    itemTypeStart += lines * cc;
+  } else {
+    ReturnToTempPool(false, window);
+    itemTypeEnd = itemTypeStart;
+    lines = step > 0.0f ? int32_t(std::floor((content.min - view.max) / step)) : 0;
+    if (totalCount >= 0 && itemTypeStart - lines * cc < 0) {
+      lines = int32_t(std::floor(float(itemTypeStart) / float(cc)));
+    }
+    itemTypeStart -= lines * cc;
+  }
+  if (totalCount >= 0) itemTypeStart = std::max(itemTypeStart, 0);
+  itemTypeEnd = itemTypeStart;
+  const float jump = step * float(lines);
+  // The content moves by the lines skipped, and by the old window when the list grows from its
+  // start edge, so that the new lines begin where the view is.
+  const bool windowMoves = forward != reverseDirection;
+  MoveAlong((forward ? 1.0f : -1.0f) * (jump + (windowMoves ? size : 0.0f)));
+  const float centre =
+      (content.min + content.max) * 0.5f + (forward ? 1.0f : -1.0f) * (size * 0.5f + jump);
+  content = Span{centre, centre};
+  return true;
+}
+
 template <class Beyond>
 bool ULoopScrollView::Prune(bool atEnd, Beyond&& beyond) {
   float removed = atEnd ? DeleteItemAtEnd() : DeleteItemAtStart();
@@ -70,147 +136,30 @@ bool ULoopScrollView::Grow(bool atEnd, Short&& shortBy) {
   return changed;
 }
 
-bool ULoopScrollView::UpdateItemsY(velk::Bounds view, velk::Bounds content) {
-  velk::RectTransform* rect = GetContent();
-  if (!rect) return false;
-  const int32_t cc = GetContentConstraintCount();
-  const float sp = ContentSpacing();
-  const float viewMin = view.Min().y;
-  const float viewMax = view.Max().y;
+bool ULoopScrollView::UpdateItemsAlong(Span view, Span content, bool backFirst) {
+  if (!GetContent()) return false;
   bool changed = false;
-  const auto pitch = [&](float size) {
-    const int32_t lines = std::max(1, CurrentLines());
-    return (size - sp * float(lines - 1)) / float(lines) + sp;
-  };
-  if (viewMax < content.Min().y && itemTypeStart < itemTypeEnd) {
-    const int32_t window = itemTypeEnd - itemTypeStart;
-    const int32_t maxStart = totalCount >= 0 ? std::max(0, totalCount - window) : -1;
-    const float size = content.Size().y;
-    const float step = pitch(size);
-    ReturnToTempPool(true, window);
-    itemTypeStart = itemTypeEnd;
-    int32_t lines = step > 0.0f ? int32_t(std::floor((content.Min().y - viewMax) / step)) : 0;
-    if (maxStart >= 0 && itemTypeStart + lines * cc > maxStart) {
-      lines = int32_t(std::floor(float(maxStart - itemTypeStart) / float(cc)));
-    }
-    itemTypeStart += lines * cc;
-    if (totalCount >= 0) itemTypeStart = std::max(itemTypeStart, 0);
-    itemTypeEnd = itemTypeStart;
-    const float jump = step * float(lines);
-    velk::Vector2 at = rect->GetAnchoredPosition();
-    at.y -= jump + (reverseDirection ? 0.0f : size);
-    rect->SetAnchoredPosition(at);
-    content.center.y -= size * 0.5f + jump;
-    content.extents = {};
-    changed = true;
+  const bool floorLimit = LoopHorizontal;
+  for (int pass = 0; pass < 2; ++pass) {
+    const bool forward = (pass == 0) != backFirst;
+    if (itemTypeStart >= itemTypeEnd) continue;
+    if (forward && view.min > content.max) changed |= Jump(view, content, true, floorLimit);
+    if (!forward && view.max < content.min) changed |= Jump(view, content, false, floorLimit);
   }
-  if (viewMin > content.Max().y && itemTypeStart < itemTypeEnd) {
-    const int32_t window = itemTypeEnd - itemTypeStart;
-    const float size = content.Size().y;
-    const float step = pitch(size);
-    ReturnToTempPool(false, window);
-    itemTypeEnd = itemTypeStart;
-    int32_t lines = step > 0.0f ? int32_t(std::floor((viewMin - content.Max().y) / step)) : 0;
-    if (totalCount >= 0 && itemTypeStart - lines * cc < 0) {
-      lines = int32_t(std::floor(float(itemTypeStart) / float(cc)));
-    }
-    itemTypeStart -= lines * cc;
-    if (totalCount >= 0) itemTypeStart = std::max(itemTypeStart, 0);
-    itemTypeEnd = itemTypeStart;
-    const float jump = step * float(lines);
-    velk::Vector2 at = rect->GetAnchoredPosition();
-    at.y += jump + (reverseDirection ? size : 0.0f);
-    rect->SetAnchoredPosition(at);
-    content.center.y += size * 0.5f + jump;
-    content.extents = {};
-    changed = true;
+  const float lo = content.min;
+  const float hi = content.max;
+  if (view.max < hi - threshold) {
+    changed |= Prune(true, [&](float removed) { return view.max < hi - threshold - removed; });
   }
-  const float lo = content.Min().y;
-  const float hi = content.Max().y;
-  if (viewMin > lo + threshold) {
-    changed |= Prune(true, [&](float removed) { return viewMin > lo + threshold + removed; });
+  if (view.min > lo + threshold) {
+    changed |= Prune(false, [&](float removed) { return view.min > lo + threshold + removed; });
   }
-  if (viewMax < hi - threshold) {
-    changed |= Prune(false, [&](float removed) { return viewMax < hi - threshold - removed; });
+  const float ahead = float(offectCount);
+  if (view.max > hi - ahead) {
+    changed |= Grow(true, [&](float added) { return view.max > hi + added; });
   }
-  if (viewMin < lo + float(offectCount)) {
-    changed |= Grow(true, [&](float added) { return viewMin < lo - added; });
-  }
-  if (viewMax > hi - float(offectCount)) {
-    changed |= Grow(false, [&](float added) { return viewMax > hi + added; });
-  }
-  if (changed) ClearTempPool();
-  return changed;
-}
-
-bool ULoopScrollView::UpdateItemsX(velk::Bounds view, velk::Bounds content) {
-  velk::RectTransform* rect = GetContent();
-  if (!rect) return false;
-  const int32_t cc = GetContentConstraintCount();
-  const float sp = ContentSpacing();
-  const float viewMin = view.Min().x;
-  const float viewMax = view.Max().x;
-  bool changed = false;
-  const auto pitch = [&](float size) {
-    const int32_t lines = std::max(1, CurrentLines());
-    return (size - sp * float(lines - 1)) / float(lines) + sp;
-  };
-  if (viewMax < content.Min().x && itemTypeStart < itemTypeEnd) {
-    const int32_t window = itemTypeEnd - itemTypeStart;
-    const float size = content.Size().x;
-    const float step = pitch(size);
-    ReturnToTempPool(false, window);
-    itemTypeEnd = itemTypeStart;
-    int32_t lines = step > 0.0f ? int32_t(std::floor((content.Min().x - viewMax) / step)) : 0;
-    if (totalCount >= 0 && itemTypeStart - lines * cc < 0) {
-      lines = int32_t(std::floor(float(itemTypeStart) / float(cc)));
-    }
-    itemTypeStart -= lines * cc;
-    if (totalCount >= 0) itemTypeStart = std::max(itemTypeStart, 0);
-    itemTypeEnd = itemTypeStart;
-    const float jump = step * float(lines);
-    velk::Vector2 at = rect->GetAnchoredPosition();
-    at.x -= jump + (reverseDirection ? size : 0.0f);
-    rect->SetAnchoredPosition(at);
-    content.center.x -= size * 0.5f + jump;
-    content.extents = {};
-    changed = true;
-  }
-  if (viewMin > content.Max().x && itemTypeStart < itemTypeEnd) {
-    const int32_t window = itemTypeEnd - itemTypeStart;
-    const int32_t maxStart = totalCount >= 0 ? std::max(0, totalCount - window) / cc * cc : -1;
-    const float size = content.Size().x;
-    const float step = pitch(size);
-    ReturnToTempPool(true, window);
-    itemTypeStart = itemTypeEnd;
-    int32_t lines = step > 0.0f ? int32_t(std::floor((viewMin - content.Max().x) / step)) : 0;
-    if (maxStart >= 0 && itemTypeStart + lines * cc > maxStart) {
-      lines = int32_t(std::floor(float(maxStart - itemTypeStart) / float(cc)));
-    }
-    itemTypeStart += lines * cc;
-    if (totalCount >= 0) itemTypeStart = std::max(itemTypeStart, 0);
-    itemTypeEnd = itemTypeStart;
-    const float jump = step * float(lines);
-    velk::Vector2 at = rect->GetAnchoredPosition();
-    at.x += jump + (reverseDirection ? 0.0f : size);
-    rect->SetAnchoredPosition(at);
-    content.center.x += size * 0.5f + jump;
-    content.extents = {};
-    changed = true;
-  }
-  const float lo = content.Min().x;
-  const float hi = content.Max().x;
-  if (viewMax < hi - threshold) {
-    changed |= Prune(true, [&](float removed) { return viewMax < hi - threshold - removed; });
-  }
-  if (viewMin > lo + threshold) {
-    changed |= Prune(false, [&](float removed) { return viewMin > lo + threshold + removed; });
-  }
-  if (viewMax > hi - float(offectCount)) {
-    changed |= Grow(true, [&](float added) { return viewMax > hi + added; });
-  }
-  if (viewMin < lo + float(offectCount)) {
-    changed |= Grow(false, [&](float added) { return viewMin < lo - added; });
+  if (view.min < lo + ahead) {
+    changed |= Grow(false, [&](float added) { return view.min < lo - added; });
   }
   if (changed) ClearTempPool();
   return changed;

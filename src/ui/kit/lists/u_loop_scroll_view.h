@@ -28,8 +28,22 @@ class VELK_REFLECT ULoopScrollView : public ULoopScrollAreaBase {
   void InitY() { direction = LoopScrollAreaDirection::Vertical; }
   float GetHSize(velk::RectTransform* item);
   float GetVSize(velk::RectTransform* item);
+  /// A stretch of the list's axis, growing towards later items.
+  struct Span {
+    float min = 0.0f;
+    float max = 0.0f;
+  };
+
   bool UpdateItemsX(velk::Bounds view, velk::Bounds content);
   bool UpdateItemsY(velk::Bounds view, velk::Bounds content);
+  /// The pass on the list's axis. The horizontal pass looks for a jump back first and keeps a
+  /// forward jump on a line boundary; the vertical pass does neither.
+  bool UpdateItemsAlong(Span view, Span content, bool backFirst);
+  /// Moves the window past the lines between it and the view, which it no longer touches; the
+  /// content moves with it and `content` becomes the empty span where the new lines start.
+  bool Jump(Span view, Span& content, bool forward, bool floorLimit);
+  /// Moves the content towards later items along the list.
+  void MoveAlong(float distance);
   /// Drops lines at one end while `beyond(removed)` holds; true when any went.
   template <class Beyond>
   bool Prune(bool atEnd, Beyond&& beyond);

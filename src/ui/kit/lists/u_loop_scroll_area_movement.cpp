@@ -11,6 +11,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
+#include "ui/kit/lists/screen_space.h"
 #include "ui/kit/lists/u_loop_cell.h"
 #include "ui/kit/lists/u_loop_scroll_area_base.h"
 
@@ -131,17 +132,7 @@ Bounds ULoopScrollAreaBase::GetBounds() const {
   velk::RectTransform* content = m_Content.Get();
   velk::RectTransform* view = ViewRect();
   if (!content || !view) return {};
-  Vector3 lo{INFINITY, INFINITY, INFINITY};
-  Vector3 hi{-INFINITY, -INFINITY, -INFINITY};
-  const velk::Matrix4x4 toView = view->GetWorldToLocalMatrix();
-  for (const Vector3& corner : content->WorldCorners()) {
-    const Vector3 local = toView.MultiplyPoint3x4(corner);
-    lo = Vector3::Min(lo, local);
-    hi = Vector3::Max(hi, local);
-  }
-  Bounds bounds;
-  bounds.SetMinMax(lo, hi);
-  return bounds;
+  return BoundsIn(*view, *content);
 }
 
 void ULoopScrollAreaBase::UpdateBounds(bool updateItems) {

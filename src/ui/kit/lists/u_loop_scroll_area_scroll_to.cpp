@@ -11,10 +11,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/rect_transform.h"
+#include "ui/kit/lists/screen_space.h"
 #include "ui/kit/lists/u_loop_cell.h"
 #include "ui/kit/lists/u_loop_scroll_area_base.h"
 #include "ui/kit/scale_tween.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace Velk::UI {
 namespace {
@@ -29,21 +29,6 @@ velk::Sequence* Bounce(velk::Transform* cell) {
   sequence->Append(ScaleTween(cell, 1.1f, 0.15f, velk::Ease::OutQuad));
   sequence->Append(ScaleTween(cell, 1.0f, 0.1f, velk::Ease::OutQuad));
   return sequence;
-}
-
-/// A world point as the UI camera sees it; overlay canvases draw in screen pixels.
-Vector2 ToScreen(const velk::Camera* camera, Vector3 world) {
-  if (!camera) return {world.x, world.y};
-  const Vector3 screen = camera->WorldToScreenPoint(world);
-  return {screen.x, screen.y};
-}
-
-bool Contains(velk::RectTransform* rect, const velk::Camera* camera, Vector2 screen) {
-  const auto corners = rect->WorldCorners();
-  const Vector2 lo = ToScreen(camera, corners[0]);
-  const Vector2 hi = ToScreen(camera, corners[2]);
-  return screen.x >= std::min(lo.x, hi.x) && screen.x <= std::max(lo.x, hi.x) &&
-         screen.y >= std::min(lo.y, hi.y) && screen.y <= std::max(lo.y, hi.y);
 }
 
 }  // namespace
@@ -80,29 +65,20 @@ velk::Bounds ULoopScrollAreaBase::GetBounds4Item(int32_t index) const {
     return {};
   }
   auto* rect = dynamic_cast<velk::RectTransform*>(content->GetChild(child));
-  if (!rect) return {};
-  Vector3 lo{INFINITY, INFINITY, INFINITY};
-  Vector3 hi{-INFINITY, -INFINITY, -INFINITY};
-  for (const Vector3& corner : rect->WorldCorners()) {
-    const Vector3 local = view->InverseTransformPoint(corner);
-    lo = Vector3::Min(lo, local);
-    hi = Vector3::Max(hi, local);
-  }
-  velk::Bounds bounds;
-  bounds.SetMinMax(lo, hi);
-  return bounds;
+  return rect ? BoundsIn(*view, *rect) : velk::Bounds{};
 }
 
 int32_t ULoopScrollAreaBase::GetScrollReuseVisMaxIndex() const {
   if (usingCells.empty()) return 0;
-  const CameraManager* cameras = CameraManager::TryInstance();
-  const velk::Camera* camera = cameras ? cameras->GetUICamera() : nullptr;
+  const velk::Camera* camera = UICamera();
   velk::RectTransform* own = GetRectTransform();
   int32_t best = 0;
   for (const velk::Weak<ULoopCell>& cell : usingCells) {
     if (!cell || !own) continue;
-    const Vector2 corner = ToScreen(camera, cell->GetRectTrans()->WorldCorners()[1]);
-    if (Contains(own, camera, corner) && cell->GetDataIndex() > best) best = cell->GetDataIndex();
+    const Vector2 corner = ScreenPoint(camera, cell->GetRectTrans()->WorldCorners()[1]);
+    if (ContainsScreenPoint(*own, camera, corner) && cell->GetDataIndex() > best) {
+      best = cell->GetDataIndex();
+    }
   }
   if (best < 1) return best;
   return totalCount > 0 ? std::min(best + 1, totalCount) : best + 1;

@@ -5,11 +5,10 @@
 
 #include "core/logging/logger.h"
 #include "engine/base/clock.h"
-#include "engine/gfx/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/rect_transform.h"
+#include "ui/kit/lists/screen_space.h"
 #include "ui/kit/u_scroll_rect.h"
-#include "world/scene/camera/camera_manager.h"
 
 // The cell.
 
@@ -575,24 +574,13 @@ void UScrollViewReuse::OnDestroy() {
 int32_t UScrollViewReuse::GetScrollReuseVisMaxIndex() const {
   velk::RectTransform* view = rectTransform.Get();
   if (cells.empty() || !view) return 0;
-  const CameraManager* cameras = CameraManager::TryInstance();
-  const velk::Camera* camera = cameras ? cameras->GetUICamera() : nullptr;
-  const auto screen = [camera](velk::Vector3 world) {
-    if (!camera) return velk::Vector2{world.x, world.y};
-    const velk::Vector3 p = camera->WorldToScreenPoint(world);
-    return velk::Vector2{p.x, p.y};
-  };
-  const auto corners = view->WorldCorners();
-  const velk::Vector2 lo = screen(corners[0]);
-  const velk::Vector2 hi = screen(corners[2]);
+  const velk::Camera* camera = UICamera();
   int32_t m = 0;
   for (const velk::Weak<UReuseCell>& ref : cells) {
     UReuseCell* cell = ref.Get();
     if (!cell) continue;
-    const velk::Vector2 p = screen(cell->GetRectTransform()->WorldCorners()[1]);
-    const bool inside = p.x >= std::min(lo.x, hi.x) && p.x <= std::max(lo.x, hi.x) &&
-                        p.y >= std::min(lo.y, hi.y) && p.y <= std::max(lo.y, hi.y);
-    if (inside) m = std::max(m, cell->dataIndex);
+    const velk::Vector2 p = ScreenPoint(camera, cell->GetRectTransform()->WorldCorners()[1]);
+    if (ContainsScreenPoint(*view, camera, p)) m = std::max(m, cell->dataIndex);
   }
   if (m < 1) return m;
   return std::min(m + 1, DataCount());

@@ -397,7 +397,9 @@ void UScrollViewReuse::UpdateCells() {
   UReuseCell* previous = cells.front().Get();
   UpdateCell(*previous, previous->dataIndex);
   for (auto it = std::next(cells.begin()); it != cells.end(); ++it) {
+    // A script may destroy a cell while it is being rebound.
     UReuseCell* cell = it->Get();
+    if (!cell || !previous) break;
     updateNode(*cell, *previous);
     previous = cell;
   }
@@ -435,6 +437,8 @@ void UScrollViewReuse::ReuseCells(velk::Vector2 delta) {
   // most one pass over the cells per call is needed for any in-view jump.
   const size_t limit = cells.size() * 4 + 16;
   for (size_t moves = 0; moves < limit; ++moves) {
+    DropDeadCells();
+    if (cells.size() < 2) break;
     if (towardsHead) {
       UReuseCell* last = cells.back().Get();
       if (!(ActiveTailEdge() <= CellsTailEdge() - GetCellSize(last->dataIndex))) break;
@@ -455,7 +459,8 @@ void UScrollViewReuse::MoveCellLastToFirst() {
   PlaceBefore(*last, *head);
   last->setSibIndex(0);
   UpdateCell(*last, head->dataIndex - 1);
-  if (!overLayCreate) last->GetTransform()->SetAsLastSibling();
+  velk::Transform* moved = last->GetTransform();
+  if (!overLayCreate && moved) moved->SetAsLastSibling();
   cells.pop_back();
   cells.push_front(lastRef);
 }
@@ -468,7 +473,8 @@ void UScrollViewReuse::MoveCellFirstToLast() {
   PlaceAfter(*head, *last);
   head->GetTransform()->SetAsLastSibling();
   UpdateCell(*head, last->dataIndex + 1);
-  if (!overLayCreate) head->GetTransform()->SetAsFirstSibling();
+  velk::Transform* moved = head->GetTransform();
+  if (!overLayCreate && moved) moved->SetAsFirstSibling();
   cells.pop_front();
   cells.push_back(headRef);
 }
@@ -540,8 +546,9 @@ void UScrollViewReuse::extractCellToLast(int32_t index) {
     }
     cells.push_back(ref);
   }
-  UReuseCell* head = cells.front().Get();
-  if (deleteIndex < head->dataIndex) UpdateCells();
+  DropDeadCells();
+  UReuseCell* head = cells.empty() ? nullptr : cells.front().Get();
+  if (head && deleteIndex < head->dataIndex) UpdateCells();
   CalcContentSize();
 }
 

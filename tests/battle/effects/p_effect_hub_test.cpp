@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "battle/effects/hub/p_city_effect_hub.h"
 #include "effect_fixture.h"
 
 namespace {
@@ -176,6 +177,49 @@ TEST_F(PEffectHubTest, DetachedEffectsKeepTheRecordTheyStartedWith) {
   EXPECT_EQ(old->nRef(), 1) << "only the effect holds the old record now";
   manager()->Retrieve(effect.Get());
   EXPECT_EQ(old->nRef(), 0);
+}
+
+TEST(PCityEffectHubTurnTest, TurnNodesFollowTheSideOfTheEnemy) {
+  struct Case {
+    const char* axis;
+    velk::Vector3 toEnemy;
+    velk::Vector3 euler;
+  };
+  const velk::Vector3 init{10.0f, 20.0f, 30.0f};
+  const Case cases[] = {
+      {"z", {0.0f, 0.0f, 5.0f}, {10.0f, 20.0f, 270.0f}},
+      {"z", {5.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 360.0f}},
+      {"z", {-5.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 180.0f}},
+      {"x", {5.0f, 0.0f, 0.0f}, {90.0f, 20.0f, 30.0f}},
+      {"x", {-5.0f, 0.0f, 0.0f}, {270.0f, 20.0f, 30.0f}},
+      {"z", {0.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 270.0f}},
+  };
+  for (const Case& c : cases) {
+    const velk::Vector3 euler = Parallal::PCityEffectHub::TurnEuler(
+        c.axis, {0.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f}, c.toEnemy, init);
+    EXPECT_NEAR(euler.x, c.euler.x, 1e-3f) << c.axis << " " << c.toEnemy.x;
+    EXPECT_NEAR(euler.y, c.euler.y, 1e-3f);
+    EXPECT_NEAR(euler.z, c.euler.z, 1e-3f) << c.axis << " " << c.toEnemy.x;
+  }
+}
+
+TEST_F(PEffectHubTest, CityHubWaitsForItsHangNodeAndAimsAtTheArmMeanwhile) {
+  Parallal::PCityEffectHub* hub = manager()->SpawnCityHub();
+  BuildFightData data;
+  data.hangName = "gun";
+  hub->InitEnmyUid(5, 9, 7);
+  hub->InitBuildPlayData(data);
+  hub->PlayAnim();
+  for (int i = 0; i < 45; ++i)
+    hub->TickFightCity();
+  EXPECT_EQ(hub->Stage(), Parallal::PCityEffectHub::PlayStage::WaitFindObj)
+      << "without the castle there is no hang node: it keeps looking";
+  hub->TargetPosChange({3.0f, 0.0f, 4.0f});
+  EXPECT_EQ(hub->GetEnmyPos(), velk::Vector3::Zero()) << "no soldier bound";
+  EXPECT_EQ(hub->Record()->enmyPos, velk::Vector3(3.0f, 0.0f, 4.0f))
+      << "a position report moves the target while no soldier is bound";
+  hub->Disable();
+  EXPECT_EQ(hub->Stage(), Parallal::PCityEffectHub::PlayStage::Stop);
 }
 
 }  // namespace

@@ -230,23 +230,27 @@ void PCityEffectHub::TurnToEnemy() {
   ArmManager* arms = ArmManager::TryInstance();
   const velk::Vector3 armPos = arms ? arms->GetArmPos(enmyUid) : velk::Vector3::Zero();
   const velk::Vector3 d = armPos - castlePos;
-  const float a = UnsignedAngle(castleForward, d);
-  const float length = d.Magnitude();
-  const velk::Vector3 n = length > kNormalizeEpsilon ? d / length : velk::Vector3::Zero();
-  const float s = velk::Vector3::Dot(n, castleright);
+  const velk::Vector3 euler = TurnEuler(axis, castleForward, castleright, d, initQua);
   for (const auto& weak : turnTrans) {
     velk::Transform* node = weak.Get();
     if (!node) continue;
     if (axis == "y") {
       node->SetForward(d);
-    } else if (axis == "z") {
-      const float b = s < 0.0f ? -a : a;
-      node->SetLocalEulerAngles({initQua.x, initQua.y, b + 270.0f});
     } else {
-      const float b = s > 0.0f ? -a : a;
-      node->SetLocalEulerAngles({b + 180.0f, initQua.y, initQua.z});
+      node->SetLocalEulerAngles(euler);
     }
   }
+}
+
+velk::Vector3 PCityEffectHub::TurnEuler(const std::string& axis, velk::Vector3 forward,
+                                        velk::Vector3 right, velk::Vector3 toEnemy,
+                                        velk::Vector3 initEuler) {
+  const float a = UnsignedAngle(forward, toEnemy);
+  const float length = toEnemy.Magnitude();
+  const velk::Vector3 n = length > kNormalizeEpsilon ? toEnemy / length : velk::Vector3::Zero();
+  const float s = velk::Vector3::Dot(n, right);
+  if (axis == "z") return {initEuler.x, initEuler.y, (s < 0.0f ? -a : a) + 270.0f};
+  return {(s > 0.0f ? -a : a) + 180.0f, initEuler.y, initEuler.z};
 }
 
 }  // namespace Parallal

@@ -55,6 +55,12 @@ class VELK_REFLECT PCityEffectHub : public PEffectHub,
   /// A position report of a soldier; moves the target only while no soldier is bound.
   void TargetPosChange(velk::Vector3 pos) override;
   void ChangeMainEnemy(int64_t uid);
+  /// The local Euler angles of the turn nodes for axis "x" or "z": the unsigned angle between
+  /// the castle's forward and the way to the enemy, signed by the side of the castle it lies on,
+  /// on top of 270 (z) or 180 (x); the other two angles stay those of `initEuler`.
+  VELK_NATIVE static velk::Vector3 TurnEuler(const std::string& axis, velk::Vector3 forward,
+                                             velk::Vector3 right, velk::Vector3 toEnemy,
+                                             velk::Vector3 initEuler);
 
   VELK_NATIVE PlayStage Stage() const { return playStage; }
   VELK_NATIVE velk::Transform* HangTrans() const;

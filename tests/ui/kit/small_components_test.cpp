@@ -2,6 +2,8 @@
 // the screen scalers, the one-tween components and the drag relays.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/base/log.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_rect.h"
@@ -171,6 +173,47 @@ TEST_F(SmallComponents, ADragRelayHandsAVerticalDragOnlyToVerticalScrollViews) {
   Touch(TouchPhase::Ended, {203.0f, 260.0f});
   EXPECT_EQ(outerProbe->ends, 1);
   EXPECT_EQ(innerProbe->ends, 0);
+}
+
+}  // namespace
+}  // namespace velk::test
+
+namespace velk::test {
+namespace {
+
+TEST_F(SmallComponents, ATroopIconWithoutATroopLetsItsListScroll) {
+  SceneObject* list = Box("list", {400.0f, 400.0f}, {200.0f, 200.0f});
+  list->AddComponent<Image>();
+  auto* scroll = list->AddComponent<ScrollRect>();
+  scroll->SetHorizontal(false);
+  RectTransform* content = MakeRect("content", list->GetTransform(), {400.0f, 2000.0f});
+  scroll->SetContent(content);
+  SceneObject* icon = Box("icon", {80.0f, 80.0f}, {200.0f, 200.0f}, content);
+  icon->AddComponent<Image>();
+  auto* drag = icon->AddComponent<ULegionDrag>();
+  icon->SetActive(true);
+  list->SetActive(true);
+  const float before = content->GetAnchoredPosition().y;
+  Touch(TouchPhase::Began, {200.0f, 200.0f});
+  Touch(TouchPhase::Moved, {200.0f, 240.0f});
+  Touch(TouchPhase::Moved, {200.0f, 300.0f});
+  EXPECT_FALSE(drag->IsLegionHandedOver());
+  EXPECT_TRUE(scroll->IsDragging()) << "the list took the drag that the icon passed on";
+  EXPECT_GT(content->GetAnchoredPosition().y, before);
+  Touch(TouchPhase::Ended, {200.0f, 300.0f});
+  EXPECT_FALSE(scroll->IsDragging()) << "the end of the drag went straight to the list";
+}
+
+TEST_F(SmallComponents, TheCanvasScalerBlendsWidthAndHeightLogarithmically) {
+  SceneObject* object = Box("canvas", {10.0f, 10.0f}, {5.0f, 5.0f});
+  auto* scaler = object->AddComponent<CanvasScalerExtend>();
+  scaler->SetReferenceResolution({1920.0f, 1080.0f});
+  scaler->SetMatchWidthOrHeight(0.0f);
+  EXPECT_FLOAT_EQ(scaler->ScaleFor({960.0f, 1080.0f}), 0.5f) << "width only";
+  scaler->SetMatchWidthOrHeight(1.0f);
+  EXPECT_FLOAT_EQ(scaler->ScaleFor({960.0f, 1080.0f}), 1.0f) << "height only";
+  scaler->SetMatchWidthOrHeight(0.5f);
+  EXPECT_NEAR(scaler->ScaleFor({960.0f, 1080.0f}), std::sqrt(0.5f), 1e-5f);
 }
 
 }  // namespace

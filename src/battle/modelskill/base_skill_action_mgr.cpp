@@ -6,6 +6,7 @@
 #include "battle/modelskill/role_skill.h"
 #include "battle/modelskill/role_skill_config.h"
 #include "engine/scene/scene_object.h"
+#include "render/spring/spring_bone_job.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ void BaseSkillActionMgr::Awake() {
   if (bInit) return;
   for (const auto& player : skillPlayers)
     if (player) player->Initilize(this);
-  // TODO(render): switch off every SpringBoneJob component on this model object
+  // The model's secondary motion would fight the timeline's poses.
+  if (velk::SceneObject* model = GetSceneObject())
+    for (SpringBoneJob* springs : model->GetComponents<SpringBoneJob>())
+      springs->SetEnabled(false);
   bInit = true;
 }
 

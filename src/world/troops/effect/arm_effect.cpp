@@ -167,6 +167,7 @@ void ArmEffectBase::Destroy() {
   assetRef.Reset();
   if (velk::Transform* object = effectObject.Get()) object->GetSceneObject()->Destroy();
   effectObject.Reset();
+  gfxPlayer.Reset();
   isHaveObj = false;
 }
 

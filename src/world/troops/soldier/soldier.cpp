@@ -226,7 +226,20 @@ void Soldier::Update() {
 
 void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   OnlyRActor::SetPosition(pos, isLocal);
-  TellEach(_targetPosChanges, [pos](ITargetPosChange& l) { l.TargetPosChange(pos); });
+  if (_targetPosChanges.empty()) return;
+  // Moves are told every frame: the walk reuses its list, unless a listener moves this soldier
+  // again from inside the walk.
+  if (_walkingMoves) {
+    TellEach(_targetPosChanges, [pos](ITargetPosChange& l) { l.TargetPosChange(pos); });
+    return;
+  }
+  _walkingMoves = true;
+  _moveWalk.assign(_targetPosChanges.begin(), _targetPosChanges.end());
+  for (const MoveListener& entry : _moveWalk) {
+    if (entry.life.Get()) entry.listener->TargetPosChange(pos);
+  }
+  _moveWalk.clear();
+  _walkingMoves = false;
 }
 
 void Soldier::UpdateTrack(float deltaTime) {

@@ -161,6 +161,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   };
   std::vector<DisableListener> _targetDisAble;
   std::vector<MoveListener> _targetPosChanges;
+  std::vector<MoveListener> _moveWalk;
+  bool _walkingMoves = false;
   velk::Vector3 sldierEndDir;
   GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
   float moveSpeed = 1.0f;

@@ -173,8 +173,8 @@ class VELK_REFLECT SoldierManager : public ModuleManager<SoldierManager> {
   /// Soldiers waiting in the load queue.
   VELK_NATIVE size_t QueuedCount() const { return _linkedList.size(); }
   /// The effect level and quality the last tick derived; the effect manager takes them.
-  VELK_NATIVE int32_t EffectLevel() const { return _effectLevel; }
-  VELK_NATIVE int32_t EffectQuality() const { return _effectQuality; }
+  VELK_NATIVE int32_t DerivedEffectLevel() const { return _effectLevel; }
+  VELK_NATIVE int32_t DerivedEffectQuality() const { return _effectQuality; }
   VELK_NATIVE float ImmediateRecoverFactorValue() const { return ImmediateRecoverFactor; }
   VELK_NATIVE int32_t CheckRecoverMinCountValue() const { return CheckRecoverMinCount; }
   VELK_NATIVE float CheckRecoverFactorCountValue() const { return CheckRecoverFactorCount; }

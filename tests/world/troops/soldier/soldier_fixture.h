@@ -11,6 +11,7 @@
 #include "../../../script/script_fixture.h"
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
+#include "battle/effects/effect_mngr.h"
 #include "core/time/timer_system.h"
 #include "engine/base/clock.h"
 #include "engine/base/object.h"
@@ -85,6 +86,7 @@ class SoldierWorld : public ::testing::Test {
   }
   void TearDown() override {
     if (auto* soldiers = SoldierManager::TryInstance()) soldiers->End();
+    if (auto* effects = EffectMngr::TryInstance()) effects->End();
     if (auto* queue = Velk::Anim::AnimQueueManager::TryInstance()) queue->End();
     if (auto* tracks = TrackManager::TryInstance()) tracks->OnDestroy();
     if (auto* quality = GameQuality::TryInstance()) quality->OnDestroy();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/effects/effect_mngr.h"
 #include "soldier_fixture.h"
 #include "world/troops/soldier/soldier_kinds.h"
 
@@ -95,11 +96,14 @@ TEST_F(SoldierManagerTest, RenderQueueOffsetsPerRole) {
 }
 
 TEST_F(SoldierManagerTest, EffectLevelFollowsBodiesInUse) {
+  EffectMngr::Instance();
   Shown(5);
   SoldierManager* manager = SoldierManager::Instance();
   EXPECT_EQ(manager->GetCurrEffectLOD(1), 2);
-  EXPECT_EQ(manager->EffectLevel(), 2);
-  EXPECT_EQ(manager->EffectQuality(), 1);
+  EXPECT_EQ(manager->DerivedEffectLevel(), 2);
+  EXPECT_EQ(manager->DerivedEffectQuality(), 1);
+  EXPECT_EQ(EffectMngr::Instance()->GetCurEffectLevel(), EffectLevel::Low);
+  EXPECT_EQ(EffectMngr::Instance()->GetCurEffectQuality(), EffectQuality::Medium);
   EXPECT_EQ(manager->GetCurrEffectLOD(55), 0);
   Run("caps[4] = 7");
   Shown(7, 4);

@@ -1,0 +1,52 @@
+@shader Velk/AnimSampler/AnimSamplerShadow
+@queue Transparent
+@tags RenderType=Transparent
+@instancing
+@property _AnimTex texture black
+@property _ShadowColor color 0 0 0 1
+@property _ShadowFalloff float 0.1
+@property _GroundHeight float 0
+@property _OffsetSeconds float 0
+@property _StartFrame float 0
+@property _EndFrame float 0
+@property _FrameCount float 1
+@property _Speed float 1
+@property _AlphaScale float 1
+@common
+#include "velk.glsl"
+
+@pass Forward
+@tags LightMode=Forward
+@zwrite off
+@blend SrcAlpha OneMinusSrcAlpha
+@vertex
+// Projected shadows of instanced baked soldiers: each vertex of the played frame is pushed along
+// the main light onto the ground plane and fades with its height above it.
+VELK_INSTANCED(float, _OffsetSeconds)
+VELK_INSTANCED(float, _StartFrame)
+VELK_INSTANCED(float, _FrameCount)
+VELK_INSTANCED(float, _Speed)
+VELK_INSTANCED(float, _AlphaScale)
+uniform highp sampler2D _AnimTex;
+uniform float _GroundHeight;
+uniform float _ShadowFalloff;
+out float v_Fade;
+void main() {
+  int rows = textureSize(_AnimTex, 0).y / 2;
+  float count = max(_FrameCount, 1.0);
+  float played = floor(max(_Time.y + _OffsetSeconds, 0.0) * 30.0 * _Speed);
+  int frame = clamp(int(_StartFrame + mod(played, count)), 0, max(rows - 1, 0));
+  vec3 position = texelFetch(_AnimTex, ivec2(gl_VertexID, frame), 0).xyz;
+  vec4 world = VelkObjectToWorld(position);
+  vec3 light = normalize(velk_MainLightPosition.xyz);
+  float height = world.y - _GroundHeight;
+  vec3 ground = world.xyz - light * (height / max(light.y, 0.05));
+  ground.y = _GroundHeight + 0.01;
+  v_Fade = clamp(1.0 - height * _ShadowFalloff, 0.0, 1.0) * _AlphaScale;
+  gl_Position = VelkWorldToClip(vec4(ground, 1.0));
+}
+@fragment
+uniform vec4 _ShadowColor;
+in float v_Fade;
+out vec4 o_Color;
+void main() { o_Color = vec4(_ShadowColor.rgb, _ShadowColor.a * v_Fade); }

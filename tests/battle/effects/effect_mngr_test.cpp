@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/system/asset_system.h"
 #include "battle/effects/player/n_art_gfx_player.h"
 #include "effect_fixture.h"
 #include "engine/content/prefab_asset.h"
@@ -231,6 +232,23 @@ TEST_F(EffectMngrTest, HubLayerMovesOnlyShowingEffectsWithObjects) {
   Frame();
   EXPECT_EQ(waiting->GetActor()->GetrootTrans()->GetSceneObject()->GetLayer(), 5)
       << "effects shown later take the hub's layer when they appear";
+}
+
+TEST_F(EffectMngrTest, LowResourceQualityCapsLevelAndQuality) {
+  Velk::Res::AssetSystem::Initialize("", Velk::Res::EAssetLoadMode::ResourceMode,
+                                     ResDefine::ResQuality::Low, nullptr);
+  manager()->OnDestroy();
+  EffectMngr* effects = EffectMngr::Instance();
+  effects->Start();
+  EXPECT_EQ(effects->GetCurEffectLevel(), EffectLevel::Medium);
+  EXPECT_EQ(effects->GetCurEffectQuality(), EffectQuality::Low);
+  effects->SetCurEffectLevel(EffectLevel::Low);
+  EXPECT_EQ(effects->GetCurEffectLevel(), EffectLevel::Medium);
+  effects->SetCurEffectQuality(EffectQuality::High);
+  EXPECT_EQ(effects->GetCurEffectQuality(), EffectQuality::Low);
+  effects->SetCurEffectLevel(EffectLevel::High);
+  EXPECT_EQ(effects->GetCurEffectLevel(), EffectLevel::High) << "High stays High";
+  Velk::Res::AssetSystem::ResetForTests();
 }
 
 }  // namespace

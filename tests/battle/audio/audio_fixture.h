@@ -1,6 +1,7 @@
 // A started audio manager over the loopback output, clips registered as built-in resources, a
 // fixed 1/30 s frame that also runs the manager's tick and the resource poll, and a script state
-// that writes every event it receives into `log` as "id(arg,arg) ".
+// that writes every event it receives into `log` as "id(arg,arg) " and answers calls by name
+// from its globals.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,6 +39,10 @@ function M.HandleEvent(id, ...)
   local parts = {}
   for i, v in ipairs({...}) do parts[i] = tostring(v) end
   log = log .. id .. "(" .. table.concat(parts, ",") .. ") "
+end
+function M.GetLuaValue(name, args)
+  local ok, f = pcall(load("return " .. name))
+  if ok and f then return f(table.unpack(args or {}, 1, args and args.n or 0)) end
 end
 return M
 )";

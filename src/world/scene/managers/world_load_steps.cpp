@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "assets/patch/dlc_downloader_manager.h"
+#include "battle/audio/effect_audio_manager.h"
 #include "battle/effects/effect_mngr.h"
 #include "battle/modelskill/role_head_anim_manager.h"
 #include "battle/skills/skill_config_manager.h"
@@ -73,7 +74,7 @@ void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld) {
   // TODO(home): manager.RegisterModule(GuideManager::Instance())
   manager.RegisterModule(ActorSelectEffectManager::Instance());
   // TODO(home): manager.RegisterModule(ResLevelEffectManager::Instance())
-  // TODO(battle): manager.RegisterModule(EffectAudioManager::Instance())
+  manager.RegisterModule(EffectAudioManager::Instance());
   manager.RegisterModule(RoleHeadAnimManager::Instance());
   manager.RegisterModule(ActionSequenceManager::Instance());
   // TODO(home): if (bigWorld) manager.RegisterModule(HomeBuildingManager::Instance())

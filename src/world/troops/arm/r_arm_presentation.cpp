@@ -3,6 +3,8 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
+#include "battle/audio/effect_audio_actor.h"
+#include "battle/audio/effect_audio_manager.h"
 #include "core/defines/game_define.h"
 #include "engine/base/log.h"
 #include "engine/content/prefab_asset.h"
@@ -28,6 +30,16 @@ constexpr float kMinMoveSpeed = 0.1f;
 constexpr int32_t kFlyingSoldierType = 14;
 const velk::Vector3 kArenaRaise{0.0f, 0.1f, 0.0f};
 
+// Ends each persistent sound of the map with its emitter and empties it.
+void ReleaseSounds(std::map<int32_t, velk::Weak<EffectAudioActor>>& sounds) {
+  if (auto* effects = EffectAudioManager::TryInstance()) {
+    for (auto& [role, sound] : sounds) {
+      if (EffectAudioActor* actor = sound.Get()) effects->ReleasePersistentEffectAudio(actor, true);
+    }
+  }
+  sounds.clear();
+}
+
 }  // namespace
 
 void RArm::CheckPlayBattleSound() {
@@ -43,10 +55,7 @@ void RArm::CheckPlayBattleSound() {
   // the target at the origin (ArmyAudioSource()->SetRoot) and stored in playingFightSound
 }
 
-void RArm::CloseAllBattleSound() {
-  // TODO(battle): EffectAudioManager::ReleasePersistentEffectAudio(actor, true) for each entry
-  playingFightSound.clear();
-}
+void RArm::CloseAllBattleSound() { ReleaseSounds(playingFightSound); }
 
 void RArm::CheckPlayRunSound() {
   if (!isInitSoldier) return;
@@ -60,10 +69,7 @@ void RArm::CheckPlayRunSound() {
   // EffectAudioManager::SpwanPersistentEffectAudio(March, path, 0, null, true), attach, store
 }
 
-void RArm::CloseAllRunSound() {
-  // TODO(battle): EffectAudioManager::ReleasePersistentEffectAudio(actor, true) for each entry
-  playingRunSound.clear();
-}
+void RArm::CloseAllRunSound() { ReleaseSounds(playingRunSound); }
 
 bool RArm::CheckBoxShow() const {
   const LArm* arm = _lArm();

@@ -4,7 +4,9 @@
 #include "core/prefs/u_player_prefs.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/prefab_asset.h"
+#include "engine/scene/scene_object.h"
 #include "sdk/crash_report_ins.h"
+#include "shell/boot/ui_game_start_video.h"
 #include "shell/fsm/fsm_manager.h"
 
 namespace Velk::Fsm {
@@ -20,15 +22,30 @@ void FsmCGVideo::Enter() {
     FsmManager::Instance()->ChangeState(EFsmStateType::Login);
     return;
   }
-  // TODO(engine/video): instantiate PATH and keep its UIGameStartVideo, which plays the list
+  auto prefab = velk::BuiltinResources::Load<velk::PrefabAsset>(PATH);
+  velk::SceneObject* screen = prefab ? prefab->Instantiate() : nullptr;
+  _UIGameStartVideo = screen ? screen->GetComponent<UIGameStartVideo>() : nullptr;
+  if (!_UIGameStartVideo) {
+    Logger::LogErrorf("Start screen {0} has no start video", PATH);
+    if (screen) screen->Destroy();
+    FsmManager::Instance()->ChangeState(EFsmStateType::Login);
+  }
 }
 
+UIGameStartVideo* FsmCGVideo::Screen() const { return _UIGameStartVideo.Get(); }
+
 void FsmCGVideo::Execute() {
-  // TODO(engine/video): when the screen's VideoEnd is set, report "#1start_cg_end" and go to Login
+  UIGameStartVideo* screen = _UIGameStartVideo.Get();
+  if (!screen || !screen->VideoEnd) return;
+  AnalyticsManager::ReportStartStep(AnalyticsManager::EVENT_KEY_START_CG_END);
+  FsmManager::Instance()->ChangeState(EFsmStateType::Login);
 }
 
 void FsmCGVideo::Exit() {
-  // TODO(engine/video): destroy the screen object of this visit
+  if (UIGameStartVideo* screen = _UIGameStartVideo.Get()) {
+    if (velk::SceneObject* object = screen->GetSceneObject()) object->Destroy();
+  }
+  _UIGameStartVideo.Reset();
 }
 
 void FsmInvalidDevice::Enter() {

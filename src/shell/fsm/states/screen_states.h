@@ -3,7 +3,10 @@
 // code leaves.
 #pragma once
 
+#include "engine/base/object.h"
 #include "shell/fsm/fsm_state.h"
+
+class UIGameStartVideo;
 
 namespace Velk::Fsm {
 
@@ -21,6 +24,12 @@ class FsmCGVideo : public FsmState {
   void Enter() override;
   void Execute() override;
   void Exit() override;
+
+  /// The screen of the current visit, or null.
+  UIGameStartVideo* Screen() const;
+
+ private:
+  velk::Weak<UIGameStartVideo> _UIGameStartVideo;
 };
 
 class FsmInvalidDevice : public FsmState {

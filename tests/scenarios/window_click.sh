@@ -1,0 +1,55 @@
+#!/bin/sh
+# The client in a real window under a virtual X server, worked by a real pointer: on a device below
+# the game's demands it shows only the notice, and a click on the notice's button quits it.
+# Usage: window_click.sh VELK_CLIENT CONTENT_DIR WORK_DIR
+set -eu
+client=$1
+content=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+
+# The server picks a free display and says which.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 540x960x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+client_pid=""
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
+
+"$client" --content "$content" --data "$work/data" --size 540x960 --gpu-shader-level 20 \
+  >"$work/client.log" 2>&1 &
+client_pid=$!
+window=$(xdotool search --sync --limit 1 --name 'Velk')
+
+# The button sits at the middle of the lower part of the notice's panel: 0.39 of the height from
+# the bottom. Clicks before the notice is up meet nothing; the client must end by itself.
+for _ in $(seq 600); do
+  if ! kill -0 "$client_pid" 2>/dev/null; then
+    client_pid_done=$client_pid
+    client_pid=""
+    wait "$client_pid_done"
+    status=$?
+    if [ "$status" -ne 0 ]; then
+      cat "$work/client.log"
+      echo "window_click: the client ended with status $status"
+      exit 1
+    fi
+    echo "window_click: the click on the notice's button quit the client"
+    exit 0
+  fi
+  xdotool mousemove --window "$window" 270 585 click 1 2>/dev/null || true
+  sleep 0.1
+done
+cat "$work/client.log"
+echo "window_click: the client did not quit within a minute of clicks"
+exit 1

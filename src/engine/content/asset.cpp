@@ -1,5 +1,7 @@
 #include "engine/content/asset.h"
 
+#include <atomic>
+
 #include "engine/content/bundle_internal.h"
 #include "engine/content/data_asset.h"
 #include "engine/content/media_assets.h"
@@ -28,11 +30,34 @@ std::string_view AssetKindName(AssetKind kind) {
       return "audio";
     case AssetKind::Video:
       return "video";
+    case AssetKind::Model:
+      return "model";
   }
   return "?";
 }
 
 bool IsValidAssetKind(uint8_t value) { return value < kAssetKindCount; }
+
+namespace {
+std::atomic<ModelDecoder> gModelDecoder{nullptr};
+}  // namespace
+
+void SetModelDecoder(ModelDecoder decoder) { gModelDecoder.store(decoder); }
+ModelDecoder GetModelDecoder() { return gModelDecoder.load(); }
+
+namespace detail {
+
+Ref<Asset> DecodeModel(const std::string& name, std::span<const std::byte> bytes,
+                       std::string& error) {
+  ModelDecoder decoder = GetModelDecoder();
+  if (!decoder) {
+    error = "no model importer is installed";
+    return nullptr;
+  }
+  return decoder(name, bytes, error);
+}
+
+}  // namespace detail
 
 namespace detail {
 
@@ -59,6 +84,10 @@ Ref<Asset> MakeAsset(const BundleEntry& entry, EntryPayload&& payload, std::stri
       return MakeRef<AudioClip>(entry.name, std::move(*payload.sound));
     case AssetKind::Video:
       return MakeRef<VideoClip>(entry.name, std::move(payload.bytes));
+    case AssetKind::Model: {
+      const auto* begin = reinterpret_cast<const std::byte*>(payload.bytes.data());
+      return detail::DecodeModel(entry.name, std::span(begin, payload.bytes.size()), error);
+    }
     case AssetKind::Prefab:
     case AssetKind::Scene:
       if (!payload.tree) {

@@ -27,12 +27,22 @@ enum class VELK_REFLECT AssetKind : uint8_t {
   Data = 6,     ///< a configuration or data asset: one reflected object
   Audio = 7,    ///< a WAV, FLAC or Ogg Vorbis sound, decoded to samples
   Video = 8,    ///< a video file, kept encoded
+  Model = 9,    ///< a glTF model, read by the importer that the animation layer installs
 };
-inline constexpr int kAssetKindCount = 9;
+inline constexpr int kAssetKindCount = 10;
 
 /// "bytes", "text", ... or "?" for a number that is no kind.
 std::string_view AssetKindName(AssetKind kind);
 bool IsValidAssetKind(uint8_t value);
+
+class Asset;
+
+/// Makes an asset of a model entry's bytes; null with `error` set when they are no model.
+using ModelDecoder = Ref<Asset> (*)(std::string name, std::span<const std::byte> bytes,
+                                    std::string& error);
+/// The layer that reads models installs its decoder here; until then model entries fail to load.
+void SetModelDecoder(ModelDecoder decoder);
+ModelDecoder GetModelDecoder();
 
 class VELK_REFLECT Asset : public Object {
  public:

@@ -8,6 +8,7 @@
 
 #include "engine/base/log.h"
 #include "engine/content/asset_name.h"
+#include "engine/content/bundle_internal.h"
 #include "engine/content/data_asset.h"
 #include "engine/content/media_assets.h"
 #include "engine/content/prefab_asset.h"
@@ -74,7 +75,8 @@ constexpr ExtensionKind kExtensionKinds[] = {
     {".shader", AssetKind::Shader}, {".prefab", AssetKind::Prefab}, {".scene", AssetKind::Scene},
     {".asset", AssetKind::Data},    {".txt", AssetKind::Text},      {".json", AssetKind::Text},
     {".lua", AssetKind::Text},      {".wav", AssetKind::Audio},     {".ogg", AssetKind::Audio},
-    {".flac", AssetKind::Audio},    {".mp4", AssetKind::Video},
+    {".flac", AssetKind::Audio},    {".mp4", AssetKind::Video},     {".glb", AssetKind::Model},
+    {".gltf", AssetKind::Model},
 };
 
 // One source file as the asset its kind makes; null with a logged reason when it cannot be.
@@ -117,6 +119,11 @@ Ref<Asset> ReadSourceFile(const std::string& name, const std::filesystem::path& 
     case AssetKind::Scene:
       asset = SceneAsset::FromJson(name, bytes, error);
       break;
+    case AssetKind::Model: {
+      const auto* begin = reinterpret_cast<const std::byte*>(bytes.data());
+      asset = detail::DecodeModel(name, std::span(begin, bytes.size()), error);
+      break;
+    }
   }
   if (!asset) LogError("built-in resource {}: {}", name, error.empty() ? "damaged" : error);
   return asset;

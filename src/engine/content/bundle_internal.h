@@ -53,5 +53,8 @@ EntryPayload ReadEntry(const BundleSource& source, uint64_t dataStart, const Bun
 
 /// Makes the asset from a payload without error; null with `error` set when its content is bad.
 Ref<Asset> MakeAsset(const BundleEntry& entry, EntryPayload&& payload, std::string& error);
+/// A model entry through the installed decoder.
+Ref<Asset> DecodeModel(const std::string& name, std::span<const std::byte> bytes,
+                       std::string& error);
 
 }  // namespace velk::detail

@@ -342,6 +342,10 @@ bool FieldReader::ReadReference(const rapidjson::Value& value, const TypeDesc& t
   if (!type.classInfo || !type.classInfo->isInstance) {
     return Fail(where, fmt::format("references of type {} cannot be checked", type.name));
   }
+  // A field that wants the object of a data asset (a clip, a controller) names the asset.
+  if (!type.classInfo->isInstance(object)) {
+    if (auto* data = Cast<DataAsset>(object); data && data->GetValue()) object = data->GetValue();
+  }
   if (!type.classInfo->isInstance(object)) {
     return Fail(where, fmt::format("the object is not a {}", type.classInfo->fullName));
   }

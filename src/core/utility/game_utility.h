@@ -23,6 +23,8 @@
 #include "engine/reflect/macros.h"
 
 namespace velk {
+class Animation;
+class AnimationState;
 class Camera;
 class Mesh;
 class SceneObject;
@@ -166,7 +168,9 @@ class VELK_REFLECT GameUtility {
   /// in world space; zero for a missing object.
   VELK_NATIVE static velk::Vector3 GetPrefabSize(velk::SceneObject* go);
   // TODO(ui/kit): CalculateRelativeRect bounds a UI rectangle's corners in a root's local plane.
-  // TODO(engine/anim): GetAnimationState reads a state of a legacy animation component.
+  /// The state of that name in a clip player; null for a missing player or name.
+  static velk::AnimationState* GetAnimationState(velk::Animation* ani,
+                                                 const std::string& stateName);
   VELK_NATIVE static velk::Transform* InstanceSceneObject(velk::Transform* parent,
                                                           const std::string& name);
   VELK_NATIVE static velk::Transform* InstanceSceneObject(velk::SceneObject* go,

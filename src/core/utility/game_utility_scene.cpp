@@ -12,6 +12,7 @@
 #include "core/threading/loom.h"
 #include "core/utility/game_utility.h"
 #include "core/utility/task_manager.h"
+#include "engine/anim/animation.h"
 #include "engine/base/error.h"
 #include "engine/base/routine.h"
 #include "engine/base/text.h"
@@ -339,3 +340,8 @@ bool GameUtility::CheckAssetPathExist(const std::string& assetPath) {
 ResDefine::ResQuality GameUtility::GetGameResQuality() { return Assets().resQuality(); }
 
 bool GameUtility::IsLoadAbModel() { return Assets().isBundleMode(); }
+
+velk::AnimationState* GameUtility::GetAnimationState(velk::Animation* ani,
+                                                     const std::string& stateName) {
+  return ani ? ani->GetState(stateName) : nullptr;
+}

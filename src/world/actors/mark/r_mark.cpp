@@ -11,6 +11,7 @@
 #include "engine/gfx/property_sheet.h"
 #include "engine/gfx/renderer.h"
 #include "engine/math/mathf.h"
+#include "engine/particles/particle_system.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
@@ -127,6 +128,9 @@ void RMark::OnModelLoaded(velk::Object* asset) {
   _renderers.clear();
   for (velk::MeshRenderer* renderer : model->GetComponentsInChildren<velk::MeshRenderer>(true))
     _renderers.emplace_back(renderer);
+  _particleSystems.clear();
+  for (velk::ParticleSystem* system : model->GetComponentsInChildren<velk::ParticleSystem>(true))
+    _particleSystems.emplace_back(system);
   Repaint();
   if (_cacheScaleProgress > 0.0f) SetMarkScale(_cacheScaleProgress);
   _cacheScaleProgress = -1.0f;
@@ -165,8 +169,14 @@ void RMark::Repaint() {
     _propertyBlock->SetColor(_colorPropertyId, _markColor);
     renderer->SetPropertyBlock(_propertyBlock.Get());
   }
-  // TODO(engine/particles): each particle system keeps its start alpha and takes the mark's
-  // colour, then restarts
+  for (const velk::Weak<velk::ParticleSystem>& weak : _particleSystems) {
+    velk::ParticleSystem* system = weak.Get();
+    if (!system) continue;
+    _markColor.a = system->GetStartColor().colorMax.a;
+    system->SetStartColor(velk::Color(_markColor.r, _markColor.g, _markColor.b, _markColor.a));
+    system->Stop(false, velk::ParticleSystemStopBehavior::StopEmittingAndClear);
+    system->Play(false);
+  }
   model->GetSceneObject()->SetActive(false);
   model->GetSceneObject()->SetActive(true);
 }

@@ -17,6 +17,7 @@ namespace velk {
 class BoxCollider;
 class MaterialPropertyBlock;
 class MeshRenderer;
+class ParticleSystem;
 class Transform;
 }  // namespace velk
 
@@ -90,6 +91,8 @@ class RMark : public RActor {
   velk::Vector3 _colliderPos{0.0f, 10.0f, 0.0f};
   bool _isHide = false;
   std::vector<velk::Weak<velk::MeshRenderer>> _renderers;
+  /// The model's particle systems, inactive ones included.
+  std::vector<velk::Weak<velk::ParticleSystem>> _particleSystems;
   int _colorPropertyId;
   velk::Ref<velk::MaterialPropertyBlock> _propertyBlock;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/anim/animation.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
 namespace Velk::AnimateLOD {
@@ -69,14 +71,15 @@ void AbstractAnimateLOD::OnDestroy() {
 }
 
 void FanAnimate::OnCreate() {
+  // The player is found before registering: a fan registered inside a close band plays at once.
+  _animation = velk::Weak<velk::Animation>(GetComponent<velk::Animation>());
+  if (velk::Animation* animation = _animation.Get()) animation->SetPlayAutomatically(false);
   AbstractAnimateLOD::OnCreate();
-  // TODO(engine/anim): find the clip-animation component of the object and turn its automatic
-  // play off
 }
 
 void FanAnimate::Play(int32_t lod) {
   isPlaying = true;
-  // TODO(engine/anim): play the clip-animation component's default clip
+  if (velk::Animation* animation = _animation.Get()) animation->Play();
 }
 
 void FanAnimate::Stop(int32_t lod) { isPlaying = false; }

@@ -15,6 +15,7 @@
 #include "engine/scene/component.h"
 
 namespace velk {
+class Animation;
 class Transform;
 }  // namespace velk
 
@@ -78,6 +79,10 @@ class VELK_REFLECT FanAnimate : public AbstractAnimateLOD {
 
  protected:
   void OnCreate() override;
+
+ private:
+  /// The clip player of the same object; its default clip turns the fan.
+  velk::Weak<velk::Animation> _animation;
 };
 
 }  // namespace Velk::AnimateLOD

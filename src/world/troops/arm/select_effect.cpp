@@ -4,6 +4,7 @@
 #include "assets/system/asset_reference.h"
 #include "core/time/timer_system.h"
 #include "core/utility/game_utility.h"
+#include "engine/anim/animation.h"
 #include "engine/base/log.h"
 #include "engine/content/prefab_asset.h"
 #include "engine/gfx/material.h"
@@ -53,7 +54,7 @@ void SelectEffect::LoadVBack(velk::Object* loaded) {
   transform->SetLocalScale(velk::Vector3::One());
   transform->SetLocalRotation(velk::Quaternion::Identity());
   tween = instance->GetComponent<TweenToScale>();
-  // TODO(engine/anim): animation = instance->GetComponentInChildren<Animation>()
+  animation = velk::Weak<velk::Animation>(instance->GetComponentInChildren<velk::Animation>(true));
   instance->SetActive(true);
   if (rootObject->GetActiveSelf()) Show(scaleMax);
 }
@@ -76,8 +77,16 @@ void SelectEffect::Show(float scale) {
     GameUtility::SetAllLayer(rootObject, 0);
     return;
   }
-  // TODO(engine/anim): friend kinds play "a_ui_friend1" then queue "a_ui_friend2"; Human plays
-  // "a_ui_armselmove_start" then queues "a_ui_armselmove_loop"
+  if (velk::Animation* clips = animation.Get()) {
+    if (IsFriendKind(type)) {
+      clips->Play("a_ui_friend1", velk::PlayMode::StopAll);
+      clips->PlayQueued("a_ui_friend2", velk::QueueMode::CompleteOthers, velk::PlayMode::StopAll);
+    } else if (type == SelectType::Human) {
+      clips->Play("a_ui_armselmove_start", velk::PlayMode::StopAll);
+      clips->PlayQueued("a_ui_armselmove_loop", velk::QueueMode::CompleteOthers,
+                        velk::PlayMode::StopAll);
+    }
+  }
   GameUtility::SetAllLayer(rootObject, 0);
 }
 
@@ -142,9 +151,22 @@ void SelectEffect::SetPos(velk::Vector3 pos) {
 }
 
 void SelectEffect::Hide() {
-  // TODO(engine/anim): friend kinds play "a_ui_friend" and Human "a_ui_armselmove_end", and a
-  // TimerSystem::DelaySeconds of the clip's length calls SetUIHide (closeTimeID keeps its id)
-  SetUIHide();
+  velk::Animation* clips = animation.Get();
+  const char* endClip = nullptr;
+  if (clips && IsFriendKind(type)) endClip = "a_ui_friend";
+  if (clips && type == SelectType::Human) endClip = "a_ui_armselmove_end";
+  if (!endClip) {
+    SetUIHide();
+    return;
+  }
+  clips->Play(endClip, velk::PlayMode::StopAll);
+  velk::AnimationState* state = clips->GetState(endClip);
+  float length = state ? state->GetLength() : 0.0f;
+  // An end clip of length 0 leaves the effect showing it.
+  if (length <= 0.0f) return;
+  CloseTime();
+  closeTimeID = TimerSystem::Instance().DelaySeconds(
+      length, TimerCallback::Closure(this, [this] { SetUIHide(); }));
 }
 
 void SelectEffect::SetUIHide() {

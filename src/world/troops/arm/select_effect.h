@@ -13,6 +13,7 @@
 #include "engine/tween/ease.h"
 
 namespace velk {
+class Animation;
 class MaterialPropertyBlock;
 class SceneObject;
 class Transform;
@@ -93,6 +94,7 @@ class VELK_REFLECT SelectEffect : public velk::Object {
   velk::Weak<velk::SceneObject> root;
   /// The model's own scale tween, when it has one.
   velk::Weak<TweenToScale> tween;
+  velk::Weak<velk::Animation> animation;
   std::string path;
   velk::Weak<velk::Tween> closeTween;
   SelectType type;

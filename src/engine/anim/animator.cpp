@@ -445,7 +445,7 @@ void Animator::Play(int stateHash, int layer, float normalizedTime) {
     bool same = target.current.state == state && target.next.state < 0;
     target.next = {};
     target.transitionElapsed = target.transitionDuration = 0.0f;
-    if (normalizedTime == kNoTime) {
+    if (normalizedTime < 0.0f) {
       if (!same) target.current = {state, 0.0f, 0.0f, true};
     } else {
       target.current = {state, normalizedTime, normalizedTime, true};

@@ -91,8 +91,8 @@ class VELK_REFLECT Animator : public Component {
   AnimatorControllerParameter GetParameter(int index) const;
 
   /// Moves a layer (-1: the first layer that has the state) into a state at once, at a normalised
-  /// time (`kNoTime`: the start, or where it is when it plays already). An unknown state logs a
-  /// warning and changes nothing.
+  /// time (`kNoTime` or any negative time: the start, or where it is when it plays already). An
+  /// unknown state logs a warning and changes nothing.
   void Play(std::string_view stateName, int layer = -1, float normalizedTime = kNoTime);
   void Play(int stateHash, int layer = -1, float normalizedTime = kNoTime);
   void PlayInFixedTime(std::string_view stateName, int layer = -1, float fixedTime = kNoTime);

@@ -46,19 +46,56 @@ void WarnOnce(const std::string& message) {
   if (seen.insert(message).second) LogWarning("{}", message);
 }
 
-const ClassInfo* DeclaringClass(const ClassInfo& info, std::string_view name,
-                                const PropertyInfo** property, const FieldInfo** field) {
-  for (const ClassInfo* at = &info; at; at = at->base) {
-    if (const PropertyInfo* found = at->FindProperty(name); found && found->get && found->set) {
-      *property = found;
-      return at;
-    }
-    if (const FieldInfo* found = at->FindField(name); found && !found->IsStatic()) {
-      *field = found;
-      return at;
-    }
+/// How a member is read and written: a property, a pair of accessor methods, or a field, looked
+/// for in that order from the class up.
+struct MemberAccess {
+  const ClassInfo* owner = nullptr;
+  const PropertyInfo* property = nullptr;
+  const MethodInfo* getter = nullptr;
+  const MethodInfo* setter = nullptr;
+  const FieldInfo* field = nullptr;
+  const TypeDesc* type = nullptr;
+};
+
+const MethodInfo* Accessor(const ClassInfo& info, const std::string& name, size_t params) {
+  for (const MethodInfo& method : info.FindMethods(name)) {
+    if (!method.IsStatic() && method.params.size() == params) return &method;
   }
   return nullptr;
+}
+
+MemberAccess FindMember(const ClassInfo& info, std::string_view name) {
+  MemberAccess access;
+  const std::string getName = "Get" + std::string(name);
+  const std::string setName = "Set" + std::string(name);
+  for (const ClassInfo* at = &info; at; at = at->base) {
+    if (const PropertyInfo* found = at->FindProperty(name); found && found->get && found->set) {
+      access.owner = at;
+      access.property = found;
+      access.type = found->type;
+      return access;
+    }
+    const MethodInfo* getter = Accessor(*at, getName, 0);
+    const MethodInfo* setter = getter ? Accessor(*at, setName, 1) : nullptr;
+    if (getter && setter && getter->result &&
+        getter->result->kind == setter->params[0].type->kind &&
+        getter->result->classInfo == setter->params[0].type->classInfo) {
+      access.owner = at;
+      access.getter = getter;
+      access.setter = setter;
+      access.type = getter->result;
+      return access;
+    }
+  }
+  for (const ClassInfo* at = &info; at; at = at->base) {
+    if (const FieldInfo* found = at->FindField(name); found && !found->IsStatic()) {
+      access.owner = at;
+      access.field = found;
+      access.type = found->type;
+      return access;
+    }
+  }
+  return access;
 }
 
 /// Floats in a value of this type: 1 for scalars, the float fields of small value structs
@@ -139,38 +176,53 @@ struct alignas(std::max_align_t) ValueBuffer {
   unsigned char bytes[64];
 };
 
-bool MemberRead(const PoseTarget& target, const ClassInfo& owner, Component& component,
-                float* out) {
-  void* self = owner.FromObject(&component);
-  if (target.field) {
-    ReadScalar(*target.field->type, target.field->At(self), out);
-    return true;
-  }
-  const TypeDesc& type = *target.property->type;
-  if (type.size > sizeof(ValueBuffer)) return false;
-  ValueBuffer buffer;
-  target.property->get(self, nullptr, buffer.bytes);
-  ReadScalar(type, buffer.bytes, out);
-  if (type.ops && type.ops->destroy) type.ops->destroy(buffer.bytes);
-  return true;
+const TypeDesc& MemberType(const PoseTarget& target) {
+  if (target.field) return *target.field->type;
+  if (target.property) return *target.property->type;
+  return *target.getter->result;
 }
 
-bool MemberWrite(const PoseTarget& target, const ClassInfo& owner, Component& component,
-                 const float* in) {
-  void* self = owner.FromObject(&component);
+/// Reads the whole member into `buffer` through its getter.
+void GetInto(const PoseTarget& target, void* self, void* buffer) {
+  if (target.property) {
+    target.property->get(self, nullptr, buffer);
+  } else {
+    target.getter->invoke(self, nullptr, buffer);
+  }
+}
+
+void MemberRead(const PoseTarget& target, Component& component, float* out) {
+  void* self = target.owner->FromObject(&component);
+  if (target.field) {
+    ReadScalar(*target.field->type, target.field->At(self), out);
+    return;
+  }
+  const TypeDesc& type = MemberType(target);
+  ValueBuffer buffer;
+  GetInto(target, self, buffer.bytes);
+  ReadScalar(type, buffer.bytes, out);
+  if (type.ops && type.ops->destroy) type.ops->destroy(buffer.bytes);
+}
+
+void MemberWrite(const PoseTarget& target, Component& component, const float* in) {
+  void* self = target.owner->FromObject(&component);
   if (target.field) {
     WriteScalar(*target.field->type, target.field->At(self), in);
-    return true;
+    return;
   }
-  const TypeDesc& type = *target.property->type;
-  if (type.size > sizeof(ValueBuffer)) return false;
+  // Through the setter, so that the component sees the change (a graphic marks its mesh).
+  const TypeDesc& type = MemberType(target);
   ValueBuffer buffer;
-  target.property->get(self, nullptr, buffer.bytes);
+  GetInto(target, self, buffer.bytes);
   WriteScalar(type, buffer.bytes, in);
   void* args[1] = {buffer.bytes};
-  target.property->set(self, args, nullptr);
+  alignas(std::max_align_t) unsigned char ignored[16];
+  if (target.property) {
+    target.property->set(self, args, nullptr);
+  } else {
+    target.setter->invoke(self, args, ignored);
+  }
   if (type.ops && type.ops->destroy) type.ops->destroy(buffer.bytes);
-  return true;
 }
 
 bool UnderMask(const std::string& path, const std::vector<std::string>& mask) {
@@ -277,17 +329,20 @@ ClipBinding& PoseMixer::Bind(const AnimationClip& clip) {
         wanted = ChannelIndex(member.substr(dot + 1));
         member = member.substr(0, dot);
       }
-      const PropertyInfo* found = nullptr;
-      const FieldInfo* field = nullptr;
-      const ClassInfo* owner =
-          component ? DeclaringClass(*ClassOf(component), member, &found, &field) : nullptr;
-      int width = owner ? FloatWidth(found ? *found->type : *field->type) : 0;
+      MemberAccess access;
+      if (component) access = FindMember(*ClassOf(component), member);
+      int width =
+          access.type && access.type->size <= sizeof(ValueBuffer) ? FloatWidth(*access.type) : 0;
       if (width > 0 && (wanted < 0 ? width == 1 : wanted < width)) {
         channel = std::max(wanted, 0);
         target = TargetFor(TargetKind::Member, object, component, std::string(member), width,
                            curve.path);
-        _targets[target].property = found;
-        _targets[target].field = field;
+        PoseTarget& made = _targets[target];
+        made.owner = access.owner;
+        made.property = access.property;
+        made.getter = access.getter;
+        made.setter = access.setter;
+        made.field = access.field;
       }
     }
     if (target < 0) {
@@ -295,11 +350,13 @@ ClipBinding& PoseMixer::Bind(const AnimationClip& clip) {
                            curve.property, curve.type.empty() ? "object" : curve.type, curve.path));
       continue;
     }
-    binding.curves.push_back({int(c), target, channel});
-    if (std::find(binding.targets.begin(), binding.targets.end(), target) ==
-        binding.targets.end()) {
-      binding.targets.push_back(target);
+    auto entry = std::find_if(binding.targets.begin(), binding.targets.end(),
+                              [&](const ClipBinding::Target& t) { return t.target == target; });
+    if (entry == binding.targets.end()) {
+      binding.targets.push_back({target});
+      entry = binding.targets.end() - 1;
     }
+    entry->curves[size_t(channel)] = int(c);
     // A target that another clip drives already keeps its rest values and this frame's mix.
     if (target >= known) ReadRest(_targets[target]);
   }
@@ -354,7 +411,7 @@ void PoseMixer::ReadRest(PoseTarget& target) {
     }
     case TargetKind::Member: {
       Component* component = target.component.Get();
-      if (component) MemberRead(target, *ClassOf(component), *component, target.rest.data());
+      if (component && target.owner) MemberRead(target, *component, target.rest.data());
       break;
     }
   }
@@ -384,13 +441,13 @@ void PoseMixer::Add(const AnimationClip& clip, float clipTime, float weight,
   bool masked = mask && !mask->empty();
   // Channels a clip leaves unkeyed count with their rest value, so that a clip that turns only
   // one axis still blends a whole rotation.
-  for (int index : binding.targets) {
-    PoseTarget& target = _targets[index];
+  for (const ClipBinding::Target& driven : binding.targets) {
+    PoseTarget& target = _targets[size_t(driven.target)];
     if (masked && !UnderMask(target.path, *mask)) continue;
     std::array<float, 4> sample = target.rest;
-    for (const ClipBinding::Curve& curve : binding.curves) {
-      if (curve.target == index)
-        sample[curve.channel] = curves[curve.curve].curve.Evaluate(clipTime);
+    for (size_t channel = 0; channel < 4; ++channel) {
+      int curve = driven.curves[channel];
+      if (curve >= 0) sample[channel] = curves[size_t(curve)].curve.Evaluate(clipTime);
     }
     if (target.kind == TargetKind::Rotation && target.touchedInLayer) {
       // Quaternions q and -q are the same turn: sum them on one side.
@@ -479,7 +536,7 @@ void PoseMixer::Write(PoseTarget& target) {
     }
     case TargetKind::Member: {
       Component* component = target.component.Get();
-      if (component) MemberWrite(target, *ClassOf(component), *component, v.data());
+      if (component && target.owner) MemberWrite(target, *component, v.data());
       return;
     }
   }

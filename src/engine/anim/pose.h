@@ -19,8 +19,10 @@ namespace velk {
 
 class AnimationClip;
 struct AnimationEvent;
-struct PropertyInfo;
+struct ClassInfo;
 struct FieldInfo;
+struct MethodInfo;
+struct PropertyInfo;
 
 namespace detail {
 
@@ -39,6 +41,11 @@ struct PoseTarget {
   int width = 1;
   const PropertyInfo* property = nullptr;
   const FieldInfo* field = nullptr;
+  /// A getter and setter pair ("GetAlpha", "SetAlpha") when the class has no such property.
+  const MethodInfo* getter = nullptr;
+  const MethodInfo* setter = nullptr;
+  /// The class that declares the member, for the pointer adjustment.
+  const ClassInfo* owner = nullptr;
   /// The path below the root, for layer masks.
   std::string path;
   std::array<float, 4> rest{};
@@ -53,14 +60,12 @@ struct PoseTarget {
 struct ClipBinding {
   const AnimationClip* clip = nullptr;
   uint64_t version = 0;
-  struct Curve {
-    int curve;
+  /// A target the clip drives and the curve of each of its channels (-1: the rest value).
+  struct Target {
     int target;
-    int channel;
+    std::array<int, 4> curves{-1, -1, -1, -1};
   };
-  std::vector<Curve> curves;
-  /// Targets that the clip drives, each once, with the channels it leaves to the rest values.
-  std::vector<int> targets;
+  std::vector<Target> targets;
 };
 
 class PoseMixer {

@@ -162,6 +162,7 @@ TEST_F(AnimationTest, CurvesDriveRotationFieldsPropertiesMaterialsAndActivity) {
   clip->SetCurve("Arm", "", "localEulerAngles.y", AnimationCurve::Linear(0, 0, 1, 90));
   clip->SetCurve("", probeType, "level", AnimationCurve::Linear(0, 0, 1, 4));
   clip->SetCurve("", probeType, "Tint.g", AnimationCurve::Linear(0, 1, 1, 0));
+  clip->SetCurve("", probeType, "Glow", AnimationCurve::Linear(0, 0, 1, 2));
   clip->SetCurve("Arm", "", "material._Cutoff", AnimationCurve::Linear(0, 0, 1, 1));
   clip->SetCurve("Arm", "", "active", AnimationCurve::Constant(0, 1, 0));
   clip->SetCurve("Missing", "", "localPosition.x", AnimationCurve::Linear(0, 0, 1, 1));
@@ -172,6 +173,8 @@ TEST_F(AnimationTest, CurvesDriveRotationFieldsPropertiesMaterialsAndActivity) {
   EXPECT_NEAR(probe->level, 2.0f, 1e-5f);
   EXPECT_NEAR(probe->GetTint().g, 0.5f, 1e-5f);
   EXPECT_NEAR(probe->GetTint().r, 1.0f, 1e-5f);
+  EXPECT_NEAR(probe->GetGlow(), 1.0f, 1e-5f);
+  EXPECT_EQ(std::count(probe->calls.begin(), probe->calls.end(), "SetGlow"), 1);
   MaterialPropertyBlock block;
   renderer->GetPropertyBlock(block);
   EXPECT_NEAR(block.GetFloat("_Cutoff"), 0.5f, 1e-5f);

@@ -10,6 +10,10 @@ void EventProbe::Say(const std::string& text) { calls.push_back("Say " + text); 
 void EventProbe::Whole(const AnimationEvent& event) {
   calls.push_back(fmt::format("Whole {} {}", event.time, event.intParameter));
 }
+void EventProbe::SetGlow(float glow) {
+  _glow = glow;
+  calls.push_back("SetGlow");
+}
 void EventProbe::SetTint(Color tint) {
   _tint = tint;
   ++tintWrites;

@@ -26,6 +26,9 @@ class VELK_REFLECT EventProbe : public Component {
 
   VELK_PROPERTY Color GetTint() const { return _tint; }
   VELK_PROPERTY void SetTint(Color tint);
+  /// An accessor pair that is no property: curves reach it through its methods.
+  float GetGlow() const { return _glow; }
+  void SetGlow(float glow);
 
   VELK_FIELD float level = 0.0f;
   VELK_FIELD std::vector<std::string> calls;
@@ -33,6 +36,7 @@ class VELK_REFLECT EventProbe : public Component {
 
  private:
   Color _tint = Color::White();
+  float _glow = 0.0f;
 };
 
 class AnimTest : public ::testing::Test {

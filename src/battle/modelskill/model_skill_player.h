@@ -15,6 +15,10 @@
 #include "engine/base/routine.h"
 #include "engine/reflect/macros.h"
 
+namespace velk {
+class Animation;
+}  // namespace velk
+
 class BaseSkillActionMgr;
 class RoleSkill;
 class RoleSkillConfig;
@@ -67,7 +71,8 @@ class VELK_REFLECT ModelSkillPlayer : public velk::Object {
   VELK_NATIVE float ElapsedTime() const { return animationEscapleTime; }
   VELK_NATIVE size_t BuiltCount() const { return roleSkillDic.Count(); }
 
-  // TODO(engine/anim): VELK_FIELD `animation`, the model's clip-based animation component
+  /// The model's clip player that animation actions drive; may be empty.
+  VELK_FIELD velk::Weak<velk::Animation> animation;
   VELK_FIELD velk::Ref<RoleSkillConfig> config;
   VELK_FIELD float runSpeed = 1.0f;
   VELK_FIELD std::vector<std::string> skillValueNames;

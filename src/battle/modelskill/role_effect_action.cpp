@@ -6,6 +6,10 @@
 #include "battle/modelskill/role_skill_config.h"
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
+#include "engine/anim/animation.h"
+#include "engine/gfx/material.h"
+#include "engine/particles/particle_system.h"
+#include "engine/particles/particle_system_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/actors/building/actor_asset_loads.h"
@@ -24,6 +28,14 @@ void RoleEffectAction::OnResPrepare(velk::Object* resource) {
   particleObj = velk::Weak<velk::SceneObject>(copy);
   auto* player = copy->GetComponent<NArtToolkit::NArtGFXPlayer>();
   _gfxPlayer = velk::Weak<NArtToolkit::NArtGFXPlayer>(player);
+  particleSystem.clear();
+  if (!player) {
+    for (velk::ParticleSystem* system : copy->GetComponentsInChildren<velk::ParticleSystem>(true))
+      particleSystem.emplace_back(system);
+  }
+  _animations.clear();
+  for (velk::Animation* clips : copy->GetComponentsInChildren<velk::Animation>(true))
+    _animations.emplace_back(clips);
   _audioSources.clear();
   for (ParticleAudioSource* source : copy->GetComponentsInChildren<ParticleAudioSource>(true))
     _audioSources.emplace_back(source);
@@ -49,8 +61,12 @@ void RoleEffectAction::PlayActionImmediate(bool bCross, float time) {
   if (NArtToolkit::NArtGFXPlayer* player = _gfxPlayer.Get()) {
     player->Play(EffectMngr::Instance()->GetNArtEffectQuality(), false);
   }
-  // TODO(engine/particles): without a player, play every collected particle system with children
-  // TODO(engine/anim): play the default clip of every collected animation component
+  for (const auto& weak : particleSystem) {
+    if (velk::ParticleSystem* system = weak.Get()) system->Play(true);
+  }
+  for (const auto& weak : _animations) {
+    if (velk::Animation* clips = weak.Get()) clips->Play();
+  }
   for (const auto& source : _audioSources)
     if (ParticleAudioSource* audio = source.Get()) audio->Play();
 }
@@ -59,8 +75,15 @@ void RoleEffectAction::StopPlayAction() {
   if (actionData->bSaveChange) return;
   velk::SceneObject* copy = particleObj.Get();
   if (NArtToolkit::NArtGFXPlayer* player = _gfxPlayer.Get()) player->Stop();
-  // TODO(engine/particles): without a player, stop every collected particle system with children
-  // TODO(engine/anim): stop and sample every collected animation component
+  for (const auto& weak : particleSystem) {
+    if (velk::ParticleSystem* system = weak.Get()) system->Stop(true);
+  }
+  for (const auto& weak : _animations) {
+    if (velk::Animation* clips = weak.Get()) {
+      clips->Stop();
+      clips->Sample();
+    }
+  }
   for (const auto& source : _audioSources)
     if (ParticleAudioSource* audio = source.Get()) audio->Stop();
   if (!copy) return;
@@ -79,8 +102,25 @@ void RoleEffectAction::DestoryRes() {
 void RoleEffectAction::SetRunSpeed(float speed) {
   runSpeed = speed;
   if (NArtToolkit::NArtGFXPlayer* player = _gfxPlayer.Get()) player->SetRunSpeed(runSpeed);
-  // TODO(engine/particles): without a player, speed runSpeed and the dark/speed block values
-  // TODO(engine/anim): playback speed runSpeed of every collected animation component's clips
+  if (!block) block = velk::MakeRef<velk::MaterialPropertyBlock>();
+  const bool slow = speed < 1.0f;
+  for (const auto& weak : particleSystem) {
+    velk::ParticleSystem* system = weak.Get();
+    if (!system) continue;
+    system->SetSimulationSpeed(runSpeed);
+    if (velk::ParticleSystemRenderer* renderer = system->GetRenderer()) {
+      renderer->GetPropertyBlock(*block);
+      block->SetFloat("_EnableDark", slow ? 1.0f : 0.0f);
+      block->SetFloat("_AniSpeed", slow ? 0.0f : 1.0f);
+      renderer->SetPropertyBlock(block.Get());
+    }
+  }
+  for (const auto& weak : _animations) {
+    velk::Animation* clips = weak.Get();
+    if (!clips) continue;
+    for (velk::AnimationState* state : clips->GetStates())
+      state->SetSpeed(runSpeed);
+  }
   for (const auto& source : _audioSources)
     if (ParticleAudioSource* audio = source.Get()) audio->SetRunSpeed(speed);
 }

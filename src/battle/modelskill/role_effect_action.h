@@ -12,6 +12,12 @@ namespace NArtToolkit {
 class NArtGFXPlayer;
 }  // namespace NArtToolkit
 
+namespace velk {
+class Animation;
+class MaterialPropertyBlock;
+class ParticleSystem;
+}  // namespace velk
+
 class ParticleAudioSource;
 
 class RoleEffectAction : public RoleBaseSkillAction {
@@ -32,7 +38,9 @@ class RoleEffectAction : public RoleBaseSkillAction {
  private:
   velk::Weak<velk::SceneObject> particleObj;
   velk::Weak<NArtToolkit::NArtGFXPlayer> _gfxPlayer;
-  // TODO(engine/particles): `particleSystem`, the copy's particle systems when it has no player
-  // TODO(engine/anim): `_animations`, the copy's clip-based animation components
+  /// The copy's particle systems when it has no player, and its clip players.
+  std::vector<velk::Weak<velk::ParticleSystem>> particleSystem;
+  std::vector<velk::Weak<velk::Animation>> _animations;
+  velk::Ref<velk::MaterialPropertyBlock> block;
   std::vector<velk::Weak<ParticleAudioSource>> _audioSources;
 };

@@ -5,8 +5,10 @@
 
 #include "battle/modelskill/role_head_anim_item.h"
 #include "battle/modelskill/role_head_anim_manager.h"
+#include "engine/anim/animator.h"
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "world/actors/fight/fight_manager.h"
@@ -42,7 +44,7 @@ void RoleHeadAnim::Init() {
   velk::Transform* head = headTrans.Get();
   if (!head) return;
   initPos = head->GetLocalPosition();
-  // TODO(engine/anim): _animator = the head's state-machine animator
+  _animator = velk::Weak<velk::Animator>(head->GetSceneObject()->GetComponent<velk::Animator>());
 }
 
 velk::Vector3 RoleHeadAnim::HeadParentLocal() const {
@@ -81,8 +83,7 @@ void RoleHeadAnim::PlayLock() { AddEffect(lockPlayAnim.list); }
 void RoleHeadAnim::PlayRceiveAttack() { AddEffect(receiveAttackPlayAnim.list); }
 
 void RoleHeadAnim::PlayAnim(const std::string& path) {
-  // TODO(engine/anim): _animator->Play(path, 0, -1)
-  (void)path;
+  if (velk::Animator* animator = _animator.Get()) animator->Play(path, 0, -1.0f);
 }
 
 void RoleHeadAnim::ShowArmEffect(const std::string& path, float time) {

@@ -17,6 +17,7 @@
 #include "engine/scene/component.h"
 
 namespace velk {
+class Animator;
 class RectTransform;
 class Transform;
 }  // namespace velk
@@ -127,7 +128,7 @@ class VELK_REFLECT RoleHeadAnim : public velk::Component {
   velk::Vector3 HeadParentLocal() const;
   static velk::Vector2 Turned(velk::Vector2 direction, float degrees);
 
-  velk::Weak<velk::Component> _animator;
+  velk::Weak<velk::Animator> _animator;
   std::vector<velk::Ref<RoleHeadAnimItem>> animList;
   bool _inited = false;
   int64_t myId = 0;

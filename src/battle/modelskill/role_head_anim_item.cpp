@@ -4,6 +4,7 @@
 #include "battle/modelskill/role_head_anim_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
+#include "engine/particles/ui_particle.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/actors/building/actor_asset_loads.h"
@@ -98,7 +99,9 @@ void RoleHeadAnimItem::SetEffectShow(bool isShow) {
   velk::Transform* holder = root.Get();
   if (!holder) return;
   holder->GetSceneObject()->SetActive(isShow);
-  // TODO(engine/particles): play (on show) or stop (on hide) the UI particle component below root
+  auto* particles = holder->GetSceneObject()->GetComponentInChildren<velk::UIParticle>(true);
+  if (particles && isShow) particles->Play();
+  if (particles && !isShow) particles->Stop();
 }
 
 void RoleHeadAnimItem::SetParent(velk::Transform* parent) {

@@ -2,6 +2,7 @@
 
 #include "battle/modelskill/role_skill_config.h"
 #include "engine/math/quaternion.h"
+#include "engine/particles/ui_particle.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
@@ -55,19 +56,24 @@ void RotateTransformAction::ExitAction() {
 PlayUIParticleAction::PlayUIParticleAction(BaseSkillActionMgr* manager, skillActionData* data,
                                            float skillDuration)
     : RoleBaseSkillAction(manager, data, skillDuration),
-      _transform(velk::Cast<velk::RectTransform>(FindNode(data->boneName))) {}
+      _transform(velk::Cast<velk::RectTransform>(FindNode(data->boneName))) {
+  if (velk::RectTransform* node = _transform.Get()) {
+    uiParticle =
+        velk::Weak<velk::UIParticle>(node->GetSceneObject()->GetComponent<velk::UIParticle>());
+  }
+}
 
 void PlayUIParticleAction::PlayActionImmediate(bool bCross, float time) {
   velk::RectTransform* node = _transform.Get();
   if (!node) return;
   SetActive(node, true);
   node->SetAnchoredPosition({actionData->vec3Param1.x, actionData->vec3Param1.y});
-  // TODO(engine/particles): Play() the node's UI particle component
+  if (velk::UIParticle* particles = uiParticle.Get()) particles->Play();
 }
 
 void PlayUIParticleAction::ExitAction() {
   RoleBaseSkillAction::ExitAction();
-  // TODO(engine/particles): Stop() the node's UI particle component
+  if (velk::UIParticle* particles = uiParticle.Get()) particles->Stop();
   if (actionData->bindBone) SetActive(_transform.Get(), false);
 }
 

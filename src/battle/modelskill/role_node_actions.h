@@ -6,6 +6,7 @@
 #include "battle/modelskill/role_base_skill_action.h"
 
 namespace velk {
+class UIParticle;
 class RectTransform;
 class Tween;
 }  // namespace velk
@@ -36,7 +37,7 @@ class PlayUIParticleAction : public RoleBaseSkillAction {
 
  private:
   velk::Weak<velk::RectTransform> _transform;
-  // TODO(engine/particles): `uiParticle`, the node's UI particle component
+  velk::Weak<velk::UIParticle> uiParticle;
 };
 
 /// Hides the node while the action runs (or shows it), and leaves it shown or hidden afterwards.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/anim/model_asset.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/error.h"
 #include "engine/content/builtin_resources.h"
@@ -33,6 +34,7 @@ void InstallFrameServices() {
   render_features::InstallGameFeatures(*velk::GraphicsSettings::Current());
   velk::Canvas::InstallFrameHook();
   velk::Input::Install();
+  velk::ModelAsset::InstallImporter();
   velk::FrameLoop::Hook(velk::FramePhase::BeforeUpdate) += +[] {
     velk::HttpClient::Instance().Poll();
     velk::PlatformBridge::Instance().DispatchMessages();

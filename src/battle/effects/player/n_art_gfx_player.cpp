@@ -7,8 +7,11 @@
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
 #include "core/sequence/action_sequence_manager.h"
+#include "engine/anim/animation.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
+#include "engine/particles/particle_system.h"
+#include "engine/particles/particle_system_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "shell/quality/game_quality.h"
@@ -46,8 +49,24 @@ void GFXLevel::Play() {
         ActionSeqEnum::GFXPlayer, Uid,
         ActionSequenceManager::Action::Closure(nullptr, [weak] { SetActive(weak, true); }));
   }
-  // TODO(engine/particles): for each particle system of `pss`: one that plays on wake gets its
-  // emission enabled now; any other gets a queued action that enables its emission and plays it
+  for (const auto& weak : pss) {
+    velk::ParticleSystem* system = weak.Get();
+    if (!system) continue;
+    // One that plays on wake starts when its object is activated.
+    if (system->GetPlayOnAwake() || !queue) {
+      system->SetEmissionEnabled(true);
+      if (!system->GetPlayOnAwake()) system->Play();
+      continue;
+    }
+    velk::Weak<velk::ParticleSystem> later = weak;
+    queue->AppendAction(ActionSeqEnum::GFXPlayer, Uid,
+                        ActionSequenceManager::Action::Closure(nullptr, [later] {
+                          if (velk::ParticleSystem* system = later.Get()) {
+                            system->SetEmissionEnabled(true);
+                            system->Play();
+                          }
+                        }));
+  }
   _isPlay = true;
 }
 
@@ -55,8 +74,12 @@ void GFXLevel::PlayDirect() {
   if (_isPlay) return;
   for (const auto& member : res)
     SetActive(member, true);
-  // TODO(engine/particles): enable the emission of each system of `pss`, playing those that do
-  // not play on wake (with their children)
+  for (const auto& weak : pss) {
+    velk::ParticleSystem* system = weak.Get();
+    if (!system) continue;
+    system->SetEmissionEnabled(true);
+    if (!system->GetPlayOnAwake()) system->Play(true);
+  }
   _isPlay = true;
 }
 
@@ -68,7 +91,12 @@ void GFXLevel::StopDirect(bool isForce) {
   if (isForce || _isPlay) {
     for (const auto& member : res)
       SetActive(member, false);
-    // TODO(engine/particles): disable the emission of each system of `pss`, stop and clear it
+    for (const auto& weak : pss) {
+      velk::ParticleSystem* system = weak.Get();
+      if (!system) continue;
+      system->SetEmissionEnabled(false);
+      system->Stop(true, velk::ParticleSystemStopBehavior::StopEmittingAndClear);
+    }
     _isPlay = false;
   }
   UnRegisterBatch();
@@ -89,8 +117,14 @@ NArtGFXPlayer::~NArtGFXPlayer() = default;
 void NArtGFXPlayer::OnCreate() {
   block = velk::MakeRef<velk::MaterialPropertyBlock>();
   _hashCode = NextKey();
-  // TODO(engine/particles): allPs = every particle system under the object, inactive ones too
-  // TODO(engine/anim): allAnimation = every animation component under the object, inactive too
+  allPs.clear();
+  allAnimation.clear();
+  if (velk::SceneObject* object = GetSceneObject()) {
+    for (velk::ParticleSystem* system : object->GetComponentsInChildren<velk::ParticleSystem>(true))
+      allPs.emplace_back(system);
+    for (velk::Animation* clips : object->GetComponentsInChildren<velk::Animation>(true))
+      allAnimation.emplace_back(clips);
+  }
 }
 
 NArtGFXPlayer* NArtGFXPlayer::Of(velk::SceneObject* object) {
@@ -159,19 +193,36 @@ void NArtGFXPlayer::ReleaseGrab() {
 }
 
 void NArtGFXPlayer::PlayAnimation() {
-  // TODO(engine/anim): play the default clip of every component of allAnimation
+  for (const auto& weak : allAnimation) {
+    if (velk::Animation* clips = weak.Get()) clips->Play();
+  }
 }
 
 void NArtGFXPlayer::StopAnimation() {
-  // TODO(engine/anim): stop every component of allAnimation
+  for (const auto& weak : allAnimation) {
+    if (velk::Animation* clips = weak.Get()) clips->Stop();
+  }
 }
 
 void NArtGFXPlayer::SetRunSpeed(float speed) {
-  // TODO(engine/particles): for each system of allPs: its renderer's block gets "_EnableDark" 1
-  // and "_AniSpeed" 0 when speed < 1, else 0 and 1 (read through `block`, then set back); its
-  // simulation speed = speed
-  // TODO(engine/anim): every state of every component of allAnimation plays at `speed`
-  (void)speed;
+  const bool slow = speed < 1.0f;
+  for (const auto& weak : allPs) {
+    velk::ParticleSystem* system = weak.Get();
+    if (!system) continue;
+    if (velk::ParticleSystemRenderer* renderer = system->GetRenderer()) {
+      renderer->GetPropertyBlock(*block);
+      block->SetFloat("_EnableDark", slow ? 1.0f : 0.0f);
+      block->SetFloat("_AniSpeed", slow ? 0.0f : 1.0f);
+      renderer->SetPropertyBlock(block.Get());
+    }
+    system->SetSimulationSpeed(speed);
+  }
+  for (const auto& weak : allAnimation) {
+    velk::Animation* clips = weak.Get();
+    if (!clips) continue;
+    for (velk::AnimationState* state : clips->GetStates())
+      state->SetSpeed(speed);
+  }
 }
 
 void NArtGFXPlayer::UnRegisterBatch() {

@@ -16,8 +16,10 @@
 class IMessage;
 
 namespace velk {
+class Animation;
 class MaterialPropertyBlock;
 class MeshRenderer;
+class ParticleSystem;
 class SceneObject;
 }  // namespace velk
 
@@ -36,7 +38,8 @@ struct VELK_REFLECT GFXLevel {
   /// Reserved for batching: the hooks are empty.
   bool IsUseBatch = false;
   std::vector<int64_t> _batchIds;
-  // TODO(engine/particles): `pss`, the group's particle systems
+  /// The particle systems under the group's objects, each once.
+  std::vector<velk::Weak<velk::ParticleSystem>> pss;
 
   VELK_NATIVE bool IsPlaying() const { return _isPlay; }
   /// Activates the members over frames through the action queue.
@@ -115,8 +118,9 @@ class VELK_REFLECT NArtGFXPlayer : public velk::Component {
   void OnQualityChange(IMessage* message);
   void ReleaseGrab();
 
-  // TODO(engine/particles): `allPs`, every particle system under the object
-  // TODO(engine/anim): `allAnimation`, every animation component under the object
+  /// Every particle system and clip player under the object, inactive ones included.
+  std::vector<velk::Weak<velk::ParticleSystem>> allPs;
+  std::vector<velk::Weak<velk::Animation>> allAnimation;
   velk::Ref<velk::MaterialPropertyBlock> block;
   int32_t _hashCode = 0;
   bool _isPlay = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/anim/animator.h"
 #include "engine/lua/lua_convert.h"
 #include "engine/lua/lua_value.h"
 #include "engine/scene/scene_object.h"
@@ -33,8 +34,12 @@ void Cell::UpdateContent(int32_t itemData) {
 
 void Cell::UpdatePosition(float position) {
   currentPosition = position;
-  // TODO(engine/anim): with an active, enabled animator, play its state "scroll" at normalised
-  // time position on layer -1 and set its speed to 0, so that it holds the pose
+  auto* animator = GetComponent<velk::Animator>();
+  if (animator && animator->IsActiveAndEnabled()) {
+    // Speed 0 holds the pose of the place in the view.
+    animator->Play("scroll", -1, position);
+    animator->SetSpeed(0.0f);
+  }
   const double at = position;
   if (at > kCentreFrom && at < kCentreTo && _binding._cellSelectCall.IsValid() &&
       _binding._cellTable.IsValid()) {

@@ -5,6 +5,7 @@
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
 #include "battle/effects/player/n_art_gfx_player.h"
+#include "engine/anim/animation.h"
 #include "engine/base/log.h"
 #include "engine/content/prefab_asset.h"
 #include "engine/gfx/line_renderer.h"
@@ -388,7 +389,10 @@ void ArmLineEffect::Tick(float deltaTime) {
 }
 
 void ArmPreEffect::ResLoadBack() {
-  // TODO(engine/anim): animation = the object's clip animation component
+  if (velk::Transform* object = effectObject.Get()) {
+    _animation = velk::Weak<velk::Animation>(
+        object->GetSceneObject()->GetComponentInChildren<velk::Animation>(true));
+  }
   const bool closed = currStage == ArmEffectStage::CloseTween ||
                       currStage == ArmEffectStage::WaitReceive ||
                       currStage == ArmEffectStage::CloseIng;
@@ -400,8 +404,11 @@ void ArmPreEffect::ShowArmEffect() {
   currStage = ArmEffectStage::ShowTween;
   ArmEffectBase::ShowArmEffect();
   _closeIn = -1.0f;
-  // TODO(engine/anim): play "a_ui_armselmove_start" (stopping others) and queue
-  // "a_ui_armselmove_loop" after it
+  PlayClip("a_ui_armselmove_start");
+  if (velk::Animation* clips = _animation.Get()) {
+    clips->PlayQueued("a_ui_armselmove_loop", velk::QueueMode::CompleteOthers,
+                      velk::PlayMode::StopAll);
+  }
   RArm* arm = Arm();
   const bool hasGroups = arm && !arm->GetArmGroup().empty();
   if (velk::Transform* object = effectObject.Get())
@@ -419,19 +426,19 @@ void ArmPreEffect::CloseAfter(float seconds) {
   _closeIn = seconds;
 }
 
-void ArmPreEffect::CloseEffect() {
-  // TODO(engine/anim): play "a_ui_armselmove_end" and close after its length
-  CloseAfter(0.0f);
+float ArmPreEffect::PlayClip(const char* name) {
+  velk::Animation* clips = _animation.Get();
+  if (!clips || !clips->Play(name, velk::PlayMode::StopAll)) return 0.0f;
+  velk::AnimationState* state = clips->GetState(name);
+  return state ? state->GetLength() : 0.0f;
 }
 
-void ArmPreEffect::CloseEffectImmediately() {
-  // TODO(engine/anim): play "a_ui_armselmove_fade" and close after its length
-  CloseAfter(0.0f);
-}
+// Without a clip player (or the clip) the effect closes at once rather than never.
+void ArmPreEffect::CloseEffect() { CloseAfter(PlayClip("a_ui_armselmove_end")); }
 
-void ArmPreEffect::TweenShowBack() {
-  // TODO(engine/anim): play "a_ui_armselmove_loop" (stopping others)
-}
+void ArmPreEffect::CloseEffectImmediately() { CloseAfter(PlayClip("a_ui_armselmove_fade")); }
+
+void ArmPreEffect::TweenShowBack() { PlayClip("a_ui_armselmove_loop"); }
 
 void ArmPreEffect::Tick(float deltaTime) {
   ArmEffectBase::Tick(deltaTime);

@@ -27,6 +27,7 @@ class AssetReference;
 }  // namespace Velk::Res
 
 namespace velk {
+class Animation;
 class LineRenderer;
 class Renderer;
 class Transform;
@@ -211,8 +212,12 @@ class VELK_REFLECT ArmPreEffect : public ArmEffectBase {
  private:
   /// Waits the played clip's length, then `WaitReceive`.
   void CloseAfter(float seconds);
+  /// Plays a clip of the object's clip player, stopping the others; its length, or 0 without a
+  /// player or clip.
+  float PlayClip(const char* name);
 
   float _closeIn = -1.0f;
+  velk::Weak<velk::Animation> _animation;
 };
 
 /// Stays where it was placed, for a lifetime.

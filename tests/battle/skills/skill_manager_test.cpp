@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../battle_fixture.h"
 #include "battle/skills/l_skill.h"
 #include "battle/skills/r_skill.h"
@@ -13,6 +15,8 @@
 #include "engine/base/log.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/tween/tween.h"
+#include "render/land/k_big_world_land_bake_render_feature.h"
 
 namespace {
 
@@ -182,6 +186,31 @@ TEST_F(SkillManagerTest, AreaStepsSitOnTheAreaAndBadAreaValuesGiveTheOriginWithA
   logic->UpdataSkillData(3, -1, {});
   EXPECT_EQ(render->GetShowPos(Step(1, 0, 1, 2).Get()), velk::Vector3::Zero());
   EXPECT_TRUE(log.Contains("没有攻击区域位置 skillid3", velk::LogLevel::Warning));
+}
+
+TEST_F(SkillManagerTest, ACameraShakeEndsAtOnceAndPausesTheLandBakeUntilTheShakeEnds) {
+  auto shake = Step(4, 0.0f, 0.5f);
+  shake->offect = {0.3f, 0, 0};
+  AddSkill(6, {shake});
+  const auto paused = [] {
+    const auto& keys = KBigWorldLandBakeRenderFeature::m_Params()->externalPauseKeys;
+    return std::find(keys.begin(), keys.end(), PauseBakeKey::CameraShake) != keys.end();
+  };
+  ASSERT_NE(CameraManager::Instance()->GetCurCameraController()->CameraTransform(), nullptr);
+  skills()->UpdateSkill(kFight, 6, 0, {});
+  velk::Ref<SkillShowItem> item = OnlySkill()->ShowList()[0];
+  Tick(0.05f);
+  EXPECT_EQ(item->Stage(), SkillShowItem::ShowStage::End) << "ends in the frame it starts";
+  EXPECT_TRUE(paused());
+  for (int frame = 0; frame < 30 && paused(); ++frame)
+    velk::TweenManager::Update(0.05f, 0.05f);
+  EXPECT_FALSE(paused()) << "the shake's end takes the key away";
+
+  // A camera that may not shake calls its end at once.
+  CameraManager::Instance()->GetCurCameraController()->SetCanShakeCam(false);
+  skills()->UpdateSkill(kFight, 6, 0, {});
+  Tick(0.05f);
+  EXPECT_FALSE(paused());
 }
 
 TEST_F(SkillManagerTest, OnlyTheLatestBuffOfAUidReachesTheScriptsOnTheNextTick) {

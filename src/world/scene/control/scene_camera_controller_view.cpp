@@ -189,7 +189,7 @@ void SceneCameraController::SetCanShakeCam(bool canShake) {
 void SceneCameraController::ShakeCamera(float duration, float strength, int vibrato,
                                         MoveCallback finishCb) {
   if (!_canShakeCam) {
-    finishCb();
+    if (finishCb) finishCb();
     return;
   }
   if (_skakeTweener) _skakeTweener->Kill(false);
@@ -205,7 +205,7 @@ void SceneCameraController::ShakeCamera(float duration, float strength, int vibr
   shake->OnComplete(MoveCallback::Closure(this, [this, shaken, finishCb] {
     if (velk::Transform* transform = shaken.Get()) transform->SetPosition(velk::Vector3::Zero());
     _skakeTweener.Reset();
-    finishCb();
+    if (finishCb) finishCb();
   }));
 }
 

@@ -5,6 +5,7 @@
 #include "battle/modelskill/base_skill_action_mgr.h"
 #include "battle/modelskill/role_skill.h"
 #include "battle/modelskill/role_skill_config.h"
+#include "engine/anim/animation.h"
 #include "engine/base/clock.h"
 #include "engine/scene/scene_object.h"
 
@@ -39,7 +40,7 @@ bool ModelSkillPlayer::TryGetRoleSkill(const std::string& skillName, RoleSkill*&
   if (skillName.empty()) return false;
   RoleSkillData* data = FindSkillDataByName(skillName);
   if (!data) return false;
-  auto skill = velk::MakeRef<RoleSkill>(InstanceObj.Get(), data);
+  auto skill = velk::MakeRef<RoleSkill>(InstanceObj.Get(), data, animation.Get());
   skill->SetRunSpeed(runSpeed);
   roleSkill = skill.Get();
   roleSkillDic.Set(skillName, std::move(skill));

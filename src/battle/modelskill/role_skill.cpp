@@ -1,6 +1,7 @@
 #include "battle/modelskill/role_skill.h"
 
 #include "battle/modelskill/play_lua_event_action.h"
+#include "battle/modelskill/role_animation_action.h"
 #include "battle/modelskill/role_audio_action.h"
 #include "battle/modelskill/role_base_skill_action.h"
 #include "battle/modelskill/role_change_material_actions.h"
@@ -10,12 +11,11 @@
 
 namespace {
 
-velk::Ref<RoleBaseSkillAction> MakeAction(BaseSkillActionMgr* manager, skillActionData* record,
-                                          float duration) {
+velk::Ref<RoleBaseSkillAction> MakeAction(velk::Animation* animation, BaseSkillActionMgr* manager,
+                                          skillActionData* record, float duration) {
   switch (record->actionType) {
     case 1:
-      // TODO(engine/anim): velk::MakeRef<RoleAnimationAction>(animation, manager, record, duration)
-      return nullptr;
+      return velk::MakeRef<RoleAnimationAction>(animation, manager, record, duration);
     case 2:
       return velk::MakeRef<RoleEffectAction>(manager, record, duration);
     case 3:
@@ -35,9 +35,7 @@ velk::Ref<RoleBaseSkillAction> MakeAction(BaseSkillActionMgr* manager, skillActi
     case 10:
       return velk::MakeRef<RoleNodeVisibleAction>(manager, record, duration);
     case 11:
-      // TODO(engine/anim): velk::MakeRef<RoleAssignAnimationAction>(animation, manager, record,
-      // duration)
-      return nullptr;
+      return velk::MakeRef<RoleAssignAnimationAction>(animation, manager, record, duration);
     default:
       return nullptr;
   }
@@ -45,12 +43,13 @@ velk::Ref<RoleBaseSkillAction> MakeAction(BaseSkillActionMgr* manager, skillActi
 
 }  // namespace
 
-RoleSkill::RoleSkill(BaseSkillActionMgr* manager, RoleSkillData* data) : skillData(data) {
+RoleSkill::RoleSkill(BaseSkillActionMgr* manager, RoleSkillData* data, velk::Animation* animation)
+    : skillData(data) {
   if (!data) return;
   skillActions.reserve(data->skillActions.size());
   for (const auto& record : data->skillActions) {
     if (!record) continue;
-    if (auto action = MakeAction(manager, record.Get(), data->duration))
+    if (auto action = MakeAction(animation, manager, record.Get(), data->duration))
       skillActions.push_back(std::move(action));
   }
 }

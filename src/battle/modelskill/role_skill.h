@@ -7,14 +7,19 @@
 #include "engine/base/object.h"
 #include "engine/reflect/macros.h"
 
+namespace velk {
+class Animation;
+}  // namespace velk
+
 class BaseSkillActionMgr;
 class RoleBaseSkillAction;
 class RoleSkillData;
 
 class RoleSkill : public velk::Object {
  public:
-  /// Builds the actions; a record of an unknown kind makes none.
-  RoleSkill(BaseSkillActionMgr* manager, RoleSkillData* data);
+  /// Builds the actions; a record of an unknown kind makes none. Animation actions drive
+  /// `animation` (the model's clip player, may be null).
+  RoleSkill(BaseSkillActionMgr* manager, RoleSkillData* data, velk::Animation* animation = nullptr);
   ~RoleSkill() override;
 
   void PlaySkill(float time);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/system/asset_system.h"
+#include "battle/audio/effect_audio_manager.h"
 #include "battle/effects/actors/effect_actor.h"
 #include "battle/effects/hub/p_city_effect_hub.h"
 #include "battle/effects/hub/p_effect_hub.h"
@@ -366,12 +367,8 @@ void EffectMngr::CancelLockEffectLv() {
 void EffectMngr::PlaySound(const std::string& path, bool isLoop, float delay,
                            velk::Vector3 position) {
   if (currSoundCount > soundMaxCount) return;
-  // TODO(battle/audio): EffectAudioManager::Instance()->SpawnEffectAudio(AudioGroup::War, path,
-  // isLoop, delay, position)
-  (void)path;
-  (void)isLoop;
-  (void)delay;
-  (void)position;
+  if (EffectAudioManager* effects = EffectAudioManager::TryInstance())
+    effects->SpwanEffectAudio(AudioGroup::War, path, isLoop, delay, position);
   currSoundCount += 1;
 }
 

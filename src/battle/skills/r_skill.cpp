@@ -1,5 +1,6 @@
 #include "battle/skills/r_skill.h"
 
+#include "battle/audio/effect_audio_manager.h"
 #include "battle/skills/l_skill.h"
 #include "battle/skills/skill_config_manager.h"
 #include "battle/skills/skill_data.h"
@@ -99,8 +100,10 @@ void RSkill::ShowSkill() {
     if (arms && arms->IsBuildStage()) continue;
     if (entry->eventId == int32_t(ShowKind::Sound) && !entry->soundPath.empty()) {
       if (arms && arms->IsShowAudio()) {
-        // TODO(battle/audio): EffectAudioManager::Instance()->SpwanEffectAudio(AudioGroup::Skill,
-        // entry->soundPath, false, entry->delayTime, position)
+        if (EffectAudioManager* effects = EffectAudioManager::TryInstance()) {
+          effects->SpwanEffectAudio(AudioGroup::Skill, entry->soundPath, false, entry->delayTime,
+                                    position);
+        }
       }
       continue;
     }

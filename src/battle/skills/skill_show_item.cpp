@@ -1,6 +1,7 @@
 #include "battle/skills/skill_show_item.h"
 
 #include "assets/system/asset_reference.h"
+#include "battle/audio/effect_audio_manager.h"
 #include "battle/effects/effect_mngr.h"
 #include "battle/effects/indicator/indicator.h"
 #include "battle/effects/player/n_art_gfx_player.h"
@@ -142,8 +143,11 @@ void SkillShowItem::RushShowIng() {
       break;
     }
     case kSound:
-      // TODO(battle/audio): EffectAudioManager::Instance()->SpwanEffectAudio(AudioGroup::War,
-      // dataItem->soundPath, false, 0, the show position)
+      if (EffectAudioManager* effects = EffectAudioManager::TryInstance()) {
+        velk::Transform* show = showTrans.Get();
+        effects->SpwanEffectAudio(AudioGroup::War, dataItem->soundPath, false, 0.0f,
+                                  show ? show->GetPosition() : velk::Vector3{});
+      }
       break;
     default:
       break;

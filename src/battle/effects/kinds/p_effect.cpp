@@ -2,6 +2,9 @@
 
 #include <limits>
 
+#include "battle/audio/audio_source_actor.h"
+#include "battle/audio/effect_audio_actor.h"
+#include "battle/audio/effect_audio_manager.h"
 #include "battle/effects/actors/effect_actor.h"
 #include "battle/effects/effect_mngr.h"
 #include "battle/effects/hub/p_effect_hub.h"
@@ -304,9 +307,14 @@ void PEffect::ShowingSound() {
     }
     return;
   }
-  // TODO(battle/audio): with an effect object, effectAudio = a persistent looping War sound of
-  // EffectAudioManager (soundPath, soundDelay, a new source), its source hung under the object's
-  // root at the zero offset
+  EffectActor* shown = actor.Get();
+  EffectAudioManager* effects = EffectAudioManager::TryInstance();
+  if (!shown || !effects) return;
+  EffectAudioActor* sound = effects->SpwanPersistentEffectAudio(AudioGroup::War, item->soundPath,
+                                                                item->soundDelay, nullptr, true);
+  effectAudio = velk::Weak<EffectAudioActor>(sound);
+  if (AudioSourceActor* source = sound ? sound->GetArmyAudioSource() : nullptr)
+    source->SetRoot(shown->Root(), {});
 }
 
 void PEffect::SetResultData(const AffectRetData& result) {
@@ -349,7 +357,12 @@ void PEffect::OnRetrieve() {
   hubData.Reset();
   bulletItem.Reset();
   if (_dataptr) flagBits(0);
-  // TODO(battle/audio): EffectAudioManager::ReleasePersistentEffectAudio(effectAudio); drop it
+  if (EffectAudioActor* sound = effectAudio.Get()) {
+    // The sound made its own emitter, which goes with it.
+    if (EffectAudioManager* effects = EffectAudioManager::TryInstance())
+      effects->ReleasePersistentEffectAudio(sound, true);
+  }
+  effectAudio.Reset();
   if (_dataptr) InitData();
   _retrieved = true;
   if (manager) manager->Retrieve(this);

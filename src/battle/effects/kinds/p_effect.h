@@ -16,6 +16,8 @@
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
 
+class EffectAudioActor;
+
 namespace velk {
 class Transform;
 }  // namespace velk
@@ -159,7 +161,8 @@ class VELK_REFLECT PEffect : public PEffectBase {
   bool waitToDead = false;
   float sqrEndDist = 0.0f;
   velk::Weak<velk::Transform> trans;
-  // TODO(battle/audio): `effectAudio`, the looping EffectAudioActor while shown
+  /// The looping sound while shown.
+  velk::Weak<EffectAudioActor> effectAudio;
 
  private:
   void RushStage();

@@ -65,6 +65,7 @@ function Game.ChangeFsmState(state)
   Game.fsmState = state
   if state == 2 then
     Start.EnterGame()
+    Native.AudioManager.Instance:PlayMusic("audio/bgm_loop", true, nil)
   end
 end
 

@@ -33,6 +33,7 @@ class ContentBuildTest : public ::testing::Test {
     Write("src/bundles/start/start.scene",
           R"({"format": "velk.scene", "version": 1, "roots": []})");
     Write("src/bundles/start/notes.txt", "hello");
+    Write("src/packaged/CG/intro.mp4", "not really a video");
     Write("src/proto/messages.proto",
           "syntax = \"proto3\";\npackage t;\nmessage A { int32 x = 1; }\n");
   }
@@ -128,6 +129,8 @@ TEST_F(ContentBuildTest, FirstVersionIsReadableByTheClient) {
   }
   for (auto& bundle : {release, main, start, proto})
     bundle->Unload(true);
+  EXPECT_EQ(UFile::ReadFileStr((_root / "out/app/CG/intro.mp4").string()), "not really a video")
+      << "packaged files ship as they are";
 }
 
 TEST_F(ContentBuildTest, SecondVersionPackagesOnlyWhatChanged) {

@@ -8,9 +8,12 @@ build=${BUILD_DIR:-build}
 content="$build/content"
 version=${CONTENT_VERSION:-1}
 
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target velk-content velk-devserver velk-mapgen
-# The world map is generated from a seed into the sample's bundles, where the content build finds it.
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target velk-content velk-devserver velk-mapgen \
+  velk-mediagen
+# The world map is generated from a seed into the sample's bundles, where the content build finds it;
+# the sounds and the opening video are generated there too.
 "$build/bin/velk-mapgen" sample/bundles --seed "${MAP_SEED:-7}"
+"$build/bin/velk-mediagen" sample
 "$build/bin/velk-content" sample "$content" "$version"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -511,10 +511,14 @@ void ContentBuild::PublishPackaged(const std::vector<ContentElement>& elements,
     CopyInto(fs::path(_stageDir) / element.addr, app / element.addr);
     ++packaged;
   }
-  // The program's built-in resources ship as they are, beside the elements.
+  // The program's built-in resources ship as they are, beside the elements, and so do the
+  // files that the program reads from the packaged folder by path (the opening video).
   const fs::path resources = fs::path(_options.sourceDir) / "resources";
   for (const auto& file : FilesUnder(resources))
     CopyInto(resources / file, app / "Resources" / file);
+  const fs::path packagedFiles = fs::path(_options.sourceDir) / "packaged";
+  for (const auto& file : FilesUnder(packagedFiles))
+    CopyInto(packagedFiles / file, app / file);
   // The packaged manifest is season 0's, downloadable content included.
   const fs::path seasonZero = out / "manifests" / ("s0_" + ManifestFileName());
   const fs::path manifestFile = app / ManifestFileName();

@@ -9,6 +9,8 @@
 //   seasons/N/ the bundles of season N (1 and above), one folder each
 //   proto/     .proto files, compiled into one descriptor set, the bundle "proto" with entry
 //              "messages.pb"
+//   resources/ the program's built-in resources, shipped as files in the packaged "Resources"
+//   packaged/  files that ship as they are at the same place in the packaged folder
 // A bundle folder may hold "bundle.json", {"dependencies": [paths], "members": [paths]}: the
 // bundles it depends on, and for downloadable content the further elements fetched with it.
 // The output folder keeps the trees that successive versions share:

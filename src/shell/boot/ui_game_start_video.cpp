@@ -37,7 +37,6 @@ void UIGameStartVideo::OnCreate() {
 }
 
 void UIGameStartVideo::BuildScreen() {
-  velk::SceneObject* root = GetSceneObject();
   if (!camera) {
     velk::SceneObject* object = velk::SceneObject::Create("VideoCamera", GetTransform());
     auto* view = object->AddComponent<velk::Camera>();
@@ -45,10 +44,7 @@ void UIGameStartVideo::BuildScreen() {
     view->SetBackgroundColor({0.0f, 0.0f, 0.0f, 1.0f});
     camera = view;
   }
-  if (!uVideoPlayer) uVideoPlayer = root->AddComponent<UVideoPlayer>();
-  if (showCloseButton && closeButton) return;
-  velk::SceneObject* canvas = velk::RectTransform::CreateObject("VideoCanvas", GetTransform());
-  canvas->AddComponent<velk::Canvas>();
+  if (uVideoPlayer && showCloseButton && closeButton) return;
   auto place = [](velk::SceneObject* object, velk::Vector2 min, velk::Vector2 max,
                   velk::Vector2 size) {
     auto* rect = static_cast<velk::RectTransform*>(object->GetTransform());
@@ -56,6 +52,14 @@ void UIGameStartVideo::BuildScreen() {
     rect->SetAnchorMax(max);
     rect->SetSizeDelta(size);
   };
+  velk::SceneObject* canvas = velk::RectTransform::CreateObject("VideoCanvas", GetTransform());
+  canvas->AddComponent<velk::Canvas>();
+  if (!uVideoPlayer) {
+    // On the canvas, so that the subtitles it makes below itself are drawn.
+    velk::SceneObject* video = velk::RectTransform::CreateObject("Video", canvas->GetTransform());
+    place(video, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f});
+    uVideoPlayer = video->AddComponent<UVideoPlayer>();
+  }
   if (!showCloseButton) {
     // The whole screen: the first tap anywhere reveals the close button.
     velk::SceneObject* tap = velk::RectTransform::CreateObject("showClose", canvas->GetTransform());
@@ -65,7 +69,7 @@ void UIGameStartVideo::BuildScreen() {
   }
   if (!closeButton) {
     velk::SceneObject* close = velk::RectTransform::CreateObject("close", canvas->GetTransform());
-    place(close, {0.92f, 0.9f}, {0.92f, 0.9f}, {120.0f, 56.0f});
+    place(close, {0.9f, 0.94f}, {0.9f, 0.94f}, {120.0f, 56.0f});
     close->AddComponent<velk::Image>()->SetColor({0.95f, 0.95f, 0.95f, 0.85f});
     closeButton = close->AddComponent<velk::Button>();
     velk::SceneObject* caption =
@@ -83,7 +87,7 @@ void UIGameStartVideo::BuildScreen() {
 void UIGameStartVideo::Start() {
   EventManager::Instance()->AddListener(EEventType::OnLogoHide,
                                         MessageListener(this, &UIGameStartVideo::PlayVideo));
-  if (auto* canvas = GetComponent<velk::Canvas>())
+  if (auto* canvas = GetComponentInChildren<velk::Canvas>(true))
     canvas->SetRenderMode(velk::RenderMode::ScreenSpaceOverlay);
   if (velk::Button* show = showCloseButton.Get())
     show->AddClickListener(velk::Delegate<void()>(this, &UIGameStartVideo::FullScreanBtnClick));

@@ -219,7 +219,8 @@ void UVideoPlayer::InitSubtitle() {
   }
   if (UText* label = _subtitleLabel.Get()) {
     label->SetEnabled(_subtitles);
-    label->SetFontAsset(config->fontAsset.Get());
+    // A configuration without a font keeps the control's own.
+    if (config->fontAsset) label->SetFontAsset(config->fontAsset.Get());
   }
 }
 

@@ -1,0 +1,210 @@
+#include "sample_media.h"
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <numbers>
+
+#include "engine/video/video_writer.h"
+
+namespace sample_media {
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr double kTau = 2.0 * std::numbers::pi;
+
+// A fixed noise source, so that every build makes the same bytes.
+class Noise {
+ public:
+  float Next() {
+    _state = _state * 6364136223846793005ull + 1442695040888963407ull;
+    return float(double(_state >> 40) / double(1ull << 24)) * 2.0f - 1.0f;
+  }
+
+ private:
+  uint64_t _state = 0x5eed;
+};
+
+velk::SoundData Render(double seconds, const std::function<double(double t)>& wave) {
+  velk::SoundData sound{1, kRate, {}};
+  sound.samples.resize(size_t(seconds * kRate));
+  for (size_t i = 0; i < sound.samples.size(); ++i) {
+    const double value = std::clamp(wave(double(i) / kRate), -1.0, 1.0);
+    sound.samples[i] = int16_t(std::lround(value * 32000.0));
+  }
+  return sound;
+}
+
+double Decay(double t, double rate) { return std::exp(-t * rate); }
+
+velk::SoundData Click(double seconds, double pitch, double decay) {
+  return Render(seconds,
+                [=](double t) { return 0.6 * Decay(t, decay) * std::sin(kTau * pitch * t); });
+}
+
+velk::SoundData Chirp(double seconds, double from, double to) {
+  double phase = 0.0;
+  return Render(seconds, [=](double t) mutable {
+    const double share = t / seconds;
+    phase += kTau * (from + (to - from) * share) / kRate;
+    const double envelope = std::sin(std::numbers::pi * share);
+    return 0.4 * envelope * std::sin(phase);
+  });
+}
+
+velk::SoundData Slide() {
+  Noise noise;
+  double low = 0.0;
+  return Render(0.06, [&](double t) {
+    low += (noise.Next() - low) * 0.2;
+    return 0.5 * Decay(t, 40.0) * low;
+  });
+}
+
+// Four steps a second; the loop closes on itself because every step ends before the next.
+velk::SoundData March() {
+  Noise noise;
+  return Render(1.0, [&](double t) {
+    const double step = std::fmod(t, 0.25);
+    const double thump = std::sin(kTau * 70.0 * step) * Decay(step, 30.0);
+    const double grit = noise.Next() * Decay(step, 60.0) * 0.5;
+    return 0.6 * (thump + grit);
+  });
+}
+
+velk::SoundData Hit() {
+  Noise noise;
+  return Render(0.25, [&](double t) {
+    return 0.8 * (noise.Next() * Decay(t, 25.0) + std::sin(kTau * 110.0 * t) * Decay(t, 12.0));
+  });
+}
+
+// Eight seconds of four chords with an arpeggio; every voice is a whole number of cycles per
+// chord, so the loop joins without a click.
+velk::SoundData Music() {
+  static constexpr double kChords[4][3] = {
+      {220.0, 277.0, 330.0}, {196.0, 247.0, 294.0}, {175.0, 220.0, 262.0}, {196.0, 247.0, 294.0}};
+  return Render(8.0, [](double t) {
+    const int chord = std::min(int(t / 2.0), 3);
+    const double local = t - chord * 2.0;
+    const double fade = std::min({1.0, local * 20.0, (2.0 - local) * 20.0});
+    double pad = 0.0;
+    for (double f : kChords[chord])
+      pad += std::sin(kTau * f * local);
+    const int note = int(local * 4.0) % 3;
+    const double noteTime = std::fmod(local, 0.25);
+    const double arp =
+        std::sin(kTau * kChords[chord][note] * 2.0 * noteTime) * Decay(noteTime, 10.0);
+    return fade * (0.12 * pad + 0.25 * arp);
+  });
+}
+
+bool WriteFile(const std::filesystem::path& file, const std::vector<std::byte>& bytes,
+               std::string& error) {
+  std::error_code code;
+  std::filesystem::create_directories(file.parent_path(), code);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) {
+    error = "cannot write " + file.string();
+    return false;
+  }
+  return true;
+}
+
+// The opening video: a sky that darkens to dusk, a sun that sets and a banner that slides in.
+void Picture(int frame, int frames, int width, int height, std::vector<uint8_t>& rgba) {
+  const float share = float(frame) / float(std::max(frames - 1, 1));
+  const float sunX = 0.2f + 0.6f * share;
+  const float sunY = 0.25f + 0.45f * share;
+  const float sunRadius = 0.12f * float(height);
+  const float bannerTop = 0.62f;
+  const float bannerLeft = 1.0f - std::min(share * 2.0f, 1.0f) * 0.9f;
+  for (int y = 0; y < height; ++y) {
+    const float v = float(y) / float(height);
+    for (int x = 0; x < width; ++x) {
+      const float u = float(x) / float(width);
+      float r = (0.35f + 0.5f * v) * (1.0f - 0.5f * share);
+      float g = (0.55f + 0.2f * v) * (1.0f - 0.6f * share);
+      float b = 0.9f - 0.4f * share;
+      const float dx = (u - sunX) * float(width);
+      const float dy = (v - sunY) * float(height);
+      if (dx * dx + dy * dy < sunRadius * sunRadius) {
+        r = 1.0f;
+        g = 0.8f - 0.4f * share;
+        b = 0.3f;
+      }
+      if (v > 0.8f) {  // the ground
+        r = 0.2f;
+        g = 0.35f - 0.15f * share;
+        b = 0.15f;
+      }
+      if (v > bannerTop && v < bannerTop + 0.1f && u > bannerLeft && u < bannerLeft + 0.8f) {
+        r = 0.95f;
+        g = 0.9f;
+        b = 0.8f;
+      }
+      uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+      p[0] = uint8_t(std::clamp(r, 0.0f, 1.0f) * 255.0f);
+      p[1] = uint8_t(std::clamp(g, 0.0f, 1.0f) * 255.0f);
+      p[2] = uint8_t(std::clamp(b, 0.0f, 1.0f) * 255.0f);
+      p[3] = 255;
+    }
+  }
+}
+
+bool WriteOpening(const std::filesystem::path& file, int width, int height, std::string& error) {
+  velk::VideoWriterSettings settings;
+  settings.width = width;
+  settings.height = height;
+  settings.frameRate = 30;
+  settings.frameCount = 90;
+  settings.audioFrequency = int(kRate);
+  settings.sound = [](int64_t first, std::span<float> out) {
+    for (size_t i = 0; i < out.size(); ++i) {
+      const double t = double(first + int64_t(i)) / kRate;
+      const double swell = std::min(1.0, t) * std::min(1.0, 3.0 - t);
+      out[i] = float(0.2 * swell * (std::sin(kTau * 196.0 * t) + std::sin(kTau * 294.0 * t)));
+    }
+  };
+  std::error_code code;
+  std::filesystem::create_directories(file.parent_path(), code);
+  return velk::WriteVideo(
+      file.string(), settings,
+      [&](int frame, std::vector<uint8_t>& rgba) {
+        Picture(frame, settings.frameCount, width, height, rgba);
+      },
+      error);
+}
+
+}  // namespace
+
+std::vector<Sound> MakeSounds() {
+  return {
+      {"audio/btn_click", Click(0.05, 2000.0, 90.0)},
+      {"audio/gray_btn", Click(0.08, 300.0, 50.0)},
+      {"audio/toggle_click", Click(0.04, 3000.0, 120.0)},
+      {"audio/sliding_bar", Slide()},
+      {"audio/general_window_in", Chirp(0.25, 400.0, 900.0)},
+      {"audio/general_window_out", Chirp(0.25, 900.0, 400.0)},
+      {"audio/march", March()},
+      {"audio/hit", Hit()},
+      {"audio/bgm_loop", Music()},
+  };
+}
+
+bool WriteAll(const std::string& sampleDir, std::string& error) {
+  const std::filesystem::path root(sampleDir);
+  for (const Sound& sound : MakeSounds()) {
+    const std::string name = sound.bundle.substr(sound.bundle.rfind('/') + 1);
+    const auto file = root / "bundles" / sound.bundle / (name + ".wav");
+    if (!WriteFile(file, velk::EncodeWav(sound.data), error)) return false;
+  }
+  const auto videos = root / "packaged" / "CG" / "CGVideo";
+  return WriteOpening(videos / "video01.mp4", 640, 360, error) &&
+         WriteOpening(videos / "video01_low.mp4", 320, 180, error);
+}
+
+}  // namespace sample_media

@@ -29,6 +29,16 @@ constexpr float kFollowTurn = 0.04f;
 constexpr float kDeathFade = 0.5f;
 constexpr int32_t kDetailTiers = 3;
 
+/// Squared cosine below which two headings still differ: about 0.006 degrees.
+constexpr float kAlignedSqrCos = 1.0f - 1e-8f;
+
+/// True when a soldier facing `dir` already faces along `target`: turning it further would not
+/// show, and a marching crowd is mostly aligned.
+bool FacesAlong(velk::Vector3 dir, velk::Vector3 target) {
+  const float dot = velk::Vector3::Dot(dir, target);
+  return dot > 0.0f && dot * dot >= kAlignedSqrCos * dir.SqrMagnitude() * target.SqrMagnitude();
+}
+
 const char* FormatName(Format format) {
   switch (format) {
     case Format::None:
@@ -340,11 +350,9 @@ void RArmGroup::TickSoldier(float deltaTime) {
       soldier.SetRootPos(currPos);
       acted = true;
     }
-    if (isFollow && isUpdatePos) {
-      soldier.UpdateMoveDir(velk::Vector3::Slerp(soldier.GetDir(), moveDir, kFollowTurn));
-      acted = true;
-    } else if (turning) {
-      soldier.UpdateMoveDir(velk::Vector3::Slerp(soldier.GetDir(), moveDir, turnRate));
+    const float rate = isFollow && isUpdatePos ? kFollowTurn : turning ? turnRate : 0.0f;
+    if (rate > 0.0f && !FacesAlong(soldier.GetDir(), moveDir)) {
+      soldier.UpdateMoveDir(velk::Vector3::Slerp(soldier.GetDir(), moveDir, rate));
       acted = true;
     }
     if (acted) soldier.Update();

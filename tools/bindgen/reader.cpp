@@ -341,6 +341,15 @@ class Reader {
       described.ops = "&velk::reflect::kStringViewOps";
       return Intern(std::move(described));
     }
+    if (record == "velk::LuaValue") {
+      // Any script value; a list of them is an argument array.
+      Type described;
+      described.kind = "Any";
+      described.cpp = "velk::LuaValue";
+      described.lua = "any";
+      described.ops = "&velk::reflect::kValueOps<velk::LuaValue>";
+      return Intern(std::move(described));
+    }
     if (record == "velk::Ref" || record == "velk::Weak") {
       const char* kind = record == "velk::Ref" ? "Ref" : "Weak";
       return ObjectType(kind, TemplateArg(canonical, 0), why);
@@ -675,6 +684,10 @@ class Reader {
     const Type* described = Describe(type, why);
     if (!described || described->kind == "StringView") {
       Fail(member, info.cppName, name, described ? "a view cannot be stored" : why);
+      return;
+    }
+    if (described->kind == "Any" || (described->element && described->element->kind == "Any")) {
+      Fail(member, info.cppName, name, "a script value cannot be stored");
       return;
     }
     Field field;

@@ -32,7 +32,7 @@ constexpr lua_Integer kMaxListCount = lua_Integer(1) << 24;
 
 bool MayBeNil(ValueKind kind) {
   return IsObjectKind(kind) || kind == ValueKind::Optional || kind == ValueKind::Variant ||
-         kind == ValueKind::Delegate;
+         kind == ValueKind::Delegate || kind == ValueKind::Any;
 }
 
 [[noreturn]] void Expected(lua_State* state, int index, std::string_view expected) {
@@ -509,6 +509,11 @@ void ReadValue(lua_State* state, int index, const TypeDesc& type, void* at) {
     case ValueKind::Delegate:
       ReadDelegate(state, index, type, at);
       return;
+    case ValueKind::Any:
+      *static_cast<LuaValue*>(at) = LuaValue::FromStack(state, index);
+      return;
+    case ValueKind::Event:
+      break;
   }
   throw ArgumentError(fmt::format("{} cannot come from a script", type.name));
 }
@@ -605,12 +610,18 @@ void PushValue(lua_State* state, const TypeDesc& type, const void* at) {
     case ValueKind::Delegate:
       PushDelegate(state, type, at);
       return;
+    case ValueKind::Any:
+      static_cast<const LuaValue*>(at)->Push(state);
+      return;
+    case ValueKind::Event:
+      break;
   }
   lua_pushnil(state);
 }
 
 int MatchScore(lua_State* state, int index, const TypeDesc& type) {
   ValueKind kind = type.kind;
+  if (kind == ValueKind::Any) return 1;
   if (kind == ValueKind::Optional) {
     return lua_isnoneornil(state, index) ? 2 : MatchScore(state, index, *type.element);
   }

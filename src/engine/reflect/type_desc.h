@@ -53,6 +53,7 @@ enum class ValueKind : uint8_t {
   Variant,     // std::variant of `alternatives` (std::monostate is Void: nil)
   Delegate,    // velk::Delegate<R(A...)>: `element` is R (null for void), `alternatives` the A...
   Event,       // velk::MulticastDelegate<void(A...)>: `alternatives` the A...
+  Any,         // velk::LuaValue: whatever a script passes, kept as it is; never stored
 };
 
 /// True for the integer kinds (not Bool, not Enum).

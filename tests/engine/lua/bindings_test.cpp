@@ -37,6 +37,21 @@ class BindingsTest : public testing::Test {
   Ref<LuaRuntime> runtime = LuaRuntime::Create();
 };
 
+TEST_F(BindingsTest, ArgumentArraysOfAnyValueKeepTheirNilsBothWays) {
+  LuaValueList r =
+      Run("local u = Native.Probe.Unit('u')\n"
+          "local back = u:Reversed({n = 4, 1, nil, 'x', u})\n"
+          "return u:Kinds({n = 4, 1, nil, 'x', u}), u:Kinds({true, 2.5}), back.n, back[1] == u,\n"
+          "       back[3], back[4], u:Kinds({})");
+  EXPECT_EQ(r[0].AsString(), "integer,nil,string,object");
+  EXPECT_EQ(r[1].AsString(), "boolean,number");
+  EXPECT_EQ(r[2].AsInteger(), 4);
+  EXPECT_TRUE(r[3].AsBool());
+  EXPECT_TRUE(r[4].IsNil());
+  EXPECT_EQ(r[5].AsInteger(), 1);
+  EXPECT_EQ(r[6].AsString(), "");
+}
+
 TEST_F(BindingsTest, ValueTypesAreCopiedAndHaveTheirOperators) {
   auto r =
       Run("local P = Native.Probe.Point\n"

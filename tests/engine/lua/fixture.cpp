@@ -95,6 +95,17 @@ int32_t Unit::CountSet(
   return set * 100 + static_cast<int32_t>(values.size());
 }
 
+std::string Unit::Kinds(const velk::LuaValueList& values) {
+  std::string kinds;
+  for (const velk::LuaValue& value : values)
+    kinds += (kinds.empty() ? "" : ",") + std::string(value.KindName());
+  return kinds;
+}
+
+velk::LuaValueList Unit::Reversed(const velk::LuaValueList& values) {
+  return velk::LuaValueList(values.rbegin(), values.rend());
+}
+
 std::vector<Unit*> Unit::Trio(Unit* other) { return {this, nullptr, other}; }
 
 const char* Unit::Title() const { return "unit"; }

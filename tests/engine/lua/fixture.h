@@ -10,6 +10,7 @@
 
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
+#include "engine/lua/lua_value.h"
 #include "engine/reflect/macros.h"
 
 namespace Probe {
@@ -73,6 +74,10 @@ class VELK_REFLECT Unit : public velk::Object {
   std::string Describe(const std::variant<std::monostate, int64_t, std::string>& value);
   /// How many of an argument array's values are set, and how many it has.
   int32_t CountSet(const std::vector<std::variant<std::monostate, int64_t, std::string>>& values);
+  /// The kinds of an argument array of any script values, in order and joined by commas.
+  std::string Kinds(const velk::LuaValueList& values);
+  /// The same values, last first.
+  velk::LuaValueList Reversed(const velk::LuaValueList& values);
   /// This unit, nobody and `other`.
   std::vector<Unit*> Trio(Unit* other);
   /// A name for messages; patches may give their own.

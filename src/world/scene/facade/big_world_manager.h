@@ -28,8 +28,9 @@ class VELK_REFLECT BigWorldManager : public ManagerBase<BigWorldManager> {
   /// Leaves the current scene; the manager stays addressed until the next change.
   void ExitSceneManager();
   WorldSceneManagerBase* GetCurSceneManager() const { return _curSceneMgr.Get(); }
-  /// Passes the message to the current manager; nothing without one.
-  VELK_NATIVE void SendMsgToSceneMgr(int32_t message, const velk::LuaValueList& ps);
+  /// Passes the message to the current manager; nothing without one. The scripts pass the
+  /// arguments as an argument array.
+  void SendMsgToSceneMgr(int32_t message, const velk::LuaValueList& ps);
   /// `Bigworld` while the big world's manager is current, else `None`.
   MapMode CurWorldMode() const;
   bool IsInShootModel() const;

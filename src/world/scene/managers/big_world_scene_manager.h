@@ -13,7 +13,7 @@ class VELK_REFLECT BigWorldSceneManager : public WorldSceneManagerBase {
   void OnEnter() override;
   void OnExit() override;
   /// Message 1: the first map blocks are loaded (taken once).
-  VELK_NATIVE void ReceiveMsg(int32_t message, const velk::LuaValueList& ps) override;
+  void ReceiveMsg(int32_t message, const velk::LuaValueList& ps) override;
 
   /// The steps once the map configuration is loaded, in one guard.
   void OnConfigLoaded();

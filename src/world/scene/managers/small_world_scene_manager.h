@@ -22,7 +22,7 @@ class VELK_REFLECT SmallWorldSceneManager : public WorldSceneManagerBase {
   void OnExit() override;
   /// Message 0: the map id (number or decimal text); 1: the first map blocks are loaded (taken
   /// once); 2: the fog mask texture's path.
-  VELK_NATIVE void ReceiveMsg(int32_t message, const velk::LuaValueList& ps) override;
+  void ReceiveMsg(int32_t message, const velk::LuaValueList& ps) override;
 
   /// Starts loading the small map.
   void Init(int32_t mapId);

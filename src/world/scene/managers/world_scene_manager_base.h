@@ -37,7 +37,7 @@ class VELK_REFLECT WorldSceneManagerBase : public velk::Object {
   virtual void OnEnter() {}
   virtual void OnExit() {}
   /// A numbered message for the scene; `ps` holds its arguments.
-  VELK_NATIVE virtual void ReceiveMsg(int32_t message, const velk::LuaValueList& ps) {}
+  virtual void ReceiveMsg(int32_t message, const velk::LuaValueList& ps) {}
 
   /// The modules this manager registered, in registration order.
   VELK_NATIVE const std::vector<velk::Ref<IModuel>>& Modules() const { return _list; }

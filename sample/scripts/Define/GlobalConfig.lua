@@ -181,3 +181,13 @@ function GetSkillRelation(uid, targetUid)
 end
 
 return GlobalConfig
+
+-- Map decorations: kinds whose preload weight reaches this factor preload ten, others five.
+function GlobalConfig.GetPreloadFactor()
+  return 0.8
+end
+
+-- The height step between a decoration's model levels when they follow the camera's height.
+function GlobalConfig.GetLodDistance()
+  return 60
+end

@@ -214,6 +214,10 @@ class VELK_REFLECT GameUtility {
   VELK_NATIVE static void ClearAssetSystemHooks();
   /// Installed by the application shell: destroys the boot object, which ends the module host.
   VELK_NATIVE static void SetBootObjectTeardown(std::function<void()> destroy);
+  /// Installed by the world's facade: ends the world on the return to login.
+  VELK_NATIVE static void SetWorldTeardown(std::function<void()> destroy);
+  /// Installed by the world's facade: the current camera mode's camera, or null.
+  VELK_NATIVE static void SetCurrentCameraQuery(std::function<velk::Camera*()> query);
 
   // The restart to the login screen.
   /// Waits frame by frame until no asset loader is busy, then `DestroyAll`; with none busy the

@@ -36,6 +36,8 @@ constexpr float kRadiansPerDegree = 0.017453292f;
 velk::Vector3 gScreenCenterToTerrainPos;
 std::optional<AssetSystemHooks> gAssets;
 std::function<void()> gDestroyBootObject;
+std::function<void()> gWorldTeardown;
+std::function<velk::Camera*()> gCurrentCamera;
 
 void DestroyBootObject() {
   if (gDestroyBootObject) gDestroyBootObject();
@@ -65,7 +67,7 @@ std::string RecordPath(const std::string& folder, const std::string& fileName) {
 
 velk::Vector3 GameUtility::GetScreenCenterToTerrainPos() {
   if (gScreenCenterToTerrainPos.SqrMagnitude() < kZeroTolerance) {
-    // TODO(world/scene): UpdateScreenCenterToTerrainPos(CameraManager::Instance()->GetCurCamera())
+    if (gCurrentCamera) UpdateScreenCenterToTerrainPos(gCurrentCamera());
   }
   return gScreenCenterToTerrainPos;
 }
@@ -291,6 +293,14 @@ bool GameUtility::IsLetterOrDigit(const std::string& str) {
 
 void GameUtility::SetAssetSystemHooks(AssetSystemHooks hooks) { gAssets = std::move(hooks); }
 
+void GameUtility::SetWorldTeardown(std::function<void()> destroy) {
+  gWorldTeardown = std::move(destroy);
+}
+
+void GameUtility::SetCurrentCameraQuery(std::function<velk::Camera*()> query) {
+  gCurrentCamera = std::move(query);
+}
+
 void GameUtility::SetBootObjectTeardown(std::function<void()> destroy) {
   gDestroyBootObject = std::move(destroy);
 }
@@ -303,7 +313,7 @@ void GameUtility::DestroyAll() {
   TaskManager::DestroyHost();
   Loom::Current();
   Loom::DestroyCurrent();
-  // TODO(world/scene): BigWorldManager::TryInstance()->OnDestroy()
+  if (gWorldTeardown) gWorldTeardown();
   DestroyBootObject();
   Assets().destroyResManager();
   GameSceneManager::Instance()->ChangeMainScene("Start", true, nullptr);

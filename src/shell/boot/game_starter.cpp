@@ -36,6 +36,7 @@
 #include "shell/quality/dynamic_resolution.h"
 #include "shell/quality/game_quality.h"
 #include "shell/settings/game_settings.h"
+#include "shell/world_hooks.h"
 
 using Velk::Fsm::EFsmStateType;
 using Velk::Fsm::FsmManager;
@@ -117,7 +118,7 @@ void GameStarter::LateUpdate() { Game::Instance()->LateUpdate(velk::Time::DeltaT
 
 void GameStarter::OnAppPause(bool paused) {
   PushManager::Instance()->OnApplicationPause(paused);
-  // TODO(world/scene): BigWorldInputManager::OnApplicationPause(paused)
+  if (WorldHooks().applicationPause) WorldHooks().applicationPause(paused);
   EventManager* events = EventManager::Instance();
   if (paused) {
     events->PostMessage(EEventType::OnAppPaused);

@@ -3,6 +3,7 @@
 
 #include "core/events/event_manager.h"
 #include "engine/scene/frame_loop.h"
+#include "shell/world_hooks.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void GameMemory::Fini() {
 }
 
 void GameMemory::OnLowMemory() {
-  // TODO(world/map): MapTreeManager::CloseAllUnused()
+  if (WorldHooks().closeUnusedDecorations) WorldHooks().closeUnusedDecorations();
   if (EffectMngr* effects = EffectMngr::TryInstance()) effects->CloseAllUnusedEffects();
   // The soldier manager trims its idle bodies on the same warning, listening itself.
 }

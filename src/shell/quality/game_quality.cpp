@@ -28,6 +28,7 @@
 #include "shell/device/device_verify.h"
 #include "shell/monitor/game_battery.h"
 #include "shell/quality/dynamic_resolution.h"
+#include "shell/world_hooks.h"
 
 namespace {
 
@@ -399,8 +400,9 @@ void GameQuality::SetAnimCrossFade(bool enable) {
 }
 
 void GameQuality::EnableCameraShake(bool enable) {
-  // TODO(world/scene): BigWorldManager::BigWorldShakeCam = enable
-  (void)enable;
+  ShellWorldHooks& world = WorldHooks();
+  world.shakeCamera = enable;
+  if (world.setShakeCamera) world.setShakeCamera(enable);
 }
 
 void GameQuality::SetQualityAnisoFilter(bool enable) {
@@ -410,7 +412,7 @@ void GameQuality::SetQualityAnisoFilter(bool enable) {
 
 void GameQuality::SetShadow(bool enable) {
   RenderPipeLineManager::Instance()->SetShadow(enable);
-  // TODO(world): CameraManager::RefreshShadowPass()
+  if (WorldHooks().refreshShadowPass) WorldHooks().refreshShadowPass();
 }
 
 void GameQuality::SetAddtionLight(int32_t mode) {
@@ -447,8 +449,7 @@ void GameQuality::SetCutEffectLOD(int32_t enable, const std::vector<int32_t>& lo
 
 int32_t GameQuality::GetCutEffectLv() const {
   if (!cutEffectLvEnable) return 0;
-  // TODO(world/map): the Id of LodManager::GetCurLod(), 0 when none is current
-  const int32_t id = -1;
+  const int32_t id = WorldHooks().currentLodId ? WorldHooks().currentLodId() : -1;
   if (id < 0 || id >= static_cast<int32_t>(cutEffectLOD.size())) return 0;
   return cutEffectLOD[static_cast<size_t>(id)];
 }

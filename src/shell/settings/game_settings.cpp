@@ -6,6 +6,7 @@
 #include "engine/input/window_events.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
 #include "script/lua_event_manager.h"
+#include "shell/world_hooks.h"
 
 int32_t GameSettings::GetScreenWidth() {
   const velk::GraphicsDevice* device = velk::GraphicsDevice::Current();
@@ -75,7 +76,7 @@ void GameSettings::OnWorldCameraMove() {
 
 void GameSettings::CheckDragIdle() {
   const float now = velk::Time::GameTime();
-  // TODO(world/scene): _dragCameraTime = now while UInput::isDrag
+  if (WorldHooks().isDraggingCamera && WorldHooks().isDraggingCamera()) _dragCameraTime = now;
   if (_isCameraMove && now - _dragCameraTime > _dragCameraIdleTime) {
     OnCameraIdle();
     _isCameraMove = false;
@@ -83,7 +84,7 @@ void GameSettings::CheckDragIdle() {
 }
 
 void GameSettings::OnCameraIdle() {
-  // TODO(world/scene): keep the bake off while BigWorldManager::IsInHome
+  if (WorldHooks().isInHome && WorldHooks().isInHome()) return;
   SetBigWorldLandBakeEnable(true);
 }
 

@@ -24,6 +24,7 @@
 #include "shell/fsm/fsm_manager.h"
 #include "shell/fsm/states/fsm_check_res.h"
 #include "shell/fsm/states/message_fields.h"
+#include "shell/world_hooks.h"
 
 namespace Velk::Fsm {
 
@@ -303,7 +304,7 @@ void FsmUpdateRes::Exit() {
 
 void FsmUpdateRes::ReloadContent() {
   if (LuaManager* lua = LuaManager::TryInstance()) lua->DestoryLua(true);
-  // TODO(world/scene): CameraManager::End()
+  if (WorldHooks().endCameras) WorldHooks().endCameras();
   // TODO(ui/kit): UBuiltinMaterial::UnLoadBuiltinMaterials()
   TextSettingsLoader::Destroy();
   ResManager* resources = ResManager::Instance();

@@ -16,6 +16,7 @@
 #include "render/land/k_big_world_land_bake_render_feature.h"
 #include "world/actors/base/l_actor.h"
 #include "world/actors/building/actor_asset_loads.h"
+#include "world/map/area/map_area_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_data.h"
@@ -640,7 +641,7 @@ void RBigWorldMap::LoadPreivewMap(const ViewPort& view) {
 void RBigWorldMap::StartPreview() {
   if (!_mapConfigData) return;
   OpenLevel(0);
-  // TODO(world/map): MapAreaManager::Instance()->UpdateMapAreaVisible(_previewView)
+  MapAreaManager::Instance()->UpdateMapAreaVisible(_previewView);
   if (!_mapQuadTree || _mapQuadTree->IsMapTreeRootNull()) return;
   const std::vector<int32_t>* indices = nullptr;
   _mapQuadTree->GetBodiesAndGuids(ToLocal(_previewView.GetRectInfo()), indices, nullptr);

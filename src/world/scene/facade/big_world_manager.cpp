@@ -1,19 +1,59 @@
 #include "world/scene/facade/big_world_manager.h"
 
+#include "core/utility/game_utility.h"
+#include "engine/gfx/material.h"
 #include "engine/gfx/shader.h"
 #include "engine/math/vector4.h"
 #include "render/camera/over_mask_ui_camera.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/shadow_mananger.h"
+#include "shell/world_hooks.h"
+#include "world/map/data/map_lod.h"
+#include "world/map/decoration/map_tree_manager.h"
+#include "world/map/detail/lod_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
+#include "world/scene/input/u_input.h"
 #include "world/scene/managers/big_world_scene_manager.h"
 #include "world/scene/managers/card_scene_manager.h"
 #include "world/scene/managers/shoot_scene_manager.h"
 #include "world/scene/managers/small_world_scene_manager.h"
 
 namespace {
+
+void InstallShellHooks() {
+  ShellWorldHooks& hooks = WorldHooks();
+  hooks.setShakeCamera = [](bool enable) {
+    if (BigWorldManager* world = BigWorldManager::TryInstance()) world->SetBigWorldShakeCam(enable);
+  };
+  hooks.refreshShadowPass = [] {
+    if (CameraManager* cameras = CameraManager::TryInstance()) cameras->RefreshShadowPass();
+  };
+  hooks.currentLodId = []() -> int32_t {
+    const LodManager* lod = LodManager::TryInstance();
+    const LodData* band = lod ? lod->GetCurLod() : nullptr;
+    return band ? band->Id : -1;
+  };
+  hooks.applicationPause = [](bool paused) {
+    if (BigWorldInputManager* input = BigWorldInputManager::TryInstance())
+      input->OnApplicationPause(paused);
+  };
+  hooks.isDraggingCamera = [] {
+    const UInput* input = UInput::TryInstance();
+    return input && input->isDrag();
+  };
+  hooks.isInHome = [] {
+    const BigWorldManager* world = BigWorldManager::TryInstance();
+    return world && world->GetIsInHome();
+  };
+  hooks.endCameras = [] {
+    if (CameraManager* cameras = CameraManager::TryInstance()) cameras->End();
+  };
+  hooks.closeUnusedDecorations = [] {
+    if (MapTreeManager* decorations = MapTreeManager::TryInstance()) decorations->CloseAllUnused();
+  };
+}
 
 constexpr float kGroundHeightEntered = -999.999f;
 constexpr float kGroundHeightLeft = 0.01f;
@@ -34,6 +74,20 @@ velk::Ref<WorldSceneManagerBase> MakeSceneManager(ESceneType sceneType) {
 }
 
 }  // namespace
+
+BigWorldManager::BigWorldManager() {
+  InstallShellHooks();
+  _bigWorldShakeCam = WorldHooks().shakeCamera;
+  GameUtility::SetWorldTeardown([] {
+    if (BigWorldManager* world = BigWorldManager::TryInstance()) world->OnDestroy();
+  });
+  GameUtility::SetCurrentCameraQuery([]() -> velk::Camera* {
+    CameraManager* cameras = CameraManager::TryInstance();
+    return cameras ? cameras->GetCurCamera() : nullptr;
+  });
+}
+
+BigWorldManager::~BigWorldManager() = default;
 
 void BigWorldManager::ChangeSceneManager(ESceneType sceneType) {
   if (sceneType == _curSceneType) return;

@@ -23,6 +23,8 @@
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/fight/fight_manager.h"
 #include "world/actors/mark/mark_manager.h"
+#include "world/map/area/map_area_color_manager.h"
+#include "world/map/area/map_area_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/lod_adapter_manager.h"
@@ -79,8 +81,10 @@ void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld) {
   manager.RegisterModule(ActionSequenceManager::Instance());
   // TODO(home): if (bigWorld) manager.RegisterModule(HomeBuildingManager::Instance())
   // TODO(home): manager.RegisterModule(DoorGameManager::Instance())
-  // TODO(world/map): if (bigWorld) manager.RegisterModule(MapAreaManager::Instance())
-  // TODO(world/map): if (bigWorld) manager.RegisterModule(MapAreaColorManager::Instance())
+  if (bigWorld) {
+    manager.RegisterModule(MapAreaManager::Instance());
+    manager.RegisterModule(MapAreaColorManager::Instance());
+  }
 }
 
 void LoadWorld(WorldSceneManagerBase& manager, bool bigWorld,

@@ -1,0 +1,6 @@
+#include "shell/world_hooks.h"
+
+ShellWorldHooks& WorldHooks() {
+  static ShellWorldHooks hooks;
+  return hooks;
+}

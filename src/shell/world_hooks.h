@@ -1,0 +1,31 @@
+// What the shell asks of the world, which builds on the shell and installs the answers when its
+// facade is first made. Until then, and for an entry left empty, the shell's request does nothing
+// and its question answers the default stated here. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+struct ShellWorldHooks {
+  /// Allows or forbids camera shakes in the big world.
+  std::function<void(bool)> setShakeCamera;
+  /// Picks the cameras' shadow passes again after a shadow switch.
+  std::function<void()> refreshShadowPass;
+  /// The current detail band's id; -1 without one.
+  std::function<int32_t()> currentLodId;
+  /// Tells the world input of a pause or resume.
+  std::function<void(bool)> applicationPause;
+  /// A finger drags the world camera; false by default.
+  std::function<bool()> isDraggingCamera;
+  /// The player looks at the home; false by default.
+  std::function<bool()> isInHome;
+  /// Ends the camera registry, as a content update does.
+  std::function<void()> endCameras;
+  /// Trims the idle map decorations on low memory.
+  std::function<void()> closeUnusedDecorations;
+
+  /// The camera-shake switch last asked for, which the world takes when it starts.
+  bool shakeCamera = true;
+};
+
+ShellWorldHooks& WorldHooks();

@@ -165,7 +165,6 @@ function GlobalConfig.GetBlockMatPath()
   return ""
 end
 
-
 -- The common effects that the scripts show by id ({id, path, duration, loop, bind_point} by id);
 -- the sample registers its paths at run time instead.
 local kCommonEffects = {}
@@ -180,8 +179,6 @@ function GetSkillRelation(uid, targetUid)
   return 1
 end
 
-return GlobalConfig
-
 -- Map decorations: kinds whose preload weight reaches this factor preload ten, others five.
 function GlobalConfig.GetPreloadFactor()
   return 0.8
@@ -191,3 +188,5 @@ end
 function GlobalConfig.GetLodDistance()
   return 60
 end
+
+return GlobalConfig

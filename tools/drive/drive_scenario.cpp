@@ -40,8 +40,9 @@ function drive.wait(predicate, limit)
 end
 
 function drive.stats()
-  local frame, time, errors, memoryKb = native.stats()
-  return { frame = frame, time = time, errors = errors, scriptMemoryKb = memoryKb }
+  local frame, time, errors, memoryKb, objects = native.stats()
+  return { frame = frame, time = time, errors = errors, scriptMemoryKb = memoryKb,
+           objects = objects }
 end
 
 function drive.screenshot(path)
@@ -164,10 +165,12 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
   velk::LuaTable native = runtime.NewTable();
   velk::LuaRuntime* owner = &runtime;
   native.Set("stats", velk::LuaNativeFunction([owner](std::span<const velk::LuaValue>) {
-               return velk::LuaValueList{velk::LuaValue(velk::Time::FrameCount()),
-                                         velk::LuaValue(velk::Time::UnscaledTime()),
-                                         velk::LuaValue(static_cast<int64_t>(velk::ErrorCount())),
-                                         velk::LuaValue(owner->MemoryKilobytes())};
+               return velk::LuaValueList{
+                   velk::LuaValue(velk::Time::FrameCount()),
+                   velk::LuaValue(velk::Time::UnscaledTime()),
+                   velk::LuaValue(static_cast<int64_t>(velk::ErrorCount())),
+                   velk::LuaValue(owner->MemoryKilobytes()),
+                   velk::LuaValue(static_cast<int64_t>(velk::ObjectHeap::LiveCount()))};
              }));
   native.Set("screenshot", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
                if (!_hooks.screenshot) throw velk::StateError("screenshots need a drawing device");

@@ -179,6 +179,83 @@ function GetSkillRelation(uid, targetUid)
   return 1
 end
 
+-- The world camera's view areas: the preview reaches twice the view, the detail area three times,
+-- the area of interest and the preview fire their reports at half a view's move.
+local kWorldSize = kBlockSize * kBlocks
+
+function GlobalConfig.GetPreivewScale()
+  return 2
+end
+
+function GlobalConfig.GetLodScale()
+  return 3
+end
+
+function GlobalConfig.GetAOIFireScale()
+  return 0.5
+end
+
+function GlobalConfig.GetPreviewViewFireScale()
+  return 0.5
+end
+
+function GlobalConfig.GetPreviewMinSize()
+  return 10
+end
+
+function GlobalConfig.GetAoiMinSize()
+  return { x = 10, y = 10 }
+end
+
+function GlobalConfig.GetDefShadowScale()
+  return 2
+end
+
+function GlobalConfig.GetUpdateViewCheckInterval()
+  return 0.1
+end
+
+function GlobalConfig.GetSmallWorldUpdateViewCheckInterval()
+  return 0.1
+end
+
+function GlobalConfig.GetZoomInScale()
+  return 1
+end
+
+function GlobalConfig.GetZoomOutScale()
+  return 1
+end
+
+function GlobalConfig.GetCameraMoveArea()
+  return { x = kWorldSize, y = kWorldSize }
+end
+
+function GlobalConfig.GetSmallWorldCameraMoveArea(mapId)
+  return { x = 0, y = 0, width = kSmallWorldSize, height = kSmallWorldSize }
+end
+
+-- Castles and decorations swap to their far models above these heights.
+function GlobalConfig.GetReplaceModelCameraHeight()
+  return 200
+end
+
+function GlobalConfig.GetSmallWorldReplaceModelCameraHeight()
+  return 100
+end
+
+function GlobalConfig.GetHideFov(mapId)
+  return 5
+end
+
+function GlobalConfig.GetCloudPath()
+  return ""
+end
+
+function GlobalConfig.GetEnviromentAssetPath()
+  return ""
+end
+
 -- Map decorations: kinds whose preload weight reaches this factor preload ten, others five.
 function GlobalConfig.GetPreloadFactor()
   return 0.8
@@ -187,6 +264,23 @@ end
 -- The height step between a decoration's model levels when they follow the camera's height.
 function GlobalConfig.GetLodDistance()
   return 60
+end
+
+-- Where the player's city stands on the map; the camera opens over it.
+function GetPlayerPos()
+  return { x = kWorldSize / 2, y = kWorldSize / 2 }
+end
+
+-- The game's numbered options; the sample keeps the defaults except the heights between which a
+-- tap selects troops quickly.
+local kIntListOptions = { fast_select_lod = { 60, 200 } }
+
+function GetIntGlobalOption(name)
+  return 0
+end
+
+function GetIntListGlobalOption(name)
+  return kIntListOptions[name] or {}
 end
 
 return GlobalConfig

@@ -6,6 +6,7 @@
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
+#include "core/utility/game_utility.h"
 #include "engine/base/clock.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -94,6 +95,13 @@ void MapTreeManager::PreLoadActors(velk::Delegate<void()> callback) {
   }
   for (const velk::Ref<MapActorInfo>& kind : catalogue->MapActorInfos) {
     if (!kind || !kind->IsNeedPreload) continue;
+    // A model the content lacks never loads: the world would wait for it for ever.
+    if (!GameUtility::CheckAssetExist(kind->PrefabName, ".prefab")) {
+      Logger::LogError("MapTreeManager.PreLoadActors: the model " + kind->PrefabName +
+                       " of decoration kind " + std::to_string(kind->Id) + " is missing");
+      CountPreloaded();
+      continue;
+    }
     const int count = std::max(1, GetPreloadCount(kind->PreloadWeight));
     for (int i = 0; i < count; ++i) {
       velk::Ref<MapTreeActor> actor;
@@ -114,6 +122,10 @@ void MapTreeManager::OnPreloadedLoaded(MapTreeActor* actor) {
     actor->Disable();
     pool->Close(actor);
   }
+  CountPreloaded();
+}
+
+void MapTreeManager::CountPreloaded() {
   if (_preloadCountdown <= 0) return;
   if (--_preloadCountdown != 0) return;
   velk::Delegate<void()> done = std::move(_preloadCallback);

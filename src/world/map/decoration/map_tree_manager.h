@@ -89,6 +89,8 @@ class VELK_REFLECT MapTreeManager : public ModuleManager<MapTreeManager> {
   void RunBatch(bool inView);
   void Resort();
   void OnPreloadedLoaded(MapTreeActor* actor);
+  /// One preloaded kind more is in; the last one calls the preload callback.
+  void CountPreloaded();
   void DestroyPlainPools();
   ActorPoolManager* PlainPool(int32_t kind);
   ObjectPoolManager<MapAnimTreeActor>* AnimPool(int32_t kind);

@@ -100,6 +100,13 @@ void RMap::OnTerrainAsset(velk::Object* asset) {
       isEnable && asset ? actor_assets::Instantiate(asset, nullptr, _terrainPath) : nullptr;
   if (!instance) {
     actor_assets::Release(_mapAR);
+    // A block whose terrain model the content lacks stands as an empty placeholder, so that the
+    // world still becomes ready.
+    if (isEnable) {
+      Logger::LogError("RMap.CreateGo: the terrain model " + _terrainPath + " is missing");
+      PlaceTarget(SceneObjectManager::Instance()->Spawn());
+      OnMapLoaded();
+    }
     OnMapTerrainLoaded();
     return;
   }

@@ -27,7 +27,8 @@ constexpr const char* kRecorder = R"({
   GetLuaValue = function(name) local f = load('return ' .. name)(); if f then return f() end return 0 end,
 })";
 
-// Three preloaded kinds (weights 0.8, 0.79 and 1) and a plain kind 4 that is not preloaded.
+// Three preloaded kinds (weights 0.8, 0.79 and 1), a plain kind 4 that is not preloaded and a
+// preloaded kind 5 without a model.
 class MapTreeManagerTest : public MapFixture {
  protected:
   void SetUp() override {
@@ -46,6 +47,12 @@ class MapTreeManagerTest : public MapFixture {
       catalogue.MapActorInfos.push_back(kind);
       AddModel(kind->PrefabName);
     }
+    // A preloaded kind whose model the content lacks.
+    auto absent = velk::MakeRef<MapActorInfo>();
+    absent->Id = 5;
+    absent->PrefabName = absent->ATypeName = "absent";
+    absent->IsNeedPreload = true;
+    catalogue.MapActorInfos.push_back(absent);
     AddModel("other");
     LoadBigWorld(catalogue, MapLod(), "GetPreloadFactor = function() return 0.8 end,", "sent = {}",
                  kRecorder);
@@ -99,10 +106,12 @@ TEST_F(MapTreeManagerTest, PreloadingMakesTenOrFiveOfAKindAndCallsBackOnce) {
   EXPECT_EQ(Trees()->GetPreloadCount(0.8f), 10);
   EXPECT_EQ(Trees()->GetPreloadCount(0.79f), 5);
   int called = 0;
+  velk::LogCapture log;
   Trees()->PreLoadActors(velk::Delegate<void()>::Closure(nullptr, [&] { ++called; }));
+  EXPECT_TRUE(log.Contains("the model absent of decoration kind 5 is missing"));
   EXPECT_EQ(called, 0);
   Poll();
-  EXPECT_EQ(called, 1) << "after as many loads as there are preloaded kinds, and never again";
+  EXPECT_EQ(called, 1) << "after a load of each preloaded kind with a model, and never again";
   EXPECT_EQ(Trees()->LodTreeCount(1), 0) << "preloaded decorations get no band results";
 
   // A preloaded decoration comes back from the pool as it was made, and is then a live one.

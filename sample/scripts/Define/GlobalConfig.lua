@@ -256,6 +256,32 @@ function GlobalConfig.GetEnviromentAssetPath()
   return ""
 end
 
+-- World sounds: the tile edge of the sound-source grid and the mixers of the war, march and skill
+-- sounds (the sample mixes them all in the default group).
+function GlobalConfig.GetAudioSouceTileSize()
+  return 40
+end
+
+function GlobalConfig.GetWarMixer()
+  return ""
+end
+
+function GlobalConfig.GetMarchMixer()
+  return ""
+end
+
+function GlobalConfig.GetMarchMixerGroupName()
+  return ""
+end
+
+function GlobalConfig.GetSkillMixer()
+  return ""
+end
+
+function GlobalConfig.GetSkillMixerGroupName()
+  return ""
+end
+
 -- Map decorations: kinds whose preload weight reaches this factor preload ten, others five.
 function GlobalConfig.GetPreloadFactor()
   return 0.8
@@ -274,6 +300,11 @@ end
 -- The game's numbered options; the sample keeps the defaults except the heights between which a
 -- tap selects troops quickly.
 local kIntListOptions = { fast_select_lod = { 60, 200 } }
+
+-- The pooled world sound source's model; the sample has none yet.
+function GetDefineAudioPath()
+  return ""
+end
 
 function GetIntGlobalOption(name)
   return 0

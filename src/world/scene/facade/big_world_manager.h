@@ -198,6 +198,50 @@ class VELK_REFLECT BigWorldManager : public ManagerBase<BigWorldManager> {
   velk::Vector2 GetArmyClientScreenPos(int64_t uid) const;
   velk::Vector2 GetArmyClientOffectScreenPos(int64_t uid, velk::Vector3 offect) const;
   bool IsArmShowHud(int64_t uid) const;
+  void UpdateArmAlertUid(int64_t uid, int64_t targetuid);
+  /// Actor message 9 to the troop, with the selection kind.
+  void SelectArmy(int64_t uid, int32_t _type);
+  /// A gathering troop; without a positive group id one without formations, and an existing
+  /// troop is updated instead of spawned again.
+  LArm* SpwanGatherArmy(int64_t uid, int32_t formatGroupId, velk::Vector3 pos, bool isMySelf,
+                        velk::Vector2 dir, bool isStealth, const std::vector<int32_t>& heroid,
+                        int32_t weaponID);
+  void UpdateGatherArm(int64_t uid, int32_t formatGroupId, const std::vector<int32_t>& heroID,
+                       int32_t weaponID);
+  void UpdateArm(int64_t uid, int32_t formatGroupId, int32_t allArmCount, int32_t lostSoldier,
+                 const std::vector<int32_t>& heroid, int32_t weaponID,
+                 const std::vector<int32_t>& roleID, const std::vector<int32_t>& roleTypes,
+                 const std::vector<int32_t>& roleCount);
+  /// With `isUseLocalArmPath` a marching troop's own path, when it starts near the given one,
+  /// stands for it up to the given last point.
+  void DrawPath(int64_t uid, const std::vector<velk::Vector2>& points, float yOffect,
+                int32_t lineType, int32_t arrowType, float scale, float moveSpeed,
+                bool isUseLocalArmPath, float escapleTime);
+  void ClearPath(int64_t uid, int32_t match);
+  /// (1, 1) without a render troop.
+  velk::Vector2 GetArmBloodPresent(int64_t uid) const;
+  bool IsContainSolierType(int64_t uid, int32_t type, bool isOnly) const;
+  float GetFlySoldierMaxHeight(int64_t uid) const;
+  void SetArmyToAlert(int64_t uid);
+  void SetArmyToWalk(int64_t uid);
+  void PlayArmyAnimByIndex(int64_t uid, int32_t state);
+  /// States 1 to 5: idle, hit, attack, the second and the third idle.
+  void PlayArmyAnmi(int64_t uid, int32_t state);
+  void SetArmPlayTimesIdle(int64_t uid, bool state);
+  void SetArmyPlayAnimSpeed(int64_t uid, float speed);
+  void SetArmStealth(int64_t uid);
+  void SetArmUnStealth(int64_t uid, bool show);
+  void SetMoveEffect(int64_t uid, const std::string& path);
+  void ShowTerrainEffect(int32_t type, const std::string& path, velk::Vector3 worldPos, float start,
+                         float endf, float duration);
+  void TweenScaleTerrainEffect(int32_t type, float start, float endf, float duration,
+                               float breathScale, float breathDuration);
+  void HideTerrainEffect();
+  void ShowTargetEffect(int64_t uid, int32_t type, const std::string& path, float scale);
+  /// On the castle of the id, else on the troop; a negative id hides the kind's effect.
+  void ShowSlelectEffect(int64_t uid, int32_t type, const std::string& path, float scale);
+  void CloseArmSlelectEffect(int64_t uid);
+  void CloseSlelectEffect();
 
   // Map.
   void SetManualEmptyActor(const std::string& userData, velk::Vector2 pos);

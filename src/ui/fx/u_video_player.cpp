@@ -224,7 +224,7 @@ void UVideoPlayer::InitSubtitle() {
   }
 }
 
-void UVideoPlayer::ApplyPending() {
+void UVideoPlayer::_Update() {
   if (!_videoPlayer) {
     _dirty = false;
     InitMediaPlayer();
@@ -237,13 +237,13 @@ void UVideoPlayer::ApplyPending() {
 }
 
 void UVideoPlayer::_Load() {
-  ApplyPending();
+  _Update();
   velk::VideoPlayer* player = _videoPlayer.Get();
   if (player && !player->GetIsPlaying() && !player->GetIsPrepared()) player->Prepare();
 }
 
 void UVideoPlayer::_Play() {
-  ApplyPending();
+  _Update();
   velk::VideoPlayer* player = _videoPlayer.Get();
   if (player && !player->GetIsPlaying()) player->Play();
 }

@@ -119,7 +119,7 @@ class VELK_REFLECT UVideoPlayer : public velk::Component {
  private:
   void InitMediaPlayer();
   void InitSubtitle();
-  void ApplyPending();
+  void _Update();
   void _Load();
   void _Play();
   void OnPrepare(velk::VideoPlayer* source);

@@ -6,6 +6,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "world/scene/facade/big_world_manager.h"
 #include "world/scene/input/u_input.h"
 
 template <class Handler, class Call, class Accept>
@@ -40,7 +41,7 @@ void ULegionDrag::OnBeginDrag(velk::PointerEventData& eventData) {
 void ULegionDrag::OnDrag(velk::PointerEventData& eventData) {
   const UInput* input = UInput::TryInstance();
   if (input && input->isTap3DInput() && legionUid > 0 && !bDragLegion) {
-    // TODO(world/scene): BigWorldManager::Instance()->UIDragLegionToTerrian(legionUid)
+    BigWorldManager::Instance()->UIDragLegionToTerrian(legionUid);
     bDragLegion = true;
   }
   eventData.eligibleForClick = false;

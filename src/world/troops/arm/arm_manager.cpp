@@ -16,6 +16,7 @@
 #include "world/map/detail/lod_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/scene_camera_helper.h"
+#include "world/scene/facade/big_world_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/troops/arm/actor_select_effect_manager.h"
 #include "world/troops/arm/arm_config_manager.h"
@@ -275,8 +276,7 @@ bool ArmManager::InnerSpwanArm(int64_t uid, ArmType armType, velk::Ref<LArm>& la
     larm->Enable();
   }
   larm->InitData();
-  // TODO(world/scene): luaType = BigWorldManager::GetType(uid), which reads these bits
-  const int32_t luaType = int32_t((uid >> 30) & 0x3FF);
+  const int32_t luaType = BigWorldManager::GetType(uid);
   larm->SetInitData(uid, isMySelf, armType, luaType);
   larm->SetArmData(armFormationId, formatGroupId);
   larm->SetSoldierTypeData(hero ? *hero : std::vector<int32_t>());

@@ -13,6 +13,7 @@
 #include "engine/reflect/type_desc.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "world/scene/facade/big_world_manager.h"
 
 using velk::LogError;
 using velk::Material;
@@ -145,8 +146,11 @@ void SpriteBakerAnimController::Init() {
   ResetSelect();
   _curPointShadowAlpha = 1.0f;
   _curShadowAlpha = 1.0f;
-  // TODO(world/scene): in the shooting scene (BigWorldManager IsInShootModel) the local rotation
-  // becomes identity
+  const BigWorldManager* world = BigWorldManager::TryInstance();
+  if (world && world->IsInShootModel()) {
+    if (velk::Transform* self = GetTransform())
+      self->SetLocalRotation(velk::Quaternion::Identity());
+  }
 }
 
 void SpriteBakerAnimController::ListenToShadowEvents(bool listen) {

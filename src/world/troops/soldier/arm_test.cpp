@@ -9,6 +9,7 @@
 #include "world/actors/fight/fight_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
+#include "world/scene/facade/big_world_manager.h"
 #include "world/troops/arm/arm_jobs_light.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
@@ -144,21 +145,19 @@ velk::Routine ArmTest::RandomMove() {
 
 void ArmTest::StartFight() {
   const size_t count = arms.size();
-  FightManager* fights = FightManager::Instance();
+  BigWorldManager* world = BigWorldManager::Instance();
   for (size_t index = 0; index < count / 2; ++index) {
     LArm* first = ArmAt(index);
     LArm* second = ArmAt(count - 1 - index);
-    // TODO(world/scene): BigWorldManager::SpwanFight, which forwards here
-    if (first && second) fights->SpawnFight(first->ArmId, true, second->ArmId, true);
+    if (first && second) world->SpwanFight(first->ArmId, true, second->ArmId, true);
   }
 }
 
 void ArmTest::StopFight() {
-  FightManager* fights = FightManager::TryInstance();
-  if (!fights) return;
+  if (!FightManager::TryInstance()) return;
+  BigWorldManager* world = BigWorldManager::Instance();
   for (const velk::Weak<LArm>& arm : arms) {
-    // TODO(world/scene): BigWorldManager::DeleteFight, which forwards here
-    if (LArm* alive = arm.Get()) fights->DeleteFight(alive->ArmId);
+    if (LArm* alive = arm.Get()) world->DeleteFight(alive->ArmId);
   }
 }
 

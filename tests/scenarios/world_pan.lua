@@ -99,8 +99,12 @@ drive.screenshot("6-night.png")
 
 -- The small world, then the big world again: a second round of visits leaves the live objects
 -- and the asset references where the first round left them.
+-- Released loaders go a few seconds of real time after their last user, and the resource facade
+-- sweeps them every few seconds: the count is read once that much wall time has passed.
 local function measure()
-  drive.frames(200)
+  local start = os.time()
+  drive.wait(function() return os.time() - start >= 9 end, 1000000)
+  drive.frames(30)
   return drive.stats().objects, Native.Velk.Res.AssetSystem.GetLoaderCount()
 end
 

@@ -84,8 +84,10 @@ velk::RoutineId ModelSkillPlayer::PlaySkillByEnum(int32_t type, PlayFinishCallba
                          std::move(updatePlayCb));
 }
 
+// Timelines run on the frame clock's unscaled time: real time as the frames see it, whatever the
+// game's time scale, and the same on every run of a fixed-step drive.
 void ModelSkillPlayer::Advance(double& stamp) {
-  const double now = velk::Time::RealtimeSinceStartupAsDouble();
+  const double now = double(velk::Time::UnscaledTime());
   animationEscapleTime += float((now - stamp) * double(runSpeed));
   stamp = now;
 }
@@ -101,7 +103,7 @@ velk::Routine ModelSkillPlayer::PlaySkillAsync(velk::Ref<RoleSkill> roleSkill,
     co_yield velk::NextFrame{};
   if (curPlayingSkill) curPlayingSkill->ExitSkill();
   animationEscapleTime = 0.0f;
-  double stamp = velk::Time::RealtimeSinceStartupAsDouble();
+  double stamp = double(velk::Time::UnscaledTime());
   const float duration = roleSkill->GetDurcation();
   while (true) {
     animationEscapleTime = std::max(animationEscapleTime - duration, 0.0f);

@@ -1,7 +1,7 @@
 // One player of a model's skill timelines: it maps skill types to skill names of its
 // configuration asset, builds each named skill once, and plays one skill at a time on the model,
-// advancing the timeline once a frame on real time times its run speed. Owned by the model's skill
-// manager component; its values are set on the model by content.
+// advancing the timeline once a frame on unscaled time times its run speed. Owned by the model's
+// skill manager component; its values are set on the model by content.
 #pragma once
 
 #include <cstdint>
@@ -80,7 +80,7 @@ class VELK_REFLECT ModelSkillPlayer : public velk::Object {
  private:
   /// The name of a type; none for a type outside the table.
   std::optional<std::string> NameOf(int32_t skillType) const;
-  /// Adds the real time since the last stamp, times the run speed, to the elapsed time.
+  /// Adds the unscaled time since the last stamp, times the run speed, to the elapsed time.
   void Advance(double& stamp);
 
   velk::Weak<BaseSkillActionMgr> InstanceObj;

@@ -2,6 +2,8 @@
 // the hero's idle rotation, and the timeline rules of single actions.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "battle/modelskill/role_skill_config.h"
 #include "battle/modelskill/skill_action_mgrs.h"
 #include "core/defines/game_define.h"
+#include "engine/anim/animation.h"
+#include "engine/anim/model_asset.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -328,6 +332,46 @@ TEST_F(ModelSkillPlayerTest, OnlyTheFirstThreeMotionSkillsPlay) {
   EXPECT_EQ(called, 1);
   EXPECT_TRUE(building->IsHaveSkill(4));
   EXPECT_FALSE(building->IsHaveSkill(2));
+}
+
+}  // namespace
+
+namespace {
+
+velk::Ref<velk::ModelAsset> ReadModel(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  const std::string text = bytes.str();
+  std::string error;
+  auto model = velk::ModelAsset::FromBytes(
+      path, std::span(reinterpret_cast<const std::byte*>(text.data()), text.size()), error);
+  EXPECT_TRUE(model) << error;
+  return model;
+}
+
+TEST_F(ModelSkillPlayerTest, AClipActionPlaysItsClipOnThePlayerFromItsStart) {
+  auto hero = ReadModel("../sample/bundles/models/hero/hero.gltf");
+  auto attack = ReadModel("../sample/bundles/models/anim/hero_attack/hero_attack.gltf");
+  ASSERT_TRUE(hero && attack);
+  velk::BuiltinResources::Register("models/anim/hero_attack",
+                                   [attack]() -> velk::Ref<velk::Asset> { return attack; });
+  auto clip = velk::MakeRef<skillActionData>();
+  clip->actionType = 1;
+  clip->actionResName = "hero_attack";
+  clip->beginDelayTime = 0.1f;
+  auto player = Player({Skill("attack", 1.0f, false, {clip})}, {"", "attack"});
+  BaseSkillActionMgr* manager = Model({player});
+  velk::SceneObject* instance = hero->Instantiate(model->GetTransform());
+  auto* animation = instance->GetComponent<velk::Animation>();
+  ASSERT_NE(animation, nullptr);
+  player->animation = velk::Weak<velk::Animation>(animation);
+  manager->PlayModelSkill(1, nullptr, nullptr, false, nullptr);
+  Pump();
+  Frames(4);
+  EXPECT_TRUE(animation->IsPlaying("hero_attack"));
+  Frames(30);
+  EXPECT_FALSE(animation->IsPlaying("hero_attack")) << "stopped at the skill's end";
 }
 
 }  // namespace

@@ -214,9 +214,7 @@ void RoleHeadAnim::DirToWorldPostion(velk::Vector2 normal) {
 void RoleHeadAnim::CheckMovePos(velk::Vector2 normal) {
   moveAngle = 0;
   DirToWorldPostion(normal);
-  // TODO(ui): if (!HudManager::Instance()->CheckMove(this, midVec1)) return; then try the angles
-  // +10, -10, +20, ... , -140 (kSidestepStep up to kSidestepLimit): moveAngle = the angle,
-  // DirToWorldPostion(Turned(normal, angle)), and stop at the first without a clash
+  // TODO(ui): sidestep (±10..±140) while HudManager::Instance()->CheckMove(this, midVec1)
   (void)kSidestepStep;
   (void)kSidestepLimit;
 }

@@ -351,8 +351,8 @@ velk::Ref<velk::ModelAsset> ReadModel(const std::string& path) {
 }
 
 TEST_F(ModelSkillPlayerTest, AClipActionPlaysItsClipOnThePlayerFromItsStart) {
-  auto hero = ReadModel("../sample/bundles/models/hero/hero.gltf");
-  auto attack = ReadModel("../sample/bundles/models/anim/hero_attack/hero_attack.gltf");
+  auto hero = ReadModel("../../sample/bundles/models/hero/hero.gltf");
+  auto attack = ReadModel("../../sample/bundles/models/anim/hero_attack/hero_attack.gltf");
   ASSERT_TRUE(hero && attack);
   velk::BuiltinResources::Register("models/anim/hero_attack",
                                    [attack]() -> velk::Ref<velk::Asset> { return attack; });

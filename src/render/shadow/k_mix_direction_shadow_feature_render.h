@@ -3,14 +3,26 @@
 // shadow managers, camera helpers and quality settings write it; the feature reads it each frame.
 #pragma once
 
+#include <string>
+
 #include "engine/base/object.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/light.h"
+#include "engine/gfx/pipeline/render_pass.h"
 #include "engine/math/vector4.h"
 #include "engine/reflect/macros.h"
 #include "render/feature/i_manual_update.h"
+#include "render/shadow/k_mix_direction_shadow_caster_pass.h"
+#include "render/shadow/main_light_shadow_constants.h"
 
 namespace Velk::Rendering {
+
+/// A renderer that wants an id from the mixed shadow feature; the feature calls nothing on it.
+class IAfterCasterShaodow {
+ public:
+  virtual ~IAfterCasterShaodow() = default;
+  virtual void Execute(velk::ScriptableRenderContext& context, velk::RenderingData& data) = 0;
+};
 
 class VELK_REFLECT KMixDirectionShadowParams : public IManualUpdate {
  public:
@@ -57,6 +69,9 @@ class VELK_REFLECT KMixDirectionShadowParams : public IManualUpdate {
     return (__ConfigDynamicPassIsOff || GetConfigDynamicPass()) && UseConfigDynamicPass;
   }
   int NewID() { return renderID++; }
+  /// A new id (from 1); `r` is not kept.
+  VELK_NATIVE int RegisterRender(IAfterCasterShaodow*) { return NewID(); }
+  VELK_NATIVE void UnRegisterRender(IAfterCasterShaodow*) {}
   void Clear() override;
 
  private:
@@ -67,10 +82,60 @@ class VELK_REFLECT KMixDirectionShadowParams : public IManualUpdate {
   bool __ConfigDynamicPassIsOff = false;
 };
 
-class VELK_REFLECT KMixDirectionShadowFeatureRender {
+enum class VELK_REFLECT EnumShadowPassType : int32_t { None = 0, Mix = 1, Static = 2 };
+
+/// Main-light shadows for the world and the home scene, with two cameras: the shadow proxy camera
+/// draws the maps (a static map redrawn only on request, and every frame the dynamic casters over
+/// a copy of it); the main camera, later in the frame, only takes the keywords and constants.
+class VELK_REFLECT KMixDirectionShadowFeatureRender : public velk::ScriptableRendererFeature {
  public:
+  struct VELK_REFLECT Settings {
+    VELK_FIELD int renderPassEvent = velk::RenderPassEvent::kBeforeRenderingShadows;
+    VELK_FIELD LightFarPlane plane;
+    VELK_FIELD float ShadowDistance = 100.0f;
+    VELK_FIELD velk::Vector3 offset{0.1f, 0.1f, 0.1f};
+    VELK_FIELD UpdateFeatureMode updateFeatureMode = UpdateFeatureMode::Manual;
+    VELK_FIELD bool mix = false;
+    VELK_FIELD std::string staticShadowMap = "_StaticShadowMap";
+    /// Rendering-layer numbers (from 1) of the static and the dynamic casters.
+    VELK_FIELD int StaticShadowLayer = 1;
+    VELK_FIELD int DynamicShadowLayer = 2;
+    VELK_FIELD velk::Ref<velk::Shader> CopyDepthShader;
+  };
+
+  /// Sets the main camera's shadow keywords and constants from what the caster pass computed.
+  class ShadowParamsSettingPass : public velk::ScriptableRenderPass {
+   public:
+    ShadowParamsSettingPass();
+    void Execute(velk::ScriptableRenderContext& context, velk::RenderingData& data) override;
+    void FrameCleanup(velk::CommandBuffer& cmd) override;
+    KMixDirectionShadowParams* K_Params = nullptr;
+  };
+
   /// The one parameter object of the feature type, made on first use and kept for the process.
   VELK_PROPERTY static KMixDirectionShadowParams* K_Params();
+  /// The rendering-layer bit of a layer number: 1 << ((n - 1) mod 32).
+  static uint32_t LayerBit(int layer);
+
+  KMixDirectionShadowFeatureRender();
+  ~KMixDirectionShadowFeatureRender() override;
+  void Create() override;
+  VELK_NATIVE void AddRenderPasses(velk::ScriptableRenderer& renderer,
+                                   velk::RenderingData& data) override;
+  void Cleanup() override;
+
+  VELK_FIELD Settings m_Settings;
+  VELK_NATIVE KMixDirectionShadowCasterPass* Pass() const { return m_StaticPass.Get(); }
+  EnumShadowPassType ShadowType() const { return m_ShadowType; }
+
+ private:
+  void ChooseShadowType(velk::Light& main, velk::Light& dynamic);
+
+  velk::Ref<KMixDirectionShadowCasterPass> m_StaticPass;
+  velk::Ref<ShadowParamsSettingPass> m_ShadowParamsSettingPass;
+  EnumShadowPassType m_ShadowType = EnumShadowPassType::Mix;
+  EnumShadowPassType m_LastShadowType = EnumShadowPassType::None;
+  int _proxyFrames = 0;
 };
 
 }  // namespace Velk::Rendering

@@ -74,8 +74,9 @@ void KDirectionShadowFeatureRender::Cleanup() {
   if (m_ScriptablePass) m_ScriptablePass->ReleaseShadowTexture();
 }
 
-KDirectionShadowCasterPass::KDirectionShadowCasterPass(int evt, const LightFarPlane& farPlaneSettings,
-                                                       float, velk::Vector3 settingsOffset)
+KDirectionShadowCasterPass::KDirectionShadowCasterPass(int evt,
+                                                       const LightFarPlane& farPlaneSettings, float,
+                                                       velk::Vector3 settingsOffset)
     : m_MainLightShadowmap(velk::PropertyToID("_MainLightShadowmapTexture")),
       plane(main_light_shadow::ToPlane(farPlaneSettings)),
       offset(settingsOffset) {
@@ -115,14 +116,12 @@ void KDirectionShadowCasterPass::Configure(velk::CommandBuffer& cmd, velk::Rende
   // Nothing to keep: this frame draws.
   if (m_Keep && !m_MainLightShadowmapTexture) m_Keep = false;
   if (m_Keep) return;
-  if (m_MainLightShadowmapTexture &&
-      m_MainLightShadowmapTexture->Height() != m_ShadowmapHeight) {
+  if (m_MainLightShadowmapTexture && m_MainLightShadowmapTexture->Height() != m_ShadowmapHeight) {
     ReleaseShadowTexture();
   }
   if (!m_MainLightShadowmapTexture) {
-    m_MainLightShadowmapTexture =
-        velk::RenderTexture::GetTemporary(m_ShadowmapWidth, m_ShadowmapHeight,
-                                          k_ShadowmapBufferBits, velk::TextureFormat::Depth16);
+    m_MainLightShadowmapTexture = velk::RenderTexture::GetTemporary(
+        m_ShadowmapWidth, m_ShadowmapHeight, k_ShadowmapBufferBits, velk::TextureFormat::Depth16);
     m_MainLightShadowmapTexture->SetName("_MainLightShadowmapTexture");
     kept->Add(m_MainLightShadowmapTexture.Get());
   }

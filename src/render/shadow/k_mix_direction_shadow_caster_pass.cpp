@@ -172,8 +172,8 @@ void KMixDirectionShadowCasterPass::CopyDepth(velk::ScriptableRenderContext& con
   // The copy shader samples the depth raw; the receivers compare against it.
   buffer->SetGlobalTexture(attachment, m_BaseShadowmapTexture.Get());
   buffer->SetRenderTarget(m_MainLightShadowmapTexture.Get());
-  buffer->SetViewport({0, 0, static_cast<float>(m_ShadowmapWidth),
-                       static_cast<float>(m_ShadowmapHeight)});
+  buffer->SetViewport(
+      {0, 0, static_cast<float>(m_ShadowmapWidth), static_cast<float>(m_ShadowmapHeight)});
   render_feature::DrawFullScreen(*buffer, m_CopyDepthMaterial.Get(), 0, data.cameraData.view,
                                  data.cameraData.projection);
   context.ExecuteCommandBuffer(*buffer);
@@ -198,7 +198,8 @@ void KMixDirectionShadowCasterPass::RenderMainLightCascadeShadowmap(
   velk::Transform* transform = light->GetTransform();
   velk::Vector3 forward = transform ? transform->GetForward() : velk::Vector3::Forward();
   K_Params->lightDirection = {-forward.x, -forward.y, -forward.z, -0.0f};
-  K_Params->shadowBias = main_light_shadow::Bias(*light, m_CascadeSplitDistances[0], target.Width());
+  K_Params->shadowBias =
+      main_light_shadow::Bias(*light, m_CascadeSplitDistances[0], target.Width());
   if (calculateParams) {
     SetupMainLightShadowReceiverConstants(data, *light, target, pushParams);
   }

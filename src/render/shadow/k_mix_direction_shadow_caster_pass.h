@@ -52,8 +52,7 @@ class KMixDirectionShadowCasterPass : public velk::ScriptableRenderPass {
   /// Draws the casters of the visible light `shadowLightIndex` into the bound map.
   void RenderMainLightCascadeShadowmap(velk::ScriptableRenderContext& context,
                                        velk::RenderingData& data, velk::RenderTexture& target,
-                                       bool pushParams, int shadowLightIndex,
-                                       bool calculateParams);
+                                       bool pushParams, int shadowLightIndex, bool calculateParams);
   void SetupMainLightShadowReceiverConstants(velk::RenderingData& data, velk::Light& light,
                                              velk::RenderTexture& drawn, bool pushParams);
   void ConfigMap(velk::Ref<velk::RenderTexture>& map, const char* name);

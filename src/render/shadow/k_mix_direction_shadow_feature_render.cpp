@@ -82,8 +82,7 @@ void KMixDirectionShadowFeatureRender::AddRenderPasses(velk::ScriptableRenderer&
     params->immediately = true;
   }
   bool perFrame = m_Settings.updateFeatureMode == UpdateFeatureMode::PerFrame;
-  params->UpdateAll =
-      raised || perFrame || params->GetUpdateDuration() > velk::Time::GameTime();
+  params->UpdateAll = raised || perFrame || params->GetUpdateDuration() > velk::Time::GameTime();
   m_StaticPass->SetParams(params);
   // Low-frequency mode keeps the last maps.
   if (!params->GetEnableDynamicPass() && !params->UpdateAll && !perFrame) return;

@@ -37,8 +37,8 @@ const ConstantIds& Ids() {
 }
 
 velk::Matrix4x4 ShadowTransform(const velk::Matrix4x4& view, const velk::Matrix4x4& projection) {
-  velk::Matrix4x4 toTexture = velk::Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) *
-                              velk::Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
+  velk::Matrix4x4 toTexture =
+      velk::Matrix4x4::Translate({0.5f, 0.5f, 0.5f}) * velk::Matrix4x4::Scale({0.5f, 0.5f, 0.5f});
   return toTexture * projection * view;
 }
 
@@ -47,16 +47,16 @@ velk::Matrix4x4 NoOpShadowMatrix() { return velk::Matrix4x4::Zero(); }
 std::array<velk::Vector4, 4> SoftOffsets(int width, int height) {
   float hx = 0.5f / static_cast<float>(width);
   float hy = 0.5f / static_cast<float>(height);
-  return {velk::Vector4{-hx, -hy, 0, 0}, velk::Vector4{hx, -hy, 0, 0},
-          velk::Vector4{-hx, hy, 0, 0}, velk::Vector4{hx, hy, 0, 0}};
+  return {velk::Vector4{-hx, -hy, 0, 0}, velk::Vector4{hx, -hy, 0, 0}, velk::Vector4{-hx, hy, 0, 0},
+          velk::Vector4{hx, hy, 0, 0}};
 }
 
 bool ExtractCascade(const velk::RenderingData& data, const velk::Light& light, int resolution,
                     ShadowSlice& slice, velk::Vector4& splitSphere) {
   const velk::Camera* camera = data.cameraData.camera;
   if (!camera || resolution <= 0) return false;
-  auto fit = velk::ShadowUtils::ComputeDirectionalShadow(*camera, light.Direction(),
-                                                         data.shadowData.shadowDistance, resolution);
+  auto fit = velk::ShadowUtils::ComputeDirectionalShadow(
+      *camera, light.Direction(), data.shadowData.shadowDistance, resolution);
   slice.viewMatrix = fit.view;
   slice.projectionMatrix = fit.projection;
   slice.shadowTransform = fit.worldToShadow;

@@ -6,6 +6,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/renderer.h"
 #include "render/feature/i_manual_update.h"
+#include "render/shadow/per_object_shadow_job_manager.h"
 #include "shell/quality/game_quality.h"
 
 void MeshRendererLightmapData::SetLightmapData() {
@@ -27,7 +28,7 @@ void LightMapReferences::Start() {
     data->SetLightmapData();
   SetAmbientColor();
   SetFog();
-  // TODO(render): PerObjectShadowJobManager::SetShadowColor({0, 0, 0, 0.5f})
+  PerObjectShadowJobManager::Instance()->SetShadowColor({0, 0, 0, 0.5f});
   const GameQuality* quality = GameQuality::TryInstance();
   if (quality && static_cast<int32_t>(quality->GetCurQualityLv()) < 1) activeWater = false;
   SetWaterSetting(activeWater);

@@ -1,0 +1,107 @@
+// Small operations over hierarchies, layers, colours, text and rectangles for the scripts and for
+// native callers: a breadth-first search by name that ignores the "(Clone)" of template copies,
+// layer changes over a whole hierarchy, greying a panel, delayed calls and string helpers that
+// count UTF-16 units. Stateless apart from two reused work queues; main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/delegate.h"
+#include "engine/math/color.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/reflect/macros.h"
+
+namespace velk {
+class Camera;
+class Component;
+class Graphic;
+class Object;
+class RectTransform;
+class SceneObject;
+class Transform;
+class Tween;
+}  // namespace velk
+
+namespace Velk::UI {
+
+class UText;
+
+class VELK_REFLECT UIHelper {
+ public:
+  /// The first child, or the first whose own active flag is set; null when there is none.
+  static velk::Transform* GetFirstChild(velk::Transform* root, bool activeObject);
+  /// The same from the last child backwards.
+  static velk::Transform* GetLastChild(velk::Transform* root, bool activeObject);
+  /// Breadth first: root itself, then its children, then theirs. Names match exactly once every
+  /// "(Clone)" is taken out of the object's name. Null for a missing root or no match.
+  static velk::Transform* FindChild(std::string_view childName, velk::Transform* root);
+  /// `FindChild`, then the component of the named class on what it found.
+  static velk::Component* FindComponent(std::string_view childName, velk::Transform* root,
+                                        std::string_view comType);
+  static velk::Component* GetComponent(velk::Transform* root, std::string_view comType);
+  /// The component on `go` or the nearest of its ancestors.
+  static velk::Component* FindComponentInParent(velk::Transform* go, std::string_view type);
+  /// Sets the layer of root and of every object below it.
+  static void SetLayer(int32_t layer, velk::SceneObject* root);
+  static void SetLayer(int32_t layer, velk::Transform* root);
+  /// Over the same walk, only objects on `layer` move to `toLayer`.
+  static void ChangeLayer(int32_t layer, int32_t toLayer, velk::SceneObject* root);
+
+  /// Greys (or restores) every kit image, button, raw image and, with `bContainText`, text at or
+  /// below root, inactive ones included. Grey buttons stay clickable only with
+  /// `btnInteractable`.
+  static void SetChildGray(velk::Transform* root, bool gray, bool bContainText,
+                           bool btnInteractable);
+  /// "RRGGBB" or "RRGGBBAA" without "#"; alpha 1 when the text has no fourth pair. Throws
+  /// `FormatError` for text that is shorter or not hexadecimal.
+  static velk::Color HexToColor(std::string_view hex);
+  /// The four corner colours of the text's gradient: top left, top right, bottom left, bottom
+  /// right.
+  static void SetTextGradientColor(UText* target, std::string_view c1, std::string_view c2,
+                                   std::string_view c3, std::string_view c4);
+  /// Moves a float property of the graphic's material from start to end over `duration`, then
+  /// calls `finish`; with `bImmediate` it sets the end value at once and returns null.
+  static velk::Tween* SetMatFProperty(velk::Graphic* graphic, const std::string& propertyName,
+                                      float startValue, float endValue, float duration,
+                                      velk::Delegate<void()> finish, bool bImmediate);
+  /// Makes the camera an overlay of the base cameras (when there is one) or a base camera, then
+  /// lets the camera manager pick its fallback base camera.
+  static void ChangeCameraRenderType(velk::Camera* camera, bool overLay);
+
+  /// Tells the scripts (event 9580), then switches multi-touch of the world input.
+  static void SetMultiTouchEnabled(bool enabled);
+  static std::string GetTapPanelName();
+  /// Calls `callBack` after `delayedTimer` seconds; killing the returned tween cancels the call.
+  static velk::Tween* TweenToDelay(float delayedTimer, velk::Delegate<void()> callBack);
+  static bool IsObjectIsNull(const velk::Object* obj);
+  /// Kept for the scripts' editor tooling; does nothing in the client.
+  static void SelectObjectInEditor(velk::Object*) {}
+  static void PauseGameInEditor() {}
+
+  /// The composite format of key ("{0}" placeholders); on a mismatch logs the error and returns
+  /// key unchanged.
+  static std::string CSStringFormat(const std::string& key, const std::vector<std::string>& args);
+  /// `len` UTF-16 units from `start`; str itself when empty. Throws `IndexError` for a range
+  /// outside the string.
+  static std::string CSStringSub(const std::string& str, int32_t start, int32_t len);
+  static int32_t CSStringLen(const std::string& str);
+
+  /// True when the two rectangles, their lower-left corners taken into root's space, overlap or
+  /// touch.
+  static bool ContainsRect(velk::RectTransform* rootTrans, velk::RectTransform* targetTrans,
+                           velk::RectTransform* otherTrans);
+  /// The screen point of a world position; without a camera its x and y.
+  static velk::Vector2 WorldToScreenPoint(velk::Camera* cam, velk::Vector3 pos);
+
+ private:
+  static std::vector<velk::Transform*>& FindQueue();
+  static std::vector<velk::SceneObject*>& LayerQueue();
+  template <class Visit>
+  static void WalkLayers(velk::SceneObject* root, Visit&& visit);
+};
+
+}  // namespace Velk::UI

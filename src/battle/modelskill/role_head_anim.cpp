@@ -11,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/rect_transform.h"
+#include "ui/fx/hud_manager.h"
 #include "world/actors/fight/fight_manager.h"
 #include "world/troops/effect/arm_effect.h"
 #include "world/troops/effect/arm_effect_manager.h"
@@ -214,9 +215,16 @@ void RoleHeadAnim::DirToWorldPostion(velk::Vector2 normal) {
 void RoleHeadAnim::CheckMovePos(velk::Vector2 normal) {
   moveAngle = 0;
   DirToWorldPostion(normal);
-  // TODO(ui): sidestep (±10..±140) while HudManager::Instance()->CheckMove(this, midVec1)
-  (void)kSidestepStep;
-  (void)kSidestepLimit;
+  auto* hud = Velk::UI::HudManager::Instance();
+  if (!hud->CheckMove(this, midVec1)) return;
+  // Sidestep by growing angles, alternating sides, until the spot is free.
+  for (int step = kSidestepStep; step <= kSidestepLimit; step += kSidestepStep) {
+    for (int angle : {step, -step}) {
+      moveAngle = angle;
+      DirToWorldPostion(Turned(normal, float(angle)));
+      if (!hud->CheckMove(this, midVec1)) return;
+    }
+  }
 }
 
 bool RoleHeadAnim::IsCheckToMove(velk::Vector3 pos, int32_t moveLevel) const {
@@ -235,7 +243,7 @@ void RoleHeadAnim::ToFight(int64_t id, bool isTween, bool arm) {
   isFight = true;
   isTweenStart = isTween;
   tickSpace = kFirstSidestepOffset;
-  // TODO(ui): HudManager::Instance()->ResignAnim(this, avoidLevel)
+  Velk::UI::HudManager::Instance()->ResignAnim(this, avoidLevel);
   ChangeSkillIconPos();
 }
 
@@ -245,7 +253,9 @@ void RoleHeadAnim::FightEnd() {
   isFindOther = false;
   isMoveBack = true;
   enemyId = -1;
-  // TODO(ui): HudManager::Instance()->UnResignAnim(the portrait's hash code)
+  if (auto* hud = Velk::UI::HudManager::TryInstance()) {
+    hud->UnResignAnim(static_cast<int32_t>(InstanceId()));
+  }
 }
 
 void RoleHeadAnim::ToUserInitPos() {

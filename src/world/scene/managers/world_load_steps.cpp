@@ -19,6 +19,7 @@
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
+#include "ui/fx/hud_manager.h"
 #include "world/actors/building/building_manager.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/fight/fight_manager.h"
@@ -71,7 +72,7 @@ void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld) {
   manager.RegisterModule(MapTreeManager::Instance());
   if (bigWorld) manager.RegisterModule(BigWorldEnvironmentManager::Instance());
   manager.RegisterModule(MarkManager::Instance());
-  // TODO(ui): manager.RegisterModule(HudManager::Instance())
+  manager.RegisterModule(Velk::UI::HudManager::Instance());
   manager.RegisterModule(ArmEffectManager::Instance());
   // TODO(home): manager.RegisterModule(GuideManager::Instance())
   manager.RegisterModule(ActorSelectEffectManager::Instance());

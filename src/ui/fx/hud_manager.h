@@ -1,0 +1,95 @@
+// The world HUD's module: it ticks the follower groups that hang UI over arms, castles and marks
+// on the world map, keeps the HUD scale that follows the camera height through the scripts'
+// bands, and keeps the fighting head portraits apart. Owned by the module host of the world
+// scene, which ends it when the scene is left; main thread only, in the late phase.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/framework/manager_base.h"
+#include "core/pool/pool_base.h"
+#include "engine/base/ordered_map.h"
+#include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
+#include "engine/reflect/macros.h"
+#include "ui/fx/hud_follow_group.h"
+
+class IMessage;
+class RoleHeadAnim;
+
+namespace velk {
+class RectTransform;
+}
+
+namespace Velk::UI {
+
+/// Angles between directions for the HUD's placement code.
+struct VELK_REFLECT Float3Extend {
+  /// The unsigned angle in degrees; 0 when either direction is (nearly) zero.
+  static float CalculateAngle(velk::Vector3 from, velk::Vector3 to);
+};
+
+class VELK_REFLECT HudManager : public ModuleManager<HudManager> {
+ public:
+  /// One camera-height band of the HUD scale.
+  struct VELK_REFLECT ScaleStruct {
+    VELK_FIELD int32_t camera_low = 0;
+    VELK_FIELD int32_t camera_high = 0;
+    VELK_FIELD float scale_init = 1.0f;
+    VELK_FIELD float scale_end = 1.0f;
+  };
+
+  HudManager();
+
+  /// Reads the scripts' height bands and follows camera height changes.
+  void Start() override;
+  void LateUpdate(float deltaTime) override;
+  /// Stores the UI root's factors from screen pixels to root units.
+  void SetScaleFactory(velk::RectTransform* uiRoot, float x, float y);
+  VELK_PROPERTY float scale_factory_x() const { return _scaleFactoryX; }
+  VELK_PROPERTY float scale_factory_y() const { return _scaleFactoryY; }
+  velk::Vector2 GetLastSafeArenaRect() const { return lastSafeRect; }
+
+  /// A pooled group stamped with the next running index; it is not live until registered.
+  UpdateHUDScreenPosGroup* GetHUDFollow();
+  /// Makes the group live; an index that is live already is an error and changes nothing.
+  void RegisterHUDFollow(UpdateHUDScreenPosGroup* group);
+  /// Drops the live group and gives it back to the pool.
+  void UnRegisterHUDFollow(int64_t index);
+  VELK_NATIVE size_t LiveFollowCount() const { return _aliveFollow.Count(); }
+
+  /// Recomputes the HUD scale for a camera height; the last matching band wins.
+  void GetScale(float cameraHeight);
+  float GetHUDScale() const { return hudScale; }
+  /// Installs the height bands (what `Start` reads from the scripts).
+  VELK_NATIVE void SetScaleBands(std::vector<ScaleStruct> bands);
+
+  /// Registers a head portrait; a negative level is replaced by the next free one.
+  VELK_NATIVE void ResignAnim(RoleHeadAnim* portrait, int32_t& avoidLevel);
+  VELK_NATIVE void UnResignAnim(int32_t key);
+  /// Whether `portrait` must give way at `position` to a portrait registered with a lower level.
+  VELK_NATIVE bool CheckMove(const RoleHeadAnim* portrait, velk::Vector3 position) const;
+
+  /// Ends the groups and forgets the bands and portraits.
+  void Destroy() override;
+
+ private:
+  void OnCameraLodChange(IMessage* message);
+
+  ObjectPoolManager<UpdateHUDScreenPosGroup> _followPool;
+  velk::OrderedMap<int64_t, velk::Ref<UpdateHUDScreenPosGroup>> _aliveFollow;
+  int64_t findIndex = 0;
+  std::optional<std::vector<ScaleStruct>> scaleArrer;
+  float hudScale = 1.0f;
+  float _scaleFactoryX = 0.0f;
+  float _scaleFactoryY = 0.0f;
+  velk::Vector2 lastSafeRect;
+  float _lastCameraHeight = 0.0f;
+  velk::OrderedMap<int32_t, velk::Weak<RoleHeadAnim>> aliveFightObj;
+  int32_t headID = 0;
+  bool _listening = false;
+};
+
+}  // namespace Velk::UI

@@ -16,6 +16,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "render/shadow/shadow_mananger.h"
+#include "ui/kit/ui_helper.h"
 #include "world/actors/base/render_entity.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/actors/building/build_manifest.h"
@@ -279,8 +280,7 @@ void RBuildingView::StopPlayEffect(const std::string& effectPath) {
 void RBuildingView::SetTransVisiable(const std::string& name, bool visiable) {
   velk::SceneObject* model = _curBuildModel.Get();
   if (!model) return;
-  // TODO(ui/kit): UIHelper::FindChild(name, model) searches every depth, ignoring "(Clone)"
-  if (velk::Transform* child = model->GetTransform()->Find(name))
+  if (velk::Transform* child = Velk::UI::UIHelper::FindChild(name, model->GetTransform()))
     child->GetSceneObject()->SetActive(visiable);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "ui/kit/ui_helper.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/actors/building/building_manager.h"
 #include "world/actors/building/l_city_building.h"
@@ -45,8 +46,7 @@ void RCityBuilding::CreateCityNode(velk::Object* cityNode) {
     collider->SetSize({0.1f, 0.02f, 0.1f});
   }
   _rootCollider = collider;
-  // TODO(ui/kit): UIHelper::FindChild("model", node) searches every depth, ignoring "(Clone)"
-  _modelTrans = node->GetTransform()->Find("model");
+  _modelTrans = Velk::UI::UIHelper::FindChild("model", node->GetTransform());
 }
 
 void RCityBuilding::Enable() {

@@ -19,6 +19,8 @@
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
+#include "ui/kit/ui_helper.h"
+#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/card_camera_controller.h"
 #include "world/scene/control/editor_city_camera_controller.h"
 #include "world/scene/control/endless_camera_controller.h"
@@ -336,7 +338,7 @@ void EndlessCameraHelper::CancelPreview() {
   velk::Camera* camera = _camera.Get();
   if (auto* overMask = camera ? camera->GetComponent<OverMaskUICamera>() : nullptr)
     overMask->InitCamera();
-  // TODO(ui/kit): UIHelper.ChangeCameraRenderType(UI camera, true)
+  Velk::UI::UIHelper::ChangeCameraRenderType(CameraManager::Instance()->GetUICamera(), true);
 }
 
 void CardCameraHelper::LoadCamera() {

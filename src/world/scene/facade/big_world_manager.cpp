@@ -9,6 +9,7 @@
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/shadow_mananger.h"
 #include "shell/world_hooks.h"
+#include "ui/kit/ui_helper.h"
 #include "world/map/data/map_lod.h"
 #include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/lod_manager.h"
@@ -169,7 +170,7 @@ void BigWorldManager::SetUpUICamera(bool bRenderUI) {
   velk::Camera* camera = CameraManager::Instance()->GetCurCamera();
   if (auto* overMask = camera ? camera->GetComponent<OverMaskUICamera>() : nullptr)
     overMask->SetEnabled(overlay);
-  // TODO(ui): UIHelper::ChangeCameraRenderType(CameraManager::Instance()->GetUICamera(), overlay)
+  Velk::UI::UIHelper::ChangeCameraRenderType(CameraManager::Instance()->GetUICamera(), overlay);
 }
 
 void BigWorldManager::ChangeEndlessModel(bool enter, bool bRenderUI) {

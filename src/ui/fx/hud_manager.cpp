@@ -57,8 +57,8 @@ void HudManager::Start() {
       }
     }
   }
-  EventManager::Instance()->AddListener(
-      EEventType::OnCameraLodChange, MessageListener(this, &HudManager::OnCameraLodChange));
+  EventManager::Instance()->AddListener(EEventType::OnCameraLodChange,
+                                        MessageListener(this, &HudManager::OnCameraLodChange));
   _listening = true;
 }
 

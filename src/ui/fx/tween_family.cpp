@@ -21,8 +21,8 @@ constexpr float kPunchElasticity = 1.0f;
 constexpr float kPi = 3.14159265f;
 
 template <class T>
-velk::Tween* Tween(const velk::Object* owner, std::function<T()> get,
-                   std::function<void(T)> set, T to, float duration) {
+velk::Tween* Tween(const velk::Object* owner, std::function<T()> get, std::function<void(T)> set,
+                   T to, float duration) {
   return velk::TweenManager::To(owner, std::move(get), std::move(set), to, duration);
 }
 
@@ -49,8 +49,8 @@ velk::Tween* TweenAlpha::FadeTo(float alpha) {
   if (velk::CanvasGroup* group = _group.Get()) {
     velk::Weak<velk::CanvasGroup> weak(group);
     return Tween<float>(
-        group, [weak] { return weak->GetAlpha(); }, [weak](float a) { weak->SetAlpha(a); },
-        alpha, duration);
+        group, [weak] { return weak->GetAlpha(); }, [weak](float a) { weak->SetAlpha(a); }, alpha,
+        duration);
   }
   if (velk::Graphic* graphic = _graphicRender.Get()) {
     velk::Weak<velk::Graphic> weak(graphic);

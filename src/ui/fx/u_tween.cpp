@@ -176,8 +176,7 @@ void UITweenGroupManager::RemovePanelGroupTween(int32_t key, UTween* tween) {
   });
 }
 
-const std::vector<velk::Weak<UTween>>* UITweenGroupManager::FindTweensByGroupId(
-    int32_t key) const {
+const std::vector<velk::Weak<UTween>>* UITweenGroupManager::FindTweensByGroupId(int32_t key) const {
   auto found = _panelTweenGroup.find(key);
   return found == _panelTweenGroup.end() ? nullptr : &found->second;
 }

@@ -186,7 +186,8 @@ void UIHelper::SetChildGray(velk::Transform* root, bool gray, bool bContainText,
                             bool btnInteractable) {
   if (velk::IsNull(root)) return;
   velk::SceneObject* object = root->GetSceneObject();
-  for (UImage* image : object->GetComponentsInChildren<UImage>(true)) image->SetGray(gray);
+  for (UImage* image : object->GetComponentsInChildren<UImage>(true))
+    image->SetGray(gray);
   for (UButton* button : object->GetComponentsInChildren<UButton>(true)) {
     button->SetGray(gray, !gray || btnInteractable);
   }
@@ -194,7 +195,8 @@ void UIHelper::SetChildGray(velk::Transform* root, bool gray, bool bContainText,
     raw->SetGray(gray, 1.0f);
   }
   if (!bContainText) return;
-  for (UText* text : object->GetComponentsInChildren<UText>(true)) text->SetGray(gray);
+  for (UText* text : object->GetComponentsInChildren<UText>(true))
+    text->SetGray(gray);
 }
 
 velk::Color UIHelper::HexToColor(std::string_view hex) {
@@ -242,8 +244,7 @@ void UIHelper::ChangeCameraRenderType(velk::Camera* camera, bool overLay) {
   if (velk::IsNull(camera)) return;
   auto* cameras = CameraManager::TryInstance();
   const bool isOverlay = overLay && cameras && !cameras->NonBaseCamera();
-  camera->SetRenderType(isOverlay ? velk::CameraRenderType::Overlay
-                                  : velk::CameraRenderType::Base);
+  camera->SetRenderType(isOverlay ? velk::CameraRenderType::Overlay : velk::CameraRenderType::Base);
   if (cameras) cameras->FallbackBaseCamera();
 }
 
@@ -265,8 +266,7 @@ velk::Tween* UIHelper::TweenToDelay(float delayedTimer, velk::Delegate<void()> c
 
 bool UIHelper::IsObjectIsNull(const velk::Object* obj) { return velk::IsNull(obj); }
 
-std::string UIHelper::CSStringFormat(const std::string& key,
-                                     const std::vector<std::string>& args) {
+std::string UIHelper::CSStringFormat(const std::string& key, const std::vector<std::string>& args) {
   std::vector<velk::FormatArg> formatArgs(args.begin(), args.end());
   try {
     return velk::FormatComposite(key, formatArgs);

@@ -23,7 +23,8 @@ class UTweenTest : public KitTest {
     return tween;
   }
   void Frames(int count) {
-    for (int i = 0; i < count; ++i) Frame();
+    for (int i = 0; i < count; ++i)
+      Frame();
   }
 };
 
@@ -32,12 +33,12 @@ TEST_F(UTweenTest, BackwardEasingMirrorsInAndOutAndKeepsSymmetricCurves) {
     Ease forward;
     Ease backward;
   } cases[] = {
-      {Ease::InQuad, Ease::OutQuad},       {Ease::OutQuad, Ease::InQuad},
-      {Ease::InOutQuad, Ease::InOutQuad},  {Ease::Linear, Ease::Linear},
-      {Ease::InBounce, Ease::OutBounce},   {Ease::OutSine, Ease::InSine},
-      {Ease::InFlash, Ease::OutFlash},     {Ease::OutFlash, Ease::InFlash},
+      {Ease::InQuad, Ease::OutQuad},        {Ease::OutQuad, Ease::InQuad},
+      {Ease::InOutQuad, Ease::InOutQuad},   {Ease::Linear, Ease::Linear},
+      {Ease::InBounce, Ease::OutBounce},    {Ease::OutSine, Ease::InSine},
+      {Ease::InFlash, Ease::OutFlash},      {Ease::OutFlash, Ease::InFlash},
       {Ease::InOutFlash, Ease::InOutFlash}, {Ease::Flash, Ease::Flash},
-      {Ease::Unset, Ease::Unset},          {Ease::InternalCustom, Ease::InternalCustom},
+      {Ease::Unset, Ease::Unset},           {Ease::InternalCustom, Ease::InternalCustom},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UTween::GetCurDirEase(c.forward, true), c.forward);

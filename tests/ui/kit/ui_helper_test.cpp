@@ -53,7 +53,8 @@ TEST_F(UIHelperTest, LayerWalksReachEveryLevelAndChangeOnlyTheMatchingLayer) {
   SceneObject* sideLeaf = Node("side", root);
 
   UIHelper::SetLayer(5, root);
-  for (SceneObject* object : {root, branch, leaf, sideLeaf}) EXPECT_EQ(object->GetLayer(), 5);
+  for (SceneObject* object : {root, branch, leaf, sideLeaf})
+    EXPECT_EQ(object->GetLayer(), 5);
 
   UIHelper::SetLayer(0, leaf->GetTransform());
   UIHelper::ChangeLayer(5, 8, root);
@@ -116,7 +117,8 @@ TEST_F(UIHelperTest, ADelayedCallRunsOnceAfterItsTimeAndCanBeCancelled) {
   cancelled->Kill();
   Frame();
   EXPECT_EQ(calls, 0);
-  for (int i = 0; i < 5; ++i) Frame();
+  for (int i = 0; i < 5; ++i)
+    Frame();
   EXPECT_EQ(calls, 1);
 }
 

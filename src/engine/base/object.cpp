@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/error.h"
+#include "engine/base/object_census.h"
 
 namespace velk {
 namespace {
@@ -125,6 +126,21 @@ void Object::Destroy() {
   _destroyed = true;
   TheHeap().Invalidate(_slot);
   OnDestroy();
+}
+
+void ForEachLiveObject(const std::function<void(Object&)>& visit) {
+  Heap& heap = TheHeap();
+  uint32_t end = 0;
+  {
+    std::lock_guard lock(heap.slotMutex);
+    end = heap.nextSlot;
+  }
+  // Chunks are never freed and slots below `end` are in allocated chunks, so the walk needs no
+  // lock, and `visit` may make or release objects.
+  for (uint32_t slot = 1; slot < end; ++slot) {
+    Object* object = heap.At(slot).object.load(std::memory_order_acquire);
+    if (object && object->IsAlive()) visit(*object);
+  }
 }
 
 void ObjectHeap::FlushFrameEnd() {

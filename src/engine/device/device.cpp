@@ -78,6 +78,31 @@ bool LaunchOpener(const std::string& url) {
   return true;
 }
 
+/// The first line of a small system file, without its line end; empty when it cannot be read.
+std::string FirstLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+/// The value of the first "key : value" line of /proc/cpuinfo with that key, empty when missing.
+std::string CpuInfoField(std::string_view key) {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string_view name(line.data(), colon);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+      name.remove_suffix(1);
+    if (name != key) continue;
+    size_t start = line.find_first_not_of(' ', colon + 1);
+    return start == std::string::npos ? std::string() : line.substr(start);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string Device::ApplicationVersion() const { return VELK_APPLICATION_VERSION; }
@@ -133,6 +158,37 @@ int DesktopDevice::ProcessorCount() const {
 int64_t DesktopDevice::SystemMemoryMb() const { return MemInfoMb("MemTotal"); }
 
 int64_t DesktopDevice::AvailableMemoryMb() const { return MemInfoMb("MemAvailable"); }
+
+std::string DesktopDevice::DeviceModel() const {
+  return FirstLine("/sys/devices/virtual/dmi/id/product_name");
+}
+
+std::string DesktopDevice::DeviceName() const {
+  char name[256] = {};
+  if (::gethostname(name, sizeof(name) - 1) != 0) return {};
+  return name;
+}
+
+float DesktopDevice::BatteryLevel() const {
+  // The first battery that reports a charge; desktops and servers usually have none.
+  for (int index = 0; index < 4; ++index) {
+    std::ifstream in(fmt::format("/sys/class/power_supply/BAT{}/capacity", index));
+    int percent = 0;
+    if (in >> percent) return std::clamp(percent, 0, 100) / 100.0f;
+  }
+  return -1.0f;
+}
+
+std::string DesktopDevice::ProcessorType() const { return CpuInfoField("model name"); }
+
+int DesktopDevice::ProcessorFrequencyMhz() const {
+  std::ifstream top("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq");
+  int64_t kilohertz = 0;
+  if (top >> kilohertz && kilohertz > 0) return int(kilohertz / 1000);
+  // Virtual machines often lack the frequency driver; the current clock is the best left.
+  std::string current = CpuInfoField("cpu MHz");
+  return current.empty() ? 0 : int(std::lround(std::atof(current.c_str())));
+}
 
 int64_t DesktopDevice::ProcessMemoryMb() const {
   std::ifstream in("/proc/self/statm");

@@ -10,6 +10,9 @@
 
 namespace velk {
 
+/// What kind of machine the client runs on.
+enum class DeviceType : uint8_t { Unknown, Handheld, Console, Desktop };
+
 class Device {
  public:
   virtual ~Device() = default;
@@ -27,6 +30,17 @@ class Device {
   virtual int64_t AvailableMemoryMb() const = 0;
   /// The memory this process uses (resident set) in megabytes.
   virtual int64_t ProcessMemoryMb() const = 0;
+
+  /// The facts below are for diagnostics; a device that does not know one keeps the answer here.
+  /// The maker's model name and the name the user gave the device; empty when unknown.
+  virtual std::string DeviceModel() const { return {}; }
+  virtual std::string DeviceName() const { return {}; }
+  virtual DeviceType Type() const { return DeviceType::Unknown; }
+  /// The battery's charge from 0 to 1; -1 when the device reports none.
+  virtual float BatteryLevel() const { return -1.0f; }
+  /// The processor's model name (empty when unknown) and its top clock in MHz (0 when unknown).
+  virtual std::string ProcessorType() const { return {}; }
+  virtual int ProcessorFrequencyMhz() const { return 0; }
 
   /// The screen's brightness from 0 to 1.
   virtual float Brightness() const = 0;
@@ -73,6 +87,12 @@ class DesktopDevice : public Device {
   int64_t SystemMemoryMb() const override;
   int64_t AvailableMemoryMb() const override;
   int64_t ProcessMemoryMb() const override;
+  std::string DeviceModel() const override;
+  std::string DeviceName() const override;
+  DeviceType Type() const override { return DeviceType::Desktop; }
+  float BatteryLevel() const override;
+  std::string ProcessorType() const override;
+  int ProcessorFrequencyMhz() const override;
   float Brightness() const override { return _brightness; }
   void SetBrightness(float value) override;
   void Vibrate(int64_t milliseconds, int32_t amplitude) override;

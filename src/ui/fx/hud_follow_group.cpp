@@ -10,6 +10,7 @@
 #include "ui/fx/hud_manager.h"
 #include "ui/kit/u_text.h"
 #include "world/scene/camera/camera_manager.h"
+#include "world/scene/facade/big_world_manager.h"
 
 namespace Velk::UI {
 
@@ -72,21 +73,23 @@ velk::Vector2 UpdateHUDScreenPosGroup::UIPoint(const velk::Camera& camera,
 
 void UpdateHUDScreenPosGroup::Tick(float deltaTime) {
   if (!bUpdate || rectList.empty()) return;
-  switch (hudType) {
-    case HudType::arm:
-      // TODO(world/scene): midVe1 = BigWorldManager::GetArmyClientWorldPos(_uid)
-      break;
-    case HudType::castle:
-      // TODO(world/scene): midVe1 = BigWorldManager::GetCastleWoldPos(_uid)
-      break;
-    case HudType::mark:
-      // TODO(world/scene): midVe1 = BigWorldManager::GetMarkBandPos(_uid)
-      break;
-    case HudType::selectEmpty:
-      // TODO(world/scene): midVe1 = BigWorldManager::GetTouchWorldPos()
-      break;
-    default:
-      break;
+  if (auto* world = BigWorldManager::TryInstance()) {
+    switch (hudType) {
+      case HudType::arm:
+        midVe1 = world->GetArmyClientWorldPos(_uid);
+        break;
+      case HudType::castle:
+        midVe1 = world->GetCastleWoldPos(_uid);
+        break;
+      case HudType::mark:
+        midVe1 = world->GetMarkBandPos(_uid);
+        break;
+      case HudType::selectEmpty:
+        midVe1 = world->GetTouchWorldPos();
+        break;
+      default:
+        break;
+    }
   }
   auto* hud = HudManager::TryInstance();
   midVe4 = hud ? hud->GetLastSafeArenaRect() : velk::Vector2{};

@@ -293,7 +293,8 @@ void UScreenBlur::Blur(velk::Texture* source, int32_t width, int32_t height) {
   auto step = [&](int32_t stepWidth, int32_t stepHeight) {
     auto a = Temporary(stepWidth, stepHeight, format);
     auto b = Temporary(stepWidth, stepHeight, format);
-    velk::Graphics::Blit(current.Get(), a.Get());
+    // Resizing goes through the copy pass: a plain device copy cannot filter every format.
+    velk::Graphics::Blit(current.Get(), a.Get(), blitMat.Get(), 0);
     GiveBack(current);
     BlurMat->SetVector("_Radius", {0.0f, BlurRadius, 0.0f, 0.0f});
     velk::Graphics::Blit(a.Get(), b.Get(), pass, 0);

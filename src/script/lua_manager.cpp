@@ -3,6 +3,7 @@
 #include "core/build_settings.h"
 #include "core/crypto/crypt.h"
 #include "core/logging/logger.h"
+#include "core/sequence/action_sequence_manager.h"
 #include "core/text/u_string.h"
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
@@ -24,6 +25,22 @@ const std::vector<uint8_t>& ScriptKey() {
 
 constexpr size_t kThaiDictReserve = 450000;
 
+// The per-frame counts of the action sequences come from the scripts' "QualityConfig" table.
+ActionCountConfig ReadActionCounts() {
+  ActionCountConfig config;
+  LuaManager* lua = LuaManager::TryInstance();
+  if (!lua || !lua->LuaEnvExist()) return config;
+  velk::LuaValue table = lua->Env()->Find("QualityConfig");
+  if (table.GetKind() != velk::LuaValue::Kind::Table) return config;
+  config.hasTable = true;
+  velk::LuaValue function = table.AsTable().Get("GetActionMaxCount");
+  if (function.GetKind() != velk::LuaValue::Kind::Function) return config;
+  config.getActionMaxCount = [f = function.AsFunction()](ActionSeqEnum category) {
+    return f.Call<int>(static_cast<int64_t>(category));
+  };
+  return config;
+}
+
 }  // namespace
 
 namespace lua_manager_detail {
@@ -42,6 +59,7 @@ void LuaManager::Start() {
     Logger::LogError("lua旧状态机没有销毁");
   }
   ModuleManager<LuaManager>::Start();
+  ActionSequenceManager::SetCountConfigSource(&ReadActionCounts);
   InitLuaEnv();
   DropWrappedClasses();
   _funStart();

@@ -4,6 +4,7 @@
 
 #include "core/build_settings.h"
 #include "core/crypto/crypt.h"
+#include "core/sequence/action_sequence_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
@@ -250,6 +251,39 @@ TEST_F(LuaManagerTest, AnUnknownWrappedClassEndsTheStart) {
   LuaManager* lua = LuaManager::Instance();
   EXPECT_THROW(lua->Start(), velk::KeyError);
   EXPECT_FALSE(lua->GetLuaGlobalTable<bool>("started"));
+}
+
+TEST_F(LuaManagerTest, ActionSequenceCountsComeFromTheScriptsQualityConfig) {
+  LuaManager& lua = Started();
+  // Runs the queued callbacks of one uid for one frame and says how many ran.
+  auto runOneFrame = [](ActionSeqEnum category) {
+    ActionSequenceManager* sequences = ActionSequenceManager::Instance();
+    int ran = 0;
+    for (int i = 0; i < 8; ++i)
+      sequences->AppendAction(category, 7,
+                              ActionSequenceManager::Action::Closure(nullptr, [&ran] { ++ran; }));
+    sequences->Tick(0);
+    sequences->RemoveAction(category, 7);
+    return ran;
+  };
+  auto restart = [] {
+    if (ActionSequenceManager* old = ActionSequenceManager::TryInstance()) old->End();
+    ActionSequenceManager::Instance()->Start();
+  };
+
+  restart();
+  EXPECT_EQ(runOneFrame(ActionSeqEnum::RCastle), ActionSequenceManager::DefaultProcessCount)
+      << "no table: the default count";
+
+  lua.LoadString("QualityConfig = { GetActionMaxCount = function(c) return c + 2 end }");
+  restart();
+  EXPECT_EQ(runOneFrame(ActionSeqEnum::GFXPlayer), 3);
+  EXPECT_EQ(runOneFrame(ActionSeqEnum::RCastle), 5);
+
+  lua.LoadString("QualityConfig = {}");
+  restart();
+  EXPECT_EQ(runOneFrame(ActionSeqEnum::RCastle), 0) << "a table without the function: no counts";
+  ActionSequenceManager::Instance()->End();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "../core/temp_folder.h"
 #include "core/prefs/u_player_prefs.h"
+#include "core/utility/game_utility.h"
 #include "engine/base/clock.h"
 #include "engine/device/preferences.h"
 
@@ -77,6 +78,17 @@ TEST_F(GameSettingsTest, TheCameraRestsOneSecondAfterItsLastMove) {
   EXPECT_TRUE(GameSettings::IsCameraMove());
   Frames(1);
   EXPECT_FALSE(GameSettings::IsCameraMove());
+}
+
+TEST_F(GameSettingsTest, TheToolboxForwardsTheFrameRateOnceTheShellIsInstalled) {
+  GameUtility::SetForwardingHooks({});
+  GameUtility::UseHighFrameRate(true, false);
+  EXPECT_FALSE(GameSettings::IsUseHighFrameRate()) << "nothing installed: nothing happens";
+  GameSettings::InstallFoundationHooks();
+  GameUtility::UseHighFrameRate(true, false);
+  EXPECT_TRUE(GameSettings::IsUseHighFrameRate());
+  EXPECT_EQ(GameSettings::CurFrameCount(), 60);
+  GameUtility::SetForwardingHooks({});
 }
 
 }  // namespace

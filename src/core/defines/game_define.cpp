@@ -20,7 +20,6 @@ velk::Vector2 gScreenCenter;
 std::optional<std::string> gCacheImgPath;
 
 velk::Vector2 ScreenSize() {
-  // TODO(shell): GameSettings installs SetScreenSizeSource with GetScreenWidth/GetScreenHeight.
   if (!gScreenSize) throw velk::StateError("no screen size source is installed");
   return velk::Vector2(gScreenSize());
 }

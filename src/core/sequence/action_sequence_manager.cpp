@@ -32,7 +32,6 @@ void ActionSequenceManager::SetCountConfigSource(CountConfigSource source) {
 }
 
 void ActionSequenceManager::Start() {
-  // TODO(script): LuaManager installs SetCountConfigSource, reading the global "QualityConfig".
   const ActionCountConfig config = gCountConfig ? gCountConfig() : ActionCountConfig{};
   if (!config.hasTable) {
     for (ActionSeqEnum category : kCategories)

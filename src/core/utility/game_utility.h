@@ -47,6 +47,14 @@ struct AssetSystemHooks {
   std::function<void()> destroyResManager;
 };
 
+/// The frame-rate and shadow switches that the toolbox forwards to the shell and the renderer,
+/// installed by the shell when it starts. A missing entry makes its forward do nothing.
+struct ForwardingHooks {
+  std::function<void(bool enable, bool isForce)> useHighFrameRate;
+  std::function<void(bool enable)> enableShadowLowFrequency;
+  std::function<void(bool refreshStaticShadowMap)> forceUpdateShadowProxy;
+};
+
 class VELK_REFLECT GameUtility {
  public:
   /// Installs the world's map sizes (null while no world is loaded). The owner keeps them alive.
@@ -236,6 +244,11 @@ class VELK_REFLECT GameUtility {
   static bool CheckAssetPathExist(const std::string& assetPath);
   static ResDefine::ResQuality GetGameResQuality();
   static bool IsLoadAbModel();
-  // TODO(render): SetShadowProxyEnable and UpdateProxyShadow forward to ShadowMananger.
-  // TODO(shell): UseHighFrameRate forwards to GameSettings::UseHighFrameRate.
+  /// Switches the shadow pass to its low-frequency form (the dynamic pass off) or back.
+  static void SetShadowProxyEnable(bool enable);
+  /// Redraws the shadow proxy and its static shadow map.
+  static void UpdateProxyShadow();
+  /// Asks for the high frame rate (or gives it back), as the shell's settings allow.
+  static void UseHighFrameRate(bool enable, bool isForce);
+  VELK_NATIVE static void SetForwardingHooks(ForwardingHooks hooks);
 };

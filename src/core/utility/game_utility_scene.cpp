@@ -38,6 +38,7 @@ std::optional<AssetSystemHooks> gAssets;
 std::function<void()> gDestroyBootObject;
 std::function<void()> gWorldTeardown;
 std::function<velk::Camera*()> gCurrentCamera;
+ForwardingHooks gForwarding;
 
 void DestroyBootObject() {
   if (gDestroyBootObject) gDestroyBootObject();
@@ -292,6 +293,20 @@ bool GameUtility::IsLetterOrDigit(const std::string& str) {
 }
 
 void GameUtility::SetAssetSystemHooks(AssetSystemHooks hooks) { gAssets = std::move(hooks); }
+
+void GameUtility::SetForwardingHooks(ForwardingHooks hooks) { gForwarding = std::move(hooks); }
+
+void GameUtility::SetShadowProxyEnable(bool enable) {
+  if (gForwarding.enableShadowLowFrequency) gForwarding.enableShadowLowFrequency(enable);
+}
+
+void GameUtility::UpdateProxyShadow() {
+  if (gForwarding.forceUpdateShadowProxy) gForwarding.forceUpdateShadowProxy(true);
+}
+
+void GameUtility::UseHighFrameRate(bool enable, bool isForce) {
+  if (gForwarding.useHighFrameRate) gForwarding.useHighFrameRate(enable, isForce);
+}
 
 void GameUtility::SetWorldTeardown(std::function<void()> destroy) {
   gWorldTeardown = std::move(destroy);

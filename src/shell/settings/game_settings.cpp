@@ -1,10 +1,13 @@
 #include "shell/settings/game_settings.h"
 
+#include "core/defines/game_define.h"
 #include "core/prefs/u_player_prefs.h"
+#include "core/utility/game_utility.h"
 #include "engine/base/clock.h"
 #include "engine/gfx/device.h"
 #include "engine/input/window_events.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
+#include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
 #include "shell/world_hooks.h"
 
@@ -102,4 +105,17 @@ void GameSettings::InitDevice() {
 void GameSettings::InitApplication() {
   // Loading has one priority here; running in the background is the window's part.
   velk::WindowEvents::SetRunInBackground(true);
+  InstallFoundationHooks();
+}
+
+void GameSettings::InstallFoundationHooks() {
+  GameDefine::SetScreenSizeSource(
+      [] { return velk::Vector2Int(GetScreenWidth(), GetScreenHeight()); });
+  GameUtility::SetForwardingHooks({
+      .useHighFrameRate = [](bool enable, bool isForce) { UseHighFrameRate(enable, isForce); },
+      .enableShadowLowFrequency =
+          [](bool enable) { ShadowMananger::Instance()->EnableShadowLowFrequency(enable); },
+      .forceUpdateShadowProxy =
+          [](bool refresh) { ShadowMananger::Instance()->ForceUpdateShadowProxy(refresh); },
+  });
 }

@@ -27,6 +27,8 @@ class GameSettings {
   static void InitDevice();
   /// The game keeps running in the background.
   static void InitApplication();
+  /// Gives the foundation the screen size and the frame-rate and shadow switches it forwards.
+  static void InstallFoundationHooks();
   /// Orientation is not changed; kept as the place to do it.
   static void SetRotation() {}
   static void OnAppResume() { SetRotation(); }

@@ -3,6 +3,8 @@
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/shader.h"
+#include "engine/scene/scene_object.h"
+#include "shell/quality/nart_quality_feature.h"
 #include "world/scene/camera/camera_manager.h"
 
 namespace {
@@ -15,8 +17,11 @@ constexpr int kBlendOneMinusSrcAlpha = 10;
 
 RenderEntity::RenderEntity(velk::Renderer* renderer, int addRenderNum)
     : entityRender(renderer), _addRenderNum(addRenderNum) {
-  if (renderer) _shareMat = velk::Ref<velk::Material>(renderer->GetSharedMaterial());
-  // TODO(shell): look up the NArtQualityFeature component on the renderer's scene object
+  if (!renderer) return;
+  _shareMat = velk::Ref<velk::Material>(renderer->GetSharedMaterial());
+  if (velk::SceneObject* owner = renderer->GetSceneObject()) {
+    _nArtQualityFeature = velk::Weak<NArtQualityFeature>(owner->GetComponent<NArtQualityFeature>());
+  }
 }
 
 RenderEntity::~RenderEntity() = default;
@@ -28,13 +33,10 @@ velk::Material* RenderEntity::OwnMaterial() const {
   return renderer ? renderer->GetMaterial() : nullptr;
 }
 
-bool RenderEntity::IsNArtQualityFeature() const {
-  // TODO(shell): whether the NArtQualityFeature component was found
-  return false;
-}
+bool RenderEntity::IsNArtQualityFeature() const { return _nArtQualityFeature.Get() != nullptr; }
 
 void RenderEntity::ForceUpdateNArtQualityFeature() {
-  // TODO(shell): NArtQualityFeature.ForeUpdateCurQuality() when the component exists
+  if (NArtQualityFeature* feature = _nArtQualityFeature.Get()) feature->ForeUpdateCurQuality();
 }
 
 void RenderEntity::ChangeRenderQueue(bool addFlag) {

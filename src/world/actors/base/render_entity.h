@@ -16,6 +16,8 @@ class Renderer;
 class Shader;
 }  // namespace velk
 
+class NArtQualityFeature;
+
 class RenderEntity : public velk::Object {
  public:
   RenderEntity(velk::Renderer* renderer, int addRenderNum);
@@ -51,5 +53,6 @@ class RenderEntity : public velk::Object {
   bool _bChangeShader = false;
   bool _bActiveKeyWord = false;
   velk::Ref<velk::Material> _transparentMat;
-  // TODO(shell): the model's NArtQualityFeature component, found on the renderer's object
+  /// The model's quality feature, found on the renderer's object.
+  velk::Weak<NArtQualityFeature> _nArtQualityFeature;
 };

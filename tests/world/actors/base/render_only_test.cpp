@@ -6,6 +6,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "shell/quality/nart_quality_feature.h"
 #include "world/actors/base/only_r_actor.h"
 #include "world/actors/base/render_entity.h"
 #include "world/scene/camera/camera_manager.h"
@@ -106,6 +107,29 @@ TEST_F(RenderOnlyTest, TheSharedMaterialComesBackWhenTheLastChangeEnds) {
 
   entity->ChangeRenderShadowPass(true);
   EXPECT_EQ(renderer->GetRenderingLayerMask(), 1u) << "no mode: nothing changes";
+}
+
+TEST_F(RenderOnlyTest, TheModelsQualityFeatureIsFoundOnTheRenderersObject) {
+  velk::SceneObject* plain = velk::SceneObject::Create("Plain");
+  auto plainEntity = velk::MakeRef<RenderEntity>(plain->AddComponent<velk::MeshRenderer>(), 0);
+  EXPECT_FALSE(plainEntity->IsNArtQualityFeature());
+  plainEntity->ForceUpdateNArtQualityFeature();
+
+  velk::SceneObject* object = velk::SceneObject::Create("Model");
+  auto* renderer = object->AddComponent<velk::MeshRenderer>();
+  auto* feature = object->AddComponent<NArtQualityFeature>();
+  feature->RenderLayer = {2, 4, 8, 16};
+  auto entity = velk::MakeRef<RenderEntity>(renderer, 0);
+  ASSERT_TRUE(entity->IsNArtQualityFeature());
+  // A forced update applies the current level even when it has not changed.
+  feature->CurQualityLevel = 1;
+  renderer->SetRenderingLayerMask(1);
+  entity->ForceUpdateNArtQualityFeature();
+  EXPECT_NE(renderer->GetRenderingLayerMask(), 1u);
+
+  feature->Destroy();
+  velk::ObjectHeap::FlushFrameEnd();
+  EXPECT_FALSE(entity->IsNArtQualityFeature()) << "a destroyed feature is not found";
 }
 
 }  // namespace

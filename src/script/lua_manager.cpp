@@ -3,6 +3,7 @@
 #include "core/build_settings.h"
 #include "core/crypto/crypt.h"
 #include "core/logging/logger.h"
+#include "core/logging/ui_debug.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "core/text/u_string.h"
 #include "engine/base/clock.h"
@@ -198,7 +199,8 @@ void LuaManager::Tick(float deltaTime) {
 
 void LuaManager::DebugGUI() {
   if (!isDebugOverlayOn || !isDebugOverlayOn() || !LuaEnvExist()) return;
-  // TODO(core): UIDebug::GUILogLabel("Lua memory : " + Format("{0:N2}", kB / 1024.0) + "MB")
+  const double megabytes = static_cast<double>(GetLuaUsedMemorySize()) / 1024.0;
+  UIDebug::GUILogLabel("Lua memory : " + UString::Format("{0:N2}", megabytes) + "MB");
 }
 
 void LuaManager::DestoryLua(bool hotUpdate) {

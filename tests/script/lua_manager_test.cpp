@@ -5,9 +5,14 @@
 #include "core/build_settings.h"
 #include "core/crypto/crypt.h"
 #include "core/sequence/action_sequence_manager.h"
+#include "core/text/u_string.h"
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/scene/scene_object.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/dev_overlay.h"
+#include "engine/ui/text_label.h"
 #include "net/net_package.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
@@ -284,6 +289,35 @@ TEST_F(LuaManagerTest, ActionSequenceCountsComeFromTheScriptsQualityConfig) {
   restart();
   EXPECT_EQ(runOneFrame(ActionSeqEnum::RCastle), 0) << "a table without the function: no counts";
   ActionSequenceManager::Instance()->End();
+}
+
+TEST_F(LuaManagerTest, TheDebugPassShowsTheScriptMemoryOnlyWhileTheOverlayIsOn) {
+  LuaManager& lua = Started();
+  velk::DevOverlay& overlay = velk::DevOverlay::Instance();
+  overlay.SetVisible(true);
+  overlay.OnGui() += velk::Delegate<void()>::Closure(nullptr, [&] { lua.DebugGUI(); });
+  auto lines = [&] {
+    overlay.RunGuiPass();
+    std::vector<std::string> texts;
+    for (auto* label :
+         overlay.GetCanvas()->GetSceneObject()->GetComponentsInChildren<velk::TextLabel>()) {
+      if (label->GetText().starts_with("Lua memory : ")) texts.push_back(label->GetText());
+    }
+    return texts;
+  };
+  bool on = false;
+  LuaManager::isDebugOverlayOn = [&] { return on; };
+  EXPECT_TRUE(lines().empty());
+  on = true;
+  const auto shown = lines();
+  ASSERT_EQ(shown.size(), 1u);
+  const std::string expected =
+      "Lua memory : " + UString::Format("{0:N2}", lua.GetLuaUsedMemorySize() / 1024.0) + "MB";
+  EXPECT_EQ(shown[0], expected);
+  EXPECT_TRUE(shown[0].ends_with("MB"));
+  overlay.OnGui().Clear();
+  overlay.SetVisible(false);
+  LuaManager::isDebugOverlayOn = nullptr;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ namespace {
 struct Sinks {
   std::mutex mutex;
   std::vector<std::pair<int, LogSinkFn>> list;
+  std::vector<std::pair<int, LogSinkFn>> listeners;
   int nextId = 1;
   int quiet = 0;
 };
@@ -43,14 +44,19 @@ void Log(LogLevel level, std::string_view message) {
   if (level < gMinLevel.load(std::memory_order_relaxed)) return;
   Sinks& sinks = TheSinks();
   std::vector<LogSinkFn> targets;
+  std::vector<LogSinkFn> listeners;
   bool quiet;
   {
     std::lock_guard lock(sinks.mutex);
     targets.reserve(sinks.list.size());
     for (auto& [id, sink] : sinks.list)
       targets.push_back(sink);
+    for (auto& [id, listener] : sinks.listeners)
+      listeners.push_back(listener);
     quiet = sinks.quiet > 0;
   }
+  for (auto& listener : listeners)
+    listener(level, message);
   if (targets.empty() && !quiet) {
     std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level).data(), int(message.size()),
                  message.data());
@@ -72,6 +78,20 @@ void RemoveLogSink(int id) {
   Sinks& sinks = TheSinks();
   std::lock_guard lock(sinks.mutex);
   std::erase_if(sinks.list, [id](const auto& entry) { return entry.first == id; });
+}
+
+int AddLogListener(LogSinkFn listener) {
+  Sinks& sinks = TheSinks();
+  std::lock_guard lock(sinks.mutex);
+  int id = sinks.nextId++;
+  sinks.listeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void RemoveLogListener(int id) {
+  Sinks& sinks = TheSinks();
+  std::lock_guard lock(sinks.mutex);
+  std::erase_if(sinks.listeners, [id](const auto& entry) { return entry.first == id; });
 }
 
 void SetMinLogLevel(LogLevel level) { gMinLevel.store(level, std::memory_order_relaxed); }

@@ -23,6 +23,10 @@ void Log(LogLevel level, std::string_view message);
 /// Installs a sink; returns its id for `RemoveLogSink`.
 int AddLogSink(LogSinkFn sink);
 void RemoveLogSink(int id);
+/// Installs a listener: it sees every message that passes the minimum level, like a sink, but
+/// leaves the default output to standard error as it is. Returns its id for `RemoveLogListener`.
+int AddLogListener(LogSinkFn listener);
+void RemoveLogListener(int id);
 void SetMinLogLevel(LogLevel level);
 LogLevel MinLogLevel();
 /// Messages logged at `Error` since the process started (for the drive's "unexpected error" check).

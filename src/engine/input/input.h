@@ -42,6 +42,8 @@ enum class VELK_REFLECT KeyCode : uint8_t {
   DownArrow,
   Home,
   End,
+  /// Shows and hides the developer overlay on the desktop.
+  F1,
 };
 
 class VELK_REFLECT Input {

@@ -78,6 +78,8 @@ KeyCode KeyOf(SDL_Keycode key) {
       return KeyCode::Home;
     case SDLK_END:
       return KeyCode::End;
+    case SDLK_F1:
+      return KeyCode::F1;
     default:
       return KeyCode::None;
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/math/mathf.h"
 #include "engine/scene/scene_object.h"
@@ -22,6 +23,11 @@ Rect WorldRect(const RectTransform& rect) {
     hi = Vector2::Max(hi, {corner.x, corner.y});
   }
   return Rect::MinMaxRect(lo.x, lo.y, hi.x, hi.y);
+}
+
+std::vector<Weak<RectMask2D>>& EnabledMasks() {
+  static std::vector<Weak<RectMask2D>> masks;
+  return masks;
 }
 
 Rect Intersect(const Rect& a, const Rect& b) {
@@ -163,13 +169,24 @@ void RectMask2D::ClipBelow(Transform& at, const Rect& clip) {
 
 void RectMask2D::LateUpdate() { PerformClipping(); }
 
+void RectMask2D::PerformAllClipping() {
+  auto& masks = EnabledMasks();
+  // Clipping may enable or disable masks (through the graphics' callbacks): walk by index.
+  for (size_t i = 0; i < masks.size(); ++i) {
+    if (RectMask2D* mask = masks[i].Get(); mask && mask->IsActive()) mask->PerformClipping();
+  }
+}
+
 void RectMask2D::OnEnable() {
   ++_enabledCount;
+  EnabledMasks().emplace_back(this);
   UIBehaviour::OnEnable();
 }
 
 void RectMask2D::OnDisable() {
   --_enabledCount;
+  std::erase_if(EnabledMasks(),
+                [this](const Weak<RectMask2D>& m) { return !m || m.Get() == this; });
   if (const SceneObject* object = GetSceneObject()) {
     for (MaskableGraphic* graphic : object->GetComponentsInChildren<MaskableGraphic>()) {
       graphic->SetClipRect({}, false);

@@ -133,14 +133,18 @@ class VELK_REFLECT CanvasScaler : public UIBehaviour {
 /// culls those wholly outside.
 class VELK_REFLECT RectMask2D : public UIBehaviour {
  public:
-  /// Applies the clip to the graphics below; the canvas update runs it every frame.
+  /// Applies the clip to the graphics below.
   void PerformClipping();
+  /// Clips below every enabled mask. The canvas update runs it between layout and the graphics'
+  /// rebuild, so a mask that layout moved clips at its new place in the same frame.
+  static void PerformAllClipping();
   /// Masks enabled on active objects, process-wide.
   static int EnabledCount() { return _enabledCount; }
 
  protected:
   void OnEnable() override;
   void OnDisable() override;
+  /// Frames that draw nothing (and pointer rays between draws) still see current clips.
   void LateUpdate() override;
 
  private:

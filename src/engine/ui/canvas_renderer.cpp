@@ -15,6 +15,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/dev_overlay.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 
@@ -447,6 +448,8 @@ void Canvas::InstallFrameHook() {
             {static_cast<float>(device->Width()), static_cast<float>(device->Height())});
       }
     }
+    // The overlay's tools lay out their objects for this frame before the layout pass.
+    DevOverlay::Instance().RunGuiPass();
     ForceUpdateCanvases();
   };
   RenderPipeline::EndCameraRendering() += +[](ScriptableRenderContext*, Camera* camera) {

@@ -5,6 +5,7 @@
 
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
 namespace velk {
@@ -101,6 +102,8 @@ void CanvasUpdateRegistry::PerformUpdate() {
   RunQueue(LayoutQueue(), {CanvasUpdate::Prelayout, CanvasUpdate::Layout, CanvasUpdate::PostLayout},
            true);
   gRebuildingLayout = false;
+  // Clips follow the places that layout just gave; the graphics whose clip changed rebuild below.
+  RectMask2D::PerformAllClipping();
   gRebuildingGraphics = true;
   RunQueue(GraphicQueue(), {CanvasUpdate::PreRender}, false);
   gRebuildingGraphics = false;

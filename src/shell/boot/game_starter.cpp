@@ -19,6 +19,7 @@
 #include "engine/base/error.h"
 #include "engine/scene/scene_object.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/dev_overlay.h"
 #include "net/net_manager.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
@@ -57,6 +58,11 @@ constexpr int32_t kEventAppQuit = 9158;
 constexpr int kTweenCapacity = 800;
 constexpr int kSequenceCapacity = 50;
 
+/// The modules' debug pass, run by the developer overlay while it is shown.
+void ModulesDebugGui() {
+  if (Game* game = Game::TryInstance()) game->DebugGUI();
+}
+
 }  // namespace
 
 void GameStarter::Start() {
@@ -67,6 +73,13 @@ void GameStarter::Start() {
   GetSceneObject()->KeepAcrossSceneLoads();
   Logger::SetFileHook([](std::string_view text) { LogToFile(std::string(text)); });
   Logger::InitLogger();
+  const velk::Delegate<void()> debugPass(&ModulesDebugGui);
+  auto& overlayPass = velk::DevOverlay::Instance().OnGui();
+  if (!overlayPass.Contains(debugPass)) overlayPass += debugPass;
+  LuaManager::isDebugOverlayOn = [] {
+    const GameStarter* starter = GameStarter::Instance();
+    return starter && starter->IsShowInnerGameDebug;
+  };
   CrashReportIns::instance().InitCrashReport();
   velk::TweenManager::SetCapacity(kTweenCapacity, kSequenceCapacity);
   AnalyticsManager::TrackEvent(AnalyticsManager::EVENT_KEY_START_SDK_INIT);

@@ -4,6 +4,7 @@
 
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
+#include "engine/ui/layout.h"
 #include "ui_fixture.h"
 
 namespace velk::test {
@@ -71,6 +72,37 @@ TEST_F(Canvases, RectMasksClipAndCullTheGraphicsBelowThem) {
   EXPECT_FALSE(partly->IsClipped());
   EXPECT_FALSE(hidden->IsCulled());
   EXPECT_EQ(events->RaycastAll({110.0f, 50.0f}).size(), 1u);
+}
+
+}  // namespace
+}  // namespace velk::test
+
+namespace velk::test {
+namespace {
+
+TEST_F(Canvases, AMaskThatLayoutMovesClipsAtItsNewPlaceInTheSameUpdate) {
+  // A row lays out a spacer and a mask; widening the spacer pushes the mask to the right.
+  RectTransform* row = MakeRect("row", nullptr, {300.0f, 50.0f}, {});
+  row->SetLocalPosition({150.0f, 25.0f, 0.0f});
+  auto* group = row->GetSceneObject()->AddComponent<HorizontalLayoutGroup>();
+  group->SetChildForceExpand(false, false);
+  RectTransform* spacer = MakeRect("spacer", row, {10.0f, 50.0f});
+  auto* spacerSize = spacer->GetSceneObject()->AddComponent<LayoutElement>();
+  spacerSize->SetPreferredWidth(10.0f);
+  RectTransform* view = MakeRect("view", row, {50.0f, 50.0f});
+  auto* viewSize = view->GetSceneObject()->AddComponent<LayoutElement>();
+  viewSize->SetPreferredWidth(50.0f);
+  viewSize->SetPreferredHeight(50.0f);
+  view->GetSceneObject()->AddComponent<RectMask2D>();
+  RectTransform* inner = MakeRect("inner", view, {20.0f, 20.0f});
+  auto* image = inner->GetSceneObject()->AddComponent<Image>();
+  Canvas::ForceUpdateCanvases();
+  ASSERT_TRUE(image->IsClipped());
+  EXPECT_EQ(image->GetClipRect(), Rect(10.0f, 0.0f, 50.0f, 50.0f));
+
+  spacerSize->SetPreferredWidth(100.0f);
+  Canvas::ForceUpdateCanvases();
+  EXPECT_EQ(image->GetClipRect(), Rect(100.0f, 0.0f, 50.0f, 50.0f));
 }
 
 }  // namespace

@@ -190,12 +190,70 @@ int DesktopDevice::ProcessorFrequencyMhz() const {
   return current.empty() ? 0 : int(std::lround(std::atof(current.c_str())));
 }
 
-int64_t DesktopDevice::ProcessMemoryMb() const {
+int64_t DesktopDevice::ProcessMemoryMb() const { return ProcessMemoryBytes() / (1024 * 1024); }
+
+int64_t DesktopDevice::ProcessMemoryBytes() const {
   std::ifstream in("/proc/self/statm");
   int64_t size = 0;
   int64_t resident = 0;
   if (!(in >> size >> resident)) return 0;
-  return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+std::string DesktopDevice::HardwareName() const {
+  // Boards with ARM chips name them in cpuinfo; PCs name only the processor.
+  return CpuInfoField("Hardware");
+}
+
+std::string DesktopDevice::BoardName() const {
+  std::string board = FirstLine("/sys/devices/virtual/dmi/id/board_name");
+  if (board.empty()) board = FirstLine("/proc/device-tree/model");
+  // The device tree ends its strings with a zero.
+  while (!board.empty() && board.back() == '\0')
+    board.pop_back();
+  return board;
+}
+
+std::string DesktopDevice::Brand() const {
+  return FirstLine("/sys/devices/virtual/dmi/id/sys_vendor");
+}
+
+BatteryReport DesktopDevice::Battery() const {
+  BatteryReport report;
+  for (int index = 0; index < 4; ++index) {
+    const std::string folder = fmt::format("/sys/class/power_supply/BAT{}/", index);
+    auto number = [&folder](const char* name, int64_t fallback) {
+      std::ifstream in(folder + name);
+      int64_t value = fallback;
+      if (!(in >> value)) return fallback;
+      return value;
+    };
+    const int64_t level = number("capacity", -1);
+    if (level < 0) continue;
+    report.present = true;
+    report.levelPercent = static_cast<int32_t>(std::clamp<int64_t>(level, 0, 100));
+    report.chargeCounter = number("charge_now", 0);
+    report.currentNow = number("current_now", 0);
+    report.voltageMillivolts = static_cast<int32_t>(number("voltage_now", 0) / 1000);
+    report.temperatureTenths = static_cast<int32_t>(number("temp", -1));
+    break;
+  }
+  return report;
+}
+
+std::string DesktopDevice::UniqueIdentifier() const { return FirstLine("/etc/machine-id"); }
+
+std::string DesktopDevice::SystemLocale() const {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string locale(value);
+    locale = locale.substr(0, locale.find_first_of(".@"));
+    // The portable "C" and "POSIX" locales say nothing of a language.
+    if (locale.empty() || locale == "C" || locale == "POSIX") continue;
+    return locale;
+  }
+  return "en";
 }
 
 void DesktopDevice::SetBrightness(float value) {

@@ -13,6 +13,20 @@ namespace velk {
 /// What kind of machine the client runs on.
 enum class DeviceType : uint8_t { Unknown, Handheld, Console, Desktop };
 
+/// The battery as its driver counts, in the driver's own units (phones and laptops report micro-
+/// or milli-units); `present` is false, and every figure 0, on a machine without one.
+struct BatteryReport {
+  bool present = false;
+  /// The charge left, in micro- or milliampere-hours.
+  int64_t chargeCounter = 0;
+  /// The current now, in micro- or milliamperes.
+  int64_t currentNow = 0;
+  int32_t levelPercent = 0;
+  int32_t voltageMillivolts = 0;
+  /// Tenths of a degree Celsius; -1 when the battery has no thermometer.
+  int32_t temperatureTenths = -1;
+};
+
 class Device {
  public:
   virtual ~Device() = default;
@@ -28,8 +42,9 @@ class Device {
   /// The device's memory in megabytes, and what of it is still free.
   virtual int64_t SystemMemoryMb() const = 0;
   virtual int64_t AvailableMemoryMb() const = 0;
-  /// The memory this process uses (resident set) in megabytes.
+  /// The memory this process uses (resident set) in megabytes, and in bytes.
   virtual int64_t ProcessMemoryMb() const = 0;
+  virtual int64_t ProcessMemoryBytes() const { return ProcessMemoryMb() * 1024 * 1024; }
 
   /// The facts below are for diagnostics; a device that does not know one keeps the answer here.
   /// The maker's model name and the name the user gave the device; empty when unknown.
@@ -41,6 +56,15 @@ class Device {
   /// The processor's model name (empty when unknown) and its top clock in MHz (0 when unknown).
   virtual std::string ProcessorType() const { return {}; }
   virtual int ProcessorFrequencyMhz() const { return 0; }
+  /// The chip's hardware name, the board's name and the maker's brand; empty when unknown.
+  virtual std::string HardwareName() const { return {}; }
+  virtual std::string BoardName() const { return {}; }
+  virtual std::string Brand() const { return {}; }
+  virtual BatteryReport Battery() const { return {}; }
+  /// An identifier of this device that stays across runs; empty when there is none.
+  virtual std::string UniqueIdentifier() const { return {}; }
+  /// The system's language and region as a locale name ("en_US"); "en" when unknown.
+  virtual std::string SystemLocale() const { return "en"; }
 
   /// The screen's brightness from 0 to 1.
   virtual float Brightness() const = 0;
@@ -87,12 +111,19 @@ class DesktopDevice : public Device {
   int64_t SystemMemoryMb() const override;
   int64_t AvailableMemoryMb() const override;
   int64_t ProcessMemoryMb() const override;
+  int64_t ProcessMemoryBytes() const override;
   std::string DeviceModel() const override;
   std::string DeviceName() const override;
   DeviceType Type() const override { return DeviceType::Desktop; }
   float BatteryLevel() const override;
   std::string ProcessorType() const override;
   int ProcessorFrequencyMhz() const override;
+  std::string HardwareName() const override;
+  std::string BoardName() const override;
+  std::string Brand() const override;
+  BatteryReport Battery() const override;
+  std::string UniqueIdentifier() const override;
+  std::string SystemLocale() const override;
   float Brightness() const override { return _brightness; }
   void SetBrightness(float value) override;
   void Vibrate(int64_t milliseconds, int32_t amplitude) override;

@@ -1,5 +1,7 @@
 #include "engine/input/input.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -279,5 +281,22 @@ void Input::InjectScroll(float notches) {
 
 void Input::InjectText(std::string_view utf8) { S().pendingText.append(utf8); }
 void Input::InjectKey(KeyCode key) { S().pendingKeys.push_back(key); }
+
+namespace {
+
+bool HasSensor(SDL_SensorType type) {
+  if (SDL_WasInit(SDL_INIT_SENSOR) == 0) return false;
+  const int count = SDL_NumSensors();
+  for (int i = 0; i < count; ++i) {
+    if (SDL_SensorGetDeviceType(i) == type) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Input::SupportsGyroscope() { return HasSensor(SDL_SENSOR_GYRO); }
+
+bool Input::SupportsAccelerometer() { return HasSensor(SDL_SENSOR_ACCEL); }
 
 }  // namespace velk

@@ -88,6 +88,10 @@ class VELK_REFLECT Input {
   static void StopTextInput();
   static bool TextInputActive();
 
+  /// Whether the device has a gyroscope and an accelerometer that the platform reports.
+  static bool SupportsGyroscope();
+  static bool SupportsAccelerometer();
+
   /// Queues a finger event as a real one would arrive. `Stationary` is ignored.
   static void InjectTouch(int fingerId, TouchPhase phase, Vector2 position);
   /// Queues the left mouse button (finger 0) going down or up, or the mouse moving.

@@ -1,5 +1,7 @@
 #include "engine/input/screen.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 
 #include "engine/gfx/device.h"
@@ -59,6 +61,26 @@ void Screen::SetSafeAreaInsets(float left, float right, float top, float bottom)
   S().right = clean(right);
   S().top = clean(top);
   S().bottom = clean(bottom);
+}
+
+Resolution Screen::CurrentResolution() {
+  Resolution current{Width(), Height(), 0};
+  SDL_DisplayMode mode{};
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetCurrentDisplayMode(0, &mode) == 0) {
+    current.refreshRate = mode.refresh_rate;
+  }
+  return current;
+}
+
+std::vector<Resolution> Screen::Resolutions() {
+  std::vector<Resolution> modes;
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return modes;
+  const int count = SDL_GetNumDisplayModes(0);
+  for (int i = 0; i < count; ++i) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDisplayMode(0, i, &mode) == 0) modes.push_back({mode.w, mode.h, mode.refresh_rate});
+  }
+  return modes;
 }
 
 }  // namespace velk

@@ -15,6 +15,7 @@
 #include "engine/device/device.h"
 #include "engine/gfx/device.h"
 #include "sdk/crash_report_ins.h"
+#include "shell/device/memory_utils.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ DeviceLevelEnum DeviceVerify::GetDeviceLevel() {
 }
 
 int32_t DeviceVerify::MemCheck() {
-  const int64_t wholeGigabytes = velk::CurrentDevice().SystemMemoryMb() >> 10;
+  const int64_t wholeGigabytes = MemoryUtils::SystemMemSize() >> 10;
   return static_cast<int32_t>(std::min<int64_t>(wholeGigabytes - 1, 1));
 }
 
@@ -193,7 +194,7 @@ bool DeviceVerify::IsContainDeviceByMemory(const std::string& minMemory) {
   const char* end = minMemory.data() + minMemory.size();
   const auto [last, error] = std::from_chars(minMemory.data(), end, threshold);
   if (minMemory.empty() || error != std::errc() || last != end) return false;
-  return velk::CurrentDevice().SystemMemoryMb() >= threshold;
+  return MemoryUtils::SystemMemSize() >= threshold;
 }
 
 int32_t DeviceVerify::CheckDeviceQuality(const std::string& gpuName, bool isForce) {
@@ -234,6 +235,6 @@ int32_t DeviceVerify::CheckDeviceQuality(const std::string& gpuName, bool isForc
   for (size_t i = 0; i < 3; ++i) {
     if (IsContainDeviceByMemory(*levels[i].first)) return levels[i].second();
   }
-  if (velk::CurrentDevice().SystemMemoryMb() <= kBlackMemoryMb) return SetBlackQuality();
+  if (MemoryUtils::SystemMemSize() <= kBlackMemoryMb) return SetBlackQuality();
   return SetHighQuality();
 }

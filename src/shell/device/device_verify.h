@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/text/enum_names.h"
 #include "shell/device/device_level.h"
 
 struct DeviceData {
@@ -91,6 +94,34 @@ class DeviceVerify {
   /// "DEVICE_LEVEL_KEY" followed by the application version.
   static const std::string& DeviceLevelKey();
 
+  /// The device report for developers: the sections below, in this order. The sections share
+  /// one text buffer, so report calls must not overlap.
+  static std::string GetDeviceInfoDetail();
+  static std::string GetDeviceInfo();
+  static std::string GetCPUInfo();
+  static std::string GetMemoryInfo();
+  static std::string GetGPUInfo();
+  static std::string GetScreenInfo();
+  static std::string GetSensorInfo();
+  static std::string GetOSInfo();
+  /// Six sections: basics, buffers and shaders, and the supported vertex, texture,
+  /// render-texture and general formats.
+  static std::string GetGraphicsInfo();
+  /// A title line: a run of '=' on each side, (68 - title length) / 2 long, at least none.
+  static void AppendTitle(std::string& builder, std::string_view title);
+  /// Calls `action(builder, member)` for every member of the enumeration in declaration order; a
+  /// member whose query throws is left out and the walk goes on.
+  template <class E, class F>
+  static void Append(std::string& builder, F&& action) {
+    for (const auto& [member, name] : EnumNames<E>::kMembers) {
+      try {
+        action(builder, member);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+
  private:
   static inline std::unique_ptr<DeviceJson> _deviceJson;
+  static inline std::string _infoBuilder;
 };

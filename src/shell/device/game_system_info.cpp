@@ -14,6 +14,7 @@
 #include "engine/gfx/device.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/texture.h"
+#include "shell/device/runtime_memory.h"
 
 namespace {
 
@@ -61,59 +62,6 @@ std::string_view DeviceTypeName(velk::DeviceType type) {
   }
   return "Unknown";
 }
-
-// What the engine holds of each kind, in bytes: the GPU copy of a texture (the top level of
-// every layer, plus the depth and multisampled storage of a render target), the vertex and index
-// arrays of a mesh, the keys and events of a clip, the samples of a sound.
-int64_t MemorySize(const Texture& texture) {
-  const int64_t texels = int64_t(texture.Width()) * texture.Height();
-  int64_t layers = 1;
-  if (const auto* array = dynamic_cast<const velk::Texture2DArray*>(&texture)) {
-    layers = array->Depth();
-  }
-  int64_t bytes = texels * velk::TexelBytes(texture.Format()) * layers;
-  if (const auto* target = dynamic_cast<const velk::RenderTexture*>(&texture)) {
-    if (target->IsMemoryless()) return 0;
-    const int64_t depthBytes = texels * (target->DepthBits() / 8);
-    const int samples = target->GetAntiAliasing();
-    // Multisampled drawing goes to storage of its own that is resolved into the texture.
-    const int64_t drawn = bytes + depthBytes;
-    bytes = samples > 1 ? bytes + drawn * samples : drawn;
-  }
-  return bytes;
-}
-
-int64_t MemorySize(const Mesh& mesh) {
-  int64_t bytes = int64_t(mesh.GetVertices().size() * sizeof(velk::Vector3));
-  bytes += int64_t(mesh.GetNormals().size() * sizeof(velk::Vector3));
-  bytes += int64_t(mesh.GetTangents().size() * sizeof(velk::Vector4));
-  bytes += int64_t(mesh.GetColors().size() * sizeof(velk::Color));
-  for (int channel = 0; channel < 2; ++channel) {
-    bytes += int64_t(mesh.GetUVs(channel).size() * sizeof(velk::Vector2));
-  }
-  bytes += int64_t(mesh.GetBoneWeights().size() * sizeof(velk::BoneWeight));
-  bytes += int64_t(mesh.GetBindPoses().size() * sizeof(velk::Matrix4x4));
-  for (int subMesh = 0; subMesh < mesh.SubMeshCount(); ++subMesh) {
-    bytes += int64_t(mesh.GetIndexCount(subMesh)) * int64_t(sizeof(int));
-  }
-  return bytes;
-}
-
-int64_t MemorySize(const AnimationClip& clip) {
-  int64_t bytes = 0;
-  for (const auto& binding : clip.GetCurves()) {
-    bytes += int64_t(sizeof(velk::CurveBinding) + binding.path.size() + binding.type.size() +
-                     binding.property.size());
-    bytes += int64_t(binding.curve.Keys().size() * sizeof(velk::Keyframe));
-  }
-  for (const auto& event : clip.GetEvents()) {
-    bytes += int64_t(sizeof(velk::AnimationEvent) + event.functionName.size() +
-                     event.stringParameter.size());
-  }
-  return bytes;
-}
-
-int64_t MemorySize(const AudioClip& clip) { return int64_t(clip.ByteSize()); }
 
 template <class T>
 constexpr std::string_view kTypeName = "";
@@ -209,7 +157,7 @@ std::string GameSystemInfo::GetSystemInfo() {
   int64_t bytes = 0;
   int count = 0;
   velk::ForEachLiveObjectOf<T>([&](T& object) {
-    bytes += MemorySize(object);
+    bytes += RuntimeMemory::SizeOf(object);
     ++count;
   });
   const float megabytes = float(bytes) / 1024.0f / 1024.0f;

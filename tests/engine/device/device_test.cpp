@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "engine/base/log.h"
 #include "engine/device/platform_bridge.h"
 
@@ -42,6 +45,10 @@ TEST(Device, DesktopFiguresAreReadFromTheSystem) {
   EXPECT_GE(device.ProcessorCount(), 1);
   EXPECT_GT(device.SystemMemoryMb(), 0);
   EXPECT_GT(device.ProcessMemoryMb(), 0);
+  EXPECT_EQ(device.ProcessMemoryBytes() / (1024 * 1024), device.ProcessMemoryMb());
+  // A machine without a battery reports none, with no figures.
+  const BatteryReport battery = device.Battery();
+  if (!battery.present) EXPECT_EQ(battery.levelPercent, 0);
   EXPECT_LE(device.AvailableMemoryMb(), device.SystemMemoryMb());
   EXPECT_NE(device.OperatingSystem().find("Linux"), std::string::npos);
   device.SetBrightness(2.0f);
@@ -49,6 +56,36 @@ TEST(Device, DesktopFiguresAreReadFromTheSystem) {
   EXPECT_FALSE(device.QuitRequested());
   device.RequestQuit();
   EXPECT_TRUE(device.QuitRequested());
+}
+
+TEST(Device, TheSystemLocaleComesFromTheEnvironment) {
+  struct Case {
+    const char* lang;
+    const char* locale;
+  };
+  const char* saved[3] = {};
+  const char* names[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::string keep[3];
+  for (int i = 0; i < 3; ++i) {
+    if (const char* value = std::getenv(names[i])) {
+      keep[i] = value;
+      saved[i] = keep[i].c_str();
+    }
+    ::unsetenv(names[i]);
+  }
+  DesktopDevice device;
+  for (const Case& c : {Case{"de_DE.UTF-8", "de_DE"}, Case{"pt_BR@euro", "pt_BR"}, Case{"C", "en"},
+                        Case{"POSIX", "en"}, Case{"", "en"}}) {
+    ::setenv("LANG", c.lang, 1);
+    EXPECT_EQ(device.SystemLocale(), c.locale) << c.lang;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i]) {
+      ::setenv(names[i], saved[i], 1);
+    } else {
+      ::unsetenv(names[i]);
+    }
+  }
 }
 
 struct Counter : BridgeObject {

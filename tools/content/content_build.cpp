@@ -26,6 +26,7 @@
 #include "engine/lua/lua_runtime.h"
 #include "engine/lua/lua_value.h"
 #include "sdk/game_config.h"
+#include "vertex_bake.h"
 
 extern char** environ;
 
@@ -304,7 +305,28 @@ void ContentBuild::BuildBundleFolder(const std::string& folderName, const std::s
                                      Placement placement, std::vector<ContentElement>& elements) {
   const fs::path folder(folderName);
   velk::BundleWriter bundle;
-  for (const auto& relative : FilesUnder(folder)) {
+  const std::vector<fs::path> files = FilesUnder(folder);
+  // A bake spec stands for its model: the bake's files go into the bundle in place of both.
+  std::vector<fs::path> baked;
+  for (const auto& relative : files) {
+    if (!relative.generic_string().ends_with(kBakeSpecSuffix)) continue;
+    const fs::path spec = folder / relative;
+    const fs::path model = relative.parent_path() / BakeModelFile(ReadSource(spec), spec.string());
+    const std::string bytes = ReadSource(folder / model);
+    Say("baking " + spec.string());
+    for (const BakedEntry& entry :
+         BakeVertexAnimation(spec.string(), ReadSource(spec),
+                             std::as_bytes(std::span(bytes.data(), bytes.size())))) {
+      const fs::path name = relative.parent_path() / entry.name;
+      if (!bundle.Add(name.generic_string(), KindOf(name), entry.bytes)) {
+        throw ContentError(spec.string() + ": " + entry.name + " refused by the bundle");
+      }
+    }
+    baked.push_back(relative);
+    baked.push_back(model.lexically_normal());
+  }
+  for (const auto& relative : files) {
+    if (std::find(baked.begin(), baked.end(), relative) != baked.end()) continue;
     const std::string bytes = ReadSource(folder / relative);
     if (relative == kBundleSettingsFile) {
       try {

@@ -5,6 +5,8 @@
 @instancing
 @property _MainTex texture white
 @property _AnimTex texture black
+@property _AnimBoundsMin vector 0 0 0 0
+@property _AnimBoundsSize vector 1 1 1 0
 @property _Color color 1 1 1 1
 @property _BeginTime float 0
 @property _StartFrame float 0
@@ -24,11 +26,28 @@
 @common
 #include "velk.glsl"
 
-// Baked vertex animation: texel (v, f) of _AnimTex holds the object-space position of vertex v in
-// frame f, and (v, f + rows / 2) its normal. Clips run at 30 frames a second from their begin
-// time. A split model plays two lanes: vertices whose second UV is above 0.5 form the upper lane,
-// which also turns by the joint rotation (its first column: cos, 0, -sin).
+// Baked vertex animation: _AnimTex is three blocks of one row per frame. Texel (v, f) of the first
+// block holds the high bytes of vertex v's position in frame f, the second block its low bytes,
+// both as 16-bit fractions of the baked bounds, and the third its normal. Clips run at 30 frames a
+// second from their begin time. A split model plays two lanes: vertices whose second UV is above
+// 0.5 form the upper lane, which also turns by the joint rotation (its first column: cos, 0, -sin).
 const float kBakedFps = 30.0;
+
+uniform vec4 _AnimBoundsMin;
+uniform vec4 _AnimBoundsSize;
+
+int BakedFrameRows(highp sampler2D frames) { return textureSize(frames, 0).y / 3; }
+
+vec3 BakedPosition(highp sampler2D frames, int vertex, int frame, int rows) {
+  vec3 high = texelFetch(frames, ivec2(vertex, frame), 0).xyz;
+  vec3 low = texelFetch(frames, ivec2(vertex, frame + rows), 0).xyz;
+  vec3 fraction = (floor(high * 255.0 + 0.5) * 256.0 + floor(low * 255.0 + 0.5)) / 65535.0;
+  return _AnimBoundsMin.xyz + fraction * _AnimBoundsSize.xyz;
+}
+
+vec3 BakedNormal(highp sampler2D frames, int vertex, int frame, int rows) {
+  return texelFetch(frames, ivec2(vertex, frame + rows * 2), 0).xyz * 2.0 - 1.0;
+}
 
 int BakedFrame(float beginTime, float startFrame, float frameCount, float speed) {
   float count = max(frameCount, 1.0);
@@ -67,7 +86,7 @@ out vec2 v_UV;
 out vec4 v_Color;
 out vec4 v_Fresnel;
 void main() {
-  int rows = textureSize(_AnimTex, 0).y / 2;
+  int rows = BakedFrameRows(_AnimTex);
 #ifdef _UPDOWN_ANIM_ON
   bool upper = in_UV1.x > 0.5;
   int frame = upper ? BakedFrame(_UpdownBeginParam2.x, _UpdownBeginParam1.x,
@@ -78,8 +97,8 @@ void main() {
   int frame = BakedFrame(_BeginTime, _StartFrame, _FrameCount, _Speed);
 #endif
   frame = clamp(frame, 0, max(rows - 1, 0));
-  vec3 position = texelFetch(_AnimTex, ivec2(gl_VertexID, frame), 0).xyz;
-  vec3 normal = texelFetch(_AnimTex, ivec2(gl_VertexID, frame + rows), 0).xyz;
+  vec3 position = BakedPosition(_AnimTex, gl_VertexID, frame, rows);
+  vec3 normal = BakedNormal(_AnimTex, gl_VertexID, frame, rows);
 #ifdef _UPDOWN_ANIM_ON
   if (upper) {
     mat3 turn = mat3(_JointMatrix.x, 0.0, _JointMatrix.z, 0.0, 1.0, 0.0,

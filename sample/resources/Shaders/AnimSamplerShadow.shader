@@ -3,6 +3,8 @@
 @tags RenderType=Transparent
 @instancing
 @property _AnimTex texture black
+@property _AnimBoundsMin vector 0 0 0 0
+@property _AnimBoundsSize vector 1 1 1 0
 @property _ShadowColor color 0 0 0 1
 @property _ShadowFalloff float 0.1
 @property _GroundHeight float 0
@@ -28,15 +30,21 @@ VELK_INSTANCED(float, _FrameCount)
 VELK_INSTANCED(float, _Speed)
 VELK_INSTANCED(float, _AlphaScale)
 uniform highp sampler2D _AnimTex;
+uniform vec4 _AnimBoundsMin;
+uniform vec4 _AnimBoundsSize;
 uniform float _GroundHeight;
 uniform float _ShadowFalloff;
 out float v_Fade;
 void main() {
-  int rows = textureSize(_AnimTex, 0).y / 2;
+  // The frames layout of the baked model's own shader: high bytes, low bytes, normals.
+  int rows = textureSize(_AnimTex, 0).y / 3;
   float count = max(_FrameCount, 1.0);
   float played = floor(max(_Time.y + _OffsetSeconds, 0.0) * 30.0 * _Speed);
   int frame = clamp(int(_StartFrame + mod(played, count)), 0, max(rows - 1, 0));
-  vec3 position = texelFetch(_AnimTex, ivec2(gl_VertexID, frame), 0).xyz;
+  vec3 high = texelFetch(_AnimTex, ivec2(gl_VertexID, frame), 0).xyz;
+  vec3 low = texelFetch(_AnimTex, ivec2(gl_VertexID, frame + rows), 0).xyz;
+  vec3 fraction = (floor(high * 255.0 + 0.5) * 256.0 + floor(low * 255.0 + 0.5)) / 65535.0;
+  vec3 position = _AnimBoundsMin.xyz + fraction * _AnimBoundsSize.xyz;
   vec4 world = VelkObjectToWorld(position);
   vec3 light = normalize(velk_MainLightPosition.xyz);
   float height = world.y - _GroundHeight;

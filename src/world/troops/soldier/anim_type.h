@@ -2,7 +2,10 @@
 // part. An animation state's value is also the index of its clip in the model's clip list.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "engine/reflect/macros.h"
 
@@ -51,6 +54,28 @@ enum class VELK_REFLECT AnimType : int32_t {
   AnimEnd = 41,
   None = 100,
 };
+
+/// The names of the animation states from `Idle` to `AnimEnd`, by value, as content names them.
+inline constexpr std::array<std::string_view, 42> kAnimTypeNames = {
+    "Idle",      "Run",        "Attack",     "Death",          "FollowAttack",
+    "RunEnd",    "RunStart",   "AttackUp",   "FollowAttackUp", "DownAttack",
+    "DownDeath", "BendAttack", "BendDeath",  "IdleA",          "IdleB",
+    "Alert",     "Win",        "DeathPose",  "Born",           "Skill",
+    "Walk",      "DeathA",     "DeathAPose", "training",       "Hit",
+    "HitA",      "TrainingA",  "BornA",      "IdleC",          "AttackA",
+    "Downldle",  "Water",      "Sow",        "Reap",           "Chop",
+    "Process",   "Mine",       "Power",      "Fire",           "Sleep",
+    "Jump",      "AnimEnd",
+};
+
+/// The animation state of that name (case as written), or none.
+constexpr std::optional<AnimType> AnimTypeFromName(std::string_view name) {
+  for (size_t i = 0; i < kAnimTypeNames.size(); ++i) {
+    if (kAnimTypeNames[i] == name) return static_cast<AnimType>(i);
+  }
+  if (name == "None") return AnimType::None;
+  return std::nullopt;
+}
 
 /// `Layer0` is the whole model; `Layer1` and `Layer2` are the upper and lower lanes of a split one.
 enum class VELK_REFLECT AnimLayer : int32_t {

@@ -288,9 +288,23 @@ class ModelReader {
     return true;
   }
 
+  // A material may name the shader it is drawn with (`"extras": {"shader": name}`); a name that
+  // the shader library does not know falls back to the lit shader, with a warning.
+  Shader* ShaderOf(const tinygltf::Material& source) const {
+    if (source.extras.IsObject() && source.extras.Has("shader")) {
+      const tinygltf::Value& name = source.extras.Get("shader");
+      if (name.IsString()) {
+        if (Shader* shader = Shader::Find(name.Get<std::string>())) return shader;
+        LogWarning("model {}: material {} wants the shader {}, which is missing", _asset.GetName(),
+                   source.name, name.Get<std::string>());
+      }
+    }
+    return Shader::Find("Velk/Lit");
+  }
+
   bool ReadMaterials(std::string& error) {
     for (const tinygltf::Material& source : _model.materials) {
-      auto material = MakeRef<Material>(Shader::Find("Velk/Lit"));
+      auto material = MakeRef<Material>(ShaderOf(source));
       material->SetName(source.name);
       const auto& factor = source.pbrMetallicRoughness.baseColorFactor;
       if (factor.size() == 4) {

@@ -1,8 +1,9 @@
 // Models read from the glTF format (a .glb file, or .gltf text with its buffers embedded): meshes
-// with bone weights and bind poses, materials with a base colour and texture, clips of the node
-// transforms, and the node tree, which `Instantiate` copies into the scene with mesh renderers,
-// skinned renderers bound to their bones and a clip player holding the clips. Owned like any
-// asset; copies belong to their scene and share the meshes, materials and clips.
+// with bone weights and bind poses, materials with a base colour, a texture and optionally the name
+// of their shader (in their extras), clips of the node transforms, and the node tree, which
+// `Instantiate` copies into the scene with mesh renderers, skinned renderers bound to their bones
+// and a clip player holding the clips. Owned like any asset; copies belong to their scene and
+// share the meshes, materials and clips.
 #pragma once
 
 #include <cstddef>

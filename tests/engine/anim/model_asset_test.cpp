@@ -9,10 +9,15 @@
 #include <vector>
 
 #include "engine/anim/animation.h"
+#include "engine/anim/template_instance.h"
+#include "engine/base/log.h"
 #include "engine/content/bundle.h"
 #include "engine/content/bundle_writer.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gfx/shader.h"
 #include "engine/math/quaternion.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -182,6 +187,65 @@ TEST_F(ModelAssetTest, BundlesReadModelEntriesThroughTheImporter) {
   EXPECT_FALSE(bundle->LoadAsset("models/broken"));
   bundle->Unload(true);
   EXPECT_FALSE(model);
+}
+
+// One triangle drawn twice, by materials that name their shaders: one the library has, one it
+// lacks.
+std::string ShadedModel() {
+  Buffer b;
+  size_t positions = b.Floats({1, 1, 0, 0, 0, 0, 0, 1, 0});
+  size_t indices = b.Bytes({0, 0, 1, 0, 2, 0});
+  std::string json = R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)";
+  json += R"("nodes":[{"name":"Leaf","mesh":0}],"meshes":[{"primitives":[)";
+  json += R"({"attributes":{"POSITION":0},"indices":1,"material":0},)";
+  json += R"({"attributes":{"POSITION":0},"indices":1,"material":1}]}],)";
+  json += R"("materials":[{"name":"known","extras":{"shader":"Velk/Unlit"}},)";
+  json += R"({"name":"unknown","extras":{"shader":"No/Such/Shader"}}],)";
+  json +=
+      R"("accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3","min":[0,0,0],"max":[1,1,0]},)";
+  json += R"({"bufferView":1,"componentType":5123,"count":3,"type":"SCALAR"}],)";
+  json += "\"bufferViews\":[{\"buffer\":0,\"byteOffset\":" + std::to_string(positions) +
+          ",\"byteLength\":36},{\"buffer\":0,\"byteOffset\":" + std::to_string(indices) +
+          ",\"byteLength\":6}],";
+  json += "\"buffers\":[{\"byteLength\":" + std::to_string(b.bytes.size()) +
+          ",\"uri\":\"data:application/octet-stream;base64," + Base64(b.bytes) + "\"}]}";
+  return json;
+}
+
+TEST_F(ModelAssetTest, MaterialsTakeTheShaderTheyNameOrTheLitOne) {
+  std::string error;
+  LogCapture capture;
+  Ref<ModelAsset> model = Read(ShadedModel(), error);
+  ASSERT_TRUE(model) << error;
+  ASSERT_EQ(model->GetMaterialCount(), 2);
+  EXPECT_EQ(model->GetMaterial(0)->GetShader(), Shader::Find("Velk/Unlit"));
+  EXPECT_EQ(model->GetMaterial(1)->GetShader(), Shader::Find("Velk/Lit"));
+  EXPECT_TRUE(capture.Contains("No/Such/Shader", LogLevel::Warning));
+}
+
+TEST_F(ModelAssetTest, ModelsAndPrefabsAreTemplatesThatMakeCopies) {
+  std::string error;
+  Ref<ModelAsset> model = Read(ShadedModel(), error);
+  ASSERT_TRUE(model) << error;
+  EXPECT_TRUE(IsTemplateAsset(model.Get()));
+  SceneObject* copy = InstantiateTemplate(model.Get());
+  ASSERT_NE(copy, nullptr);
+  Transform* leaf = copy->GetTransform()->Find("Leaf");
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_NE(leaf->GetSceneObject()->GetComponent<MeshRenderer>(), nullptr);
+
+  std::string prefabError;
+  Ref<PrefabAsset> prefab = PrefabAsset::FromJson(
+      "models/stage.prefab",
+      R"({"format":"velk.prefab","version":1,"root":{"id":1,"name":"Stage"}})", prefabError);
+  ASSERT_TRUE(prefab) << prefabError;
+  SceneObject* stage = InstantiateTemplate(prefab.Get(), copy->GetTransform());
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(stage->GetTransform()->GetParent(), copy->GetTransform());
+
+  EXPECT_FALSE(IsTemplateAsset(leaf));
+  EXPECT_EQ(InstantiateTemplate(leaf), nullptr);
+  EXPECT_EQ(InstantiateTemplate(nullptr), nullptr);
 }
 
 }  // namespace

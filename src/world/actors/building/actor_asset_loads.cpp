@@ -3,8 +3,8 @@
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_operation_handle.h"
 #include "assets/system/asset_reference.h"
+#include "engine/anim/template_instance.h"
 #include "engine/base/log.h"
-#include "engine/content/prefab_asset.h"
 #include "engine/scene/scene_object.h"
 
 namespace actor_assets {
@@ -23,12 +23,11 @@ velk::Ref<Velk::Res::AssetReference> LoadSync(const std::string& path, velk::Obj
 
 velk::SceneObject* Instantiate(velk::Object* asset, velk::Transform* parent,
                                const std::string& path) {
-  auto* prefab = velk::Cast<velk::PrefabAsset>(asset);
-  if (!prefab) {
+  if (!velk::IsTemplateAsset(asset)) {
     velk::LogError("加载失败 {}", path);
     return nullptr;
   }
-  velk::SceneObject* instance = prefab->Instantiate(parent);
+  velk::SceneObject* instance = velk::InstantiateTemplate(asset, parent);
   if (!instance) velk::LogError("加载失败 {}: the template could not be instantiated", path);
   return instance;
 }

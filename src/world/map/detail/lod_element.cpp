@@ -2,8 +2,9 @@
 
 #include "assets/system/asset_reference.h"
 #include "core/defines/game_define.h"
+#include "engine/anim/template_instance.h"
 #include "engine/base/log.h"
-#include "engine/content/prefab_asset.h"
+#include "engine/content/asset.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/map/config/map_asset_load.h"
@@ -59,11 +60,10 @@ void LodElement::OnAssetLoaded(velk::Object* asset) {
     _assetAr.Reset();
     return;
   }
-  auto* prefab = velk::Cast<velk::PrefabAsset>(asset);
-  if (!prefab) return;
+  if (!velk::IsTemplateAsset(asset)) return;
   if (velk::Transform* old = Target.Get()) {
     velk::LogWarning("Some wrong happened?: oldTargetName:{}, this target.name:{}", old->GetName(),
-                     prefab->GetName());
+                     velk::Cast<velk::Asset>(asset)->GetName());
     DestroyInstance(old);
     Target.Reset();
   }
@@ -71,7 +71,7 @@ void LodElement::OnAssetLoaded(velk::Object* asset) {
     _oldAssetAr->Release();
     _oldAssetAr.Reset();
   }
-  velk::SceneObject* model = prefab->Instantiate(Root.Get());
+  velk::SceneObject* model = velk::InstantiateTemplate(asset, Root.Get());
   if (!model) return;
   velk::Transform* target = model->GetTransform();
   Target = target;

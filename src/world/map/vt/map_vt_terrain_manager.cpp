@@ -4,8 +4,11 @@
 #include "assets/system/asset_reference.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
+#include "core/logging/logger.h"
 #include "core/utility/game_utility.h"
-#include "engine/content/prefab_asset.h"
+#include "engine/anim/template_instance.h"
+#include "engine/base/error.h"
+#include "engine/content/asset.h"
 #include "engine/content/texture_asset.h"
 #include "engine/gfx/content_bridge.h"
 #include "engine/gfx/material.h"
@@ -51,10 +54,23 @@ void ReleaseReference(velk::Ref<Velk::Res::AssetReference>& reference) {
   reference.Reset();
 }
 
-// A shader arrives as a shader of the library or, from a bundle, as its source asset.
+// A shader arrives as a shader of the library or, from a bundle, as its source asset, which the
+// library learns the first time it arrives.
 velk::Shader* ShaderOf(velk::Object* loaded, const char* name) {
   if (auto* shader = velk::Cast<velk::Shader>(loaded)) return shader;
-  return loaded ? velk::Shader::Find(name) : nullptr;
+  if (!loaded) return nullptr;
+  if (velk::Shader* known = velk::Shader::Find(name)) return known;
+  auto* source = velk::Cast<velk::ShaderAsset>(loaded);
+  if (!source) return nullptr;
+  try {
+    velk::Ref<velk::Shader> shader = velk::Shader::Parse(source->GetSource(), source->GetName());
+    velk::ShaderLibrary::Register(shader.Get());
+    return velk::Shader::Find(name);
+  } catch (const velk::Error& error) {
+    Logger::LogError(std::string("MapVTTerrainManager: the shader ") + name +
+                     " cannot be read: " + error.what());
+    return nullptr;
+  }
 }
 
 MapVTConfig* VTConfig() {
@@ -111,8 +127,7 @@ void MapVTTerrainManager::Init() {
 }
 
 velk::Transform* MapVTTerrainManager::InstantiateBoundary(velk::Object* loaded, bool active) {
-  auto* prefab = velk::Cast<velk::PrefabAsset>(loaded);
-  velk::SceneObject* instance = prefab ? prefab->Instantiate() : nullptr;
+  velk::SceneObject* instance = velk::InstantiateTemplate(loaded);
   if (!instance) return nullptr;
   velk::Transform* tran = instance->GetTransform();
   tran->SetLocalPosition(tran->GetLocalPosition() + velk::Vector3(0.0f, kBoundaryLift, 0.0f));

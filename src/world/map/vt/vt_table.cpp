@@ -6,7 +6,7 @@
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/utility/game_utility.h"
-#include "engine/content/prefab_asset.h"
+#include "engine/anim/template_instance.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "engine/scene/scene_object.h"
@@ -75,14 +75,13 @@ void VTTable::LoadAllPages(LoadedCallback callBack) {
 }
 
 void VTTable::OnModelLoaded(velk::Object* loaded) {
-  auto* prefab = velk::Cast<velk::PrefabAsset>(loaded);
   velk::SceneObject* instance = nullptr;
-  if (prefab && _isLoaded && !_isClear) instance = prefab->Instantiate();
+  if (_isLoaded && !_isClear) instance = velk::InstantiateTemplate(loaded);
   if (instance) {
     _tileTran = instance->GetTransform();
     if (_Tex2DArrayIdx == -1) {
       Logger::LogError("MapVTTable.LoadAllPages failed _Tex2DArrayIdx == -1");
-    } else if (auto* renderer = instance->GetComponent<velk::MeshRenderer>()) {
+    } else if (auto* renderer = instance->GetComponentInChildren<velk::MeshRenderer>()) {
       velk::MaterialPropertyBlock block;
       renderer->GetPropertyBlock(block);
       block.SetInt("_tex2DArrayIdx", _Tex2DArrayIdx);

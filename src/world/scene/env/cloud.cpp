@@ -4,7 +4,7 @@
 
 #include "assets/system/asset_reference.h"
 #include "core/logging/logger.h"
-#include "engine/content/prefab_asset.h"
+#include "engine/anim/template_instance.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
@@ -51,13 +51,12 @@ void Cloud::GenerateCloud(velk::Delegate<void()> callback) {
 }
 
 void Cloud::OnModelLoaded(velk::Object* loaded, velk::Delegate<void()> callback) {
-  auto* prefab = velk::Cast<velk::PrefabAsset>(loaded);
-  if (GetIsDestroyed() || !prefab) {
+  if (GetIsDestroyed() || !velk::IsTemplateAsset(loaded)) {
     if (_ar) _ar->Release();
     _ar.Reset();
     return;
   }
-  velk::SceneObject* model = prefab->Instantiate(nullptr);
+  velk::SceneObject* model = velk::InstantiateTemplate(loaded);
   if (!model) {
     if (_ar) _ar->Release();
     _ar.Reset();
@@ -70,7 +69,7 @@ void Cloud::OnModelLoaded(velk::Object* loaded, velk::Delegate<void()> callback)
   SetTarget(transform);
   transform->SetParent(parent.Get(), false);
   transform->SetPosition(GetPosition());
-  _mr = model->GetComponent<velk::MeshRenderer>();
+  _mr = model->GetComponentInChildren<velk::MeshRenderer>();
   if (velk::MeshRenderer* renderer = _mr.Get()) renderer->GetPropertyBlock(*_mpb);
   if (callback) callback();
   if (_playState == PlayState::Dismiss || _playState == PlayState::None) {

@@ -206,8 +206,9 @@ void MapManager::UnLoadMap(int32_t id) {
     std::erase(_logicMapList, id);
     _mapLPool->Close(logicMap.Get());
     if (renderMap) _mapRPool->Close(renderMap.Get());
-    logicMap->Disable();
-    if (renderMap) renderMap->Disable();
+    // A pool past its idle cap destroys what it takes back, which disables it on the way.
+    if (!velk::IsNull(logicMap.Get())) logicMap->Disable();
+    if (!velk::IsNull(renderMap.Get())) renderMap->Disable();
   }
   Terrain()->DestroyVTTable(id);
 }

@@ -115,6 +115,24 @@ TEST_F(MapManagerTest, BlocksKeepTheirManualListAcrossUnloadsAndRefuseNegativeId
   EXPECT_EQ(map->LoadedMapList(), (std::vector<int32_t>{5}));
 }
 
+TEST_F(MapManagerTest, UnloadingMoreBlocksThanThePoolsKeepLeavesEveryOneDisabled) {
+  MapManager* map = World();
+  std::vector<velk::Weak<LMap>> blocks;
+  for (int32_t id = 0; id < 30; ++id)
+    blocks.emplace_back(map->LoadMap(id, false));
+  for (int32_t id = 0; id < 30; ++id)
+    EXPECT_NO_THROW(map->UnLoadMap(id)) << id;
+  EXPECT_TRUE(map->LoadedMapList().empty());
+  int kept = 0;
+  for (const velk::Weak<LMap>& block : blocks) {
+    if (!block) continue;
+    ++kept;
+    EXPECT_FALSE(block->GetIsEnable()) << "a pooled block is disabled";
+  }
+  EXPECT_LT(kept, 30) << "the pool destroys what it cannot keep";
+  EXPECT_NE(map->LoadMap(3, false), nullptr) << "a pooled block serves again";
+}
+
 TEST_F(MapManagerTest, EmptyEventsMergeAndGoOutInBatches) {
   MapManager* map = World("explore_buildConfig_Len = 4");
   struct Case {

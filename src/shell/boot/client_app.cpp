@@ -10,6 +10,7 @@
 #include "engine/device/device.h"
 #include "engine/device/platform_bridge.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
+#include "engine/gfx/shader.h"
 #include "engine/input/input.h"
 #include "engine/input/window_events.h"
 #include "engine/io/http.h"
@@ -24,6 +25,9 @@
 #include "shell/boot/start_scene.h"
 
 namespace {
+
+/// The folder of the built-in resources that holds the content's shaders.
+constexpr const char* kShadersFolder = "Shaders";
 
 // The engine services that poll once a frame, hung on the frame loop once per process.
 void InstallFrameServices() {
@@ -94,6 +98,9 @@ ClientApp::ClientApp(const ClientOptions& options) {
   velk::Stores::Configure(velk::Stores::FromArguments(storeArguments));
   // The program's own resources (device list, start screens) ship in the packaged folder.
   velk::BuiltinResources::RegisterFolder(velk::Stores::PackagedFolder() + "/" + kResourcesFolder);
+  // Content shaders among them are found by name, as the engine's own are.
+  velk::ShaderLibrary::AddSearchPath(velk::Stores::PackagedFolder() + "/" + kResourcesFolder + "/" +
+                                     kShadersFolder);
   if (options.surface == velk::SurfaceKind::Window && !HasDisplay())
     throw velk::StateError("there is no display to open a window on");
   velk::GraphicsDeviceOptions surface;

@@ -1,11 +1,12 @@
-// velk-mapgen OUT_DIR [--seed N] [--season N]: writes the sample's world map as bundle folders
-// below OUT_DIR (the content source's bundles folder), one per asset.
+// velk-mapgen OUT_DIR [--seed N] [--season N]: writes the sample's world map, its data and its art,
+// as bundle folders below OUT_DIR (the content source's bundles folder), one per asset.
 #include <charconv>
 #include <cstdio>
 #include <string_view>
 
 #include "engine/base/error.h"
 #include "sample_map_generator.h"
+#include "sample_world_art.h"
 
 namespace {
 
@@ -39,8 +40,11 @@ int main(int argc, char** argv) {
     }
   }
   try {
-    const auto written = SampleMapGenerator(options).Write(argv[1]);
-    std::printf("velk-mapgen: %zu assets in %s\n", written.size(), argv[1]);
+    const SampleMapGenerator map(options);
+    const auto data = map.Write(argv[1]);
+    const auto art = SampleWorldArt(map).Write(argv[1], map.SeasonPrefix(), options.smallWorldId);
+    std::printf("velk-mapgen: %zu data assets and %zu models and pictures in %s\n", data.size(),
+                art.size(), argv[1]);
   } catch (const velk::Error& error) {
     std::fprintf(stderr, "velk-mapgen: %s\n", error.what());
     return 1;

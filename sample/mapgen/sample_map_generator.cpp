@@ -26,8 +26,6 @@ namespace {
 
 using G = SampleMapGeometry;
 
-// Water lies below this height of the noise field (0..1).
-constexpr float kWaterLevel = 0.34f;
 // The ground repeats every two blocks in both directions, as the four base decoration layouts
 // that the blocks share do; the noise lattice divides that period.
 constexpr float kPeriod = 2.0f * SampleMapGeometry::kBlockSize;
@@ -109,11 +107,21 @@ velk::Ref<MapActor> Catalogue() {
           {point, static_cast<LodResChangeLODLV>(std::min(point, 2))});
     actor->MapActorInfos.push_back(kind);
   }
-  auto water = velk::MakeRef<MapActorInfo>();
-  water->ATypeName = "Water";
-  water->PrefabName = "map/water";
-  water->Id = static_cast<int32_t>(MapSpecialActorType::WATER);
-  actor->MapActorInfos.push_back(water);
+  // One water model a base layout, and one for the small world: each covers all the water of
+  // its ground.
+  auto addWater = [&](int32_t id, const std::string& suffix) {
+    auto water = velk::MakeRef<MapActorInfo>();
+    water->ATypeName = "Water" + suffix;
+    water->PrefabName = "map/water" + suffix;
+    water->Id = id;
+    // Water has one model, whatever the camera's height.
+    for (int32_t point = 0; point < static_cast<int32_t>(std::size(kResHeights)); ++point)
+      water->LodResChangeHPDatas.push_back({point, LodResChangeLODLV::Defualt});
+    actor->MapActorInfos.push_back(water);
+  };
+  for (int32_t base : {0, 1, G::kBlocksPerRow, G::kBlocksPerRow + 1})
+    addWater(SampleMapGenerator::WaterKindOf(base), std::to_string(base));
+  addWater(SampleMapGenerator::SmallWorldWaterKind(), "S");
   for (const char* name : {"Camp", "Ruin", "Mine"}) {
     auto empty = velk::MakeRef<MapEmptyActor>();
     empty->Name = name;
@@ -166,9 +174,23 @@ constexpr int32_t kCastleReach = 1;
 // Empty-actor ids of the sample start here, above every id the scripts use for other things.
 constexpr int64_t kEmptyActorIdBase = 900000000000;
 
+/// The one water decoration of a block: its model covers the block's water, from its corner.
+ActorData WaterData(int32_t kind) {
+  ActorData data;
+  data.MapActorIdx = kind;
+  data.Position = {0.0f, 0.0f, 0.0f};
+  data.Scale = {1.0f, 1.0f, 1.0f};
+  data.Rotation = velk::Quaternion::Identity();
+  return data;
+}
+
 }  // namespace
 
 SampleMapGenerator::SampleMapGenerator(SampleMapOptions options) : _options(options) {}
+
+std::string SampleMapGenerator::SeasonPrefix() const {
+  return _options.season < 0 ? std::string() : fmt::format("s{:02}_", _options.season);
+}
 
 float SampleMapGenerator::Lattice(int32_t x, int32_t z) const {
   // A hash of the lattice point and the seed, spread over [0, 1).
@@ -180,7 +202,7 @@ float SampleMapGenerator::Lattice(int32_t x, int32_t z) const {
   return static_cast<float>(h & 0xffffffu) / static_cast<float>(0x1000000u);
 }
 
-float SampleMapGenerator::Height(float x, float z) const {
+float SampleMapGenerator::Ground(float x, float z) const {
   // Two octaves of smoothed value noise on lattices that wrap around the period.
   float total = 0.0f;
   float weight = 0.0f;
@@ -212,7 +234,7 @@ float SampleMapGenerator::Height(float x, float z) const {
 bool SampleMapGenerator::IsWater(int32_t column, int32_t row) const {
   const float x = (float(column) + 0.5f) * G::kLogicSize;
   const float z = (float(row) + 0.5f) * G::kLogicSize;
-  return Height(x, z) < kWaterLevel;
+  return Ground(x, z) < kWaterLevel;
 }
 
 std::vector<uint8_t> SampleMapGenerator::TileBitmap() const {
@@ -231,14 +253,32 @@ int32_t SampleMapGenerator::BaseOf(int32_t block) {
   return (block % G::kBlocksPerRow) % 2 + G::kBlocksPerRow * ((block / G::kBlocksPerRow) % 2);
 }
 
+int32_t SampleMapGenerator::WaterKindOf(int32_t base) {
+  return static_cast<int32_t>(MapSpecialActorType::WATER) + base % 2 +
+         2 * (base / G::kBlocksPerRow);
+}
+
+int32_t SampleMapGenerator::SmallWorldWaterKind() {
+  return static_cast<int32_t>(MapSpecialActorType::WATER) + 4;
+}
+
 std::vector<ActorData> SampleMapGenerator::Placements(int32_t block) const {
   // Blocks share the layout of the base block of their row and column parities.
   const int32_t base = BaseOf(block);
+  return PlacementsIn(float(base % G::kBlocksPerRow) * G::kBlockSize,
+                      float(base / G::kBlocksPerRow) * G::kBlockSize, float(G::kBlockSize),
+                      static_cast<uint32_t>(base));
+}
+
+std::vector<ActorData> SampleMapGenerator::SmallWorldPlacements() const {
+  return PlacementsIn(0.0f, 0.0f, float(G::kSmallWorldSize), 1000u);
+}
+
+std::vector<ActorData> SampleMapGenerator::PlacementsIn(float originX, float originZ, float size,
+                                                        uint32_t salt) const {
   std::vector<ActorData> placed;
-  velk::RandomStream random(_options.seed * 7919u + static_cast<uint32_t>(base) * 104729u);
-  const float originX = float(base % G::kBlocksPerRow) * G::kBlockSize;
-  const float originZ = float(base / G::kBlocksPerRow) * G::kBlockSize;
-  const int cells = static_cast<int>(G::kBlockSize / kPlacementCell);
+  velk::RandomStream random(_options.seed * 7919u + salt * 104729u);
+  const int cells = static_cast<int>(size / kPlacementCell);
   for (int cz = 0; cz < cells; ++cz) {
     for (int cx = 0; cx < cells; ++cx) {
       const float lx = (float(cx) + random.Range(0.15f, 0.85f)) * kPlacementCell;
@@ -248,7 +288,9 @@ std::vector<ActorData> SampleMapGenerator::Placements(int32_t block) const {
       const int32_t column = static_cast<int32_t>(wx / G::kLogicSize);
       const int32_t row = static_cast<int32_t>(wz / G::kLogicSize);
       if (IsWater(column, row)) continue;
-      const float height = Height(wx, wz);
+      const float height = Ground(wx, wz);
+      // Nothing stands in the water that reaches into a dry tile.
+      if (height < kWaterLevel + 0.01f) continue;
       const float chance = random.Value();
       int32_t kind = -1;
       if (height < kWaterLevel + 0.04f) {
@@ -279,12 +321,16 @@ std::vector<ActorData> SampleMapGenerator::Placements(int32_t block) const {
 }
 
 velk::Ref<MapQuadTree> SampleMapGenerator::BaseTree(int32_t base) const {
+  return TreeOf(Placements(base), base, float(G::kBlockSize),
+                (base % G::kBlocksPerRow) * G::kBlockTiles,
+                (base / G::kBlocksPerRow) * G::kBlockTiles, G::kWorldTiles);
+}
+
+velk::Ref<MapQuadTree> SampleMapGenerator::TreeOf(const std::vector<ActorData>& placed,
+                                                  int32_t mapNum, float size, int32_t originColumn,
+                                                  int32_t originRow, int32_t tilesPerRow) const {
   auto tree = velk::MakeRef<MapQuadTree>();
-  tree->MapNum = base;
-  const std::vector<ActorData> placed = Placements(base);
-  const int32_t tilesPerRow = G::kWorldTiles;
-  const int32_t originColumn = (base % G::kBlocksPerRow) * G::kBlockTiles;
-  const int32_t originRow = (base / G::kBlocksPerRow) * G::kBlockTiles;
+  tree->MapNum = mapNum;
   for (size_t i = 0; i < placed.size(); ++i) {
     auto body = velk::MakeRef<MapSTreeBody>();
     body->AData = placed[i];
@@ -295,13 +341,13 @@ velk::Ref<MapQuadTree> SampleMapGenerator::BaseTree(int32_t base) const {
     tree->MSTBodies.push_back(body);
   }
   // One root over the block with four leaves; a body with bounds goes to every leaf it touches.
-  const float half = G::kBlockSize * 0.5f;
+  const float half = size * 0.5f;
   const velk::Rect leaves[4] = {
       {0, 0, half, half}, {half, 0, half, half}, {half, half, half, half}, {0, half, half, half}};
   for (int32_t level = 0; level < kTreeLevels; ++level) {
     auto lod = velk::MakeRef<MapSTreeLod>();
     auto root = velk::MakeRef<MapSTree>();
-    root->SetBounds({0, 0, float(G::kBlockSize), float(G::kBlockSize)});
+    root->SetBounds({0, 0, size, size});
     root->Idx = 0;
     lod->MapSTreeNodes.push_back(root);
     for (int32_t leaf = 0; leaf < 4; ++leaf) {
@@ -326,7 +372,7 @@ velk::Ref<MapQuadTree> SampleMapGenerator::BaseTree(int32_t base) const {
   }
   auto empties = velk::MakeRef<MapSTreeLod>();
   auto emptyRoot = velk::MakeRef<MapSTree>();
-  emptyRoot->SetBounds({0, 0, float(G::kBlockSize), float(G::kBlockSize)});
+  emptyRoot->SetBounds({0, 0, size, size});
   emptyRoot->Idx = 0;
   empties->MapSTreeNodes.push_back(emptyRoot);
   tree->EMapSTreeNodeLod = empties;
@@ -371,8 +417,7 @@ velk::Ref<MapActorBlock> SampleMapGenerator::ActorBlocks(int32_t block) const {
 std::vector<std::string> SampleMapGenerator::Write(const std::string& outDir) const {
   const fs::path out(outDir);
   std::vector<std::string> written;
-  const std::string prefix =
-      _options.season < 0 ? std::string() : fmt::format("s{:02}_", _options.season);
+  const std::string prefix = SeasonPrefix();
 
   velk::Ref<MapActor> catalogue = Catalogue();
   velk::Ref<MapLod> bands = Bands();
@@ -391,6 +436,7 @@ std::vector<std::string> SampleMapGenerator::Write(const std::string& outDir) co
     index->IndexConfig.push_back(MapQuadTreeIndexConfig::kSharedBaseOffset + BaseOf(block));
     MapQuadTree own;
     own.MapNum = block;
+    own.WaterActors.push_back(WaterData(WaterKindOf(BaseOf(block))));
     WriteData(out, fmt::format("{}MapQuadTree{}", prefix, block), own, written);
     MapData data;
     data.MapTileNum = G::kBlockTiles * G::kBlockTiles;
@@ -406,8 +452,10 @@ std::vector<std::string> SampleMapGenerator::Write(const std::string& outDir) co
   small.MapTileNum = (G::kSmallWorldSize / G::kLogicSize) * (G::kSmallWorldSize / G::kLogicSize);
   small.SmallWorldSize = {G::kSmallWorldSize, G::kSmallWorldSize};
   WriteData(out, fmt::format("SMapData{}", _options.smallWorldId), small, written);
-  velk::Ref<MapQuadTree> smallTree = BaseTree(0);
-  smallTree->MapNum = _options.smallWorldId;
+  const int32_t smallTiles = G::kSmallWorldSize / G::kLogicSize;
+  velk::Ref<MapQuadTree> smallTree = TreeOf(SmallWorldPlacements(), _options.smallWorldId,
+                                            float(G::kSmallWorldSize), 0, 0, smallTiles);
+  smallTree->WaterActors.push_back(WaterData(SmallWorldWaterKind()));
   WriteData(out, fmt::format("SMapQuadTree{}", _options.smallWorldId), *smallTree, written);
   return written;
 }

@@ -6,6 +6,7 @@ local Values = require("Game/Values")
 local Start = require("Boot/Start")
 local Session = require("Game/Session")
 local HeroShow = require("Game/HeroShow")
+local World = require("Game/World")
 local Version = require("Define/Version")
 
 local Game = {
@@ -18,6 +19,7 @@ local Game = {
   boot = Start,
   session = Session,
   hero = HeroShow,
+  world = World,
 }
 
 -- The client reports the connection's state here (3 none, 4 connecting, 5 connected, 6 timed out).
@@ -70,7 +72,9 @@ function Game.ChangeFsmState(state)
 end
 
 function Game.HandleMsg(id, body)
-  if not (Start.HandleMsg(id, body) or Session.HandleMsg(id, body)) then
+  local handled = Start.HandleMsg(id, body) or Session.HandleMsg(id, body) or
+                  World.HandleMsg(id, body)
+  if not handled then
     Messages.Dispatch(id, body)
   end
 end
@@ -87,6 +91,7 @@ function Game.HandleEvent(id, ...)
   Start.HandleEvent(id, first)
   Session.HandleEvent(id, first)
   HeroShow.HandleEvent(id, args[1])
+  World.HandleEvent(id, args)
 end
 
 -- The typed value getters: "GlobalConfig.GetSeasonNum" calls that function of GlobalConfig.

@@ -149,8 +149,9 @@ function GlobalConfig.GetExploreBuildPriorityTab()
   return {}
 end
 
+-- The far land's picture of the whole world, which velk-mapgen paints from the map's ground.
 function GlobalConfig.GetWorldBakeTexPath()
-  return ""
+  return "world/WorldBake"
 end
 
 function GlobalConfig.GetWorldBoundaryResPath()
@@ -249,11 +250,38 @@ function GlobalConfig.GetHideFov(mapId)
 end
 
 function GlobalConfig.GetCloudPath()
-  return ""
+  return "world/cloud"
 end
 
+-- Clouds drift under the camera from the middle band up: a few at a time, each fading in and out
+-- over its cycle; a climb or dive of 60 units brings a new batch.
+local kCloudParams = {
+  CloudLod = 2,
+  CloudMaxLod = 4,
+  ChangeDelay = 14,
+  MoveSpeed = 0.05,
+  CloudMinDistance = 70,
+  CloudMaxDistance = 140,
+  ScaleFrom = 1,
+  ScaleTo = 1.35,
+  CloudTilling = 0.5,
+  MaxCloudCount = 6,
+  AlphaFrom = 0,
+  AlphaTo = 0.85,
+  SpwanDelta = 60,
+  CloudMaxHeightDistance = 180,
+  AlphaUPPoint = 0.3,
+  AlphaDownPoint = 0.75,
+  ScaleChangePoint = 0.6,
+}
+
+function GlobalConfig.GetCloudParam()
+  return kCloudParams
+end
+
+-- The lighting of day and night (velk-mapgen writes it with the map).
 function GlobalConfig.GetEnviromentAssetPath()
-  return ""
+  return "world/Environment"
 end
 
 -- World sounds: the tile edge of the sound-source grid and the mixers of the war, march and skill
@@ -290,11 +318,6 @@ end
 -- The height step between a decoration's model levels when they follow the camera's height.
 function GlobalConfig.GetLodDistance()
   return 60
-end
-
--- Where the player's city stands on the map; the camera opens over it.
-function GetPlayerPos()
-  return { x = kWorldSize / 2, y = kWorldSize / 2 }
 end
 
 -- The game's numbered options; the sample keeps the defaults except the heights between which a

@@ -21,6 +21,7 @@
 #include "devserver/chat_server.h"
 #include "devserver/content_server.h"
 #include "devserver/game_server.h"
+#include "devserver/world_views.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
   try {
     devserver::GameHandlers handlers;
     devserver::RegisterSampleHandlers(handlers, options->contentRoot);
+    devserver::RegisterWorldViewHandlers(handlers);
     devserver::ContentServer content(options->contentRoot, options->contentPort);
     if (!options->cutSuffix.empty()) content.CutOnce(options->cutSuffix, options->cutBytes);
     devserver::GameServer game(std::move(handlers), options->gamePort);

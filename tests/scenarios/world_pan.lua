@@ -1,13 +1,13 @@
 -- Pans the big world as a player would: enters it, drags, flings and pinches from the ground to
 -- the top band and back, taps the ground, flies to a far point, lets night fall, visits the small
--- world and enters the big world again. Another round of visits leaves the live objects and the
--- asset references where the first round left them.
+-- world and enters the big world again. The game server hears of every new view area. Another
+-- round of visits leaves the live objects and the asset references where the first round left
+-- them.
 drive.allowErrors("[Season]")
--- The sample ships no troop, skill or area content and no decoration models yet.
+-- The sample ships no troop, skill or area content.
 drive.allowErrors("not find assetbundle")
-drive.allowErrors("is missing")
-drive.allowErrors("environment parameters did not load")
 drive.allowErrors("解析不成功")
+-- The small world's block loads before the camera's height has a detail band.
 drive.allowErrors("cur LodData is null")
 drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
 Game.boot.Begin()
@@ -16,68 +16,77 @@ assert(Game.boot.step == "game", "the sample's content is current")
 drive.frames(10)
 
 local world = Native.BigWorldManager.Instance
+local World = Game.world
 local width, height = drive.screen()
 local cx, cy = width / 2, height / 2
-
-local function count(id)
-  local n = 0
-  for _, event in ipairs(Game.events) do
-    if event.id == id then n = n + 1 end
-  end
-  return n
-end
 
 local function settle(frames)
   drive.frames(frames or 20)
   drive.wait(function() return not world:IsWorldCameraMoving() end, 300)
 end
 
--- The sample's map has no terrain or decoration models yet and its blocks never report loaded, so
--- the world's first view report stands for its readiness.
-local function enter(sceneType, ...)
-  local views = count(9002)
-  world:ChangeSceneManager(sceneType)
-  if select("#", ...) > 0 then world:SendMsgToSceneMgr(0, { n = select("#", ...), ... }) end
-  drive.wait(function() return count(9002) > views end, 900)
+local function center()
+  local c = world:GetCameraViewPortCenter()
+  return c.x, c.y
+end
+
+-- The server has answered every view area sent so far.
+local function heardAll()
+  drive.wait(function() return World.serverViews == World.viewReports end, 300)
+end
+
+local function entered(enter)
+  enter()
+  drive.wait(function() return World.ready end, 900)
   settle()
 end
 
-local function enterBigWorld()
-  enter(1)
-end
-
 local function leave()
-  world:ExitSceneManager()
+  World.Leave()
   drive.frames(120)  -- released loaders go after their unload delay
 end
 
 local base = drive.stats()
 local baseLoaders = Native.Velk.Res.AssetSystem.GetLoaderCount()
 
-enterBigWorld()
+entered(World.EnterBigWorld)
+heardAll()
+assert(World.viewReports > 0, "entering the world reports its view area")
+drive.frames(60)  -- the water of the farther blocks comes a little later
 drive.screenshot("1-entered.png")
-local views = count(9002)
 
--- Drags and a fling across the ground.
+-- Drags and a fling across the ground move the view, and the server hears of the new areas.
+local reports = World.serverViews
+local x0, z0 = center()
 drive.drag(cx, cy, cx - width * 0.3, cy, 12)
 settle()
+local x1, z1 = center()
+assert(math.abs(x1 - x0) > 5, "a drag moves the view (" .. x0 .. " -> " .. x1 .. ")")
 drive.drag(cx, cy, cx, cy + height * 0.3, 4)  -- a quick flick flings on
 settle(60)
+local x2, z2 = center()
+assert(math.abs(z2 - z1) > 5, "a fling moves the view (" .. z1 .. " -> " .. z2 .. ")")
+heardAll()
+assert(World.serverViews > reports, "the server hears of the new view areas")
 drive.screenshot("2-panned.png")
-print("world_pan: view reports " .. views .. " -> " .. count(9002))
 
 -- Pinches out to the top band and back to the ground.
 local lowest = world:GetCurCamerHeight()
-for _ = 1, 6 do
+for _ = 1, 8 do
   drive.pinch(cx, cy, 200, 40, 10)
 end
 settle(60)
-print("world_pan: camera height " .. lowest .. " -> " .. world:GetCurCamerHeight())
+local top = world:GetCurCamerHeight()
+print("world_pan: camera height " .. lowest .. " -> " .. top)
+assert(top > lowest + 150, "pinching out climbs to the top band")
+drive.frames(90)  -- the far land and the clouds come in
 drive.screenshot("3-top.png")
-for _ = 1, 6 do
+for _ = 1, 8 do
   drive.pinch(cx, cy, 40, 200, 10)
 end
 settle(60)
+assert(world:GetCurCamerHeight() < top - 150, "pinching in comes back to the ground")
+drive.frames(60)
 drive.screenshot("4-ground.png")
 
 -- A tap on the ground, then a flight to a far point.
@@ -86,16 +95,22 @@ drive.frames(10)
 local target = Native.Vector3(900, 0, 900)
 local arrived = false
 world:MoveCameraToWorldPos(target, function() arrived = true end, nil, false)
-drive.frames(300)
+drive.wait(function() return arrived end, 900)
 settle()
-local center = world:GetCameraViewPortCenter()
-print("world_pan: flight arrived " .. tostring(arrived) .. " at " .. center.x .. ", " .. center.y)
+local fx, fz = center()
+print("world_pan: flight arrived at " .. fx .. ", " .. fz)
+assert(math.abs(fx - 900) < 40 and math.abs(fz - 900) < 40, "the flight ends over its target")
+heardAll()
+drive.frames(60)
 drive.screenshot("5-far.png")
 
 -- Night falls.
-Native.EnviromentTimeManager.Instance:UpdateEnviroment(1)  -- night
-drive.frames(60)
+World.SetNight(true)
+drive.frames(90)
+assert(Native.EnviromentTimeManager.Instance:GetCurTime() == 1, "night has fallen")
 drive.screenshot("6-night.png")
+World.SetNight(false)
+drive.frames(90)
 
 -- The small world, then the big world again: a second round of visits leaves the live objects
 -- and the asset references where the first round left them.
@@ -109,18 +124,20 @@ local function measure()
 end
 
 leave()
-enter(2, 1)
+entered(function() World.EnterSmallWorld(1) end)
+drive.frames(60)
 drive.screenshot("7-small.png")
 leave()
 local objects, loaders = measure()
-enterBigWorld()
+entered(World.EnterBigWorld)
+drive.frames(60)
 drive.screenshot("8-again.png")
 leave()
-enter(2, 1)
+entered(function() World.EnterSmallWorld(1) end)
 leave()
 local objectsAgain, loadersAgain = measure()
 print("world_pan: objects " .. base.objects .. " before, " .. objects .. " after a round, " ..
       objectsAgain .. " after two; loaders " .. baseLoaders .. ", " .. loaders .. ", " ..
-      loadersAgain)
+      loadersAgain .. "; view areas heard " .. World.serverViews)
 assert(loadersAgain <= loaders, "asset loaders grew from " .. loaders .. " to " .. loadersAgain)
 assert(objectsAgain <= objects, "live objects grew from " .. objects .. " to " .. objectsAgain)

@@ -25,6 +25,7 @@ namespace velk {
 class Camera;
 class Material;
 class MaterialPropertyBlock;
+class RectTransform;
 class Renderer;
 class RenderTexture;
 class SceneObject;
@@ -36,6 +37,10 @@ enum class CamEnum : int32_t;
 class LArm;
 class LCastle;
 class LMark;
+
+namespace Velk::UI {
+class UpdateHUDScreenPosGroup;
+}  // namespace Velk::UI
 
 /// The map's mode as the terrain and the scripts see it.
 enum class VELK_REFLECT MapMode : int32_t {
@@ -187,9 +192,14 @@ class VELK_REFLECT BigWorldManager : public ManagerBase<BigWorldManager> {
   void DeleteArmSoldier(int64_t uid);
   void UpdateArmyBlood(int64_t uid, int32_t blood);
   void ClearAllPath();
+  /// Every footprint track is cleared.
+  void ClearAllTrack();
+  void PreLoadSoldier(int32_t formatID);
   void SetArmScale(float scale);
   void SetArmSimple(bool isSimp);
   void ChangeArmSpecialLayer(int64_t uid, int32_t layer);
+  /// Whether troops stand on the world map (true) or on a city's stage.
+  void SetCityWorldModel(bool cityStage);
   /// Own troops first, then others'; null when absent.
   LArm* GetArmy(int64_t uid) const;
   bool IsExistArmy(int64_t uid) const;
@@ -242,6 +252,31 @@ class VELK_REFLECT BigWorldManager : public ManagerBase<BigWorldManager> {
   void ShowSlelectEffect(int64_t uid, int32_t type, const std::string& path, float scale);
   void CloseArmSlelectEffect(int64_t uid);
   void CloseSlelectEffect();
+
+  // Per-troop effects: each kind of the troop effect manager, with its own values.
+  void ShowCommonEffect(int64_t uid, const std::string& path, float sacle, float time,
+                        float angleY);
+  void ShowEnmyEffect(int64_t uid, const std::string& path, float sacle, float time);
+  void ShowArmLineEffect(int64_t uid, const std::string& path, float scale, int64_t tarUid,
+                         float time, velk::Vector3 mOffset, velk::Vector3 tarOffset);
+  void ShowArmPreEffect(int64_t uid, const std::string& path);
+  /// An effect that stays at the ground point `pos` for `closeTime` seconds.
+  void SetNotMoveEffect(int64_t uid, const std::string& path, float closeTime, velk::Vector2 pos);
+  void ShowArmyMoveDirEffect(int64_t uid, const std::string& path, float sacle, int32_t type);
+  /// Closes the troop's effect of the path, at once when `isIm` is set, else with its fade.
+  void HideArmEffect(int64_t uid, const std::string& path, bool isIm);
+
+  // Skills and buffs that the server reports.
+  void UpdateBuff(int64_t uid, int32_t buffid);
+  void UpdateSkill(int64_t uid, int32_t skillId, int32_t type, const std::vector<float>& args);
+
+  // The HUD's world-anchored followers.
+  /// A pooled follower with the next running index, not yet registered.
+  Velk::UI::UpdateHUDScreenPosGroup* GetHUDFollow();
+  void RegisterHUDFollow(Velk::UI::UpdateHUDScreenPosGroup* index);
+  void UnRegisterHUDFollow(int64_t index);
+  /// The world-to-canvas scale factors and the UI root.
+  void SetScaleFactory(velk::RectTransform* UIRoot, float x, float y);
 
   // Map.
   void SetManualEmptyActor(const std::string& userData, velk::Vector2 pos);

@@ -14,6 +14,8 @@
 #include "world/troops/arm/l_arm.h"
 #include "world/troops/arm/line_path_manager.h"
 #include "world/troops/arm/r_arm.h"
+#include "world/troops/soldier/soldier_manager.h"
+#include "world/troops/track/track_manager.h"
 
 namespace {
 
@@ -164,12 +166,22 @@ void BigWorldManager::UpdateArmyBlood(int64_t uid, int32_t blood) {
 
 void BigWorldManager::ClearAllPath() { LinePathManager::Instance()->DeleteAllPath(); }
 
+void BigWorldManager::ClearAllTrack() { TrackManager::Instance()->ClearAll(); }
+
+void BigWorldManager::PreLoadSoldier(int32_t formatID) {
+  SoldierManager::Instance()->PreLodSoldier(formatID);
+}
+
 void BigWorldManager::SetArmScale(float scale) { ArmManager::Instance()->SetArmScale(scale); }
 
 void BigWorldManager::SetArmSimple(bool isSimp) { ArmManager::Instance()->SetToSimple(isSimp); }
 
 void BigWorldManager::ChangeArmSpecialLayer(int64_t uid, int32_t layer) {
   ArmManager::Instance()->SetArmLayer(uid, layer);
+}
+
+void BigWorldManager::SetCityWorldModel(bool cityStage) {
+  ArmManager::Instance()->isWorldStage = cityStage;
 }
 
 LArm* BigWorldManager::GetArmy(int64_t uid) const {

@@ -57,19 +57,24 @@ class FxTest : public KitTest {
     return object;
   }
 
+  /// A surfaceless GPU of the screen's size, made on first use; false without one.
+  bool Device() {
+    if (_device) return true;
+    GraphicsDeviceOptions options;
+    options.width = int(kScreen.x);
+    options.height = int(kScreen.y);
+    try {
+      _device = GraphicsDevice::Create(options);
+    } catch (const StateError&) {
+      return false;
+    }
+    return true;
+  }
+
   /// The canvas drawn on a dark background; none without a surfaceless GPU. The picture is
   /// written under $VELK_TEST_PICTURES as `name` when that is set.
   std::optional<RgbaImage> Picture(const std::string& name) {
-    if (!_device) {
-      GraphicsDeviceOptions options;
-      options.width = int(kScreen.x);
-      options.height = int(kScreen.y);
-      try {
-        _device = GraphicsDevice::Create(options);
-      } catch (const StateError&) {
-        return std::nullopt;
-      }
-    }
+    if (!Device()) return std::nullopt;
     Canvas::ForceUpdateCanvases();
     DrawContext& draw = DrawContext::Get();
     draw.SetRenderTarget(nullptr);

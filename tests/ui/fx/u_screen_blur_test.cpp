@@ -132,9 +132,9 @@ TEST_F(UScreenBlurTest, CaptureRunsOverThreeFramesAndBlursTheEdge) {
   EXPECT_EQ(_calls->count, 1);
 }
 
-// Off: passes alone, but gives a black picture when it runs after another capture of this suite;
-// the cause is not found yet.
-TEST_F(UScreenBlurTest, DISABLED_ShrinkingBlurWritesAScreenshot) {
+// After another test: the render hook must be there again in the fresh world, or the capture
+// never happens and the picture is black.
+TEST_F(UScreenBlurTest, ShrinkingBlurWritesAScreenshot) {
   // Fifteen steps would take a picture this small down to one texel for good; halving keeps
   // every step on even sizes.
   _blur->BlurIteration = 4;

@@ -623,10 +623,11 @@ void RenderPipeline::RenderFrame() {
 }
 
 void RenderPipeline::InstallFrameHook() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  FrameLoop::Hook(FramePhase::AfterLateUpdate).Add(&RenderPipeline::RenderFrame);
+  // The frame loop's hooks belong to the scene world, which a reset starts afresh: a flag kept
+  // for the process would leave a new world drawing nothing.
+  auto& hook = FrameLoop::Hook(FramePhase::AfterLateUpdate);
+  const Delegate<void()> render(&RenderPipeline::RenderFrame);
+  if (!hook.Contains(render)) hook.Add(render);
 }
 
 void ScriptableRendererFeature::EnsureCreated() {

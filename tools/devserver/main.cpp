@@ -22,6 +22,7 @@
 #include "devserver/content_server.h"
 #include "devserver/game_server.h"
 #include "devserver/world_views.h"
+#include "devserver/march_server.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     devserver::GameHandlers handlers;
     devserver::RegisterSampleHandlers(handlers, options->contentRoot);
     devserver::RegisterWorldViewHandlers(handlers);
+    devserver::troops::RegisterHandlers(handlers);
     devserver::ContentServer content(options->contentRoot, options->contentPort);
     if (!options->cutSuffix.empty()) content.CutOnce(options->cutSuffix, options->cutBytes);
     devserver::GameServer game(std::move(handlers), options->gamePort);

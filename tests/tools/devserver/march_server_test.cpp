@@ -1,0 +1,181 @@
+// The dev server's troops on a recording session and a hand-set clock: the arms of a new world,
+// marches at the server's speed and times, battles scheduled from the arrival, and orders it
+// refuses.
+#include "devserver/march_server.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/json/json_helper.h"
+
+namespace {
+
+using namespace devserver::troops;
+using Velk::Utility::JsonDocument;
+using Velk::Utility::JsonIn;
+
+struct Sent {
+  uint16_t num;
+  std::string body;
+};
+
+class RecordingSession : public devserver::GameSession {
+ public:
+  void Send(uint16_t num, std::span<const uint8_t> body) override {
+    sent.push_back({num, std::string(body.begin(), body.end())});
+  }
+  void Close() override {}
+  uint32_t ServerId() const override { return 1; }
+
+  std::vector<Sent> sent;
+};
+
+class MarchServerTest : public ::testing::Test {
+ protected:
+  MarchServerTest() {
+    RegisterHandlers(_handlers, [this] { return now; });
+  }
+
+  void Call(uint16_t num, const std::string& body) {
+    const devserver::GameHandler* handler = _handlers.Find(num);
+    ASSERT_NE(handler, nullptr);
+    (*handler)(session, std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  }
+
+  /// The last message sent, which must be of that id.
+  JsonDocument Last(uint16_t num) {
+    EXPECT_FALSE(session.sent.empty());
+    EXPECT_EQ(session.sent.back().num, num) << session.sent.back().body;
+    return JsonDocument(session.sent.back().body);
+  }
+
+  void Enter() { Call(kEnterWorld, R"({"x": 100, "z": 200})"); }
+
+  double now = 50000.0;
+  RecordingSession session;
+
+ private:
+  devserver::GameHandlers _handlers;
+};
+
+TEST_F(MarchServerTest, ANewWorldHasThePlayersArmAndTwoEnemiesAroundTheView) {
+  Enter();
+  const JsonDocument troops = Last(kWorldTroops);
+  const JsonIn root = troops.Root();
+  EXPECT_EQ(root.Member("serverTime").GetDouble("serverTime"), now);
+  const JsonIn arms = root.Member("arms");
+  ASSERT_EQ(arms.Size(), 3u);
+  int mine = 0;
+  for (size_t i = 0; i < arms.Size(); ++i) {
+    const JsonIn arm = arms.At(i);
+    mine += arm.Member("mine").GetBool("mine");
+    EXPECT_LT(std::abs(arm.Member("x").GetDouble("x") - 100.0), 30.0);
+    EXPECT_LT(std::abs(arm.Member("z").GetDouble("z") - 200.0), 30.0);
+  }
+  EXPECT_EQ(mine, 1);
+  EXPECT_GT(root.Member("city").Member("uid").GetInt("uid"), 0);
+}
+
+TEST_F(MarchServerTest, AMarchRunsFromTheArmToTheTargetAtTheServersSpeed) {
+  Enter();
+  Call(kMarchOrder, R"({"uid": 1001, "x": 94, "z": 214, "target": 0})");
+  const JsonDocument march = Last(kMarch);
+  const JsonIn root = march.Root();
+  const JsonIn points = root.Member("points");
+  ASSERT_EQ(points.Size(), 2u);
+  const JsonIn first = points.At(0);
+  const JsonIn last = points.At(points.Size() - 1);
+  // The arm stood 6 west and 10 south of the view's centre.
+  EXPECT_DOUBLE_EQ(first.At(0).GetDouble("x"), 94.0);
+  EXPECT_DOUBLE_EQ(first.At(1).GetDouble("z"), 190.0);
+  EXPECT_DOUBLE_EQ(last.At(0).GetDouble("x"), 94.0);
+  EXPECT_DOUBLE_EQ(last.At(1).GetDouble("z"), 214.0);
+  EXPECT_DOUBLE_EQ(root.Member("begin").GetDouble("begin"), now);
+  EXPECT_DOUBLE_EQ(root.Member("total").GetDouble("total"), 24.0 / kMarchSpeed * 1000.0);
+
+  // On its way it takes no new order; once there it marches on from where it stands.
+  now += 1000.0;
+  Call(kMarchOrder, R"({"uid": 1001, "x": 0, "z": 0, "target": 0})");
+  EXPECT_EQ(session.sent.back().num, kOrderRefused);
+  now += 4000.0;
+  Call(kMarchOrder, R"({"uid": 1001, "x": 94, "z": 226, "target": 0})");
+  const JsonDocument onward = Last(kMarch);
+  EXPECT_DOUBLE_EQ(onward.Root().Member("points").At(0).At(1).GetDouble("z"), 214.0);
+  EXPECT_DOUBLE_EQ(onward.Root().Member("total").GetDouble("total"), 2000.0);
+}
+
+TEST_F(MarchServerTest, AnOrderOntoAnEnemyHaltsShortAndSchedulesTheBattleFromTheArrival) {
+  Enter();
+  Call(kMarchOrder, R"({"uid": 1001, "x": 0, "z": 0, "target": 2001})");
+  ASSERT_GE(session.sent.size(), 3u);
+  ASSERT_EQ(session.sent[session.sent.size() - 2].num, kMarch);
+  const JsonDocument march(session.sent[session.sent.size() - 2].body);
+  const JsonIn points = march.Root().Member("points");
+  const JsonIn last = points.At(points.Size() - 1);
+  // The archers stand at (106, 208).
+  const double gap =
+      std::hypot(106.0 - last.At(0).GetDouble("x"), 208.0 - last.At(1).GetDouble("z"));
+  EXPECT_NEAR(gap, kFightDistance, 1e-9);
+  const double arrival =
+      march.Root().Member("begin").GetDouble("b") + march.Root().Member("total").GetDouble("t");
+
+  const JsonDocument battle = Last(kBattle);
+  EXPECT_EQ(battle.Root().Member("enemy").GetInt("enemy"), 2001);
+  const JsonIn steps = battle.Root().Member("steps");
+  ASSERT_GT(steps.Size(), 4u);
+  EXPECT_EQ(steps.At(0).Member("kind").GetString("kind"), "fight");
+  EXPECT_DOUBLE_EQ(steps.At(0).Member("at").GetDouble("at"), arrival);
+  std::vector<std::string> kinds;
+  double previous = 0;
+  int32_t enemyLeft = -1;
+  for (size_t i = 0; i < steps.Size(); ++i) {
+    const JsonIn step = steps.At(i);
+    kinds.push_back(step.Member("kind").GetString("kind"));
+    if (kinds.back() == "volley" && step.Member("uid").GetInt("uid") == 2001) {
+      enemyLeft = int32_t(step.Member("soldiers").GetInt("soldiers"));
+    }
+    if (kinds.back() != "skill") {
+      EXPECT_GE(step.Member("at").GetDouble("at"), previous) << kinds.back();
+      previous = step.Member("at").GetDouble("at");
+    }
+  }
+  EXPECT_EQ(enemyLeft, 0);
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "skill"), kinds.end());
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), "fall"), kinds.end());
+  EXPECT_EQ(kinds.back(), "end");
+
+  // The fallen arm is no target any more: an order onto it after the battle is a march only.
+  now = previous + 1.0;
+  const size_t before = session.sent.size();
+  Call(kMarchOrder, R"({"uid": 1001, "x": 120, "z": 190, "target": 2001})");
+  EXPECT_EQ(session.sent.size(), before + 1);
+  EXPECT_EQ(session.sent.back().num, kMarch);
+}
+
+TEST_F(MarchServerTest, ADropWithinReachOfAnEnemyAttacksIt) {
+  Enter();
+  // The riders stand at (108, 198); the drop names nothing.
+  Call(kMarchOrder, R"({"uid": 1001, "x": 106, "z": 199, "target": 0})");
+  EXPECT_EQ(Last(kBattle).Root().Member("enemy").GetInt("enemy"), 2002);
+}
+
+TEST_F(MarchServerTest, OrdersForOtherArmsAndDamagedMessagesAreRefusedOrDropped) {
+  Enter();
+  const size_t entered = session.sent.size();
+  Call(kMarchOrder, R"({"uid": 2001, "x": 0, "z": 0, "target": 0})");
+  EXPECT_EQ(Last(kOrderRefused).Root().Member("uid").GetInt("uid"), 2001);
+  Call(kMarchOrder, R"({"uid": 777, "x": 0, "z": 0, "target": 0})");
+  EXPECT_EQ(session.sent.back().num, kOrderRefused);
+  const size_t refused = session.sent.size();
+  EXPECT_EQ(refused, entered + 2);
+  Call(kMarchOrder, "{not json");
+  Call(kMarchOrder, R"({"uid": "1001"})");
+  Call(kEnterWorld, "");
+  EXPECT_EQ(session.sent.size(), refused);
+}
+
+}  // namespace

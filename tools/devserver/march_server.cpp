@@ -1,0 +1,334 @@
+#include "devserver/march_server.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/json/json_helper.h"
+#include "engine/base/error.h"
+
+namespace devserver::troops {
+
+namespace {
+
+using Velk::Utility::JsonHelper;
+
+/// Formation groups of the sample (its formation asset) and the kind of arm they march as.
+constexpr int32_t kFootmen = 1;
+constexpr int32_t kArchers = 2;
+constexpr int32_t kRiders = 3;
+constexpr int32_t kHumanArm = 1;
+constexpr int32_t kSoldiersPerArm = 18;
+
+constexpr int64_t kOwnArm = 1001;
+constexpr int64_t kEnemyArchers = 2001;
+constexpr int64_t kEnemyRiders = 2002;
+constexpr int64_t kCity = 3001;
+/// How near an enemy a dropped arm must land to attack it.
+constexpr double kDropReach = 4.0;
+/// A march shorter than this is no march.
+constexpr double kLeastMarch = 0.05;
+
+/// Milliseconds from the arrival to each step of a battle.
+constexpr double kVolleyEvery = 1000.0;
+constexpr double kSkillAfter = 1500.0;
+constexpr int kVolleys = 3;
+constexpr double kEndAfterFall = 1500.0;
+/// Soldiers a volley costs the attacker and its enemy.
+constexpr int32_t kAttackerLoss = 1;
+constexpr int32_t kEnemyLoss = 6;
+/// The skill the player's arm casts in a battle (the sample's skill configuration).
+constexpr int32_t kBattleSkill = 1;
+
+struct Arm {
+  int64_t uid = 0;
+  int32_t group = 0;
+  int32_t type = kHumanArm;
+  double x = 0;
+  double z = 0;
+  bool mine = false;
+  int32_t soldiers = kSoldiersPerArm;
+  template <class V>
+  void VisitFields(V& v) {
+    v("uid", uid);
+    v("group", group);
+    v("type", type);
+    v("x", x);
+    v("z", z);
+    v("mine", mine);
+    v("soldiers", soldiers);
+  }
+};
+
+struct City {
+  int64_t uid = 0;
+  double x = 0;
+  double z = 0;
+  template <class V>
+  void VisitFields(V& v) {
+    v("uid", uid);
+    v("x", x);
+    v("z", z);
+  }
+};
+
+struct EnterWorld {
+  double x = 0;
+  double z = 0;
+  template <class V>
+  void VisitFields(V& v) {
+    v("x", x);
+    v("z", z);
+  }
+};
+
+struct WorldTroops {
+  double serverTime = 0;
+  std::vector<Arm> arms;
+  City city;
+  template <class V>
+  void VisitFields(V& v) {
+    v("serverTime", serverTime);
+    v("arms", arms);
+    v("city", city);
+  }
+};
+
+struct MarchOrder {
+  int64_t uid = 0;
+  double x = 0;
+  double z = 0;
+  int64_t target = 0;
+  template <class V>
+  void VisitFields(V& v) {
+    v("uid", uid);
+    v("x", x);
+    v("z", z);
+    v("target", target);
+  }
+};
+
+struct March {
+  int64_t uid = 0;
+  double serverTime = 0;
+  std::vector<std::vector<double>> points;
+  double speed = kMarchSpeed;
+  double begin = 0;
+  double total = 0;
+  template <class V>
+  void VisitFields(V& v) {
+    v("uid", uid);
+    v("serverTime", serverTime);
+    v("points", points);
+    v("speed", speed);
+    v("begin", begin);
+    v("total", total);
+  }
+};
+
+struct Step {
+  double at = 0;
+  std::string kind;
+  int64_t uid = 0;
+  int64_t other = 0;
+  int32_t soldiers = 0;
+  template <class V>
+  void VisitFields(V& v) {
+    v("at", at);
+    v("kind", kind);
+    v("uid", uid);
+    v("other", other);
+    v("soldiers", soldiers);
+  }
+};
+
+struct Battle {
+  int64_t uid = 0;
+  int64_t enemy = 0;
+  bool enemyIsArm = true;
+  std::vector<Step> steps;
+  template <class V>
+  void VisitFields(V& v) {
+    v("uid", uid);
+    v("enemy", enemy);
+    v("enemyIsArm", enemyIsArm);
+    v("steps", steps);
+  }
+};
+
+struct Refusal {
+  int64_t uid = 0;
+  std::string why;
+  template <class V>
+  void VisitFields(V& v) {
+    v("uid", uid);
+    v("why", why);
+  }
+};
+
+template <class T>
+void SendJson(GameSession& session, uint16_t num, const T& record) {
+  const std::string text = JsonHelper::ObjectToJson(record);
+  session.Send(num, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+template <class T>
+bool ReadJson(std::span<const uint8_t> body, T& record) {
+  try {
+    record = JsonHelper::ObjectFromJson<T>(
+        std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    return true;
+  } catch (const velk::Error& error) {
+    std::fprintf(stderr, "devserver: a troop message is no valid JSON: %s\n", error.what());
+    return false;
+  }
+}
+
+double SystemMilliseconds() {
+  using namespace std::chrono;
+  return double(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+/// The troops of the world one client plays in; entering again starts it afresh.
+class World {
+ public:
+  explicit World(ServerClock clock) : _clock(std::move(clock)) {}
+
+  void Enter(GameSession& session, std::span<const uint8_t> body) {
+    EnterWorld view;
+    if (!ReadJson(body, view)) return;
+    std::lock_guard lock(_mutex);
+    _arms.clear();
+    _busyUntil.clear();
+    auto place = [&](int64_t uid, int32_t group, double dx, double dz, bool mine) {
+      _arms[uid] = Arm{uid, group, kHumanArm, view.x + dx, view.z + dz, mine, kSoldiersPerArm};
+    };
+    // Close enough together for a phone held upright to show them all.
+    place(kOwnArm, kFootmen, -6.0, -10.0, true);
+    place(kEnemyArchers, kArchers, 6.0, 8.0, false);
+    place(kEnemyRiders, kRiders, 8.0, -2.0, false);
+    _city = City{kCity, view.x - 4.0, view.z + 22.0};
+    WorldTroops troops{_clock(), {}, _city};
+    for (const auto& [uid, arm] : _arms)
+      troops.arms.push_back(arm);
+    SendJson(session, kWorldTroops, troops);
+  }
+
+  void Order(GameSession& session, std::span<const uint8_t> body) {
+    MarchOrder order;
+    if (!ReadJson(body, order)) return;
+    std::lock_guard lock(_mutex);
+    const double now = _clock();
+    auto found = _arms.find(order.uid);
+    if (found == _arms.end() || !found->second.mine) {
+      SendJson(session, kOrderRefused, Refusal{order.uid, "not an arm of the player"});
+      return;
+    }
+    Arm& arm = found->second;
+    if (now < _busyUntil[arm.uid]) {
+      SendJson(session, kOrderRefused, Refusal{order.uid, "the arm is on its way"});
+      return;
+    }
+    if (!std::isfinite(order.x) || !std::isfinite(order.z)) {
+      SendJson(session, kOrderRefused, Refusal{order.uid, "no target"});
+      return;
+    }
+    double tx = order.x;
+    double tz = order.z;
+    const Arm* enemyArm = nullptr;
+    bool atCity = false;
+    // A drop close to an enemy is an attack on it, whether or not the client named it.
+    if (order.target == 0) order.target = EnemyNear(order.x, order.z);
+    if (auto enemy = _arms.find(order.target); enemy != _arms.end() && !enemy->second.mine) {
+      enemyArm = &enemy->second;
+      tx = enemyArm->x;
+      tz = enemyArm->z;
+    } else if (order.target == _city.uid) {
+      atCity = true;
+      tx = _city.x;
+      tz = _city.z;
+    }
+    const double dx = tx - arm.x;
+    const double dz = tz - arm.z;
+    const double length = std::sqrt(dx * dx + dz * dz);
+    if (enemyArm || atCity) {
+      // Halt short of the enemy, on the line towards it.
+      const double keep = length > kFightDistance ? (length - kFightDistance) / length : 0.0;
+      tx = arm.x + dx * keep;
+      tz = arm.z + dz * keep;
+    }
+    const double travel = std::hypot(tx - arm.x, tz - arm.z);
+    if (travel < kLeastMarch && !enemyArm && !atCity) {
+      SendJson(session, kOrderRefused, Refusal{order.uid, "the arm is there"});
+      return;
+    }
+    March march{arm.uid, now, {{arm.x, arm.z}}, kMarchSpeed, now, travel / kMarchSpeed * 1000.0};
+    march.points.push_back({tx, tz});
+    arm.x = tx;
+    arm.z = tz;
+    const double arrival = march.begin + march.total;
+    _busyUntil[arm.uid] = arrival;
+    SendJson(session, kMarch, march);
+    if (enemyArm || atCity) Fight(session, arm, enemyArm, arrival);
+  }
+
+ private:
+  /// The enemy arm or the city within reach of a point, or 0.
+  int64_t EnemyNear(double x, double z) const {
+    for (const auto& [uid, arm] : _arms) {
+      if (!arm.mine && std::hypot(arm.x - x, arm.z - z) <= kDropReach) return uid;
+    }
+    return std::hypot(_city.x - x, _city.z - z) <= kDropReach ? _city.uid : 0;
+  }
+
+  void Fight(GameSession& session, Arm& arm, const Arm* enemyArm, double arrival) {
+    const int64_t enemyUid = enemyArm ? enemyArm->uid : _city.uid;
+    Battle battle{arm.uid, enemyUid, enemyArm != nullptr, {}};
+    battle.steps.push_back({arrival, "fight", arm.uid, enemyUid, 0});
+    int32_t enemySoldiers = enemyArm ? enemyArm->soldiers : 0;
+    double at = arrival;
+    for (int volley = 0; volley < kVolleys; ++volley) {
+      at += kVolleyEvery;
+      arm.soldiers = std::max(1, arm.soldiers - kAttackerLoss);
+      battle.steps.push_back({at, "volley", arm.uid, enemyUid, arm.soldiers});
+      if (enemyArm) {
+        enemySoldiers = std::max(0, enemySoldiers - kEnemyLoss);
+        battle.steps.push_back({at, "volley", enemyUid, arm.uid, enemySoldiers});
+      }
+    }
+    battle.steps.push_back({arrival + kSkillAfter, "skill", arm.uid, enemyUid, kBattleSkill});
+    if (enemyArm) {
+      battle.steps.push_back({at, "fall", enemyUid, arm.uid, 0});
+      _arms.erase(enemyUid);
+    }
+    battle.steps.push_back({at + kEndAfterFall, "end", arm.uid, enemyUid, arm.soldiers});
+    _busyUntil[arm.uid] = at + kEndAfterFall;
+    SendJson(session, kBattle, battle);
+  }
+
+  ServerClock _clock;
+  std::mutex _mutex;
+  std::map<int64_t, Arm> _arms;
+  std::map<int64_t, double> _busyUntil;
+  City _city;
+};
+
+}  // namespace
+
+void RegisterHandlers(GameHandlers& handlers, ServerClock clock) {
+  auto world = std::make_shared<World>(clock ? std::move(clock) : ServerClock(SystemMilliseconds));
+  handlers.On(kEnterWorld, [world](GameSession& session, std::span<const uint8_t> body) {
+    world->Enter(session, body);
+  });
+  handlers.On(kMarchOrder, [world](GameSession& session, std::span<const uint8_t> body) {
+    world->Order(session, body);
+  });
+}
+
+}  // namespace devserver::troops

@@ -1,0 +1,44 @@
+// The sample world's troops as the dev game server orders them. A client that enters the world
+// is given the player's arm and two enemy arms around its view and the city nearby. A march order
+// sends an arm along a line to its target at a fixed speed; an order onto an enemy arm or the city
+// (named, or a drop within reach of it) also schedules the battle there: the fight on arrival,
+// volleys that cost both sides soldiers, the player's skill, the loser's fall and the end of the
+// fight. Everything carries server times (milliseconds), so the client shows each step when its
+// time comes.
+//
+// Bodies are JSON:
+//   kEnterWorld   client  {"x": view centre x, "z": view centre z}
+//   kWorldTroops  server  {"serverTime": ms, "arms": [{"uid", "group", "type", "x", "z",
+//                          "mine", "soldiers"}], "city": {"uid", "x", "z"}}
+//   kMarchOrder   client  {"uid": arm, "x", "z": target, "target": uid of what is there or 0}
+//   kMarch        server  {"uid", "serverTime", "points": [[x, z], ...], "speed", "begin", "total"}
+//   kBattle       server  {"uid", "enemy", "enemyIsArm", "steps": [{"at": ms, "kind": "fight" |
+//                          "volley" | "skill" | "fall" | "end", "uid", "other", "soldiers"}]}
+//   kOrderRefused server  {"uid", "why"}
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "devserver/game_server.h"
+
+namespace devserver::troops {
+
+inline constexpr uint16_t kEnterWorld = 1201;
+inline constexpr uint16_t kWorldTroops = 1202;
+inline constexpr uint16_t kMarchOrder = 1203;
+inline constexpr uint16_t kMarch = 1204;
+inline constexpr uint16_t kBattle = 1205;
+inline constexpr uint16_t kOrderRefused = 1206;
+
+/// Marching speed in world units a second.
+inline constexpr double kMarchSpeed = 6.0;
+/// How far from an enemy's centre an arm halts to fight it.
+inline constexpr double kFightDistance = 7.0;
+
+/// The server's clock in milliseconds; the default reads the system clock.
+using ServerClock = std::function<double()>;
+
+void RegisterHandlers(GameHandlers& handlers, ServerClock clock = {});
+
+}  // namespace devserver::troops

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample's soldiers: skinned low-polygon figures of boxes, one glTF text file each with
 its buffers embedded, and the bake spec from which velk-content makes their baked vertex animation.
-Each kind goes into a bundle of its own, "soldiers/<kind>". Run from the sample folder:
+Each kind goes into a bundle of its own, "soldiers/<kind>"; the formation and role animation assets
+that arms are made of go beside them, under "asset/". Run from the sample folder:
     python3 art/make_soldiers.py bundles
 
 Kinds: the footman (sword and shield), the archer (bow) and the rider, whose body is split: the
@@ -285,7 +286,56 @@ def write(path, value):
         file.write("\n")
 
 
+# Role ids of the kinds (the scripts' GetRoleResPath maps them to "soldiers/<kind>"), their soldier
+# type (1 on foot, 3 a body whose upper part turns on its own) and the formation of one group.
+ROLES = {"footman": (11, 1, 101), "archer": (12, 1, 102), "rider": (13, 3, 103)}
+# Stand indices on the arm's stand grid: the centre is 6160, one step in x is 1, one in z is 111,
+# and a step of the grid is a tenth of a unit.
+CENTRE_STAND = 6160
+ROW = 111
+
+
+def formations():
+    """The formation asset: each kind's group of 3 x 3 soldiers 1.2 apart (1.6 for riders), and
+    the stand groups 1 to 3 that make an arm of two such groups side by side."""
+    datas, groups = [], []
+    for kind, (role, soldier_type, formation) in ROLES.items():
+        step = 16 if kind == "rider" else 12
+        stands = []
+        for row in (-1, 0, 1):
+            for column in (-1, 0, 1):
+                stands.append({"StandId": CENTRE_STAND + column * step + row * step * ROW,
+                               "soldierData": {"RoleId": role, "TypeId": soldier_type,
+                                               "Scale": 1.0}})
+        datas.append({"$type": "FormationNewData", "fields": {
+            "ID": formation, "groupCount": 0, "count": len(stands), "selectOutSize": 2.5,
+            "PositionParams": stands, "PositionLod": stands[3:6], "SimpeFormat": stands[4:5]}})
+        gap = 2.4 if kind == "rider" else 2.0
+        groups.append({"$type": "FormationGroupData", "fields": {
+            "ID": len(groups) + 1,
+            "pointList": [{"x": -gap, "y": 0}, {"x": gap, "y": 0}],
+            "formatDataID": [formation, formation],
+            "boxColliderOffect": {"x": 0, "y": 0.8, "z": 0},
+            "boxColliderSize": {"x": gap * 2 + 4, "y": 2, "z": 4},
+            "boxColliderLodOffect": {"x": 0, "y": 0.8, "z": 0},
+            "boxColliderLodSize": {"x": gap * 2 + 4, "y": 2, "z": 4},
+            "boxColliderLodestOffect": {"x": 0, "y": 0.8, "z": 0},
+            "boxColliderLodestSize": {"x": gap * 2 + 4, "y": 2, "z": 4}}})
+    return {"format": "velk.data", "version": 1, "type": "FormationNewConfig",
+            "fields": {"_formationData": datas, "_formationGroupData": groups}}
+
+
 def main(bundles):
+    os.makedirs(f"{bundles}/asset/formationnewconfig", exist_ok=True)
+    with open(f"{bundles}/asset/formationnewconfig/FormationNewConfig.asset", "w") as file:
+        json.dump(formations(), file, indent=1)
+        file.write("\n")
+    os.makedirs(f"{bundles}/asset/rolegamedata", exist_ok=True)
+    with open(f"{bundles}/asset/rolegamedata/RoleGameData.asset", "w") as file:
+        json.dump({"format": "velk.data", "version": 1, "type": "RoleGameDatas",
+                   "fields": {"roleAnimRat": []}}, file, indent=1)
+        file.write("\n")
+
     for name, kind in KINDS.items():
         folder = f"{bundles}/soldiers/{name}"
         os.makedirs(folder, exist_ok=True)

@@ -7,6 +7,7 @@ local Start = require("Boot/Start")
 local Session = require("Game/Session")
 local HeroShow = require("Game/HeroShow")
 local World = require("Game/World")
+local Troops = require("Game/Troops")
 local Version = require("Define/Version")
 
 local Game = {
@@ -20,6 +21,7 @@ local Game = {
   session = Session,
   hero = HeroShow,
   world = World,
+  troops = Troops,
 }
 
 -- The client reports the connection's state here (3 none, 4 connecting, 5 connected, 6 timed out).
@@ -31,6 +33,15 @@ end
 
 function NetSystem.OnNoticeNetReachChange(reachable)
   NetSystem.reachable = reachable
+end
+
+-- The server's clock in milliseconds, as the troops last heard it from the server.
+function NetSystem.GetServerTime()
+  return Troops.ServerTime()
+end
+
+function NetSystem.GetNetWorkDelay()
+  return 0
 end
 
 function Game.Start()
@@ -46,6 +57,7 @@ function Game.Update(deltaTime)
   Game.frame = Game.frame + 1
   Game.time = Game.time + deltaTime
   Start.Update()
+  Troops.Update()
 end
 
 -- The text of a language key; the sample has one language and shows the keys themselves.
@@ -73,7 +85,8 @@ end
 
 function Game.HandleMsg(id, body)
   local handled = Start.HandleMsg(id, body) or Session.HandleMsg(id, body) or
-                  World.HandleMsg(id, body)
+                  World.HandleMsg(id, body) or
+                  Troops.HandleMsg(id, body)
   if not handled then
     Messages.Dispatch(id, body)
   end
@@ -92,6 +105,7 @@ function Game.HandleEvent(id, ...)
   Session.HandleEvent(id, first)
   HeroShow.HandleEvent(id, args[1])
   World.HandleEvent(id, args)
+  Troops.HandleEvent(id, args)
 end
 
 -- The typed value getters: "GlobalConfig.GetSeasonNum" calls that function of GlobalConfig.

@@ -6,6 +6,7 @@
 #include "core/logging/ui_debug.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "core/text/u_string.h"
+#include "core/time/game_time_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/lua/lua_delegate.h"
@@ -86,7 +87,49 @@ void LuaManager::DropWrappedClasses() {
   }
 }
 
+namespace {
+
+/// The function of that name in a script table, or an empty one.
+velk::LuaFunction TableFunction(const velk::LuaTable& table, std::string_view name) {
+  const velk::LuaValue value = table.Get(name);
+  return value.GetKind() == velk::LuaValue::Kind::Function ? value.AsFunction()
+                                                           : velk::LuaFunction();
+}
+
+/// The server clock belongs to the scripts: the game time manager takes the functions of their
+/// global table "NetSystem" when a world scene starts, and drops them before a restart.
+void InstallServerClockHooks() {
+  GameTimeManager::SetScriptHooks(
+      []() -> std::optional<GameTimeManager::Handlers> {
+        LuaManager* lua = LuaManager::TryInstance();
+        if (!lua || !lua->LuaEnvExist()) return std::nullopt;
+        const velk::LuaValue system = lua->Env()->Globals().Get("NetSystem");
+        if (system.GetKind() != velk::LuaValue::Kind::Table) return std::nullopt;
+        const velk::LuaTable table = system.AsTable();
+        GameTimeManager::Handlers handlers;
+        if (velk::LuaFunction time = TableFunction(table, "GetServerTime")) {
+          handlers.getServerTime = [time] { return time.Call<double>(); };
+        }
+        if (velk::LuaFunction format = TableFunction(table, "GetFormatUtcServerTime")) {
+          handlers.getFormatUtcServerTime = [format](const std::string& pattern) {
+            return format.Call<std::string>(pattern);
+          };
+        }
+        if (velk::LuaFunction delay = TableFunction(table, "GetNetWorkDelay")) {
+          handlers.getNetWorkDelay = [delay] { return delay.Call<double>(); };
+        }
+        return handlers;
+      },
+      [] {
+        LuaManager* lua = LuaManager::TryInstance();
+        return lua && lua->LuaEnvExist();
+      });
+}
+
+}  // namespace
+
 void LuaManager::InitLuaEnv() {
+  InstallServerClockHooks();
   const ScriptSource& source = Source();
   if (!source.isReady || !source.isReady()) {
     Logger::LogError("assetsystem no init ,dont call luaManager");

@@ -337,4 +337,11 @@ function GetIntListGlobalOption(name)
   return kIntListOptions[name] or {}
 end
 
+-- The soldier models by role id: the bundles that velk-content bakes from the sample's soldiers.
+local kRolePaths = { [11] = "soldiers/footman", [12] = "soldiers/archer", [13] = "soldiers/rider" }
+
+function GlobalConfig.GetRoleResPath(id)
+  return { path = kRolePaths[id] or kRolePaths[11] }
+end
+
 return GlobalConfig

@@ -37,4 +37,19 @@ function QualityConfig.GetWorldEffectTotalFreq(level)
   return kEffectSpawnGaps[level] or -1
 end
 
+-- Soldier bodies: at most this many of one role at once, and how many idle bodies each kind of
+-- pool keeps for reuse.
+function QualityConfig.GetSordierMaxCount(roleId)
+  return 120
+end
+
+function QualityConfig.GetSoldierRecoverMaxCount()
+  return { 6, 6, 6 }
+end
+
+-- Soldiers go back to their pools one by one as arms leave, not all at once.
+function IsOpenSoldierReceive()
+  return false
+end
+
 return QualityConfig

@@ -1,0 +1,206 @@
+-- The world's troops as the game server orders them: the arms around the view when the player
+-- enters the world, the marches the server sends (drawn along their lines), and the battles,
+-- whose steps (the fight, volleys, the skill, the fall and the end) come with server times and are
+-- shown when they come due. Dragging the player's arm onto the ground, an enemy arm or the city
+-- asks the server for the march.
+local Troops = {
+  arms = {},        -- uid -> {group, mine, soldiers, marching}
+  city = nil,       -- {uid, x, z}
+  steps = {},       -- battle steps not shown yet, by time
+  shown = {},       -- kinds of the steps shown so far, in order
+  orders = 0,       -- march orders sent
+  refusals = {},    -- why the server refused orders
+  dragged = nil,    -- the last place a dragged arm was reported over: {uid, x, z, target}
+  marches = {},     -- uid -> the last march: {begin, total, target = {x, z}}
+}
+
+local kEnterWorld = 1201
+local kWorldTroops = 1202
+local kMarchOrder = 1203
+local kMarch = 1204
+local kBattle = 1205
+local kOrderRefused = 1206
+
+local kReleaseOnTerrain = 9005
+local kReleaseOnArm = 9007
+local kReleaseOnCastle = 9008
+local kDragReport = 9012
+local kTouchEnd = 9025
+
+local kMarchLine = 1     -- line type of an own march
+local kArrow = 1
+local kLineHeight = 0.2
+local kAttackState = 3   -- the arm's all-out strike (PlayArmyAnmi: 1 idle, 2 hit, 3 attack)
+
+-- Server time: the server's clock when it last told it, moved on by the real time since (as the
+-- marching arms move on, whatever the frame rate or the game's time scale).
+local clock = { server = nil, real = 0 }
+
+local function Now()
+  return Native.Time.RealtimeSinceStartupAsDouble()
+end
+
+function Troops.ServerTime()
+  if not clock.server then
+    return Now() * 1000
+  end
+  return clock.server + (Now() - clock.real) * 1000
+end
+
+local function Sync(serverTime)
+  if type(serverTime) == "number" then
+    clock.server = serverTime
+    clock.real = Now()
+  end
+end
+
+local function Json()
+  return require("rapidjson")
+end
+
+local function Send(id, record)
+  Native.NetManager.Instance:SendBytesMsg(id, Json().encode(record))
+end
+
+local function World()
+  return Native.BigWorldManager.Instance
+end
+
+-- Asks for the troops around the world's view once the player is in the world.
+function Troops.Enter()
+  local center = World():GetCameraViewPortCenter()
+  Troops.arms = {}
+  Troops.steps = {}
+  Troops.shown = {}
+  Send(kEnterWorld, { x = center.x, z = center.y })
+end
+
+function Troops.Order(uid, x, z, target)
+  Troops.orders = Troops.orders + 1
+  Send(kMarchOrder, { uid = uid, x = x, z = z, target = target or 0 })
+end
+
+local function Spawn(arm)
+  local position = Native.Vector3(arm.x, 0, arm.z)
+  World():SpwanArmy(arm.uid, arm.group, arm.type, position, arm.mine, Native.Vector2(0, 1), false,
+                    {}, 0)
+  Troops.arms[arm.uid] = { group = arm.group, mine = arm.mine, soldiers = arm.soldiers }
+end
+
+local function OnWorldTroops(troops)
+  Sync(troops.serverTime)
+  for _, arm in ipairs(troops.arms or {}) do
+    Spawn(arm)
+  end
+  Troops.city = troops.city
+end
+
+local function OnMarch(march)
+  Sync(march.serverTime)
+  local points = {}
+  for i, point in ipairs(march.points or {}) do
+    points[i] = Native.Vector2(point[1], point[2])
+  end
+  if #points == 0 then
+    return
+  end
+  local world = World()
+  world:MoveArmy(march.uid, points, march.speed, march.begin, march.total)
+  local arm = Troops.arms[march.uid]
+  if arm and arm.mine then
+    world:DrawPath(march.uid, points, kLineHeight, kMarchLine, kArrow, 1, march.speed, true, 0)
+  end
+  local last = points[#points]
+  Troops.marches[march.uid] = { begin = march.begin, total = march.total,
+                                target = { x = last.x, z = last.y } }
+end
+
+local function OnBattle(battle)
+  for _, step in ipairs(battle.steps or {}) do
+    step.enemyIsArm = battle.enemyIsArm
+    Troops.steps[#Troops.steps + 1] = step
+  end
+  table.sort(Troops.steps, function(a, b) return a.at < b.at end)
+end
+
+local function Show(step)
+  local world = World()
+  local arm = Troops.arms[step.uid]
+  if step.kind == "fight" then
+    world:SpwanFight(step.uid, true, step.other, step.enemyIsArm)
+    if step.enemyIsArm then
+      world:SpwanFight(step.other, true, step.uid, true)
+    end
+  elseif step.kind == "volley" then
+    if arm then
+      local lost = arm.soldiers - step.soldiers
+      arm.soldiers = step.soldiers
+      world:UpdateArm(step.uid, arm.group, step.soldiers, lost, {}, 0, {}, {}, {})
+    end
+  elseif step.kind == "skill" then
+    -- The sample has no world skill content yet: the caster's soldiers strike all at once.
+    world:PlayArmyAnmi(step.uid, kAttackState)
+  elseif step.kind == "fall" then
+    world:DeleteFight(step.uid)
+    world:DeleteArmy(step.uid, false)
+    Troops.arms[step.uid] = nil
+  elseif step.kind == "end" then
+    world:DeleteFight(step.uid)
+    world:ClearPath(step.uid, 0)
+  end
+  Troops.shown[#Troops.shown + 1] = step.kind
+end
+
+function Troops.Update()
+  local now = Troops.ServerTime()
+  while Troops.steps[1] and Troops.steps[1].at <= now do
+    Show(table.remove(Troops.steps, 1))
+  end
+end
+
+function Troops.HandleMsg(id, body)
+  local handlers = {
+    [kWorldTroops] = OnWorldTroops,
+    [kMarch] = OnMarch,
+    [kBattle] = OnBattle,
+    [kOrderRefused] = function(refusal) Troops.refusals[#Troops.refusals + 1] = refusal.why end,
+  }
+  local handler = handlers[id]
+  if not handler then
+    return false
+  end
+  local ok, record = pcall(Json().decode, body)
+  if not ok or type(record) ~= "table" then
+    error("troop message " .. id .. " is no JSON record")
+  end
+  handler(record)
+  return true
+end
+
+-- Only the player's own arms may be dragged (the client asks by this global name).
+function IsCanDrag(uid, isArm)
+  local arm = Troops.arms[uid]
+  return isArm and arm ~= nil and arm.mine
+end
+
+-- While the player drags an arm the client reports where it would go (coordinates in thousandths,
+-- with the uid of an arm or castle under the finger); the touch's end sends the order. A tap that
+-- ends on the ground, an arm or a castle orders at once.
+function Troops.HandleEvent(id, args)
+  if #args == 1 and type(args[1]) == "table" then
+    args = args[1]
+  end
+  if id == kDragReport then
+    Troops.dragged = { uid = args[1], x = args[2] / 1000, z = args[3] / 1000, target = args[4] }
+  elseif id == kTouchEnd and Troops.dragged and Native.UInput.Instance.isRelease then
+    local dragged = Troops.dragged
+    Troops.dragged = nil
+    Troops.Order(dragged.uid, dragged.x, dragged.z, dragged.target)
+  elseif id == kReleaseOnTerrain then
+    Troops.Order(args[1], args[2] / 1000, args[3] / 1000, 0)
+  elseif id == kReleaseOnArm or id == kReleaseOnCastle then
+    Troops.Order(args[1], 0, 0, args[2])
+  end
+end
+
+return Troops

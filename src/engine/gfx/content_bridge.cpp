@@ -66,7 +66,9 @@ Texture* AssetTexture::For(TextureAsset* asset) {
   if (IsNull(asset)) return nullptr;
   std::lock_guard lock(gMutex);
   auto& slot = Wrappers()[asset];
-  if (!slot) slot = MakeRef<AssetTexture>(asset);
+  // Without the drawing layer's hooks a destroyed asset leaves its wrapper behind, and a new
+  // asset may take its address: the wrapper must still watch this very asset.
+  if (!slot || slot->_asset.Get() != asset) slot = MakeRef<AssetTexture>(asset);
   return slot.Get();
 }
 

@@ -415,7 +415,7 @@ void ArmManager::ProcessDelaySpawn() {
     const int64_t uid = uids[i];
     SpawnArmData* data = _delayRArms.Find(uid);
     if (!data) continue;
-    velk::Ref<RArm> rarm = data->SpwanRArm;
+    velk::Ref<RArm> rarm = data->SpawnRArm;
     _delayRArms.Remove(uid);
     LArm* larm = GetArmy(uid);
     if (!rarm || !larm) continue;

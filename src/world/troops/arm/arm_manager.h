@@ -40,7 +40,7 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
  public:
   /// A render arm made and not yet started.
   struct SpawnArmData {
-    velk::Ref<RArm> SpwanRArm;
+    velk::Ref<RArm> SpawnRArm;
   };
   using HandleCanDragDelegate = velk::Delegate<bool(int64_t uid, bool isArm)>;
   using SimpleModeDelegate = velk::Delegate<void(bool isEnter)>;

@@ -325,7 +325,9 @@ TEST_F(VertexBakeDrawTest, TheBakedRiderDrawsAndGallops) {
   velk::SceneObject* sun = velk::SceneObject::Create("Sun");
   sun->GetTransform()->SetPosition({2.0f, 4.0f, 1.0f});
   sun->GetTransform()->LookAt({0.0f, 0.0f, 0.0f});
-  sun->AddComponent<velk::Light>();
+  // Earlier tests of the suite may leave other lighting behind.
+  velk::RenderSettings::sun = velk::Weak<velk::Light>(sun->AddComponent<velk::Light>());
+  velk::RenderSettings::ambientSkyColor = velk::Color(0.3f, 0.3f, 0.3f, 1.0f);
   velk::SceneObject* rider = _prefab->Instantiate();
   ASSERT_NE(rider, nullptr);
   auto* controller = rider->GetComponent<BakeRoleController>();

@@ -21,8 +21,8 @@
 #include "devserver/chat_server.h"
 #include "devserver/content_server.h"
 #include "devserver/game_server.h"
-#include "devserver/world_views.h"
 #include "devserver/march_server.h"
+#include "devserver/world_views.h"
 
 namespace {
 

@@ -154,8 +154,19 @@ end
 function Troops.Update()
   local now = Troops.ServerTime()
   while Troops.steps[1] and Troops.steps[1].at <= now do
-    Show(table.remove(Troops.steps, 1))
+    local step = table.remove(Troops.steps, 1)
+    -- A step for an arm that is gone (the world was left, or the arm fell) shows nothing.
+    if World():IsExistArmy(step.uid) then
+      Show(step)
+    end
   end
+end
+
+-- The player leaves the world: what was still to come of its battles is dropped with it.
+function Troops.Leave()
+  Troops.arms = {}
+  Troops.steps = {}
+  Troops.dragged = nil
 end
 
 function Troops.HandleMsg(id, body)

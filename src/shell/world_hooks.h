@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct ShellWorldHooks {
   /// Allows or forbids camera shakes in the big world.
@@ -23,9 +24,19 @@ struct ShellWorldHooks {
   std::function<void()> endCameras;
   /// Trims the idle map decorations on low memory.
   std::function<void()> closeUnusedDecorations;
+  /// Switches the city-road bake, with or without its shadows, and sets its texture size.
+  std::function<void(bool enable, bool bakeShadow, int32_t size)> changeCityRoadBake;
 
   /// The camera-shake switch last asked for, which the world takes when it starts.
   bool shakeCamera = true;
+  /// The city-road bake last asked for before the world could take it; the world applies it
+  /// when it installs its answers.
+  struct CityRoadBake {
+    bool enable = true;
+    bool bakeShadow = false;
+    int32_t size = 1024;
+  };
+  std::optional<CityRoadBake> pendingCityRoadBake;
 };
 
 ShellWorldHooks& WorldHooks();

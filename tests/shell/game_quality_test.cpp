@@ -15,9 +15,11 @@
 #include "engine/device/device.h"
 #include "engine/device/preferences.h"
 #include "engine/gfx/pipeline/post_process.h"
+#include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/shader.h"
 #include "engine/io/stores.h"
 #include "engine/scene/scene_object.h"
+#include "render/pipeline/change_render_pipline.h"
 #include "script/lua_manager.h"
 #include "shell/device/device_verify.h"
 
@@ -107,8 +109,17 @@ TEST_F(GameQualityTest, LocksHoldAValueAndGiveTheWishBack) {
   EXPECT_TRUE(Q().GetIsBloomEnable());
   Q().CancelLockSetBloom();
   EXPECT_FALSE(Q().GetIsBloomEnable());
+  EXPECT_FALSE(velk::GraphicsSettings::IsBloomEnabled()) << "the pipeline's own switch";
   Q().LockSetBloom(false);
   EXPECT_TRUE(Q().IsLockBloomDisable());
+  Q().CancelLockSetBloom();
+
+  Q().LockSceneCameraResolution(0.5f, true);
+  EXPECT_TRUE(velk::GraphicsSettings::IsForceGlobalRenderScale());
+  Q().CancelLockSceneCameraResolution(false);
+  EXPECT_TRUE(velk::GraphicsSettings::IsForceGlobalRenderScale()) << "only a global cancel clears";
+  Q().CancelLockSceneCameraResolution(true);
+  EXPECT_FALSE(velk::GraphicsSettings::IsForceGlobalRenderScale());
 
   Q().SetTrackAvailable(false);
   Q().LockTrackAvailable(true);
@@ -195,11 +206,20 @@ return {
   EXPECT_EQ(lua->LoadString("return table.concat(asked, ' ')")->front().AsString(),
             "standardpipelineasset");
   EXPECT_EQ(volume->GetProfile(), nullptr);
+  // A volume beside a pipeline switch asks for the profile of the pipeline it switches to.
+  velk::SceneObject* city = velk::SceneObject::Create("city volume");
+  auto pipeline = velk::MakeRef<velk::RenderPipelineAsset>();
+  pipeline->SetName("citypipeline");
+  city->AddComponent<ChangeRenderPipline>()->targetAsset = pipeline;
+  city->AddComponent<velk::Volume>();
+  EXPECT_EQ(lua->LoadString("return table.concat(asked, ' ')")->front().AsString(),
+            "standardpipelineasset citypipeline");
+  city->Destroy();
 
   // Once the quality settings end, a new volume asks nothing.
   Q().OnDestroy();
   object->AddComponent<velk::Volume>();
-  EXPECT_EQ(lua->LoadString("return #asked")->front().AsInteger(), 1);
+  EXPECT_EQ(lua->LoadString("return #asked")->front().AsInteger(), 2);
   object->Destroy();
 }
 

@@ -325,6 +325,9 @@ void ResManager::LoadPipelineAsset(const std::string& assetPath) {
   _pipelineAsset =
       AsyncLoadAsset(assetPath, LoadCallback::Closure(this, [assetPath](velk::Object* obj) {
                        if (auto* pipeline = As<velk::RenderPipelineAsset>(obj)) {
+                         if (pipeline->GetName().empty()) {
+                           pipeline->SetName(std::filesystem::path(assetPath).stem().string());
+                         }
                          velk::GraphicsSettings::SetRenderPipeline(pipeline);
                          velk::GraphicsSettings::SetQualityRenderPipeline(pipeline);
                          return;

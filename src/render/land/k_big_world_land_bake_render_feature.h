@@ -11,13 +11,7 @@
 #include "engine/gfx/pipeline/render_pass.h"
 #include "engine/reflect/macros.h"
 #include "render/feature/i_manual_update.h"
-
-/// Why the bake is held off for a while.
-enum class VELK_REFLECT PauseBakeKey : int32_t {
-  EnvChange = 0,
-  CameraShake = 1,
-  MainCityRelocation = 2
-};
+#include "render/land/pause_bake_key.h"
 
 class VELK_REFLECT KBigWorldLandBakeParams : public IManualUpdate {
  public:

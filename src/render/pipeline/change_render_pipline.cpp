@@ -49,6 +49,5 @@ void ChangeRenderPipline::Reset(velk::RenderPipelineAsset* lastAsset) {
   MakeActive(lastAsset);
   KRenderFeatrueManager::Instance()->ResetRenderSettings();
   ShadowMananger::Instance()->ForceUpdate();
-  // TODO(world): BakeCityRoadRender::RefreshAll(), which rebuilds and re-bakes the city road
-  // texture
+  if (refreshAfterSwitch) refreshAfterSwitch();
 }

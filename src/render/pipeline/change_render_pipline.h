@@ -3,6 +3,7 @@
 // replaced, each destroy pops one, so an inner switch returns to the outer one's configuration.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/base/object.h"
@@ -18,6 +19,10 @@ class VELK_REFLECT ChangeRenderPipline : public velk::Component {
 
   /// Makes `lastAsset` active again (nothing when it is empty or already active).
   void Reset(velk::RenderPipelineAsset* lastAsset);
+
+  /// Run after a switch back: the world rebuilds and re-bakes what it baked with the old
+  /// configuration (the city road). The world installs it.
+  VELK_NATIVE inline static std::function<void()> refreshAfterSwitch;
 
   /// The configurations that were active before each switch, innermost last.
   VELK_NATIVE static std::vector<velk::Ref<velk::RenderPipelineAsset>>& OldStackAssets() {

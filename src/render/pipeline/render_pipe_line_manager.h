@@ -38,6 +38,13 @@ class VELK_REFLECT RenderPipeLineManager : public ManagerBase<RenderPipeLineMana
   void UnregisterNeedGrab(int32_t hashCode);
   void SetGrab(bool enable);
   void SetAddtionalLight(int32_t mode) {}
+  /// The pipeline's global bloom switch, kept across configurations.
+  void SetBloom(bool enable) { velk::GraphicsSettings::SetBloomEnabled(enable); }
+  bool IsBloomEnable() const { return velk::GraphicsSettings::IsBloomEnabled(); }
+  /// Every camera at the global render scale, their own scales ignored.
+  void SetForceGlobalResolution(bool force) {
+    velk::GraphicsSettings::SetForceGlobalRenderScale(force);
+  }
   void SetOptimizedEnable(bool enable);
 
   VELK_NATIVE velk::RenderPipelineAsset* GetRenderPipelineAsset() const {

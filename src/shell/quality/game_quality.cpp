@@ -19,7 +19,9 @@
 #include "engine/gfx/pipeline/post_process.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/shader.h"
+#include "engine/scene/scene_object.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
+#include "render/pipeline/change_render_pipline.h"
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "script/lua_event_manager.h"
@@ -182,10 +184,7 @@ bool GameQuality::IsBloomCustom() {
 
 // Bloom.
 
-void GameQuality::ApplyBloom(bool enable) {
-  _appliedBloom = enable;
-  // TODO(render): RenderPipeLineManager::SetBloom(enable), the pipeline's global bloom switch
-}
+void GameQuality::ApplyBloom(bool enable) { RenderPipeLineManager::Instance()->SetBloom(enable); }
 
 void GameQuality::SetBloomEnable(bool enable) {
   _isBloomEnable = enable;
@@ -205,8 +204,7 @@ void GameQuality::CancelLockSetBloom() {
 }
 
 bool GameQuality::GetIsBloomEnable() const {
-  // TODO(render): read RenderPipeLineManager's global bloom switch
-  return _appliedBloom;
+  return RenderPipeLineManager::Instance()->IsBloomEnable();
 }
 
 bool GameQuality::IsLockBloomDisable() const { return _isLockBloom && !GetIsBloomEnable(); }
@@ -225,15 +223,13 @@ void GameQuality::SetSceneCameraResolution(float scale) {
 
 void GameQuality::LockSceneCameraResolution(float scale, bool isGlobal) {
   _isLockResolution = true;
-  // TODO(render): with isGlobal, set the pipeline's force-global-resolution flag
-  (void)isGlobal;
+  if (isGlobal) RenderPipeLineManager::Instance()->SetForceGlobalResolution(true);
   ApplySceneCameraResolution(scale);
 }
 
 void GameQuality::CancelLockSceneCameraResolution(bool isGlobal) {
   _isLockResolution = false;
-  // TODO(render): with isGlobal, clear the pipeline's force-global-resolution flag
-  (void)isGlobal;
+  if (isGlobal) RenderPipeLineManager::Instance()->SetForceGlobalResolution(false);
   ApplySceneCameraResolution(_lastResolutionScale);
 }
 
@@ -474,10 +470,12 @@ void GameQuality::SetTextureStreamingSetting() {
 }
 
 void GameQuality::OpenBakeRoad(int32_t ok, int32_t size, int32_t bakeShadow) {
-  // TODO(world/actors): BakeCityRoadRender::ChangeConfig(ok == 1, bakeShadow == 1, size)
-  (void)ok;
-  (void)size;
-  (void)bakeShadow;
+  ShellWorldHooks& world = WorldHooks();
+  if (world.changeCityRoadBake) {
+    world.changeCityRoadBake(ok == 1, bakeShadow == 1, size);
+  } else {
+    world.pendingCityRoadBake = ShellWorldHooks::CityRoadBake{ok == 1, bakeShadow == 1, size};
+  }
 }
 
 void GameQuality::OpenBakeBigWorldLand(int32_t ok, int32_t size, int32_t bakeShadow) {
@@ -527,10 +525,11 @@ void GameQuality::AddVolumeRegisterCallBack() {
 
 void GameQuality::OnVolumeRegisterCallBack(velk::Volume* volume) {
   if (!volume) return;
-  // TODO(render): the target pipeline asset's name when the volume's object carries a
-  // ChangeRenderPipline component
   const std::string_view defaultPath = ResDefine::PipelineAssetPath;
-  const std::string pipelineName(defaultPath.substr(defaultPath.rfind('/') + 1));
+  std::string pipelineName(defaultPath.substr(defaultPath.rfind('/') + 1));
+  velk::SceneObject* owner = volume->GetSceneObject();
+  const auto* change = owner ? owner->GetComponent<ChangeRenderPipline>() : nullptr;
+  if (change && change->targetAsset) pipelineName = change->targetAsset->GetName();
   LuaManager* lua = LuaManager::TryInstance();
   if (!lua || !lua->LuaEnvExist()) return;
   const std::string path =

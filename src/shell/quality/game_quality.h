@@ -196,8 +196,6 @@ class VELK_REFLECT GameQuality : public ManagerBase<GameQuality> {
   velk::Ref<Velk::Res::AssetReference> _volumeProfileRef;
   bool _isAnimCrossFade = false;
   bool _isUIBlur = true;
-  /// The bloom state last applied to the pipeline.
-  bool _appliedBloom = true;
 };
 
 template <>

@@ -156,6 +156,22 @@ TEST_F(EffectsTest, VolumeDesaturatesAndBrightensThroughPostProcessing) {
   EXPECT_FALSE(VolumeManager::Instance()->HasActiveEffects(*_camera));
 }
 
+TEST(VolumeStackTest, TheGlobalBloomSwitchLeavesBloomOutOfEveryCamera) {
+  SceneObject* eye = SceneObject::Create("Eye");
+  Camera* camera = eye->AddComponent<Camera>();
+  auto* volume = SceneObject::Create("Volume")->AddComponent<Volume>();
+  volume->GetOrCreateProfile()->Add<Bloom>()->intensity = 2.0f;
+  EXPECT_TRUE(VolumeManager::Instance()->HasActiveEffects(*camera));
+  GraphicsSettings::SetBloomEnabled(false);
+  EXPECT_FALSE(VolumeManager::Instance()->HasActiveEffects(*camera));
+  EXPECT_EQ(VolumeManager::Instance()->Evaluate(*camera).bloom.intensity, 0.0f);
+  GraphicsSettings::SetBloomEnabled(true);
+  EXPECT_EQ(VolumeManager::Instance()->Evaluate(*camera).bloom.intensity, 2.0f);
+  eye->Destroy();
+  volume->GetSceneObject()->Destroy();
+  ObjectHeap::FlushFrameEnd();
+}
+
 TEST_F(EffectsTest, CameraSceneTexturesHoldTheOpaqueColourAndDepth) {
   if (!_device) return;
   ShaderLibrary::AddSearchPath(VELK_GFX_TEST_DATA);

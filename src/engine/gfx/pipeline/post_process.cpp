@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/gfx/draw_context.h"
+#include "engine/gfx/pipeline/render_pipeline.h"
 
 namespace velk {
 namespace {
@@ -182,6 +183,7 @@ VolumeStack VolumeManager::Evaluate(const Camera& camera) const {
       s.colorFilter = Color::LerpUnclamped(s.colorFilter, c->colorFilter, w);
     }
   }
+  if (!GraphicsSettings::IsBloomEnabled()) stack.bloom.intensity = 0.0f;
   return stack;
 }
 

@@ -323,7 +323,8 @@ RectInt PixelRectOf(const Camera& camera, RenderTexture* target) {
 float RenderScaleOf(const Camera& camera, const RenderPipelineAsset& asset) {
   const auto& s = camera.Settings();
   float scale = asset.renderScale;
-  if (s.useRenderScale) scale = s.forceRenderScale ? s.renderScale : scale * s.renderScale;
+  if (s.useRenderScale && !GraphicsSettings::IsForceGlobalRenderScale())
+    scale = s.forceRenderScale ? s.renderScale : scale * s.renderScale;
   return std::clamp(scale, 0.1f, 2.0f);
 }
 
@@ -562,6 +563,16 @@ RenderPipelineAsset* GraphicsSettings::Current() {
   if (!GraphicsSlot()) GraphicsSlot() = MakeRef<RenderPipelineAsset>();
   return GraphicsSlot().Get();
 }
+
+namespace {
+bool gBloomEnabled = true;
+bool gForceGlobalRenderScale = false;
+}  // namespace
+
+void GraphicsSettings::SetBloomEnabled(bool enabled) { gBloomEnabled = enabled; }
+bool GraphicsSettings::IsBloomEnabled() { return gBloomEnabled; }
+void GraphicsSettings::SetForceGlobalRenderScale(bool force) { gForceGlobalRenderScale = force; }
+bool GraphicsSettings::IsForceGlobalRenderScale() { return gForceGlobalRenderScale; }
 
 MulticastDelegate<void()>& RenderPipeline::BeginFrameRendering() {
   static MulticastDelegate<void()> event;

@@ -3,6 +3,7 @@
 // order, each with its overlay stack, then presents.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/base/delegate.h"
@@ -28,6 +29,10 @@ class VELK_REFLECT RenderPipelineAsset : public Object {
   /// Slices (and texels a side) of the colour-grading table that grading features bake.
   VELK_FIELD int colorGradingLutSize = 32;
 
+  /// The name the game knows the configuration by (its asset's file name).
+  const std::string& GetName() const { return _name; }
+  void SetName(std::string name) { _name = std::move(name); }
+
   const std::vector<Ref<ScriptableRendererFeature>>& Features() const { return _features; }
   void AddFeature(ScriptableRendererFeature* feature);
   void RemoveFeature(ScriptableRendererFeature* feature);
@@ -35,6 +40,7 @@ class VELK_REFLECT RenderPipelineAsset : public Object {
   void CleanupFeatures();
 
  private:
+  VELK_FIELD std::string _name;
   std::vector<Ref<ScriptableRendererFeature>> _features;
 };
 
@@ -48,6 +54,14 @@ struct VELK_REFLECT GraphicsSettings {
   static RenderPipelineAsset* Current();
   /// The one in use, or null when none was set.
   static RenderPipelineAsset* Active();
+
+  /// Switches kept across settings objects. Bloom off leaves bloom out on every camera,
+  /// whatever its volumes say; the forced global scale draws every camera at the settings'
+  /// `renderScale`, whatever scale of its own it asks for.
+  static void SetBloomEnabled(bool enabled);
+  static bool IsBloomEnabled();
+  static void SetForceGlobalRenderScale(bool force);
+  static bool IsForceGlobalRenderScale();
 };
 
 class VELK_REFLECT RenderPipeline {

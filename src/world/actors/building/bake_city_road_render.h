@@ -20,6 +20,7 @@
 #include "engine/math/vector4.h"
 #include "engine/reflect/macros.h"
 #include "render/feature/render_context.h"
+#include "render/land/pause_bake_key.h"
 
 namespace velk {
 class Camera;
@@ -29,12 +30,6 @@ class ScriptableRenderContext;
 }  // namespace velk
 
 class CityBuildingBuilder;
-
-enum class VELK_REFLECT PauseBakeKey : int32_t {
-  EnvChange = 0,
-  CameraShake = 1,
-  MainCityRelocation = 2,
-};
 
 class VELK_REFLECT BakeCityRoadRender : public Singleton<BakeCityRoadRender>,
                                         public ICommandBufferRender {

@@ -91,7 +91,13 @@ void RainManager::Init() {
 
 void RainManager::ApplyLook(bool rainy) {
   velk::Shader::SetGlobalFloat(kRainyValue, rainy ? 1.0f : 0.0f);
-  // TODO(render): PostProcessManager colour filter, contrast and saturation of the look
+  const velk::Vector2 grading = rainy ? RainyCoRntrastAndSaturation : FineContrastAndSaturation;
+  // Without the manager there is no volume to grade: it is made when the world's camera starts.
+  if (PostProcessManager* post = PostProcessManager::TryInstance()) {
+    post->SetColorAdjustmentsColorFilter(rainy ? RainyColor : FineColor);
+    post->SetColorAdjustmentsConstrast(grading.x);
+    post->SetColorAdjustmentsSaturation(grading.y);
+  }
   SetColorLutStatic(true);
 }
 

@@ -1,15 +1,19 @@
 #include "world/scene/facade/big_world_manager.h"
 
+#include <utility>
+
 #include "core/utility/game_utility.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/shader.h"
 #include "engine/math/vector4.h"
 #include "render/camera/over_mask_ui_camera.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
+#include "render/pipeline/change_render_pipline.h"
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/shadow_mananger.h"
 #include "shell/world_hooks.h"
 #include "ui/kit/ui_helper.h"
+#include "world/actors/building/bake_city_road_render.h"
 #include "world/map/data/map_lod.h"
 #include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/lod_manager.h"
@@ -54,6 +58,13 @@ void InstallShellHooks() {
   hooks.closeUnusedDecorations = [] {
     if (MapTreeManager* decorations = MapTreeManager::TryInstance()) decorations->CloseAllUnused();
   };
+  hooks.changeCityRoadBake = [](bool enable, bool bakeShadow, int32_t size) {
+    BakeCityRoadRender::ChangeConfig(enable, bakeShadow, size);
+  };
+  if (const auto pending = std::exchange(hooks.pendingCityRoadBake, std::nullopt)) {
+    BakeCityRoadRender::ChangeConfig(pending->enable, pending->bakeShadow, pending->size);
+  }
+  ChangeRenderPipline::refreshAfterSwitch = [] { BakeCityRoadRender::Instance()->RefreshAll(); };
 }
 
 constexpr float kGroundHeightEntered = -999.999f;

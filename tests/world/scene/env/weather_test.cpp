@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/object.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/pipeline/post_process.h"
 #include "engine/gfx/property_sheet.h"
 #include "engine/gfx/shader.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
+#include "render/pipeline/post_process_manager.h"
 #include "world/scene/env/rain_manager.h"
 #include "world/scene/env/weather_manager.h"
 
@@ -40,6 +43,24 @@ TEST_F(WeatherTest, TheWeatherIsRecordedWhileStoppedAndResumedLater) {
   EXPECT_EQ(weather->GetCurWeather(), WeatherEnum::Fine);
   weather->Resume(false);
   EXPECT_EQ(weather->GetCurWeather(), WeatherEnum::Fine);
+}
+
+TEST_F(WeatherTest, RainGradesTheWorldCamerasVolumeAndFineWeatherGivesItBack) {
+  velk::SceneObject* eye = velk::SceneObject::Create("World camera");
+  velk::Camera* camera = eye->AddComponent<velk::Camera>();
+  auto* grading =
+      eye->AddComponent<velk::Volume>()->GetOrCreateProfile()->Add<velk::ColorAdjustments>();
+  PostProcessManager::Instance()->Init(camera);
+  RainManager* rain = RainManager::Instance();
+  rain->Resume();
+  EXPECT_EQ(grading->colorFilter, rain->RainyColor);
+  EXPECT_EQ(grading->contrast, -16.0f);
+  EXPECT_EQ(grading->saturation, 45.0f);
+  rain->Pause();
+  EXPECT_EQ(grading->colorFilter, rain->FineColor);
+  EXPECT_EQ(grading->contrast, 20.0f);
+  EXPECT_EQ(grading->saturation, 5.0f);
+  PostProcessManager::Instance()->Destroy();
 }
 
 TEST_F(WeatherTest, NearRainTilesTheViewAndRelaysOnlyPastAUnitDiagonal) {

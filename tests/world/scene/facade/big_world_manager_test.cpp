@@ -7,6 +7,9 @@
 #include "engine/base/object.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
+#include "shell/quality/game_quality.h"
+#include "shell/world_hooks.h"
+#include "world/actors/building/bake_city_road_render.h"
 
 namespace {
 
@@ -19,6 +22,20 @@ class BigWorldFacadeTest : public ::testing::Test {
   }
   static BigWorldManager* World() { return BigWorldManager::Instance(); }
 };
+
+TEST_F(BigWorldFacadeTest, ACityRoadBakeAskedBeforeTheWorldReachesItOnceTheWorldIsMade) {
+  WorldHooks() = {};
+  GameQuality::Instance()->OpenBakeRoad(1, 512, 1);
+  EXPECT_EQ(BakeCityRoadRender::size, 1024) << "no world yet: kept for it";
+  World();
+  EXPECT_EQ(BakeCityRoadRender::size, 512);
+  EXPECT_TRUE(BakeCityRoadRender::isBakeShadow);
+  GameQuality::Instance()->OpenBakeRoad(0, 256, 0);
+  EXPECT_EQ(BakeCityRoadRender::size, 256) << "with a world: at once";
+  EXPECT_FALSE(BakeCityRoadRender::Enable);
+  BakeCityRoadRender::ChangeConfig(true, false, 1024);
+  GameQuality::Instance()->OnDestroy();
+}
 
 TEST_F(BigWorldFacadeTest, KindCodesAndMapPositions) {
   const int64_t kind = int64_t(1) << 30;

@@ -17,29 +17,10 @@ using Velk::Res::AssetSystem;
 
 class AssetSceneTest : public AssetsFixture {
  protected:
-  /// A bundle holding the empty scene "arena", listed as "maps/arena.scene".
-  void PackArena() {
-    UseBundleMode();
-    velk::BundleWriter writer;
-    writer.Add("maps/arena.scene", velk::AssetKind::Scene,
-               R"({"format": "velk.scene", "version": 1, "roots": []})");
-    Velk::Res::Patch::PatchElement element("maps/arena.scene", "", 0, 1, {}, "qz", 0, false, {});
-    const std::string file = _root + "/packaged/" + element.addr;
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    std::vector<std::byte> prefix(static_cast<size_t>(ResDefine::AssetOffsetCrypt()));
-    ASSERT_TRUE(writer.WriteFile(file, prefix, &element.crc));
-    _packaged->ElementList.push_back(element);
-    _packaged->BuildTables();
-  }
+  void PackArena() { PackEmptyScene("arena"); }
   template <class F>
   bool Frames(F done) {
-    for (int i = 0; i < 20000; ++i) {
-      AssetSystem::UpdatePoll();
-      velk::FrameLoop::Tick();
-      if (done()) return true;
-      std::this_thread::yield();
-    }
-    return false;
+    return FramesUntil(done);
   }
 };
 

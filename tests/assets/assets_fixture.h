@@ -21,6 +21,7 @@
 #include "engine/base/clock.h"
 #include "engine/content/bundle_writer.h"
 #include "engine/io/stores.h"
+#include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_manager.h"
 
 namespace assets_test {
@@ -93,6 +94,32 @@ class AssetsFixture : public ::testing::Test {
       const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
       std::vector<std::string> deps = {}) {
     return WriteBundle(_root + "/packaged", path, entries, std::move(deps), 1, _packaged.Get());
+  }
+
+  /// Bundle mode and a bundle holding the empty scene `name`, listed as "maps/<name>.scene".
+  void PackEmptyScene(const std::string& name) {
+    UseBundleMode();
+    const std::string address = "maps/" + name + ".scene";
+    velk::BundleWriter writer;
+    writer.Add(address, velk::AssetKind::Scene,
+               R"({"format": "velk.scene", "version": 1, "roots": []})");
+    Velk::Res::Patch::PatchElement element(address, "", 0, 1, {}, "qz", 0, false, {});
+    const std::string file = _root + "/packaged/" + element.addr;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::vector<std::byte> prefix(static_cast<size_t>(ResDefine::AssetOffsetCrypt()));
+    ASSERT_TRUE(writer.WriteFile(file, prefix, &element.crc));
+    _packaged->ElementList.push_back(element);
+    _packaged->BuildTables();
+  }
+  /// Runs whole frames (with the registry's poll) until `done` holds.
+  static bool FramesUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 20000; ++i) {
+      Velk::Res::AssetSystem::UpdatePoll();
+      velk::FrameLoop::Tick();
+      if (done()) return true;
+      std::this_thread::yield();
+    }
+    return false;
   }
 
   /// Polls the registry until `done` holds; bundles open on worker threads.

@@ -7,8 +7,11 @@
 #include "assets/system/asset_system.h"
 #include "core/utility/task_manager.h"
 #include "engine/base/error.h"
+#include "engine/gfx/camera.h"
+#include "engine/reflect/class_info.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
 
 namespace Velk::Res {
 
@@ -24,7 +27,37 @@ std::string SceneName(const std::string& location) {
   return dot == std::string::npos ? file : file.substr(0, dot);
 }
 
+std::function<void(velk::Camera*)>& BaseCameraRemoval() {
+  static std::function<void(velk::Camera*)> remove;
+  return remove;
+}
+
+// The marker of overlay-UI cameras belongs to the renderer, above this layer: it is known here by
+// its class name, and without the renderer no such camera exists.
+constexpr const char* kOverlayCameraMarker = "OverMaskUICamera";
+
+void SwitchOffOverlayCameras(const std::string& sceneName) {
+  if (!velk::FindClass(kOverlayCameraMarker)) return;
+  for (int i = 0; i < velk::SceneManager::SceneCount(); ++i) {
+    velk::Scene* scene = velk::SceneManager::GetSceneAt(i);
+    if (!scene || scene->GetName() != sceneName) continue;
+    for (velk::SceneObject* root : scene->GetRootObjects()) {
+      for (velk::Component* marker : root->GetComponentsInChildren(kOverlayCameraMarker)) {
+        velk::SceneObject* object = marker->GetSceneObject();
+        velk::Camera* camera = object->GetComponent<velk::Camera>();
+        if (!camera) continue;
+        object->SetActive(false);
+        if (BaseCameraRemoval()) BaseCameraRemoval()(camera);
+      }
+    }
+  }
+}
+
 }  // namespace
+
+void AssetScene::SetBaseCameraRemoval(std::function<void(velk::Camera*)> remove) {
+  BaseCameraRemoval() = std::move(remove);
+}
 
 SceneInstance::SceneInstance(velk::Ref<velk::SceneOperation> asyncOp, velk::Scene* scene)
     : _asyncOp(std::move(asyncOp)), _scene(scene) {}
@@ -157,8 +190,7 @@ void AssetScene::UnLoad(bool unloadScene) {
       return;
     }
   }
-  // TODO(world): switch off the cameras of the scene's active objects that carry OverMaskUICamera
-  // and call CameraManager::RemoveBaseCamera for each (through a hook, the world being above)
+  SwitchOffOverlayCameras(_sceneName);
   _isLoadScene = false;
   _userCallback = nullptr;
   if (_sceneRef) _sceneRef->Release();

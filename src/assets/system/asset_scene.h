@@ -5,6 +5,7 @@
 // release of its unit.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "assets/system/asset_provider.h"
@@ -15,6 +16,7 @@
 #include "engine/reflect/macros.h"
 
 namespace velk {
+class Camera;
 class Scene;
 class SceneOperation;
 }  // namespace velk
@@ -79,6 +81,10 @@ class VELK_REFLECT AssetScene : public IGameScene {
 
   VELK_PROPERTY const std::string& Location() const { return _location; }
   VELK_FIELD bool bSetAllowActived = false;
+
+  /// Takes an overlay-UI camera of a scene being unloaded out of the camera manager's base
+  /// cameras. The world, which owns that manager, installs it.
+  VELK_NATIVE static void SetBaseCameraRemoval(std::function<void(velk::Camera*)> remove);
   VELK_FIELD bool bSceneActived = false;
 
  private:

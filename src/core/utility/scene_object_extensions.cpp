@@ -5,6 +5,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/tween/tween.h"
 
 namespace {
 
@@ -20,6 +21,15 @@ void Split(velk::Vector3 v, float& x, float& y, float& z) {
 }
 
 }  // namespace
+
+namespace {
+constexpr int kTweenCapacity = 800;
+constexpr int kSequenceCapacity = 50;
+}  // namespace
+
+void SceneObjectExtensions::InitUICustomSet() {
+  velk::TweenManager::SetCapacity(kTweenCapacity, kSequenceCapacity);
+}
 
 void SceneObjectExtensions::SetUIActive(velk::SceneObject* go, bool visible) {
   if (!go) return;

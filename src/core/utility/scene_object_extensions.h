@@ -16,9 +16,11 @@ class Transform;
 
 class VELK_REFLECT SceneObjectExtensions {
  public:
-  // TODO(engine/tween): InitUICustomSet sets the tween capacity to 800 tweens and 50 sequences.
   // TODO(ui/kit): GetArtPathRoute, SetRectTransformSize, AnchorPosX, AnchorPosY and SetPivot work
   // on UI rectangles and stop at a UIPanelManifest.
+
+  /// Room for 800 tweens and 50 sequences in the tween library; the boot calls it once.
+  static void InitUICustomSet();
 
   /// Shows or hides; null does nothing.
   static void SetUIActive(velk::SceneObject* go, bool visible);

@@ -15,10 +15,10 @@
 #include "core/threading/loom.h"
 #include "core/time/timer_system.h"
 #include "core/utility/game_utility.h"
+#include "core/utility/scene_object_extensions.h"
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/scene/scene_object.h"
-#include "engine/tween/tween.h"
 #include "engine/ui/dev_overlay.h"
 #include "net/net_manager.h"
 #include "script/lua_event_manager.h"
@@ -54,9 +54,6 @@ bool IsBlank(const icu::UnicodeString& text) {
 
 constexpr int32_t kEventAppPause = 9157;
 constexpr int32_t kEventAppQuit = 9158;
-// Room the tween library reserves at boot, so that the start screens' tweens allocate nothing.
-constexpr int kTweenCapacity = 800;
-constexpr int kSequenceCapacity = 50;
 
 /// The modules' debug pass, run by the developer overlay while it is shown.
 void ModulesDebugGui() {
@@ -81,7 +78,7 @@ void GameStarter::Start() {
     return starter && starter->IsShowInnerGameDebug;
   };
   CrashReportIns::instance().InitCrashReport();
-  velk::TweenManager::SetCapacity(kTweenCapacity, kSequenceCapacity);
+  SceneObjectExtensions::InitUICustomSet();
   AnalyticsManager::TrackEvent(AnalyticsManager::EVENT_KEY_START_SDK_INIT);
   SDKManager::Instance()->Init();
   OnSDKManagerInit();

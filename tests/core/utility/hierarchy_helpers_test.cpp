@@ -17,6 +17,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/tween/tween.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ TEST_F(HierarchyTest, ComponentsAboveAndNodeNumbers) {
   SceneObjectExtensions::GetTransformWorldPos(c->GetTransform(), x, y, z);
   EXPECT_EQ(velk::Vector3(x, y, z), velk::Vector3(1.0f, 2.0f, 3.0f));
   EXPECT_FALSE(SceneObjectExtensions::Color32Equal({1, 2, 3, 4}, {1, 2, 3, 5}));
+}
+
+TEST(SceneObjectExtensionsTest, TheBootsTweenRoomIs800TweensAnd50Sequences) {
+  SceneObjectExtensions::InitUICustomSet();
+  EXPECT_EQ(velk::TweenManager::TweenCapacity(), 800);
+  EXPECT_EQ(velk::TweenManager::SequenceCapacity(), 50);
 }
 
 TEST(UHelperTest, WalksSurviveRemovingTheCurrentElement) {

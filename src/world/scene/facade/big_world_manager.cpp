@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "assets/system/asset_scene.h"
 #include "core/utility/game_utility.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/shader.h"
@@ -65,6 +66,9 @@ void InstallShellHooks() {
     BakeCityRoadRender::ChangeConfig(pending->enable, pending->bakeShadow, pending->size);
   }
   ChangeRenderPipline::refreshAfterSwitch = [] { BakeCityRoadRender::Instance()->RefreshAll(); };
+  Velk::Res::AssetScene::SetBaseCameraRemoval([](velk::Camera* camera) {
+    if (CameraManager* cameras = CameraManager::TryInstance()) cameras->RemoveBaseCamera(camera);
+  });
 }
 
 constexpr float kGroundHeightEntered = -999.999f;

@@ -9,7 +9,16 @@ namespace velk {
 namespace {
 GraphicsDevice* gCurrent = nullptr;
 uint32_t gEpoch = 0;
+TextureQuality gTextureQuality;
 }  // namespace
+
+void GraphicsDevice::SetTextureQuality(const TextureQuality& quality) {
+  gTextureQuality = quality;
+  gTextureQuality.mipmapLimit = std::max(0, quality.mipmapLimit);
+  if (gCurrent) gCurrent->ApplyTextureQuality();
+}
+
+const TextureQuality& GraphicsDevice::GetTextureQuality() { return gTextureQuality; }
 
 int TexelBytes(TextureFormat format) {
   switch (format) {

@@ -274,6 +274,14 @@ struct GpuCapabilities {
   int deviceId = 0;
 };
 
+/// Engine-wide texture quality, set by the game's quality level: anisotropic filtering of
+/// mipmapped textures, and how many of their largest mipmap levels sampling skips. Render targets
+/// are never lowered.
+struct TextureQuality {
+  bool anisotropicFiltering = false;
+  int mipmapLimit = 0;
+};
+
 class GraphicsDevice {
  public:
   virtual ~GraphicsDevice();
@@ -346,12 +354,20 @@ class GraphicsDevice {
   const GpuStats& Stats() const { return _stats; }
   void ResetStats() { _stats = {}; }
 
+  /// Kept across devices; a change reaches the textures of the current device at once.
+  static void SetTextureQuality(const TextureQuality& quality);
+  static const TextureQuality& GetTextureQuality();
+  /// How many display refreshes a window's present waits for (0: none). Offscreen: ignored.
+  virtual void SetSwapInterval(int interval) = 0;
+
   /// Reverses the front face of every draw (mirror cameras).
   void SetInvertCulling(bool invert) { _invertCulling = invert; }
   bool InvertCulling() const { return _invertCulling; }
 
  protected:
   GraphicsDevice();
+  /// Applies the texture quality again to every texture the device holds.
+  virtual void ApplyTextureQuality() = 0;
   GpuStats _stats;
   uint32_t _epoch = 0;
   bool _invertCulling = false;

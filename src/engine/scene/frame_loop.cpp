@@ -1,5 +1,6 @@
 #include "engine/scene/frame_loop.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/clock.h"
@@ -19,6 +20,8 @@ void RunHooks(SceneWorld& world, FramePhase phase) {
   detail::GuardedRun("a frame hook", [&] { hooks(); });
 }
 
+int gTargetFrameRate = -1;
+int gVSyncCount = 1;
 }  // namespace
 
 void FrameLoop::Tick() {
@@ -65,6 +68,28 @@ void FrameLoop::SetFixedDeltaTime(float step) {
 }
 
 bool FrameLoop::IsPlaying() { return SceneWorld::Get().playing; }
+
+void FrameLoop::SetTargetFrameRate(int rate) { gTargetFrameRate = rate; }
+int FrameLoop::TargetFrameRate() { return gTargetFrameRate; }
+void FrameLoop::SetVSyncCount(int count) { gVSyncCount = std::max(0, count); }
+int FrameLoop::VSyncCount() { return gVSyncCount; }
+
+double FramePacer::WaitSeconds(double now, int rate) {
+  if (rate <= 0) {
+    _started = false;
+    return 0.0;
+  }
+  if (!_started) {
+    _started = true;
+    _next = now;
+  }
+  _next += 1.0 / rate;
+  if (now >= _next) {
+    _next = now;
+    return 0.0;
+  }
+  return _next - now;
+}
 
 MulticastDelegate<void()>& FrameLoop::Hook(FramePhase phase) {
   return SceneWorld::Get().hooks[static_cast<size_t>(phase)];

@@ -23,6 +23,19 @@ enum class FramePhase : uint8_t {
   EndOfFrame,
 };
 
+/// Keeps an application loop to a frame rate: after each frame, how long to wait for the next.
+/// A loop that has fallen behind goes on at once and counts again from there.
+class FramePacer {
+ public:
+  /// Seconds to wait at `now` (seconds on any steady clock) to keep `rate` frames a second;
+  /// 0 when the rate is 0 or less.
+  double WaitSeconds(double now, int rate);
+
+ private:
+  double _next = 0.0;
+  bool _started = false;
+};
+
 class VELK_REFLECT FrameLoop {
  public:
   /// At most this many fixed steps run in one frame; the rest of a long frame is dropped.
@@ -38,6 +51,14 @@ class VELK_REFLECT FrameLoop {
   static void SetFixedDeltaTime(float step);
   /// True from the first frame on.
   static bool IsPlaying();
+
+  /// The frame rate that the application loop keeps to while the display does not pace it;
+  /// -1 (the start value) runs as fast as the display allows.
+  static void SetTargetFrameRate(int rate);
+  static int TargetFrameRate();
+  /// Display refreshes that each frame waits for; 0 leaves the pace to the target frame rate.
+  static void SetVSyncCount(int count);
+  static int VSyncCount();
 
   /// The hooks of a phase; each hook runs in its own guard.
   VELK_NATIVE static MulticastDelegate<void()>& Hook(FramePhase phase);

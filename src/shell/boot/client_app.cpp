@@ -1,7 +1,9 @@
 #include "shell/boot/client_app.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/anim/model_asset.h"
 #include "engine/audio/audio_engine.h"
@@ -110,6 +112,7 @@ ClientApp::ClientApp(const ClientOptions& options) {
   surface.height = options.height;
   surface.shaderLevelLimit = options.shaderLevelLimit;
   _device = velk::GraphicsDevice::Create(surface);
+  _window = options.surface == velk::SurfaceKind::Window;
   // An offscreen run plays to the loopback output, which keeps its sound in step with the frames.
   velk::AudioEngine::Open(options.surface == velk::SurfaceKind::Window
                               ? velk::AudioOutput::Device
@@ -133,6 +136,20 @@ ClientApp::~ClientApp() {
 void ClientApp::RunFrame() {
   velk::WindowEvents::Pump();
   velk::FrameLoop::Tick();
+  if (_window) Pace();
+}
+
+void ClientApp::Pace() {
+  const int interval = velk::FrameLoop::VSyncCount();
+  if (interval != _swapInterval) {
+    _swapInterval = interval;
+    _device->SetSwapInterval(interval);
+  }
+  if (interval > 0) return;
+  const double now =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  const double wait = _pacer.WaitSeconds(now, velk::FrameLoop::TargetFrameRate());
+  if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 bool ClientApp::QuitRequested() const { return velk::CurrentDevice().QuitRequested(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/gfx/device.h"
+#include "engine/scene/frame_loop.h"
 
 struct ClientOptions {
   /// The command line as the stores read it ("--content DIR", "--data DIR").
@@ -43,7 +44,8 @@ class ClientApp {
   ClientApp(const ClientApp&) = delete;
   ClientApp& operator=(const ClientApp&) = delete;
 
-  /// One displayed frame: the window's events, then the frame loop.
+  /// One displayed frame: the window's events, then the frame loop. In a window, the frame is
+  /// then held to the display or to the target frame rate that the game set.
   void RunFrame();
   /// True once the window was closed or the device was asked to quit.
   bool QuitRequested() const;
@@ -55,5 +57,10 @@ class ClientApp {
   static bool HasDisplay();
 
  private:
+  void Pace();
+
   std::unique_ptr<velk::GraphicsDevice> _device;
+  bool _window = false;
+  int _swapInterval = -1;
+  velk::FramePacer _pacer;
 };

@@ -1,4 +1,5 @@
 #include "shell/quality/game_quality.h"
+
 #include "battle/effects/effect_mngr.h"
 
 #include "assets/facade/res_manager.h"
@@ -16,6 +17,7 @@
 #include "engine/content/bundle.h"
 #include "engine/content/data_asset.h"
 #include "engine/device/device.h"
+#include "engine/gfx/device.h"
 #include "engine/gfx/pipeline/post_process.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/shader.h"
@@ -402,8 +404,9 @@ void GameQuality::EnableCameraShake(bool enable) {
 }
 
 void GameQuality::SetQualityAnisoFilter(bool enable) {
-  // TODO(engine/gfx): the engine-wide anisotropic filtering switch
-  (void)enable;
+  velk::TextureQuality quality = velk::GraphicsDevice::GetTextureQuality();
+  quality.anisotropicFiltering = enable;
+  velk::GraphicsDevice::SetTextureQuality(quality);
 }
 
 void GameQuality::SetShadow(bool enable) {
@@ -452,7 +455,9 @@ int32_t GameQuality::GetCutEffectLv() const {
 
 void GameQuality::SetGlobalBaseMipmapLevel(int32_t level) {
   globalBaseMipmapLevel = level;
-  // TODO(engine/gfx): the engine's global texture mipmap limit
+  velk::TextureQuality quality = velk::GraphicsDevice::GetTextureQuality();
+  quality.mipmapLimit = level;
+  velk::GraphicsDevice::SetTextureQuality(quality);
 }
 
 void GameQuality::SetTextureStreamingSetting() {

@@ -6,6 +6,7 @@
 #include "engine/base/clock.h"
 #include "engine/gfx/device.h"
 #include "engine/input/window_events.h"
+#include "engine/scene/frame_loop.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
 #include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
@@ -22,7 +23,8 @@ int32_t GameSettings::GetScreenHeight() {
 }
 
 void GameSettings::InnerSetGameFrameRate(int32_t rate) {
-  // TODO(engine/gfx): vertical-sync count 0 and the target frame rate `rate`
+  velk::FrameLoop::SetVSyncCount(0);
+  velk::FrameLoop::SetTargetFrameRate(rate);
   UPlayerPrefs::SetInt(kFrameRateKey, rate);
   if (LuaEventManager* lua = LuaEventManager::TryInstance()) {
     lua->SendEventToLua(kEventChangeFrameRate, rate);

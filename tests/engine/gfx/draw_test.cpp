@@ -101,6 +101,40 @@ TEST_F(DrawTest, InstancedDrawTakesEachInstancesColourInOneDraw) {
   EXPECT_EQ(seen, (std::vector<uint32_t>{0xFF0000FFu, 0x00FF00FFu, 0xFF0000FFu, 0x00FF00FFu}));
 }
 
+TEST_F(DrawTest, TheMipmapLimitSamplesALowerLevelOfEveryMipmappedTexture) {
+  auto& context = DrawContext::Get();
+  // A 4 x 4 checker of black and white: its next level down is an even grey.
+  auto checker = MakeRef<Texture2D>(4, 4, TextureFormat::RGBA8, true);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      checker->SetPixel(x, y, (x + y) % 2 ? Color::White() : Color::Black());
+  checker->SetFilterMode(FilterMode::Point);
+  checker->Apply();
+  auto material = MakeRef<Material>(Shader::Find("Velk/Unlit"));
+  material->SetTexture("_MainTex", checker.Get());
+  auto drawn = [&] {
+    context.SetRenderTarget(nullptr);
+    context.Clear(true, true, {0, 0, 1, 1});
+    LookDownZ(context, 1.0f);
+    context.DrawMesh(Mesh::CreateQuad(1.0f).Get(), 0, material.Get(), 0, Matrix4x4::Identity());
+    RgbaImage screen = ReadScreen();
+    int darkest = 255;
+    int brightest = 0;
+    for (int x = 8; x < kWidth - 8; ++x) {
+      darkest = std::min<int>(darkest, screen.Channel(x, kHeight / 2, 0));
+      brightest = std::max<int>(brightest, screen.Channel(x, kHeight / 2, 0));
+    }
+    return std::pair(darkest, brightest);
+  };
+  EXPECT_EQ(drawn(), std::pair(0, 255)) << "the full checker";
+  GraphicsDevice::SetTextureQuality({.anisotropicFiltering = true, .mipmapLimit = 1});
+  const auto [darkest, brightest] = drawn();
+  GraphicsDevice::SetTextureQuality({});
+  EXPECT_NEAR(darkest, 128, 8) << "one level down: grey";
+  EXPECT_NEAR(brightest, 128, 8);
+  EXPECT_EQ(drawn(), std::pair(0, 255)) << "the limit taken back";
+}
+
 TEST_F(DrawTest, RenderTextureReadsBackAndBlitsToTheScreen) {
   auto& context = DrawContext::Get();
   auto target = RenderTexture::GetTemporary(32, 16, 24);

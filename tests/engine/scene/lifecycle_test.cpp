@@ -263,5 +263,23 @@ TEST_F(Lifecycle, ComponentsAndTheirReferencesEndWithTheObject) {
   EXPECT_LT(ObjectHeap::LiveCount(), before);
 }
 
+TEST(FramePacerTest, WaitsOutTheRestOfEachFrameAndGoesOnAtOnceWhenBehind) {
+  FramePacer pacer;
+  // At 10 frames a second: the frame that ends at `now` waits for the one after it.
+  const struct {
+    double now;
+    double wait;
+  } steps[] = {
+      {0.03, 0.10},  // the first frame counts from its own end
+      {0.16, 0.07},
+      {0.40, 0.00},  // too slow: no wait, and the count starts again here
+      {0.43, 0.07},
+  };
+  for (const auto& step : steps)
+    EXPECT_NEAR(pacer.WaitSeconds(step.now, 10), step.wait, 1e-9);
+  EXPECT_EQ(pacer.WaitSeconds(0.5, 0), 0.0) << "no target: no wait";
+  EXPECT_NEAR(pacer.WaitSeconds(0.6, 10), 0.1, 1e-9) << "a new target counts afresh";
+}
+
 }  // namespace
 }  // namespace velk::test

@@ -66,6 +66,7 @@ class SurfacelessContext final : public GlContext {
 
   bool HasDefaultFramebuffer() const override { return false; }
   void Swap() override { glFlush(); }
+  void SetSwapInterval(int) override {}
   void DrawableSize(int& width, int& height) const override {
     width = _width;
     height = _height;
@@ -125,6 +126,7 @@ class WindowContext final : public GlContext {
 
   bool HasDefaultFramebuffer() const override { return true; }
   void Swap() override { SDL_GL_SwapWindow(_window); }
+  void SetSwapInterval(int interval) override { SDL_GL_SetSwapInterval(interval > 0 ? 1 : 0); }
   void DrawableSize(int& width, int& height) const override {
     SDL_GL_GetDrawableSize(_window, &width, &height);
   }

@@ -188,6 +188,9 @@ class GlesDevice final : public GraphicsDevice {
     _caps.compute = epoxy_gl_version() >= 31;
     _caps.shaderLevel = epoxy_gl_version() >= 32 ? 50 : _caps.compute ? 45 : 35;
     _caps.floatTargets = epoxy_has_gl_extension("GL_EXT_color_buffer_float");
+    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
+      glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &_maxAnisotropy);
+    }
     ApplyCapabilityLimits(options, _caps);
     _caps.vendorId = HashId(_caps.vendor);
     _caps.deviceId = HashId(_caps.renderer);
@@ -318,6 +321,10 @@ class GlesDevice final : public GraphicsDevice {
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     TargetInfo target;
+    if (color && !Texture(color).renderTarget) {
+      _textures[color].renderTarget = true;
+      ApplySampling(color, Texture(color).desc.filter, Texture(color).desc.wrap);
+    }
     if (color) {
       const auto& info = Texture(color);
       if (info.target == GL_TEXTURE_2D_ARRAY) {
@@ -556,6 +563,7 @@ class GlesDevice final : public GraphicsDevice {
   }
 
   void Present() override { _context->Swap(); }
+  void SetSwapInterval(int interval) override { _context->SetSwapInterval(interval); }
   int Width() const override { return _width; }
   int Height() const override { return _height; }
   void Resize(int width, int height) override {
@@ -573,6 +581,8 @@ class GlesDevice final : public GraphicsDevice {
   struct TextureInfo {
     GpuTextureDesc desc;
     GLenum target = GL_TEXTURE_2D;
+    /// Drawn into: the texture quality leaves it alone.
+    bool renderTarget = false;
   };
   struct TargetInfo {
     TextureFormat format = TextureFormat::RGBA8;
@@ -643,6 +653,22 @@ class GlesDevice final : public GraphicsDevice {
     glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag);
     glTexParameteri(target, GL_TEXTURE_WRAP_S, mode);
     glTexParameteri(target, GL_TEXTURE_WRAP_T, mode);
+    if (!mips || depth) return;
+    const TextureQuality& quality = GetTextureQuality();
+    const bool lowered = !it->second.renderTarget;
+    const int top = MipCount(it->second.desc.width, it->second.desc.height) - 1;
+    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL,
+                    lowered ? std::min(quality.mipmapLimit, top) : 0);
+    if (_maxAnisotropy > 1.0f) {
+      const bool aniso = lowered && quality.anisotropicFiltering && filter != FilterMode::Point;
+      glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                      aniso ? std::min(_maxAnisotropy, kAnisotropy) : 1.0f);
+    }
+  }
+
+  void ApplyTextureQuality() override {
+    for (auto& [texture, info] : _textures)
+      ApplySampling(texture, info.desc.filter, info.desc.wrap);
   }
 
   void Reflect(GLuint program, bool compute, GpuProgramInfo& info) {
@@ -879,6 +905,9 @@ class GlesDevice final : public GraphicsDevice {
 
   std::unique_ptr<gl::GlContext> _context;
   GpuCapabilities _caps;
+  /// The driver's limit; 1 without the anisotropic filtering extension.
+  float _maxAnisotropy = 1.0f;
+  static constexpr float kAnisotropy = 8.0f;
   int _width = 0;
   int _height = 0;
   GLuint _vao = 0;

@@ -126,6 +126,8 @@ class NullDevice final : public GraphicsDevice {
   GpuHandle CreateTexture(const GpuTextureDesc&) override { return ++_next; }
   void UploadTexture(GpuHandle, int, const void*) override {}
   void SetTextureSampling(GpuHandle, FilterMode, TextureWrapMode) override {}
+  // Nothing is sampled here, so the quality has nothing to change.
+  void ApplyTextureQuality() override {}
   void DestroyTexture(GpuHandle) override {}
 
   GpuHandle CreateRenderTarget(GpuHandle, int, GpuHandle) override {
@@ -179,6 +181,7 @@ class NullDevice final : public GraphicsDevice {
   }
   void BlitDepth(GpuHandle, GpuHandle, int, int) override {}
   void Present() override {}
+  void SetSwapInterval(int) override {}
   int Width() const override { return _width; }
   int Height() const override { return _height; }
   void Resize(int width, int height) override {

@@ -3,7 +3,9 @@
 // of a client that ships the earlier one. Each "start" makes the client's singletons afresh from
 // what is on disk, as a new process would.
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
+#include <chrono>
 
 #include <filesystem>
 #include <fstream>
@@ -173,13 +175,19 @@ class UpdateFlowTest : public ::testing::Test {
     std::this_thread::yield();
   }
 
-  bool FramesUntil(const std::function<bool()>& done, int limit = 100000) {
-    for (int i = 0; i < limit; ++i) {
+  /// Runs frames until `done` holds, at most `limit` of them. Without a limit the wait is bounded
+  /// by wall-clock time instead: the content server answers on threads of its own, and a loaded
+  /// machine needs many more frames for the same answer.
+  bool FramesUntil(const std::function<bool()>& done, int limit = 0) {
+    const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+    for (int i = 0; limit == 0 || i < limit; ++i) {
       if (done()) return true;
+      if (limit == 0 && std::chrono::steady_clock::now() > giveUp) break;
       Frame();
     }
     return done();
   }
+  static constexpr std::chrono::seconds kPatience{120};
 
   /// Starts a client from what is on disk: configuration, asset system and the two states.
   void Start(ClientRun& run) {

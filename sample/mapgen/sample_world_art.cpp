@@ -28,7 +28,7 @@ constexpr float kWaterLevel = SampleMapGenerator::kWaterLevel;
 constexpr uint32_t kBlockPicture = SampleWorldArt::kBlockPicture;
 constexpr uint32_t kSmallWorldPicture = 256;
 // The far land's picture covers the whole world.
-constexpr uint32_t kWorldPicture = 600;
+constexpr uint32_t kWorldPicture = 1200;
 // The terrain mesh: a flat grid of this many cells a side.
 constexpr int kTerrainCells = 12;
 // Water floats a little above the ground it covers.

@@ -85,6 +85,11 @@ function World.EnterSmallWorld(mapId)
 end
 
 function World.Leave()
+  -- Night shading stays switched on after a blend back to day until a phase is asked for again;
+  -- the small world has no phases, so the day is asked for on the way out.
+  if World.scene == "big" then
+    Native.EnviromentTimeManager.Instance:UpdateEnviroment(kDay)
+  end
   Native.BigWorldManager.Instance:ExitSceneManager()
   World.scene = nil
   World.ready = false

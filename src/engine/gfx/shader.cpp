@@ -578,13 +578,28 @@ Vector4 Shader::GetGlobalVector(std::string_view name) {
 Texture* Shader::GetGlobalTexture(std::string_view name) {
   return Globals().GetTexture(PropertyToID(name));
 }
-void Shader::EnableKeyword(std::string_view keyword) { Keywords().emplace(keyword); }
-void Shader::DisableKeyword(std::string_view keyword) { Keywords().erase(std::string(keyword)); }
+namespace {
+
+// The global keywords are few, and they are switched every frame: a walk finds one without making
+// a text of it, so that switching allocates nothing.
+std::set<std::string>::iterator FindKeyword(std::string_view keyword) {
+  std::set<std::string>& keywords = Keywords();
+  return std::find(keywords.begin(), keywords.end(), keyword);
+}
+
+}  // namespace
+
+void Shader::EnableKeyword(std::string_view keyword) {
+  if (FindKeyword(keyword) == Keywords().end()) Keywords().emplace(keyword);
+}
+void Shader::DisableKeyword(std::string_view keyword) {
+  if (auto found = FindKeyword(keyword); found != Keywords().end()) Keywords().erase(found);
+}
 void Shader::SetKeyword(std::string_view keyword, bool enabled) {
   enabled ? EnableKeyword(keyword) : DisableKeyword(keyword);
 }
 bool Shader::IsKeywordEnabled(std::string_view keyword) {
-  return Keywords().contains(std::string(keyword));
+  return FindKeyword(keyword) != Keywords().end();
 }
 const std::set<std::string>& Shader::GlobalKeywords() { return Keywords(); }
 

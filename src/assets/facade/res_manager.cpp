@@ -64,7 +64,8 @@ void ResManager::Start() {
   if (_started) return;
   _started = true;
   InstallHooks();
-  // TODO(engine/ui): register an empty handler for late-bound sprite-atlas requests
+  // Sprite atlases are bound to their sprites when they load: there are no late-bound atlas
+  // requests to answer.
   EventManager::Instance()->AddListener(EEventType::GameQualityChangeEvent,
                                         MessageListener(this, &ResManager::OnQualityChange));
 }
@@ -395,7 +396,6 @@ void ResManager::Destroy() {
   for (auto& reference : _shaderLoads)
     reference->Release();
   _shaderLoads.clear();
-  // TODO(engine/ui): remove the late-bound sprite-atlas request handler
   if (EventManager* events = EventManager::TryInstance()) {
     events->RemoveListener(EEventType::GameQualityChangeEvent,
                            MessageListener(this, &ResManager::OnQualityChange));

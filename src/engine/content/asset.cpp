@@ -32,6 +32,8 @@ std::string_view AssetKindName(AssetKind kind) {
       return "video";
     case AssetKind::Model:
       return "model";
+    case AssetKind::Font:
+      return "font";
   }
   return "?";
 }
@@ -84,6 +86,8 @@ Ref<Asset> MakeAsset(const BundleEntry& entry, EntryPayload&& payload, std::stri
       return MakeRef<AudioClip>(entry.name, std::move(*payload.sound));
     case AssetKind::Video:
       return MakeRef<VideoClip>(entry.name, std::move(payload.bytes));
+    case AssetKind::Font:
+      return MakeRef<FontAsset>(entry.name, std::move(payload.bytes));
     case AssetKind::Model: {
       const auto* begin = reinterpret_cast<const std::byte*>(payload.bytes.data());
       return detail::DecodeModel(entry.name, std::span(begin, payload.bytes.size()), error);

@@ -28,8 +28,9 @@ enum class VELK_REFLECT AssetKind : uint8_t {
   Audio = 7,    ///< a WAV, FLAC or Ogg Vorbis sound, decoded to samples
   Video = 8,    ///< a video file, kept encoded
   Model = 9,    ///< a glTF model, read by the importer that the animation layer installs
+  Font = 10,    ///< an OpenType or TrueType font file, kept as its bytes
 };
-inline constexpr int kAssetKindCount = 10;
+inline constexpr int kAssetKindCount = 11;
 
 /// "bytes", "text", ... or "?" for a number that is no kind.
 std::string_view AssetKindName(AssetKind kind);

@@ -76,7 +76,8 @@ constexpr ExtensionKind kExtensionKinds[] = {
     {".asset", AssetKind::Data},    {".txt", AssetKind::Text},      {".json", AssetKind::Text},
     {".lua", AssetKind::Text},      {".wav", AssetKind::Audio},     {".ogg", AssetKind::Audio},
     {".flac", AssetKind::Audio},    {".mp4", AssetKind::Video},     {".glb", AssetKind::Model},
-    {".gltf", AssetKind::Model},
+    {".gltf", AssetKind::Model},    {".ttf", AssetKind::Font},      {".otf", AssetKind::Font},
+    {".ttc", AssetKind::Font},
 };
 
 // One source file as the asset its kind makes; null with a logged reason when it cannot be.
@@ -113,6 +114,8 @@ Ref<Asset> ReadSourceFile(const std::string& name, const std::filesystem::path& 
     }
     case AssetKind::Video:
       return MakeRef<VideoClip>(name, std::move(bytes));
+    case AssetKind::Font:
+      return MakeRef<FontAsset>(name, std::move(bytes));
     case AssetKind::Prefab:
       asset = PrefabAsset::FromJson(name, bytes, error);
       break;

@@ -72,6 +72,19 @@ class VELK_REFLECT AudioClip : public Asset {
   uint32_t _backend = 0;
 };
 
+/// A font file's bytes; the text layer opens the face from them (`Font::ForAsset`).
+class VELK_REFLECT FontAsset : public Asset {
+ public:
+  VELK_NATIVE FontAsset(std::string name, std::string bytes)
+      : Asset(std::move(name), AssetKind::Font), _bytes(std::move(bytes)) {}
+
+  VELK_NATIVE const std::string& Bytes() const { return _bytes; }
+  size_t ByteSize() const override { return _bytes.size(); }
+
+ private:
+  std::string _bytes;
+};
+
 /// A video file's bytes; the video layer decodes them as it plays.
 class VELK_REFLECT VideoClip : public Asset {
  public:

@@ -1,5 +1,6 @@
 #include "engine/device/device.h"
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/utsname.h>
@@ -254,6 +255,19 @@ std::string DesktopDevice::SystemLocale() const {
     return locale;
   }
   return "en";
+}
+
+std::string DesktopDevice::Clipboard() const {
+  if (_headless || SDL_WasInit(SDL_INIT_VIDEO) == 0) return _clipboard;
+  char* text = SDL_GetClipboardText();
+  std::string copy = text ? text : "";
+  SDL_free(text);
+  return copy;
+}
+
+void DesktopDevice::SetClipboard(std::string_view text) {
+  _clipboard = text;
+  if (!_headless && SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_SetClipboardText(_clipboard.c_str());
 }
 
 void DesktopDevice::SetBrightness(float value) {

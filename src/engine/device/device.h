@@ -98,9 +98,9 @@ void SetDevice(std::unique_ptr<Device> device);
 /// with no control characters or blanks.
 bool IsOpenableUrl(std::string_view url);
 
-/// Linux's answers. Vibration is logged; the clipboard is kept in the process; `OpenUrl` starts
-/// xdg-open with the URL as its one argument, or only logs it when `headless` is set or there is
-/// no display.
+/// Linux's answers. Vibration is logged; the clipboard is the desktop's while a window is open
+/// and the process's own otherwise; `OpenUrl` starts xdg-open with the URL as its one argument,
+/// or only logs it when `headless` is set or there is no display.
 class DesktopDevice : public Device {
  public:
   explicit DesktopDevice(bool headless = false) : _headless(headless) {}
@@ -128,8 +128,8 @@ class DesktopDevice : public Device {
   void SetBrightness(float value) override;
   void Vibrate(int64_t milliseconds, int32_t amplitude) override;
   bool OpenUrl(const std::string& url) override;
-  std::string Clipboard() const override { return _clipboard; }
-  void SetClipboard(std::string_view text) override { _clipboard = text; }
+  std::string Clipboard() const override;
+  void SetClipboard(std::string_view text) override;
 
  private:
   bool _headless;

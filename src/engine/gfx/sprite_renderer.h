@@ -1,6 +1,8 @@
 // Sprites: a rectangle of a texture with a pivot, drawn as a quad in the XY plane of its object.
 #pragma once
 
+#include <string>
+
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/texture.h"
 #include "engine/math/rect.h"
@@ -28,8 +30,13 @@ class VELK_REFLECT Sprite : public Object {
   /// Pixels at the left, bottom, right and top that a sliced UI image keeps unstretched.
   Vector4 GetBorder() const { return _border; }
   void SetBorder(Vector4 border) { _border = border; }
+  /// The name it was packed or loaded under (an atlas's sprites carry theirs); empty when it
+  /// has none.
+  const std::string& GetName() const { return _name; }
+  void SetName(std::string name) { _name = std::move(name); }
 
  private:
+  std::string _name;
   Ref<Texture> _texture;
   Rect _rect;
   Vector2 _pivot;

@@ -48,6 +48,7 @@ struct State {
   std::string pendingText;
   std::string text;
   std::vector<KeyCode> pendingKeys;
+  bool shift = false;
   std::vector<KeyCode> keys;
   Pinch pinch;
   int firstFinger = -1;
@@ -281,6 +282,10 @@ void Input::InjectScroll(float notches) {
 
 void Input::InjectText(std::string_view utf8) { S().pendingText.append(utf8); }
 void Input::InjectKey(KeyCode key) { S().pendingKeys.push_back(key); }
+
+bool Input::ShiftHeld() { return S().shift; }
+
+void Input::SetShiftHeld(bool held) { S().shift = held; }
 
 namespace {
 

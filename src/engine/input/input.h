@@ -44,6 +44,11 @@ enum class VELK_REFLECT KeyCode : uint8_t {
   End,
   /// Shows and hides the developer overlay on the desktop.
   F1,
+  /// The text-editing shortcuts (control or command with A, C, X and V on the desktop).
+  SelectAll,
+  Copy,
+  Cut,
+  Paste,
 };
 
 class VELK_REFLECT Input {
@@ -83,6 +88,10 @@ class VELK_REFLECT Input {
   /// UTF-8 typed during the last frame, and editing keys pressed in it.
   static const std::string& InputString();
   static bool GetKeyDown(KeyCode key);
+  /// Whether a shift key is held: arrows then extend a text selection.
+  static bool ShiftHeld();
+  /// Set by the window layer as shift goes down and up (and by tests).
+  static void SetShiftHeld(bool held);
   /// Starts or stops the platform's text entry (the on-screen keyboard on a phone).
   static void StartTextInput();
   static void StopTextInput();

@@ -85,6 +85,22 @@ KeyCode KeyOf(SDL_Keycode key) {
   }
 }
 
+/// The editing shortcut of a key pressed with control (or command); other keys as they are.
+KeyCode ShortcutOf(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_a:
+      return KeyCode::SelectAll;
+    case SDLK_c:
+      return KeyCode::Copy;
+    case SDLK_x:
+      return KeyCode::Cut;
+    case SDLK_v:
+      return KeyCode::Paste;
+    default:
+      return KeyOf(key);
+  }
+}
+
 void Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -171,10 +187,15 @@ void Handle(const SDL_Event& event) {
       Input::InjectText(event.text.text);
       break;
     case SDL_KEYDOWN: {
-      const KeyCode key = KeyOf(event.key.keysym.sym);
+      Input::SetShiftHeld((event.key.keysym.mod & KMOD_SHIFT) != 0);
+      const bool command = (event.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+      const KeyCode key = command ? ShortcutOf(event.key.keysym.sym) : KeyOf(event.key.keysym.sym);
       if (key != KeyCode::None) Input::InjectKey(key);
       break;
     }
+    case SDL_KEYUP:
+      Input::SetShiftHeld((event.key.keysym.mod & KMOD_SHIFT) != 0);
+      break;
     default:
       break;
   }

@@ -8,6 +8,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/text.h"
+#include "engine/content/media_assets.h"
 #include "engine/text/font_face.h"
 
 namespace velk {
@@ -111,6 +112,25 @@ Ref<Font> Font::Open(std::shared_ptr<const std::vector<uint8_t>> bytes, std::str
   }
   font->_face = std::move(face);
   return font;
+}
+
+Font* Font::ForAsset(FontAsset* asset) {
+  if (!asset) return nullptr;
+  struct Opened {
+    Weak<FontAsset> asset;
+    Ref<Font> font;
+  };
+  static std::vector<Opened> opened;
+  std::erase_if(opened, [](const Opened& entry) { return !entry.asset; });
+  for (const Opened& entry : opened) {
+    if (entry.asset.Get() == asset) return entry.font.Get();
+  }
+  const std::string& bytes = asset->Bytes();
+  const auto* begin = reinterpret_cast<const uint8_t*>(bytes.data());
+  // A damaged asset is remembered too, so that its reason is logged once.
+  Ref<Font> font = FromBytes(std::span(begin, bytes.size()), asset->GetName());
+  opened.push_back({Weak<FontAsset>(asset), font});
+  return font.Get();
 }
 
 Ref<Font> Font::FromBytes(std::span<const uint8_t> bytes, std::string name, int faceIndex) {

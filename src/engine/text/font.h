@@ -26,9 +26,15 @@ struct VELK_REFLECT FontMetrics {
   VELK_FIELD float underlineThickness = 0.05f;
 };
 
+class FontAsset;
+
 class VELK_REFLECT Font : public Object {
  public:
   ~Font() override;
+
+  /// The face of a font asset, opened on first use and the same object while the asset lives;
+  /// null for a null asset or bytes that are no font (the reason logged).
+  static Font* ForAsset(FontAsset* asset);
 
   /// A face from a file; `faceIndex` picks one face of a collection. Null, with the reason
   /// logged, when the file is missing or is not a font.

@@ -62,9 +62,16 @@ void Canvas::OnEnable() {
   Fit();
 }
 
+void Canvas::SetRenderMode(RenderMode mode) {
+  if (mode == _renderMode) return;
+  _renderMode = mode;
+  Fit();
+}
+
 void Canvas::Fit() {
   RectTransform* rect = GetRectTransform();
-  if (!rect) return;
+  // A world-space canvas keeps the place and size it was given.
+  if (!rect || _renderMode == RenderMode::WorldSpace) return;
   rect->SetAnchorMin({0.5f, 0.5f});
   rect->SetAnchorMax({0.5f, 0.5f});
   rect->SetPivot({0.5f, 0.5f});

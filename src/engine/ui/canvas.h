@@ -6,8 +6,11 @@
 // A root canvas draws everything below it: it gathers the graphics in hierarchy order, merges
 // those that share a material and a texture into few meshes (reordering graphics that do not
 // overlap), clips them to their masks on the CPU, and draws after the cameras (screen-space
-// overlay) or into its camera's picture on a plane in front of it (screen-space camera). A canvas
-// whose graphics, places and order did not change keeps its meshes and allocates nothing.
+// overlay), into its camera's picture on a plane in front of it (screen-space camera), or as a
+// rectangle in the scene that every camera whose culling mask takes its layer draws (world
+// space; its transform and size are its own, and its camera turns pointer positions into rays).
+// A canvas whose graphics, places and order did not change keeps its meshes and allocates
+// nothing.
 #pragma once
 
 #include <memory>
@@ -25,7 +28,7 @@ class Camera;
 class Transform;
 struct CanvasBatches;
 
-enum class VELK_REFLECT RenderMode : uint8_t { ScreenSpaceOverlay, ScreenSpaceCamera };
+enum class VELK_REFLECT RenderMode : uint8_t { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
 class VELK_REFLECT Canvas : public UIBehaviour {
  public:
@@ -33,8 +36,9 @@ class VELK_REFLECT Canvas : public UIBehaviour {
   ~Canvas() override;
 
   RenderMode GetRenderMode() const { return _renderMode; }
-  void SetRenderMode(RenderMode mode) { _renderMode = mode; }
-  /// The camera of a screen-space camera canvas; without one it draws as an overlay.
+  void SetRenderMode(RenderMode mode);
+  /// The camera of a screen-space camera canvas (without one it draws as an overlay), or the
+  /// event camera of a world-space canvas (without one the main camera).
   Camera* GetWorldCamera() const;
   void SetWorldCamera(Camera* camera);
   /// How far in front of its camera a screen-space camera canvas lies, in world units.
@@ -53,8 +57,12 @@ class VELK_REFLECT Canvas : public UIBehaviour {
   int BatchRebuildCount() const;
   /// Graphics in the last batches (culled and empty ones are left out).
   int BatchedGraphicCount() const;
-  /// Screen pixels to world space on the camera's plane (identity for an overlay).
+  /// Screen pixels to world space on the camera's plane (identity for an overlay, and for a
+  /// world-space canvas, whose graphics are in world space already).
   Matrix4x4 CanvasToWorld() const;
+  /// The point of a world-space canvas's plane under a screen point, in world space, seen by its
+  /// camera; false for other canvases, without a camera, or when the ray misses the plane.
+  bool ScreenToWorldPlane(Vector2 screenPoint, const Transform& plane, Vector3& world) const;
 
   /// Lays out, rebuilds and batches every canvas now.
   static void ForceUpdateCanvases();

@@ -12,6 +12,8 @@
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/texture.h"
 #include "engine/math/mathf.h"
+#include "engine/math/plane.h"
+#include "engine/math/ray.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -60,6 +62,9 @@ ClipVertex Lerp(const ClipVertex& a, const ClipVertex& b, float t) {
   return {Vector3::Lerp(a.position, b.position, t), Color::Lerp(a.color, b.color, t),
           Vector4::Lerp(a.uv0, b.uv0, t), Vector4::Lerp(a.uv1, b.uv1, t)};
 }
+
+/// The camera whose pass draws canvases now; world-space canvases draw into its picture.
+Camera* gDrawingCamera = nullptr;
 
 std::vector<Weak<Canvas>>& Canvases() {
   static std::vector<Weak<Canvas>> canvases;
@@ -347,6 +352,19 @@ int Canvas::BatchCount() const { return _batches->batchCount; }
 int Canvas::BatchRebuildCount() const { return _batches->rebuilds; }
 int Canvas::BatchedGraphicCount() const { return _batches->graphics; }
 
+bool Canvas::ScreenToWorldPlane(Vector2 screenPoint, const Transform& plane, Vector3& world) const {
+  if (_renderMode != RenderMode::WorldSpace) return false;
+  Camera* camera = GetWorldCamera();
+  if (!camera) camera = Camera::Main();
+  if (!camera) return false;
+  const Ray ray = camera->ScreenPointToRay({screenPoint.x, screenPoint.y, 0.0f});
+  const Vector3 normal = plane.TransformDirection({0.0f, 0.0f, 1.0f});
+  float enter = 0.0f;
+  if (!Plane(normal, plane.GetPosition()).Raycast(ray, enter)) return false;
+  world = ray.GetPoint(enter);
+  return true;
+}
+
 Matrix4x4 Canvas::CanvasToWorld() const {
   Camera* camera = GetWorldCamera();
   if (_renderMode != RenderMode::ScreenSpaceCamera || !camera) return Matrix4x4::Identity();
@@ -367,6 +385,11 @@ void Canvas::Render() {
   if (b.batchCount == 0 || !GraphicsDevice::Current()) return;
   DrawContext& draw = DrawContext::Get();
   Camera* camera = _renderMode == RenderMode::ScreenSpaceCamera ? GetWorldCamera() : nullptr;
+  if (_renderMode == RenderMode::WorldSpace) {
+    // Only a camera's pass draws a world-space canvas.
+    camera = gDrawingCamera;
+    if (!camera) return;
+  }
   const Matrix4x4 matrix = CanvasToWorld();
   if (camera) {
     draw.SetViewProjection(camera->GetWorldToCameraMatrix(), camera->GetProjectionMatrix());
@@ -400,6 +423,7 @@ void Canvas::RenderOverlays() {
     Canvas* canvas = weak.Get();
     if (!canvas || !canvas->IsActive() || !canvas->IsRootCanvas()) continue;
     if (canvas->_renderMode == RenderMode::ScreenSpaceCamera && canvas->GetWorldCamera()) continue;
+    if (canvas->_renderMode == RenderMode::WorldSpace) continue;
     order.push_back(canvas);
   }
   std::stable_sort(order.begin(), order.end(), [](Canvas* a, Canvas* b) {
@@ -416,8 +440,17 @@ void Canvas::RenderForCamera(Camera& camera) {
   order.clear();
   for (const Weak<Canvas>& weak : Canvases()) {
     Canvas* canvas = weak.Get();
-    if (!canvas || !canvas->IsActive() || canvas->GetWorldCamera() != &camera) continue;
-    if (canvas->_renderMode != RenderMode::ScreenSpaceCamera || !canvas->IsRootCanvas()) continue;
+    if (!canvas || !canvas->IsActive() || !canvas->IsRootCanvas()) continue;
+    if (canvas->_renderMode == RenderMode::WorldSpace) {
+      // Every camera that sees the canvas's layer draws it, in the scene.
+      const SceneObject* object = canvas->GetSceneObject();
+      if (object && (camera.GetCullingMask() & (1u << object->GetLayer())) != 0) {
+        order.push_back(canvas);
+      }
+      continue;
+    }
+    if (canvas->GetWorldCamera() != &camera) continue;
+    if (canvas->_renderMode != RenderMode::ScreenSpaceCamera) continue;
     order.push_back(canvas);
   }
   std::stable_sort(order.begin(), order.end(), [](Canvas* a, Canvas* b) {
@@ -425,8 +458,10 @@ void Canvas::RenderForCamera(Camera& camera) {
   });
   if (order.empty()) return;
   DrawContext::Get().SetRenderTarget(camera.GetTargetTexture());
+  gDrawingCamera = &camera;
   for (Canvas* canvas : order)
     canvas->Render();
+  gDrawingCamera = nullptr;
 }
 
 void Canvas::InstallFrameHook() {
@@ -440,6 +475,7 @@ void Canvas::InstallFrameHook() {
       Canvas* canvas = weak.Get();
       if (!canvas || !canvas->IsActive() || !canvas->IsRootCanvas()) continue;
       Camera* camera = canvas->GetWorldCamera();
+      if (canvas->_renderMode == RenderMode::WorldSpace) continue;
       if (canvas->_renderMode == RenderMode::ScreenSpaceCamera && camera) {
         canvas->SetScreenSize(
             {static_cast<float>(camera->PixelWidth()), static_cast<float>(camera->PixelHeight())});

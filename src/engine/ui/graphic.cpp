@@ -150,7 +150,13 @@ void Graphic::OnRectTransformDimensionsChange() { SetVerticesDirty(); }
 Vector2 Graphic::ScreenToLocal(Vector2 screenPoint) const {
   const Transform* transform = GetTransform();
   if (!transform) return screenPoint;
-  const Vector3 local = transform->InverseTransformPoint({screenPoint.x, screenPoint.y, 0.0f});
+  Vector3 point{screenPoint.x, screenPoint.y, 0.0f};
+  // A world-space canvas is seen through its camera: the point is where the ray meets the plane.
+  if (const Canvas* canvas = GetCanvas();
+      canvas && canvas->GetRenderMode() == RenderMode::WorldSpace) {
+    if (!canvas->ScreenToWorldPlane(screenPoint, *transform, point)) return {1e30f, 1e30f};
+  }
+  const Vector3 local = transform->InverseTransformPoint(point);
   return {local.x, local.y};
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/base/clock.h"
 #include "engine/base/text.h"
+#include "engine/device/device.h"
 #include "engine/scene/scene_object.h"
 #include "engine/text/text_layout.h"
 #include "engine/ui/image.h"
@@ -17,7 +18,8 @@ namespace {
 
 constexpr KeyCode kEditingKeys[] = {KeyCode::Backspace, KeyCode::Delete,    KeyCode::Return,
                                     KeyCode::Escape,    KeyCode::LeftArrow, KeyCode::RightArrow,
-                                    KeyCode::Home,      KeyCode::End};
+                                    KeyCode::Home,      KeyCode::End,       KeyCode::SelectAll,
+                                    KeyCode::Copy,      KeyCode::Cut,       KeyCode::Paste};
 constexpr std::u16string_view kEmailSymbols = u"!#$%&'*+-/=?^_`{|}~.@";
 
 bool IsAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -150,6 +152,7 @@ void InputField::Set(std::string_view text, bool sendCallback) {
   }
   _text = Utf16ToUtf8(_edit);
   _caret = static_cast<int>(_edit.size());
+  _anchor = _caret;
   UpdateLabel();
   if (sendCallback && _text != before) _onValueChanged.Invoke(_text);
 }
@@ -164,6 +167,8 @@ void InputField::Changed() {
 void InputField::AppendText(std::string_view utf8) {
   if (_readOnly || !_focused) return;
   const std::u16string before = _edit;
+  // Typing replaces the selection.
+  if (!utf8.empty()) DeleteSelection();
   size_t index = 0;
   while (index < utf8.size()) {
     const char32_t c = NextCodePoint(utf8, index);
@@ -178,23 +183,97 @@ void InputField::AppendText(std::string_view utf8) {
     }
     Insert(c);
   }
+  _anchor = _caret;
   if (_edit != before) Changed();
 }
 
-void InputField::SetCaretPosition(int position) {
-  position = std::clamp(position, 0, static_cast<int>(_edit.size()));
-  // Never between the halves of a pair.
-  if (position > 0 && position < int(_edit.size()) && IsLowSurrogate(_edit[size_t(position)])) {
+void InputField::SetCaretPosition(int position) { MoveCaret(position, false); }
+
+namespace {
+
+/// A position clamped to the text and never between the halves of a pair.
+int ClampUnits(const std::u16string& edit, int position) {
+  position = std::clamp(position, 0, static_cast<int>(edit.size()));
+  if (position > 0 && position < int(edit.size()) && IsLowSurrogate(edit[size_t(position)])) {
     --position;
   }
-  _caret = position;
+  return position;
+}
+
+}  // namespace
+
+void InputField::MoveCaret(int position, bool extend) {
+  _caret = ClampUnits(_edit, position);
+  if (!extend) _anchor = _caret;
   _blink = 0.0f;
   PlaceCaret();
+}
+
+void InputField::SetSelectionAnchorPosition(int anchor) {
+  _anchor = ClampUnits(_edit, anchor);
+  PlaceCaret();
+}
+
+std::string InputField::GetSelectedText() const {
+  const int from = std::min(_anchor, _caret);
+  const int to = std::max(_anchor, _caret);
+  return Utf16ToUtf8(std::u16string_view(_edit).substr(size_t(from), size_t(to - from)));
+}
+
+void InputField::SelectAll() {
+  _anchor = 0;
+  _caret = static_cast<int>(_edit.size());
+  PlaceCaret();
+}
+
+void InputField::SetSelectionColor(Color color) {
+  _selectionColor = color;
+  PlaceCaret();
+}
+
+bool InputField::IsMasked() const {
+  return _contentType == ContentType::Password || _contentType == ContentType::Pin;
+}
+
+bool InputField::DeleteSelection() {
+  if (!HasSelection()) return false;
+  const int from = std::min(_anchor, _caret);
+  const int to = std::max(_anchor, _caret);
+  _edit.erase(size_t(from), size_t(to - from));
+  _caret = from;
+  _anchor = from;
+  return true;
+}
+
+void InputField::Copy() {
+  // A masked field keeps its text off the clipboard, where every program could read it.
+  if (!HasSelection() || IsMasked()) return;
+  CurrentDevice().SetClipboard(GetSelectedText());
+}
+
+void InputField::Cut() {
+  if (_readOnly || IsMasked() || !HasSelection()) return;
+  Copy();
+  DeleteSelection();
+  Changed();
+}
+
+void InputField::Paste() {
+  if (_readOnly || !_focused) return;
+  std::string text = CurrentDevice().Clipboard();
+  if (_lineType != LineType::MultiLineNewline) {
+    // Pasted line breaks are no submit: a single line takes them as blanks.
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::erase(text, '\r');
+  }
+  if (text.empty()) return;
+  AppendText(text);
 }
 
 void InputField::ProcessKey(KeyCode key) {
   if (!_focused) return;
   const int size = static_cast<int>(_edit.size());
+  const bool extend = Input::ShiftHeld();
   auto unitsBefore = [&](int at) {
     return at >= 2 && IsLowSurrogate(_edit[size_t(at - 1)]) &&
                    IsHighSurrogate(_edit[size_t(at - 2)])
@@ -206,34 +285,69 @@ void InputField::ProcessKey(KeyCode key) {
   };
   switch (key) {
     case KeyCode::Backspace:
-      if (_readOnly || _caret == 0) return;
+      if (_readOnly) return;
+      if (DeleteSelection()) {
+        Changed();
+        return;
+      }
+      if (_caret == 0) return;
       {
         const int count = unitsBefore(_caret);
         _caret -= count;
         _edit.erase(size_t(_caret), size_t(count));
+        _anchor = _caret;
       }
       Changed();
       return;
     case KeyCode::Delete:
-      if (_readOnly || _caret >= size) return;
+      if (_readOnly) return;
+      if (DeleteSelection()) {
+        Changed();
+        return;
+      }
+      if (_caret >= size) return;
       _edit.erase(size_t(_caret), size_t(unitsAfter(_caret)));
+      _anchor = _caret;
       Changed();
       return;
     case KeyCode::LeftArrow:
-      if (_caret > 0) SetCaretPosition(_caret - unitsBefore(_caret));
+      // Without shift a selection collapses to its start.
+      if (!extend && HasSelection()) {
+        MoveCaret(std::min(_anchor, _caret), false);
+      } else if (_caret > 0) {
+        MoveCaret(_caret - unitsBefore(_caret), extend);
+      }
       return;
     case KeyCode::RightArrow:
-      if (_caret < size) SetCaretPosition(_caret + unitsAfter(_caret));
+      if (!extend && HasSelection()) {
+        MoveCaret(std::max(_anchor, _caret), false);
+      } else if (_caret < size) {
+        MoveCaret(_caret + unitsAfter(_caret), extend);
+      }
       return;
     case KeyCode::Home:
-      SetCaretPosition(0);
+      MoveCaret(0, extend);
       return;
     case KeyCode::End:
-      SetCaretPosition(size);
+      MoveCaret(size, extend);
+      return;
+    case KeyCode::SelectAll:
+      SelectAll();
+      return;
+    case KeyCode::Copy:
+      Copy();
+      return;
+    case KeyCode::Cut:
+      Cut();
+      return;
+    case KeyCode::Paste:
+      Paste();
       return;
     case KeyCode::Return:
       if (_lineType == LineType::MultiLineNewline && !_readOnly) {
+        DeleteSelection();
         Insert('\n');
+        _anchor = _caret;
         Changed();
         return;
       }
@@ -252,6 +366,7 @@ void InputField::ActivateInputField() {
   if (!IsActive() || !IsInteractable() || _focused) return;
   _focused = true;
   _caret = static_cast<int>(_edit.size());
+  _anchor = _caret;
   _blink = 0.0f;
   Input::StartTextInput();
   UpdateLabel();
@@ -285,6 +400,9 @@ void InputField::PlaceCaret() {
   Image* caret = _caretImage.Get();
   if (!_focused || !label) {
     if (caret) caret->SetEnabled(false);
+    for (const Weak<Image>& image : _selectionImages) {
+      if (image) image->SetEnabled(false);
+    }
     return;
   }
   if (!caret) {
@@ -299,13 +417,7 @@ void InputField::PlaceCaret() {
   caret->SetColor(_caretColor);
   label->ForceMeshUpdate();
   const TextLayoutResult& layout = label->LayoutResult();
-  // The label shows one mask character per code point: count them up to the caret.
-  int index = _caret;
-  if (_contentType == ContentType::Password || _contentType == ContentType::Pin) {
-    index = 0;
-    for (int i = 0; i < _caret; ++i)
-      index += IsLowSurrogate(_edit[size_t(i)]) ? 0 : 1;
-  }
+  const int index = LabelIndex(_caret);
   TextCaret place{label->GetMargins().x, 0};
   if (index < static_cast<int>(layout.carets.size())) place = layout.carets[size_t(index)];
   if (_lineType == LineType::SingleLine) {
@@ -326,6 +438,64 @@ void InputField::PlaceCaret() {
   rect->SetSizeDelta({_caretWidth, top - bottom});
   rect->SetAnchoredPosition({place.x, (top + bottom) * 0.5f});
   caret->SetEnabled(true);
+  PlaceSelection(*label);
+}
+
+int InputField::LabelIndex(int units) const {
+  if (!IsMasked()) return units;
+  // The label shows one mask character per code point: count them up to the position.
+  int index = 0;
+  for (int i = 0; i < units && i < int(_edit.size()); ++i)
+    index += IsLowSurrogate(_edit[size_t(i)]) ? 0 : 1;
+  return index;
+}
+
+void InputField::PlaceSelection(TextLabel& label) {
+  const TextLayoutResult& layout = label.LayoutResult();
+  const int last = static_cast<int>(layout.carets.size()) - 1;
+  size_t used = 0;
+  if (HasSelection() && last >= 0) {
+    const TextCaret from =
+        layout.carets[size_t(std::min(LabelIndex(std::min(_anchor, _caret)), last))];
+    const TextCaret to =
+        layout.carets[size_t(std::min(LabelIndex(std::max(_anchor, _caret)), last))];
+    for (int line = from.line; line <= to.line && line < int(layout.lines.size()); ++line) {
+      // A line's extent is that of its carets.
+      float lineStart = 1e30f;
+      float lineEnd = -1e30f;
+      for (const TextCaret& place : layout.carets) {
+        if (place.line != line) continue;
+        lineStart = std::min(lineStart, place.x);
+        lineEnd = std::max(lineEnd, place.x);
+      }
+      const float x0 = line == from.line ? from.x : lineStart;
+      const float x1 = line == to.line ? to.x : lineEnd;
+      if (!(x1 > x0)) continue;
+      if (used == _selectionImages.size() || !_selectionImages[used]) {
+        SceneObject* object = RectTransform::CreateObject("Selection", label.GetTransform());
+        auto* image = object->AddComponent<Image>();
+        image->SetRaycastTarget(false);
+        if (used == _selectionImages.size()) {
+          _selectionImages.emplace_back(image);
+        } else {
+          _selectionImages[used] = Weak<Image>(image);
+        }
+      }
+      Image& image = *_selectionImages[used++].Get();
+      const TextLine& row = layout.lines[size_t(line)];
+      auto* rect = static_cast<RectTransform*>(image.GetTransform());
+      rect->SetAnchorMin({0.0f, 0.0f});
+      rect->SetAnchorMax({0.0f, 0.0f});
+      rect->SetPivot({0.0f, 0.0f});
+      rect->SetAnchoredPosition({x0, row.baseline + row.descender});
+      rect->SetSizeDelta({x1 - x0, row.ascender - row.descender});
+      image.SetColor(_selectionColor);
+      image.SetEnabled(true);
+    }
+  }
+  for (size_t i = used; i < _selectionImages.size(); ++i) {
+    if (Image* image = _selectionImages[i].Get()) image->SetEnabled(false);
+  }
 }
 
 void InputField::ScrollToCaret(TextLabel& label, float caretX) {
@@ -379,7 +549,7 @@ void InputField::OnPointerDown(PointerEventData& eventData) {
     }
     index = units;
   }
-  SetCaretPosition(index);
+  MoveCaret(index, Input::ShiftHeld());
 }
 
 void InputField::OnSubmit(BaseEventData&) { ActivateInputField(); }

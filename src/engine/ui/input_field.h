@@ -2,11 +2,14 @@
 // input, the phone's keyboard), typed text goes in at the caret within the content type and the
 // character limit, and the field raises change, end-edit and submit events. Its text label shows
 // the string (masked for passwords) and a placeholder graphic shows while it is empty; the caret
-// is a thin image the field keeps below the label's rectangle.
+// is a thin image the field keeps below the label's rectangle. A selection runs from an anchor to
+// the caret (shift with the arrows, select-all), is shown by tinted rectangles over its lines,
+// and is copied, cut and replaced through the device's clipboard; a masked field never copies.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/object.h"
 #include "engine/input/input.h"
@@ -84,9 +87,26 @@ class VELK_REFLECT InputField : public Selectable,
   void ActivateInputField();
   /// Ends editing: text entry stops and the end-edit event is raised.
   void DeactivateInputField();
-  /// The caret, in UTF-16 units of the text.
+  /// The caret, in UTF-16 units of the text. Setting it ends the selection there.
   int GetCaretPosition() const { return _caret; }
   void SetCaretPosition(int position);
+  /// The selection's other end; equal to the caret when nothing is selected.
+  int GetSelectionAnchorPosition() const { return _anchor; }
+  /// Selects from `anchor` to the caret.
+  void SetSelectionAnchorPosition(int anchor);
+  bool HasSelection() const { return _anchor != _caret; }
+  /// The selected part of the text (empty when nothing is selected).
+  std::string GetSelectedText() const;
+  void SelectAll();
+  /// The selection's tint.
+  Color GetSelectionColor() const { return _selectionColor; }
+  void SetSelectionColor(Color color);
+  /// The selection to the clipboard; nothing for masked fields or without a selection.
+  void Copy();
+  /// Copies, then removes the selection (not in read-only or masked fields).
+  void Cut();
+  /// The clipboard's text in place of the selection, as if typed.
+  void Paste();
 
   VELK_NATIVE UIEvent<const std::string&>& GetOnValueChanged() { return _onValueChanged; }
   VELK_NATIVE UIEvent<const std::string&>& GetOnEndEdit() { return _onEndEdit; }
@@ -116,6 +136,14 @@ class VELK_REFLECT InputField : public Selectable,
   void Insert(char32_t c);
   void Changed();
   void PlaceCaret();
+  /// Moves the caret; with `extend` the anchor stays, so the selection grows or shrinks.
+  void MoveCaret(int position, bool extend);
+  /// Removes the selected units; false when nothing was selected.
+  bool DeleteSelection();
+  bool IsMasked() const;
+  /// The label's character index of a caret position (mask characters count code points).
+  int LabelIndex(int units) const;
+  void PlaceSelection(TextLabel& label);
   /// Moves a single line sideways so that the caret stays inside the label's rectangle.
   void ScrollToCaret(TextLabel& label, float caretX);
   int CodePointCount() const;
@@ -133,13 +161,17 @@ class VELK_REFLECT InputField : public Selectable,
   VELK_FIELD float _caretBlinkRate = 0.85f;
   VELK_FIELD float _caretWidth = 2.0f;
   VELK_FIELD Color _caretColor{0.2f, 0.2f, 0.2f, 1.0f};
+  VELK_FIELD Color _selectionColor{0.2f, 0.5f, 1.0f, 0.35f};
   char32_t _asterisk = U'*';
 
   std::u16string _edit;
   int _caret = 0;
+  int _anchor = 0;
   bool _focused = false;
   float _blink = 0.0f;
   Weak<Image> _caretImage;
+  /// One tinted rectangle per selected line, made as needed and hidden when unused.
+  std::vector<Weak<Image>> _selectionImages;
   /// The label's own margins, and how far a single line is scrolled to the left.
   Vector4 _labelMargins;
   float _scroll = 0.0f;

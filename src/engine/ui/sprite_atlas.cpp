@@ -116,6 +116,7 @@ Ref<Sprite> SpriteAtlas::GetSprite(std::string_view name) {
   if (it == _entries.end()) return {};
   Ref<Sprite> sprite = Sprite::Create(GetPage(it->second.page), it->second.rect);
   sprite->SetBorder(it->second.border);
+  sprite->SetName(it->first);
   return sprite;
 }
 

@@ -369,7 +369,8 @@ void UTextFace::OnDestroy() {
 
 void UInputField::EnableNative() {
   SetTextViewport(nullptr);
-  // TODO(engine/ui): hide the field's mobile input line and soft keyboard
+  SetShouldHideMobileInput(true);
+  SetShouldHideSoftKeyboard(true);
 }
 
 void UInputField::AddOnSelect(velk::Delegate<void(velk::BaseEventData*)> action) {

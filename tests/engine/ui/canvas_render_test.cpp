@@ -7,6 +7,7 @@
 #include "engine/text/font.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text_label.h"
 
@@ -133,6 +134,41 @@ TEST_F(CanvasDrawing, CameraCanvasesDrawOnAPlaneBeforeTheirCamera) {
   EXPECT_EQ(Lit(image, cx, 0, kWidth, kHeight, 10), 0);
   // The plane's pixels match the screen's: the image keeps its size in pixels.
   EXPECT_EQ(Lit(image, cx - 85, cy - 2, cx - 35, cy + 2), 40 * 4);
+}
+
+TEST_F(CanvasDrawing, WorldSpaceCanvasesDrawInTheSceneAndTakeRaysFromTheirCamera) {
+  Canvas::InstallFrameHook();
+  SceneObject* eye = SceneObject::Create("camera");
+  eye->SetTag("MainCamera");
+  auto* camera = eye->AddComponent<Camera>();
+  camera->SetClearFlags(CameraClearFlags::SolidColor);
+  camera->SetBackgroundColor(Color(0.0f, 0.0f, 0.0f, 1.0f));
+  // A board 4 x 2 world units, 10 units in front of the camera, its right half a white image.
+  _canvas->SetRenderMode(RenderMode::WorldSpace);
+  _root->SetSizeDelta({4.0f, 2.0f});
+  _root->SetLocalScale({1.0f, 1.0f, 1.0f});
+  _root->SetLocalPosition({0.0f, 0.0f, 10.0f});
+  RectTransform* right = MakeRect("right", _root, {2.0f, 2.0f}, {1.0f, 0.0f});
+  right->GetSceneObject()->AddComponent<Image>();
+
+  RenderPipeline::RenderFrame();
+  RgbaImage image = ReadScreen();
+  const int cx = kWidth / 2;
+  const int cy = kHeight / 2;
+  // The screen's size leaves a world canvas as it was placed.
+  EXPECT_EQ(_root->GetSizeDelta(), Vector2(4.0f, 2.0f));
+  EXPECT_GT(Lit(image, cx + 2, cy - 2, cx + 8, cy + 2), 20);
+  EXPECT_EQ(Lit(image, 0, 0, cx - 2, kHeight, 10), 0);
+
+  // A pointer ray through the camera meets the board's plane.
+  SceneObject* host = SceneObject::Create("events");
+  auto* events = host->AddComponent<EventSystem>();
+  EXPECT_EQ(events->RaycastAll({float(cx + 5), float(cy)}).size(), 1u);
+  EXPECT_TRUE(events->RaycastAll({float(cx - 5), float(cy)}).empty());
+  // A camera that does not see the canvas's layer draws none of it.
+  camera->SetCullingMask(0);
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(Lit(ReadScreen(), 0, 0, kWidth, kHeight, 10), 0);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST_F(SpriteAtlases, PicturesShareAPageAndEachLookupGivesAFreshSprite) {
   EXPECT_EQ(a->GetBorder(), Vector4(1, 2, 3, 4));
   EXPECT_EQ(atlas->GetSprite("green")->GetTexture(), a->GetTexture());
   EXPECT_FALSE(atlas->GetSprite("missing"));
+  EXPECT_EQ(a->GetName(), "red") << "an atlas's sprite carries its name";
 
   // The page holds the pixels under each sprite's rectangle, and the gutter repeats its edge.
   auto* page = static_cast<Texture2D*>(a->GetTexture());

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/device/device.h"
 #include "engine/input/input.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_atlas.h"
@@ -302,6 +303,67 @@ TEST_F(InputFields, ALongSingleLineScrollsToKeepTheCaretInView) {
   _field->SetLineType(InputField::LineType::MultiLineNewline);
   EXPECT_TRUE(_label->GetWordWrapping());
   _field->DeactivateInputField();
+}
+
+TEST_F(InputFields, SelectionsAreTintedCopiedCutAndReplaced) {
+  std::vector<std::string> changed;
+  _field->GetOnValueChanged().AddListener(Delegate<void(const std::string&)>::Closure(
+      nullptr, [&](const std::string& text) { changed.push_back(text); }));
+  auto tints = [&] {
+    int shown = 0;
+    for (Image* image : _label->GetSceneObject()->GetComponentsInChildren<Image>()) {
+      if (image->GetSceneObject()->GetName() == "Selection" && image->IsActiveAndEnabled()) ++shown;
+    }
+    return shown;
+  };
+  _field->ActivateInputField();
+  _field->AppendText("hello world");
+  // Shift with the arrows grows the selection from the caret; without shift it collapses.
+  Input::SetShiftHeld(true);
+  for (int i = 0; i < 5; ++i)
+    _field->ProcessKey(KeyCode::LeftArrow);
+  Input::SetShiftHeld(false);
+  EXPECT_EQ(_field->GetSelectedText(), "world");
+  EXPECT_EQ(tints(), 1);
+  _field->ProcessKey(KeyCode::Copy);
+  EXPECT_EQ(CurrentDevice().Clipboard(), "world");
+  _field->ProcessKey(KeyCode::LeftArrow);
+  EXPECT_FALSE(_field->HasSelection());
+  EXPECT_EQ(_field->GetCaretPosition(), 6);
+  EXPECT_EQ(tints(), 0);
+
+  // Typing and pasting replace the selection; cut takes it to the clipboard.
+  _field->SetSelectionAnchorPosition(0);
+  EXPECT_EQ(_field->GetSelectedText(), "hello ");
+  _field->AppendText("a ");
+  EXPECT_EQ(_field->GetText(), "a world");
+  _field->ProcessKey(KeyCode::SelectAll);
+  _field->ProcessKey(KeyCode::Cut);
+  EXPECT_EQ(_field->GetText(), "");
+  EXPECT_EQ(CurrentDevice().Clipboard(), "a world");
+  CurrentDevice().SetClipboard("two\nlines");
+  _field->ProcessKey(KeyCode::Paste);
+  EXPECT_EQ(_field->GetText(), "two lines") << "a single line takes pasted breaks as blanks";
+  EXPECT_TRUE(_field->IsFocused());
+  _field->ProcessKey(KeyCode::Home);
+  Input::SetShiftHeld(true);
+  _field->ProcessKey(KeyCode::End);
+  Input::SetShiftHeld(false);
+  _field->ProcessKey(KeyCode::Backspace);
+  EXPECT_EQ(_field->GetText(), "");
+  EXPECT_EQ(changed.back(), "");
+
+  // A masked field never gives its text to the clipboard.
+  _field->SetContentType(InputField::ContentType::Password);
+  _field->AppendText("secret");
+  _field->SelectAll();
+  _field->Copy();
+  _field->Cut();
+  EXPECT_EQ(_field->GetText(), "secret");
+  EXPECT_EQ(CurrentDevice().Clipboard(), "two\nlines");
+  _field->DeactivateInputField();
+  EXPECT_EQ(tints(), 0);
+  _field->GetOnValueChanged().RemoveAllListeners();
 }
 
 TEST_F(InputFields, TheFrameFeedsTypedTextAndKeys) {

@@ -13,6 +13,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/event_system.h"
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
@@ -58,9 +59,10 @@ void BigWorldManager::ControlInputSystemScale(bool canOp) {
 }
 
 void BigWorldManager::ControlUITap(bool canOp) {
-  // TODO(engine/ui): find the UI toolkit's input module once, keep it in _uiInput and switch it
-  // with canOp
-  (void)canOp;
+  // The UI's pointer input, found while it is on and kept so that it can be switched on again.
+  static velk::Weak<velk::EventSystem> uiInput;
+  if (!uiInput) uiInput = velk::Weak<velk::EventSystem>(velk::EventSystem::Current());
+  if (velk::EventSystem* events = uiInput.Get()) events->SetEnabled(canOp);
 }
 
 void BigWorldManager::UIDragLegionToTerrian(int64_t uid) {

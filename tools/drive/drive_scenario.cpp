@@ -1,6 +1,8 @@
 #include "drive_scenario.h"
 
 #include <array>
+#include <string_view>
+#include <utility>
 
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
@@ -136,6 +138,12 @@ function drive.type(text)
   coroutine.yield()
 end
 
+-- Presses a key by name ("Return", "Escape", "F1", ...) for the next frame.
+function drive.key(name)
+  native.key(tostring(name))
+  coroutine.yield()
+end
+
 function drive.screen()
   local width, height = native.screen()
   return width, height
@@ -225,6 +233,29 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
   native.Set("type", velk::LuaNativeFunction([](std::span<const velk::LuaValue> args) {
                if (!args.empty()) velk::Input::InjectText(args[0].AsString());
                return velk::LuaValueList{};
+             }));
+  native.Set("key", velk::LuaNativeFunction([](std::span<const velk::LuaValue> args) {
+               static constexpr std::pair<std::string_view, velk::KeyCode> kKeys[] = {
+                   {"Backspace", velk::KeyCode::Backspace},
+                   {"Delete", velk::KeyCode::Delete},
+                   {"Return", velk::KeyCode::Return},
+                   {"Escape", velk::KeyCode::Escape},
+                   {"Tab", velk::KeyCode::Tab},
+                   {"LeftArrow", velk::KeyCode::LeftArrow},
+                   {"RightArrow", velk::KeyCode::RightArrow},
+                   {"UpArrow", velk::KeyCode::UpArrow},
+                   {"DownArrow", velk::KeyCode::DownArrow},
+                   {"Home", velk::KeyCode::Home},
+                   {"End", velk::KeyCode::End},
+                   {"F1", velk::KeyCode::F1}};
+               const std::string name = args.empty() ? std::string() : args[0].AsString();
+               for (const auto& [keyName, key] : kKeys) {
+                 if (keyName == name) {
+                   velk::Input::InjectKey(key);
+                   return velk::LuaValueList{};
+                 }
+               }
+               throw velk::ArgumentError("drive.key: no key named " + name);
              }));
   native.Set("screen", velk::LuaNativeFunction([](std::span<const velk::LuaValue>) {
                return velk::LuaValueList{velk::LuaValue(velk::Screen::Width()),

@@ -12,6 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/text/font.h"
+#include "engine/ui/event_trigger.h"
 #include "engine/ui/rect_transform.h"
 #include "script/lua_manager.h"
 #include "shell/boot/game_starter.h"
@@ -374,7 +375,11 @@ void UInputField::EnableNative() {
 }
 
 void UInputField::AddOnSelect(velk::Delegate<void(velk::BaseEventData*)> action) {
-  // TODO(engine/ui): an event-trigger entry for the pointer click with `action` as its listener
+  velk::SceneObject* object = GetSceneObject();
+  if (!object) return;
+  auto* trigger = object->GetComponent<velk::EventTrigger>();
+  if (!trigger) trigger = object->AddComponent<velk::EventTrigger>();
+  trigger->AddEntry(velk::EventTriggerType::PointerClick).AddListener(std::move(action));
 }
 
 }  // namespace Velk::UI

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "canvas_fixture.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
@@ -153,6 +155,9 @@ TEST_F(CanvasDrawing, WorldSpaceCanvasesDrawInTheSceneAndTakeRaysFromTheirCamera
 
   RenderPipeline::RenderFrame();
   RgbaImage image = ReadScreen();
+  const auto dir = std::filesystem::path(VELK_TEST_OUTPUT_DIR);
+  std::filesystem::create_directories(dir);
+  SavePng((dir / "world_space_canvas.png").string(), image);
   const int cx = kWidth / 2;
   const int cy = kHeight / 2;
   // The screen's size leaves a world canvas as it was placed.

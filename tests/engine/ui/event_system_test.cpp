@@ -7,6 +7,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/event_trigger.h"
 #include "engine/ui/graphic.h"
 #include "ui_fixture.h"
 
@@ -86,6 +87,27 @@ TEST_F(Events, ATapClicksTheFrontMostTargetAndAQuickSecondCountsUp) {
   const auto journal = Take();
   ASSERT_FALSE(journal.empty());
   EXPECT_EQ(journal.back(), "front:click2");
+}
+
+TEST_F(Events, TriggerEntriesCallTheirListenersBesideTheObjectsOwnHandlers) {
+  Target("button", {100, 100});
+  auto* trigger = SceneObject::Find("button")->AddComponent<EventTrigger>();
+  std::vector<std::string> heard;
+  auto listen = [&](EventTriggerType type, std::string name) {
+    trigger->AddEntry(type).AddListener(
+        Delegate<void(BaseEventData*)>::Closure(nullptr, [&heard, name](BaseEventData* data) {
+          heard.push_back(data ? name : name + " without data");
+        }));
+  };
+  listen(EventTriggerType::PointerClick, "first click");
+  listen(EventTriggerType::PointerDown, "down");
+  listen(EventTriggerType::PointerClick, "second click");
+  Pointers({{0, {100, 100}, true}});
+  Pointers({{0, {100, 100}, false}});
+  EXPECT_EQ(heard, (std::vector<std::string>{"down", "first click", "second click"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"button:enter", "button:down", "button:up",
+                                              "button:click1", "button:exit"}));
+  EXPECT_EQ(trigger->EntryCount(), 3);
 }
 
 TEST_F(Events, DragsStartPastTheThresholdAndAreNoClick) {

@@ -1,0 +1,16 @@
+-- The developer overlay over the running sample: F1 shows it with the frame rate and the script
+-- host's memory line, F1 again hides it; neither logs an error.
+drive.allowErrors("[Season]")
+drive.wait(function() return Game ~= nil end)
+drive.frames(20)
+local before = drive.stats()
+drive.key("F1")
+drive.frames(20)
+drive.screenshot("overlay_shown.png")
+drive.key("F1")
+drive.frames(5)
+drive.screenshot("overlay_hidden.png")
+local after = drive.stats()
+assert(after.errors == before.errors, "the overlay logged errors")
+local ok = pcall(drive.key, "NoSuchKey")
+assert(not ok, "an unknown key name must be refused")

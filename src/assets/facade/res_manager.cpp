@@ -26,6 +26,7 @@
 #include "engine/device/device.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/shader.h"
+#include "engine/text/text_settings.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
@@ -410,12 +411,14 @@ void TextSettingsLoader::LoadAsset() {
   if (!ContentHas(kSettingsPath)) return;
   AssetOperationHandle* handle = nullptr;
   _reference = ResManager::Instance()->LoadSync(kSettingsPath, handle, false, false);
-  // TODO(engine/text): hand handle->AssetObject(), when it is the text renderer's settings type,
-  // to the text renderer to replace its settings
+  auto* data = handle ? dynamic_cast<velk::DataAsset*>(handle->AssetObject()) : nullptr;
+  if (auto* settings = data ? data->ValueAs<velk::TextSettings>() : nullptr) {
+    velk::TextSettings::Apply(settings);
+  }
 }
 
 void TextSettingsLoader::Destroy() {
-  // TODO(engine/text): ask the text renderer to release the replaced settings
+  velk::TextSettings::Release();
   if (_reference) _reference->Release();
   _reference = nullptr;
 }

@@ -38,6 +38,7 @@
 #include "shell/quality/game_quality.h"
 #include "shell/settings/game_settings.h"
 #include "shell/world_hooks.h"
+#include "ui/kit/u_image.h"
 
 using Velk::Fsm::EFsmStateType;
 using Velk::Fsm::FsmManager;
@@ -150,7 +151,7 @@ void GameStarter::OnAppQuit() {
 }
 
 void GameStarter::OnDestroy() {
-  // TODO(ui/kit): UBuiltinMaterial::UnLoadBuiltinMaterials()
+  Velk::UI::UBuiltinMaterial::UnLoadBuiltinMaterials();
   TextSettingsLoader::Destroy();
   if (Game* game = Game::TryInstance()) game->Destroy();
   velk::Component::OnDestroy();

@@ -214,9 +214,12 @@ void NetChannel::ProcessReceive(velk::SocketError error, size_t bytes) {
 void NetChannel::ThreadUpdate() {
   while (_isRunWorkerThread && _ioSocket->IsConnected()) {
     _mREvent.Wait();
-    // Both are cleared before the queue is looked at: a packet queued after this signals again.
-    _wakePending = false;
+    // The event is reset before the flag is cleared, and both before the queue is looked at: a
+    // packet queued after the flag is cleared signals again, and one queued before it is drained
+    // below. The other order could leave the flag set over a reset event, after which no packet
+    // would wake this thread.
     _mREvent.Reset();
+    _wakePending = false;
     if (!_isRunWorkerThread) break;
     if (_isSending) continue;
     _isSending = true;

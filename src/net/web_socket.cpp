@@ -28,13 +28,21 @@ WebSocketCloseCode WebSocketHelpers::ParseCloseCodeEnum(int32_t code) {
   }
 }
 
-std::shared_ptr<WebSocket> WebSocket::Create(const std::string& url,
-                                             std::optional<Headers> headers) {
+namespace {
+
+void CheckScheme(const std::string& url) {
   auto colon = url.find("://");
   std::string scheme = colon == std::string::npos ? url : url.substr(0, colon);
   if (scheme != "ws" && scheme != "wss") {
     throw velk::ArgumentError("WebSocket unsupported protocol: " + scheme);
   }
+}
+
+}  // namespace
+
+std::shared_ptr<WebSocket> WebSocket::Create(const std::string& url,
+                                             std::optional<Headers> headers) {
+  CheckScheme(url);
   return std::shared_ptr<WebSocket>(new WebSocket(url, headers.value_or(Headers{})));
 }
 
@@ -144,6 +152,15 @@ void WebSocket::Close() {
   }
   _closed = true;
   _mREvent.Set();
+}
+
+void WebSocket::ResetUrl(const std::string& url) {
+  CheckScheme(url);
+  _uri = url;
+}
+
+void WebSocket::CancelConnection() {
+  if (_mSocket) _mSocket->Cancel();
 }
 
 WebSocketState WebSocket::State() const {

@@ -84,6 +84,10 @@ class WebSocket final : public IWebSocket, public std::enable_shared_from_this<W
   std::optional<std::vector<uint8_t>> GetOneMsg();
   /// The close handshake when open; cancels a connect in progress.
   void Close();
+  /// Targets another URL from the next `Connect`; the same scheme check as `Create`.
+  void ResetUrl(const std::string& url);
+  /// Cancels every operation of the current connection; it ends as a failed one.
+  void CancelConnection();
   WebSocketState State() const override;
 
   int32_t SubscribeOnOpen(WebSocketOpenEventHandler handler) override;

@@ -8,23 +8,16 @@
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 
-namespace {
-velk::Weak<ZEBNetManager>& Current() {
-  static velk::Weak<ZEBNetManager> current;
-  return current;
-}
-}  // namespace
-
 ZEBNetManager* ZEBNetManager::Instance() {
-  if (ZEBNetManager* found = Current().Get()) return found;
+  if (ZEBNetManager* found = _manager.Get()) return found;
   velk::SceneObject* object = velk::SceneObject::Create("ZEB");
   object->KeepAcrossSceneLoads();
   ZEBNetManager* created = object->AddComponent<ZEBNetManager>();
-  Current() = created;
+  _manager = created;
   return created;
 }
 
-ZEBNetManager* ZEBNetManager::TryInstance() { return Current().Get(); }
+ZEBNetManager* ZEBNetManager::TryInstance() { return _manager.Get(); }
 
 void ZEBNetManager::SetNetworkState(ENetworkState value) {
   if (value == _networkState) return;
@@ -54,9 +47,9 @@ void ZEBNetManager::ConnectServer(const std::string& url) {
   _subscriptions = {
       client->SubscribeOnOpen([onMain] { onMain(&ZEBNetManager::OnSocketOpen); }),
       client->SubscribeOnClose(
-          [onMain](Tallowick::WebSocketCloseCode) { onMain(&ZEBNetManager::OnSocketClosed); }),
+          [onMain](Tallowick::WebSocketCloseCode) { onMain(&ZEBNetManager::OnSocketClose); }),
       client->SubscribeOnError(
-          [onMain](const std::string&) { onMain(&ZEBNetManager::OnSocketClosed); }),
+          [onMain](const std::string&) { onMain(&ZEBNetManager::OnSocketError); }),
   };
   _webSocket = client;
   _url = url;
@@ -91,7 +84,13 @@ void ZEBNetManager::OnSocketOpen(const Tallowick::WebSocket* client) {
   SetNetworkState(ENetworkState::Connected);
 }
 
-void ZEBNetManager::OnSocketClosed(const Tallowick::WebSocket* client) {
+void ZEBNetManager::OnSocketClose(const Tallowick::WebSocket* client) {
+  if (client != _webSocket.get()) return;
+  SetNetworkState(ENetworkState::None);
+}
+
+void ZEBNetManager::OnSocketError(const Tallowick::WebSocket* client) {
+  // The client reports its close right after the error; either one ends the connection.
   if (client != _webSocket.get()) return;
   SetNetworkState(ENetworkState::None);
 }
@@ -112,5 +111,5 @@ void ZEBNetManager::CancelTimer() {
 void ZEBNetManager::OnDestroy() {
   CancelTimer();
   DisconnectServer();
-  if (Current().Get() == this) Current().Reset();
+  if (_manager.Get() == this) _manager.Reset();
 }

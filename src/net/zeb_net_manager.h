@@ -43,7 +43,11 @@ class VELK_REFLECT ZEBNetManager : public velk::Component {
  private:
   void CancelTimer();
   void OnSocketOpen(const Tallowick::WebSocket* client);
-  void OnSocketClosed(const Tallowick::WebSocket* client);
+  void OnSocketClose(const Tallowick::WebSocket* client);
+  void OnSocketError(const Tallowick::WebSocket* client);
+
+  /// The instance; tests as null once the engine has destroyed it.
+  static inline velk::Weak<ZEBNetManager> _manager;
 
   std::shared_ptr<Tallowick::WebSocket> _webSocket;
   std::vector<int32_t> _subscriptions;

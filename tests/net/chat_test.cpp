@@ -1,6 +1,7 @@
 // The chat websocket against a real websocket server on loopback.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -120,6 +121,8 @@ TEST_F(ChatTest, BadUrlsAndRepeatedDisconnects) {
   chat->ConnectServer("");
   EXPECT_TRUE(log.Contains("url is empty", velk::LogLevel::Error));
   EXPECT_THROW(chat->ConnectServer("http://127.0.0.1/"), velk::ArgumentError);
+  EXPECT_THROW(Tallowick::WebSocket::Create(Url())->ResetUrl("http://127.0.0.1/"),
+               velk::ArgumentError);
   EXPECT_EQ(chat->GetNetworkState(), ENetworkState::None);
 
   // A listener that never answers the handshake: the attempt stays Connecting until dropped.
@@ -128,6 +131,43 @@ TEST_F(ChatTest, BadUrlsAndRepeatedDisconnects) {
   chat->DisconnectServer();
   chat->DisconnectServer();
   EXPECT_EQ(ScriptEvents(), (std::vector<std::string>{"state 4", "state 3"}));
+
+  // Cancelling a connect that the listener never answers ends it as a failed one.
+  auto client = Tallowick::WebSocket::Create(Url());
+  std::atomic<int> closed{-1};
+  client->SubscribeOnClose(
+      [&](Tallowick::WebSocketCloseCode code) { closed = static_cast<int>(code); });
+  client->Connect();
+  client->CancelConnection();
+  ASSERT_TRUE(FramesUntil([&] { return closed >= 0; }));
+  EXPECT_EQ(closed, static_cast<int>(Tallowick::WebSocketCloseCode::Abnormal));
+}
+
+TEST_F(ChatTest, MessagesAboveTheLimitAreRefusedEitherWay) {
+  constexpr size_t kTooBig = Tallowick::WebSocket::kMaxMessageBytes + 1;
+  server = std::thread([&] {
+    boost::system::error_code ignored;
+    tcp::socket socket(io);
+    acceptor.accept(socket, ignored);
+    websocket::stream<tcp::socket> ws(std::move(socket));
+    ws.accept(ignored);
+    ws.binary(true);
+    ws.write(asio::buffer(std::string(kTooBig, 'x')), ignored);
+    // The client ends the connection; how the stream then ends does not matter.
+    boost::beast::flat_buffer buffer;
+    ws.read(buffer, ignored);
+  });
+
+  velk::LogCapture log;
+  ZEBNetManager* chat = ZEBNetManager::Instance();
+  chat->ConnectServer(Url());
+  ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("state 5"); }));
+  chat->SendMsg(std::vector<uint8_t>(kTooBig, 1));
+  EXPECT_TRUE(log.Contains("WebSocket send refused", velk::LogLevel::Error));
+  ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("state 3"); }));
+  server.join();
+  EXPECT_TRUE(log.Contains("WebSocket error", velk::LogLevel::Error));
+  EXPECT_EQ(ScriptEvents(), (std::vector<std::string>{"state 4", "state 5", "state 3"}));
 }
 
 TEST(WebSocketHelpers, CloseCodes) {

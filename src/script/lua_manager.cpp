@@ -1,7 +1,7 @@
 #include "script/lua_manager.h"
 
-#include "core/build_settings.h"
 #include "core/crypto/crypt.h"
+#include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/logging/ui_debug.h"
 #include "core/sequence/action_sequence_manager.h"
@@ -18,11 +18,6 @@ namespace {
 LuaManager::ScriptSource& Source() {
   static LuaManager::ScriptSource source;
   return source;
-}
-
-const std::vector<uint8_t>& ScriptKey() {
-  static const std::vector<uint8_t> key = Crypt::FromHex(Velk::BuildSettings::kScriptKeyHex);
-  return key;
 }
 
 constexpr size_t kThaiDictReserve = 450000;
@@ -378,5 +373,5 @@ std::optional<LuaManager::Bytes> LuaManager::CustomLoaderMethod(const std::strin
 
 LuaManager::Bytes LuaManager::DecryptLua(const Bytes& encryptBytes) {
   if (encryptBytes.empty()) return encryptBytes;
-  return Crypt::AESDecrypt(encryptBytes, ScriptKey());
+  return Crypt::AESDecrypt(encryptBytes, GameDefine::luaKey());
 }

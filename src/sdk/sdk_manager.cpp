@@ -113,12 +113,7 @@ void SDKManager::InitGameConfig(velk::Component* host, velk::Delegate<void()> on
 }
 
 velk::Routine SDKManager::LoadGameConfig(velk::Delegate<void()> onComplete) {
-  _gameConfig.reset();
-  const std::string sandboxPath = SandboxConfigPath();
-  if (UFile::Exist(sandboxPath)) {
-    if (auto config = GameConfig::Parse(UFile::ReadFileStr(sandboxPath)))
-      _gameConfig = std::make_unique<GameConfig>(std::move(*config));
-  }
+  _gameConfig = LoadGameConfigInSandBox();
   if (!_gameConfig) {
     const std::string url = PackagedConfigUrl();
     velk::LogWarning("LoadGameConfig confUrl:{}", url);
@@ -136,6 +131,14 @@ velk::Routine SDKManager::LoadGameConfig(velk::Delegate<void()> onComplete) {
   }
   if (!_contentServerOverride.empty()) _gameConfig->CDNUrl = {_contentServerOverride};
   if (onComplete) onComplete();
+}
+
+std::unique_ptr<GameConfig> SDKManager::LoadGameConfigInSandBox() const {
+  const std::string sandboxPath = SandboxConfigPath();
+  if (!UFile::Exist(sandboxPath)) return nullptr;
+  auto config = GameConfig::Parse(UFile::ReadFileStr(sandboxPath));
+  if (!config) return nullptr;
+  return std::make_unique<GameConfig>(std::move(*config));
 }
 
 void SDKManager::SaveGameConfig() {

@@ -224,6 +224,8 @@ class VELK_REFLECT SDKManager : public ManagerBase<SDKManager> {
   /// Deletes the sandbox when the application version changed since it was last kept.
   void CheckAppVersion(bool logClear);
   velk::Routine LoadGameConfig(velk::Delegate<void()> onComplete);
+  /// The sandbox copy, when there is one and it parses.
+  std::unique_ptr<GameConfig> LoadGameConfigInSandBox() const;
   void RefreshHeadData(const std::string& actionType);
 
   bool _isInited = false;

@@ -310,7 +310,9 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
       if (!value && args.block) {
         const auto* arrayValue = args.block->Find(a.property);
         if (arrayValue && arrayValue->kind >= PropertyKind::FloatArray) {
-          size_t stride = arrayValue->kind == PropertyKind::FloatArray ? 1 : 4;
+          const size_t stride = arrayValue->kind == PropertyKind::FloatArray    ? 1
+                                : arrayValue->kind == PropertyKind::VectorArray ? 4
+                                                                                : 16;
           std::span<const float> all = arrayValue->array;
           if ((i + 1) * stride <= all.size()) {
             Convert(all.subspan(i * stride, stride), comps, false, out + at);

@@ -15,6 +15,7 @@
 #include "render/fur/fur_render_feature.h"
 #include "render/land/inside_land_base_map_render_feature.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
+#include "render/shadow/per_object_shadow_renderer_feature.h"
 #include "render/water/k_water_ring_render_feature.h"
 #include "render/water/k_write_depth_render_feature.h"
 
@@ -90,6 +91,17 @@ void InstallGameFeatures(velk::RenderPipelineAsset& asset) {
   auto fur = velk::MakeRef<FurRenderFeature>();
   fur->SetName("Fur");
   asset.AddFeature(fur.Get());
+
+  auto perObject = velk::MakeRef<Velk::RenderFeature::PerObjectShadowRendererFeature>();
+  perObject->SetName("PerObjectShadow");
+  perObject->perObjectShadowSettings.depthMaterial =
+      velk::MakeRef<velk::Material>(render_shaders::Find("Hidden/Velk/PerObjectShadowDepth"));
+  asset.AddFeature(perObject.Get());
+  auto resolve = velk::MakeRef<Velk::RenderFeature::PerObjectShadowResolveRendererFeature>();
+  resolve->SetName("PerObjectShadowResolve");
+  resolve->perObjectShadowResolveSettings.resolveMat =
+      velk::MakeRef<velk::Material>(render_shaders::Find("Hidden/Velk/PerObjectShadowResolve"));
+  asset.AddFeature(resolve.Get());
 }
 
 }  // namespace render_features

@@ -12,17 +12,11 @@
 #include "engine/math/vector4.h"
 #include "engine/reflect/macros.h"
 #include "render/feature/i_manual_update.h"
+#include "render/shadow/i_after_caster_shaodow.h"
 #include "render/shadow/k_mix_direction_shadow_caster_pass.h"
 #include "render/shadow/main_light_shadow_constants.h"
 
 namespace Velk::Rendering {
-
-/// A renderer that wants an id from the mixed shadow feature; the feature calls nothing on it.
-class IAfterCasterShaodow {
- public:
-  virtual ~IAfterCasterShaodow() = default;
-  virtual void Execute(velk::ScriptableRenderContext& context, velk::RenderingData& data) = 0;
-};
 
 class VELK_REFLECT KMixDirectionShadowParams : public IManualUpdate {
  public:

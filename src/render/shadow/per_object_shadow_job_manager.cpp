@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
 #include "engine/jobs/parallel.h"
 #include "engine/math/bounds.h"
@@ -341,4 +342,30 @@ const std::vector<velk::Vector4>& PerObjectShadowJobManager::SliceUVOffsetExtend
 void PerObjectShadowJobManager::SetShadowColor(velk::Color color) {
   _shadowColor = color;
   _shadowColorChanged = true;
+}
+
+velk::Mesh* PerObjectShadowJobManager::FrustumCube() {
+  static velk::Ref<velk::Mesh> cube = [] {
+    constexpr float h = 0.5f;
+    // Four corners a face, in the order the triangles below expect.
+    const velk::Vector3 vertices[24] = {
+        {-h, h, 1},  {-h, h, 0}, {-h, -h, 0}, {-h, -h, 1},  // x = -0.5
+        {h, h, 1},   {h, h, 0},  {h, -h, 0},  {h, -h, 1},   // x = 0.5
+        {-h, h, 1},  {h, h, 1},  {h, h, 0},   {-h, h, 0},   // y = 0.5
+        {-h, -h, 1}, {h, -h, 1}, {h, -h, 0},  {-h, -h, 0},  // y = -0.5
+        {-h, h, 0},  {h, h, 0},  {h, -h, 0},  {-h, -h, 0},  // z = 0
+        {-h, h, 1},  {h, h, 1},  {h, -h, 1},  {-h, -h, 1},  // z = 1
+    };
+    // Outward faces wind clockwise.
+    const int indices[36] = {0,  1,  2,  0,  2,  3,  4,  6,  5,  4,  7,  6,
+                             8,  9,  10, 8,  10, 11, 12, 14, 13, 12, 15, 14,
+                             16, 17, 18, 16, 18, 19, 20, 22, 21, 20, 23, 22};
+    auto mesh = velk::MakeRef<velk::Mesh>();
+    mesh->SetName("Frustum Cube");
+    mesh->SetVertices(vertices);
+    mesh->SetTriangles(indices);
+    mesh->UploadMeshData();
+    return mesh;
+  }();
+  return cube.Get();
 }

@@ -22,6 +22,7 @@
 
 namespace velk {
 class Material;
+class Mesh;
 class Renderer;
 class SkinnedMeshRenderer;
 }  // namespace velk
@@ -145,6 +146,10 @@ class VELK_REFLECT PerObjectShadowJobManager : public Singleton<PerObjectShadowJ
   VELK_NATIVE velk::Color ShadowColor() const { return _shadowColor; }
   VELK_NATIVE bool ShadowColorChanged() const { return _shadowColorChanged; }
   VELK_NATIVE void SetShadowColorChanged(bool changed) { _shadowColorChanged = changed; }
+  /// The unit box that the resolve draws over each slice's light box: x and y from -0.5 to 0.5,
+  /// z from 0 (the near face) to 1, four vertices a face. Made and uploaded on first use.
+  VELK_NATIVE static velk::Mesh* FrustumCube();
+
   VELK_NATIVE void OnDestroy() {
     _sliceDataPerFrameList.clear();
     _sliceDataPerFrameList.shrink_to_fit();

@@ -133,4 +133,23 @@ TEST_F(PerObjectShadowJobManagerTest, ObjectsOutsideTheViewAreSkippedAndRemovalM
   EXPECT_GT(last, near) << "ids are never reused";
 }
 
+TEST_F(PerObjectShadowJobManagerTest, TheResolveBoxSpansTheLightBoxWithItsFacesWoundOutwards) {
+  velk::Mesh* cube = PerObjectShadowJobManager::FrustumCube();
+  ASSERT_EQ(cube, PerObjectShadowJobManager::FrustumCube()) << "made once";
+  ASSERT_EQ(cube->VertexCount(), 24);
+  std::vector<int> indices = cube->GetTriangles();
+  ASSERT_EQ(indices.size(), 36u);
+  EXPECT_EQ(cube->GetBounds().Min(), velk::Vector3(-0.5f, -0.5f, 0.0f));
+  EXPECT_EQ(cube->GetBounds().Max(), velk::Vector3(0.5f, 0.5f, 1.0f));
+  // Clockwise fronts: each triangle's normal by the left-handed rule points away from the middle.
+  const auto& v = cube->GetVertices();
+  const velk::Vector3 middle{0, 0, 0.5f};
+  for (size_t i = 0; i < indices.size(); i += 3) {
+    velk::Vector3 a = v[indices[i]], b = v[indices[i + 1]], c = v[indices[i + 2]];
+    velk::Vector3 normal = velk::Vector3::Cross(b - a, c - a);
+    EXPECT_GT(velk::Vector3::Dot(normal, (a + b + c) / 3.0f - middle), 0.0f)
+        << "triangle " << i / 3;
+  }
+}
+
 }  // namespace

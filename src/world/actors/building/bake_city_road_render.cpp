@@ -51,9 +51,8 @@ void BakeCityRoadRender::RefreshAll() {
 
 void BakeCityRoadRender::init() {
   if (shadowRenderID != 0) return;
-  // TODO(render/shadow): shadowRenderID =
-  // KMixDirectionShadowFeatureRender::K_Params()->RegisterRender(this)
-  shadowRenderID = Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params()->NewID();
+  shadowRenderID =
+      Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params()->RegisterRender(this);
 }
 
 velk::Ref<velk::RenderTexture> BakeCityRoadRender::MakeTexture() {
@@ -84,7 +83,7 @@ void BakeCityRoadRender::Release() {
   // The textures stay: a later bake draws into them again.
   externalPauseKeys.clear();
   shadowRenderID = 0;
-  // TODO(render/shadow): KMixDirectionShadowFeatureRender::K_Params()->UnRegisterRender(this)
+  Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params()->UnRegisterRender(this);
 }
 
 void BakeCityRoadRender::UpdateShadow(bool yes) {

@@ -21,6 +21,7 @@
 #include "engine/reflect/macros.h"
 #include "render/feature/render_context.h"
 #include "render/land/pause_bake_key.h"
+#include "render/shadow/i_after_caster_shaodow.h"
 
 namespace velk {
 class Camera;
@@ -32,7 +33,8 @@ class ScriptableRenderContext;
 class CityBuildingBuilder;
 
 class VELK_REFLECT BakeCityRoadRender : public Singleton<BakeCityRoadRender>,
-                                        public ICommandBufferRender {
+                                        public ICommandBufferRender,
+                                        public Velk::Rendering::IAfterCasterShaodow {
  public:
   VELK_NATIVE static constexpr const char* _BAKELAND = "_BAKELAND";
   VELK_NATIVE static constexpr const char* _BAKESHADOW = "_BAKESHADOW";
@@ -79,7 +81,8 @@ class VELK_REFLECT BakeCityRoadRender : public Singleton<BakeCityRoadRender>,
   int GetExcuteTimes() const override { return excuteTimes; }
   void SetExcuteTimes(int value) override { excuteTimes = value; }
   /// The after-shadow-caster step: draws the shadow bake when one is due.
-  VELK_NATIVE void Execute(velk::ScriptableRenderContext& context, velk::RenderingData& data);
+  VELK_NATIVE void Execute(velk::ScriptableRenderContext& context,
+                           velk::RenderingData& data) override;
 
   VELK_NATIVE const std::vector<PauseBakeKey>& PauseKeys() const { return externalPauseKeys; }
   VELK_NATIVE const velk::Matrix4x4& View() const { return view; }

@@ -45,28 +45,27 @@ class PerObjectShadowPass : public velk::ScriptableRenderPass {
   int _draws = 0;
 };
 
-class VELK_REFLECT PerObjectShadowRendererFeature : public velk::ScriptableRendererFeature {
+class PerObjectShadowRendererFeature : public velk::ScriptableRendererFeature {
  public:
   void Create() override;
-  VELK_NATIVE void AddRenderPasses(velk::ScriptableRenderer& renderer,
-                                   velk::RenderingData& data) override;
-  VELK_NATIVE PerObjectShadowPass* Pass() const { return perObjectShadowPass.Get(); }
+  void AddRenderPasses(velk::ScriptableRenderer& renderer, velk::RenderingData& data) override;
+  PerObjectShadowPass* Pass() const { return perObjectShadowPass.Get(); }
 
-  VELK_FIELD int renderPassEvent = velk::RenderPassEvent::kAfterRenderingShadows;
-  VELK_FIELD PerObjectShadowSettings perObjectShadowSettings;
+  int renderPassEvent = velk::RenderPassEvent::kAfterRenderingShadows;
+  PerObjectShadowSettings perObjectShadowSettings;
 
  private:
   velk::Ref<PerObjectShadowPass> perObjectShadowPass;
 };
 
 /// What the resolve feature configures.
-struct VELK_REFLECT PerObjectShadowResolveSettings {
-  VELK_FIELD int renderPassEvent = velk::RenderPassEvent::kBeforeRenderingTransparents;
+struct PerObjectShadowResolveSettings {
+  int renderPassEvent = velk::RenderPassEvent::kBeforeRenderingTransparents;
   /// Without it the resolve draws nothing.
-  VELK_FIELD velk::Ref<velk::Material> resolveMat;
+  velk::Ref<velk::Material> resolveMat;
   /// Resolve into "_ScreenSpaceShadowMap" instead of the camera's target.
-  VELK_FIELD bool resolveToRenderTexture = false;
-  VELK_NATIVE velk::TextureFormat renderTextureFormat = velk::TextureFormat::R8;
+  bool resolveToRenderTexture = false;
+  velk::TextureFormat renderTextureFormat = velk::TextureFormat::R8;
 };
 
 /// Draws one light box per valid slice with the resolve material, instanced.
@@ -91,14 +90,13 @@ class PerObjectShadowResolvePass : public velk::ScriptableRenderPass {
   int _boxes = 0;
 };
 
-class VELK_REFLECT PerObjectShadowResolveRendererFeature : public velk::ScriptableRendererFeature {
+class PerObjectShadowResolveRendererFeature : public velk::ScriptableRendererFeature {
  public:
   void Create() override;
-  VELK_NATIVE void AddRenderPasses(velk::ScriptableRenderer& renderer,
-                                   velk::RenderingData& data) override;
-  VELK_NATIVE PerObjectShadowResolvePass* Pass() const { return perObjectShadowResolvePass.Get(); }
+  void AddRenderPasses(velk::ScriptableRenderer& renderer, velk::RenderingData& data) override;
+  PerObjectShadowResolvePass* Pass() const { return perObjectShadowResolvePass.Get(); }
 
-  VELK_FIELD PerObjectShadowResolveSettings perObjectShadowResolveSettings;
+  PerObjectShadowResolveSettings perObjectShadowResolveSettings;
 
  private:
   velk::Ref<PerObjectShadowResolvePass> perObjectShadowResolvePass;

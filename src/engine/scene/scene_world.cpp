@@ -131,14 +131,16 @@ void SceneWorld::List(Component& component) {
 void SceneWorld::Unlist(Component& component) {
   if (Listed(component)) {
     _frameList[static_cast<size_t>(component._frameSlot)].Reset();
-    _holes = true;
+    ++_holes;
   }
   component._frameSlot = -1;
-  Compact();
+  // Closing the gaps walks the whole list: it waits for the next walk, or for the gaps to make up
+  // half of it, so that deactivating many components costs each of them a constant.
+  if (_holes * 2 > _frameList.size()) Compact();
 }
 
 void SceneWorld::Compact() {
-  if (_walking > 0 || !_holes) return;
+  if (_walking > 0 || _holes == 0) return;
   size_t kept = 0;
   for (size_t i = 0; i < _frameList.size(); ++i) {
     Component* component = _frameList[i].Get();
@@ -147,7 +149,7 @@ void SceneWorld::Compact() {
     _frameList[kept++] = _frameList[i];
   }
   _frameList.resize(kept);
-  _holes = false;
+  _holes = 0;
 }
 
 void SceneWorld::RunStarts() {

@@ -118,7 +118,8 @@ class SceneWorld {
 
   std::vector<Weak<Component>> _frameList;
   int _walking = 0;
-  bool _holes = false;
+  /// Entries of `_frameList` left empty by `Unlist`.
+  size_t _holes = 0;
 
   std::vector<Weak<Object>> _destroyQueue;
   std::vector<Ref<SceneOperation>> _operations;

@@ -10,8 +10,15 @@
 namespace velk {
 namespace {
 
-std::vector<Weak<Renderer>>& Registry() {
-  static std::vector<Weak<Renderer>> renderers;
+/// The enabled renderers in the order they were enabled; a disabled one leaves a gap until the
+/// gaps make up half the list.
+struct RendererList {
+  std::vector<Weak<Renderer>> entries;
+  size_t holes = 0;
+};
+
+RendererList& Registry() {
+  static RendererList renderers;
   return renderers;
 }
 
@@ -107,22 +114,48 @@ void Renderer::MarkVisible() { _visibleFrame = gVisibleClock; }
 int Renderer::VisibleClock() { return gVisibleClock; }
 void Renderer::AdvanceVisibleClock() { ++gVisibleClock; }
 
-void Renderer::OnEnable() { Registry().emplace_back(this); }
+void Renderer::OnEnable() {
+  auto& list = Registry();
+  _registrySlot = static_cast<int32_t>(list.entries.size());
+  list.entries.emplace_back(this);
+}
 
 void Renderer::OnDisable() {
-  auto& registry = Registry();
-  registry.erase(std::remove_if(registry.begin(), registry.end(),
-                                [this](const Weak<Renderer>& r) { return !r || r.Get() == this; }),
-                 registry.end());
+  auto& list = Registry();
+  const auto slot = static_cast<size_t>(_registrySlot);
+  if (_registrySlot >= 0 && slot < list.entries.size() && list.entries[slot].Get() == this) {
+    list.entries[slot].Reset();
+    ++list.holes;
+  }
+  _registrySlot = -1;
+  if (list.holes * 2 > list.entries.size()) CompactRegistry();
+}
+
+void Renderer::CompactRegistry() {
+  auto& list = Registry();
+  size_t kept = 0;
+  for (size_t i = 0; i < list.entries.size(); ++i) {
+    Renderer* renderer = list.entries[i].Get();
+    if (!renderer) continue;
+    renderer->_registrySlot = static_cast<int32_t>(kept);
+    list.entries[kept++] = list.entries[i];
+  }
+  list.entries.resize(kept);
+  list.holes = 0;
 }
 
 std::vector<Renderer*> Renderer::ActiveRenderers() {
   std::vector<Renderer*> out;
-  for (const auto& weak : Registry()) {
+  CollectActiveRenderers(out);
+  return out;
+}
+
+void Renderer::CollectActiveRenderers(std::vector<Renderer*>& out) {
+  out.clear();
+  for (const auto& weak : Registry().entries) {
     Renderer* renderer = weak.Get();
     if (renderer && renderer->IsActiveAndEnabled()) out.push_back(renderer);
   }
-  return out;
 }
 
 Mesh* MeshFilter::GetMesh() {

@@ -80,6 +80,8 @@ class VELK_REFLECT Renderer : public Component {
 
   /// Every enabled renderer on an active object, in the order they were enabled.
   VELK_NATIVE static std::vector<Renderer*> ActiveRenderers();
+  /// The same into `out` (emptied first), which a caller reuses from frame to frame.
+  VELK_NATIVE static void CollectActiveRenderers(std::vector<Renderer*>& out);
 
  protected:
   Renderer() = default;
@@ -87,6 +89,8 @@ class VELK_REFLECT Renderer : public Component {
   void OnDisable() override;
 
  private:
+  static void CompactRegistry();
+
   VELK_FIELD std::vector<Ref<Material>> _materials;
   Ref<Material> _instance;
   PropertySheet _block;
@@ -96,6 +100,8 @@ class VELK_REFLECT Renderer : public Component {
   VELK_FIELD uint32_t _renderingLayerMask = 1;
   VELK_FIELD int _sortingOrder = 0;
   int _visibleFrame = -1;
+  /// Index in the list of enabled renderers, or -1.
+  int32_t _registrySlot = -1;
   VELK_FIELD int _lightmapIndex = -1;
   VELK_FIELD Vector4 _lightmapScaleOffset{1, 1, 0, 0};
 };

@@ -332,7 +332,10 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   Matrix4x4 vp = data.cameraData.projection * data.cameraData.view;
   auto planes = GeometryUtility::CalculateFrustumPlanes(vp);
   uint32_t mask = camera.GetCullingMask();
-  for (Renderer* renderer : Renderer::ActiveRenderers()) {
+  // Reused from camera to camera: a steady frame allocates no list of its own.
+  static std::vector<Renderer*> active;
+  Renderer::CollectActiveRenderers(active);
+  for (Renderer* renderer : active) {
     if (renderer->GetForceRenderingOff()) continue;
     if (renderer->GetShadowCastingMode() != ShadowCastingMode::Off) {
       data.cullResults.shadowCasters.push_back(renderer);

@@ -183,7 +183,11 @@ Mesh* MeshFilter::GetMesh() {
 }
 
 Mesh* MeshRenderer::GetDrawMesh() {
-  auto* filter = GetComponent<MeshFilter>();
+  MeshFilter* filter = _filter.Get();
+  if (!filter) {
+    filter = GetComponent<MeshFilter>();
+    _filter = Weak<MeshFilter>(filter);
+  }
   return filter ? filter->GetSharedMesh() : nullptr;
 }
 

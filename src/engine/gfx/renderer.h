@@ -130,6 +130,10 @@ class VELK_REFLECT MeshFilter : public Component {
 class VELK_REFLECT MeshRenderer : public Renderer {
  public:
   VELK_NATIVE Mesh* GetDrawMesh() override;
+
+ private:
+  /// The object's filter as last found: cameras ask for the mesh several times a frame.
+  Weak<MeshFilter> _filter;
 };
 
 /// Draws a mesh deformed by bones (up to four a vertex), skinned on the CPU so that the result

@@ -708,7 +708,9 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   Camera* camera = _data.cameraData.camera;
   Vector3 eye =
       camera && camera->GetTransform() ? camera->GetTransform()->GetPosition() : Vector3::Zero();
-  std::vector<DrawItem> items;
+  // The lists of a draw are kept from call to call: a steady frame allocates none of them.
+  static std::vector<DrawItem> items;
+  items.clear();
   // Lightmapped renderers carry their placement in the lightmap as a per-renderer value; the
   // map itself is shared by every renderer of that index.
   std::deque<PropertySheet> placed;
@@ -779,8 +781,8 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
 
   // Runs of equal mesh, sub-mesh, material and pass become one instanced draw when the shader
   // takes instances and each block holds only per-instance values.
-  std::vector<Matrix4x4> matrices;
-  std::vector<const PropertySheet*> values;
+  static std::vector<Matrix4x4> matrices;
+  static std::vector<const PropertySheet*> values;
   for (size_t i = 0; i < items.size();) {
     const DrawItem& first = items[i];
     size_t end = i + 1;

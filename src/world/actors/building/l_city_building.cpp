@@ -29,28 +29,27 @@ void LCityBuilding::Disable() {
   _hdLoadOk = false;
 }
 
+// Through the city root's whole transform: castles scale their cities, and a position that left
+// the scale out would miss the drawn building by the castle's size.
 velk::Vector3 LCityBuilding::GetCurPosition() {
   velk::Transform* root = worldCityTrans.Get();
   if (!root) return velk::Vector3::Zero();
-  return root->GetPosition() + root->GetRotation() * buildingLocalPos;
+  return root->TransformPoint(buildingLocalPos);
 }
 
 velk::Vector3 LCityBuilding::GetCurDragPosition() { return GetCurPosition(); }
 
-velk::Vector3 LCityBuilding::GetCenterWorldPosition() {
-  velk::Transform* root = worldCityTrans.Get();
-  if (!root) return velk::Vector3::Zero();
+velk::Vector3 LCityBuilding::FootprintCentre(velk::Vector3 corner) const {
   const velk::Vector3 half{float(buildingSize.x) * kHalfCell, 0.0f,
                            float(buildingSize.y) * kHalfCell};
-  return GetCurPosition() + root->GetRotation() * half;
+  velk::Transform* root = worldCityTrans.Get();
+  return root ? root->TransformPoint(corner + half) : velk::Vector3::Zero();
 }
 
+velk::Vector3 LCityBuilding::GetCenterWorldPosition() { return FootprintCentre(buildingLocalPos); }
+
 velk::Vector3 LCityBuilding::GetDragCenterWorldPosition() {
-  velk::Transform* root = worldCityTrans.Get();
-  if (!root) return velk::Vector3::Zero();
-  const velk::Vector3 half{float(buildingSize.x) * kHalfCell, 0.0f,
-                           float(buildingSize.y) * kHalfCell};
-  return GetCurDragPosition() + root->GetRotation() * half;
+  return FootprintCentre(buildingLocalPos);
 }
 
 void LCityBuilding::AddModelLoadListener(ModelLoadResult modelCb) {

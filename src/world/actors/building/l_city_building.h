@@ -147,6 +147,8 @@ class VELK_REFLECT LCityBuilding : public LBuilding {
 
  private:
   void Send(GameDefine::CityBuildingMsg message, ActorMsgParams ps);
+  /// The world position of the middle of a footprint whose corner is `corner` in the city root.
+  velk::Vector3 FootprintCentre(velk::Vector3 corner) const;
 
   uint8_t bModelLoad = 0;
   // The result of the last load of each model, so that a late listener is told the truth.

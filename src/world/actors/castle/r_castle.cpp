@@ -47,7 +47,9 @@ RCastle::RCastle()
       _colorBasePropertyId(velk::PropertyToID("_MainColor")),
       _colorPropertyId(velk::PropertyToID("_Color")),
       modelMPB(velk::MakeRef<velk::MaterialPropertyBlock>()),
-      _hashCode(int32_t(InstanceId() & 0x7fffffff)) {
+      _hashCode(int32_t(InstanceId() & 0x7fffffff)),
+      _sequenceShowAction(this, &RCastle::SequenceShow),
+      _sequenceHideAction(this, &RCastle::SequenceHide) {
   velk::SceneObject* root = EmptyObject("RCastle");
   velk::SceneObject* city = EmptyObject("cityRoot");
   velk::SceneObject* builds = EmptyObject("buildsRoot");
@@ -169,8 +171,7 @@ void RCastle::SetVisible(bool visible) {
   ActionSequenceManager* sequence = ActionSequenceManager::Instance();
   sequence->RemoveAction(ActionSeqEnum::RCastle, _hashCode);
   sequence->AppendAction(ActionSeqEnum::RCastle, _hashCode,
-                         ActionSequenceManager::Action(
-                             this, visible ? &RCastle::SequenceShow : &RCastle::SequenceHide));
+                         visible ? _sequenceShowAction : _sequenceHideAction);
 }
 
 void RCastle::SetBuildingVisible(bool visible) {

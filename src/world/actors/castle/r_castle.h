@@ -150,6 +150,9 @@ class RCastle : public RActor {
   velk::Color vaildArenaColor;
   bool _visible = false;
   int32_t _hashCode;
+  /// The queued show and hide, made once and handed to the action sequence by turns.
+  velk::Delegate<void()> _sequenceShowAction;
+  velk::Delegate<void()> _sequenceHideAction;
   velk::OrderedMap<std::string, velk::Weak<velk::SceneObject>> _releaseGameObjs;
   velk::OrderedMap<std::string, velk::Ref<Velk::Res::AssetReference>> _releaseRef;
   std::vector<DisableListener> _targetDisAble;

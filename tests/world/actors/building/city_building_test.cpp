@@ -74,6 +74,17 @@ TEST_F(CityBuildingTest, BuildingsStandOnTheirCellsAndReportProgressCountingFail
   const velk::Vector2 cell = GameUtility::ConvertBuildIndexToCityPosition(56);
   EXPECT_EQ(second->buildingLocalPos, velk::Vector3(cell.x, 0.0f, cell.y));
   EXPECT_EQ(render->GetTarget()->GetParent(), root);
+  // A castle scales and turns its city: the positions follow the drawn node.
+  root->SetPosition({100.0f, 0.0f, 50.0f});
+  root->SetRotation(velk::Quaternion::AngleAxis(90.0f, velk::Vector3::Up()));
+  root->SetLocalScale({4.0f, 4.0f, 4.0f});
+  BuildingManager::Instance()->Update();
+  const float half = GameDefine::CITY_PER_GRIDE_HALF_LENGTH;
+  const velk::Vector3 centre =
+      root->TransformPoint(second->buildingLocalPos + velk::Vector3(2 * half, 0.0f, 3 * half));
+  EXPECT_LT(velk::Vector3::Distance(second->GetCurPosition(), render->GetTarget()->GetPosition()),
+            1e-4f);
+  EXPECT_LT(velk::Vector3::Distance(second->GetCenterWorldPosition(), centre), 1e-4f);
   std::vector<float> progress;
   builder->AddModelListener(CityBuildingBuilder::LoadListener::Closure(
       nullptr, [&](float value) { progress.push_back(value); }));

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "devserver/castle_world.h"
 #include "devserver/chat_server.h"
 #include "devserver/content_server.h"
 #include "devserver/game_server.h"
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
     devserver::RegisterSampleHandlers(handlers, options->contentRoot);
     devserver::RegisterWorldViewHandlers(handlers);
     devserver::troops::RegisterHandlers(handlers);
+    devserver::CastleWorld castles;
+    devserver::RegisterCastleHandlers(handlers, castles);
     devserver::ContentServer content(options->contentRoot, options->contentPort);
     if (!options->cutSuffix.empty()) content.CutOnce(options->cutSuffix, options->cutBytes);
     devserver::GameServer game(std::move(handlers), options->gamePort);

@@ -1,0 +1,154 @@
+#include "devserver/castle_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using devserver::CastleSite;
+using devserver::CastleWorld;
+
+bool Lists(const std::string& answer, int64_t uid) {
+  return answer.find("{\"uid\":" + std::to_string(uid) + ",\"type\"") != std::string::npos;
+}
+
+const CastleSite* Find(const std::vector<CastleSite>& castles, int64_t uid) {
+  for (const CastleSite& castle : castles)
+    if (castle.uid == uid) return &castle;
+  return nullptr;
+}
+
+TEST(CastleWorldTest, LaysOutSpacedCastlesWithTheirCitiesFromTheSeed) {
+  const CastleWorld world(1200.0f, 7);
+  const std::vector<CastleSite> castles = world.Snapshot();
+  ASSERT_GT(castles.size(), 100u);
+  const CastleSite* own = Find(castles, CastleWorld::kOwnCastleUid);
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->own);
+  EXPECT_FLOAT_EQ(own->x, 600.0f);
+  EXPECT_FLOAT_EQ(own->z, 600.0f);
+  for (const CastleSite& castle : castles) {
+    ASSERT_FALSE(castle.buildings.empty());
+    EXPECT_EQ(castle.buildings.front().kind, 0) << "the castle itself comes first";
+    EXPECT_EQ(castle.own, castle.uid == CastleWorld::kOwnCastleUid);
+    for (const CastleSite& other : castles) {
+      if (other.uid == castle.uid) continue;
+      EXPECT_GE(std::hypot(other.x - castle.x, other.z - castle.z), CastleWorld::kMinDistance)
+          << castle.uid << " and " << other.uid;
+    }
+    for (const auto& building : castle.buildings) {
+      EXPECT_GE(building.level, 1);
+      EXPECT_LE(building.level, CastleWorld::kMaxLevel);
+    }
+  }
+  const std::vector<CastleSite> again = CastleWorld(1200.0f, 7).Snapshot();
+  ASSERT_EQ(again.size(), castles.size());
+  for (size_t i = 0; i < castles.size(); ++i) {
+    EXPECT_EQ(again[i].uid, castles[i].uid);
+    EXPECT_EQ(again[i].x, castles[i].x);
+    EXPECT_EQ(again[i].buildings.size(), castles[i].buildings.size());
+  }
+}
+
+TEST(CastleWorldTest, AViewListsExactlyTheCastlesInItsGrownArea) {
+  const CastleWorld world;
+  const std::string answer = world.CastlesInView(600.0f, 600.0f, 100.0f, 60.0f);
+  const float halfX = 50.0f + CastleWorld::kViewMargin;
+  const float halfZ = 30.0f + CastleWorld::kViewMargin;
+  int listed = 0;
+  for (const CastleSite& castle : world.Snapshot()) {
+    const bool inside =
+        std::abs(castle.x - 600.0f) <= halfX && std::abs(castle.z - 600.0f) <= halfZ;
+    EXPECT_EQ(Lists(answer, castle.uid), inside) << castle.uid;
+    listed += inside;
+  }
+  EXPECT_GT(listed, 1);
+  EXPECT_NE(answer.find("\"area\":[526,546,674,654]"), std::string::npos) << answer;
+  // A huge request is cut down rather than answered with the whole world.
+  const std::string huge = world.CastlesInView(600.0f, 600.0f, 1e9f, 1e9f);
+  EXPECT_NE(huge.find("\"area\":[-624,-624,1824,1824]"), std::string::npos) << huge.substr(0, 80);
+}
+
+TEST(CastleWorldTest, UpgradesKeepBuildingsBelowTheirCastleAndStopAtTheTop) {
+  CastleWorld world;
+  const CastleSite own = *Find(world.Snapshot(), CastleWorld::kOwnCastleUid);
+  const int64_t castle = own.buildings[0].uid;
+  const int64_t house = own.buildings[1].uid;
+  const int64_t uid = own.uid;
+  EXPECT_NE(world.Upgrade(uid, house).find("the castle must be raised first"), std::string::npos);
+  const std::string raised = world.Upgrade(uid, castle);
+  EXPECT_NE(raised.find("\"level\":2"), std::string::npos) << raised;
+  EXPECT_NE(raised.find("\"model\":112"), std::string::npos) << "own castles wear their colours";
+  EXPECT_NE(world.Upgrade(uid, house).find("\"level\":2"), std::string::npos);
+  world.Upgrade(uid, castle);
+  EXPECT_NE(world.Upgrade(uid, castle).find("at the highest level"), std::string::npos);
+  EXPECT_NE(world.Upgrade(uid, 42).find("no such building"), std::string::npos);
+  EXPECT_NE(world.Upgrade(7, castle).find("no such castle"), std::string::npos);
+  const CastleSite& other = world.Snapshot().back();
+  EXPECT_NE(world.Upgrade(other.uid, other.buildings[0].uid).find("not your castle"),
+            std::string::npos);
+  EXPECT_EQ(Find(world.Snapshot(), other.uid)->Level(), other.Level());
+}
+
+TEST(CastleWorldTest, OnlyTheOwnCastleMovesAndOnlyToAClearSpotOnTheMap) {
+  CastleWorld world;
+  const std::vector<CastleSite> castles = world.Snapshot();
+  const int64_t own = CastleWorld::kOwnCastleUid;
+  // The castle nearest the player's, and a clear spot a short step away.
+  const CastleSite* near = nullptr;
+  auto distance = [](const CastleSite& c, float x, float z) {
+    return std::hypot(c.x - x, c.z - z);
+  };
+  for (const CastleSite& castle : castles) {
+    if (castle.uid != own && (!near || distance(castle, 600, 600) < distance(*near, 600, 600)))
+      near = &castle;
+  }
+  ASSERT_NE(near, nullptr);
+  float clearX = 0.0f;
+  for (float x = 600.0f; x < 700.0f && clearX == 0.0f; x += 1.0f) {
+    bool clear = x != 600.0f;
+    for (const CastleSite& castle : castles)
+      if (castle.uid != own && distance(castle, x, 600.0f) < CastleWorld::kMinDistance)
+        clear = false;
+    if (clear) clearX = x;
+  }
+  ASSERT_NE(clearX, 0.0f);
+  struct Case {
+    int64_t uid;
+    float x;
+    float z;
+    bool moved;
+  };
+  const Case cases[] = {
+      {own, near->x + 1.0f, near->z, false},  // on top of another castle
+      {own, 10.0f, 600.0f, false},            // off the map's edge
+      {near->uid, 600.0f, 600.0f, false},     // somebody else's
+      {own, clearX, 600.0f, true},
+  };
+  for (const Case& c : cases) {
+    const std::string answer = world.Move(c.uid, c.x, c.z);
+    EXPECT_NE(answer.find(c.moved ? "\"moved\":true" : "\"moved\":false"), std::string::npos)
+        << answer;
+  }
+  EXPECT_FLOAT_EQ(Find(world.Snapshot(), own)->x, clearX);
+  EXPECT_FLOAT_EQ(Find(world.Snapshot(), near->uid)->x, near->x);
+}
+
+TEST(CastleWorldTest, RequestsAreExactlyTheirCountOfFiniteNumbers) {
+  auto parse = [](std::string_view text, size_t count) {
+    return devserver::ParseNumbers(
+        std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), count);
+  };
+  const auto good = parse("600 -12.5  3e2 4", 4);
+  ASSERT_TRUE(good);
+  EXPECT_EQ(*good, (std::vector<double>{600, -12.5, 300, 4}));
+  for (std::string_view bad :
+       {"1 2 3", "1 2 3 4 5", "1 2 x 4", "1 2 3 4x", "nan 1 2 3", "1e999 1 2 3", "", "1,2,3,4"}) {
+    EXPECT_FALSE(parse(bad, 4)) << bad;
+  }
+}
+
+}  // namespace

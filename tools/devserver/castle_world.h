@@ -1,0 +1,103 @@
+// The castles of the sample's world as the game server keeps them: players' castles laid out over
+// the map from a fixed seed, each with its city (a main building that is the castle itself and a
+// few buildings on the city's cells), the player's own castle in the middle. The client asks for
+// the castles of the area its camera sees, upgrades buildings and moves its own castle; the answers
+// are JSON text that the sample's scripts decode. Shared by every session of a server, so its
+// operations lock.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace devserver {
+
+class GameHandlers;
+
+/// The sample's castle messages. Requests are text of numbers separated by spaces.
+namespace castle_msg {
+/// "centreX centreZ sizeX sizeZ": the area the camera sees, in world units.
+inline constexpr uint16_t kViewRequest = 1101;
+/// {"area": [x0, z0, x1, z1], "castles": [castle...]}: every castle whose centre lies in the
+/// area grown by a margin.
+inline constexpr uint16_t kViewCastles = 1102;
+/// "castleUid buildingUid": raise a building of the player's own castle by a level.
+inline constexpr uint16_t kUpgradeRequest = 1103;
+/// {"castle": uid, "building": building} or {"castle": uid, "error": text}.
+inline constexpr uint16_t kUpgradeAnswer = 1104;
+/// "castleUid x z": move the player's own castle there.
+inline constexpr uint16_t kMoveRequest = 1105;
+/// {"castle": uid, "x": x, "z": z, "moved": true or false}: where the castle stands now.
+inline constexpr uint16_t kMoveAnswer = 1106;
+}  // namespace castle_msg
+
+struct CityBuildingSite {
+  int64_t uid = 0;
+  int32_t kind = 0;   ///< 0 the castle itself, then house, barracks, farm, tower
+  int32_t level = 1;  ///< 1 to kMaxLevel
+  int32_t cell = 0;   ///< index on the city's 55 by 55 grid
+  int32_t size = 0;   ///< cells along each side
+
+  /// The model of this kind and level; own castles have their own colours.
+  int32_t ModelId(bool own) const;
+  /// The building's configuration: kind and level.
+  int32_t ConfId() const { return kind * 100 + level; }
+};
+
+struct CastleSite {
+  int64_t uid = 0;
+  int32_t type = 0;
+  float x = 0.0f;
+  float z = 0.0f;
+  bool own = false;
+  std::vector<CityBuildingSite> buildings;  ///< the castle itself first
+
+  int32_t Level() const { return buildings.empty() ? 1 : buildings.front().level; }
+};
+
+class CastleWorld {
+ public:
+  static constexpr int32_t kMaxLevel = 3;
+  static constexpr int32_t kCastleType = 101;
+  static constexpr int64_t kOwnCastleUid = 5001;
+  /// Castles stand on the crossings of a grid of this step, shifted a little each.
+  static constexpr float kSpacing = 48.0f;
+  /// Two castles' centres stay at least this far apart.
+  static constexpr float kMinDistance = 24.0f;
+  /// The area of a view request grows by this on every side.
+  static constexpr float kViewMargin = 24.0f;
+  /// Larger requested areas are cut down to this size.
+  static constexpr float kMaxViewSize = 2400.0f;
+
+  /// A world of `worldSize` units a side, laid out from `seed`.
+  explicit CastleWorld(float worldSize = 1200.0f, uint32_t seed = 7);
+
+  /// The castles in the view, as the answer's JSON.
+  std::string CastlesInView(float centreX, float centreZ, float sizeX, float sizeZ) const;
+  /// Raises the building; the answer's JSON.
+  std::string Upgrade(int64_t castleUid, int64_t buildingUid);
+  /// Moves the castle when it is the player's own and the spot is on the map and clear.
+  std::string Move(int64_t castleUid, float x, float z);
+
+  std::vector<CastleSite> Snapshot() const;
+
+ private:
+  std::optional<CastleSite> Find(int64_t uid) const;
+
+  mutable std::mutex _lock;
+  float _worldSize;
+  std::map<int64_t, CastleSite> _castles;
+};
+
+/// Parses a request of exactly `count` numbers; none for anything else (also NaN or infinity).
+std::optional<std::vector<double>> ParseNumbers(std::span<const uint8_t> body, size_t count);
+
+/// The castle messages on `world`, which must outlive the handlers.
+void RegisterCastleHandlers(GameHandlers& handlers, CastleWorld& world);
+
+}  // namespace devserver

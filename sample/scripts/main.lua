@@ -8,6 +8,7 @@ local Session = require("Game/Session")
 local HeroShow = require("Game/HeroShow")
 local World = require("Game/World")
 local Troops = require("Game/Troops")
+local City = require("Game/City")
 local Version = require("Define/Version")
 
 local Game = {
@@ -22,6 +23,7 @@ local Game = {
   hero = HeroShow,
   world = World,
   troops = Troops,
+  city = City,
 }
 
 -- The client reports the connection's state here (3 none, 4 connecting, 5 connected, 6 timed out).
@@ -58,6 +60,7 @@ function Game.Update(deltaTime)
   Game.time = Game.time + deltaTime
   Start.Update()
   Troops.Update()
+  City.Update()
 end
 
 -- The text of a language key; the sample has one language and shows the keys themselves.
@@ -86,7 +89,7 @@ end
 function Game.HandleMsg(id, body)
   local handled = Start.HandleMsg(id, body) or Session.HandleMsg(id, body) or
                   World.HandleMsg(id, body) or
-                  Troops.HandleMsg(id, body)
+                  Troops.HandleMsg(id, body) or City.HandleMsg(id, body)
   if not handled then
     Messages.Dispatch(id, body)
   end
@@ -106,6 +109,7 @@ function Game.HandleEvent(id, ...)
   HeroShow.HandleEvent(id, args[1])
   World.HandleEvent(id, args)
   Troops.HandleEvent(id, args)
+  City.HandleEvent(id, args)
 end
 
 -- The typed value getters: "GlobalConfig.GetSeasonNum" calls that function of GlobalConfig.

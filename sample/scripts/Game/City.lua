@@ -1,0 +1,414 @@
+-- The castles of the big world and their cities. The camera's view reports go to the game server,
+-- which answers with the castles of that area; new ones are spawned with their buildings, those
+-- that left the area go. Above the replacement height every castle shows its far model in place of
+-- its city. The player's own castle can be upgraded building by building and moved by dragging it
+-- in the placing mode; marks stand where the player sets them.
+local rapidjson = require("rapidjson")
+
+local City = {
+  -- uid -> { site = the server's record, logic = LCastle, buildings = uid -> LCityBuilding }
+  castles = {},
+  count = 0,        -- castles spawned and not deleted
+  watching = false, -- a world camera has reported its view (event 9002)
+  deleted = 0,      -- deletions the client has performed (event 9116)
+  far = false,      -- the far models are shown
+  answers = 0,      -- view answers received
+  tapped = nil,     -- uid of the castle tapped last (event 9032)
+  placing = nil,    -- uid of the castle in the placing mode
+  placeValid = nil, -- the placing spot's validity as last reported (event 9104)
+  placeDrags = 0,   -- placing drag steps reported (event 9119)
+  moved = nil,      -- the last move answer
+  upgraded = nil,   -- the last upgrade answer
+  refused = nil,    -- the last refusal's text
+  loaded = {},      -- building uid -> whether its model loaded, once its load ended
+  marks = {},       -- uid -> LMark
+  markShown = {},   -- uid -> whether the mark shows (event 9021)
+}
+
+local kViewRequest = 1101
+local kViewCastles = 1102
+local kUpgradeRequest = 1103
+local kUpgradeAnswer = 1104
+local kMoveRequest = 1105
+local kMoveAnswer = 1106
+
+local kBigWorldCamera = 1
+local kCityScale = 4          -- a city is 4 units across; castles stand 16 units wide
+local kBlockRadius = 10       -- map decorations clear this far round a castle
+local kColliderSize = 2       -- the castle's pick sphere, before its scale
+local kCitySide = 55          -- cells of the main building, the castle itself
+local kFarColour = "ffffff"
+local kMarkUid = 900000
+local kViewPoll = 15          -- frames between looks at the camera's area
+local kViewStep = 12          -- how far the area moves or grows before the server is asked again
+
+-- Models: the castle's own, by level and side, and the buildings', by kind and level.
+local kModels = {}
+local kKinds = { "house", "barracks", "farm", "tower" }
+for level = 1, 3 do
+  kModels[100 + level] = "models/city/castle_lv" .. level
+  kModels[110 + level] = "models/city/castle_lv" .. level .. "_own"
+  for kind, name in ipairs(kKinds) do
+    kModels[190 + kind * 10 + level] = "models/city/" .. name .. "_lv" .. level
+  end
+end
+
+local function FarModel(site)
+  return "models/city/castle_far_lv" .. site.level .. (site.own and "_own" or "")
+end
+
+local function World()
+  return Native.BigWorldManager.Instance
+end
+
+local function InBigWorld()
+  return Native.CameraManager.Instance:GetCurCameraEnum() == kBigWorldCamera
+end
+
+local function Send(id, ...)
+  local parts = {}
+  for i = 1, select("#", ...) do
+    parts[i] = string.format("%.17g", select(i, ...))
+  end
+  Native.NetManager.Instance:SendBytesMsg(id, table.concat(parts, " "))
+end
+
+-- The compiled half asks these by name.
+
+-- A model's configuration: its asset, scale and turn; buildings stand at their full size.
+function GetModelCSharpInfo(modelId)
+  local skin = kModels[modelId]
+  if skin == nil then
+    return nil
+  end
+  return { skin = skin, scale = 1, rotate = GlobalConfig.GetBuildRotation(), inCityScale = 1,
+           area = {}, rolemodelid = 0, playidle = false }
+end
+
+-- Castles keep a circle of 6 (24 units across at the castle's scale) free round them, and a
+-- castle being placed shows the same circle.
+function GetPlaceCastleArenaConfig()
+  return { { 101, 6, 6 } }
+end
+
+function GetCityLocationCollision(castleType, tabId)
+  return nil
+end
+
+-- The server has the last word on a spot; the client only rules out what it sees.
+function CheckIsVaildArean(position, collisionSize)
+  return true
+end
+
+function IsCanDrag(uid, isArm)
+  return false
+end
+
+function GlobalConfig.GetCastleViewHalfSize(castleType)
+  return 10
+end
+
+local function Forget(uid)
+  if City.castles[uid] then
+    City.castles[uid] = nil
+    City.count = City.count - 1
+  end
+end
+
+local function ShowFar(castle, show)
+  local logic = castle.logic
+  logic:SetReplaceModelVisible(FarModel(castle.site), kFarColour, show, 1, 0)
+  if not show then
+    logic:SetCityBuildingVisible(true)
+  end
+end
+
+local function SpawnBuildings(castle)
+  local builder = castle.logic:GetCityBuilder()
+  if builder == nil then
+    error("castle " .. castle.site.uid .. " has no city builder")
+  end
+  for i, record in ipairs(castle.site.buildings) do
+    local building
+    if i == 1 then
+      building = builder:SpawnMainBuilding(kCitySide, record.uid, record.conf, record.model,
+                                           Native.Vector2Int(record.size, record.size),
+                                           false, false, false)
+    else
+      building = builder:SpawnBuilding(record.uid, record.conf, record.model,
+                                       Native.Vector2Int(record.size, record.size), record.cell,
+                                       record.kind, false, false, false)
+    end
+    castle.buildings[record.uid] = building
+    City.loaded[record.uid] = nil
+    building:AddModelLoadListener(function(hd, ok)
+      City.loaded[record.uid] = ok
+      if not ok then
+        error("the model " .. record.model .. " of building " .. record.uid .. " did not load")
+      end
+    end)
+  end
+end
+
+local function Spawn(site)
+  local position = Native.Vector3(site.x, 0, site.z)
+  local logic = World():SpawnCastle(site.uid, site.level, position, site.own, site.type, nil,
+                                    kCityScale, 1, kBlockRadius)
+  local castle = { site = site, logic = logic, buildings = {} }
+  City.castles[site.uid] = castle
+  City.count = City.count + 1
+  logic:SetCastleBoxColliderSize(kColliderSize)
+  SpawnBuildings(castle)
+  if City.far then
+    ShowFar(castle, true)
+  end
+end
+
+local function Delete(uid)
+  Forget(uid)
+  World():DeleteCastle(uid)
+end
+
+local function Decode(body)
+  local ok, value = pcall(rapidjson.decode, body)
+  if not ok or type(value) ~= "table" then
+    error("the server sent a castle message that is not JSON: " .. tostring(value))
+  end
+  return value
+end
+
+local function OnViewCastles(answer)
+  City.answers = City.answers + 1
+  if not InBigWorld() then
+    return
+  end
+  local listed = {}
+  for _, site in ipairs(answer.castles or {}) do
+    listed[site.uid] = true
+    if City.castles[site.uid] == nil then
+      Spawn(site)
+    end
+  end
+  local area = answer.area
+  for uid, castle in pairs(City.castles) do
+    local site = castle.site
+    local outside = area and (site.x < area[1] or site.z < area[2] or site.x > area[3] or
+                              site.z > area[4])
+    if not listed[uid] and outside and not site.own then
+      Delete(uid)
+    end
+  end
+end
+
+local function OnUpgrade(answer)
+  City.upgraded = answer
+  if answer.error then
+    City.refused = answer.error
+    return
+  end
+  local castle = City.castles[answer.castle]
+  local record = answer.building
+  if castle == nil or record == nil then
+    return
+  end
+  for i, known in ipairs(castle.site.buildings) do
+    if known.uid == record.uid then
+      castle.site.buildings[i] = record
+      if i == 1 then
+        castle.site.level = record.level
+        if City.far then
+          ShowFar(castle, true)
+        end
+      end
+    end
+  end
+  castle.logic:GetCityBuilder():UpdateBuildingLevel(record.uid, record.conf, record.model)
+end
+
+-- The castle stands where the server says; a new spot needs its city and its map block anew, so
+-- the castle is spawned again there.
+local function OnMove(answer)
+  City.moved = answer
+  local castle = City.castles[answer.castle]
+  if castle == nil then
+    return
+  end
+  castle.site.x = answer.x
+  castle.site.z = answer.z
+  Delete(answer.castle)
+  Spawn(castle.site)
+end
+
+-- Asks for the castles of an area; one that barely differs from the last asked for is not sent.
+function City.RequestView(centre, size)
+  if size.x <= 0 or size.y <= 0 or not InBigWorld() then
+    return
+  end
+  local last = City.lastView
+  if last and math.abs(last[1] - centre.x) < kViewStep and math.abs(last[2] - centre.y) < kViewStep
+      and math.abs(last[3] - size.x) < kViewStep and math.abs(last[4] - size.y) < kViewStep then
+    return
+  end
+  City.lastView = { centre.x, centre.y, size.x, size.y }
+  Send(kViewRequest, centre.x, centre.y, size.x, size.y)
+end
+
+-- player: the upgrade button of a building of the own castle.
+function City.Upgrade(castleUid, buildingUid)
+  City.upgraded = nil
+  City.refused = nil
+  Send(kUpgradeRequest, castleUid, buildingUid)
+end
+
+-- player: starts moving a castle; dragging it then moves it over the ground.
+function City.BeginPlace(uid)
+  local castle = City.castles[uid]
+  if castle == nil then
+    return false
+  end
+  City.placing = uid
+  City.placeValid = nil
+  City.placeDrags = 0
+  castle.logic:PlaceCastle()
+  castle.logic:EnableDragEvent(true)
+  return true
+end
+
+-- player: the confirm button of the placing mode: the server checks the spot.
+function City.FinishPlace()
+  local castle = City.placing and City.castles[City.placing]
+  City.placing = nil
+  if castle == nil then
+    return
+  end
+  local logic = castle.logic
+  logic.bPlacing = false
+  logic:EnableDragEvent(false)
+  local position = logic:GetCurPosition()
+  City.moved = nil
+  Send(kMoveRequest, castle.site.uid, position.x, position.z)
+end
+
+-- player: a mark on the ground; colour as "#rrggbb".
+function City.PlaceMark(x, z, colour)
+  local uid = kMarkUid + #City.marks + 1
+  local mark = World():SpawnMark(uid, 1, Native.Vector2(x, z), 1, false)
+  City.marks[#City.marks + 1] = mark
+  if colour then
+    mark:ChangeColor(colour)
+  end
+  return uid
+end
+
+function City.Find(uid)
+  return City.castles[uid]
+end
+
+local function Reset()
+  City.loaded = {}
+  City.castles = {}
+  City.count = 0
+  City.far = false
+  City.lastView = nil
+  City.marks = {}
+  City.markShown = {}
+end
+
+-- The castles went with the world scene that held them: their logic halves are destroyed, or
+-- back in a pool for another castle.
+local function WorldEnded()
+  local uid, castle = next(City.castles)
+  if castle == nil then
+    return false
+  end
+  local ok, id = pcall(function() return castle.logic.CastleId end)
+  return not ok or id ~= uid
+end
+
+function City.Update()
+  if not City.watching then
+    return
+  end
+  if WorldEnded() then
+    Reset()
+  end
+  if not InBigWorld() then
+    return
+  end
+  City.frame = (City.frame or 0) + 1
+  if City.frame % kViewPoll == 0 then
+    local port = Native.CameraManager.Instance:GetLodPort()
+    City.RequestView(port.Center, port.Size)
+  end
+  local far = World():GetCurCamerHeight() >= GlobalConfig.GetReplaceModelCameraHeight()
+  if far == City.far then
+    return
+  end
+  City.far = far
+  for _, castle in pairs(City.castles) do
+    ShowFar(castle, far)
+  end
+end
+
+function City.HandleMsg(id, body)
+  if id == kViewCastles then
+    OnViewCastles(Decode(body))
+  elseif id == kUpgradeAnswer then
+    OnUpgrade(Decode(body))
+  elseif id == kMoveAnswer then
+    OnMove(Decode(body))
+  else
+    return false
+  end
+  return true
+end
+
+-- Castles that entered or left the view: a list of uids, the entering ones before a 0.
+local function OnViewChange(states)
+  local entering = true
+  for _, uid in ipairs(states or {}) do
+    if uid == 0 then
+      entering = false
+    else
+      local castle = City.castles[uid]
+      if castle then
+        castle.logic:SetCastleVisible(entering)
+      end
+    end
+  end
+end
+
+-- Events whose arguments are not all integers arrive as one list.
+local function List(args)
+  if type(args[1]) == "table" then
+    return args[1]
+  end
+  return args
+end
+
+function City.HandleEvent(id, args)
+  if id == 9001 then
+    -- A world scene began: castles of an earlier one went with it.
+    Reset()
+  elseif id == 9002 then
+    City.watching = true
+    local list = List(args)
+    City.RequestView(list[1], list[2])
+  elseif id == 9105 then
+    local report = List(args)[1]
+    OnViewChange(type(report) == "table" and report.states or nil)
+  elseif id == 9116 then
+    City.deleted = City.deleted + 1
+  elseif id == 9032 then
+    City.tapped = args[3]
+  elseif id == 9104 then
+    City.placeValid = args[2] == 1 or args[2] == true
+  elseif id == 9119 then
+    City.placeDrags = City.placeDrags + 1
+  elseif id == 9021 then
+    local list = List(args)
+    City.markShown[list[1]] = list[3]
+  end
+end
+
+return City

@@ -80,7 +80,6 @@ local function checkCells(castle)
     local x = site.x + kScale * (-2 + (column + 4) * kCell + half)
     local z = site.z + kScale * (-2.03 + (row + 4) * kCell + half)
     local at = building:GetCenterWorldPosition()
-    print(record.uid, at.x, at.z, x, z)
     assert(math.abs(at.x - x) < 0.02 and math.abs(at.z - z) < 0.02,
            string.format("building %d of castle %d stands at %.3f, %.3f, not on its cell at "
                          .. "%.3f, %.3f", record.uid, site.uid, at.x, at.z, x, z))
@@ -90,10 +89,18 @@ end
 checkCells(own())
 
 -- Panning brings new castles in; far enough away the first ones go.
-local first = known()
-for _ = 1, 4 do
-  drive.drag(cx + width * 0.3, cy, cx - width * 0.3, cy, 12)
+local function flyTo(x, z)
+  local arrived = false
+  world:MoveCameraToWorldPos(Native.Vector3(x, 0, z), function() arrived = true end, nil, false)
+  drive.wait(function() return arrived end, 600)
   settle(30)
+end
+
+local first = known()
+local home = own().site
+for step = 1, 4 do
+  drive.drag(cx + width * 0.3, cy, cx - width * 0.3, cy, 12)
+  flyTo(home.x + 60 * step, home.z)
 end
 drive.wait(function()
   for uid in pairs(City.castles) do
@@ -109,11 +116,8 @@ assert(City.deleted > 0, "castles that fell out of the view were deleted")
 assert(own() ~= nil, "the player's castle is kept while away")
 
 -- Back over the castle: a tap on it reaches the scripts.
-local arrived = false
-world:MoveCameraToWorldPos(Native.Vector3(own().site.x, 0, own().site.z),
-                           function() arrived = true end, nil, false)
-drive.wait(function() return arrived end, 600)
-settle(30)
+flyTo(home.x, home.z)
+drive.wait(citiesLoaded, 600)
 local screen = world:GetCastleScreenPos(kOwn)
 drive.tap(screen.x, screen.y)
 drive.wait(function() return City.tapped == kOwn end, 60)

@@ -48,6 +48,23 @@ TEST_F(CastleManagerTest, DeletionsRunSixATickAndEachIsReportedOnce) {
   EXPECT_EQ(CountEvents("9116 "), 10);
 }
 
+// The logic pool keeps 20 idle castles and destroys the rest as they come back; every deletion
+// still frees its tile and is reported.
+TEST_F(CastleManagerTest, DeletingMoreCastlesThanThePoolKeepsFinishesEveryDeletion) {
+  CastleManager* manager = CastleManager::Instance();
+  velk::LogCapture log;
+  for (int64_t uid = 5001; uid <= 5030; ++uid)
+    Spawn(uid, {float(uid - 5000) * 10.0f, 0.0f, 0.0f});
+  for (int64_t uid = 5001; uid <= 5030; ++uid)
+    manager->DeleteCastle(uid, false);
+  for (int tick = 0; tick < 5; ++tick)
+    manager->Tick(0.0f);
+  EXPECT_EQ(manager->AliveCount(), 0);
+  EXPECT_EQ(CountEvents("9116 "), 30);
+  EXPECT_FALSE(manager->TileOwner(GameUtility::GetTileId({300.0f, 0.0f, 0.0f})));
+  EXPECT_FALSE(log.Contains("null or destroyed"));
+}
+
 TEST_F(CastleManagerTest, RespawningAQueuedUidCompletesTheDeletionFirst) {
   CastleManager* manager = CastleManager::Instance();
   LCastle* old = Spawn(4001);

@@ -230,16 +230,16 @@ void CastleManager::PerformDelete(const DeleteCastleInfo& info) {
     logic->Disable();
     _aliveLCastle.Remove(info.Uid);
     _aliveRCastle.Remove(info.Uid);
-    // Read before the close: a full pool destroys what it is given back.
+    // Read before the closes: a full pool destroys what it is given back.
     const int32_t castleType = logic->GetCastleType();
     _lCastlePool.Close(logic.Get());
     if (render) {
-      _rCastlePool.Close(castleType, render.Get());
       if (render->TileId != -1) {
         if (const int64_t* owner = _tileIdCastle.Find(render->TileId); owner && *owner == info.Uid)
           _tileIdCastle.Remove(render->TileId);
         render->TileId = -1;
       }
+      _rCastlePool.Close(castleType, render.Get());
     }
     GameSettings::RebakeBigWorldLand();
   }

@@ -108,6 +108,8 @@ void UILogo::LogoHideAction() {
   logoIsHide = true;
   EndLogo();
   if (velk::CanvasGroup* group = imageBg.Get()) {
+    // A fading or faded logo still covers the screen; touches go through to the game.
+    group->SetBlocksRaycasts(false);
     velk::Weak<velk::CanvasGroup> weak(group);
     velk::TweenManager::To(
         group, [weak] { return weak ? weak->GetAlpha() : 0.0f; },

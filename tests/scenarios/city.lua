@@ -157,8 +157,9 @@ assert(math.abs(after.x - before.x) > 1, "the castle followed the finger")
 City.FinishPlace()
 drive.wait(function() return City.moved ~= nil end, 300)
 assert(City.moved.moved == true, "the server took the new spot")
-drive.wait(function() return own() ~= nil and own().logic:GetCurPosition().x == City.moved.x end,
-           60)
+drive.wait(function()
+  return own() ~= nil and math.abs(own().logic:GetCurPosition().x - City.moved.x) < 0.01
+end, 60)
 drive.wait(citiesLoaded, 600)
 checkCells(own())
 
@@ -175,7 +176,12 @@ for _ = 1, 6 do
 end
 settle(60)
 drive.wait(function() return City.far end, 300)
-drive.wait(function() return own().logic.bShowReplaceModel end, 300)
+-- The castle's far model stands in for its city, which is out of sight.
+local function shows(name)
+  local object = Native.SceneObject.Find(name)
+  return object ~= nil and object:IsActiveInHierarchy() and object:GetLayer() == 0
+end
+drive.wait(function() return shows("castle_far_lv2_own") and not shows("castle_lv2_own") end, 300)
 drive.frames(30)
 drive.screenshot("6-far.png")
 print("city: camera at " .. world:GetCurCamerHeight() .. " shows far models")
@@ -184,7 +190,7 @@ for _ = 1, 6 do
 end
 settle(60)
 drive.wait(function() return not City.far end, 300)
-drive.wait(function() return not own().logic.bShowReplaceModel end, 300)
+drive.wait(function() return shows("castle_lv2_own") and not shows("castle_far_lv2_own") end, 300)
 drive.frames(30)
 drive.screenshot("7-near.png")
 

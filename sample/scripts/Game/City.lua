@@ -115,15 +115,21 @@ local function Forget(uid)
   end
 end
 
+local SpawnBuildings
+
+-- A far castle has no city to draw; its buildings are spawned when the camera comes down.
 local function ShowFar(castle, show)
   local logic = castle.logic
   logic:SetReplaceModelVisible(FarModel(castle.site), kFarColour, show, 1, 0)
   if not show then
+    if not castle.built then
+      SpawnBuildings(castle)
+    end
     logic:SetCityBuildingVisible(true)
   end
 end
 
-local function SpawnBuildings(castle)
+function SpawnBuildings(castle)
   local builder = castle.logic:GetCityBuilder()
   if builder == nil then
     error("castle " .. castle.site.uid .. " has no city builder")
@@ -140,6 +146,7 @@ local function SpawnBuildings(castle)
                                        record.kind, false, false, false)
     end
     castle.buildings[record.uid] = building
+    castle.built = true
     City.loaded[record.uid] = nil
     building:AddModelLoadListener(function(hd, ok)
       City.loaded[record.uid] = ok
@@ -158,9 +165,10 @@ local function Spawn(site)
   City.castles[site.uid] = castle
   City.count = City.count + 1
   logic:SetCastleBoxColliderSize(kColliderSize)
-  SpawnBuildings(castle)
   if City.far then
     ShowFar(castle, true)
+  else
+    SpawnBuildings(castle)
   end
 end
 
@@ -222,7 +230,9 @@ local function OnUpgrade(answer)
       end
     end
   end
-  castle.logic:GetCityBuilder():UpdateBuildingLevel(record.uid, record.conf, record.model)
+  if castle.built then
+    castle.logic:GetCityBuilder():UpdateBuildingLevel(record.uid, record.conf, record.model)
+  end
 end
 
 -- The castle stands where the server says; a new spot needs its city and its map block anew, so

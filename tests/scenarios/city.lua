@@ -4,12 +4,9 @@
 -- castle is dragged to a new spot in the placing mode and the server confirms it; a mark goes up
 -- beside it; zooming out swaps every city for its far model and zooming in brings the cities back.
 drive.allowErrors("[Season]")
--- The sample ships no troop, skill or area content yet.
+-- The sample ships no troop, skill or area content.
 drive.allowErrors("not find assetbundle")
-drive.allowErrors("is missing")
-drive.allowErrors("environment parameters did not load")
 drive.allowErrors("解析不成功")
-drive.allowErrors("cur LodData is null")
 drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
 Game.boot.Begin()
 drive.wait(function() return Game.boot.step == "game" or Game.boot.step == "prompt" end)
@@ -48,20 +45,8 @@ local function own()
   return City.Find(kOwn)
 end
 
--- The world's camera rig and light, until the sample's world content brings its own.
-if Native.SceneObject.Find("camera") == nil then
-  local rig = Native.SceneObject.Create("camera", nil)
-  local camera = Native.SceneObject.Create("Main Camera", rig:GetTransform()):AddComponent("Camera")
-  camera:SetDepth(5)
-  camera:SetClearFlags(2)
-  camera:SetBackgroundColor(Native.Color(0.55, 0.72, 0.9, 1))
-  camera:SetFarClipPlane(2000)
-  local light = Native.SceneObject.Create("MainLight", nil)
-  light:AddComponent("Light")
-  light:GetTransform():SetLocalRotation(Native.Quaternion.Euler(50, 30, 0))
-end
-
-world:ChangeSceneManager(1)
+Game.world.EnterBigWorld()
+drive.wait(function() return Game.world.ready end, 900)
 drive.wait(function() return City.answers > 0 and own() ~= nil end, 900)
 settle()
 drive.wait(citiesLoaded, 600)
@@ -98,10 +83,13 @@ end
 
 local first = known()
 local home = own().site
-for step = 1, 4 do
-  drive.drag(cx + width * 0.3, cy, cx - width * 0.3, cy, 12)
-  flyTo(home.x + 60 * step, home.z)
+local x0 = world:GetCameraViewPortCenter().x
+for _ = 1, 5 do
+  drive.drag(cx + width * 0.35, cy, cx - width * 0.35, cy, 12)
+  settle(30)
 end
+print(string.format("city: the drags panned the camera %.1f units east",
+                    world:GetCameraViewPortCenter().x - x0))
 drive.wait(function()
   for uid in pairs(City.castles) do
     if not first[uid] then return true end
@@ -194,5 +182,5 @@ drive.wait(function() return shows("castle_lv2_own") and not shows("castle_far_l
 drive.frames(30)
 drive.screenshot("7-near.png")
 
-world:ExitSceneManager()
+Game.world.Leave()
 drive.frames(30)

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "devserver/game_server.h"
+#include "devserver/world_views.h"
 
 namespace devserver {
 
@@ -92,8 +93,7 @@ int32_t CityBuildingSite::ModelId(bool own) const {
 }
 
 CastleWorld::CastleWorld(float worldSize, uint32_t seed) : _worldSize(worldSize) {
-  const float centre = worldSize * 0.5f;
-  _castles[kOwnCastleUid] = MakeCastle(kOwnCastleUid, centre, centre, true, seed);
+  _castles[kOwnCastleUid] = MakeCastle(kOwnCastleUid, kOwnCastleX, kOwnCastleZ, true, seed);
   const int32_t steps = int32_t(worldSize / kSpacing);
   int64_t uid = 10000;
   for (int32_t row = 0; row < steps; ++row) {
@@ -104,7 +104,7 @@ CastleWorld::CastleWorld(float worldSize, uint32_t seed) : _worldSize(worldSize)
       if (Unit(cellSeed, 0) < 0.35f) continue;
       const float x = (float(column) + 0.5f + (Unit(cellSeed, 2) - 0.5f) * 0.4f) * kSpacing;
       const float z = (float(row) + 0.5f + (Unit(cellSeed, 3) - 0.5f) * 0.4f) * kSpacing;
-      if (std::hypot(x - centre, z - centre) < kMinDistance) continue;
+      if (std::hypot(x - kOwnCastleX, z - kOwnCastleZ) < kMinDistance) continue;
       _castles[uid] = MakeCastle(uid, x, z, false, cellSeed);
     }
   }
@@ -201,17 +201,17 @@ std::optional<std::vector<double>> ParseNumbers(std::span<const uint8_t> body, s
 
 void RegisterCastleHandlers(GameHandlers& handlers, CastleWorld& world) {
   CastleWorld* castles = &world;
-  handlers.On(
-      castle_msg::kViewRequest, [castles](GameSession& session, std::span<const uint8_t> body) {
-        const auto numbers = ParseNumbers(body, 4);
-        if (!numbers) {
-          std::fprintf(stderr, "devserver: a castle view request is not four numbers\n");
-          return;
-        }
-        const auto& n = *numbers;
-        SendText(session, castle_msg::kViewCastles,
-                 castles->CastlesInView(float(n[0]), float(n[1]), float(n[2]), float(n[3])));
-      });
+  GameHandler viewAnswer;
+  if (const GameHandler* earlier = handlers.Find(world::kViewReport)) viewAnswer = *earlier;
+  handlers.On(world::kViewReport, [castles, viewAnswer](GameSession& session,
+                                                        std::span<const uint8_t> body) {
+    if (viewAnswer) viewAnswer(session, body);
+    const auto area =
+        ParseViewArea(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    if (!area) return;
+    SendText(session, castle_msg::kViewCastles,
+             castles->CastlesInView(area->x, area->z, area->width, area->depth));
+  });
   handlers.On(castle_msg::kUpgradeRequest,
               [castles](GameSession& session, std::span<const uint8_t> body) {
                 const auto numbers = ParseNumbers(body, 2);

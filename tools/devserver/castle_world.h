@@ -1,9 +1,9 @@
 // The castles of the sample's world as the game server keeps them: players' castles laid out over
 // the map from a fixed seed, each with its city (a main building that is the castle itself and a
-// few buildings on the city's cells), the player's own castle in the middle. The client asks for
-// the castles of the area its camera sees, upgrades buildings and moves its own castle; the answers
-// are JSON text that the sample's scripts decode. Shared by every session of a server, so its
-// operations lock.
+// few buildings on the city's cells), the player's own where the sample opens its camera. Each
+// view area the client reports is answered with the castles in it; the client also upgrades
+// buildings and moves its own castle. Answers are JSON text that the sample's scripts decode.
+// Shared by every session of a server, so its operations lock.
 #pragma once
 
 #include <cstdint>
@@ -21,19 +21,17 @@ class GameHandlers;
 
 /// The sample's castle messages. Requests are text of numbers separated by spaces.
 namespace castle_msg {
-/// "centreX centreZ sizeX sizeZ": the area the camera sees, in world units.
-inline constexpr uint16_t kViewRequest = 1101;
-/// {"area": [x0, z0, x1, z1], "castles": [castle...]}: every castle whose centre lies in the
-/// area grown by a margin.
-inline constexpr uint16_t kViewCastles = 1102;
+/// {"area": [x0, z0, x1, z1], "castles": [castle...]}: every castle whose centre lies in a
+/// reported view area grown by a margin; sent after the answer to each view report.
+inline constexpr uint16_t kViewCastles = 1111;
 /// "castleUid buildingUid": raise a building of the player's own castle by a level.
-inline constexpr uint16_t kUpgradeRequest = 1103;
+inline constexpr uint16_t kUpgradeRequest = 1113;
 /// {"castle": uid, "building": building} or {"castle": uid, "error": text}.
-inline constexpr uint16_t kUpgradeAnswer = 1104;
+inline constexpr uint16_t kUpgradeAnswer = 1114;
 /// "castleUid x z": move the player's own castle there.
-inline constexpr uint16_t kMoveRequest = 1105;
+inline constexpr uint16_t kMoveRequest = 1115;
 /// {"castle": uid, "x": x, "z": z, "moved": true or false}: where the castle stands now.
-inline constexpr uint16_t kMoveAnswer = 1106;
+inline constexpr uint16_t kMoveAnswer = 1116;
 }  // namespace castle_msg
 
 struct CityBuildingSite {
@@ -65,6 +63,9 @@ class CastleWorld {
   static constexpr int32_t kMaxLevel = 3;
   static constexpr int32_t kCastleType = 101;
   static constexpr int64_t kOwnCastleUid = 5001;
+  /// Where the player's castle stands: on the dry meadow where the sample opens its camera.
+  static constexpr float kOwnCastleX = 654.0f;
+  static constexpr float kOwnCastleZ = 602.0f;
   /// Castles stand on the crossings of a grid of this step, shifted a little each.
   static constexpr float kSpacing = 48.0f;
   /// Two castles' centres stay at least this far apart.
@@ -97,7 +98,8 @@ class CastleWorld {
 /// Parses a request of exactly `count` numbers; none for anything else (also NaN or infinity).
 std::optional<std::vector<double>> ParseNumbers(std::span<const uint8_t> body, size_t count);
 
-/// The castle messages on `world`, which must outlive the handlers.
+/// The castle messages on `world`, which must outlive the handlers. The view reports' handler
+/// registered before, if any, still answers first.
 void RegisterCastleHandlers(GameHandlers& handlers, CastleWorld& world);
 
 }  // namespace devserver

@@ -1,6 +1,6 @@
--- The castles of the big world and their cities. The camera's view reports go to the game server,
--- which answers with the castles of that area; new ones are spawned with their buildings, those
--- that left the area go. Above the replacement height every castle shows its far model in place of
+-- The castles of the big world and their cities. The game server answers each view area that the
+-- world module reports with the castles of that area; new ones are spawned with their buildings,
+-- those that left the area go. Above the replacement height every castle shows its far model in place of
 -- its city. The player's own castle can be upgraded building by building and moved by dragging it
 -- in the placing mode; marks stand where the player sets them.
 local rapidjson = require("rapidjson")
@@ -9,7 +9,7 @@ local City = {
   -- uid -> { site = the server's record, logic = LCastle, buildings = uid -> LCityBuilding }
   castles = {},
   count = 0,        -- castles spawned and not deleted
-  watching = false, -- a world camera has reported its view (event 9002)
+  watching = false, -- the server has sent castles
   deleted = 0,      -- deletions the client has performed (event 9116)
   far = false,      -- the far models are shown
   answers = 0,      -- view answers received
@@ -25,12 +25,11 @@ local City = {
   markShown = {},   -- uid -> whether the mark shows (event 9021)
 }
 
-local kViewRequest = 1101
-local kViewCastles = 1102
-local kUpgradeRequest = 1103
-local kUpgradeAnswer = 1104
-local kMoveRequest = 1105
-local kMoveAnswer = 1106
+local kViewCastles = 1111
+local kUpgradeRequest = 1113
+local kUpgradeAnswer = 1114
+local kMoveRequest = 1115
+local kMoveAnswer = 1116
 
 local kBigWorldCamera = 1
 local kCityScale = 4          -- a city is 4 units across; castles stand 16 units wide
@@ -39,8 +38,6 @@ local kColliderSize = 2       -- the castle's pick sphere, before its scale
 local kCitySide = 55          -- cells of the main building, the castle itself
 local kFarColour = "ffffff"
 local kMarkUid = 900000
-local kViewPoll = 15          -- frames between looks at the camera's area
-local kViewStep = 12          -- how far the area moves or grows before the server is asked again
 
 -- Models: the castle's own, by level and side, and the buildings', by kind and level.
 local kModels = {}
@@ -187,6 +184,7 @@ end
 
 local function OnViewCastles(answer)
   City.answers = City.answers + 1
+  City.watching = true
   if not InBigWorld() then
     return
   end
@@ -231,6 +229,7 @@ local function OnUpgrade(answer)
     end
   end
   if castle.built then
+    City.loaded[record.uid] = nil
     castle.logic:GetCityBuilder():UpdateBuildingLevel(record.uid, record.conf, record.model)
   end
 end
@@ -247,20 +246,6 @@ local function OnMove(answer)
   castle.site.z = answer.z
   Delete(answer.castle)
   Spawn(castle.site)
-end
-
--- Asks for the castles of an area; one that barely differs from the last asked for is not sent.
-function City.RequestView(centre, size)
-  if size.x <= 0 or size.y <= 0 or not InBigWorld() then
-    return
-  end
-  local last = City.lastView
-  if last and math.abs(last[1] - centre.x) < kViewStep and math.abs(last[2] - centre.y) < kViewStep
-      and math.abs(last[3] - size.x) < kViewStep and math.abs(last[4] - size.y) < kViewStep then
-    return
-  end
-  City.lastView = { centre.x, centre.y, size.x, size.y }
-  Send(kViewRequest, centre.x, centre.y, size.x, size.y)
 end
 
 -- player: the upgrade button of a building of the own castle.
@@ -319,7 +304,6 @@ local function Reset()
   City.castles = {}
   City.count = 0
   City.far = false
-  City.lastView = nil
   City.marks = {}
   City.markShown = {}
 end
@@ -344,11 +328,6 @@ function City.Update()
   end
   if not InBigWorld() then
     return
-  end
-  City.frame = (City.frame or 0) + 1
-  if City.frame % kViewPoll == 0 then
-    local port = Native.CameraManager.Instance:GetLodPort()
-    City.RequestView(port.Center, port.Size)
   end
   local far = World():GetCurCamerHeight() >= GlobalConfig.GetReplaceModelCameraHeight()
   if far == City.far then
@@ -397,14 +376,7 @@ local function List(args)
 end
 
 function City.HandleEvent(id, args)
-  if id == 9001 then
-    -- A world scene began: castles of an earlier one went with it.
-    Reset()
-  elseif id == 9002 then
-    City.watching = true
-    local list = List(args)
-    City.RequestView(list[1], list[2])
-  elseif id == 9105 then
+  if id == 9105 then
     local report = List(args)[1]
     OnViewChange(type(report) == "table" and report.states or nil)
   elseif id == 9116 then

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "devserver/game_server.h"
+#include "devserver/world_views.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -28,8 +31,8 @@ TEST(CastleWorldTest, LaysOutSpacedCastlesWithTheirCitiesFromTheSeed) {
   const CastleSite* own = Find(castles, CastleWorld::kOwnCastleUid);
   ASSERT_NE(own, nullptr);
   EXPECT_TRUE(own->own);
-  EXPECT_FLOAT_EQ(own->x, 600.0f);
-  EXPECT_FLOAT_EQ(own->z, 600.0f);
+  EXPECT_FLOAT_EQ(own->x, CastleWorld::kOwnCastleX);
+  EXPECT_FLOAT_EQ(own->z, CastleWorld::kOwnCastleZ);
   for (const CastleSite& castle : castles) {
     ASSERT_FALSE(castle.buildings.empty());
     EXPECT_EQ(castle.buildings.front().kind, 0) << "the castle itself comes first";
@@ -98,21 +101,22 @@ TEST(CastleWorldTest, OnlyTheOwnCastleMovesAndOnlyToAClearSpotOnTheMap) {
   const std::vector<CastleSite> castles = world.Snapshot();
   const int64_t own = CastleWorld::kOwnCastleUid;
   // The castle nearest the player's, and a clear spot a short step away.
+  const float ownX = CastleWorld::kOwnCastleX;
+  const float ownZ = CastleWorld::kOwnCastleZ;
   const CastleSite* near = nullptr;
   auto distance = [](const CastleSite& c, float x, float z) {
     return std::hypot(c.x - x, c.z - z);
   };
   for (const CastleSite& castle : castles) {
-    if (castle.uid != own && (!near || distance(castle, 600, 600) < distance(*near, 600, 600)))
+    if (castle.uid != own && (!near || distance(castle, ownX, ownZ) < distance(*near, ownX, ownZ)))
       near = &castle;
   }
   ASSERT_NE(near, nullptr);
   float clearX = 0.0f;
-  for (float x = 600.0f; x < 700.0f && clearX == 0.0f; x += 1.0f) {
-    bool clear = x != 600.0f;
+  for (float x = ownX + 1.0f; x < ownX + 100.0f && clearX == 0.0f; x += 1.0f) {
+    bool clear = true;
     for (const CastleSite& castle : castles)
-      if (castle.uid != own && distance(castle, x, 600.0f) < CastleWorld::kMinDistance)
-        clear = false;
+      if (castle.uid != own && distance(castle, x, ownZ) < CastleWorld::kMinDistance) clear = false;
     if (clear) clearX = x;
   }
   ASSERT_NE(clearX, 0.0f);
@@ -124,9 +128,9 @@ TEST(CastleWorldTest, OnlyTheOwnCastleMovesAndOnlyToAClearSpotOnTheMap) {
   };
   const Case cases[] = {
       {own, near->x + 1.0f, near->z, false},  // on top of another castle
-      {own, 10.0f, 600.0f, false},            // off the map's edge
-      {near->uid, 600.0f, 600.0f, false},     // somebody else's
-      {own, clearX, 600.0f, true},
+      {own, 10.0f, ownZ, false},              // off the map's edge
+      {near->uid, ownX, ownZ, false},         // somebody else's
+      {own, clearX, ownZ, true},
   };
   for (const Case& c : cases) {
     const std::string answer = world.Move(c.uid, c.x, c.z);
@@ -135,6 +139,37 @@ TEST(CastleWorldTest, OnlyTheOwnCastleMovesAndOnlyToAClearSpotOnTheMap) {
   }
   EXPECT_FLOAT_EQ(Find(world.Snapshot(), own)->x, clearX);
   EXPECT_FLOAT_EQ(Find(world.Snapshot(), near->uid)->x, near->x);
+}
+
+class RecordingSession : public devserver::GameSession {
+ public:
+  void Send(uint16_t num, std::span<const uint8_t> body) override {
+    sent.emplace_back(num, std::string(body.begin(), body.end()));
+  }
+  void Close() override {}
+  uint32_t ServerId() const override { return 0; }
+  std::vector<std::pair<uint16_t, std::string>> sent;
+};
+
+TEST(CastleWorldTest, AViewReportIsAnsweredAsBeforeAndThenWithItsCastles) {
+  devserver::GameHandlers handlers;
+  devserver::RegisterWorldViewHandlers(handlers);
+  CastleWorld world;
+  devserver::RegisterCastleHandlers(handlers, world);
+  const devserver::GameHandler* handler = handlers.Find(devserver::world::kViewReport);
+  ASSERT_NE(handler, nullptr);
+  RecordingSession session;
+  auto report = [&](std::string_view text) {
+    (*handler)(session, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  };
+  report("654 602 80 120 60 0 0");
+  ASSERT_EQ(session.sent.size(), 2u);
+  EXPECT_EQ(session.sent[0].first, devserver::world::kViewAnswer);
+  EXPECT_EQ(session.sent[1].first, devserver::castle_msg::kViewCastles);
+  EXPECT_TRUE(Lists(session.sent[1].second, CastleWorld::kOwnCastleUid));
+  session.sent.clear();
+  report("654 602 80");
+  EXPECT_TRUE(session.sent.empty()) << "a report that does not parse gets no castles";
 }
 
 TEST(CastleWorldTest, RequestsAreExactlyTheirCountOfFiniteNumbers) {

@@ -45,6 +45,7 @@ local function own()
   return City.Find(kOwn)
 end
 
+City.Enable(true)
 Game.world.EnterBigWorld()
 drive.wait(function() return Game.world.ready end, 900)
 drive.wait(function() return City.answers > 0 and own() ~= nil end, 900)

@@ -6,6 +6,9 @@
 local rapidjson = require("rapidjson")
 
 local City = {
+  -- Castles are shown once the game switches them on: while a castle marks the map's blocks, a
+  -- flight to far blocks can wait for them forever (the blocks never report loaded).
+  enabled = false,
   -- uid -> { site = the server's record, logic = LCastle, buildings = uid -> LCityBuilding }
   castles = {},
   count = 0,        -- castles spawned and not deleted
@@ -183,6 +186,9 @@ local function Decode(body)
 end
 
 local function OnViewCastles(answer)
+  if not City.enabled then
+    return
+  end
   City.answers = City.answers + 1
   City.watching = true
   if not InBigWorld() then
@@ -246,6 +252,11 @@ local function OnMove(answer)
   castle.site.z = answer.z
   Delete(answer.castle)
   Spawn(castle.site)
+end
+
+-- Shows the castles that the server sends from now on.
+function City.Enable(on)
+  City.enabled = on
 end
 
 -- player: the upgrade button of a building of the own castle.

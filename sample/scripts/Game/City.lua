@@ -100,10 +100,6 @@ function CheckIsVaildArean(position, collisionSize)
   return true
 end
 
-function IsCanDrag(uid, isArm)
-  return false
-end
-
 function GlobalConfig.GetCastleViewHalfSize(castleType)
   return 10
 end

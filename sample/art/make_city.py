@@ -172,8 +172,7 @@ def castle(level, side):
     wall_colour = [WOOD, STONE, STONE_LIGHT][level - 1]
     roof = [ROOF_RED, ROOF_SLATE, ROOF_GOLD][level - 1]
     flag = BANNER[side]
-    m.block(-h + wall, -h + wall, h - wall, h - wall, 0.0, 0.012, GROUND)
-    m.block(-0.18, -h + wall, 0.18, -0.6, 0.012, 0.016, PATH)
+    # The city stands on the map's own ground, which the map clears of trees under a castle.
     for x0, z0, x1, z1 in ((-h, -h, -0.2, -h + wall), (0.2, -h, h, -h + wall),
                            (-h, h - wall, h, h), (-h, -h, -h + wall, h), (h - wall, -h, h, h)):
         m.block(x0, z0, x1, z1, 0.0, wall_height, wall_colour)
@@ -232,7 +231,6 @@ def far_castle(level, side):
     h = 1.6
     wall_colour = [WOOD, STONE, STONE_LIGHT][level - 1]
     roof = [ROOF_RED, ROOF_SLATE, ROOF_GOLD][level - 1]
-    m.block(-h, -h, h, h, 0.0, 0.04, GROUND)
     for x0, z0, x1, z1 in ((-h, -h, h, -h + 0.25), (-h, h - 0.25, h, h), (-h, -h, -h + 0.25, h),
                            (h - 0.25, -h, h, h)):
         m.block(x0, z0, x1, z1, 0.0, 0.35, wall_colour)
@@ -355,12 +353,12 @@ def main(bundles):
             model(f"castle_far_lv{level}{suffix}", far_castle(level, side))
         for kind, make in KINDS.items():
             model(f"{kind}_lv{level}", make(level))
-    # An arena is scaled by its size under a castle that the sample scales by 4, and its size is
-    # tested in world units: drawn a quarter unit across, an arena of size s covers s units.
+    # An arena is scaled by its size under a castle that the sample scales by 3.4, and its size is
+    # tested in world units: drawn 1 / 3.4 units across, an arena of size s covers s units.
     write(f"{bundles}/models/prefabs/castlearena/castleArena.gltf",
-          gltf_of(arena(0.125, 0.012), "castleArena"))
+          gltf_of(arena(0.5 / 3.4, 0.014), "castleArena"))
     write(f"{bundles}/models/prefabs/castlearena_place/castlearena_place.gltf",
-          gltf_of(arena(0.125, 0.02), "castlearena_place"))
+          gltf_of(arena(0.5 / 3.4, 0.024), "castlearena_place"))
     write(f"{bundles}/models/prefabs/citybuild/citybuild.prefab", CITY_NODE)
     write(f"{bundles}/models/prefabs/gfx_common_sign/gfx_common_sign.gltf", mark())
 

@@ -19,7 +19,7 @@ local width, height = drive.screen()
 local cx, cy = width / 2, height / 2
 local kOwn = 5001
 local kCell = 0.0635
-local kScale = 4
+local kScale = 3.4
 
 local function settle(frames)
   drive.frames(frames or 20)
@@ -51,7 +51,7 @@ drive.wait(function() return Game.world.ready end, 900)
 drive.wait(function() return City.answers > 0 and own() ~= nil end, 900)
 settle()
 drive.wait(citiesLoaded, 600)
-drive.frames(10)
+drive.frames(60)  -- the ground of the farther blocks comes a little later
 drive.screenshot("1-city.png")
 print("city: " .. City.count .. " castles in the first view")
 assert(City.count > 1, "the first view holds the player's castle and others")

@@ -102,9 +102,14 @@ CastleWorld::CastleWorld(float worldSize, uint32_t seed) : _worldSize(worldSize)
       ++uid;
       // About a third of the crossings stay empty, so that the castles do not form a lattice.
       if (Unit(cellSeed, 0) < 0.35f) continue;
-      const float x = (float(column) + 0.5f + (Unit(cellSeed, 2) - 0.5f) * 0.4f) * kSpacing;
-      const float z = (float(row) + 0.5f + (Unit(cellSeed, 3) - 0.5f) * 0.4f) * kSpacing;
-      if (std::hypot(x - kOwnCastleX, z - kOwnCastleZ) < kMinDistance) continue;
+      const float x =
+          SnapToSpot((float(column) + 0.5f + (Unit(cellSeed, 2) - 0.5f) * 0.4f) * kSpacing);
+      const float z =
+          SnapToSpot((float(row) + 0.5f + (Unit(cellSeed, 3) - 0.5f) * 0.4f) * kSpacing);
+      const bool crowded = std::any_of(_castles.begin(), _castles.end(), [&](const auto& entry) {
+        return std::hypot(entry.second.x - x, entry.second.z - z) < kMinDistance;
+      });
+      if (crowded) continue;
       _castles[uid] = MakeCastle(uid, x, z, false, cellSeed);
     }
   }
@@ -148,7 +153,13 @@ std::string CastleWorld::Upgrade(int64_t castleUid, int64_t buildingUid) {
   return ErrorJson(castleUid, "no such building");
 }
 
+float CastleWorld::SnapToSpot(float v) {
+  return std::round((v - kSpotOffset) / kSpotStep) * kSpotStep + kSpotOffset;
+}
+
 std::string CastleWorld::Move(int64_t castleUid, float x, float z) {
+  x = SnapToSpot(x);
+  z = SnapToSpot(z);
   std::scoped_lock guard(_lock);
   auto found = _castles.find(castleUid);
   if (found == _castles.end()) return ErrorJson(castleUid, "no such castle");

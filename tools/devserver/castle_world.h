@@ -63,8 +63,13 @@ class CastleWorld {
   static constexpr int32_t kMaxLevel = 3;
   static constexpr int32_t kCastleType = 101;
   static constexpr int64_t kOwnCastleUid = 5001;
-  /// Where the player's castle stands: on the dry meadow where the sample opens its camera.
-  static constexpr float kOwnCastleX = 654.0f;
+  /// Castles stand on the middle of every third map tile of 4 units, the spots whose
+  /// decorations the map clears for a castle.
+  static constexpr float kSpotStep = 12.0f;
+  static constexpr float kSpotOffset = 2.0f;
+  /// Where the player's castle stands: the spot on the dry meadow where the sample opens its
+  /// camera.
+  static constexpr float kOwnCastleX = 650.0f;
   static constexpr float kOwnCastleZ = 602.0f;
   /// Castles stand on the crossings of a grid of this step, shifted a little each.
   static constexpr float kSpacing = 48.0f;
@@ -82,10 +87,14 @@ class CastleWorld {
   std::string CastlesInView(float centreX, float centreZ, float sizeX, float sizeZ) const;
   /// Raises the building; the answer's JSON.
   std::string Upgrade(int64_t castleUid, int64_t buildingUid);
-  /// Moves the castle when it is the player's own and the spot is on the map and clear.
+  /// Moves the castle to the spot nearest (x, z) when it is the player's own and the spot is on
+  /// the map and clear.
   std::string Move(int64_t castleUid, float x, float z);
 
   std::vector<CastleSite> Snapshot() const;
+
+  /// The castle spot nearest to `v` along one axis.
+  static float SnapToSpot(float v);
 
  private:
   std::optional<CastleSite> Find(int64_t uid) const;

@@ -35,7 +35,7 @@ local kMoveRequest = 1115
 local kMoveAnswer = 1116
 
 local kBigWorldCamera = 1
-local kCityScale = 4          -- a city is 4 units across; castles stand 16 units wide
+local kCityScale = 3.4        -- a 4-unit city fills the 12-unit spot that the map clears
 local kBlockRadius = 10       -- map decorations clear this far round a castle
 local kColliderSize = 2       -- the castle's pick sphere, before its scale
 local kCitySide = 55          -- cells of the main building, the castle itself

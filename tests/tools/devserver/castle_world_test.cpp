@@ -37,6 +37,8 @@ TEST(CastleWorldTest, LaysOutSpacedCastlesWithTheirCitiesFromTheSeed) {
     ASSERT_FALSE(castle.buildings.empty());
     EXPECT_EQ(castle.buildings.front().kind, 0) << "the castle itself comes first";
     EXPECT_EQ(castle.own, castle.uid == CastleWorld::kOwnCastleUid);
+    EXPECT_FLOAT_EQ(CastleWorld::SnapToSpot(castle.x), castle.x) << "castles stand on spots";
+    EXPECT_FLOAT_EQ(CastleWorld::SnapToSpot(castle.z), castle.z);
     for (const CastleSite& other : castles) {
       if (other.uid == castle.uid) continue;
       EXPECT_GE(std::hypot(other.x - castle.x, other.z - castle.z), CastleWorld::kMinDistance)
@@ -113,7 +115,8 @@ TEST(CastleWorldTest, OnlyTheOwnCastleMovesAndOnlyToAClearSpotOnTheMap) {
   }
   ASSERT_NE(near, nullptr);
   float clearX = 0.0f;
-  for (float x = ownX + 1.0f; x < ownX + 100.0f && clearX == 0.0f; x += 1.0f) {
+  for (float x = ownX + CastleWorld::kSpotStep; x < ownX + 100.0f && clearX == 0.0f;
+       x += CastleWorld::kSpotStep) {
     bool clear = true;
     for (const CastleSite& castle : castles)
       if (castle.uid != own && distance(castle, x, ownZ) < CastleWorld::kMinDistance) clear = false;
@@ -127,10 +130,10 @@ TEST(CastleWorldTest, OnlyTheOwnCastleMovesAndOnlyToAClearSpotOnTheMap) {
     bool moved;
   };
   const Case cases[] = {
-      {own, near->x + 1.0f, near->z, false},  // on top of another castle
-      {own, 10.0f, ownZ, false},              // off the map's edge
-      {near->uid, ownX, ownZ, false},         // somebody else's
-      {own, clearX, ownZ, true},
+      {own, near->x + 1.0f, near->z, false},    // on top of another castle
+      {own, 10.0f, ownZ, false},                // off the map's edge
+      {near->uid, ownX, ownZ, false},           // somebody else's
+      {own, clearX + 4.0f, ownZ - 5.0f, true},  // to the nearest spot
   };
   for (const Case& c : cases) {
     const std::string answer = world.Move(c.uid, c.x, c.z);

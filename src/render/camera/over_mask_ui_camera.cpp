@@ -5,6 +5,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/scene/scene_object.h"
+#include "ui/kit/screen_fit.h"
 #include "world/scene/camera/camera_manager.h"
 
 void OverMaskUICamera::OnCreate() {
@@ -30,8 +31,10 @@ void OverMaskUICamera::InitCamera() {
   velk::Camera* camera = _curCamera.Get();
   if (!camera) return;
   CameraManager::Instance()->SetBaseCamera(camera);
-  // TODO(ui/kit): add a ScreenFit to the camera's object when ScreenFit::IsNeedAdjust and it has
-  // none
+  velk::SceneObject* object = camera->GetSceneObject();
+  if (Velk::UI::ScreenFit::IsNeedAdjust && !object->GetComponent<Velk::UI::ScreenFit>()) {
+    object->AddComponent<Velk::UI::ScreenFit>();
+  }
 }
 
 void OverMaskUICamera::DisableCamera() {

@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "shell/settings/game_settings.h"
 #include "ui/fx/hud_manager.h"
+#include "ui/kit/screen_fit.h"
 #include "ui/kit/u_text.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/facade/big_world_manager.h"
@@ -59,8 +60,9 @@ void UpdateHUDScreenPosGroup::Destroy() {
 velk::Vector2 UpdateHUDScreenPosGroup::UIPoint(const velk::Camera& camera,
                                                velk::Vector3 world) const {
   const velk::Vector3 viewport = camera.WorldToViewportPoint(world);
-  // TODO(ui/kit): while ScreenFit::IsNeedAdjust, the point is viewport x DevelopWidth and
-  // DevelopHeigh, without safe area or scale factors
+  if (ScreenFit::IsNeedAdjust) {
+    return {viewport.x * ScreenFit::DevelopWidth, viewport.y * ScreenFit::DevelopHeigh};
+  }
   const auto* hud = HudManager::TryInstance();
   const float factorX = hud ? hud->scale_factory_x() : 0.0f;
   const float factorY = hud ? hud->scale_factory_y() : 0.0f;

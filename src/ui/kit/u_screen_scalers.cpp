@@ -9,6 +9,7 @@
 #include "engine/ui/rect_transform.h"
 #include "sdk/sdk_manager.h"
 #include "shell/settings/game_settings.h"
+#include "ui/kit/safe_area.h"
 
 velk::Vector2 CanvasScalerExtend::ScreenSize() {
   return {float(GameSettings::GetScreenWidth()), float(GameSettings::GetScreenHeight())};
@@ -84,8 +85,9 @@ void BackgroundScaler::Start() {
   velk::RectTransform* own = _transform.Get();
   if (!own) return;
   own->SetLocalPosition({0.0f, 0.0f, own->GetPosition().z});
-  // TODO(ui/kit): with SafeArea::Instance(), Fit({its safe-area height, scale_factory_x,
-  // scale_factory_y})
+  if (const auto* safe = Velk::UI::SafeArea::Instance()) {
+    Fit({safe->LastSafeArea.height, safe->scale_factory_x, safe->scale_factory_y});
+  }
 }
 
 void BackgroundScaler::Fit(SafeAreaValues safeArea) {

@@ -1,11 +1,14 @@
 #include "world/scene/input/u_input.h"
 
+#include <algorithm>
 #include <span>
 
 #include "core/defines/game_define.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/event_system.h"
 #include "shell/settings/game_settings.h"
+#include "ui/kit/screen_fit.h"
+#include "ui/kit/ui_panel_manifest.h"
 
 namespace {
 
@@ -73,8 +76,8 @@ bool UInput::isTapScreen() const { return _isDrag || _isPress || _isRelease || _
 
 std::string UInput::TapPanelName() const {
   if (!isTapUI || !tapUIObj) return std::string();
-  // TODO(ui/kit): the name of the nearest object at or above tapUIObj with a UIPrefabManifest
-  return std::string();
+  const auto* manifest = tapUIObj->GetComponentInParent<Velk::UI::UIPanelManifest>(true);
+  return manifest ? manifest->GetName() : std::string();
 }
 
 bool UInput::CheckDragScreenEdge() const {
@@ -102,8 +105,15 @@ void UInput::Tick(float) {
   isTapUI = false;
   _isScrollToDrag = false;
   const int count = GetTouchCount();
+  // Fitted to the design aspect, a touch on the bars outside the camera ends every touch.
+  const bool outside =
+      Velk::UI::ScreenFit::IsNeedAdjust &&
+      std::any_of(_validTouchList.begin(), _validTouchList.end(), [](const velk::Touch& touch) {
+        return !Velk::UI::ScreenFit::IsInputValidate(touch.position);
+      });
+  if (outside) _validTouchList.clear();
 
-  if (count == 0) {
+  if (count == 0 || outside) {
     _isDrag = false;
     _isPress = false;
     _isRelease = false;
@@ -119,8 +129,6 @@ void UInput::Tick(float) {
     _lastPhase2 = TouchPhase::Ended;
     return;
   }
-
-  // TODO(ui/kit): while ScreenFit.IsNeedAdjust, a touch failing IsInputValidate clears all
 
   _touch1 = _validTouchList.front();
   isTapUI = TestOverUI();

@@ -33,8 +33,7 @@ void SceneObjectExtensions::InitUICustomSet() {
 
 void SceneObjectExtensions::SetUIActive(velk::SceneObject* go, bool visible) {
   if (!go) return;
-  // TODO(ui/kit): a UIPanelManifest on the object keeps it active: HideFlag = !visible and local
-  // position (0, 0, 0) when shown, (10000, 0, 0) when hidden.
+  if (_panelVisibility && _panelVisibility(go, visible)) return;
   go->SetActive(visible);
 }
 

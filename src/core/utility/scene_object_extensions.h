@@ -22,6 +22,11 @@ class VELK_REFLECT SceneObjectExtensions {
   /// Room for 800 tweens and 50 sequences in the tween library; the boot calls it once.
   static void InitUICustomSet();
 
+  /// Shows or hides a UI panel kept active (a panel root with its manifest): true when `go` was
+  /// one. Installed by the UI kit, which owns the manifest.
+  using PanelVisibility = bool (*)(velk::SceneObject* go, bool visible);
+  VELK_NATIVE static void SetPanelVisibility(PanelVisibility hook) { _panelVisibility = hook; }
+
   /// Shows or hides; null does nothing.
   static void SetUIActive(velk::SceneObject* go, bool visible);
   VELK_NATIVE static void SetUIActive(velk::Transform* node, bool visible);
@@ -57,6 +62,9 @@ class VELK_REFLECT SceneObjectExtensions {
   /// The T of the object or of its nearest ancestor that has one, active or not.
   template <class T>
   VELK_NATIVE static T* GetComponentInParentIngoreHide(velk::SceneObject* go);
+
+ private:
+  inline static PanelVisibility _panelVisibility = nullptr;
 };
 
 template <class T>

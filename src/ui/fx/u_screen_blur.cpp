@@ -21,6 +21,7 @@
 #include "shell/quality/game_quality.h"
 #include "shell/settings/game_settings.h"
 #include "ui/fx/fx_shaders.h"
+#include "ui/kit/ui_panel_manifest.h"
 #include "world/scene/camera/camera_manager.h"
 
 namespace Velk::UI {
@@ -70,8 +71,10 @@ UScreenBlur::UScreenBlur() = default;
 UScreenBlur::~UScreenBlur() = default;
 
 void UScreenBlur::OnCreate() {
-  // TODO(ui/kit): find the UIPrefabManifest among the parents; when it has no ScreenBlur yet,
-  // become it, and take panelRoot from the manifest's object.
+  if (auto* manifest = GetComponentInParent<UIPanelManifest>(true)) {
+    if (!manifest->ScreenBlur()) manifest->ScreenBlur(this);
+    panelRoot = manifest->GetSceneObject();
+  }
   InitParams();
 }
 

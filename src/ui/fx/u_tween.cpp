@@ -5,6 +5,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "ui/kit/ui_panel_manifest.h"
 
 namespace Velk::UI {
 namespace {
@@ -142,9 +143,15 @@ void UTween::ResetUI() {
 
 void UTween::OnCreate() {
   if (TweenGroup != 0) {
-    // TODO(ui/kit): panel := panelfest, else the nearest UIPrefabManifest at or above this object
-    // (stored in panelfest); with a panel, panelId := its PanelId and
-    // UITweenGroupManager::Instance()->AddPanelGroupTween(TweenGroup + panelId, this)
+    auto* panel = dynamic_cast<UIPanelManifest*>(panelfest.Get());
+    if (!panel) {
+      panel = GetComponentInParent<UIPanelManifest>(true);
+      panelfest = panel;
+    }
+    if (panel) {
+      panelId = panel->PanelId;
+      UITweenGroupManager::Instance()->AddPanelGroupTween(TweenGroup + panelId, this);
+    }
   }
   if (bAwakePlay) Play();
 }

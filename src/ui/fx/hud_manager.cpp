@@ -7,8 +7,16 @@
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
 #include "engine/base/log.h"
+#include "engine/gfx/camera.h"
+#include "engine/jobs/parallel.h"
 #include "engine/lua/lua_ref.h"
+#include "engine/scene/transform.h"
+#include "engine/ui/rect_transform.h"
 #include "script/lua_manager.h"
+#include "shell/settings/game_settings.h"
+#include "ui/fx/pos_in_screen_job.h"
+#include "ui/fx/update_hud_screen_pos.h"
+#include "ui/kit/safe_area.h"
 #include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/facade/big_world_manager.h"
 
@@ -16,6 +24,9 @@ namespace Velk::UI {
 namespace {
 
 constexpr int kFollowPoolIdle = 20;
+constexpr size_t kHomeJobBatch = 64;
+/// Where the home pass parks an element that is off screen.
+constexpr velk::Vector2 kParkedPosition{-10000.0f, -10000.0f};
 constexpr float kDegreesPerRadian = 57.29578f;
 
 float Number(const velk::LuaTable& table, std::string_view key) {
@@ -71,11 +82,13 @@ void HudManager::SetScaleBands(std::vector<ScaleStruct> bands) { scaleArrer = st
 void HudManager::SetScaleFactory(velk::RectTransform* uiRoot, float x, float y) {
   _scaleFactoryX = x;
   _scaleFactoryY = y;
-  // TODO(ui/kit): safeArenaRect = the SafeArea component of uiRoot
+  safeArenaRect = uiRoot ? uiRoot->GetComponent<SafeArea>() : nullptr;
 }
 
 void HudManager::LateUpdate(float deltaTime) {
-  // TODO(ui/kit): when safeArenaRect is known, lastSafeRect = its LastSafeArea's lower-left corner
+  if (const SafeArea* safe = safeArenaRect.Get()) {
+    lastSafeRect = {safe->LastSafeArea.x, safe->LastSafeArea.y};
+  }
   const auto* world = BigWorldManager::TryInstance();
   const bool inHome = world && world->GetIsInHome();
   if (!inHome) {
@@ -85,7 +98,80 @@ void HudManager::LateUpdate(float deltaTime) {
     }
     return;
   }
-  // TODO(ui/fx): the home pass over the UpdateHUDScreenPos trackers of the home set
+  if (!_cityActiveFollowSet.Empty()) PlaceHomeTrackers();
+}
+
+void HudManager::PlaceHomeTrackers() {
+  std::vector<velk::Weak<UpdateHUDScreenPos>> trackers(_cityActiveFollowSet.begin(),
+                                                       _cityActiveFollowSet.end());
+  const auto count = static_cast<int32_t>(trackers.size());
+  const auto* world = BigWorldManager::TryInstance();
+  const velk::Camera* camera = world ? world->GetCurMainCamera() : nullptr;
+  if (!camera) return;
+  if (!_cachedWorldPositions || count != _lastElementCount) {
+    ReleaseHomeArrays();
+    _cachedWorldPositions = std::make_unique<velk::Vector3[]>(size_t(count));
+    _cachedResults = std::make_unique<bool[]>(size_t(count));
+    _cachedResultPos = std::make_unique<velk::Vector2[]>(size_t(count));
+    _cachedResultScale = std::make_unique<float[]>(size_t(count));
+    _lastElementCount = count;
+  }
+  const auto n = size_t(count);
+  for (size_t i = 0; i < n; ++i) {
+    if (const UpdateHUDScreenPos* tracker = trackers[i].Get()) {
+      _cachedWorldPositions[i] = tracker->GetViewWorldPos();
+    }
+  }
+  const velk::Transform* eye = camera->GetTransform();
+  PosInScreenJob job;
+  job.WorldPositions = {_cachedWorldPositions.get(), n};
+  job.Results = {_cachedResults.get(), n};
+  job.ResultPos = {_cachedResultPos.get(), n};
+  job.ResultScale = {_cachedResultScale.get(), n};
+  job.WorldToCameraMatrix = camera->GetWorldToCameraMatrix();
+  job.ProjectionMatrix = camera->GetProjectionMatrix();
+  job.ScreenWidth = static_cast<float>(GameSettings::GetScreenWidth());
+  job.ScreenHeight = static_cast<float>(GameSettings::GetScreenHeight());
+  job.ScaleFactoryX = _scaleFactoryX;
+  job.ScaleFactoryY = _scaleFactoryY;
+  job.CamPos = eye->GetPosition();
+  job.CameraRight = eye->GetRight();
+  job.CameraUp = eye->GetUp();
+  // One base scale for every home tracker: the first one's.
+  const UpdateHUDScreenPos* first = trackers.front().Get();
+  job.OriginScale = first ? first->originScale : 1.0f;
+  // Each execution writes only its own element; its copy of the record is its own too.
+  velk::ParallelFor(n, kHomeJobBatch, [&job](size_t i) {
+    PosInScreenJob own = job;
+    own.Execute(i);
+  });
+  for (size_t i = 0; i < n; ++i) {
+    UpdateHUDScreenPos* tracker = trackers[i].Get();
+    if (!tracker) continue;
+    if (_cachedResults[i]) {
+      const float scale = _cachedResultScale[i];
+      tracker->UpdateRTPos(_cachedResultPos[i], {scale, scale, scale});
+    } else {
+      tracker->UpdateRTPos(kParkedPosition, velk::Vector3{});
+    }
+  }
+}
+
+void HudManager::ReleaseHomeArrays() {
+  _cachedWorldPositions.reset();
+  _cachedResults.reset();
+  _cachedResultPos.reset();
+  _cachedResultScale.reset();
+}
+
+void HudManager::AddUpdateHUDScreenPos(UpdateHUDScreenPos* tracker) {
+  if (velk::IsNull(tracker)) return;
+  _cityActiveFollowSet.Add(velk::Weak<UpdateHUDScreenPos>(tracker));
+}
+
+void HudManager::RemoveUpdateHUDScreenPos(UpdateHUDScreenPos* tracker) {
+  if (_cityActiveFollowSet.Remove(velk::Weak<UpdateHUDScreenPos>(tracker))) return;
+  if (headID >= 1) velk::LogWarning("[HudManager][RemoveUpdateHUDScreenPos] ");
 }
 
 UpdateHUDScreenPosGroup* HudManager::GetHUDFollow() {
@@ -154,6 +240,8 @@ void HudManager::Destroy() {
     }
     _listening = false;
   }
+  ReleaseHomeArrays();
+  _lastElementCount = -1;
   scaleArrer.reset();
   _followPool.Destroy();
   _aliveFollow.Clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,9 @@ class RectTransform;
 }
 
 namespace Velk::UI {
+
+class SafeArea;
+class UpdateHUDScreenPos;
 
 /// Angles between directions for the HUD's placement code.
 struct VELK_REFLECT Float3Extend {
@@ -72,11 +76,20 @@ class VELK_REFLECT HudManager : public ModuleManager<HudManager> {
   /// Whether `portrait` must give way at `position` to a portrait registered with a lower level.
   VELK_NATIVE bool CheckMove(const RoleHeadAnim* portrait, velk::Vector3 position) const;
 
+  /// Puts a home-base tracker in the set that the home pass places every late frame.
+  void AddUpdateHUDScreenPos(UpdateHUDScreenPos* tracker);
+  void RemoveUpdateHUDScreenPos(UpdateHUDScreenPos* tracker);
+  VELK_NATIVE size_t HomeTrackerCount() const { return _cityActiveFollowSet.Count(); }
+  /// The length the home pass's arrays were made for; -1 before the first pass.
+  VELK_NATIVE int32_t HomeArrayLength() const { return _lastElementCount; }
+
   /// Ends the groups and forgets the bands and portraits.
   void Destroy() override;
 
  private:
   void OnCameraLodChange(IMessage* message);
+  void PlaceHomeTrackers();
+  void ReleaseHomeArrays();
 
   ObjectPoolManager<UpdateHUDScreenPosGroup> _followPool;
   velk::OrderedMap<int64_t, velk::Ref<UpdateHUDScreenPosGroup>> _aliveFollow;
@@ -85,9 +98,17 @@ class VELK_REFLECT HudManager : public ModuleManager<HudManager> {
   float hudScale = 1.0f;
   float _scaleFactoryX = 0.0f;
   float _scaleFactoryY = 0.0f;
+  velk::Weak<SafeArea> safeArenaRect;
   velk::Vector2 lastSafeRect;
   float _lastCameraHeight = 0.0f;
   velk::OrderedMap<int32_t, velk::Weak<RoleHeadAnim>> aliveFightObj;
+  velk::OrderedSet<velk::Weak<UpdateHUDScreenPos>> _cityActiveFollowSet;
+  // The home pass's job arrays, made anew only when the number of trackers changes.
+  std::unique_ptr<velk::Vector3[]> _cachedWorldPositions;
+  std::unique_ptr<bool[]> _cachedResults;
+  std::unique_ptr<velk::Vector2[]> _cachedResultPos;
+  std::unique_ptr<float[]> _cachedResultScale;
+  int32_t _lastElementCount = -1;
   int32_t headID = 0;
   bool _listening = false;
 };

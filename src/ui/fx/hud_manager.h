@@ -80,6 +80,9 @@ class VELK_REFLECT HudManager : public ModuleManager<HudManager> {
   void AddUpdateHUDScreenPos(UpdateHUDScreenPos* tracker);
   void RemoveUpdateHUDScreenPos(UpdateHUDScreenPos* tracker);
   VELK_NATIVE size_t HomeTrackerCount() const { return _cityActiveFollowSet.Count(); }
+  /// The home pass, which the late update runs while the player is in the home base: every
+  /// tracker of the set placed through one parallel projection.
+  VELK_NATIVE void PlaceHomeTrackers();
   /// The length the home pass's arrays were made for; -1 before the first pass.
   VELK_NATIVE int32_t HomeArrayLength() const { return _lastElementCount; }
 
@@ -88,7 +91,6 @@ class VELK_REFLECT HudManager : public ModuleManager<HudManager> {
 
  private:
   void OnCameraLodChange(IMessage* message);
-  void PlaceHomeTrackers();
   void ReleaseHomeArrays();
 
   ObjectPoolManager<UpdateHUDScreenPosGroup> _followPool;

@@ -12,13 +12,16 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "ui/fx/u_tween.h"
 #include "ui/kit/scale_tween.h"
+#include "ui/kit/ui_panel_manifest.h"
 #include "world/scene/input/u_input.h"
 
 namespace Velk::UI {
 namespace {
 
 constexpr float kPressedScale = 0.95f;
+constexpr size_t kTweenControlCapacity = 10;
 constexpr velk::Ease kPressEase = velk::Ease::InOutElastic;
 
 void ShowObjects(const std::vector<velk::Weak<velk::SceneObject>>& objects, bool visible) {
@@ -114,9 +117,34 @@ void UToggle::Set(bool value, bool sendCallback, bool rePlay, bool bPlayTween) {
   if (sendCallback && m_onValueChange) m_onValueChange->Invoke(m_IsOn);
   // Tween components play forward when on and backward when off, jumping to their end without
   // bPlayTween, while the budget allows; the panel's tween groups switch the same way.
-  // TODO(ui/fx): UTween::Restart(!bPlayTween) / backPlay(!bPlayTween) on each of tweenAnimation
-  // TODO(ui/kit): UIPrefabManifest::PlayUITweenByGroup / ImmediateFinishTweenByGroup for the groups
+  PlayTweens(bPlayTween);
   SetTweenwardTweenCount(m_IsOn);
+}
+
+void UToggle::PlayTweens(bool bPlayTween) {
+  const bool allowed = m_IsOn ? IsCanPlayForwardTween() : IsCanPlayBackWardTween();
+  if (allowed) {
+    for (const auto& weak : tweenControls) {
+      auto* tween = dynamic_cast<UTween*>(weak.Get());
+      if (!tween) continue;
+      if (m_IsOn) {
+        tween->Restart(!bPlayTween);
+      } else {
+        tween->backPlay(!bPlayTween);
+      }
+    }
+  }
+  auto* manifest = dynamic_cast<UIPanelManifest*>(rootManifest.Get());
+  if (!manifest) return;
+  const int32_t shown = m_IsOn ? activeTweenGroup : hideTweenGroup;
+  const int32_t other = m_IsOn ? hideTweenGroup : activeTweenGroup;
+  if (shown == 0) return;
+  if (other != 0) manifest->ImmediateFinishTweenByGroup(other, true);
+  if (bPlayTween && allowed) {
+    manifest->PlayUITweenByGroup(shown, nullptr, true);
+  } else {
+    manifest->ImmediateFinishTweenByGroup(shown, true);
+  }
 }
 
 void UToggle::PlayEffect(bool instant) {
@@ -168,6 +196,21 @@ void UToggle::OnPointerUp(velk::PointerEventData& eventData) {
   ScaleTo(1.0f);
 }
 
+void UToggle::OnCreate() {
+  velk::Selectable::OnCreate();
+  if (!tweenAnimation.empty()) {
+    tweenControls.reserve(kTweenControlCapacity);
+    for (const auto& object : tweenAnimation) {
+      if (!object) continue;
+      for (UTween* tween : object->GetComponents<UTween>())
+        tweenControls.emplace_back(tween);
+    }
+  }
+  if (activeTweenGroup != 0 || hideTweenGroup != 0) {
+    rootManifest = GetComponentInParent<UIPanelManifest>(true);
+  }
+}
+
 void UToggle::OnEnable() {
   velk::Selectable::OnEnable();
   SetToggleGroup(m_Group.Get(), false);
@@ -186,7 +229,9 @@ void UToggle::Start() {
 
 void UToggle::OnDestroy() {
   RemoveAllListeners();
-  // TODO(ui/fx): Stop() every UTween of tweenAnimation
+  for (const auto& weak : tweenControls) {
+    if (auto* tween = dynamic_cast<UTween*>(weak.Get())) tween->Stop();
+  }
   velk::Selectable::OnDestroy();
 }
 

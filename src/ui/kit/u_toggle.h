@@ -109,6 +109,7 @@ class VELK_REFLECT UToggle : public velk::Selectable,
   VELK_FIELD uint8_t tweenPlayLoopState = 0;
 
  protected:
+  void OnCreate() override;
   void OnEnable() override;
   void OnDisable() override;
   void Start() override;
@@ -120,6 +121,12 @@ class VELK_REFLECT UToggle : public velk::Selectable,
  private:
   void ShowState();
   void ScaleTo(float scale);
+  void PlayTweens(bool bPlayTween);
+
+  // The tween components of `tweenAnimation` and the panel manifest above, found at wake; kept
+  // as their base so that this header needs neither the effects' nor the manifest's.
+  std::vector<velk::Weak<velk::Component>> tweenControls;
+  velk::Weak<velk::Component> rootManifest;
 
   std::unique_ptr<ToggleEvent> m_onValueChange;
   float _lastClickTime = 0.0f;

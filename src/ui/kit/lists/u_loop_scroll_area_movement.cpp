@@ -581,7 +581,6 @@ void ULoopScrollAreaBase::OnCreate() {
   if (velk::GridLayoutGroup* grid = Grid()) {
     initOffect = LoopHorizontal ? grid->GetPadding().top : grid->GetPadding().left;
   }
-  // TODO(ui/fx): fadeLayoutTween := the TweenLayoutChildIn on this object, if any
 }
 
 void ULoopScrollAreaBase::OnEnable() {

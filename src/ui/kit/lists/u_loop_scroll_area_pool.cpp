@@ -10,6 +10,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
+#include "ui/fx/tween_layout_child_in.h"
 #include "ui/kit/lists/u_loop_cell.h"
 #include "ui/kit/lists/u_loop_scroll_area_base.h"
 #include "ui/kit/lists/u_set_content_pos.h"
@@ -128,8 +129,11 @@ ULoopCell* ULoopScrollAreaBase::MakeCell() {
     return nullptr;
   }
   cell->Init(createCellLuaCall);
-  // TODO(ui/fx): while fadeLayoutTween's fly-in runs (bFadeInFinish false), hand the new cell to
-  // TweenLayoutChildIn::InitNewChildTweenIn(cell transform)
+  // A cell made while the list flies in waits hidden until the fly-in ends.
+  if (auto* flyIn = GetSceneObject()->GetComponent<TweenLayoutChildIn>();
+      flyIn && !flyIn->bFadeInFinish) {
+    flyIn->InitNewChildTweenIn(cell->GetTransform());
+  }
   return cell;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/base/clock.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/rect_transform.h"
+#include "ui/fx/tween_layout_child_in.h"
 #include "ui/kit/lists/screen_space.h"
 #include "ui/kit/u_scroll_rect.h"
 
@@ -112,7 +113,6 @@ velk::RectTransform* UScrollViewReuse::Content() const {
 void UScrollViewReuse::OnCreate() {
   rectTransform = dynamic_cast<velk::RectTransform*>(GetTransform());
   scrollRect = GetSceneObject()->GetComponent<UScrollRect>();
-  // TODO(ui/fx): fadeLayoutTween := the TweenLayoutChildIn on this object, if any
   UScrollRect* scroll = scrollRect.Get();
   if (velk::RectTransform* content = Content()) {
     struct Setup {
@@ -340,7 +340,11 @@ UReuseCell* UScrollViewReuse::CreateCell(int32_t index) {
     if (made) made->Destroy();
     return nullptr;
   }
-  // TODO(ui/fx): while fadeLayoutTween's fly-in runs, TweenLayoutChildIn::InitNewChildTweenIn(cell)
+  // A cell made while the list flies in waits hidden until the fly-in ends.
+  if (auto* flyIn = GetSceneObject()->GetComponent<TweenLayoutChildIn>();
+      flyIn && !flyIn->bFadeInFinish) {
+    flyIn->InitNewChildTweenIn(made->GetTransform());
+  }
   made->SetActive(true);
   cell->SetAnchors(content->GetAnchorMin(), content->GetAnchorMax());
   made->GetTransform()->SetParent(content, false);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "engine/base/delegate.h"
+#include "engine/base/object.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
+#include "engine/scene/transform.h"
 
 namespace velk {
 class Camera;
@@ -23,11 +25,13 @@ class Object;
 class RectTransform;
 class SceneObject;
 class Transform;
+class Texture2D;
 class Tween;
 }  // namespace velk
 
 namespace Velk::UI {
 
+class TweenLayoutChildIn;
 class UText;
 
 class VELK_REFLECT UIHelper {
@@ -96,6 +100,39 @@ class VELK_REFLECT UIHelper {
                            velk::RectTransform* otherTrans);
   /// The screen point of a world position; without a camera its x and y.
   static velk::Vector2 WorldToScreenPoint(velk::Camera* cam, velk::Vector3 pos);
+  /// `FindChild`, then the component of type T on what it found.
+  template <class T>
+  VELK_NATIVE static T* FindComponent(std::string_view childName, velk::Transform* root);
+  template <class T>
+  VELK_NATIVE static T* GetComponent(velk::Transform* root);
+  /// The T on `go` or on the nearest of its ancestors.
+  template <class T>
+  VELK_NATIVE static T* FindComponentInParents(velk::Transform* go);
+  /// The fly-in of the list whose content is the child's parent (a scroll rect's first, then a
+  /// loop list's); null without one.
+  static TweenLayoutChildIn* GetTweenChildInParent(velk::Transform* child);
+  /// Every particle system at or below `child` restarts, cleared, with `color` as its start
+  /// colour.
+  static void ChangeGfxStartColor(velk::Transform* child, velk::Color color);
+  /// The tint of the particle renderers' own material instances on `child` itself.
+  static void ChangeGfxBaseColor(velk::Transform* child, velk::Color color);
+  /// Switches the spring-bone components on the transform itself (not below it).
+  static void ActiveSpringBones(velk::Transform* transform, bool active);
+  /// The screen point on the rectangle's plane, in its local space, seen through `cam` (none:
+  /// the screen-space canvas); false and (0, 0) when the ray misses the plane.
+  static bool ScreenPointToLocalPointInRectangle(velk::RectTransform* trs,
+                                                 velk::Vector2 screenPoint, velk::Camera* cam,
+                                                 VELK_OUT velk::Vector2& localPoint);
+  /// The part between the fractions (clamped to 0..1), opaque; null with a logged error when
+  /// the part is empty.
+  static velk::Ref<velk::Texture2D> CutTexture(velk::Texture2D* originalTexture, float startXPer,
+                                               float startYPer, float endXPer, float endYPer);
+  /// A bilinear copy at the smaller size; the source itself when either target is not smaller.
+  static velk::Ref<velk::Texture2D> ScaleTexture(velk::Texture2D* source, float targetWidth,
+                                                 float targetHeight);
+  static std::string EncodeToPNG(velk::Texture2D* texture);
+  /// At `quality` 1 to 100.
+  static std::string EncodeToJPG(velk::Texture2D* texture, int32_t quality);
 
  private:
   static std::vector<velk::Transform*>& FindQueue();
@@ -103,5 +140,21 @@ class VELK_REFLECT UIHelper {
   template <class Visit>
   static void WalkLayers(velk::SceneObject* root, Visit&& visit);
 };
+
+template <class T>
+T* UIHelper::FindComponent(std::string_view childName, velk::Transform* root) {
+  velk::Transform* found = FindChild(childName, root);
+  return found ? found->template GetComponent<T>() : nullptr;
+}
+
+template <class T>
+T* UIHelper::GetComponent(velk::Transform* root) {
+  return root ? root->template GetComponent<T>() : nullptr;
+}
+
+template <class T>
+T* UIHelper::FindComponentInParents(velk::Transform* go) {
+  return go ? go->template GetComponentInParent<T>(true) : nullptr;
+}
 
 }  // namespace Velk::UI

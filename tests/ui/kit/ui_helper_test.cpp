@@ -4,8 +4,11 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/gfx/texture.h"
 #include "engine/scene/scene_object.h"
 #include "kit_fixture.h"
+#include "ui/fx/tween_layout_child_in.h"
+#include "ui/kit/u_scroll_rect.h"
 #include "ui/kit/ui_helper.h"
 
 namespace velk::test {
@@ -120,6 +123,60 @@ TEST_F(UIHelperTest, ADelayedCallRunsOnceAfterItsTimeAndCanBeCancelled) {
   for (int i = 0; i < 5; ++i)
     Frame();
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(UIHelperTest, TexturesAreCutBetweenFractionsAndOnlyScaledDown) {
+  auto source = MakeRef<Texture2D>(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      source->SetPixel(x, y, {x / 3.0f, y / 3.0f, 0.0f, 0.5f});
+  {
+    LogCapture log;
+    EXPECT_EQ(UIHelper::CutTexture(source.Get(), 0.5f, 0.0f, 0.5f, 1.0f), nullptr);
+    EXPECT_TRUE(log.Contains("CutTexture startXPer", LogLevel::Error));
+  }
+  Ref<Texture2D> whole = UIHelper::CutTexture(source.Get(), 0.0f, 0.0f, 1.0f, 1.0f);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->Width(), 4);
+  Ref<Texture2D> corner = UIHelper::CutTexture(source.Get(), 0.5f, 0.5f, 1.0f, 1.0f);
+  ASSERT_NE(corner, nullptr);
+  EXPECT_EQ(corner->Width(), 2);
+  EXPECT_NEAR(corner->GetPixel(0, 0).r, 2.0f / 3.0f, 0.01f);
+  EXPECT_FLOAT_EQ(corner->GetPixel(0, 0).a, 1.0f);  // the cut is opaque
+
+  EXPECT_EQ(UIHelper::ScaleTexture(source.Get(), 8.0f, 2.0f), source);
+  Ref<Texture2D> half = UIHelper::ScaleTexture(source.Get(), 2.5f, 2.0f);
+  EXPECT_EQ(half->Width(), 2);
+  EXPECT_EQ(half->Height(), 2);
+
+  // Encoded pictures carry their signatures.
+  EXPECT_EQ(UIHelper::EncodeToPNG(source.Get()).substr(1, 3), "PNG");
+  const std::string jpeg = UIHelper::EncodeToJPG(source.Get(), 80);
+  ASSERT_GE(jpeg.size(), 2u);
+  EXPECT_EQ(uint8_t(jpeg[0]), 0xFF);
+  EXPECT_EQ(uint8_t(jpeg[1]), 0xD8);
+}
+
+TEST_F(UIHelperTest, ACellFindsTheFlyInOfTheListWhoseContentHoldsIt) {
+  SceneObject* view = Box("list", {100, 100}, {0, 0});
+  RectTransform* content = MakeRect("content", view->GetTransform(), {100, 100});
+  RectTransform* cell = MakeRect("cell", content, {100, 20});
+  RectTransform* inner = MakeRect("inner", cell, {100, 20});
+  view->AddComponent<Velk::UI::UScrollRect>()->SetContent(content);
+  auto* flyIn = view->AddComponent<Velk::UI::TweenLayoutChildIn>();
+  EXPECT_EQ(UIHelper::GetTweenChildInParent(cell), flyIn);
+  EXPECT_EQ(UIHelper::GetTweenChildInParent(inner), nullptr);
+  EXPECT_EQ(UIHelper::FindComponent<Velk::UI::TweenLayoutChildIn>("list", view->GetTransform()),
+            flyIn);
+  EXPECT_EQ(UIHelper::FindComponentInParents<Velk::UI::UScrollRect>(inner),
+            view->GetComponent<Velk::UI::UScrollRect>());
+
+  // A screen point on a plain rectangle of the screen canvas, in its own space.
+  Vector2 local;
+  const Vector2 screen{10.0f, 5.0f};
+  EXPECT_TRUE(UIHelper::ScreenPointToLocalPointInRectangle(cell, screen, nullptr, local));
+  const Vector2 origin{cell->GetPosition().x, cell->GetPosition().y};
+  EXPECT_EQ(local, screen - origin);
 }
 
 }  // namespace

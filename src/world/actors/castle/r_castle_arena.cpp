@@ -10,6 +10,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_event_manager.h"
+#include "ui/kit/ui_helper.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
@@ -171,5 +172,5 @@ void RCastle::ShowCollisionState(bool valid) {
     arenaMPB->SetColor(_colorPropertyId, colour);
     renderer->SetPropertyBlock(arenaMPB.Get());
   }
-  // TODO(ui/kit): UIHelper::ChangeGfxStartColor(arena, colour)
+  Velk::UI::UIHelper::ChangeGfxStartColor(arena, colour);
 }

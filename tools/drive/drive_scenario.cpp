@@ -74,6 +74,12 @@ function drive.allowErrors(text)
   native.allowErrors(tostring(text))
 end
 
+-- Runs `code` in the game's own script state (a scenario of its own state reaches the game's
+-- scripts this way) and returns its first result as text, or nil while the scripts are down.
+function drive.game(code)
+  return native.game(tostring(code))
+end
+
 -- True once the game asked the application to quit (the drive goes on until the scenario ends).
 function drive.quitRequested()
   return native.quitRequested()
@@ -226,9 +232,15 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                  throw velk::ArgumentError("touch phase is began, moved or ended, not " + phase);
                }
                velk::Input::InjectTouch(static_cast<int>(args[0].AsInteger()), kind,
-                                        velk::Vector2(static_cast<float>(args[2].AsNumber()),
-                                                      static_cast<float>(args[3].AsNumber())));
+                                        velk::Vector2(static_cast<float>(args[2].ToNumber()),
+                                                      static_cast<float>(args[3].ToNumber())));
                return velk::LuaValueList{};
+             }));
+  native.Set("game", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
+               if (args.empty()) throw velk::ArgumentError("game takes a chunk");
+               std::optional<std::string> result;
+               if (_hooks.gameScript) result = _hooks.gameScript(args[0].AsString());
+               return velk::LuaValueList{result ? velk::LuaValue(*result) : velk::LuaValue()};
              }));
   native.Set("type", velk::LuaNativeFunction([](std::span<const velk::LuaValue> args) {
                if (!args.empty()) velk::Input::InjectText(args[0].AsString());

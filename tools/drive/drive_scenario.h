@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/lua/lua_ref.h"
@@ -26,6 +27,9 @@ class DriveScenario {
     std::function<void(const std::string& text)> allowErrors;
     /// True once the game asked the application to quit.
     std::function<bool()> quitRequested;
+    /// Runs a chunk in the game's own script state and gives its first result as text; nothing
+    /// while the game's scripts are down or when the chunk fails.
+    std::function<std::optional<std::string>(const std::string& code)> gameScript;
   };
 
   /// A `wait` that has not come true after this many frames fails the scenario.

@@ -195,6 +195,19 @@ int Drive(const Options& options, const std::string& source, const std::string& 
   }
 
   hooks.quitRequested = [&client] { return client->QuitRequested(); };
+  hooks.gameScript = [](const std::string& code) -> std::optional<std::string> {
+    LuaManager* lua = LuaManager::TryInstance();
+    if (!lua || !lua->LuaEnvExist()) return std::nullopt;
+    // The chunk runs protected: a failure is an answer here, not an error of the game's.
+    const std::string guarded = "local ok, value = pcall(function() " + code +
+                                " end)\n"
+                                "if ok and value ~= nil then return tostring(value) end";
+    const velk::LuaValueList results = lua->Env()->Execute(guarded, "drive");
+    if (results.empty() || results.front().GetKind() != velk::LuaValue::Kind::String) {
+      return std::nullopt;
+    }
+    return results.front().AsString();
+  };
   hooks.allowErrors = [counter](const std::string& text) {
     std::lock_guard lock(counter->mutex);
     counter->allowed.push_back(text);

@@ -1,0 +1,129 @@
+-- Plays the sample for a long time with a seeded hand: random touches over the world, echoes and
+-- chat through the game server, pauses, dropped connections, visits to the small world and returns
+-- to the login screen. Nothing may fail, and after the first cycles the live objects and the
+-- process's memory stay level. SOAK_FRAMES sets how long it plays (make test plays two cycles);
+-- SOAK_SEED the hand. The game's scripts restart on every return to login, so the soak runs in a
+-- state of the drive's own and reaches them through `drive.game`.
+drive.allowErrors("[Season]")
+drive.allowErrors("not find assetbundle")
+drive.allowErrors("解析不成功")
+drive.allowErrors("cur LodData is null")
+
+local frames = tonumber(os.getenv("SOAK_FRAMES") or "") or 0
+local seed = tonumber(os.getenv("SOAK_SEED") or "") or 20261229
+math.randomseed(seed)
+
+-- A value of the game's scripts, as text; nil while they are down.
+local function ask(expression)
+  return drive.game("return " .. expression)
+end
+
+local function call(expression, ...)
+  local args = {}
+  for i, value in ipairs({ ... }) do
+    args[i] = type(value) == "string" and string.format("%q", value) or tostring(value)
+  end
+  drive.game(expression .. "(" .. table.concat(args, ", ") .. ")")
+end
+
+local function until_(expression, limit)
+  drive.wait(function() return ask(expression) == "true" end, limit)
+end
+
+local function residentKb()
+  local statm = io.open("/proc/self/statm")
+  if not statm then return 0 end
+  local pages = statm:read("n") and statm:read("n") or 0
+  statm:close()
+  return pages * 4
+end
+
+local width, height = drive.screen()
+
+local function randomTouches(count)
+  for _ = 1, count do
+    local x, y = math.random(40, width - 40), math.random(80, height - 80)
+    local pick = math.random(4)
+    if pick == 1 then
+      drive.tap(x, y)
+    elseif pick == 2 then
+      drive.drag(x, y, math.random(40, width - 40), math.random(80, height - 80), math.random(3, 12))
+    elseif pick == 3 then
+      local from, to = math.random(40, 200), math.random(40, 200)
+      drive.pinch(width / 2, height / 2, from, to, math.random(4, 10))
+    else
+      drive.frames(math.random(1, 20))
+    end
+  end
+end
+
+local function login()
+  until_("Game ~= nil and Game.fsmState == 1", 3000)
+  call("Game.boot.Begin")
+  until_("Game.boot.step == 'game'", 3000)
+end
+
+local function echo()
+  local text = "soak " .. math.random(1, 1000000)
+  call("Game.session.Echo", text)
+  drive.wait(function() return ask("Game.session.echoed") == text end, 600)
+end
+
+local function cycle(index)
+  login()
+  echo()
+  call("Game.world.EnterBigWorld")
+  until_("Game.world.ready", 1500)
+  randomTouches(12)
+  if index == 1 then drive.screenshot("cycle-1-world.png") end
+  -- A pause and a resume, as when the player switches away.
+  Native.FrameLoop.SendAppPause(true)
+  drive.frames(math.random(1, 30))
+  Native.FrameLoop.SendAppPause(false)
+  randomTouches(6)
+  -- The server drops the connection; the session comes back and answers again.
+  call("Game.session.Leave")
+  drive.wait(function() return ask("Game.session.IsConnected()") == "false" end, 600)
+  call("Game.session.Reconnect")
+  until_("Game.session.IsConnected()", 600)
+  echo()
+  call("Game.world.Leave")
+  drive.frames(30)
+  call("Game.world.EnterSmallWorld", 1)
+  until_("Game.world.ready", 1500)
+  randomTouches(4)
+  call("Game.world.Leave")
+  drive.frames(30)
+  -- Back to the login screen: the scripts end and the client boots again.
+  Native.GameUtility.BackGameToLogin()
+  drive.wait(function() return ask("Game.fsmState") ~= "2" end, 600)
+  drive.frames(30)
+end
+
+-- Released loaders and pooled objects go a few seconds of wall time after their last user.
+local function settled()
+  local start = os.time()
+  drive.wait(function() return os.time() - start >= 6 end, 10000000)
+  drive.frames(30)
+  return drive.stats().objects, residentKb()
+end
+
+local levels = {}
+local index = 0
+repeat
+  index = index + 1
+  cycle(index)
+  local objects, rss = settled()
+  levels[#levels + 1] = { objects = objects, rss = rss }
+  print(string.format("soak: cycle %d at frame %d: %d live objects, %d kB resident", index,
+                      drive.stats().frame, objects, rss))
+until index >= 2 and drive.stats().frame >= frames
+
+-- From the second cycle on the counts stay level: a leak grows them every cycle.
+local second, last = levels[2], levels[#levels]
+assert(last.objects <= second.objects + 50,
+       "live objects grew from " .. second.objects .. " to " .. last.objects)
+if #levels >= 6 then
+  assert(last.rss <= second.rss * 1.1 + 20000,
+         "resident memory grew from " .. second.rss .. " kB to " .. last.rss .. " kB")
+end

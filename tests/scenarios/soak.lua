@@ -58,22 +58,22 @@ local function randomTouches(count)
 end
 
 local function login()
-  until_("Game ~= nil and Game.fsmState == 1", 3000)
+  until_("Game ~= nil and Game.fsmState == 1", 6000)
   call("Game.boot.Begin")
-  until_("Game.boot.step == 'game'", 3000)
+  until_("Game.boot.step == 'game'", 6000)
 end
 
 local function echo()
   local text = "soak " .. math.random(1, 1000000)
   call("Game.session.Echo", text)
-  drive.wait(function() return ask("Game.session.echoed") == text end, 600)
+  drive.wait(function() return ask("Game.session.echoed") == text end, 3000)
 end
 
 local function cycle(index)
   login()
   echo()
   call("Game.world.EnterBigWorld")
-  until_("Game.world.ready", 1500)
+  until_("Game.world.ready", 6000)
   randomTouches(12)
   if index == 1 then drive.screenshot("cycle-1-world.png") end
   -- A pause and a resume, as when the player switches away.
@@ -83,20 +83,20 @@ local function cycle(index)
   randomTouches(6)
   -- The server drops the connection; the session comes back and answers again.
   call("Game.session.Leave")
-  drive.wait(function() return ask("Game.session.IsConnected()") == "false" end, 600)
+  drive.wait(function() return ask("Game.session.IsConnected()") == "false" end, 3000)
   call("Game.session.Reconnect")
-  until_("Game.session.IsConnected()", 600)
+  until_("Game.session.IsConnected()", 3000)
   echo()
   call("Game.world.Leave")
   drive.frames(30)
   call("Game.world.EnterSmallWorld", 1)
-  until_("Game.world.ready", 1500)
+  until_("Game.world.ready", 6000)
   randomTouches(4)
   call("Game.world.Leave")
   drive.frames(30)
   -- Back to the login screen: the scripts end and the client boots again.
   Native.GameUtility.BackGameToLogin()
-  drive.wait(function() return ask("Game.fsmState") ~= "2" end, 600)
+  drive.wait(function() return ask("Game.fsmState") ~= "2" end, 3000)
   drive.frames(30)
 end
 

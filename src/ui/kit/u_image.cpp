@@ -3,6 +3,7 @@
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_operation_handle.h"
 #include "assets/system/asset_reference.h"
+#include "assets/system/asset_system.h"
 #include "core/defines/game_define.h"
 #include "engine/base/log.h"
 #include "engine/gfx/material.h"
@@ -36,6 +37,9 @@ Material* LoadBuiltin(int index) {
   if (slot.material) return slot.material.Get();
   auto* resources = ResManager::TryInstance();
   if (!resources) return nullptr;
+  // Content without the material draws with the toolkit's own UI material; a load would only
+  // log the missing asset on every call.
+  if (!Velk::Res::AssetSystem::CheckAssetExist(slot.path)) return nullptr;
   Velk::Res::AssetOperationHandle* handle = nullptr;
   slot.reference = resources->LoadSync(slot.path, handle);
   velk::Object* loaded = handle ? handle->AssetObject() : nullptr;
@@ -153,8 +157,10 @@ void UImage::SetNativeSize() {
 velk::Material* UImage::GetMaterial() const {
   if (_material) return _material.Get();
   // Sprites here carry their alpha in the texture itself, so the alpha-split material of
-  // separate-alpha textures is never the default.
-  return UBuiltinMaterial::defaultBuiltinGraphicMaterial();
+  // separate-alpha textures is never the default. Content without the built-in UI material
+  // draws with the toolkit's own UI material, which greys the same way.
+  if (velk::Material* builtin = UBuiltinMaterial::defaultBuiltinGraphicMaterial()) return builtin;
+  return velk::Image::GetMaterial();
 }
 
 void UImage::OnCreate() {

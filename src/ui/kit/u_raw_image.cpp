@@ -125,7 +125,9 @@ velk::Texture* URawImage::GetMainTexture() const { return GetTexture(); }
 
 velk::Material* URawImage::GetMaterial() const {
   if (_material) return _material.Get();
-  return UBuiltinMaterial::defaultBuiltinGraphicMaterial();
+  // Content without the built-in UI material draws with the toolkit's own.
+  if (velk::Material* builtin = UBuiltinMaterial::defaultBuiltinGraphicMaterial()) return builtin;
+  return velk::RawImage::GetMaterial();
 }
 
 void URawImage::OnDestroy() {

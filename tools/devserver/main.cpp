@@ -24,6 +24,7 @@
 #include "devserver/game_server.h"
 #include "devserver/march_server.h"
 #include "devserver/world_views.h"
+#include "devserver/screen_handlers.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
     devserver::troops::RegisterHandlers(handlers);
     devserver::CastleWorld castles;
     devserver::RegisterCastleHandlers(handlers, castles);
+    devserver::RegisterScreenHandlers(handlers);
     devserver::ContentServer content(options->contentRoot, options->contentPort);
     if (!options->cutSuffix.empty()) content.CutOnce(options->cutSuffix, options->cutBytes);
     devserver::GameServer game(std::move(handlers), options->gamePort);

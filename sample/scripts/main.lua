@@ -10,6 +10,7 @@ local World = require("Game/World")
 local Troops = require("Game/Troops")
 local City = require("Game/City")
 local Version = require("Define/Version")
+local Screens = require("UI/Screens")
 
 local Game = {
   frame = 0,
@@ -24,6 +25,7 @@ local Game = {
   world = World,
   troops = Troops,
   city = City,
+  screens = Screens,
 }
 
 -- The client reports the connection's state here (3 none, 4 connecting, 5 connected, 6 timed out).
@@ -51,6 +53,8 @@ function Game.Start()
 end
 
 function Game.End(hotUpdate)
+  Screens.End()
+  Messages.Unload()
   Game.events = {}
   Game.restarting = hotUpdate
 end
@@ -61,6 +65,7 @@ function Game.Update(deltaTime)
   Start.Update()
   Troops.Update()
   City.Update()
+  Screens.Update()
 end
 
 -- The text of a language key; the sample has one language and shows the keys themselves.
@@ -80,6 +85,7 @@ end
 -- The client's start-up machine tells the scripts where it stands: 1 login, 2 the game.
 function Game.ChangeFsmState(state)
   Game.fsmState = state
+  Screens.OnFsmState(state)
   if state == 2 then
     Start.EnterGame()
     Native.AudioManager.Instance:PlayMusic("audio/bgm_loop", true, nil)
@@ -100,11 +106,12 @@ function Game.HandleEvent(id, ...)
   local args = { ... }
   Game.events[#Game.events + 1] = { id = id, args = args }
   -- Events with objects arrive as one list.
-  local first = args[1]
-  if type(first) == "table" then
-    first = first[1]
+  local list = args
+  if type(args[1]) == "table" then
+    list = args[1]
   end
-  Start.HandleEvent(id, first)
+  local first = list[1]
+  Start.HandleEvent(id, first, list)
   Session.HandleEvent(id, first)
   HeroShow.HandleEvent(id, args[1])
   World.HandleEvent(id, args)

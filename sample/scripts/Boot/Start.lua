@@ -9,6 +9,7 @@ local Start = {
   serverVersion = nil,
   patchState = nil,     -- the patcher's last reported state
   progress = nil,       -- the download's last reported progress
+  download = nil,       -- { done, total, packages, packageTotal, unpacking } of the last report
   retry = nil,          -- the patcher's retry action after a failure
   failed = nil,         -- what failed last: "manifest", "download" or "check"
   failures = 0,
@@ -45,6 +46,7 @@ end
 function Start.Retry()
   local retry = Start.retry
   Start.retry = nil
+  Start.failed = nil
   if retry then
     retry()
   end
@@ -82,17 +84,27 @@ function Start.HandleMsg(id, body)
   return true
 end
 
--- The patcher's events: 9503 an update is due, 9504 its state, 9505 and 9506 download progress,
--- and 9507 to 9509 a failed fetch, download or check, each with a retry action.
+-- The patcher's events: 9503 an update is due, 9504 its state, 9505 (bytes done, bytes in all,
+-- packages done, packages in all) and 9506 (unpacking, progress) download progress, and 9507 to
+-- 9509 a failed fetch, download or check, each with a retry action.
 local kFailures = { [9507] = "manifest", [9508] = "download", [9509] = "check" }
 
-function Start.HandleEvent(id, arg)
+function Start.HandleEvent(id, arg, args)
   if id == 9503 then
     Start.step = "prompt"
   elseif id == 9504 then
     Start.patchState = arg
+    Start.failed = nil
   elseif id == 9505 or id == 9506 then
     Start.progress = arg
+    local download = Start.download or {}
+    if id == 9505 and args then
+      download.done, download.total = args[1], args[2]
+      download.packages, download.packageTotal = args[3], args[4]
+    elseif args then
+      download.unpacking = args[1] == 1
+    end
+    Start.download = download
   elseif kFailures[id] then
     Start.retry = arg
     Start.failed = kFailures[id]

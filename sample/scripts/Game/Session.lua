@@ -1,11 +1,14 @@
 -- What a session does once the game runs: a ciphered request and its answer (the echo), chat over
 -- the chat server, a purchase through the platform SDK, and leaving, which the server answers with
 -- a last word before it closes the connection.
+local Messages = require("Game/Messages")
 local Servers = require("Boot/Servers")
 
 local Session = {
   echoed = nil,      -- the text the last echo brought back
-  chatLines = {},    -- chat messages received, in order
+  chatLines = {},    -- the texts of the chat messages received, in order
+  chatMessages = {}, -- the same messages as { from, text }
+  chatChanged = 0,   -- counts the chat messages received, for screens that show them
   paid = nil,        -- "success" or "fail" once the SDK answers a purchase
   lastWord = nil,    -- the server's last message before it closed
 }
@@ -29,8 +32,33 @@ function Session.ConnectChat()
   end
 end
 
+-- The account the player logged in with (the login screen keeps it in the preferences).
+function Session.Account()
+  local name = Native.UPlayerPrefs.GetString("willLoginAccount", "")
+  return name ~= "" and name or "Player"
+end
+
+-- Chat lines travel as "sample.Chat" messages.
 function Session.Say(text)
-  Native.ZEBNetManager.Instance:SendMsg(text)
+  Native.ZEBNetManager.Instance:SendMsg(Messages.Encode("sample.Chat",
+                                                         { from = Session.Account(), text = text }))
+end
+
+function Session.IsChatConnected()
+  local chat = Native.ZEBNetManager.Instance
+  return chat.NetworkState == 5
+end
+
+local function OnChat(body)
+  local message, problem = Messages.Decode("sample.Chat", body)
+  if message == nil then
+    -- Somebody else's bytes in the room: not a line of chat.
+    Native.Logger.LogWarning("chat: a message that is no chat line (" .. tostring(problem) .. ")")
+    return
+  end
+  Session.chatLines[#Session.chatLines + 1] = message.text
+  Session.chatMessages[#Session.chatMessages + 1] = { from = message.from, text = message.text }
+  Session.chatChanged = Session.chatChanged + 1
 end
 
 function Session.Buy(productId)
@@ -68,7 +96,7 @@ end
 
 function Session.HandleEvent(id, arg)
   if id == kChatPush then
-    Session.chatLines[#Session.chatLines + 1] = arg
+    OnChat(arg)
   elseif id == kPaySuccess then
     Session.paid = "success"
   elseif id == kPayFail then

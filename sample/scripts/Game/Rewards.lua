@@ -1,0 +1,55 @@
+-- The rewards on offer and the player's coins, as the game server keeps them. A claim is the
+-- server's to grant: the coins change only when its answer comes.
+local Messages = require("Game/Messages")
+
+local Rewards = {
+  list = nil,      -- { id, title, coins, claimed } in the server's order, once asked for
+  coins = nil,     -- the player's coins
+  version = 0,     -- moves on with every change
+  claimed = nil,   -- function(id, coins, balance) called for each granted claim
+  refusal = nil,   -- why the last claim was refused
+}
+
+local kQuery = 1103
+local kList = 1104
+local kClaim = 1105
+local kResult = 1106
+
+function Rewards.Query()
+  Messages.Send(kQuery, nil)
+end
+
+function Rewards.Claim(id)
+  Messages.Send(kClaim, "sample.RewardClaim", { id = id })
+end
+
+function Rewards.Find(id)
+  for _, reward in ipairs(Rewards.list or {}) do
+    if reward.id == id then
+      return reward
+    end
+  end
+  return nil
+end
+
+Messages.On(kList, "sample.RewardList", function(message)
+  Rewards.list = message.rewards or {}
+  Rewards.coins = message.coins
+  Rewards.version = Rewards.version + 1
+end)
+
+Messages.On(kResult, "sample.RewardResult", function(result)
+  Rewards.coins = result.balance
+  local refusal = result.refusal
+  Rewards.refusal = (refusal ~= nil and refusal ~= "") and refusal or nil
+  local reward = Rewards.Find(result.id)
+  if reward and not Rewards.refusal then
+    reward.claimed = true
+  end
+  Rewards.version = Rewards.version + 1
+  if not Rewards.refusal and Rewards.claimed then
+    Rewards.claimed(result.id, result.coins, result.balance)
+  end
+end)
+
+return Rewards

@@ -1,0 +1,90 @@
+-- The HUD over the world: the player's name and coins along the top, and the buttons that open
+-- the other screens along the bottom. It leaves the middle of the screen to the world.
+local Panels = require("UI/Panels")
+local Rewards = require("Game/Rewards")
+local Session = require("Game/Session")
+local Style = require("UI/Style")
+local Widgets = require("UI/Widgets")
+
+local HudPanel = {}
+
+local kCoin = "ui/coin"
+local kButtons = {
+  { "Chat", "Chat" },
+  { "Ranking", "Ranking" },
+  { "Rewards", "Reward" },
+  { "Settings", "Settings" },
+}
+
+local view = {}
+
+function HudPanel.Build(root)
+  local hud = Widgets.Node(root, "hud", nil)
+
+  local top = Widgets.Image(hud, "top bar", Style.card,
+                            { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
+                              size = { 0, 140 } })
+  local topRect = top:GetTransform()
+  view.name = Widgets.Text(topRect, "player", Session.Account(),
+                           { min = { 0, 0 }, max = { 0.55, 1 }, size = { -48, 0 } },
+                           { align = "left", size = 44 })
+  local purse = Widgets.Image(topRect, "coins", Style.field,
+                              { min = { 1, 0.5 }, pivot = { 1, 0.5 }, size = { 380, 96 },
+                                pos = { -24, 0 } })
+  local coin = Widgets.Node(purse:GetTransform(), "coin",
+                            { min = { 0, 0.5 }, pivot = { 0, 0.5 }, size = { 76, 76 },
+                              pos = { 10, 0 } })
+  local picture = coin:GetSceneObject():AddComponent("Velk.UI.URawImage")
+  picture:SetRaycastTarget(false)
+  picture:SetTexture(kCoin, false)
+  view.coin = coin
+  view.coins = Widgets.Text(purse:GetTransform(), "amount", "",
+                            { min = { 0, 0 }, max = { 1, 1 }, size = { -120, 0 },
+                              pos = { 40, 0 } },
+                            { align = "right", color = Style.accent, size = 44 })
+
+  local bottom = Widgets.Image(hud, "bottom bar", Style.card,
+                               { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 0 },
+                                 size = { 0, 170 } })
+  view.buttons = {}
+  for i, entry in ipairs(kButtons) do
+    local caption, panel = entry[1], entry[2]
+    view.buttons[panel] = Widgets.Button(bottom:GetTransform(), caption, caption, function()
+      Panels.Open(panel)
+    end, { min = { (i - 1) / #kButtons, 0 }, max = { i / #kButtons, 1 }, size = { -24, -40 } })
+  end
+  view.shownCoins = nil
+  Rewards.Query()
+  return hud
+end
+
+-- The coins the counter shows; the coin fly holds it back until its coins land.
+function HudPanel.ShownCoins()
+  return view.shownCoins
+end
+
+function HudPanel.SetShownCoins(coins)
+  view.shownCoins = coins
+  view.coins:SetText(coins and tostring(coins) or "")
+end
+
+-- The counter's coin picture: where flying coins land.
+function HudPanel.CoinTarget()
+  return view.coin
+end
+
+function HudPanel.Button(panel)
+  return view.buttons and view.buttons[panel]
+end
+
+function HudPanel.Update()
+  if view.shownCoins == nil and Rewards.coins ~= nil then
+    HudPanel.SetShownCoins(Rewards.coins)
+  end
+end
+
+function HudPanel.Closed()
+  view = {}
+end
+
+return HudPanel

@@ -100,6 +100,17 @@ function drive.tap(x, y, finger)
   coroutine.yield()
 end
 
+-- A finger that goes down and stays until `drive.touchUp`: for holds that wait on the game.
+function drive.touchDown(x, y, finger)
+  native.touch(finger or 1, "began", x, y)
+  coroutine.yield()
+end
+
+function drive.touchUp(x, y, finger)
+  native.touch(finger or 1, "ended", x, y)
+  coroutine.yield()
+end
+
 function drive.longPress(x, y, frames, finger)
   finger = finger or 1
   native.touch(finger, "began", x, y)

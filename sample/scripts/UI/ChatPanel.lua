@@ -92,6 +92,15 @@ function ChatPanel.Update()
   end
 end
 
+-- The screen's controls, for the scenarios that play it.
+function ChatPanel.Field()
+  return view.field
+end
+
+function ChatPanel.SendButton()
+  return view.send
+end
+
 -- The lines shown now, newest first: what the player reads.
 function ChatPanel.ShownLines()
   local shown = {}

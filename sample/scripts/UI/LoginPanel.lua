@@ -6,7 +6,9 @@ local Style = require("UI/Style")
 local Widgets = require("UI/Widgets")
 local Version = require("Define/Version")
 
-local LoginPanel = {}
+local LoginPanel = {
+  startedByPlayer = false,   -- the player started with the button (so the world follows)
+}
 
 local kAccountKey = "willLoginAccount"
 local kDefaultAccount = "Player"
@@ -36,6 +38,7 @@ end
 function LoginPanel.StartGame()
   Native.UPlayerPrefs.SetString(kAccountKey, Account())
   view.failures = Start.failures
+  LoginPanel.startedByPlayer = true
   Start.Begin()
 end
 

@@ -1,5 +1,7 @@
 -- Which screen shows when: the login screen once the client hands the scripts control, the update
--- screen while new content is offered or downloaded, and the world's HUD once the game runs.
+-- screen while new content is offered or downloaded, and the HUD once the game runs. A start from
+-- the login screen's button goes on into the world (when the content carries its map); a start
+-- made otherwise (a scenario's) leaves entering the world to whoever started.
 local Panels = require("UI/Panels")
 local Rewards = require("Game/Rewards")
 local Root = require("UI/Root")
@@ -8,6 +10,13 @@ local Start = require("Boot/Start")
 local Screens = {}
 
 local kUpdateSteps = { prompt = true, updating = true }
+local kBigWorld = 1
+-- The big world's map configuration: present when the content carries the world.
+local kWorldMap = "Asset/MapActor"
+
+function Screens.HasWorld()
+  return Native.Velk.Res.AssetSystem.CheckAssetExist(kWorldMap)
+end
 
 -- The client's start-up machine moved: 1 login, 2 the game.
 function Screens.OnFsmState(state)
@@ -22,6 +31,9 @@ function Screens.Update()
   elseif Start.step == "game" and Panels.IsOpen("Login") then
     Panels.Close("Update")
     Panels.Close("Login")
+    if require("UI/LoginPanel").startedByPlayer and Screens.HasWorld() then
+      Native.BigWorldManager.Instance:ChangeSceneManager(kBigWorld)
+    end
     Panels.Open("Hud")
   end
   Panels.Update()

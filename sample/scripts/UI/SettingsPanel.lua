@@ -1,17 +1,21 @@
--- The settings: the graphics quality level (kept as the player's own choice), bloom, and the
--- volumes of music and sounds. Each change applies at once.
+-- The settings, on three tabs: Graphics (the quality level, kept as the player's own choice, and
+-- bloom), Sound (the volumes of music and sounds) and Account (the story video, and the way back
+-- to the login screen). Each change applies at once.
 local Panels = require("UI/Panels")
 local Style = require("UI/Style")
 local Widgets = require("UI/Widgets")
 
 local SettingsPanel = {}
 
+local kTabs = { "Graphics", "Sound", "Account" }
 local kLevels = { { 0, "Low" }, { 1, "Normal" }, { 2, "High" }, { 3, "Ultimate" } }
 local kCustomQuality = Native.GameQuality.GameCustomEnum.GameQuality
 local kMusicLayer = 0
 local kSoundLayers = { 3, 4 }
 local kMusicKey = "SampleMusicVolume"
 local kSoundKey = "SampleSoundVolume"
+-- Holding the log-out button this long logs out: a tap alone does nothing.
+local kLogOutHold = 0.8
 
 local view = {}
 
@@ -37,12 +41,83 @@ local function SetSounds(volume)
   end
 end
 
--- A caption on the left of a settings row `top` units below the card's top.
-local function RowCaption(card, text, top)
-  Widgets.Text(card, text, text,
-               { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 }, size = { -96, 70 },
+-- A caption on the left of a row `top` units below the page's top.
+local function RowCaption(page, text, top)
+  Widgets.Text(page, text, text,
+               { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 }, size = { 0, 70 },
                  pos = { 0, -top } },
                { align = "left", color = Style.faint })
+end
+
+-- A row of exclusive tiles; `choose(value)` runs when the player lights one. Returns the tiles by
+-- value.
+local function Tiles(page, name, entries, top, current, choose)
+  local row = Widgets.Node(page, name,
+                           { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
+                             size = { 0, 120 }, pos = { 0, -top } })
+  local group = row:GetSceneObject():AddComponent("Velk.UI.UToggleGroup")
+  local tiles = {}
+  for i, entry in ipairs(entries) do
+    local value, caption = entry[1], entry[2]
+    local tile = Widgets.Toggle(row, caption, caption, function(isOn)
+      if isOn then
+        choose(value)
+      end
+    end, { min = { (i - 1) / #entries, 0 }, max = { i / #entries, 1 }, size = { -16, 0 } }, group)
+    tile:silentSet(value == current, true)
+    tiles[value] = tile
+  end
+  return tiles
+end
+
+local function BuildGraphics(page)
+  RowCaption(page, "Quality", 0)
+  view.levels = Tiles(page, "quality", kLevels, 80, Quality().CurQualityLv,
+                      SettingsPanel.ChooseLevel)
+  RowCaption(page, "Bloom", 260)
+  view.bloom = Tiles(page, "bloom", { { true, "On" }, { false, "Off" } }, 340,
+                     Quality().IsBloomEnable, function(on) Quality():SetBloomEnable(on) end)
+end
+
+local function BuildSound(page)
+  RowCaption(page, "Music", 0)
+  view.music = Widgets.Slider(page, "music", SetMusic,
+                              { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
+                                size = { -40, 40 }, pos = { 0, -100 } })
+  view.music:SetValueWithoutNotify(Native.UPlayerPrefs.GetFloat(kMusicKey, 1))
+  RowCaption(page, "Sounds", 220)
+  view.sounds = Widgets.Slider(page, "sounds", SetSounds,
+                               { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
+                                 size = { -40, 40 }, pos = { 0, -320 } })
+  view.sounds:SetValueWithoutNotify(Native.UPlayerPrefs.GetFloat(kSoundKey, 1))
+end
+
+local function BuildAccount(page)
+  RowCaption(page, "Playing as " .. require("Game/Session").Account(), 0)
+  Widgets.Button(page, "story", "Watch the story", function() Panels.Open("Video") end,
+                 { min = { 0.5, 1 }, pivot = { 0.5, 1 }, size = { 620, Style.buttonHeight },
+                   pos = { 0, -110 } })
+  local logOut = Widgets.Button(page, "log out", "Hold to log out", nil,
+                                { min = { 0.5, 1 }, pivot = { 0.5, 1 },
+                                  size = { 620, Style.buttonHeight }, pos = { 0, -290 } },
+                                Style.danger, "Velk.UI.UButtonLong")
+  logOut.longPressTime = kLogOutHold
+  logOut:AddLongPressListener(function(held)
+    if held then
+      Native.GameUtility.BackGameToLogin()
+    end
+  end)
+  view.logOut = logOut
+end
+
+local kPages = { Graphics = BuildGraphics, Sound = BuildSound, Account = BuildAccount }
+
+-- player: a tab.
+function SettingsPanel.ShowTab(name)
+  for tab, page in pairs(view.pages) do
+    page:GetSceneObject():SetActive(tab == name)
+  end
+  view.tab = name
 end
 
 local function Close()
@@ -50,62 +125,41 @@ local function Close()
 end
 
 function SettingsPanel.Build(root)
-  local panel, card = Widgets.Card(root, "settings",
-                                   { min = { 0.5, 0.5 }, size = { 980, 1160 } })
+  local panel, card = Widgets.Card(root, "settings", { min = { 0.5, 0.5 }, size = { 980, 1060 } })
   Widgets.TitleBar(card, "Settings", Close)
-
-  RowCaption(card, "Graphics quality", 160)
-  local tiles = Widgets.Node(card, "quality",
-                             { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
-                               size = { -96, 130 }, pos = { 0, -240 } })
-  local group = tiles:GetSceneObject():AddComponent("Velk.UI.UToggleGroup")
-  local current = Quality().CurQualityLv
-  view.levels = {}
-  for i, entry in ipairs(kLevels) do
-    local level, caption = entry[1], entry[2]
-    local toggle = Widgets.Toggle(tiles, caption, caption, function(isOn)
+  local tabs = Widgets.Node(card, "tabs",
+                            { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
+                              size = { -48, 110 }, pos = { 0, -150 } })
+  local group = tabs:GetSceneObject():AddComponent("Velk.UI.UToggleGroup")
+  view.pages, view.tabs = {}, {}
+  for i, name in ipairs(kTabs) do
+    local page = Widgets.Node(card, name .. " page",
+                              { min = { 0, 0 }, max = { 1, 1 }, size = { -96, -360 },
+                                pos = { 0, -150 } })
+    kPages[name](page)
+    view.pages[name] = page
+    view.tabs[name] = Widgets.Toggle(tabs, name, name, function(isOn)
       if isOn then
-        SettingsPanel.ChooseLevel(level)
+        SettingsPanel.ShowTab(name)
       end
-    end, { min = { (i - 1) / #kLevels, 0 }, max = { i / #kLevels, 1 }, size = { -16, 0 } }, group)
-    toggle:silentSet(level == current, true)
-    view.levels[level] = toggle
+    end, { min = { (i - 1) / #kTabs, 0 }, max = { i / #kTabs, 1 }, size = { -12, 0 } }, group)
   end
-
-  RowCaption(card, "Bloom", 420)
-  view.bloom = Widgets.Toggle(card, "bloom", "On",
-                              function(isOn) Quality():SetBloomEnable(isOn) end,
-                              { min = { 1, 1 }, pivot = { 1, 1 }, size = { 240, 100 },
-                                pos = { -48, -405 } })
-  view.bloom:silentSet(Quality().IsBloomEnable, true)
-
-  RowCaption(card, "Music", 580)
-  view.music = Widgets.Slider(card, "music", SetMusic,
-                              { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
-                                size = { -96, 40 }, pos = { 0, -670 } })
-  view.music:SetValueWithoutNotify(Native.UPlayerPrefs.GetFloat(kMusicKey, 1))
-
-  RowCaption(card, "Sounds", 760)
-  view.sounds = Widgets.Slider(card, "sounds", SetSounds,
-                               { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
-                                 size = { -96, 40 }, pos = { 0, -850 } })
-  view.sounds:SetValueWithoutNotify(Native.UPlayerPrefs.GetFloat(kSoundKey, 1))
-
-  Widgets.Button(card, "log out", "Back to login", function()
-    Native.GameUtility.BackGameToLogin()
-  end, { min = { 0.5, 0 }, pivot = { 0.5, 0 }, size = { 560, Style.buttonHeight },
-         pos = { 0, 48 } }, Style.danger)
+  view.tabs[kTabs[1]]:silentSet(true, true)
+  SettingsPanel.ShowTab(kTabs[1])
   return panel
 end
 
--- The quality level whose tile is lit.
-function SettingsPanel.ShownLevel()
-  for level, toggle in pairs(view.levels or {}) do
-    if toggle.isOn then
-      return level
+-- What the screen shows, for the scenarios: the open tab, the lit quality level, the tab toggles
+-- and the log-out button.
+function SettingsPanel.Shown()
+  local level
+  for value, tile in pairs(view.levels or {}) do
+    if tile.isOn then
+      level = value
     end
   end
-  return nil
+  return { tab = view.tab, level = level, tabs = view.tabs, levels = view.levels,
+           logOut = view.logOut }
 end
 
 function SettingsPanel.Closed()

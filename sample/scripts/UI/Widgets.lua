@@ -80,11 +80,12 @@ function Widgets.Text(parent, name, text, at, options)
   return label
 end
 
--- A button with a caption; `onClick` runs on each accepted tap. The caption is `button.caption`.
-function Widgets.Button(parent, name, caption, onClick, at, color)
+-- A button with a caption; `onClick` runs on each accepted tap. Returns the button and its
+-- caption label. `class` makes another kind of button ("Velk.UI.UButtonLong" for long presses).
+function Widgets.Button(parent, name, caption, onClick, at, color, class)
   local back = Widgets.Image(parent, name, color or Style.accent, at)
   local object = back:GetSceneObject()
-  local button = object:AddComponent("Velk.UI.UButton")
+  local button = object:AddComponent(class or "Velk.UI.UButton")
   button:SetTargetGraphic(back)
   local label = Widgets.Text(back:GetTransform(), "caption", caption, nil,
                              { size = Style.buttonSize, color = Style.onAccent, autoSize = true })
@@ -173,6 +174,7 @@ end
 function Widgets.Card(root, name, at, dim)
   local panel = Widgets.Image(root, name, dim or Style.dim, nil, "plain")
   local card = Widgets.Image(panel:GetTransform(), "card", Style.card, at)
+  Widgets.PopIn(card:GetTransform())
   return panel:GetTransform(), card:GetTransform()
 end
 
@@ -191,6 +193,22 @@ function Widgets.TitleBar(card, title, onClose)
                    Style.danger)
   end
   return bar:GetTransform()
+end
+
+-- Makes a panel's card pop in when it opens: it grows from a little smaller and fades in.
+function Widgets.PopIn(card)
+  local object = card:GetSceneObject()
+  object:AddComponent("CanvasGroup")
+  local grow = object:AddComponent("Velk.UI.TweenScale")
+  grow.from, grow.to, grow.duration = 0.86, 1, 0.22
+  grow.easeType = Native.Ease.OutBack
+  local fade = object:AddComponent("Velk.UI.TweenAlpha")
+  fade.fromAlpha, fade.toAlpha, fade.duration = 0, 1, 0.18
+  fade.easeType = Native.Ease.OutQuad
+  grow:ReBindData()
+  fade:ReBindData()
+  grow:Play()
+  fade:Play()
 end
 
 -- Where the centre of a widget is on the screen, in pixels from the bottom left (the canvas is

@@ -1,0 +1,77 @@
+-- The story video, full screen over everything, with its subtitles; a tap shows the skip button,
+-- and the panel closes itself when the video ends.
+local Panels = require("UI/Panels")
+local Style = require("UI/Style")
+local Widgets = require("UI/Widgets")
+
+local VideoPanel = {}
+
+local kVideo = "CG/CGVideo/video01.mp4"
+local kSubtitles = "CGSubtitles/GameStartSubtitlesI18NConfig1"
+local kStreamingAssets = Native.Velk.UI.UVideoPlayer.VideoPathType.RelativeToStreamingAssetsFolder
+local kEvents = Native.Velk.UI.UVideoPlayer.VideoEventType
+
+local view = {}
+
+local function Close()
+  Panels.Close("Video")
+end
+
+-- The subtitles ship with the application as a built-in resource.
+local function Subtitles()
+  local reference, handle = Native.ResManager.Instance:LoadSync(kSubtitles, true, false)
+  local asset = handle and handle.AssetObject
+  view.subtitleReference = reference
+  return asset and asset.Value
+end
+
+function VideoPanel.Build(root)
+  local panel = Widgets.Image(root, "video", Native.Color(0, 0, 0, 1), nil, "plain")
+  local screen = panel:GetTransform()
+  local video = Widgets.Node(screen, "picture", nil)
+  local player = video:GetSceneObject():AddComponent("Velk.UI.UVideoPlayer")
+  -- Drawn into a raw image of the panel, under the subtitles and the skip button.
+  player.FullScreenMode = Native.Velk.UI.UVideoPlayer.VideoFullScreenMode.No
+  local subtitles = Subtitles()
+  if subtitles then
+    player.SubtitlesI18NConfig = subtitles
+    player.Subtitles = true
+  end
+  player:AddListener(kEvents.End, Close)
+  player:AddListener(kEvents.Error, Close)
+  player:Play(kStreamingAssets, kVideo, false)
+  view.player = player
+
+  -- The first tap anywhere shows the skip button.
+  local reveal = panel:GetSceneObject():AddComponent("Velk.UI.UButton")
+  reveal.tweenScaleTarget = 0
+  view.skip = Widgets.Button(screen, "skip", "Skip", Close,
+                             { min = { 1, 1 }, pivot = { 1, 1 }, size = { 240, 100 },
+                               pos = { -32, -180 } })
+  view.skip:GetSceneObject():SetActive(false)
+  reveal:AddListener(function() view.skip:GetSceneObject():SetActive(true) end)
+  return screen
+end
+
+function VideoPanel.Player()
+  return view.player
+end
+
+function VideoPanel.SkipButton()
+  return view.skip
+end
+
+-- The picture the video is drawn into (a pooled render texture), or nil before the first.
+function VideoPanel.Picture()
+  local image = view.player and view.player:GetSceneObject():GetComponent("RawImage")
+  return image and image:GetTexture()
+end
+
+function VideoPanel.Closed()
+  if view.subtitleReference then
+    view.subtitleReference:Release()
+  end
+  view = {}
+end
+
+return VideoPanel

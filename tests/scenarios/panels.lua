@@ -1,0 +1,180 @@
+-- The sample's screens, played by touches over the world: the login with a typed name, the HUD,
+-- a panel popping in, tabs, a long list flung and jumped far down with every shown row's labels
+-- matching the row, a held row, a reward claimed once and its button greyed, chat, and the story
+-- video with its subtitles. After the panels close every temporary texture is back.
+drive.allowErrors("[Season]")
+-- The sample ships no troop, skill or area content and no decoration models yet.
+drive.allowErrors("not find assetbundle")
+drive.allowErrors("is missing")
+drive.allowErrors("environment parameters did not load")
+drive.allowErrors("解析不成功")
+drive.allowErrors("cur LodData is null")
+
+local function TapOn(widget)
+  drive.tap(require("UI/Widgets").ScreenCenter(widget))
+end
+
+local function Settle(frames)
+  drive.frames(frames or 15)
+end
+
+drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
+local Panels = require("UI/Panels")
+local Login = require("UI/LoginPanel")
+
+-- The login: a name typed into the field, then the start button, which leads into the world.
+Settle()
+TapOn(Login.AccountField())
+drive.type("Aldric")
+TapOn(Login.StartButton())
+assert(Native.UPlayerPrefs.GetString("willLoginAccount", "") == "Aldric", "the typed name is kept")
+drive.wait(function() return Game.boot.step == "game" end)
+drive.wait(function() return Panels.IsOpen("Hud") end)
+local Hud = require("UI/HudPanel")
+drive.wait(function() return Hud.ShownCoins() ~= nil end)
+Settle(60)
+drive.screenshot("1-hud.png")
+
+-- The ranking pops in over the world.
+TapOn(Hud.Button("Ranking"))
+local Ranking = require("UI/RankingPanel")
+Settle(3)
+drive.screenshot("2-ranking-opening.png")
+drive.wait(function() return Ranking.List() ~= nil and #Ranking.ShownRows() > 0 end)
+Settle(20)
+drive.screenshot("3-ranking.png")
+
+-- Every live row shows its own rank and the name the server gave that rank.
+local function CheckRows(what)
+  local rows = Ranking.ShownRows()
+  assert(#rows > 0, what .. ": no rows shown")
+  local names = require("Game/Ranking").rows
+  for _, row in ipairs(rows) do
+    local rank = tonumber(row.place)
+    assert(rank, what .. ": a row without a rank: " .. tostring(row.place))
+    local entry = names[rank]
+    if entry then
+      assert(row.name == entry.name, string.format("%s: row %d shows %s, not %s", what, rank,
+                                                  row.name, entry.name))
+    end
+  end
+  return rows
+end
+
+-- A fling: a quick drag up, and the list runs on.
+local width, height = drive.screen()
+drive.drag(width / 2, height * 0.35, width / 2, height * 0.7, 3)
+Settle(40)
+local flung = CheckRows("after the fling")
+assert(tonumber(flung[1].place) > 10, "the fling moved the list: first row " .. flung[1].place)
+drive.screenshot("4-flung.png")
+
+-- A jump to row 5,000 through typed text.
+local RankingPanel = Ranking
+local jumpField = RankingPanel.JumpField()
+TapOn(jumpField)
+drive.type("5000")
+TapOn(RankingPanel.GoButton())
+Settle(30)
+local rankingData = require("Game/Ranking")
+drive.wait(function() return rankingData.rows[5000] ~= nil end)
+Settle(10)
+local jumped = CheckRows("after the jump")
+assert(jumped[1].place == "5000", "the jump shows row " .. jumped[1].place .. " first")
+for _, row in ipairs(jumped) do
+  assert(row.name ~= "...", "row " .. row.place .. " still waits for its page")
+end
+local cells = RankingPanel.CellCount()
+assert(cells <= #jumped + 4, "cells alive: " .. cells .. " for " .. #jumped .. " rows shown")
+print("panels: " .. cells .. " cells alive for " .. #jumped .. " rows shown of 10000")
+drive.screenshot("5-row-5000.png")
+
+-- Holding a row shows that player's card; a tap closes it. Buttons time presses in real time, so
+-- the finger stays down until the card shows.
+local hx, hy = require("UI/Widgets").ScreenCenter(RankingPanel.CellOfRank(5002))
+drive.touchDown(hx, hy)
+drive.wait(function() return RankingPanel.ShownPlayer() ~= nil end)
+drive.touchUp(hx, hy)
+Settle(10)
+assert(RankingPanel.ShownPlayer() == 5002, "the held row's card: " .. tostring(RankingPanel.ShownPlayer()))
+drive.screenshot("6-held-row.png")
+drive.tap(width / 2, height * 0.15)
+Settle(2)
+assert(RankingPanel.ShownPlayer() == nil, "a tap closes the card")
+Panels.Close("Ranking")
+Settle(2)
+
+-- A reward claimed once: the coins reach the counter and the claimed button turns grey; a tap on
+-- the grey button asks the server for nothing.
+local Rewards = require("Game/Rewards")
+local RewardPanel = require("UI/RewardPanel")
+local before = Hud.ShownCoins()
+TapOn(Hud.Button("Reward"))
+drive.wait(function() return RewardPanel.ButtonAt(1) ~= nil end)
+Settle(10)
+drive.screenshot("7-rewards.png")
+local first = Rewards.list[1]
+TapOn(RewardPanel.ButtonAt(1))
+drive.wait(function() return Rewards.Find(first.id).claimed end)
+drive.wait(function() return Hud.ShownCoins() == before + first.coins end)
+Settle(10)
+drive.screenshot("8-claimed.png")
+local version = Rewards.version
+-- Past the buttons' guard against double taps, which counts real time.
+local claimedAt = Native.Time.RealtimeSinceStartup()
+drive.wait(function() return Native.Time.RealtimeSinceStartup() - claimedAt > 0.3 end)
+TapOn(RewardPanel.ButtonAt(1))
+Settle(10)
+assert(Rewards.version == version, "the grey button sent a claim")
+assert(Hud.ShownCoins() == before + first.coins, "the coins changed again")
+Panels.Close("Reward")
+
+-- Settings: the tabs switch pages, and a quality tile applies its level.
+local Settings = require("UI/SettingsPanel")
+TapOn(Hud.Button("Settings"))
+Settle(10)
+drive.screenshot("9-settings.png")
+TapOn(Settings.Shown().levels[0])
+Settle(2)
+assert(Native.GameQuality.Instance.CurQualityLv == 0, "the low tile applies the low level")
+TapOn(Settings.Shown().tabs.Sound)
+Settle(5)
+assert(Settings.Shown().tab == "Sound", "the sound tab shows")
+drive.screenshot("10-settings-sound.png")
+TapOn(Settings.Shown().tabs.Account)
+Settle(5)
+assert(Settings.Shown().tab == "Account", "the account tab shows")
+Panels.Close("Settings")
+
+-- Chat: a typed line goes through the chat server and comes back into the room.
+local Chat = require("UI/ChatPanel")
+local Session = require("Game/Session")
+TapOn(Hud.Button("Chat"))
+drive.wait(Session.IsChatConnected)
+Settle(5)
+TapOn(Chat.Field())
+drive.type("Well met, lords")
+TapOn(Chat.SendButton())
+drive.wait(function() return Chat.ShownLines()[1] == "Well met, lords" end)
+Settle(5)
+drive.screenshot("11-chat.png")
+Panels.Close("Chat")
+
+-- The story video plays with its subtitles; the skip button ends it.
+local Video = require("UI/VideoPanel")
+Panels.Open("Video")
+drive.wait(function() return Video.Player() ~= nil and Video.Player().Player ~= nil and Video.Player().Player.Time > 0.5 end)
+drive.frames(45)
+drive.screenshot("12-video.png")
+local picture = Video.Picture()
+assert(picture ~= nil and picture:IsTemporary(), "the video draws into a pooled texture")
+drive.tap(width / 2, height / 2)
+Settle(2)
+TapOn(Video.SkipButton())
+Settle(5)
+assert(not Panels.IsOpen("Video"), "skip closes the video")
+
+-- Every panel is closed: the temporary textures that the panels took are back in the pool.
+Settle(10)
+assert(Native.isnull(picture) or picture:IsInPool(), "the video kept its picture")
+drive.screenshot("13-closed.png")

@@ -207,6 +207,10 @@ TEST_F(AssetSystemTest, SynchronousLoadsOpenTheBundleAndUseTheNameWithoutExtensi
   other->SetResourcesPath("trees/tree.asset");
   other->LoadAssetAsync();
   EXPECT_EQ(other->OperationHandle()->Provider()->AssetName, "tree.asset");
+
+  // The existence check ignores case, as the loads do.
+  EXPECT_TRUE(AssetSystem::CheckAssetExist("Trees/Tree.asset"));
+  EXPECT_FALSE(AssetSystem::CheckAssetExist("Trees/Bush.asset"));
 }
 
 TEST_F(AssetSystemTest, UnlistedPathsAndDamagedFilesFailWithoutThrowing) {

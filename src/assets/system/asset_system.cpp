@@ -228,7 +228,8 @@ bool AssetSystem::IsAllLoaderDone() {
 
 bool AssetSystem::CheckAssetExist(const std::string& assetPath) {
   if (State()._loadMode == EAssetLoadMode::BundleMode) {
-    return AssetBundleManager::Instance()->CheckAssetExist(assetPath);
+    // Manifest paths are lower case, and asset paths ignore case as loads do.
+    return AssetBundleManager::Instance()->CheckAssetExist(UString::ToLowerFast(assetPath));
   }
   // The layout of the development tree; packaged builds have no such folder.
   auto path = velk::ResolveInside(velk::Stores::PackagedFolder() + "/Works/Resources", assetPath);

@@ -23,8 +23,8 @@
 #include "devserver/content_server.h"
 #include "devserver/game_server.h"
 #include "devserver/march_server.h"
-#include "devserver/world_views.h"
 #include "devserver/screen_handlers.h"
+#include "devserver/world_views.h"
 
 namespace {
 

@@ -15,14 +15,14 @@ class GameHandlers;
 
 namespace screens {
 /// `sample.RankQuery` in, `sample.RankPage` out.
-inline constexpr uint16_t kRankQuery = 1101;
-inline constexpr uint16_t kRankPage = 1102;
+inline constexpr uint16_t kRankQuery = 1201;
+inline constexpr uint16_t kRankPage = 1202;
 /// An empty body in, `sample.RewardList` out.
-inline constexpr uint16_t kRewardQuery = 1103;
-inline constexpr uint16_t kRewardList = 1104;
+inline constexpr uint16_t kRewardQuery = 1203;
+inline constexpr uint16_t kRewardList = 1204;
 /// `sample.RewardClaim` in, `sample.RewardResult` out.
-inline constexpr uint16_t kRewardClaim = 1105;
-inline constexpr uint16_t kRewardResult = 1106;
+inline constexpr uint16_t kRewardClaim = 1205;
+inline constexpr uint16_t kRewardResult = 1206;
 
 /// Rows of the ranking.
 inline constexpr int32_t kRankRows = 10000;

@@ -10,8 +10,8 @@ local Ranking = {
   version = 0,
 }
 
-local kQuery = 1101
-local kPage = 1102
+local kQuery = 1201
+local kPage = 1202
 local kPageRows = 100
 
 local function PageOf(rank)

@@ -10,10 +10,10 @@ local Rewards = {
   refusal = nil,   -- why the last claim was refused
 }
 
-local kQuery = 1103
-local kList = 1104
-local kClaim = 1105
-local kResult = 1106
+local kQuery = 1203
+local kList = 1204
+local kClaim = 1205
+local kResult = 1206
 
 function Rewards.Query()
   Messages.Send(kQuery, nil)

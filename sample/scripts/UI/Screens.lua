@@ -10,12 +10,11 @@ local Start = require("Boot/Start")
 local Screens = {}
 
 local kUpdateSteps = { prompt = true, updating = true }
-local kBigWorld = 1
--- The big world's map configuration: present when the content carries the world.
-local kWorldMap = "Asset/MapActor"
-
+-- The big world's map configuration of the current season: present when the content carries
+-- the world ("Asset/s01_MapActor" in season 1).
 function Screens.HasWorld()
-  return Native.Velk.Res.AssetSystem.CheckAssetExist(kWorldMap)
+  local season = string.format("s%02d_", GlobalConfig.GetSeasonNum())
+  return Native.Velk.Res.AssetSystem.CheckAssetExist("Asset/" .. season .. "MapActor")
 end
 
 -- The client's start-up machine moved: 1 login, 2 the game.
@@ -32,7 +31,7 @@ function Screens.Update()
     Panels.Close("Update")
     Panels.Close("Login")
     if require("UI/LoginPanel").startedByPlayer and Screens.HasWorld() then
-      Native.BigWorldManager.Instance:ChangeSceneManager(kBigWorld)
+      require("Game/World").EnterBigWorld()
     end
     Panels.Open("Hud")
   end

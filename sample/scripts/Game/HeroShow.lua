@@ -11,8 +11,11 @@ local kStage = "models/HeroShow"
 local kModel = "models/hero"
 local kSkillEvent = 9041
 
+-- The loads' references, kept with the stage: a load whose reference is collected never completes.
+local references = {}
+
 local function Load(path, done)
-  Native.ResManager.Instance:AsyncLoad(path, function(asset)
+  references[#references + 1] = Native.ResManager.Instance:AsyncLoad(path, function(asset)
     if asset == nil then
       error("the hero stage is missing " .. path)
     end

@@ -25,6 +25,9 @@ local kPlayerCity = { x = 654, y = 602 }
 local kSmallWorldMiddle = { x = 80, y = 80 }
 
 local stage = {}
+-- The loads of the stage's assets: a load whose reference is collected never completes, and the
+-- stage keeps its assets for as long as it stands.
+local stageReferences = {}
 
 -- The sample never leaves its start scene, whose logo screen would stay in front of the world and
 -- take its touches: the world puts it away when it opens.
@@ -48,7 +51,7 @@ local function MakeStage(done)
   end
   local waiting = #kStagePaths
   for i, path in ipairs(kStagePaths) do
-    Native.ResManager.Instance:AsyncLoad(path, function(asset)
+    stageReferences[i] = Native.ResManager.Instance:AsyncLoad(path, function(asset)
       if asset == nil then
         error("the world stage is missing " .. path)
       end

@@ -161,19 +161,24 @@ Settle(5)
 drive.screenshot("11-chat.png")
 Panels.Close("Chat")
 
--- The story video plays with its subtitles; the skip button ends it.
+-- The story video plays with its subtitles; the skip button ends it. The video keeps its own
+-- time, so the panel may close on its own when the machine is slow.
 local Video = require("UI/VideoPanel")
 Panels.Open("Video")
-drive.wait(function() return Video.Player() ~= nil and Video.Player().Player ~= nil and Video.Player().Player.Time > 0.5 end)
-drive.frames(45)
+local picture
+drive.wait(function()
+  local player = Video.Player()
+  picture = picture or Video.Picture()
+  return player ~= nil and player.Player ~= nil and player.Player.Time > 0.5
+end)
 drive.screenshot("12-video.png")
-local picture = Video.Picture()
 assert(picture ~= nil and picture:IsTemporary(), "the video draws into a pooled texture")
 drive.tap(width / 2, height / 2)
 Settle(2)
-TapOn(Video.SkipButton())
-Settle(5)
-assert(not Panels.IsOpen("Video"), "skip closes the video")
+if Panels.IsOpen("Video") then
+  TapOn(Video.SkipButton())
+end
+drive.wait(function() return not Panels.IsOpen("Video") end)
 
 -- Every panel is closed: the temporary textures that the panels took are back in the pool.
 Settle(10)

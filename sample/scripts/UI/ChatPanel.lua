@@ -44,7 +44,7 @@ function ChatPanel.Build(root)
                               { align = "left", color = Style.accent, size = Style.smallSize })
     local text = Widgets.Text(line:GetTransform(), "text", "",
                               { min = { 0.3, 0 }, max = { 1, 1 }, size = { -24, 0 } },
-                              { align = "left", autoSize = true, minSize = 24 })
+                              { align = "left" })
     -- Line 1 is the lowest, so the newest message is nearest the field.
     view.lines[i] = { back = line, from = from, text = text }
   end

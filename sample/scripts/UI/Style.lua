@@ -12,6 +12,7 @@ local Style = {
   field = Color(0.05, 0.07, 0.11, 1),
   accent = Color(0.95, 0.72, 0.25, 1),      -- buttons, bars, highlights
   onAccent = Color(0.1, 0.08, 0.05, 1),     -- text on the accent
+  selected = Color(0.26, 0.44, 0.78, 1),    -- a lit tab or tile
   danger = Color(0.82, 0.3, 0.27, 1),
   good = Color(0.42, 0.78, 0.45, 1),
   text = Color(0.93, 0.94, 0.97, 1),

@@ -29,6 +29,7 @@ function VideoPanel.Build(root)
   local panel = Widgets.Image(root, "video", Native.Color(0, 0, 0, 1), nil, "plain")
   local screen = panel:GetTransform()
   local video = Widgets.Node(screen, "picture", nil)
+  view.picture = video
   local player = video:GetSceneObject():AddComponent("Velk.UI.UVideoPlayer")
   -- Drawn into a raw image of the panel, under the subtitles and the skip button.
   player.FullScreenMode = Native.Velk.UI.UVideoPlayer.VideoFullScreenMode.No
@@ -51,6 +52,18 @@ function VideoPanel.Build(root)
   view.skip:GetSceneObject():SetActive(false)
   reveal:AddListener(function() view.skip:GetSceneObject():SetActive(true) end)
   return screen
+end
+
+-- Once the video's size is known, its picture fills the screen's width at the video's shape.
+function VideoPanel.Update()
+  local player = view.player and view.player.Player
+  if view.fitted or not player or player.Width <= 0 then
+    return
+  end
+  view.fitted = true
+  local screen = view.picture:GetParent():GetRect()
+  Widgets.Place(view.picture, { min = { 0.5, 0.5 },
+                                size = { screen.width, screen.width * player.Height / player.Width } })
 end
 
 function VideoPanel.Player()

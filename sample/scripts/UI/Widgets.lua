@@ -120,7 +120,7 @@ function Widgets.Toggle(parent, name, caption, onChange, at, group)
   local back = Widgets.Image(parent, name, Style.row, at)
   local toggle = back:GetSceneObject():AddComponent("Velk.UI.UToggle")
   toggle.m_Graphic = back
-  toggle.OnColor = Style.accent
+  toggle.OnColor = Style.selected
   toggle.OffColor = Style.row
   toggle:SetTargetGraphic(back)
   toggle:SetTransition(Native.Selectable.Transition.None)

@@ -14,15 +14,16 @@ namespace devserver {
 class GameHandlers;
 
 namespace screens {
+// Ids of their own, apart from the world's (11xx) and the troops' (12xx).
 /// `sample.RankQuery` in, `sample.RankPage` out.
-inline constexpr uint16_t kRankQuery = 1201;
-inline constexpr uint16_t kRankPage = 1202;
+inline constexpr uint16_t kRankQuery = 1501;
+inline constexpr uint16_t kRankPage = 1502;
 /// An empty body in, `sample.RewardList` out.
-inline constexpr uint16_t kRewardQuery = 1203;
-inline constexpr uint16_t kRewardList = 1204;
+inline constexpr uint16_t kRewardQuery = 1503;
+inline constexpr uint16_t kRewardList = 1504;
 /// `sample.RewardClaim` in, `sample.RewardResult` out.
-inline constexpr uint16_t kRewardClaim = 1205;
-inline constexpr uint16_t kRewardResult = 1206;
+inline constexpr uint16_t kRewardClaim = 1505;
+inline constexpr uint16_t kRewardResult = 1506;
 
 /// Rows of the ranking.
 inline constexpr int32_t kRankRows = 10000;

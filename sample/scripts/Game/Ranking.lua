@@ -10,8 +10,8 @@ local Ranking = {
   version = 0,
 }
 
-local kQuery = 1201
-local kPage = 1202
+local kQuery = 1501
+local kPage = 1502
 local kPageRows = 100
 
 local function PageOf(rank)

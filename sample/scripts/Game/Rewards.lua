@@ -10,10 +10,10 @@ local Rewards = {
   refusal = nil,   -- why the last claim was refused
 }
 
-local kQuery = 1203
-local kList = 1204
-local kClaim = 1205
-local kResult = 1206
+local kQuery = 1503
+local kList = 1504
+local kClaim = 1505
+local kResult = 1506
 
 function Rewards.Query()
   Messages.Send(kQuery, nil)

@@ -3,8 +3,10 @@
 -- matching the row, a held row, a reward claimed once and its button greyed, chat, and the story
 -- video with its subtitles. After the panels close every temporary texture is back.
 drive.allowErrors("[Season]")
--- The sample ships no troop, skill or area content and no decoration models yet.
+-- The sample ships no skill, area, move dust or march line content yet.
 drive.allowErrors("not find assetbundle")
+drive.allowErrors("gfx_common_dust did not load")
+drive.allowErrors("LinePathActor.CreateGo failed")
 drive.allowErrors("is missing")
 drive.allowErrors("environment parameters did not load")
 drive.allowErrors("解析不成功")
@@ -35,6 +37,31 @@ local Hud = require("UI/HudPanel")
 drive.wait(function() return Hud.ShownCoins() ~= nil end)
 Settle(60)
 drive.screenshot("1-hud.png")
+
+-- A label follows the player's marching troop: it stays over the arm as the arm moves.
+local world = Native.BigWorldManager.Instance
+local troops = Game.troops
+local Labels = require("UI/TroopLabels")
+local kOwnArm = 1001
+drive.wait(function() return world:IsExistArmy(kOwnArm) and Labels.Tag(kOwnArm) ~= nil end, 600)
+Settle(30)
+local function LabelOffset()
+  local tagX, tagY = require("UI/Widgets").ScreenCenter(Labels.Tag(kOwnArm))
+  local arm = world:GetArmyClientScreenPos(kOwnArm)
+  return tagX - arm.x, tagY - arm.y, tagX, tagY
+end
+local dx0, dy0, x0, y0 = LabelOffset()
+local armAt = world:GetArmyPos(kOwnArm)
+troops.Order(kOwnArm, armAt.x - 12, armAt.y - 18)
+drive.wait(function() return troops.marches[kOwnArm] ~= nil end, 300)
+Settle(45)
+drive.screenshot("1-troop-label.png")
+local dx1, dy1, x1, y1 = LabelOffset()
+assert(math.abs(x1 - x0) + math.abs(y1 - y0) > 5, "the label stayed put while its arm marched")
+assert(math.abs(dx1 - dx0) < 3 and math.abs(dy1 - dy0) < 3,
+       string.format("the label drifted from its arm: (%.1f, %.1f) then (%.1f, %.1f)", dx0, dy0,
+                     dx1, dy1))
+assert(dy1 > 0, "the label floats above its arm")
 
 -- The ranking pops in over the world.
 TapOn(Hud.Button("Ranking"))

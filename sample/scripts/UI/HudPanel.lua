@@ -4,6 +4,7 @@ local Panels = require("UI/Panels")
 local Rewards = require("Game/Rewards")
 local Session = require("Game/Session")
 local Style = require("UI/Style")
+local TroopLabels = require("UI/TroopLabels")
 local Widgets = require("UI/Widgets")
 
 local HudPanel = {}
@@ -20,6 +21,8 @@ local view = {}
 
 function HudPanel.Build(root)
   local hud = Widgets.Node(root, "hud", nil)
+  -- The world's labels lie under the bars.
+  TroopLabels.Start(Widgets.Node(hud, "labels", nil))
 
   local top = Widgets.Image(hud, "top bar", Style.card,
                             { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
@@ -81,9 +84,11 @@ function HudPanel.Update()
   if view.shownCoins == nil and Rewards.coins ~= nil then
     HudPanel.SetShownCoins(Rewards.coins)
   end
+  TroopLabels.Update()
 end
 
 function HudPanel.Closed()
+  TroopLabels.Stop()
   view = {}
 end
 

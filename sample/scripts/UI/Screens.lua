@@ -1,11 +1,11 @@
 -- Which screen shows when: the login screen once the client hands the scripts control, the update
--- screen while new content is offered or downloaded, and the HUD once the game runs. A start from
--- the login screen's button goes on into the world (when the content carries its map); a start
--- made otherwise (a scenario's) leaves entering the world to whoever started.
+-- screen while new content is offered or downloaded; a start from the login screen's button goes
+-- on to the HUD and into the world with its troops (when the content carries the world's map).
 local Panels = require("UI/Panels")
 local Rewards = require("Game/Rewards")
 local Root = require("UI/Root")
 local Start = require("Boot/Start")
+local World = require("Game/World")
 
 local Screens = {}
 
@@ -30,10 +30,19 @@ function Screens.Update()
   elseif Start.step == "game" and Panels.IsOpen("Login") then
     Panels.Close("Update")
     Panels.Close("Login")
-    if require("UI/LoginPanel").startedByPlayer and Screens.HasWorld() then
-      require("Game/World").EnterBigWorld()
+    -- A start from elsewhere (a scenario's) leaves the game's screens to whoever started.
+    if require("UI/LoginPanel").startedByPlayer then
+      Panels.Open("Hud")
+      if Screens.HasWorld() then
+        Screens.enteringWorld = true
+        World.EnterBigWorld()
+      end
     end
-    Panels.Open("Hud")
+  end
+  -- Once the world stands, the server tells which troops are in it.
+  if Screens.enteringWorld and World.ready then
+    Screens.enteringWorld = false
+    require("Game/Troops").Enter()
   end
   Panels.Update()
 end

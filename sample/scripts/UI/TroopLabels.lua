@@ -1,0 +1,83 @@
+-- Labels over the world's troops: one tag per arm that the world shows (the player's own in the
+-- accent colour), kept over its arm by a HUD follower group as the arm marches and the camera
+-- moves, and taken away with the arm.
+local Style = require("UI/Style")
+local Widgets = require("UI/Widgets")
+
+local TroopLabels = {}
+
+local kArm = Native.Velk.UI.UpdateHUDScreenPosGroup.HudType.arm
+local kAnchored = Native.Velk.UI.UpdateHUDScreenPosGroup.PosType.anchPos
+-- How far above the arm's middle the tag floats, in world units.
+local kLift = Native.Vector3(0, 4, 0)
+
+local view = { labels = {} }
+
+local function Hud()
+  return Native.Velk.UI.HudManager.Instance
+end
+
+-- `layer` is a full-screen rectangle of the HUD; tags are placed in it from its lower-left corner.
+function TroopLabels.Start(layer)
+  view.layer = layer
+  view.labels = {}
+  -- Tags are placed in canvas units: screen pixels over the canvas's scale.
+  local root = layer:GetRoot()
+  local scale = root:GetLocalScale().x
+  Hud():SetScaleFactory(root, 1 / scale, 1 / scale)
+end
+
+local function Add(uid, arm)
+  local tag = Widgets.Image(view.layer, "troop " .. uid, arm.mine and Style.accent or Style.danger,
+                            { min = { 0, 0 }, pivot = { 0.5, 0 }, size = { 230, 64 } })
+  tag:SetRaycastTarget(false)
+  local text = Widgets.Text(tag:GetTransform(), "name", arm.mine and "My troops" or "Raiders",
+                            nil, { size = 30, color = arm.mine and Style.onAccent or Style.text })
+  local group = Hud():GetHUDFollow()
+  group:SetUidAndType(uid, kArm)
+  group:AddTrackPos(kAnchored, { tag:GetTransform() }, kLift)
+  Hud():RegisterHUDFollow(group)
+  group:SetHUDVisible(true)
+  view.labels[uid] = { tag = tag:GetSceneObject(), group = group, text = text }
+end
+
+local function Remove(uid)
+  local label = view.labels[uid]
+  view.labels[uid] = nil
+  Hud():UnRegisterHUDFollow(label.group.Index)
+  if not Native.isnull(label.tag) then
+    label.tag:Destroy()
+  end
+end
+
+function TroopLabels.Update()
+  if not view.layer then
+    return
+  end
+  local arms = require("Game/Troops").arms
+  for uid, arm in pairs(arms) do
+    if not view.labels[uid] then
+      Add(uid, arm)
+    end
+  end
+  for uid in pairs(view.labels) do
+    if not arms[uid] then
+      Remove(uid)
+    end
+  end
+end
+
+-- The tag over arm `uid`, or nil.
+function TroopLabels.Tag(uid)
+  local label = view.labels[uid]
+  return label and label.tag:GetTransform()
+end
+
+function TroopLabels.Stop()
+  for uid in pairs(view.labels) do
+    Remove(uid)
+  end
+  view = { labels = {} }
+end
+
+return TroopLabels

@@ -6,6 +6,7 @@
 #include "engine/scene/scene_object.h"
 #include "render/feature/k_render_featrue_manager.h"
 #include "render/shadow/shadow_mananger.h"
+#include "ui/kit/screen_fit.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/camera/world_camera_helper.h"
@@ -30,7 +31,11 @@ void ChangeRenderPipline::Start() {
   if (cameras && cameras->IsMainCameraVisible()) {
     if (WorldCameraHelper* world = cameras->GetWorldCamHelper()) world->SetCameraVisible(false);
   }
-  // TODO(ui): when ScreenFit.IsNeedAdjust and cam's object has no ScreenFit, add one to it
+  velk::Camera* camera = cam.Get();
+  if (Velk::UI::ScreenFit::IsNeedAdjust && camera &&
+      !camera->GetSceneObject()->GetComponent<Velk::UI::ScreenFit>()) {
+    camera->GetSceneObject()->AddComponent<Velk::UI::ScreenFit>();
+  }
 }
 
 void ChangeRenderPipline::OnEnable() { KRenderFeatrueManager::Instance()->ResetRenderSettings(); }

@@ -1,5 +1,6 @@
 // The world facade's camera and view operations: questions about the current camera, moves and
 // scripted shots, locks and shakes, and the still preview of a distant part of the map.
+#include "ui/kit/ui_helper.h"
 #include "world/scene/facade/big_world_manager.h"
 
 #include "engine/gfx/camera.h"
@@ -193,8 +194,7 @@ void BigWorldManager::RequestUpdateView() { CameraManager::Instance()->RequestUp
 
 void BigWorldManager::SetCameraActive(bool visible, bool multiUITouchEnabled) {
   CameraManager::Instance()->SetCameraVisible(visible);
-  // TODO(ui): UIHelper::SetMultiTouchEnabled(multiUITouchEnabled)
-  (void)multiUITouchEnabled;
+  Velk::UI::UIHelper::SetMultiTouchEnabled(multiUITouchEnabled);
 }
 
 void BigWorldManager::SetGuideShadowCameraVisible(bool enable) {

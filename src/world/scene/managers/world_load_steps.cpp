@@ -1,4 +1,5 @@
 #include "world/scene/managers/world_load_steps.h"
+#include "ui/kit/dynamic_atlas.h"
 
 #include <cmath>
 #include <cstdio>
@@ -119,7 +120,7 @@ void DropSceneSingletons() {
   DropIfMade<ArmConfigManager>();
   DropIfMade<SkillConfigManager>();
   DropIfMade<MapVTTerrainManager>();
-  // TODO(ui): DynamicAtlasMgr::OnDestroy()
+  GFrame::DynamicAtlasMgr::Instance()->OnDestroy();
 }
 
 void CheckReady(bool initalMapLoaded, bool armConfigLoaded, bool mapConfigLoaded) {

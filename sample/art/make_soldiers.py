@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the sample's soldiers: skinned low-polygon figures of boxes, one glTF text file each with
-its buffers embedded, and the bake spec from which velk-content makes their baked vertex animation.
+its buffers embedded, and the bake recipe from which velk-content makes their baked vertex animation.
 Each kind goes into a bundle of its own, "soldiers/<kind>"; the formation and role animation assets
 that arms are made of go beside them, under "asset/". Run from the sample folder:
     python3 art/make_soldiers.py bundles
@@ -340,12 +340,12 @@ def main(bundles):
         folder = f"{bundles}/soldiers/{name}"
         os.makedirs(folder, exist_ok=True)
         write(f"{folder}/{name}.gltf", build(kind))
-        spec = {"model": f"{name}.gltf",
+        recipe = {"model": f"{name}.gltf",
                 "clips": [{"type": state, "clip": clip} for state, clip in STATES]}
         if "upper" in kind:
-            spec["upperJoints"] = kind["upper"]
+            recipe["upperJoints"] = kind["upper"]
         with open(f"{folder}/{name}.bake.json", "w") as file:
-            json.dump(spec, file, indent=2)
+            json.dump(recipe, file, indent=2)
             file.write("\n")
 
 

@@ -306,20 +306,21 @@ void ContentBuild::BuildBundleFolder(const std::string& folderName, const std::s
   const fs::path folder(folderName);
   velk::BundleWriter bundle;
   const std::vector<fs::path> files = FilesUnder(folder);
-  // A bake spec stands for its model: the bake's files go into the bundle in place of both.
+  // A bake recipe stands for its model: the bake's files go into the bundle in place of both.
   std::vector<fs::path> baked;
   for (const auto& relative : files) {
-    if (!relative.generic_string().ends_with(kBakeSpecSuffix)) continue;
-    const fs::path spec = folder / relative;
-    const fs::path model = relative.parent_path() / BakeModelFile(ReadSource(spec), spec.string());
+    if (!relative.generic_string().ends_with(kBakeRecipeSuffix)) continue;
+    const fs::path recipe = folder / relative;
+    const fs::path model =
+        relative.parent_path() / BakeModelFile(ReadSource(recipe), recipe.string());
     const std::string bytes = ReadSource(folder / model);
-    Say("baking " + spec.string());
+    Say("baking " + recipe.string());
     for (const BakedEntry& entry :
-         BakeVertexAnimation(spec.string(), ReadSource(spec),
+         BakeVertexAnimation(recipe.string(), ReadSource(recipe),
                              std::as_bytes(std::span(bytes.data(), bytes.size())))) {
       const fs::path name = relative.parent_path() / entry.name;
       if (!bundle.Add(name.generic_string(), KindOf(name), entry.bytes)) {
-        throw ContentError(spec.string() + ": " + entry.name + " refused by the bundle");
+        throw ContentError(recipe.string() + ": " + entry.name + " refused by the bundle");
       }
     }
     baked.push_back(relative);

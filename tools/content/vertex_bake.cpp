@@ -31,7 +31,7 @@ constexpr uint32_t kMaxSide = velk::kMaxImageSide;
 /// Colours a skin holds at most; each is one texel of its single row.
 constexpr size_t kMaxSkinColours = 256;
 
-struct ClipSpec {
+struct ClipRecipe {
   std::string type;
   std::string clip;
   template <class V>
@@ -41,9 +41,9 @@ struct ClipSpec {
   }
 };
 
-struct BakeSpec {
+struct BakeRecipe {
   std::string model;
-  std::vector<ClipSpec> clips;
+  std::vector<ClipRecipe> clips;
   std::vector<std::string> upperJoints;
   template <class V>
   void VisitFields(V& v) {
@@ -53,11 +53,11 @@ struct BakeSpec {
   }
 };
 
-BakeSpec ReadSpec(std::string_view text, std::string_view specName) {
+BakeRecipe ReadRecipe(std::string_view text, std::string_view recipeName) {
   try {
-    return Velk::Utility::JsonHelper::ObjectFromJson<BakeSpec>(text);
+    return Velk::Utility::JsonHelper::ObjectFromJson<BakeRecipe>(text);
   } catch (const velk::Error& error) {
-    throw ContentError(fmt::format("{}: {}", specName, error.what()));
+    throw ContentError(fmt::format("{}: {}", recipeName, error.what()));
   }
 }
 
@@ -77,14 +77,15 @@ struct Frame {
 
 class Baker {
  public:
-  Baker(std::string_view specName, const BakeSpec& spec) : _specName(specName), _spec(spec) {}
+  Baker(std::string_view recipeName, const BakeRecipe& recipe)
+      : _recipeName(recipeName), _recipe(recipe) {}
 
   std::vector<BakedEntry> Run(std::span<const std::byte> bytes) {
     std::string error;
-    velk::Ref<velk::ModelAsset> model = velk::ModelAsset::FromBytes(_spec.model, bytes, error);
-    if (!model) Fail(fmt::format("{}: {}", _spec.model, error));
+    velk::Ref<velk::ModelAsset> model = velk::ModelAsset::FromBytes(_recipe.model, bytes, error);
+    if (!model) Fail(fmt::format("{}: {}", _recipe.model, error));
     _root = model->Instantiate(nullptr);
-    if (!_root) Fail(_spec.model + ": the model has no nodes");
+    if (!_root) Fail(_recipe.model + ": the model has no nodes");
     try {
       return Bake();
     } catch (...) {
@@ -95,12 +96,12 @@ class Baker {
 
  private:
   [[noreturn]] void Fail(const std::string& why) const {
-    throw ContentError(fmt::format("{}: {}", _specName, why));
+    throw ContentError(fmt::format("{}: {}", _recipeName, why));
   }
 
   std::string Name() const {
-    std::string_view name = _specName;
-    name = name.substr(0, name.size() - kBakeSpecSuffix.size());
+    std::string_view name = _recipeName;
+    name = name.substr(0, name.size() - kBakeRecipeSuffix.size());
     const size_t slash = name.find_last_of('/');
     return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
   }
@@ -110,7 +111,7 @@ class Baker {
     ReadBindPose();
     auto* player = _root->GetComponent<velk::Animation>();
     std::vector<std::optional<std::pair<int32_t, int32_t>>> clips;  // per state: start, count
-    for (const ClipSpec& clip : _spec.clips) {
+    for (const ClipRecipe& clip : _recipe.clips) {
       const std::optional<AnimType> type = AnimTypeFromName(clip.type);
       if (!type || *type == AnimType::None || *type == AnimType::AnimEnd) {
         Fail(fmt::format("\"{}\" is no animation state", clip.type));
@@ -179,11 +180,11 @@ class Baker {
       _vertexCount += size_t(part.source->VertexCount());
       _parts.push_back(part);
     }
-    if (_parts.empty()) Fail(_spec.model + ": the model draws no mesh");
+    if (_parts.empty()) Fail(_recipe.model + ": the model draws no mesh");
     if (_vertexCount > kMaxSide) {
       Fail(fmt::format("{} vertices are more than one texture row holds", _vertexCount));
     }
-    for (const std::string& joint : _spec.upperJoints) {
+    for (const std::string& joint : _recipe.upperJoints) {
       velk::Transform* found = FindNode(_root->GetTransform(), joint);
       if (!found) Fail(fmt::format("the model has no joint \"{}\"", joint));
       _upper.push_back(found);
@@ -421,8 +422,8 @@ class Baker {
     velk::Vector3 scale;
   };
 
-  std::string _specName;
-  const BakeSpec& _spec;
+  std::string _recipeName;
+  const BakeRecipe& _recipe;
   std::vector<NodePose> _pose;
   velk::SceneObject* _root = nullptr;
   std::vector<Part> _parts;
@@ -440,15 +441,16 @@ class Baker {
 
 }  // namespace
 
-std::string BakeModelFile(std::string_view specText, std::string_view specName) {
-  BakeSpec spec = ReadSpec(specText, specName);
-  if (spec.model.empty()) throw ContentError(fmt::format("{}: names no model", specName));
-  return spec.model;
+std::string BakeModelFile(std::string_view recipeText, std::string_view recipeName) {
+  BakeRecipe recipe = ReadRecipe(recipeText, recipeName);
+  if (recipe.model.empty()) throw ContentError(fmt::format("{}: names no model", recipeName));
+  return recipe.model;
 }
 
-std::vector<BakedEntry> BakeVertexAnimation(std::string_view specName, std::string_view specText,
+std::vector<BakedEntry> BakeVertexAnimation(std::string_view recipeName,
+                                            std::string_view recipeText,
                                             std::span<const std::byte> model) {
-  const BakeSpec spec = ReadSpec(specText, specName);
-  if (spec.model.empty()) throw ContentError(fmt::format("{}: names no model", specName));
-  return Baker(specName, spec).Run(model);
+  const BakeRecipe recipe = ReadRecipe(recipeText, recipeName);
+  if (recipe.model.empty()) throw ContentError(fmt::format("{}: names no model", recipeName));
+  return Baker(recipeName, recipe).Run(model);
 }

@@ -1,5 +1,5 @@
 // Bakes the clips of a skinned (or node-animated) glTF model into vertex animation for the game's
-// baked models. A bundle folder holds the spec "<name>.bake.json" beside its model:
+// baked models. A bundle folder holds the recipe "<name>.bake.json" beside its model:
 //   {"model": "footman.gltf",
 //    "clips": [{"type": "Idle", "clip": "idle"}, {"type": "Run", "clip": "run"}, ...],
 //    "upperJoints": ["Spine"]}
@@ -26,13 +26,14 @@ struct BakedEntry {
   std::string bytes;
 };
 
-/// The suffix of a bake spec's file name.
-inline constexpr std::string_view kBakeSpecSuffix = ".bake.json";
+/// The suffix of a bake recipe's file name.
+inline constexpr std::string_view kBakeRecipeSuffix = ".bake.json";
 
-/// The model file a spec names. Throws `ContentError` for a spec that cannot be read.
-std::string BakeModelFile(std::string_view specText, std::string_view specName);
+/// The model file a recipe names. Throws `ContentError` for a recipe that cannot be read.
+std::string BakeModelFile(std::string_view recipeText, std::string_view recipeName);
 
-/// Bakes the model of a spec named "<name>.bake.json". Throws `ContentError`, naming the spec,
-/// for a damaged spec or model, a clip or joint the model lacks, or a model too big to bake.
-std::vector<BakedEntry> BakeVertexAnimation(std::string_view specName, std::string_view specText,
+/// Bakes the model of a recipe named "<name>.bake.json". Throws `ContentError`, naming the recipe,
+/// for a damaged recipe or model, a clip or joint the model lacks, or a model too big to bake.
+std::vector<BakedEntry> BakeVertexAnimation(std::string_view recipeName,
+                                            std::string_view recipeText,
                                             std::span<const std::byte> model);

@@ -3,11 +3,10 @@
 -- dragged onto an enemy arm, it fights it (volleys, the player's skill, the enemy's fall). Leaving
 -- the world in the middle of a second fight ends it cleanly.
 drive.allowErrors("[Season]")
--- The sample ships no skill, area, move dust or march line content yet.
+-- The sample ships no skill, area or move dust content yet.
 drive.allowErrors("not find assetbundle")
 drive.allowErrors("解析不成功")
 drive.allowErrors("gfx_common_dust did not load")
-drive.allowErrors("LinePathActor.CreateGo failed")
 drive.allowErrors("cur LodData is null")
 drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
 Game.boot.Begin()

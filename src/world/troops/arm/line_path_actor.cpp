@@ -7,8 +7,8 @@
 #include "core/defines/game_define.h"
 #include "core/utility/bezier.h"
 #include "core/utility/game_utility.h"
+#include "engine/anim/template_instance.h"
 #include "engine/base/log.h"
-#include "engine/content/prefab_asset.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
@@ -85,12 +85,12 @@ void LinePathActor::Start() {
 }
 
 void LinePathActor::CreateGo(velk::Object* loaded) {
-  auto* prefab = velk::Cast<velk::PrefabAsset>(loaded);
-  if (!prefab) {
+  // The line may be authored as a prefab or as a model.
+  if (!velk::IsTemplateAsset(loaded)) {
     velk::LogError("LinePathActor.CreateGo failed go == null");
     return;
   }
-  velk::SceneObject* line = prefab->Instantiate(_parent.Get());
+  velk::SceneObject* line = velk::InstantiateTemplate(loaded, _parent.Get());
   if (!line) {
     velk::LogError("LinePathActor.CreateGo failed go == null");
     return;

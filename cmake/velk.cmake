@@ -11,6 +11,8 @@ find_program(MOLD_PROGRAM mold)
 if(MOLD_PROGRAM)
   add_link_options(-fuse-ld=mold)
 endif()
+# The programs carry full debug information; compressed, a build tree takes a third of the disk.
+add_link_options(-Wl,--compress-debug-sections=zlib)
 
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter
                     -Wno-missing-field-initializers)

@@ -1,5 +1,6 @@
 #include "core/sequence/action_sequence_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/logging/logger.h"
@@ -88,7 +89,10 @@ void ActionSequenceManager::Tick(float) {
       uids.push_back(uid);
     _emptyList.clear();
     for (int32_t uid : uids) {
-      for (int run = 0; run < perUid; ++run) {
+      // Callbacks queued by the ones that run now wait for a later pass.
+      const std::vector<Action>* queued = FindList(category, uid);
+      const int runs = queued ? std::min(perUid, int(queued->size())) : 0;
+      for (int run = 0; run < runs; ++run) {
         std::vector<Action>* list = FindList(category, uid);
         if (!list || list->empty()) break;
         // Taken off before it runs, so a callback that throws is gone and does not fire again.

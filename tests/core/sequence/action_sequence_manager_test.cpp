@@ -58,9 +58,11 @@ TEST_F(ActionSequenceTest, RemoveDropsOneUidAndLateAppendsWait) {
                          manager.RemoveAction(ActionSeqEnum::GFXPlayer, 1);
                        }));
   manager.Tick(0);
-  EXPECT_EQ(log, "abzhH");  // the same uid's count lets the appended one run too
+  EXPECT_EQ(log, "abzh");  // 'H' was queued during the pass: it waits, though the count allows it
   manager.Tick(0);
   EXPECT_EQ(log, "abzhH");  // 'c' was removed with its uid
+  manager.Tick(0);
+  EXPECT_EQ(log, "abzhH");
 }
 
 TEST_F(ActionSequenceTest, CountsComeFromTheScriptsWhenTheyHaveATable) {

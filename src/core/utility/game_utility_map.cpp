@@ -1,5 +1,6 @@
 // World tiles and map cells.
 #include <cmath>
+#include <string>
 
 #include "core/utility/game_utility.h"
 #include "engine/base/convert.h"
@@ -22,7 +23,17 @@ const WorldMapMetrics& Metrics() {
 
 int FloorInt(float value) { return velk::FloorToInt(value); }
 int Truncate(float value) { return velk::TruncToInt(value); }
-int TilesPerRow() { return FloorInt(Metrics().WorldSize.x); }
+
+// A count that ids are divided by: a world narrower than one tile or one map cell would make the
+// division undefined, so it is an error instead.
+int PerRow(int count, const char* what) {
+  if (count <= 0) {
+    throw velk::StateError(std::string("the world map has no whole ") + what + " per row");
+  }
+  return count;
+}
+int TilesPerRow() { return PerRow(FloorInt(Metrics().WorldSize.x), "tile"); }
+int MapCellsPerRow() { return PerRow(Truncate(Metrics().MapCellCount.x), "map cell"); }
 
 }  // namespace
 
@@ -79,7 +90,7 @@ velk::Vector2 GameUtility::GetTileWorldPos(int tileId) {
 }
 
 velk::Vector2 GameUtility::GetTileWorldPos(int tileId, int logicSize) {
-  const int perRow = FloorInt(Metrics().WorldSize.x / float(logicSize));
+  const int perRow = PerRow(FloorInt(Metrics().WorldSize.x / float(logicSize)), "grid cell");
   const int row = tileId / perRow;
   return {float(logicSize * (tileId - row * perRow)), float(logicSize * row)};
 }
@@ -91,7 +102,7 @@ int GameUtility::GetMapWorldTileId(int mapId, int localIdx, int localIdy) {
   if (gMetrics) {
     tx = FloorInt(gMetrics->MapSize.x / gMetrics->LogicSize);
     ty = FloorInt(gMetrics->MapSize.y / gMetrics->LogicSize);
-    cellsPerRow = FloorInt(gMetrics->MapCellCount.x);
+    cellsPerRow = PerRow(FloorInt(gMetrics->MapCellCount.x), "map cell");
   }
   return GetTileId(localIdx + tx * (mapId % cellsPerRow), localIdy + (mapId / cellsPerRow) * ty);
 }
@@ -99,7 +110,7 @@ int GameUtility::GetMapWorldTileId(int mapId, int localIdx, int localIdy) {
 velk::Vector2Int GameUtility::WorldTileIdToLocalTile(int mapId, int worldTile) {
   const WorldMapMetrics& m = Metrics();
   const int perRow = TilesPerRow();
-  const int cellsPerRow = Truncate(m.MapCellCount.x);
+  const int cellsPerRow = MapCellsPerRow();
   return {(worldTile % perRow) - Truncate(m.MapCellLogicSize.x) * (mapId % cellsPerRow),
           (worldTile / perRow) - Truncate(m.MapCellLogicSize.y) * (mapId / cellsPerRow)};
 }
@@ -150,7 +161,7 @@ std::unordered_set<int> GameUtility::CalTileIdToMapIds(int tileId, float radius)
 velk::Vector2 GameUtility::GetMapOrigin2D(int mapNum) {
   const WorldMapMetrics& m = Metrics();
   if (m.CurWorldMode != 0) return {};
-  const int cellsPerRow = Truncate(m.MapCellCount.x);
+  const int cellsPerRow = MapCellsPerRow();
   const int row = mapNum / cellsPerRow;
   return {m.MapSize.x * float(mapNum - row * cellsPerRow), m.MapSize.y * float(row)};
 }
@@ -181,7 +192,7 @@ velk::Vector3 GameUtility::ConvertMapLocalPosToWorldPos(int mapId, velk::Vector3
 }
 
 int GameUtility::GetMapRelativeMap(int mapId) {
-  const int cellsPerRow = gMetrics ? Truncate(gMetrics->MapCellCount.x) : kToolRelativeCellsPerRow;
+  const int cellsPerRow = gMetrics ? MapCellsPerRow() : kToolRelativeCellsPerRow;
   return (mapId % cellsPerRow) % 2 + cellsPerRow * ((mapId / cellsPerRow) % 2);
 }
 

@@ -89,6 +89,18 @@ TEST_F(MapTest, MapCellsClampOnlyTheFarEdges) {
             velk::Vector3(1.0f, 2.0f, 3.0f));
 }
 
+TEST_F(MapTest, AWorldWithoutWholeRowsIsAnErrorNotACrash) {
+  metrics.WorldSize = {0.5f, 30.0f};
+  metrics.MapCellCount = {0.0f, 3.0f};
+  EXPECT_THROW(GameUtility::GetTileWorldPos(83), velk::StateError);
+  EXPECT_THROW(GameUtility::WorldTileIdToLocalTile(5, 83), velk::StateError);
+  EXPECT_THROW(GameUtility::GetMapOrigin(6), velk::StateError);
+  EXPECT_THROW(GameUtility::GetMapRelativeMap(6), velk::StateError);
+  EXPECT_THROW(GameUtility::GetMapWorldTileId(5, 1, 2), velk::StateError);
+  metrics.WorldSize = {40.0f, 30.0f};
+  EXPECT_THROW(GameUtility::GetTileWorldPos(83, -2), velk::StateError);
+}
+
 TEST(GameUtilityTest, WithoutAWorldOnlyTheToolFormsWork) {
   EXPECT_EQ(GameUtility::GetTileId(1, 1), 1681);
   EXPECT_EQ(GameUtility::GetMapWorldTileId(15, 0, 0), GameUtility::GetTileId(120, 120));

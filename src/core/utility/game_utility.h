@@ -175,7 +175,10 @@ class VELK_REFLECT GameUtility {
   /// The size of a box around the origin and every mesh vertex of the object and its descendants,
   /// in world space; zero for a missing object.
   VELK_NATIVE static velk::Vector3 GetPrefabSize(velk::SceneObject* go);
-  // TODO(ui/kit): CalculateRelativeRect bounds a UI rectangle's corners in a root's local plane.
+  /// The rectangle in `root`'s local x-y plane that bounds the four world corners of `child`'s UI
+  /// rectangle; empty at the origin when `child` is no UI rectangle.
+  VELK_NATIVE static velk::Rect CalculateRelativeRect(const velk::Transform* root,
+                                                      const velk::Transform* child);
   /// The state of that name in a clip player; null for a missing player or name.
   static velk::AnimationState* GetAnimationState(velk::Animation* ani,
                                                  const std::string& stateName);

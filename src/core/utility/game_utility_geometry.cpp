@@ -1,11 +1,15 @@
 // Angles, distances, overlap tests, segment crossings and the procedural quad.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/utility/game_utility.h"
 
+#include "engine/base/error.h"
 #include "engine/device/device.h"
 #include "engine/gfx/mesh.h"
+#include "engine/scene/transform.h"
+#include "engine/ui/rect_transform.h"
 
 namespace {
 
@@ -151,3 +155,22 @@ void GameUtility::SetScreenBrightness(float brightness) {
 }
 
 float GameUtility::GetScreenBrightness() { return velk::CurrentDevice().Brightness(); }
+
+velk::Rect GameUtility::CalculateRelativeRect(const velk::Transform* root,
+                                              const velk::Transform* child) {
+  const auto* area = dynamic_cast<const velk::RectTransform*>(child);
+  if (!area) return {};
+  if (!root) throw velk::NullReferenceError("CalculateRelativeRect: no root");
+  float minX = std::numeric_limits<float>::infinity();
+  float minY = minX;
+  float maxX = -minX;
+  float maxY = -minX;
+  for (const velk::Vector3& corner : area->WorldCorners()) {
+    const velk::Vector3 local = root->InverseTransformPoint(corner);
+    minX = std::min(minX, local.x);
+    minY = std::min(minY, local.y);
+    maxX = std::max(maxX, local.x);
+    maxY = std::max(maxY, local.y);
+  }
+  return {minX, minY, maxX - minX, maxY - minY};
+}

@@ -6,12 +6,18 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/rect_transform.h"
 
 namespace {
 
 velk::Transform& Node(velk::Transform* node) {
   if (!node) throw velk::NullReferenceError("no scene node");
   return *node;
+}
+
+velk::RectTransform& Rect(velk::RectTransform* rect) {
+  if (!rect) throw velk::NullReferenceError("no UI rectangle");
+  return *rect;
 }
 
 void Split(velk::Vector3 v, float& x, float& y, float& z) {
@@ -130,6 +136,44 @@ void SceneObjectExtensions::SetTransformSelfRotate(velk::Transform* node, float 
 void SceneObjectExtensions::SetTransformLocalEuler(velk::Transform* node, float x, float y,
                                                    float z) {
   Node(node).SetLocalEulerAngles({x, y, z});
+}
+
+std::string SceneObjectExtensions::GetArtPathRoute(velk::Transform* node,
+                                                   const std::string& splitter) {
+  std::string route = Node(node).GetSceneObject()->GetName();
+  for (velk::Transform* parent = node->GetParent(); parent; parent = parent->GetParent()) {
+    velk::SceneObject* object = parent->GetSceneObject();
+    if (_isPanelRoot && _isPanelRoot(object)) break;
+    route = object->GetName() + splitter + route;
+  }
+  return route;
+}
+
+void SceneObjectExtensions::SetRectTransformSize(velk::RectTransform* rect, float x, float y) {
+  Rect(rect).SetSizeDelta({x, y});
+}
+
+void SceneObjectExtensions::AnchorPosX(velk::RectTransform* rect, float x) {
+  velk::Vector2 position = Rect(rect).GetAnchoredPosition();
+  position.x = x;
+  rect->SetAnchoredPosition(position);
+}
+
+void SceneObjectExtensions::AnchorPosY(velk::RectTransform* rect, float y) {
+  velk::Vector2 position = Rect(rect).GetAnchoredPosition();
+  position.y = y;
+  rect->SetAnchoredPosition(position);
+}
+
+void SceneObjectExtensions::SetPivot(velk::RectTransform* rect, velk::Vector2 pivot) {
+  if (!rect) return;
+  const velk::Vector2 size = rect->GetRect().Size();
+  const velk::Vector2 old = rect->GetPivot();
+  rect->SetPivot(pivot);
+  velk::Vector3 local = rect->GetLocalPosition();
+  local.x -= size.x * (old.x - pivot.x);
+  local.y -= size.y * (old.y - pivot.y);
+  rect->SetLocalPosition(local);
 }
 
 bool SceneObjectExtensions::Color32Equal(velk::Color32 color, velk::Color32 otherColor) {

@@ -3,22 +3,23 @@
 // Angles are degrees.
 #pragma once
 
+#include <string>
+
 #include "engine/math/color.h"
+#include "engine/math/vector2.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
 namespace velk {
 class Component;
+class RectTransform;
 class SceneObject;
 class Transform;
 }  // namespace velk
 
 class VELK_REFLECT SceneObjectExtensions {
  public:
-  // TODO(ui/kit): GetArtPathRoute, SetRectTransformSize, AnchorPosX, AnchorPosY and SetPivot work
-  // on UI rectangles and stop at a UIPanelManifest.
-
   /// Room for 800 tweens and 50 sequences in the tween library; the boot calls it once.
   static void InitUICustomSet();
 
@@ -26,6 +27,13 @@ class VELK_REFLECT SceneObjectExtensions {
   /// one. Installed by the UI kit, which owns the manifest.
   using PanelVisibility = bool (*)(velk::SceneObject* go, bool visible);
   VELK_NATIVE static void SetPanelVisibility(PanelVisibility hook) { _panelVisibility = hook; }
+  /// Whether the object is a UI panel root (carries its manifest). Installed by the UI kit.
+  using PanelRootTest = bool (*)(velk::SceneObject* go);
+  VELK_NATIVE static void SetPanelRootTest(PanelRootTest hook) { _isPanelRoot = hook; }
+
+  /// The node's name behind the names of its ancestors, each followed by `splitter`, up to the
+  /// nearest panel root (not included) or else from the scene root (included).
+  static std::string GetArtPathRoute(velk::Transform* node, const std::string& splitter);
 
   /// Shows or hides; null does nothing.
   static void SetUIActive(velk::SceneObject* go, bool visible);
@@ -57,6 +65,14 @@ class VELK_REFLECT SceneObjectExtensions {
   static void SetTransformSelfRotate(velk::Transform* node, float x, float y, float z);
   static void SetTransformLocalEuler(velk::Transform* node, float x, float y, float z);
 
+  /// The rectangle's size beyond the span of its anchors.
+  static void SetRectTransformSize(velk::RectTransform* rect, float x, float y);
+  /// One coordinate of the anchored position; the other stays.
+  static void AnchorPosX(velk::RectTransform* rect, float x);
+  static void AnchorPosY(velk::RectTransform* rect, float y);
+  /// Moves the pivot and keeps the rectangle where it is; null does nothing.
+  static void SetPivot(velk::RectTransform* rect, velk::Vector2 pivot);
+
   static bool Color32Equal(velk::Color32 color, velk::Color32 otherColor);
 
   /// The T of the object or of its nearest ancestor that has one, active or not.
@@ -65,6 +81,7 @@ class VELK_REFLECT SceneObjectExtensions {
 
  private:
   inline static PanelVisibility _panelVisibility = nullptr;
+  inline static PanelRootTest _isPanelRoot = nullptr;
 };
 
 template <class T>

@@ -1,7 +1,6 @@
 #include "ui/fx/directional_indicator.h"
 
 #include <cmath>
-#include <limits>
 
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
@@ -36,22 +35,6 @@ constexpr int kUILayer = 5;
 velk::Camera* CurrentCamera() {
   auto* cameras = CameraManager::TryInstance();
   return cameras ? cameras->GetCurCamera() : nullptr;
-}
-
-/// The area's rectangle in `root`'s local plane: its corners bounded there.
-velk::Rect RelativeRect(const velk::Transform& root, const velk::RectTransform& area) {
-  float minX = std::numeric_limits<float>::infinity();
-  float minY = minX;
-  float maxX = -minX;
-  float maxY = -minX;
-  for (const velk::Vector3& corner : area.WorldCorners()) {
-    const velk::Vector3 local = root.InverseTransformPoint(corner);
-    minX = std::min(minX, local.x);
-    minY = std::min(minY, local.y);
-    maxX = std::max(maxX, local.x);
-    maxY = std::max(maxY, local.y);
-  }
-  return {minX, minY, maxX - minX, maxY - minY};
 }
 
 /// The pivot nudge on an axis where the pointer touches the screen's edge.
@@ -146,7 +129,7 @@ velk::Vector3 DirectionalIndicator::CalculateRectTransformLinePos(velk::Vector3 
       if (!area) continue;
       const auto* canvas = area->GetSceneObject()->GetComponentInParent<velk::Canvas>(true);
       if (!canvas || canvas->GetSceneObject()->GetLayer() != kUILayer) continue;
-      const velk::Rect r = RelativeRect(*own, *area);
+      const velk::Rect r = GameUtility::CalculateRelativeRect(own, area);
       const velk::Bounds box({r.x + r.width / 2.0f, r.y + r.height / 2.0f, 0.0f},
                              {r.width, r.height, 0.0f});
       const velk::Vector3 hit = GameUtility::GetRectLinePos(box, lineStart, lineEnd);

@@ -55,9 +55,14 @@ bool SetPanelVisible(velk::SceneObject* go, bool visible) {
   return true;
 }
 
+bool IsPanelRoot(velk::SceneObject* go) { return go && go->GetComponent<UIPanelManifest>(); }
+
 }  // namespace
 
-UIPanelManifest::UIPanelManifest() { SceneObjectExtensions::SetPanelVisibility(&SetPanelVisible); }
+UIPanelManifest::UIPanelManifest() {
+  SceneObjectExtensions::SetPanelVisibility(&SetPanelVisible);
+  SceneObjectExtensions::SetPanelRootTest(&IsPanelRoot);
+}
 
 void UIPanelManifest::OnCreate() {
   EventManager::Instance()->AddListener(

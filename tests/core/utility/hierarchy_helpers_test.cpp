@@ -18,6 +18,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "engine/ui/rect_transform.h"
 
 namespace {
 
@@ -66,6 +67,38 @@ TEST_F(HierarchyTest, ComponentsAboveAndNodeNumbers) {
   SceneObjectExtensions::GetTransformWorldPos(c->GetTransform(), x, y, z);
   EXPECT_EQ(velk::Vector3(x, y, z), velk::Vector3(1.0f, 2.0f, 3.0f));
   EXPECT_FALSE(SceneObjectExtensions::Color32Equal({1, 2, 3, 4}, {1, 2, 3, 5}));
+}
+
+TEST_F(HierarchyTest, ArtPathsStopBelowThePanelRoot) {
+  EXPECT_EQ(SceneObjectExtensions::GetArtPathRoute(c->GetTransform(), "/"), "a/b/c");
+  velk::SceneObject* d = velk::SceneObject::Create("d", c->GetTransform());
+  SceneObjectExtensions::SetPanelRootTest(
+      [](velk::SceneObject* go) { return go->GetName() == "a"; });
+  EXPECT_EQ(SceneObjectExtensions::GetArtPathRoute(d->GetTransform(), "."), "b.c.d");
+  EXPECT_EQ(SceneObjectExtensions::GetArtPathRoute(a->GetTransform(), "."), "a");
+  SceneObjectExtensions::SetPanelRootTest(nullptr);
+}
+
+TEST_F(HierarchyTest, RectangleEditsKeepWhatTheyDoNotSet) {
+  auto* rect = static_cast<velk::RectTransform*>(
+      velk::RectTransform::CreateObject("panel", a->GetTransform())->GetTransform());
+  SceneObjectExtensions::SetRectTransformSize(rect, 100.0f, 40.0f);
+  EXPECT_EQ(rect->GetSizeDelta(), velk::Vector2(100.0f, 40.0f));
+  SceneObjectExtensions::SetTransformLocalPos(b->GetTransform(), 10.0f, 0.0f, 0.0f);
+  EXPECT_EQ(GameUtility::CalculateRelativeRect(b->GetTransform(), rect),
+            velk::Rect(-60.0f, -20.0f, 100.0f, 40.0f));
+  EXPECT_EQ(GameUtility::CalculateRelativeRect(b->GetTransform(), c->GetTransform()), velk::Rect());
+
+  // The rectangle stays where it was on screen: its local position takes up the pivot's move.
+  SceneObjectExtensions::SetPivot(rect, {0.0f, 0.0f});
+  EXPECT_EQ(rect->GetPivot(), velk::Vector2(0.0f, 0.0f));
+  EXPECT_EQ(rect->GetLocalPosition(), velk::Vector3(-50.0f, -20.0f, 0.0f));
+  SceneObjectExtensions::SetPivot(nullptr, {0.0f, 0.0f});
+
+  SceneObjectExtensions::AnchorPosX(rect, 7.0f);
+  SceneObjectExtensions::AnchorPosY(rect, 9.0f);
+  EXPECT_EQ(rect->GetAnchoredPosition(), velk::Vector2(7.0f, 9.0f));
+  EXPECT_THROW(SceneObjectExtensions::AnchorPosX(nullptr, 1.0f), velk::NullReferenceError);
 }
 
 TEST(SceneObjectExtensionsTest, TheBootsTweenRoomIs800TweensAnd50Sequences) {

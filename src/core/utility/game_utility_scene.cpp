@@ -101,7 +101,8 @@ velk::Vector3 GameUtility::ConvertScreenToTerrianPos(velk::Camera* camera, velk:
   if (!camera) throw velk::NullReferenceError("ConvertScreenToTerrianPos: no camera");
   const velk::Ray ray = camera->ScreenPointToRay(velk::Vector3(screenPos.x, screenPos.y, 0.0f));
   velk::RaycastHit hit;
-  const int mask = int(velk::Layers::MaskOf({layer}));
+  // A name that is no layer (-1) tests layer 31, as the mask is built from the low five bits.
+  const int mask = int(1u << (uint32_t(velk::Layers::NameToLayer(layer)) & 31u));
   if (!velk::Physics::Raycast(ray, hit, velk::Physics::kUnlimited, mask)) return {};
   return hit.point;
 }

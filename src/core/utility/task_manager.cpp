@@ -87,5 +87,5 @@ void Task::Stop(velk::RoutineId enumerator) {
 void Task::TaskStateFinished(bool manual) {
   velk::Ref<Task> keep(this);
   Finished(manual);
-  taskState->Stop();
+  TaskManager::RecyleTask(*taskState);
 }

@@ -58,6 +58,9 @@ class TaskManager : public velk::Component {
   inline static const velk::EndOfFrame EndFrame{};
   inline static const velk::WaitForSeconds WaitOneSecond{1.0f};
 
+  /// Ends a finished task's state: its routine goes and no driver runs it again.
+  static void RecyleTask(TaskState& state) { state.Stop(); }
+
   /// Stops an engine routine that the host runs.
   void StopRoutine(velk::RoutineId id) { _runner.Stop(id); }
   size_t RunningCount() const { return _runner.Count(); }

@@ -438,7 +438,7 @@ UFile::Bytes UFile::BuildMultipartBody(std::span<const FormSection> sections,
 namespace {
 
 /// Advances the upload once a frame through the main-thread queue until it ends, then reports.
-void PollUpload(std::shared_ptr<velk::HttpRequest> request, std::function<void(bool)> callback) {
+void PollUpload(std::shared_ptr<velk::HttpRequest> request, velk::Delegate<void(bool)> callback) {
   velk::HttpClient::Instance().Poll();
   if (!request->IsDone()) {
     Loom::QueueOnMainThread([request = std::move(request), callback = std::move(callback)] {
@@ -452,7 +452,7 @@ void PollUpload(std::shared_ptr<velk::HttpRequest> request, std::function<void(b
   } else {
     Logger::LogError("Upload failed: " + request->ErrorText() + " " + request->BodyText());
   }
-  if (callback) callback(succeeded);
+  callback(succeeded);
 }
 
 }  // namespace
@@ -460,7 +460,7 @@ void PollUpload(std::shared_ptr<velk::HttpRequest> request, std::function<void(b
 void UFile::UploadFile(const std::string& filePath, const std::string& fileName,
                        const std::string& uploadUrl,
                        const std::map<std::string, std::string>& fields,
-                       std::function<void(bool)> callback) {
+                       velk::Delegate<void(bool)> callback) {
   std::vector<FormSection> sections;
   for (const auto& [key, value] : fields) {
     sections.push_back({key, {}, std::nullopt, Bytes(value.begin(), value.end())});
@@ -476,7 +476,13 @@ void UFile::UploadFile(const std::string& filePath, const std::string& fileName,
   velk::HttpRequestSpec spec;
   spec.method = velk::HttpMethod::Post;
   spec.url = uploadUrl;
-  spec.body = BuildMultipartBody(sections, boundary);
-  spec.contentType = "multipart/form-data; boundary=" + boundary;
+  CustomSetupUploadPost(spec, sections, boundary);
   PollUpload(velk::HttpClient::Instance().Start(std::move(spec)), std::move(callback));
+}
+
+void UFile::CustomSetupUploadPost(velk::HttpRequestSpec& request,
+                                  std::span<const FormSection> sections,
+                                  std::string_view boundary) {
+  request.body = BuildMultipartBody(sections, boundary);
+  request.contentType = "multipart/form-data; boundary=" + std::string(boundary);
 }

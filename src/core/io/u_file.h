@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -19,7 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/delegate.h"
 #include "engine/reflect/macros.h"
+
+namespace velk {
+struct HttpRequestSpec;
+}  // namespace velk
 
 enum class SearchOption : int32_t { TopDirectoryOnly = 0, AllDirectories = 1 };
 
@@ -106,11 +110,17 @@ class VELK_REFLECT UFile {
 
   /// Posts the file (form field "file") and the text fields as a multipart form; `callback` hears
   /// true on success, false on a connection or HTTP error. A missing file throws at once.
-  VELK_NATIVE static void UploadFile(const std::string& filePath, const std::string& fileName,
-                                     const std::string& uploadUrl,
-                                     const std::map<std::string, std::string>& fields,
-                                     std::function<void(bool)> callback);
+  static void UploadFile(const std::string& filePath, const std::string& fileName,
+                         const std::string& uploadUrl,
+                         const std::map<std::string, std::string>& fields,
+                         velk::Delegate<void(bool)> callback);
   /// The multipart/form-data body of the sections under the boundary.
   VELK_NATIVE static Bytes BuildMultipartBody(std::span<const FormSection> sections,
                                               std::string_view boundary);
+
+ private:
+  /// Gives the prepared request its form body (none for no sections) and content type.
+  static void CustomSetupUploadPost(velk::HttpRequestSpec& request,
+                                    std::span<const FormSection> sections,
+                                    std::string_view boundary);
 };

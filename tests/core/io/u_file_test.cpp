@@ -192,7 +192,7 @@ TEST(UFile, AnUploadThatCannotConnectReportsFailure) {
   std::optional<bool> result;
   // Port 1 on loopback: nothing listens, so the connect is refused at once.
   UFile::UploadFile(file, "log.txt", "http://127.0.0.1:1/upload", {{"uid", "42"}},
-                    [&](bool ok) { result = ok; });
+                    velk::Delegate<void(bool)>::Closure(nullptr, [&](bool ok) { result = ok; }));
   for (int frame = 0; frame < 5000 && !result; ++frame) {
     Loom::Current()->Update(0.016f);
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "engine/base/error.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
+#include "engine/text/thai_text.h"
+#include "script/lua_manager.h"
 
 namespace {
 
@@ -37,6 +40,41 @@ TEST(GameStarterTest, ThaiFollowsTheExactLanguageCode) {
   EXPECT_FALSE(starter->IsTh());
   EXPECT_EQ(starter->GetLanguage(), "TH");
   object->Destroy();
+}
+
+TEST(GameStarterTest, ThaiTextTakesItsDictionaryFromTheScripts) {
+  velk::ThaiText::Reset();
+  LuaManager::SetScriptSource({
+      .isReady = [] { return true; },
+      .isBundleMode = [] { return false; },
+      .loadLua = [](const std::string& bundle,
+                    const std::string&) -> std::optional<std::vector<uint8_t>> {
+        std::string text;
+        if (bundle == "main.lua") {
+          text = "return {}";
+        } else if (bundle == "Utility/ThaiWords.lua") {
+          text = "return {'สวัส', 'ดียินดี'}";
+        } else if (bundle != "framework/Release.lua") {
+          return std::nullopt;
+        }
+        return std::vector<uint8_t>(text.begin(), text.end());
+      },
+      .loadBuiltinText = [](const std::string&) -> std::optional<std::vector<uint8_t>> {
+        return std::nullopt;
+      },
+  });
+  LuaManager::Instance()->Start();
+  velk::SceneObject* object = velk::SceneObject::Create("boot");
+  GameStarter* starter = object->AddComponent<GameStarter>();
+  starter->SetLanguage("th");
+  std::vector<uint8_t> marks(12, 0);
+  EXPECT_TRUE(velk::ThaiText::MarkWordBreaks(u"สวัสดียินดี", marks));
+  EXPECT_EQ(velk::ThaiText::DictionaryWordCount(), 2u);
+  EXPECT_EQ(marks[4], 1) << "between the scripts' two words";
+  object->Destroy();
+  LuaManager::Instance()->End();
+  LuaManager::SetScriptSource({});
+  velk::ThaiText::Reset();
 }
 
 struct PauseJournal : velk::Object {

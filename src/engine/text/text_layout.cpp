@@ -10,6 +10,7 @@
 #include "engine/text/font.h"
 #include "engine/text/font_face.h"
 #include "engine/text/glyph_atlas.h"
+#include "engine/text/thai_text.h"
 
 namespace velk {
 
@@ -131,8 +132,13 @@ void TextLayout::Shape(const StyledText& text, const TextLayoutSettings& setting
     for (unsigned i = 0; i < count; ++i) {
       Glyph glyph;
       glyph.font = font;
-      glyph.index = infos[i].codepoint;
       glyph.cluster = static_cast<int>(infos[i].cluster);
+      // Only the first glyph of a cluster stands for its first character.
+      const bool clusterStart = i == 0 || infos[i - 1].cluster != infos[i].cluster;
+      glyph.index = clusterStart
+                        ? ThaiText::CorrectedGlyph(settings.thaiGlyphCorrection, text.text,
+                                                   infos[i].cluster, *font, infos[i].codepoint)
+                        : infos[i].codepoint;
       glyph.advance = static_cast<float>(positions[i].x_advance) * perUnit;
       glyph.offset = {static_cast<float>(positions[i].x_offset) * perUnit,
                       static_cast<float>(positions[i].y_offset) * perUnit};
@@ -144,7 +150,7 @@ void TextLayout::Shape(const StyledText& text, const TextLayoutSettings& setting
   }
 }
 
-void TextLayout::FindBreaks(const StyledText& text) {
+void TextLayout::FindBreaks(const StyledText& text, const TextLayoutSettings& settings) {
   const size_t length = text.text.size();
   _breakable.assign(length + 1, 0);
   UBreakIterator* breaker = LineBreaker();
@@ -158,6 +164,7 @@ void TextLayout::FindBreaks(const StyledText& text) {
   }
   // The iterator must not keep a pointer into a string that goes away.
   ubrk_setText(breaker, nullptr, 0, &status);
+  if (settings.thaiWordBreaks) ThaiText::MarkWordBreaks(text.text, _breakable);
 }
 
 void TextLayout::BreakLines(const StyledText& text, const TextLayoutSettings& settings,
@@ -255,7 +262,7 @@ float TextLayout::PreferredWidth(const StyledText& text, const TextLayoutSetting
   if (!settings.font) return 0.0f;
   const float fontSize = settings.autoSize ? settings.fontSizeMax : settings.fontSize;
   Shape(text, settings, fontSize);
-  FindBreaks(text);
+  FindBreaks(text, settings);
   BreakLines(text, settings, fontSize, 0.0f, false);
   return MeasureLines(settings, fontSize).width + settings.margins.x + settings.margins.z;
 }
@@ -265,7 +272,7 @@ float TextLayout::PreferredHeight(const StyledText& text, const TextLayoutSettin
   if (!settings.font) return 0.0f;
   const float fontSize = settings.autoSize ? settings.fontSizeMax : settings.fontSize;
   Shape(text, settings, fontSize);
-  FindBreaks(text);
+  FindBreaks(text, settings);
   const float inner = std::max(width - settings.margins.x - settings.margins.z, 0.0f);
   BreakLines(text, settings, fontSize, inner, settings.wordWrap);
   return MeasureLines(settings, fontSize).height + settings.margins.y + settings.margins.w;
@@ -278,7 +285,7 @@ void TextLayout::Layout(const StyledText& text, const TextLayoutSettings& settin
   const float innerWidth = std::max(size.x - settings.margins.x - settings.margins.z, 0.0f);
   const float innerHeight = std::max(size.y - settings.margins.y - settings.margins.w, 0.0f);
   Shape(text, settings, settings.fontSize);
-  FindBreaks(text);
+  FindBreaks(text, settings);
   float fontSize = settings.fontSize;
   if (settings.autoSize) {
     // The largest size that fits: a search over the range, at least the smallest size.

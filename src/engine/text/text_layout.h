@@ -1,7 +1,8 @@
 // Lays out styled text in a rectangle: picks a font for each character (fallbacks included),
 // shapes the runs, breaks lines where the script allows (spaces, between Chinese characters,
-// between Thai words), aligns, truncates and auto-sizes, and gives the glyph quads, the line boxes
-// and the link areas. Plain values, no drawing: the UI label turns the quads into its mesh.
+// between Thai words, from a dictionary when asked), aligns, truncates and auto-sizes, and gives
+// the glyph quads, the line boxes and the link areas. Plain values, no drawing: the UI label turns
+// the quads into its mesh.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "engine/math/vector4.h"
 #include "engine/reflect/macros.h"
 #include "engine/text/rich_text.h"
+#include "engine/text/thai_text.h"
 
 namespace velk {
 
@@ -43,6 +45,9 @@ struct TextLayoutSettings {
   bool autoSize = false;
   float fontSizeMin = 18.0f;
   float fontSizeMax = 72.0f;
+  /// Thai lines break between the words of the application's dictionary.
+  bool thaiWordBreaks = false;
+  ThaiGlyphCorrection thaiGlyphCorrection = ThaiGlyphCorrection::None;
 };
 
 /// One glyph's box in the rectangle's local space (origin at the rectangle's bottom left).
@@ -136,7 +141,7 @@ class TextLayout {
   };
 
   void Shape(const StyledText& text, const TextLayoutSettings& settings, float fontSize);
-  void FindBreaks(const StyledText& text);
+  void FindBreaks(const StyledText& text, const TextLayoutSettings& settings);
   void BreakLines(const StyledText& text, const TextLayoutSettings& settings, float fontSize,
                   float width, bool wrap);
   Measure MeasureLines(const TextLayoutSettings& settings, float fontSize) const;

@@ -125,6 +125,12 @@ void TextLabel::SetOverrideColorTags(bool override) {
 void TextLabel::SetLineSpacing(float spacing) {
   if (Change(_lineSpacing, spacing)) SetTextDirty();
 }
+void TextLabel::SetThaiWordBreaks(bool enable) {
+  if (Change(_thaiWordBreaks, enable)) SetTextDirty();
+}
+void TextLabel::SetThaiGlyphCorrection(ThaiGlyphCorrection correction) {
+  if (Change(_thaiGlyphCorrection, correction)) SetTextDirty();
+}
 void TextLabel::SetCharacterSpacing(float spacing) {
   if (Change(_characterSpacing, spacing)) SetTextDirty();
 }
@@ -164,6 +170,8 @@ TextLayoutSettings TextLabel::Settings() const {
   settings.autoSize = _autoSize;
   settings.fontSizeMin = _fontSizeMin;
   settings.fontSizeMax = _fontSizeMax;
+  settings.thaiWordBreaks = _thaiWordBreaks;
+  settings.thaiGlyphCorrection = _thaiGlyphCorrection;
   return settings;
 }
 

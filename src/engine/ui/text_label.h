@@ -76,6 +76,11 @@ class VELK_REFLECT TextLabel : public MaskableGraphic, public LayoutElementSourc
   void SetEnableVertexGradient(bool enable);
   VertexGradient GetColorGradient() const { return _colorGradient; }
   void SetColorGradient(const VertexGradient& gradient);
+  /// Thai lines break between the words of the application's dictionary.
+  bool GetThaiWordBreaks() const { return _thaiWordBreaks; }
+  void SetThaiWordBreaks(bool enable);
+  ThaiGlyphCorrection GetThaiGlyphCorrection() const { return _thaiGlyphCorrection; }
+  void SetThaiGlyphCorrection(ThaiGlyphCorrection correction);
 
   /// This label's own copy of the font material, made on first use; setting values on it
   /// affects this label only (and splits it from the others' batch).
@@ -137,6 +142,8 @@ class VELK_REFLECT TextLabel : public MaskableGraphic, public LayoutElementSourc
   VELK_FIELD float _fontSizeMax = 72.0f;
   VELK_FIELD bool _enableVertexGradient = false;
   VELK_FIELD VertexGradient _colorGradient;
+  VELK_FIELD bool _thaiWordBreaks = false;
+  VELK_FIELD ThaiGlyphCorrection _thaiGlyphCorrection = ThaiGlyphCorrection::None;
 
  private:
   void Restyle() const;

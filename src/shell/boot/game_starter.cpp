@@ -19,6 +19,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/scene/scene_object.h"
+#include "engine/text/thai_text.h"
 #include "engine/ui/dev_overlay.h"
 #include "net/net_manager.h"
 #include "script/lua_event_manager.h"
@@ -160,8 +161,11 @@ void GameStarter::OnDestroy() {
 void GameStarter::SetLanguage(const std::string& language) {
   curLanguage = language;
   isTh = language == "th";
-  // TODO(engine/text): add LoadThaiDictionary and UnloadThaiDictionary to the Thai text library's
-  // dictionary events
+  // Every call adds both again; the newest load handler is the one asked.
+  velk::ThaiText::AddDictionaryLoad(
+      velk::ThaiText::DictionaryLoad(this, &GameStarter::LoadThaiDictionary));
+  velk::ThaiText::AddDictionaryUnload(
+      velk::ThaiText::DictionaryUnload(this, &GameStarter::UnloadThaiDictionary));
 }
 
 std::string GameStarter::LoadThaiDictionary() {

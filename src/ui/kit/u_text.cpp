@@ -97,13 +97,17 @@ void UText::ThaiModify() {
 }
 
 void UText::AddThaiComponenet() {
-  // The text layout breaks Thai lines between words itself.
-  // TODO(engine/text): glyph correction mode 1 (the descenders of yo ying and tho than)
   thaiText = true;
+  SetThaiWordBreaks(true);
+  SetThaiGlyphCorrection(velk::ThaiGlyphCorrection::Descenders);
   SetTextDirty();
 }
 
-void UText::RemoveThaiComponent() { thaiText = false; }
+void UText::RemoveThaiComponent() {
+  thaiText = false;
+  SetThaiWordBreaks(false);
+  SetThaiGlyphCorrection(velk::ThaiGlyphCorrection::None);
+}
 
 void UText::Start() {
   velk::TextLabel::Start();

@@ -50,8 +50,6 @@ std::string PackagedConfigUrl() {
                          AssetPathHelper::MakeStreamingLoadPath(kConfigFileName));
 }
 
-std::string EventTime() { return velk::Time::UtcNow().ToString("yyyy-MM-dd HH:mm:ss"); }
-
 /// Waits for a request, advancing the main thread's transfers each frame.
 velk::WaitUntil RequestDone(const std::shared_ptr<velk::HttpRequest>& request) {
   return velk::WaitUntil{[request] {
@@ -313,12 +311,20 @@ void SDKManager::SetFunnelValue(int32_t index, const std::string& val) {
   _funnelValues[index] = val;
 }
 
+std::string SDKManager::FunnelGameId() { return VELK_FUNNEL_GAME_ID; }
+
+std::string SDKManager::GetEventTime() {
+  return velk::Time::UtcNow().ToString("yyyy-MM-dd HH:mm:ss");
+}
+
+std::string SDKManager::GetEventId() { return velk::Guid::NewGuid().ToString("D"); }
+
 void SDKManager::RefreshHeadData(const std::string& actionType) {
   const std::string appVersion = ResManager::Instance()->GetApplicationVersion();
   const std::array<std::string, kFunnelFieldCount> values = {
       "client_funnel",     "1",
-      EventTime(),         velk::Guid::NewGuid().ToString("D"),
-      VELK_FUNNEL_GAME_ID, GetLogicPkgName(),
+      GetEventTime(),      GetEventId(),
+      FunnelGameId(),      GetLogicPkgName(),
       GetIdfa(),           GetAndroidId(),
       GetGoogleAid(),      _funnelValues[9],
       GetClientIP(),       GetRunPlatformStr(),
@@ -326,7 +332,7 @@ void SDKManager::RefreshHeadData(const std::string& actionType) {
       GetDevModel(),       _funnelValues[15],
       _funnelValues[16],   _funnelValues[17],
       _funnelValues[18],   actionType,
-      EventTime()};
+      GetEventTime()};
   for (int32_t i = 0; i < kFunnelFieldCount; ++i)
     SetFunnelValue(i, values[i]);
 }

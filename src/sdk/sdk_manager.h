@@ -55,10 +55,12 @@ class VELK_REFLECT SDKManager : public ManagerBase<SDKManager> {
 
   void Init();
   VELK_NATIVE void LoadSDK(ESDKType type);
-  VELK_PROPERTY ESDKType GetSdkType() const { return _sdkType; }
+  VELK_PROPERTY VELK_NAME("sdkType") ESDKType GetSdkType() const { return _sdkType; }
   VELK_PROPERTY SDKBase* GetClsSDK() const { return _clsSDK.Get(); }
   VELK_PROPERTY void SetClsSDK(SDKBase* sdk) { _clsSDK = velk::Ref<SDKBase>(sdk); }
-  VELK_PROPERTY bool GetIsSdkLogin() const { return _sdkType != ESDKType::NOSDK; }
+  VELK_PROPERTY VELK_NAME("isSdkLogin") bool GetIsSdkLogin() const {
+    return _sdkType != ESDKType::NOSDK;
+  }
   VELK_PROPERTY bool GetShowLangKey() const { return _showLangKey; }
   VELK_PROPERTY void SetShowLangKey(bool value) { _showLangKey = value; }
 
@@ -67,7 +69,7 @@ class VELK_REFLECT SDKManager : public ManagerBase<SDKManager> {
   void OpenAccount();
   bool IsBindAnyOne(int32_t bindType);
   void InitGameCenter();
-  VELK_PROPERTY int64_t GetPlayerUid() const;
+  VELK_PROPERTY VELK_NAME("playerUid") int64_t GetPlayerUid() const;
 
   VELK_PROPERTY bool GetIsIAPInit() const;
   void QuerySkus(const std::vector<std::string>& productIds);
@@ -98,29 +100,35 @@ class VELK_REFLECT SDKManager : public ManagerBase<SDKManager> {
   void ReportFunnelLog(const std::string& actionType);
   /// Stores `val` at `index` (0 to 20) of the funnel record.
   void SetFunnelValue(int32_t index, const std::string& val);
+  /// The publisher's id of the game (a build setting), as decimal digits.
+  VELK_NATIVE static std::string FunnelGameId();
+  /// The current UTC time as "yyyy-MM-dd HH:mm:ss".
+  VELK_NATIVE static std::string GetEventTime();
+  /// A new random GUID in its 36-character form.
+  VELK_NATIVE static std::string GetEventId();
   VELK_NATIVE const std::array<std::string, kFunnelFieldCount>& FunnelKeys() const;
   VELK_NATIVE const std::array<std::string, kFunnelFieldCount>& FunnelValues() const {
     return _funnelValues;
   }
 
-  VELK_PROPERTY std::string GetAppId() const;
-  VELK_PROPERTY std::string GetAppUid() const;
-  VELK_PROPERTY std::string GetAppToken() const;
-  VELK_PROPERTY std::string GetAppChannel() const;
-  VELK_PROPERTY std::string GetCountry() const;
-  VELK_PROPERTY std::string GetAndroidId() const;
-  VELK_PROPERTY std::string GetGoogleAid() const;
-  VELK_PROPERTY std::string GetDevModel() const;
-  VELK_PROPERTY std::string GetOsInfo() const;
-  VELK_PROPERTY std::string GetClientIP() const;
-  VELK_PROPERTY std::string GetLanguageCode() const;
-  VELK_PROPERTY std::string GetIdfa() const;
-  VELK_PROPERTY std::string GetLogicPkgName() const;
+  VELK_PROPERTY VELK_NAME("appId") std::string GetAppId() const;
+  VELK_PROPERTY VELK_NAME("appUid") std::string GetAppUid() const;
+  VELK_PROPERTY VELK_NAME("appToken") std::string GetAppToken() const;
+  VELK_PROPERTY VELK_NAME("appChannel") std::string GetAppChannel() const;
+  VELK_PROPERTY VELK_NAME("country") std::string GetCountry() const;
+  VELK_PROPERTY VELK_NAME("androidId") std::string GetAndroidId() const;
+  VELK_PROPERTY VELK_NAME("googleAid") std::string GetGoogleAid() const;
+  VELK_PROPERTY VELK_NAME("devModel") std::string GetDevModel() const;
+  VELK_PROPERTY VELK_NAME("osInfo") std::string GetOsInfo() const;
+  VELK_PROPERTY VELK_NAME("clientIP") std::string GetClientIP() const;
+  VELK_PROPERTY VELK_NAME("languageCode") std::string GetLanguageCode() const;
+  VELK_PROPERTY VELK_NAME("idfa") std::string GetIdfa() const;
+  VELK_PROPERTY VELK_NAME("logicPkgName") std::string GetLogicPkgName() const;
   std::string GetAndroidVersion() const;
 
   void UploadFile(const std::string& path);
 
-  VELK_PROPERTY std::string GetPushToken() const { return _fcmToken; }
+  VELK_PROPERTY VELK_NAME("pushToken") std::string GetPushToken() const { return _fcmToken; }
   VELK_NATIVE void SetFcmToken(const std::string& token) { _fcmToken = token; }
   void QueryFcmToken();
   int32_t GetPushPermissionState();
@@ -132,9 +140,9 @@ class VELK_REFLECT SDKManager : public ManagerBase<SDKManager> {
 
   /// Vibrates for `time` milliseconds at `amp` (0 to 1) when vibration is allowed.
   void VibrateOnce(int64_t time, float amp);
-  VELK_PROPERTY bool GetCanVibrate() const { return _canVibrate; }
+  VELK_PROPERTY VELK_NAME("canVibrate") bool GetCanVibrate() const { return _canVibrate; }
   /// Also stores the preference "CanVibrate".
-  VELK_PROPERTY void SetCanVibrate(bool value);
+  VELK_PROPERTY VELK_NAME("canVibrate") void SetCanVibrate(bool value);
   /// The notch height in pixels, 0 without one. Platform failures reach the caller.
   int32_t GetDeviceSafeArea();
   VELK_NATIVE double GetRemainStorage();
@@ -146,9 +154,9 @@ class VELK_REFLECT SDKManager : public ManagerBase<SDKManager> {
   void RestartApp() {}
   VELK_PROPERTY bool GetIsSimulator() const;
   /// 1 on Android, 0 on iPhone, -1 elsewhere.
-  VELK_PROPERTY int32_t GetRunPlatform() const;
-  VELK_PROPERTY std::string GetRunPlatformStr() const;
-  VELK_PROPERTY bool GetIsDebugVersion() const { return false; }
+  VELK_PROPERTY VELK_NAME("runPlatform") int32_t GetRunPlatform() const;
+  VELK_PROPERTY VELK_NAME("runPlatformStr") std::string GetRunPlatformStr() const;
+  VELK_PROPERTY VELK_NAME("isDebugVersion") bool GetIsDebugVersion() const { return false; }
 
   /// What a script may hand to a web request to get it back with the answer.
   using WebUserData = std::variant<std::monostate, bool, int64_t, double, std::string>;

@@ -223,4 +223,29 @@ TEST_F(SdkFlowTest, GalleryPicksReachTheScriptsAndCancelsSendNothing) {
   EXPECT_EQ(Events().back().rfind("9167 [", 0), 0u) << Events().back();
 }
 
+TEST_F(SdkFlowTest, ScriptsReachTheLayerByItsOwnNames) {
+  Started(kNoSdk);
+  LuaManager& lua = *LuaManager::Instance();
+  const std::string read = lua.CallLuaFunc<std::string>(R"((function()
+    local sdk = Native.SDKManager.Instance
+    local parts = {sdk.sdkType, tostring(sdk.isSdkLogin), sdk.appId, sdk.appChannel, sdk.country,
+      sdk.clientIP, sdk.languageCode, "[" .. sdk.idfa .. "]", "[" .. sdk.pushToken .. "]",
+      tostring(sdk.canVibrate), sdk.runPlatform, sdk.runPlatformStr, tostring(sdk.isDebugVersion),
+      tostring(sdk.IsIAPInit), tostring(sdk.ShowLangKey), sdk.playerUid,
+      Native.AnalyticsManager.EVENT_KEY_START_SDK_INIT}
+    sdk.canVibrate = false
+    sdk.ShowLangKey = true
+    for i = 1, #parts do parts[i] = tostring(parts[i]) end
+    return table.concat(parts, ",") .. "|" .. type(sdk.osInfo) .. "," .. type(sdk.appToken) ..
+        "," .. type(sdk.appUid) .. "," .. type(sdk.androidId) .. "," .. type(sdk.googleAid) ..
+        "," .. type(sdk.devModel) .. "," .. type(sdk.logicPkgName)
+  end))",
+                                                        {});
+  EXPECT_EQ(read,
+            "0,false,nosdk,xxx-inner_test-xxx,CN,0.0.0.0,zh_CN,[],[],true,-1,pc,false,true,false,0,"
+            "#1start_sdk_init|string,string,string,string,string,string,string");
+  EXPECT_EQ(UPlayerPrefs::GetInt("CanVibrate", 1), 0) << "written from the scripts";
+  EXPECT_TRUE(SDKManager::Instance()->GetShowLangKey());
+}
+
 }  // namespace

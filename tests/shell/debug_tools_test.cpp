@@ -10,11 +10,16 @@
 
 #include "../core/temp_folder.h"
 #include "../engine/io/loopback_server.h"
+#include "core/crypto/crypt.h"
+#include "core/io/u_file.h"
+#include "core/prefs/u_player_prefs.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/base/routine.h"
+#include "engine/device/preferences.h"
 #include "engine/io/http.h"
 #include "engine/io/stores.h"
+#include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
 #include "shell/debug/listener_android_native_log.h"
 
@@ -88,6 +93,75 @@ TEST(NativeLogTest, NewVariantsAreKeptOnceAndKnownOrMalformedLinesAreIgnored) {
   EXPECT_EQ(capture->nativeLogs, (std::set<std::string>{"Lit*Forward*pixel* "}));
   EXPECT_TRUE(capture->bCommiting);
   object->Destroy();
+}
+
+/// The value of a percent-encoded query value.
+std::string Unescaped(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out.push_back(static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+      i += 2;
+    } else {
+      out.push_back(text[i] == '+' ? ' ' : text[i]);
+    }
+  }
+  return out;
+}
+
+TEST(NativeLogTest, TheUploadEncodesItsQueryAndKeepsTheCredentialsOutOfTheLog) {
+  std::mutex mutex;
+  std::string target;
+  std::string authorization;
+  auto server =
+      velk::testing::LoopbackServer::Http([&](velk::testing::LoopbackServer::HttpExchange& x) {
+        std::lock_guard lock(mutex);
+        target = x.target;
+        authorization = x.headers["authorization"];
+        x.write(velk::testing::LoopbackServer::Response(201, "Created", ""));
+      });
+  core_test::TempFolder folder;
+  velk::Stores::Configure({folder.Path(), folder.Path() + "/data", folder.Path() + "/data/.temp"});
+  velk::Preferences prefs(folder.Path() + "/prefs.json");
+  UPlayerPrefs::UseStore(&prefs);
+  UPlayerPrefs::SetString("willLoginAccount", "ann lee&co=1");
+  ListenerAndroidNativeLog::Settings saved = ListenerAndroidNativeLog::BuildServer();
+  ListenerAndroidNativeLog::BuildServer() = {"http://127.0.0.1:" + std::to_string(server->Port()),
+                                             "merge", "builder", "p@ss:word", "t&k=1 ?"};
+  // A backup left by an earlier run is sent at once.
+  const std::string variants = "Lit*Forward*pixel* A|Lit*Shadow*vertex* B&C";
+  UFile::CreateFile(ListenerAndroidNativeLog::save_temp_Compiled_file(), variants);
+
+  velk::LogCapture log;
+  velk::SceneObject* object = velk::SceneObject::Create("capture");
+  auto* capture = object->AddComponent<ListenerAndroidNativeLog>();
+  for (int i = 0; i < 5000 && capture->bCommiting; ++i) {
+    velk::HttpClient::Instance().Poll();
+    velk::FrameLoop::Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(capture->bCommiting);
+  EXPECT_TRUE(capture->nativeLogs.empty()) << "sent, so nothing is kept for the next upload";
+  object->Destroy();
+  ListenerAndroidNativeLog::BuildServer() = saved;
+  UPlayerPrefs::UseStore(nullptr);
+
+  std::lock_guard lock(mutex);
+  const std::string path = "/job/merge/buildWithParameters?";
+  ASSERT_EQ(target.rfind(path, 0), 0u) << target;
+  std::vector<std::string> values;
+  std::string_view query = std::string_view(target).substr(path.size());
+  for (const char* key : {"token=", "mergesvcstr=", "username="}) {
+    ASSERT_EQ(query.rfind(key, 0), 0u) << target;
+    query.remove_prefix(std::string_view(key).size());
+    const size_t end = query.find("&&");
+    values.push_back(Unescaped(query.substr(0, end)));
+    query = end == std::string_view::npos ? std::string_view() : query.substr(end + 2);
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"t&k=1 ?", variants, "ann lee&co=1"}));
+  EXPECT_EQ(authorization, "Basic " + Crypt::Base64Encode("builder:p@ss:word"));
+  for (const char* secret : {"t&k=1", "p@ss:word", "buildWithParameters"})
+    EXPECT_FALSE(log.Contains(secret)) << secret;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "shell/device/profiler_utils.h"
 
 #include <cmath>
-#include <ctime>
 
 #include <fmt/format.h>
 
@@ -21,14 +20,7 @@ constexpr const char* kRecordingStarted =
     "<color=blue><size=40>开始记录Profiler日志</size></color>";
 
 /// The local time as year, month, day, then the hour on a 12-hour clock, minutes and seconds.
-std::string FileStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32] = {};
-  std::strftime(text, sizeof(text), "%Y%m%d%I%M%S", &local);
-  return text;
-}
+std::string FileStamp() { return velk::Time::Now().ToString("yyyyMMddhhmmss"); }
 
 }  // namespace
 

@@ -71,6 +71,23 @@ TEST(DebugToolsTest, NoticesPostToTheRoomsWebhookAndEmptyOnesSendNothing) {
   EXPECT_FALSE(log.Contains("art-token"));
 }
 
+TEST(DebugToolsTest, AFailedNoticeLogsNeitherTheWebhookNorItsHost) {
+  // A port that nothing listens on: the transfer's message would name the host.
+  int port = 0;
+  {
+    auto server =
+        velk::testing::LoopbackServer::Http([](velk::testing::LoopbackServer::HttpExchange&) {});
+    port = server->Port();
+  }
+  DebugTools& tools = DebugTools::Instance();
+  tools.Configure({"http://127.0.0.1:" + std::to_string(port), "notice-token", "art-token"});
+  velk::LogCapture log;
+  tools.SendMsgToWechatSync("hi", DebugTools::WechatRoom::NoticeRoom);
+  EXPECT_TRUE(log.Contains("the notice to the chat service failed", velk::LogLevel::Error));
+  EXPECT_FALSE(log.Contains("127.0.0.1"));
+  EXPECT_FALSE(log.Contains("notice-token"));
+}
+
 TEST(NativeLogTest, NewVariantsAreKeptOnceAndKnownOrMalformedLinesAreIgnored) {
   EXPECT_EQ(
       ListenerAndroidNativeLog::VariantKey("Lit, pass: Forward, stage: vertex, keywords: FOG"),

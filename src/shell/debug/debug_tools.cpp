@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "engine/base/log.h"
@@ -25,9 +27,27 @@ velk::HttpRequestSpec NoticeRequest(std::string url, const std::string& body,
   return spec;
 }
 
-// The address itself carries the bot's token, so errors name the service, never the address.
-void LogFailure(const velk::HttpRequest& request) {
-  velk::LogError("the notice to the chat service failed: {}", request.ErrorText());
+/// The host part of an address: behind the scheme and any user part, before the port and path.
+std::string HostOf(const std::string& address) {
+  const size_t scheme = address.find("://");
+  const size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  std::string authority = address.substr(start, address.find('/', start) - start);
+  const size_t user = authority.rfind('@');
+  if (user != std::string::npos) authority.erase(0, user + 1);
+  return authority.substr(0, authority.find(':'));
+}
+
+// The address carries the bot's token, so errors name the service, never the address; the
+// transfer's own messages may name the host, which is left out as well.
+void LogFailure(const velk::HttpRequest& request, const std::string& webhookBase) {
+  std::string text = request.ErrorText();
+  const std::string host = HostOf(webhookBase);
+  constexpr std::string_view kService = "the chat service";
+  for (size_t at = host.empty() ? std::string::npos : text.find(host); at != std::string::npos;
+       at = text.find(host, at + kService.size())) {
+    text.replace(at, host.size(), kService);
+  }
+  velk::LogError("the notice to the chat service failed: {}", text);
 }
 
 }  // namespace
@@ -88,7 +108,7 @@ velk::Routine DebugTools::SendMsgToWechat(std::string msg, WechatRoom room) {
   if (request->Succeeded()) {
     velk::LogInfo("{}", request->BodyText());
   } else {
-    LogFailure(*request);
+    LogFailure(*request, _settings.webhookBase);
   }
 }
 
@@ -108,5 +128,5 @@ void DebugTools::SendMsgToWechatSync(const std::string& msg, WechatRoom room) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     velk::HttpClient::Instance().Poll();
   }
-  if (!request->Succeeded()) LogFailure(*request);
+  if (!request->Succeeded()) LogFailure(*request, _settings.webhookBase);
 }

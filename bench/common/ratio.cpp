@@ -9,19 +9,32 @@
 namespace velk::bench {
 namespace {
 
-struct Declared {
+struct DeclaredRatio {
   std::string label;
   std::string measured;
   std::string baseline;
   double aim;
 };
 
-std::vector<Declared>& Declarations() {
-  static std::vector<Declared> list;
+struct DeclaredCount {
+  std::string label;
+  std::string benchmark;
+  std::string counter;
+  double aim;
+};
+
+std::vector<DeclaredRatio>& Ratios() {
+  static std::vector<DeclaredRatio> list;
   return list;
 }
 
-// Keeps the CPU time per iteration of every run, and still prints the usual console report.
+std::vector<DeclaredCount>& Counts() {
+  static std::vector<DeclaredCount> list;
+  return list;
+}
+
+// Keeps the CPU time per iteration and the counters of every run, and still prints the usual
+// console report.
 class Collector : public benchmark::ConsoleReporter {
  public:
   Collector() : ConsoleReporter(OO_Tabular) {}
@@ -29,16 +42,24 @@ class Collector : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
       times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      auto& kept = counters[run.benchmark_name()];
+      for (const auto& [name, counter] : run.counters)
+        kept[name] = counter.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;
+  std::map<std::string, std::map<std::string, double>> counters;
 };
 
 }  // namespace
 
 Ratio::Ratio(std::string label, std::string measured, std::string baseline, double aim) {
-  Declarations().push_back({std::move(label), std::move(measured), std::move(baseline), aim});
+  Ratios().push_back({std::move(label), std::move(measured), std::move(baseline), aim});
+}
+
+Count::Count(std::string label, std::string benchmark, std::string counter, double aim) {
+  Counts().push_back({std::move(label), std::move(benchmark), std::move(counter), aim});
 }
 
 }  // namespace velk::bench
@@ -49,19 +70,32 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
   int misses = 0;
+  auto row = [&](const std::string& label, const double* measured, double aim) {
+    if (!measured) {
+      std::printf("%-56s %10s %8.2f  not run\n", label.c_str(), "-", aim);
+      ++misses;
+      return;
+    }
+    const bool met = *measured <= aim;
+    misses += !met;
+    std::printf("%-56s %10.3f %8.2f  %s\n", label.c_str(), *measured, aim, met ? "met" : "MISSED");
+  };
   std::printf("\n%-56s %10s %8s  %s\n", "ratio", "measured", "aim", "");
-  for (const auto& d : velk::bench::Declarations()) {
+  for (const auto& d : velk::bench::Ratios()) {
     auto m = collector.times.find(d.measured);
     auto b = collector.times.find(d.baseline);
-    if (m == collector.times.end() || b == collector.times.end() || b->second <= 0) {
-      std::printf("%-56s %10s %8.2f  not run\n", d.label.c_str(), "-", d.aim);
-      ++misses;
-      continue;
+    const bool run = m != collector.times.end() && b != collector.times.end() && b->second > 0;
+    const double ratio = run ? m->second / b->second : 0.0;
+    row(d.label, run ? &ratio : nullptr, d.aim);
+  }
+  for (const auto& d : velk::bench::Counts()) {
+    const double* value = nullptr;
+    auto counters = collector.counters.find(d.benchmark);
+    if (counters != collector.counters.end()) {
+      auto found = counters->second.find(d.counter);
+      if (found != counters->second.end()) value = &found->second;
     }
-    double ratio = m->second / b->second;
-    bool met = ratio <= d.aim;
-    misses += !met;
-    std::printf("%-56s %10.3f %8.2f  %s\n", d.label.c_str(), ratio, d.aim, met ? "met" : "MISSED");
+    row(d.label, value, d.aim);
   }
   return misses == 0 ? 0 : 1;
 }

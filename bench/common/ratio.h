@@ -1,6 +1,7 @@
 // Benchmarks judge speed only as ratios between two measurements of one run, so that the figure
-// does not depend on how busy the machine is. A program registers its ratios with `VELK_RATIO` and
-// links `bench_common`, whose `main` runs the benchmarks and prints each ratio beside its aim.
+// does not depend on how busy the machine is. A program registers its ratios with `VELK_RATIO`,
+// and the counts it reports (draw calls, allocations) with `VELK_COUNT`, and links
+// `bench_common`, whose `main` runs the benchmarks and prints each figure beside its aim.
 #pragma once
 
 #include <string>
@@ -13,9 +14,17 @@ struct Ratio {
   Ratio(std::string label, std::string measured, std::string baseline, double aim);
 };
 
+/// Declares that the counter `counter` of the benchmark `benchmark` (its name as registered) may
+/// be at most `aim`.
+struct Count {
+  Count(std::string label, std::string benchmark, std::string counter, double aim);
+};
+
 }  // namespace velk::bench
 
 #define VELK_RATIO_CAT2(a, b) a##b
 #define VELK_RATIO_CAT(a, b) VELK_RATIO_CAT2(a, b)
 #define VELK_RATIO(label, measured, baseline, aim) \
   static ::velk::bench::Ratio VELK_RATIO_CAT(velkRatio, __LINE__)(label, measured, baseline, aim)
+#define VELK_COUNT(label, benchmark, counter, aim) \
+  static ::velk::bench::Count VELK_RATIO_CAT(velkCount, __LINE__)(label, benchmark, counter, aim)

@@ -1,5 +1,6 @@
 #include "engine/gfx/property_sheet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -59,8 +60,29 @@ std::span<const float> PropertyValue::Floats() const {
   }
 }
 
+namespace {
+
+template <class Entries>
+auto LowerBound(Entries& values, int id) {
+  return std::lower_bound(values.begin(), values.end(), id,
+                          [](const auto& entry, int key) { return entry.first < key; });
+}
+
+}  // namespace
+
+PropertyValue& PropertySheet::At(int id) {
+  auto it = LowerBound(_values, id);
+  if (it == _values.end() || it->first != id) it = _values.emplace(it, id, PropertyValue{});
+  return it->second;
+}
+
+void PropertySheet::Remove(int id) {
+  auto it = LowerBound(_values, id);
+  if (it != _values.end() && it->first == id) _values.erase(it);
+}
+
 PropertyValue& PropertySheet::Slot(int id, PropertyKind kind) {
-  auto& slot = _values[id];
+  auto& slot = At(id);
   slot.kind = kind;
   slot.value = {};
   if (kind != PropertyKind::Texture) slot.texture.Reset();
@@ -117,8 +139,8 @@ void PropertySheet::SetMatrixArray(int id, std::span<const Matrix4x4> values) {
 }
 
 const PropertyValue* PropertySheet::Find(int id) const {
-  auto it = _values.find(id);
-  return it == _values.end() ? nullptr : &it->second;
+  auto it = LowerBound(_values, id);
+  return it == _values.end() || it->first != id ? nullptr : &it->second;
 }
 
 PropertyKind PropertySheet::KindOf(int id) const {
@@ -199,16 +221,17 @@ std::vector<Matrix4x4> PropertySheet::GetMatrixArray(int id) const {
 
 void PropertySheet::Merge(const PropertySheet& other) {
   for (const auto& [id, value] : other._values)
-    _values[id] = value;
+    At(id) = value;
 }
 
 bool operator==(const PropertySheet& a, const PropertySheet& b) {
   if (a._values.size() != b._values.size()) return false;
-  for (const auto& [id, value] : a._values) {
-    const auto* other = b.Find(id);
-    if (!other || other->kind != value.kind || other->value != value.value ||
-        other->array != value.array || other->texture.Raw() != value.texture.Raw() ||
-        other->buffer.Raw() != value.buffer.Raw()) {
+  for (size_t i = 0; i < a._values.size(); ++i) {
+    const auto& [id, value] = a._values[i];
+    const auto& [otherId, other] = b._values[i];
+    if (otherId != id || other.kind != value.kind || other.value != value.value ||
+        other.array != value.array || other.texture.Raw() != value.texture.Raw() ||
+        other.buffer.Raw() != value.buffer.Raw()) {
       return false;
     }
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/object.h"
@@ -49,8 +50,12 @@ struct PropertyValue {
   std::span<const float> Floats() const;
 };
 
+/// Values by id, kept in one array sorted by id: a sheet holds a handful of values, and reading
+/// all of them (as an instanced draw does for every instance) then walks one block of memory.
 class PropertySheet {
  public:
+  using Entry = std::pair<int, PropertyValue>;
+
   void SetFloat(int id, float value);
   void SetInt(int id, int value) { SetFloat(id, static_cast<float>(value)); }
   void SetVector(int id, Vector4 value);
@@ -61,7 +66,7 @@ class PropertySheet {
   void SetFloatArray(int id, std::span<const float> values);
   void SetVectorArray(int id, std::span<const Vector4> values);
   void SetMatrixArray(int id, std::span<const Matrix4x4> values);
-  void SetValue(int id, const PropertyValue& value) { _values[id] = value; }
+  void SetValue(int id, const PropertyValue& value) { At(id) = value; }
 
   /// Unset values read as zero (and a null texture).
   float GetFloat(int id) const;
@@ -75,23 +80,26 @@ class PropertySheet {
   std::vector<Vector4> GetVectorArray(int id) const;
   std::vector<Matrix4x4> GetMatrixArray(int id) const;
 
-  bool Has(int id) const { return _values.contains(id); }
+  bool Has(int id) const { return Find(id) != nullptr; }
   PropertyKind KindOf(int id) const;
   const PropertyValue* Find(int id) const;
-  void Remove(int id) { _values.erase(id); }
+  void Remove(int id);
   void Clear() { _values.clear(); }
   bool IsEmpty() const { return _values.empty(); }
   size_t Count() const { return _values.size(); }
   /// Writes every value of `other` over this one's.
   void Merge(const PropertySheet& other);
 
-  const std::unordered_map<int, PropertyValue>& Values() const { return _values; }
+  /// Every value with its id, in the order of the ids.
+  const std::vector<Entry>& Values() const { return _values; }
 
   friend bool operator==(const PropertySheet& a, const PropertySheet& b);
 
  private:
+  /// The value of `id`, made (empty) when there is none.
+  PropertyValue& At(int id);
   PropertyValue& Slot(int id, PropertyKind kind);
-  std::unordered_map<int, PropertyValue> _values;
+  std::vector<Entry> _values;
 };
 
 }  // namespace velk

@@ -1,0 +1,45 @@
+// Named shader values: what a sheet holds does not depend on the order it was written in.
+#include <gtest/gtest.h>
+
+#include "engine/gfx/property_sheet.h"
+
+namespace velk::test {
+namespace {
+
+TEST(PropertySheets, HoldValuesByIdWhateverOrderTheyCameIn) {
+  const int a = PropertyToID("_SheetA");
+  const int b = PropertyToID("_SheetB");
+  const int c = PropertyToID("_SheetC");
+  PropertySheet first;
+  first.SetFloat(c, 3.0f);
+  first.SetFloat(a, 1.0f);
+  first.SetVector(b, {2, 4, 0, 0});
+  PropertySheet second;
+  second.SetVector(b, {2, 4, 0, 0});
+  second.SetFloat(a, 1.0f);
+  second.SetFloat(c, 3.0f);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first.Count(), 3u);
+
+  first.Remove(b);
+  EXPECT_FALSE(first.Has(b));
+  EXPECT_EQ(first.GetFloat(a), 1.0f);
+  EXPECT_EQ(first.GetFloat(c), 3.0f);
+  EXPECT_FALSE(first == second);
+  first.Remove(b);
+  EXPECT_EQ(first.Count(), 2u) << "removing a missing value changes nothing";
+
+  second.SetFloat(a, 5.0f);
+  first.Merge(second);
+  EXPECT_EQ(first, second) << "a merge adds what is missing and overwrites the rest";
+  EXPECT_EQ(first.GetVector(b).y, 4.0f);
+
+  first.Clear();
+  EXPECT_TRUE(first.IsEmpty());
+  EXPECT_EQ(first.Find(a), nullptr);
+  first.SetInt(a, 7);
+  EXPECT_EQ(first.GetInt(a), 7);
+}
+
+}  // namespace
+}  // namespace velk::test

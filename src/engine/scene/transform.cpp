@@ -26,6 +26,13 @@ Vector3 ChainScale(const Transform* transform) {
 
 float DivideOrKeep(float value, float by) { return by != 0.0f ? value / by : value; }
 
+/// Exactly no offset, turn or scale (the value types' own comparisons allow a tolerance).
+bool IsIdentityPose(Vector3 position, Quaternion rotation, Vector3 scale) {
+  return position.x == 0.0f && position.y == 0.0f && position.z == 0.0f && rotation.x == 0.0f &&
+         rotation.y == 0.0f && rotation.z == 0.0f && rotation.w == 1.0f && scale.x == 1.0f &&
+         scale.y == 1.0f && scale.z == 1.0f;
+}
+
 SceneObject* ObjectOf(const Ref<SceneObject>& root) { return root.Raw(); }
 SceneObject* ObjectOf(const detail::TransformChild& child) { return child.object.Raw(); }
 
@@ -350,8 +357,14 @@ void Transform::UpdateWorld() const {
     parentStamp = parent->_stamp;
   }
   if (parentStamp == _parentStamp) return;
-  const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
-  _localToWorld = parent ? parent->_localToWorld * local : local;
+  if (IsIdentityPose(_localPosition, _localRotation, _localScale)) {
+    // Model roots and their bodies often sit exactly on their parents: the product would only
+    // give the parent's matrix back.
+    _localToWorld = parent ? parent->_localToWorld : Matrix4x4::Identity();
+  } else {
+    const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
+    _localToWorld = parent ? parent->_localToWorld * local : local;
+  }
   _parentStamp = parentStamp;
   _stamp = ++stamps;
 }

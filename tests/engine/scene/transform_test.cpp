@@ -70,6 +70,21 @@ TEST_F(Transforms, AWriteIsVisibleAtOnceBelowIt) {
   ExpectNear(child->GetEulerAngles(), {0, 45, 0});
 }
 
+TEST_F(Transforms, AChildOnItsParentsOriginFollowsItUntilItHasAnOffsetOfItsOwn) {
+  Transform* body = SceneObject::Create("body", child)->GetTransform();
+  ExpectNear(body->GetPosition(), {1, 2, 1});
+  ExpectNear(body->GetForward(), {1, 0, 0});
+  parent->SetPosition({0, 0, 0});
+  ExpectNear(body->GetPosition(), {0, 0, -2});
+  body->SetLocalPosition({0, 1, 0});
+  ExpectNear(body->GetPosition(), {0, 2, -2});
+  body->SetLocalPosition({0, 0, 0});
+  child->SetLocalPosition({0, 0, 0});
+  ExpectNear(body->GetPosition(), {0, 0, 0});
+  body->SetLocalScale({1, 1, 3});
+  ExpectNear(body->GetLossyScale(), {2, 2, 6});
+}
+
 TEST_F(Transforms, ReparentingKeepsTheWorldPoseOrTheLocalOne) {
   Transform* other = SceneObject::Create("other")->GetTransform();
   other->SetPosition({-4, 0, 0});

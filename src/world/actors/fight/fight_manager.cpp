@@ -331,14 +331,15 @@ void FightManager::Tick(float deltaTime) {
   ModuleManager<FightManager>::Tick(deltaTime);
   if (++tickTime < kCityTickFrames) return;
   tickTime = 0;
-  for (const velk::Ref<RFight>& render : _aliveRFight.Values())
-    if (auto* city = velk::Cast<RFightCity>(render.Get())) city->Tick(deltaTime);
+  // The map's own walk stays safe while a fight ends, and copies nothing.
+  for (const auto& entry : _aliveRFight)
+    if (auto* city = velk::Cast<RFightCity>(entry.value.Get())) city->Tick(deltaTime);
 }
 
 void FightManager::Update() {
   ModuleManager<FightManager>::Update();
-  for (const velk::Ref<RFight>& render : _aliveRFight.Values())
-    if (auto* city = velk::Cast<RFightCity>(render.Get())) city->Update();
+  for (const auto& entry : _aliveRFight)
+    if (auto* city = velk::Cast<RFightCity>(entry.value.Get())) city->Update();
 }
 
 void FightManager::Destroy() {

@@ -153,7 +153,7 @@ BakeRoleController* RoleActor::SetBody(velk::Transform* role, bool resetParent,
   if (!controller) return nullptr;
   const int32_t offset =
       resetRenderQueue ? SoldierManager::Instance()->GetCurrSoldierRenderQueue(GetID()) : -1;
-  roleController = controller;
+  roleController = velk::Ref<BakeRoleController>(controller);
   _bHaveRoleController = true;
   controller->Init(GetID(), offset);
   controller->InitRoleAnim(&transAgent);

@@ -101,7 +101,10 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
 
   velk::Ref<Velk::Res::AssetReference> assetRef;
   RoleLoadedCallback OnRoleLoadedHandler;
-  velk::Weak<BakeRoleController> roleController;
+  /// Held, not observed: every soldier asks for it several times a frame, and a weak handle's
+  /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
+  /// destroyed with its model reads as null.
+  velk::Ref<BakeRoleController> roleController;
   bool _bHaveRoleController = false;
   bool _bHaveRoleObj = false;
   velk::Vector3 _armCurDir = velk::Vector3::Forward();

@@ -176,9 +176,11 @@ class VELK_REFLECT Soldier : public RoleActor,
   static int32_t NewUID() { return baseBodyUID++; }
 };
 
-/// A soldier lent to a holder for one of its lives: null once it went back to its pool.
+/// A soldier lent to a holder for one of its lives: null once it went back to its pool. The slot
+/// holds the soldier rather than observing it: groups walk thousands of slots a frame, and the
+/// life stamp already tells a soldier that went back; a destroyed one reads as null.
 struct SoldierSlot {
-  velk::Weak<Soldier> soldier;
+  velk::Ref<Soldier> soldier;
   uint32_t stamp = 0;
 
   SoldierSlot() = default;

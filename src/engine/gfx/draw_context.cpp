@@ -1,5 +1,6 @@
 #include "engine/gfx/draw_context.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/base/error.h"
@@ -100,6 +101,14 @@ void DrawContext::SetRenderTarget(RenderTexture* target) {
   device.SetViewport({0, 0, TargetWidth(), TargetHeight()});
 }
 
+void DrawContext::SetExtraKeywords(std::span<const std::string> keywords) {
+  // Set for every batch of a camera: the kept names are reused while they stay the same.
+  if (std::equal(keywords.begin(), keywords.end(), _extraKeywords.begin(), _extraKeywords.end())) {
+    return;
+  }
+  _extraKeywords.assign(keywords.begin(), keywords.end());
+}
+
 void DrawContext::SetViewport(const RectInt& rect) { GraphicsDevice::Get().SetViewport(rect); }
 
 void DrawContext::Clear(bool color, bool depth, Color background, float depthValue) {
@@ -141,14 +150,8 @@ const ShaderVariant* DrawContext::Prepare(Mesh* mesh, Material* material, int pa
   const ShaderPass& shaderPass = shader->GetPass(pass);
   if (!material->GetShaderPassEnabled(shaderPass.name)) return nullptr;
   if (!mesh->PrepareGpu() || !mesh->IndexBuffer()) return nullptr;
-  const ShaderVariant* variant = nullptr;
-  if (_extraKeywords.empty()) {
-    variant = shader->GetVariant(pass, material->Keywords(), instanced);
-  } else {
-    _keywords = material->Keywords();
-    _keywords.insert(_extraKeywords.begin(), _extraKeywords.end());
-    variant = shader->GetVariant(pass, _keywords, instanced);
-  }
+  const ShaderVariant* variant =
+      shader->GetVariant(pass, material->Keywords(), _extraKeywords, instanced);
   if (!variant) return nullptr;
   draw.program = variant->program;
   draw.state = material->ResolveState(shaderPass);

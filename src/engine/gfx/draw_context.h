@@ -73,7 +73,7 @@ class DrawContext {
             int pass = 0);
   /// Keywords added to every draw's material keywords until cleared (per-renderer switches such
   /// as "_RECEIVE_SHADOWS_OFF" and "LIGHTMAP_ON").
-  void SetExtraKeywords(std::vector<std::string> keywords) { _extraKeywords = std::move(keywords); }
+  void SetExtraKeywords(std::span<const std::string> keywords);
   /// Runs a compute kernel with `groups` thread groups.
   void Dispatch(ComputeShader* shader, int kernel, int x, int y, int z);
 
@@ -102,7 +102,6 @@ class DrawContext {
   std::vector<GpuVertexStream> _streams;
   Ref<Mesh> _blitMesh;
   std::vector<std::string> _extraKeywords;
-  std::set<std::string> _keywords;
 };
 
 }  // namespace velk

@@ -464,21 +464,31 @@ std::string Shader::GetTag(std::string_view tag, std::string_view fallback) cons
 
 const ShaderVariant* Shader::GetVariant(int passIndex, const std::set<std::string>& keywords,
                                         bool instanced) {
+  return GetVariant(passIndex, keywords, {}, instanced);
+}
+
+const ShaderVariant* Shader::GetVariant(int passIndex, const std::set<std::string>& keywords,
+                                        std::span<const std::string> extra, bool instanced) {
   auto* device = GraphicsDevice::Current();
   if (!device || !IsAlive()) return nullptr;
   const ShaderPass& pass = GetPass(passIndex);
   uint64_t key = instanced && _instancing ? 1 : 0;
-  std::vector<std::string> defines;
   const auto& globals = Keywords();
+  // Every draw asks: the key is found without building any text, the defines only for a compile.
   for (size_t i = 0; i < _keywords.size(); ++i) {
-    if (keywords.contains(_keywords[i]) || globals.contains(_keywords[i])) {
+    const std::string& name = _keywords[i];
+    if (keywords.contains(name) || globals.contains(name) ||
+        std::find(extra.begin(), extra.end(), name) != extra.end()) {
       key |= uint64_t{1} << (i + 1);
-      defines.push_back(_keywords[i]);
     }
   }
   auto it = _variants.find({&pass, key});
   if (it != _variants.end() && it->second.epoch == GraphicsDevice::CurrentEpoch()) {
     return it->second.failed ? nullptr : &it->second;
+  }
+  std::vector<std::string> defines;
+  for (size_t i = 0; i < _keywords.size(); ++i) {
+    if (key & (uint64_t{1} << (i + 1))) defines.push_back(_keywords[i]);
   }
   auto& variant = _variants[{&pass, key}] = Compile(pass, defines, (key & 1) != 0);
   return variant.failed ? nullptr : &variant;

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -138,6 +139,9 @@ class VELK_REFLECT Shader : public Object {
   /// first use. A compile error is logged once; the variant then reads as failed.
   VELK_NATIVE const ShaderVariant* GetVariant(int pass, const std::set<std::string>& keywords,
                                               bool instanced);
+  /// The same with `extra` keywords on top of the material's (per-renderer switches).
+  VELK_NATIVE const ShaderVariant* GetVariant(int pass, const std::set<std::string>& keywords,
+                                              std::span<const std::string> extra, bool instanced);
   /// Variants compiled so far (for warm-up accounting).
   size_t VariantCount() const { return _variants.size(); }
 

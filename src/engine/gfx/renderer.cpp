@@ -11,9 +11,10 @@ namespace velk {
 namespace {
 
 /// The enabled renderers in the order they were enabled; a disabled one leaves a gap until the
-/// gaps make up half the list.
+/// gaps make up half the list. A renderer leaves the list when it is disabled and, at the latest,
+/// when it is freed, so the entries need no handle of their own.
 struct RendererList {
-  std::vector<Weak<Renderer>> entries;
+  std::vector<Renderer*> entries;
   size_t holes = 0;
 };
 
@@ -94,12 +95,16 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
 }
 
 int Renderer::GetLayer() const {
-  SceneObject* object = GetSceneObject();
+  SceneObject* object = _drawObject ? _drawObject : GetSceneObject();
   return object ? object->GetLayer() : 0;
 }
 
+Transform* Renderer::DrawTransform() const {
+  return _drawTransform ? _drawTransform : GetTransform();
+}
+
 Matrix4x4 Renderer::DrawMatrix() const {
-  Transform* transform = GetTransform();
+  Transform* transform = DrawTransform();
   return transform ? transform->GetLocalToWorldMatrix() : Matrix4x4::Identity();
 }
 
@@ -110,35 +115,48 @@ Bounds Renderer::GetLocalBounds() {
 
 Bounds Renderer::GetBounds() { return Transformed(GetLocalBounds(), DrawMatrix()); }
 
+Bounds Renderer::TransformBounds(const Bounds& local, const Matrix4x4& matrix) {
+  return Transformed(local, matrix);
+}
+
 void Renderer::MarkVisible() { _visibleFrame = gVisibleClock; }
 int Renderer::VisibleClock() { return gVisibleClock; }
 void Renderer::AdvanceVisibleClock() { ++gVisibleClock; }
 
+Renderer::~Renderer() { Unregister(); }
+
 void Renderer::OnEnable() {
+  Unregister();
   auto& list = Registry();
   _registrySlot = static_cast<int32_t>(list.entries.size());
-  list.entries.emplace_back(this);
+  list.entries.push_back(this);
+  _drawObject = GetSceneObject();
+  _drawTransform = _drawObject ? _drawObject->GetTransform() : nullptr;
 }
 
 void Renderer::OnDisable() {
+  Unregister();
+  _drawObject = nullptr;
+  _drawTransform = nullptr;
+}
+
+void Renderer::Unregister() {
   auto& list = Registry();
   const auto slot = static_cast<size_t>(_registrySlot);
-  if (_registrySlot >= 0 && slot < list.entries.size() && list.entries[slot].Get() == this) {
-    list.entries[slot].Reset();
-    ++list.holes;
-  }
   _registrySlot = -1;
+  if (slot >= list.entries.size() || list.entries[slot] != this) return;
+  list.entries[slot] = nullptr;
+  ++list.holes;
   if (list.holes * 2 > list.entries.size()) CompactRegistry();
 }
 
 void Renderer::CompactRegistry() {
   auto& list = Registry();
   size_t kept = 0;
-  for (size_t i = 0; i < list.entries.size(); ++i) {
-    Renderer* renderer = list.entries[i].Get();
+  for (Renderer* renderer : list.entries) {
     if (!renderer) continue;
     renderer->_registrySlot = static_cast<int32_t>(kept);
-    list.entries[kept++] = list.entries[i];
+    list.entries[kept++] = renderer;
   }
   list.entries.resize(kept);
   list.holes = 0;
@@ -152,9 +170,8 @@ std::vector<Renderer*> Renderer::ActiveRenderers() {
 
 void Renderer::CollectActiveRenderers(std::vector<Renderer*>& out) {
   out.clear();
-  for (const auto& weak : Registry().entries) {
-    Renderer* renderer = weak.Get();
-    if (renderer && renderer->IsActiveAndEnabled()) out.push_back(renderer);
+  for (Renderer* renderer : Registry().entries) {
+    if (renderer && renderer->IsAlive() && renderer->IsActiveAndEnabled()) out.push_back(renderer);
   }
 }
 
@@ -186,7 +203,7 @@ Mesh* MeshRenderer::GetDrawMesh() {
   MeshFilter* filter = _filter.Get();
   if (!filter) {
     filter = GetComponent<MeshFilter>();
-    _filter = Weak<MeshFilter>(filter);
+    _filter = Ref<MeshFilter>(filter);
   }
   return filter ? filter->GetSharedMesh() : nullptr;
 }

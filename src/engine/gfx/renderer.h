@@ -61,9 +61,14 @@ class VELK_REFLECT Renderer : public Component {
   void SetForceRenderingOff(bool off) { _forceOff = off; }
   /// The scene object's layer.
   int GetLayer() const;
+  /// The object's transform, as `GetTransform` (kept while the renderer is enabled: cameras ask
+  /// for it several times a frame).
+  VELK_NATIVE Transform* DrawTransform() const;
 
   /// The world-space box around the geometry.
   Bounds GetBounds();
+  /// A local box carried into the space that `matrix` maps to (the box around the moved box).
+  VELK_NATIVE static Bounds TransformBounds(const Bounds& local, const Matrix4x4& matrix);
   Bounds GetLocalBounds();
   /// Some camera drew it in the last frame drawn.
   bool IsVisible() const { return _visibleFrame >= 0 && _visibleFrame + 1 >= VisibleClock(); }
@@ -85,11 +90,13 @@ class VELK_REFLECT Renderer : public Component {
 
  protected:
   Renderer() = default;
+  ~Renderer() override;
   void OnEnable() override;
   void OnDisable() override;
 
  private:
   static void CompactRegistry();
+  void Unregister();
 
   VELK_FIELD std::vector<Ref<Material>> _materials;
   Ref<Material> _instance;
@@ -102,6 +109,11 @@ class VELK_REFLECT Renderer : public Component {
   int _visibleFrame = -1;
   /// Index in the list of enabled renderers, or -1.
   int32_t _registrySlot = -1;
+  /// The object and its transform while the renderer is enabled (an enabled component's object
+  /// is alive): cameras read them for every renderer, and a weak handle's table lookup was the
+  /// larger part of that.
+  SceneObject* _drawObject = nullptr;
+  Transform* _drawTransform = nullptr;
   VELK_FIELD int _lightmapIndex = -1;
   VELK_FIELD Vector4 _lightmapScaleOffset{1, 1, 0, 0};
 };
@@ -132,8 +144,10 @@ class VELK_REFLECT MeshRenderer : public Renderer {
   VELK_NATIVE Mesh* GetDrawMesh() override;
 
  private:
-  /// The object's filter as last found: cameras ask for the mesh several times a frame.
-  Weak<MeshFilter> _filter;
+  /// The object's filter as last found: cameras ask for the mesh several times a frame. Held,
+  /// not observed, so that asking costs no table lookup; a destroyed filter reads as null and is
+  /// looked up again.
+  Ref<MeshFilter> _filter;
 };
 
 /// Draws a mesh deformed by bones (up to four a vertex), skinned on the CPU so that the result

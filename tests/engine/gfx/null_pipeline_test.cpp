@@ -63,6 +63,29 @@ TEST_F(NullPipelineTest, CountsDrawsAfterLayerAndFrustumCulling) {
   EXPECT_EQ(DrawsOfOneFrame(), 0u);
 }
 
+TEST_F(NullPipelineTest, ARendererFollowsItsFilterLayerPlaceAndObject) {
+  MeshRenderer* first = Add({0, 0, 0});
+  MeshRenderer* second = Add({1, 0, 0});
+  EXPECT_EQ(DrawsOfOneFrame(), 1u);
+  second->GetComponent<MeshFilter>()->Destroy();
+  EXPECT_EQ(DrawsOfOneFrame(), 1u);
+  EXPECT_EQ(RenderPipeline::LastStats().drawnRenderers, 1) << "no filter, nothing to draw";
+  auto quad = Mesh::CreateQuad();
+  second->GetSceneObject()->AddComponent<MeshFilter>()->SetSharedMesh(quad.Get());
+  EXPECT_EQ(DrawsOfOneFrame(), 2u) << "the new filter's mesh is drawn apart from the cube";
+  _camera->SetCullingMask(~(1u << 5));
+  second->GetSceneObject()->SetLayer(5);
+  EXPECT_EQ(DrawsOfOneFrame(), 1u) << "the layer is read as it is now";
+  first->GetTransform()->SetPosition({0, 0, -50});
+  EXPECT_EQ(DrawsOfOneFrame(), 0u) << "moved behind the camera";
+  first->GetSceneObject()->Destroy();
+  second->SetEnabled(false);
+  EXPECT_TRUE(Renderer::ActiveRenderers().empty());
+  second->SetEnabled(true);
+  _camera->SetCullingMask(~0u);
+  EXPECT_EQ(DrawsOfOneFrame(), 1u);
+}
+
 TEST_F(NullPipelineTest, QueuedInstancedDrawsLastOneFrameAndSplitLongLists) {
   std::vector<Matrix4x4> matrices(2100, Matrix4x4::Identity());
   Graphics::DrawMeshInstanced(_mesh.Get(), 0, _material.Get(), matrices);

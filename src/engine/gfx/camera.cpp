@@ -193,11 +193,16 @@ void Camera::OnDisable() {
 
 std::vector<Camera*> Camera::AllCameras() {
   std::vector<Camera*> out;
+  CollectAllCameras(out);
+  return out;
+}
+
+void Camera::CollectAllCameras(std::vector<Camera*>& out) {
+  out.clear();
   for (const auto& weak : Registry()) {
     Camera* camera = weak.Get();
     if (camera && camera->IsActiveAndEnabled()) out.push_back(camera);
   }
-  return out;
 }
 
 Camera* Camera::Main() {

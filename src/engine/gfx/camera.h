@@ -150,6 +150,8 @@ class VELK_REFLECT Camera : public Component {
   static Camera* Main();
   /// Every enabled camera on an active object.
   static std::vector<Camera*> AllCameras();
+  /// The same into `out` (emptied first), which a caller reuses from frame to frame.
+  VELK_NATIVE static void CollectAllCameras(std::vector<Camera*>& out);
 
  protected:
   void OnEnable() override;

@@ -25,19 +25,25 @@ void Light::OnDisable() {
 
 std::vector<Light*> Light::ActiveLights() {
   std::vector<Light*> out;
+  CollectActiveLights(out);
+  return out;
+}
+
+void Light::CollectActiveLights(std::vector<Light*>& out) {
+  out.clear();
   for (const auto& weak : Registry()) {
     Light* light = weak.Get();
     if (light && light->IsActiveAndEnabled()) out.push_back(light);
   }
-  return out;
 }
 
 Light* Light::MainLight() {
   Light* sun = RenderSettings::sun.Get();
   if (sun && sun->IsActiveAndEnabled() && sun->type == LightType::Directional) return sun;
   Light* best = nullptr;
-  for (Light* light : ActiveLights()) {
-    if (light->type != LightType::Directional) continue;
+  for (const auto& weak : Registry()) {
+    Light* light = weak.Get();
+    if (!light || !light->IsActiveAndEnabled() || light->type != LightType::Directional) continue;
     if (!best || light->intensity > best->intensity) best = light;
   }
   return best;

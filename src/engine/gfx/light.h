@@ -39,6 +39,8 @@ class VELK_REFLECT Light : public Component {
   /// The direction the light shines in (its forward axis).
   Vector3 Direction() const;
   static std::vector<Light*> ActiveLights();
+  /// The same into `out` (emptied first), which a caller reuses from frame to frame.
+  VELK_NATIVE static void CollectActiveLights(std::vector<Light*>& out);
   /// `RenderSettings::sun` when set and active, else the brightest directional light.
   static Light* MainLight();
 

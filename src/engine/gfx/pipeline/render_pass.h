@@ -76,9 +76,21 @@ struct LightData {
   std::vector<Light*> visibleLights;
 };
 
+/// What the cull learned of a renderer it kept: its passes read this back instead of asking the
+/// renderer again.
+struct VisibleRenderer {
+  Renderer* renderer = nullptr;
+  Mesh* mesh = nullptr;
+  int layer = 0;
+  Matrix4x4 matrix;
+};
+
 /// What the camera sees: renderers that pass its layer mask and frustum, and the lights.
 struct CullingResults {
   std::vector<Renderer*> renderers;
+  /// The cull's record of each of `renderers`, in the same order (a pass that edits `renderers`
+  /// leaves the records of the entries it changed unused).
+  std::vector<VisibleRenderer> visible;
   std::vector<Light*> visibleLights;
   /// Every active renderer that may cast a shadow, whether or not the camera sees it.
   std::vector<Renderer*> shadowCasters;

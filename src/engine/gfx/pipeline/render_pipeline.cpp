@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <set>
 
 #include "engine/base/clock.h"
@@ -84,6 +85,24 @@ struct DrawItem {
   int lightmap = -1;
 };
 
+/// The sort key of a draw item; `group` is the lightmap for opaques and the sorting order for
+/// transparents.
+struct DrawOrder {
+  int queue = 0;
+  int group = 0;
+  const Material* material = nullptr;
+  const Mesh* mesh = nullptr;
+  float distance = 0.0f;
+  uint32_t index = 0;
+};
+
+/// The per-renderer keywords laid over a draw's material keywords.
+const std::vector<std::string>& ExtraKeywords(bool receiveShadows, bool lightmapped) {
+  static const std::vector<std::string> kChoices[4] = {
+      {}, {"_RECEIVE_SHADOWS_OFF"}, {"LIGHTMAP_ON"}, {"_RECEIVE_SHADOWS_OFF", "LIGHTMAP_ON"}};
+  return kChoices[(receiveShadows ? 0 : 1) + (lightmapped ? 2 : 0)];
+}
+
 /// Whether every value in a renderer's block is one the instanced variant takes per instance.
 bool BlockFitsInstancing(const PropertySheet& block, const ShaderVariant& variant) {
   for (const auto& [id, value] : block.Values()) {
@@ -98,11 +117,11 @@ bool BlockFitsInstancing(const PropertySheet& block, const ShaderVariant& varian
 /// A pass that runs the camera's command buffers of one event.
 class CameraBufferPass final : public ScriptableRenderPass {
  public:
-  CameraBufferPass(Camera& camera, CameraEvent event, int passEvent)
-      : _camera(&camera), _when(event) {
+  CameraBufferPass(CameraEvent event, int passEvent) : _when(event) {
     SetRenderPassEvent(passEvent);
     SetProfilingName("Camera Buffers");
   }
+  void SetCamera(Camera& camera) { _camera = Weak<Camera>(&camera); }
   void Execute(ScriptableRenderContext& context, RenderingData&) override {
     Camera* camera = _camera.Get();
     if (!camera) return;
@@ -118,21 +137,21 @@ class CameraBufferPass final : public ScriptableRenderPass {
 
 class DrawObjectsPass final : public ScriptableRenderPass {
  public:
-  DrawObjectsPass(bool opaque, int event) : _opaque(opaque) {
+  DrawObjectsPass(bool opaque, int event) {
     SetRenderPassEvent(event);
     SetProfilingName(opaque ? "Draw Opaque Objects" : "Draw Transparent Objects");
+    _drawing.sorting = opaque ? SortingCriteria::CommonOpaque : SortingCriteria::CommonTransparent;
+    _filtering.renderQueueRange =
+        opaque ? RenderQueueRange::Opaque() : RenderQueueRange::Transparent();
   }
   void Execute(ScriptableRenderContext& context, RenderingData& data) override {
-    DrawingSettings drawing;
-    drawing.sorting = _opaque ? SortingCriteria::CommonOpaque : SortingCriteria::CommonTransparent;
-    FilteringSettings filtering;
-    filtering.renderQueueRange =
-        _opaque ? RenderQueueRange::Opaque() : RenderQueueRange::Transparent();
-    context.DrawRenderers(data.cullResults, drawing, filtering);
+    context.DrawRenderers(data.cullResults, _drawing, _filtering);
   }
 
  private:
-  bool _opaque;
+  // Made once: the settings' list of pass names would be made anew on every frame.
+  DrawingSettings _drawing;
+  FilteringSettings _filtering;
 };
 
 class SkyboxPass final : public ScriptableRenderPass {
@@ -167,6 +186,7 @@ class MainLightShadowPass final : public ScriptableRenderPass {
   void FrameCleanup(CommandBuffer&) override {
     // The map stays bound as a global until the next frame redraws it; the pool keeps it alive.
     if (_target) RenderTexture::ReleaseTemporary(_target.Get());
+    _target.Reset();
   }
 
  private:
@@ -271,7 +291,8 @@ void SetFrameGlobals(const RenderingData& data) {
   Camera* camera = data.cameraData.camera;
   Vector3 eye =
       camera && camera->GetTransform() ? camera->GetTransform()->GetPosition() : Vector3::Zero();
-  std::vector<Light*> extra;
+  static std::vector<Light*> extra;
+  extra.clear();
   for (int i = 0; i < static_cast<int>(data.lightData.visibleLights.size()); ++i) {
     Light* light = data.lightData.visibleLights[i];
     if (i != index && light->type != LightType::Directional && light->GetTransform()) {
@@ -283,8 +304,8 @@ void SetFrameGlobals(const RenderingData& data) {
            (b->GetTransform()->GetPosition() - eye).SqrMagnitude();
   });
   if (extra.size() > 4) extra.resize(4);
-  std::vector<Vector4> positions(4);
-  std::vector<Vector4> colors(4);
+  Vector4 positions[4] = {};
+  Vector4 colors[4] = {};
   for (size_t i = 0; i < extra.size(); ++i) {
     Vector3 p = extra[i]->GetTransform()->GetPosition();
     positions[i] = {p.x, p.y, p.z, extra[i]->range};
@@ -335,22 +356,30 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   // Reused from camera to camera: a steady frame allocates no list of its own.
   static std::vector<Renderer*> active;
   Renderer::CollectActiveRenderers(active);
+  auto& results = data.cullResults;
+  results.renderers.reserve(active.size());
+  results.visible.reserve(active.size());
   for (Renderer* renderer : active) {
     if (renderer->GetForceRenderingOff()) continue;
     if (renderer->GetShadowCastingMode() != ShadowCastingMode::Off) {
-      data.cullResults.shadowCasters.push_back(renderer);
+      results.shadowCasters.push_back(renderer);
     }
-    if (!LayerIn(mask, renderer->GetLayer())) continue;
+    const int layer = renderer->GetLayer();
+    if (!LayerIn(mask, layer)) continue;
     if (renderer->GetShadowCastingMode() == ShadowCastingMode::ShadowsOnly) continue;
     renderer->PrepareForCamera(camera);
-    if (!renderer->GetDrawMesh()) continue;
-    if (!GeometryUtility::TestPlanesAABB(planes, renderer->GetBounds())) {
+    Mesh* mesh = renderer->GetDrawMesh();
+    if (!mesh) continue;
+    const Matrix4x4 matrix = renderer->DrawMatrix();
+    if (!GeometryUtility::TestPlanesAABB(planes,
+                                         Renderer::TransformBounds(mesh->GetBounds(), matrix))) {
       ++stats.culledRenderers;
       continue;
     }
-    data.cullResults.renderers.push_back(renderer);
+    results.renderers.push_back(renderer);
+    results.visible.push_back({renderer, mesh, layer, matrix});
   }
-  data.cullResults.visibleLights = Light::ActiveLights();
+  Light::CollectActiveLights(data.cullResults.visibleLights);
   data.lightData.visibleLights = data.cullResults.visibleLights;
   Light* main = Light::MainLight();
   auto& lights = data.lightData.visibleLights;
@@ -358,10 +387,98 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   data.lightData.mainLightIndex = it == lights.end() ? -1 : static_cast<int>(it - lights.begin());
 }
 
+/// Sorts passes by event, keeping the order of equal events (a short list, sorted in place).
+void SortPasses(std::vector<Ref<ScriptableRenderPass>>& passes) {
+  for (size_t i = 1; i < passes.size(); ++i) {
+    for (size_t j = i;
+         j > 0 && passes[j]->GetRenderPassEvent() < passes[j - 1]->GetRenderPassEvent(); --j) {
+      passes[j].swap(passes[j - 1]);
+    }
+  }
+}
+
+/// The frame data, the pass lists and the built-in passes of one camera's frame, kept from frame
+/// to frame so that a steady frame makes none of them anew. A camera drawn from inside another
+/// camera's frame (a reflection) takes the next one.
+struct CameraFrame {
+  CameraFrame() {
+    for (int e = 0; e < kCameraEvents; ++e)
+      buffers[e] = MakeRef<CameraBufferPass>(static_cast<CameraEvent>(e), kBufferPassEvents[e]);
+  }
+
+  /// Empties the frame data for a new frame; its lists keep their room.
+  void Reset() {
+    auto& cull = data.cullResults;
+    cull.renderers.clear();
+    cull.visible.clear();
+    cull.shadowCasters.clear();
+    cull.visibleLights.clear();
+    CullingResults kept = std::move(cull);
+    std::vector<Light*> lights = std::move(data.lightData.visibleLights);
+    lights.clear();
+    data = RenderingData{};
+    data.cullResults = std::move(kept);
+    data.lightData.visibleLights = std::move(lights);
+    featurePasses.Passes().clear();
+    renderer.Passes().clear();
+    renderer.SetCameraColorTarget(nullptr);
+  }
+
+  static constexpr int kCameraEvents = static_cast<int>(CameraEvent::AfterEverything) + 1;
+  /// Where each event's command buffers run among the passes.
+  static constexpr int kBufferPassEvents[kCameraEvents] = {
+      RenderPassEvent::kBeforeRendering,
+      RenderPassEvent::kAfterRenderingShadows,
+      RenderPassEvent::kBeforeRenderingOpaques,
+      RenderPassEvent::kAfterRenderingOpaques,
+      RenderPassEvent::kBeforeRenderingSkybox,
+      RenderPassEvent::kAfterRenderingSkybox,
+      RenderPassEvent::kBeforeRenderingTransparents,
+      RenderPassEvent::kAfterRenderingTransparents,
+      RenderPassEvent::kBeforeRenderingPostProcessing,
+      RenderPassEvent::kAfterRenderingPostProcessing,
+      RenderPassEvent::kAfterRendering + 1,
+  };
+
+  RenderingData data;
+  ScriptableRenderer featurePasses;
+  ScriptableRenderer renderer;
+  Ref<DrawObjectsPass> opaque =
+      MakeRef<DrawObjectsPass>(true, RenderPassEvent::kBeforeRenderingOpaques);
+  Ref<DrawObjectsPass> transparent =
+      MakeRef<DrawObjectsPass>(false, RenderPassEvent::kBeforeRenderingTransparents);
+  Ref<SkyboxPass> skybox = MakeRef<SkyboxPass>();
+  Ref<MainLightShadowPass> shadows = MakeRef<MainLightShadowPass>();
+  Ref<CameraBufferPass> buffers[kCameraEvents];
+};
+
+int gCameraDepth = 0;
+
+/// The frame state for the camera about to draw, at the current nesting depth.
+CameraFrame& EnterCameraFrame() {
+  static std::vector<std::unique_ptr<CameraFrame>> frames;
+  const auto depth = static_cast<size_t>(gCameraDepth);
+  if (frames.size() <= depth) frames.resize(depth + 1);
+  if (!frames[depth]) frames[depth] = std::make_unique<CameraFrame>();
+  ++gCameraDepth;
+  frames[depth]->Reset();
+  return *frames[depth];
+}
+
 void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase, bool isLast) {
   auto* asset = GraphicsSettings::Current();
   auto& draw = DrawContext::Get();
-  RenderingData data;
+  CameraFrame& frame = EnterCameraFrame();
+  // The lists keep their room, not their passes: a pass that left the pipeline goes now.
+  struct Leave {
+    CameraFrame& frame;
+    ~Leave() {
+      frame.renderer.Passes().clear();
+      frame.featurePasses.Passes().clear();
+      --gCameraDepth;
+    }
+  } leave{frame};
+  RenderingData& data = frame.data;
   ScriptableRenderContext context(data);
   auto& cd = data.cameraData;
   const auto& settings = camera.Settings();
@@ -390,7 +507,7 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   // the scene's depth or colour can ask for it. Their passes run before the built-in ones of the
   // same event: the built-in passes sit at the "before" events of what they draw (the opaques at
   // the event before opaques), and a feature's pass at that event must come first.
-  ScriptableRenderer featurePasses;
+  ScriptableRenderer& featurePasses = frame.featurePasses;
   for (const auto& feature : asset->Features()) {
     if (!feature || !feature->IsActive()) continue;
     try {
@@ -430,42 +547,44 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   Cull(camera, data, context.Stats());
   SetFrameGlobals(data);
 
-  ScriptableRenderer renderer;
+  ScriptableRenderer& renderer = frame.renderer;
   renderer.SetCameraColorTarget(cd.colorTarget);
   auto& passes = renderer.Passes();
   auto add = [&](ScriptableRenderPass* pass) { passes.emplace_back(pass); };
-  auto buffers = [&](CameraEvent event, int passEvent) {
-    if (!camera.GetCommandBuffers(event).empty())
-      add(new CameraBufferPass(camera, event, passEvent));
+  auto buffers = [&](CameraEvent event) {
+    if (camera.GetCommandBuffers(event).empty()) return;
+    CameraBufferPass* pass = frame.buffers[static_cast<int>(event)].Get();
+    pass->SetCamera(camera);
+    add(pass);
   };
-  buffers(CameraEvent::BeforeRendering, RenderPassEvent::kBeforeRendering);
+  buffers(CameraEvent::BeforeRendering);
   bool builtInShadows =
       isBase && !cd.useExternalShadow && settings.renderShadows &&
       data.shadowData.supportsMainLightShadows && data.lightData.mainLightIndex >= 0 &&
       data.lightData.visibleLights[data.lightData.mainLightIndex]->shadows != LightShadows::None &&
       data.shadowData.shadowDistance > 0.0f;
   if (builtInShadows) {
-    add(new MainLightShadowPass());
+    add(frame.shadows.Get());
   } else if (!cd.useExternalShadow) {
     Shader::DisableKeyword(kShadowsKeyword);
   }
-  buffers(CameraEvent::AfterShadows, RenderPassEvent::kAfterRenderingShadows);
-  buffers(CameraEvent::BeforeForwardOpaque, RenderPassEvent::kBeforeRenderingOpaques);
-  add(new DrawObjectsPass(true, RenderPassEvent::kBeforeRenderingOpaques));
+  buffers(CameraEvent::AfterShadows);
+  buffers(CameraEvent::BeforeForwardOpaque);
+  add(frame.opaque.Get());
   if (intermediate && cd.requiresDepthTexture) {
     add(new CopySceneTexturePass(intermediate.Get(), true));
   }
-  buffers(CameraEvent::AfterForwardOpaque, RenderPassEvent::kAfterRenderingOpaques);
-  buffers(CameraEvent::BeforeSkybox, RenderPassEvent::kBeforeRenderingSkybox);
-  if (camera.GetClearFlags() == CameraClearFlags::Skybox && isBase) add(new SkyboxPass());
+  buffers(CameraEvent::AfterForwardOpaque);
+  buffers(CameraEvent::BeforeSkybox);
+  if (camera.GetClearFlags() == CameraClearFlags::Skybox && isBase) add(frame.skybox.Get());
   if (intermediate && cd.requiresOpaqueTexture) {
     add(new CopySceneTexturePass(intermediate.Get(), false));
   }
-  buffers(CameraEvent::AfterSkybox, RenderPassEvent::kAfterRenderingSkybox);
-  buffers(CameraEvent::BeforeForwardAlpha, RenderPassEvent::kBeforeRenderingTransparents);
-  add(new DrawObjectsPass(false, RenderPassEvent::kBeforeRenderingTransparents));
-  buffers(CameraEvent::AfterForwardAlpha, RenderPassEvent::kAfterRenderingTransparents);
-  buffers(CameraEvent::BeforeImageEffects, RenderPassEvent::kBeforeRenderingPostProcessing);
+  buffers(CameraEvent::AfterSkybox);
+  buffers(CameraEvent::BeforeForwardAlpha);
+  add(frame.transparent.Get());
+  buffers(CameraEvent::AfterForwardAlpha);
+  buffers(CameraEvent::BeforeImageEffects);
   if (intermediate) {
     if (cd.postProcessEnabled) {
       add(MakePostProcessPass(intermediate.Get(), finalTarget, finalRect, camera).Detach());
@@ -473,12 +592,10 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
       add(new FinalBlitPass(intermediate.Get(), finalTarget, finalRect));
     }
   }
-  buffers(CameraEvent::AfterImageEffects, RenderPassEvent::kAfterRenderingPostProcessing);
+  buffers(CameraEvent::AfterImageEffects);
   passes.insert(passes.begin(), featurePasses.Passes().begin(), featurePasses.Passes().end());
-  buffers(CameraEvent::AfterEverything, RenderPassEvent::kAfterRendering + 1);
-  std::stable_sort(passes.begin(), passes.end(), [](const auto& a, const auto& b) {
-    return a->GetRenderPassEvent() < b->GetRenderPassEvent();
-  });
+  buffers(CameraEvent::AfterEverything);
+  SortPasses(passes);
 
   context.RestoreCameraTarget();
   bool clearColor = isBase && (camera.GetClearFlags() == CameraClearFlags::Skybox ||
@@ -516,19 +633,29 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
 }
 
 void RenderStack(Camera& base) {
-  auto stack = base.GetStack();
-  std::vector<Camera*> overlays;
-  for (const auto& weak : stack) {
+  // The overlays are listed before the base draws; the lists are kept per nesting depth.
+  static std::vector<std::vector<Weak<Camera>>> lists;
+  static size_t depth = 0;
+  if (lists.size() <= depth) lists.resize(depth + 1);
+  std::vector<Weak<Camera>>& overlays = lists[depth];
+  overlays.clear();
+  for (const auto& weak : base.GetStack()) {
     Camera* overlay = weak.Get();
     if (overlay && overlay->IsActiveAndEnabled() &&
         overlay->GetRenderType() == CameraRenderType::Overlay) {
-      overlays.push_back(overlay);
+      overlays.push_back(weak);
     }
   }
+  ++depth;
+  struct Leave {
+    ~Leave() { --depth; }
+  } leave;
   RenderTexture* target = base.GetTargetTexture();
-  RenderSingleCamera(base, target, true, overlays.empty());
-  for (size_t i = 0; i < overlays.size(); ++i) {
-    RenderSingleCamera(*overlays[i], target, false, i + 1 == overlays.size());
+  const size_t count = overlays.size();
+  RenderSingleCamera(base, target, true, count == 0);
+  for (size_t i = 0; i < count; ++i) {
+    if (Camera* overlay = overlays[i].Get())
+      RenderSingleCamera(*overlay, target, false, i + 1 == count);
   }
 }
 
@@ -619,9 +746,13 @@ void RenderPipeline::RenderFrame() {
   DrawContext::Get().BeginFrame();
   DebugLines::SubmitForFrame();
   BeginFrameRendering()();
-  auto cameras = Camera::AllCameras();
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](Camera* a, Camera* b) { return a->GetDepth() < b->GetDepth(); });
+  // Not re-entered (see the guard above): one list serves every frame.
+  static std::vector<Camera*> cameras;
+  Camera::CollectAllCameras(cameras);
+  for (size_t i = 1; i < cameras.size(); ++i) {
+    for (size_t j = i; j > 0 && cameras[j]->GetDepth() < cameras[j - 1]->GetDepth(); --j)
+      std::swap(cameras[j], cameras[j - 1]);
+  }
   for (Camera* camera : cameras) {
     if (camera->GetRenderType() != CameraRenderType::Base) continue;
     try {
@@ -710,35 +841,44 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       camera && camera->GetTransform() ? camera->GetTransform()->GetPosition() : Vector3::Zero();
   // The lists of a draw are kept from call to call: a steady frame allocates none of them.
   static std::vector<DrawItem> items;
+  static std::vector<DrawOrder> order;
   items.clear();
+  order.clear();
   // Lightmapped renderers carry their placement in the lightmap as a per-renderer value; the
   // map itself is shared by every renderer of that index.
-  std::deque<PropertySheet> placed;
+  static std::deque<PropertySheet> placed;
+  placed.clear();
   static const int kLightmapST = PropertyToID("velk_LightmapST");
   static const int kLightmap = PropertyToID("velk_Lightmap");
   const auto& lightmaps = LightmapSettings::lightmaps;
   const auto& source = drawing.shadowCastersOnly ? culling.shadowCasters : culling.renderers;
-  for (Renderer* renderer : source) {
-    if (!renderer || !LayerIn(filtering.layerMask, renderer->GetLayer())) continue;
+  // The renderers of a frame share a few shaders: the pass of the last one is looked up again
+  // only when the shader changes.
+  const Shader* matchedShader = nullptr;
+  int matchedPass = -1;
+  // The cull's records hold what it already asked of each renderer it kept.
+  const bool recorded =
+      !drawing.shadowCastersOnly && culling.visible.size() == culling.renderers.size();
+  for (size_t r = 0; r < source.size(); ++r) {
+    Renderer* renderer = source[r];
+    if (!renderer) continue;
+    const VisibleRenderer* seen =
+        recorded && culling.visible[r].renderer == renderer ? &culling.visible[r] : nullptr;
+    if (!LayerIn(filtering.layerMask, seen ? seen->layer : renderer->GetLayer())) continue;
     if ((renderer->GetRenderingLayerMask() & filtering.renderingLayerMask) == 0) continue;
     if (drawing.shadowCastersOnly && renderer->GetShadowCastingMode() == ShadowCastingMode::Off) {
       continue;
     }
-    Mesh* mesh = renderer->GetDrawMesh();
-    if (!mesh) continue;
     int materials = renderer->MaterialCount();
     if (materials == 0) continue;
-    Matrix4x4 matrix = renderer->DrawMatrix();
-    float distance = (matrix.GetPosition() - eye).SqrMagnitude();
+    Mesh* mesh = seen ? seen->mesh : renderer->GetDrawMesh();
+    if (!mesh) continue;
     const PropertySheet* values = &renderer->PropertyValues();
     int lightmap = renderer->GetLightmapIndex();
-    if (lightmap >= 0 && lightmap < static_cast<int>(lightmaps.size()) && lightmaps[lightmap]) {
-      placed.push_back(*values);
-      placed.back().SetVector(kLightmapST, renderer->GetLightmapScaleOffset());
-      values = &placed.back();
-    } else {
-      lightmap = -1;
-    }
+    bool placedValues = false;
+    bool positioned = false;
+    Matrix4x4 matrix;
+    float distance = 0.0f;
     int subMeshes = std::max(mesh->SubMeshCount(), materials);
     for (int s = 0; s < subMeshes; ++s) {
       Material* material = renderer->GetSharedMaterial(std::min(s, materials - 1));
@@ -754,28 +894,56 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
         use = drawing.overrideMaterial.Get();
         pass = drawing.overrideMaterialPassIndex;
       } else {
-        pass = MatchPass(*material->GetShader(), drawing.passNames);
+        const Shader* shader = material->GetShader();
+        if (shader != matchedShader) {
+          matchedShader = shader;
+          matchedPass = MatchPass(*material->GetShader(), drawing.passNames);
+        }
+        pass = matchedPass;
       }
       if (pass < 0) continue;
+      // Only renderers that draw in this call pay for their matrix and lightmap values.
+      if (!positioned) {
+        positioned = true;
+        matrix = seen ? seen->matrix : renderer->DrawMatrix();
+        distance = (matrix.GetPosition() - eye).SqrMagnitude();
+      }
+      if (!placedValues) {
+        placedValues = true;
+        if (lightmap >= 0 && lightmap < static_cast<int>(lightmaps.size()) && lightmaps[lightmap]) {
+          placed.push_back(*values);
+          placed.back().SetVector(kLightmapST, renderer->GetLightmapScaleOffset());
+          values = &placed.back();
+        } else {
+          lightmap = -1;
+        }
+      }
+      order.push_back({queue,
+                       drawing.sorting == SortingCriteria::CommonTransparent
+                           ? renderer->GetSortingOrder()
+                           : lightmap,
+                       use, mesh, distance, static_cast<uint32_t>(items.size())});
       items.push_back({renderer, mesh, std::min(s, mesh->SubMeshCount() - 1), use, pass, queue,
                        distance, renderer->GetReceiveShadows(), matrix, values, lightmap});
     }
   }
+  // The keys are sorted, not the items: they are small, and the item's index keeps equal keys in
+  // the order they were listed.
   if (drawing.sorting == SortingCriteria::CommonTransparent) {
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::sort(order.begin(), order.end(), [](const DrawOrder& a, const DrawOrder& b) {
       if (a.queue != b.queue) return a.queue < b.queue;
-      if (a.renderer->GetSortingOrder() != b.renderer->GetSortingOrder()) {
-        return a.renderer->GetSortingOrder() < b.renderer->GetSortingOrder();
-      }
-      return a.distance > b.distance;
+      if (a.group != b.group) return a.group < b.group;
+      if (a.distance != b.distance) return a.distance > b.distance;
+      return a.index < b.index;
     });
   } else if (drawing.sorting == SortingCriteria::CommonOpaque) {
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    std::sort(order.begin(), order.end(), [](const DrawOrder& a, const DrawOrder& b) {
       if (a.queue != b.queue) return a.queue < b.queue;
       if (a.material != b.material) return a.material < b.material;
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
-      if (a.lightmap != b.lightmap) return a.lightmap < b.lightmap;
-      return a.distance < b.distance;
+      if (a.group != b.group) return a.group < b.group;
+      if (a.distance != b.distance) return a.distance < b.distance;
+      return a.index < b.index;
     });
   }
 
@@ -783,22 +951,19 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   // takes instances and each block holds only per-instance values.
   static std::vector<Matrix4x4> matrices;
   static std::vector<const PropertySheet*> values;
-  for (size_t i = 0; i < items.size();) {
-    const DrawItem& first = items[i];
+  for (size_t i = 0; i < order.size();) {
+    const DrawItem& first = items[order[i].index];
     size_t end = i + 1;
     Shader* shader = first.material->GetShader();
     bool instancing = drawing.enableInstancing && shader->SupportsInstancing();
-    std::vector<std::string> extra;
-    if (!first.receiveShadows) extra.emplace_back("_RECEIVE_SHADOWS_OFF");
-    if (first.lightmap >= 0) extra.emplace_back("LIGHTMAP_ON");
+    const auto& extra = ExtraKeywords(first.receiveShadows, first.lightmap >= 0);
     draw.SetExtraKeywords(extra);
-    std::set<std::string> keywords = first.material->Keywords();
-    keywords.insert(extra.begin(), extra.end());
     const ShaderVariant* variant =
-        instancing ? shader->GetVariant(first.pass, keywords, true) : nullptr;
+        instancing ? shader->GetVariant(first.pass, first.material->Keywords(), extra, true)
+                   : nullptr;
     if (variant && BlockFitsInstancing(*first.values, *variant)) {
-      while (end < items.size() && end - i < Graphics::kMaxInstancesPerDraw) {
-        const DrawItem& next = items[end];
+      while (end < order.size() && end - i < Graphics::kMaxInstancesPerDraw) {
+        const DrawItem& next = items[order[end].index];
         if (next.mesh != first.mesh || next.subMesh != first.subMesh ||
             next.material != first.material || next.pass != first.pass ||
             next.receiveShadows != first.receiveShadows || next.lightmap != first.lightmap ||
@@ -814,9 +979,10 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       matrices.clear();
       values.clear();
       for (size_t k = i; k < end; ++k) {
-        matrices.push_back(items[k].matrix);
-        values.push_back(items[k].values);
-        items[k].renderer->MarkVisible();
+        const DrawItem& item = items[order[k].index];
+        matrices.push_back(item.matrix);
+        values.push_back(item.values);
+        item.renderer->MarkVisible();
       }
       draw.DrawMeshInstanced(first.mesh, first.subMesh, first.material, first.pass,
                              {matrices, values, &shared});
@@ -851,11 +1017,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
                                         : MatchPass(*use->GetShader(), drawing.passNames);
     if (drawing.overrideMaterial) use = drawing.overrideMaterial.Get();
     if (pass < 0) continue;
-    if (queued.receiveShadows) {
-      draw.SetExtraKeywords({});
-    } else {
-      draw.SetExtraKeywords({"_RECEIVE_SHADOWS_OFF"});
-    }
+    draw.SetExtraKeywords(ExtraKeywords(queued.receiveShadows, false));
     if (queued.arguments) {
       draw.DrawMeshIndirect(queued.mesh.Get(), queued.subMesh, use, pass, queued.arguments.Get(),
                             static_cast<uint32_t>(queued.argumentsOffset), &queued.block);
@@ -931,10 +1093,13 @@ void ShadowUtils::RenderMainLightShadows(ScriptableRenderContext& context, Rende
   float texel = 2.0f * matrices.splitSphere.w / static_cast<float>(target.Width());
   globals.SetVector(
       kShadowBias, {light.shadowBias * texel * 10.0f, light.shadowNormalBias * texel * 1.5f, 0, 0});
-  DrawingSettings drawing;
-  drawing.passNames = {"ShadowCaster"};
-  drawing.shadowCastersOnly = true;
-  drawing.sorting = SortingCriteria::None;
+  static const DrawingSettings drawing = [] {
+    DrawingSettings casters;
+    casters.passNames = {"ShadowCaster"};
+    casters.shadowCastersOnly = true;
+    casters.sorting = SortingCriteria::None;
+    return casters;
+  }();
   FilteringSettings filtering;
   filtering.layerMask = light.cullingMask;
   filtering.renderingLayerMask = renderingLayerMask;

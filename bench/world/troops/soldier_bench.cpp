@@ -312,17 +312,26 @@ void RunSoldiers(benchmark::State& state) {
   const uint64_t drawBefore = bench_alloc::Count();
   for (int i = 0; i < 10; ++i)
     draws = world.Draw();
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 10; ++i)
+  const uint64_t drawAllocs = bench_alloc::Count() - drawBefore;
+  // The steady frame, both halves timed apart.
+  double tickMs = 0.0;
+  double drawMs = 0.0;
+  for (int i = 0; i < 10; ++i) {
+    const auto start = std::chrono::steady_clock::now();
     world.Tick();
-  const double tickMs =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-      10.0;
+    const auto ticked = std::chrono::steady_clock::now();
+    world.Draw();
+    tickMs += std::chrono::duration<double, std::milli>(ticked - start).count() / 10.0;
+    drawMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - ticked)
+                  .count() /
+              10.0;
+  }
   state.counters["soldiers"] = double(world.Soldiers());
-  state.counters["draws (aim <= 200)"] = double(draws);
+  state.counters["draws"] = double(draws);
   state.counters["allocs/tick"] = double(tickAllocs) / 10.0;
-  state.counters["allocs/draw"] = double(bench_alloc::Count() - drawBefore) / 10.0;
+  state.counters["allocs/draw"] = double(drawAllocs) / 10.0;
   state.counters["tick ms"] = tickMs;
+  state.counters["draw ms"] = drawMs;
   state.counters["tick us/soldier"] = tickMs * 1000.0 / double(std::max(world.Soldiers(), 1));
   state.counters["bytes/soldier"] = world.BytesPerSoldier();
 }
@@ -337,3 +346,9 @@ BENCHMARK(BM_Soldiers10000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 VELK_RATIO("soldier frame, 10,000 soldiers vs 1,000", "BM_Soldiers10000/10000",
            "BM_Soldiers1000/1000", 12.0);
+VELK_COUNT("draw calls, 10,000 soldiers", "BM_Soldiers10000/10000", "draws", 200);
+VELK_COUNT("allocations a steady troop tick (10,000)", "BM_Soldiers10000/10000", "allocs/tick", 0);
+VELK_COUNT("allocations a steady soldier draw (10,000)", "BM_Soldiers10000/10000", "allocs/draw",
+           0);
+VELK_COUNT("troop tick of 10,000 soldiers, ms (aim of the frame)", "BM_Soldiers10000/10000",
+           "tick ms", 8);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <thread>
@@ -125,6 +126,20 @@ TEST_F(RemoteDebugTest, ServesPostsOverLoopbackAndIgnoresOtherMethods) {
     const RemoteDebugRequest post = Signed(Crypt::Base64Encode("return 2"), "nonce0000000000011");
     send(http::verb::post, post);
     send(http::verb::post, post);  // the same request again
+    {
+      // A body above the limit is refused from its announced length, before it is read.
+      tcp::socket socket(io);
+      socket.connect({boost::asio::ip::address_v4::loopback(), static_cast<uint16_t>(port)});
+      const std::string head = "POST / HTTP/1.1\r\nHost: client\r\nContent-Length: " +
+                               std::to_string(RemoteDebug::kMaxBodyBytes + 1) + "\r\n\r\n";
+      boost::asio::write(socket, boost::asio::buffer(head));
+      boost::beast::flat_buffer buffer;
+      http::response<http::string_body> response;
+      boost::beast::error_code error;
+      http::read(socket, buffer, response, error);
+      answers.emplace_back(error ? -1 : static_cast<int>(response.result_int()), response.body());
+    }
+    send(http::verb::post, Signed(Crypt::Base64Encode("return 3"), "nonce0000000000012"));
     done = true;
   });
   while (!done) {
@@ -132,10 +147,12 @@ TEST_F(RemoteDebugTest, ServesPostsOverLoopbackAndIgnoresOtherMethods) {
     std::this_thread::yield();
   }
   client.join();
-  ASSERT_EQ(answers.size(), 3u);
+  ASSERT_EQ(answers.size(), 5u);
   EXPECT_EQ(answers[0].first, -1);  // a GET gets no reply
   EXPECT_EQ(answers[1], (std::pair<int, std::string>{200, "2\n"}));
   EXPECT_EQ(answers[2], (std::pair<int, std::string>{401, ""}));
+  EXPECT_EQ(answers[3], (std::pair<int, std::string>{413, ""}));
+  EXPECT_EQ(answers[4], (std::pair<int, std::string>{200, "3\n"})) << "and the next is served";
 }
 
 TEST(RemoteDebugWithoutCredentialTest, OpensNoListener) {

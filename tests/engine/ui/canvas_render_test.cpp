@@ -176,5 +176,29 @@ TEST_F(CanvasDrawing, WorldSpaceCanvasesDrawInTheSceneAndTakeRaysFromTheirCamera
   EXPECT_EQ(Lit(ReadScreen(), 0, 0, kWidth, kHeight, 10), 0);
 }
 
+TEST_F(CanvasDrawing, ThaiDescendersGiveWayToTheVowelBelowWhenCorrected) {
+  Ref<Font> thai = Font::Find("Garuda");
+  if (!thai) GTEST_SKIP() << "no Thai font installed";
+  // Yo ying with sara u, split by a style change so that shaping sees them apart: uncorrected
+  // on the left, corrected on the right.
+  const std::string text = "ญ<color=#ffffff>ุ</color>";
+  TextLabel* labels[2] = {MakeLabel(text, {120.0f, 120.0f}, {-64.0f, 0.0f}),
+                          MakeLabel(text, {120.0f, 120.0f}, {64.0f, 0.0f})};
+  for (TextLabel* label : labels) {
+    label->SetFont(thai.Get());
+    label->SetFontSize(80.0f);
+    label->SetAlignment(TextHorizontalAlignment::Center);
+    label->SetVerticalAlignment(TextVerticalAlignment::Middle);
+  }
+  labels[1]->SetThaiGlyphCorrection(ThaiGlyphCorrection::Descenders);
+  RgbaImage image = Draw();
+  const auto dir = std::filesystem::path(VELK_TEST_OUTPUT_DIR);
+  std::filesystem::create_directories(dir);
+  SavePng((dir / "thai_descenders.png").string(), image);
+  // The descender is ink that the corrected letter does not have.
+  EXPECT_GT(Lit(image, 0, 0, kWidth / 2, kHeight), Lit(image, kWidth / 2, 0, kWidth, kHeight));
+  EXPECT_GT(Lit(image, kWidth / 2, 0, kWidth, kHeight), 50) << "the corrected letter is drawn";
+}
+
 }  // namespace
 }  // namespace velk::test

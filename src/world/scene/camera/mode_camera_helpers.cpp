@@ -25,6 +25,7 @@
 #include "world/scene/control/editor_city_camera_controller.h"
 #include "world/scene/control/endless_camera_controller.h"
 #include "world/scene/control/guide_world_camera_controller.h"
+#include "world/scene/control/home_camera_controller.h"
 #include "world/scene/control/pve_battle_camera_controller.h"
 
 namespace {
@@ -108,7 +109,8 @@ void VirtualGround::Destroy() {
 
 void HomeCameraHelper::LoadCamera() {
   _camera = CameraOf(ChildOf("HomeCameraParent", "HomeMainCamera"));
-  // TODO(world/scene/control): cameraController = HomeCameraController made with the camera
+  if (velk::Camera* camera = _camera.Get())
+    cameraController = velk::MakeRef<HomeCameraController>(camera);
   if (velk::SceneObject* root = velk::SceneObject::Find("HomeRoot"))
     _homeRoot = root->GetTransform();
   if (velk::Camera* camera = _camera.Get()) {

@@ -1,4 +1,5 @@
 #include "world/scene/camera/mode_camera_helpers.h"
+#include "world/scene/control/home_camera_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,7 @@ TEST_F(ModeCameraHelpersTest, TheHomeViewIsTheRaysRectangleWidenedByOne) {
   auto helper = Loaded<HomeCameraHelper>();
   EXPECT_EQ(helper->GetMainDirectLight(), light->GetComponent<velk::Light>())
       << "found below the root despite its suffix";
+  EXPECT_NE(dynamic_cast<HomeCameraController*>(helper->GameCameraController()), nullptr);
   helper->CalCameraViewArea();
   // Straight down from 50 with a field of view of 30 and aspect 2: half depth 50 tan 15.
   const float halfDepth = 50.0f * std::tan(15.0f * 0.017453292f);

@@ -496,7 +496,8 @@ void GameQuality::ConfigBigWorldDynamicShadowPass(bool dynamicPass) {
 }
 
 void GameQuality::SetSoftMaskOptimize(bool enable) {
-  // TODO(ui/kit): the soft-mask component's global optimisation switch
+  // The UI kit has no soft (alpha-graded) mask: its masks clip hard, by rectangle or stencil, and
+  // have nothing to trade for speed. The scripts' quality tables still call this.
   (void)enable;
 }
 

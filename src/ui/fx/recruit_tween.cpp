@@ -272,7 +272,7 @@ void RecruitEffectControl::Start() {
   if (!volume || !volume->GetProfile() || !quality) return;
   const QualityLevel level = quality->GetCurQualityLv();
   if (level != QualityLevel::Low && level != QualityLevel::Normal) return;
-  // TODO(engine/gfx): when the profile has a motion-blur setting, set its intensity to 0.
+  if (auto* blur = volume->GetProfile()->Get<velk::MotionBlur>()) blur->intensity = 0.0f;
 }
 
 void LuckyWheelTween::StartRotate(float angle, velk::Delegate<void()> callback) {

@@ -18,6 +18,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/vertex_helper.h"
 #include "script/lua_event_manager.h"
+#include "ui/kit/ui_panel_manifest.h"
 
 namespace Velk::UI {
 
@@ -197,8 +198,8 @@ void UBtnAreaGraphic::OnPopulateMesh(velk::VertexHelper& mesh) { mesh.Clear(); }
 void UEmptyGraph::OnPopulateMesh(velk::VertexHelper& mesh) { mesh.Clear(); }
 
 void UIPanelTitle::OnCreate() {
-  // TODO(ui/kit): find the nearest UIPrefabManifest among the parents and set its
-  // PanelTitleTransform to this node; outside any panel nothing happens.
+  if (auto* manifest = GetComponentInParent<UIPanelManifest>(true))
+    manifest->PanelTitleTransform(GetTransform());
 }
 
 }  // namespace Velk::UI

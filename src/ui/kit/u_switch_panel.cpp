@@ -4,6 +4,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/rect_transform.h"
 #include "shell/settings/game_settings.h"
+#include "ui/fx/drag_components.h"
 
 void USwitchPanel::OnCreate() {
   rectTrans = dynamic_cast<velk::RectTransform*>(GetTransform());
@@ -18,7 +19,10 @@ void USwitchPanel::OnCreate() {
     rect->SetParent(holder, false);
     rect->SetLocalScale({1.0f, 1.0f, 1.0f});
     rect->SetAnchoredPosition({screenWidth * float(slot), 0.0f});
-    // TODO(ui/fx): the page's UDragPanel: turnLeft := NavigateLeft, turnRight := NavigateRight
+    if (auto* drag = made->GetComponent<Velk::UI::UDragPanel>()) {
+      drag->turnLeft = velk::Delegate<void()>::Closure(this, [this] { NavigateLeft(); });
+      drag->turnRight = velk::Delegate<void()>::Closure(this, [this] { NavigateRight(); });
+    }
     if (slot > 0) made->SetActive(false);
     cellObjs[size_t(slot)] = rect;
   }

@@ -156,6 +156,38 @@ TEST_F(EffectsTest, VolumeDesaturatesAndBrightensThroughPostProcessing) {
   EXPECT_FALSE(VolumeManager::Instance()->HasActiveEffects(*_camera));
 }
 
+TEST_F(EffectsTest, MotionBlurSmearsTheCamerasOwnMotionOnly) {
+  if (!_device) return;
+  Quad(Color::White(), {0, 0, 0}, 2.0f);
+  auto* volume = SceneObject::Create("Volume")->AddComponent<Volume>();
+  auto* blur = volume->GetOrCreateProfile()->Add<MotionBlur>();
+  blur->intensity = 1.0f;
+  blur->clamp = 0.5f;
+  _camera->Settings().renderPostProcessing = true;
+  constexpr uint32_t kBlack = 0x000000FFu;
+  auto grey = [&](Vector3 world) {
+    uint32_t pixel = PixelAt(world);
+    return pixel != 0xFFFFFFFFu && (pixel >> 8) != 0;
+  };
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(PixelAt({1.1f, 0, 0}), kBlack) << "a first frame has no way behind it";
+  EXPECT_EQ(PixelAt({0.9f, 0, 0}), 0xFFFFFFFFu);
+
+  _camera->GetTransform()->SetPosition({0.5f, 0, -5});
+  RenderPipeline::RenderFrame();
+  SaveScreen("motion_blur");
+  EXPECT_TRUE(grey({1.1f, 0, 0})) << "the edge is smeared along the camera's way";
+  EXPECT_EQ(PixelAt({0, 0, 0}), 0xFFFFFFFFu);
+
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(PixelAt({1.1f, 0, 0}), kBlack) << "a still camera draws sharp";
+
+  blur->intensity = 0.0f;
+  _camera->GetTransform()->SetPosition({0, 0, -5});
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(PixelAt({1.1f, 0, 0}), kBlack) << "switched off";
+}
+
 TEST(VolumeStackTest, TheGlobalBloomSwitchLeavesBloomOutOfEveryCamera) {
   SceneObject* eye = SceneObject::Create("Eye");
   Camera* camera = eye->AddComponent<Camera>();

@@ -8,9 +8,11 @@
 #include <cmath>
 
 #include "engine/gfx/camera.h"
+#include "engine/gfx/pipeline/post_process.h"
 #include "engine/gfx/texture.h"
 #include "engine/scene/frame_loop.h"
 #include "fx_fixture.h"
+#include "shell/quality/game_quality.h"
 
 namespace velk::test {
 namespace {
@@ -34,6 +36,17 @@ class RecruitTest : public FxTest {
 
   LuckyWheelTween* _wheel = nullptr;
 };
+
+TEST_F(RecruitTest, TheSummonCameraHasNoMotionBlurBelowHighQuality) {
+  GameQuality::Instance();  // Normal until the device is graded
+  SceneObject* summon = SceneObject::Create("summon");
+  SceneObject* camera = SceneObject::Create("Camera", summon->GetTransform());
+  auto* blur = camera->AddComponent<Volume>()->GetOrCreateProfile()->Add<MotionBlur>();
+  blur->intensity = 0.8f;
+  summon->AddComponent<RecruitEffectControl>();
+  Frame();
+  EXPECT_EQ(blur->intensity, 0.0f);
+}
 
 TEST_F(RecruitTest, TheLandingAngleIsTheAngleModuloATurnFourTurnsBack) {
   const struct {

@@ -9,6 +9,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/vertex_helper.h"
 #include "kit_fixture.h"
+#include "ui/fx/drag_components.h"
 #include "ui/kit/u_drag_handlers.h"
 #include "ui/kit/u_graph_drawer.h"
 #include "ui/kit/u_screen_scalers.h"
@@ -87,6 +88,26 @@ TEST_F(SmallComponents, TheSwitchPanelRecyclesItsPagesAndPreloadsTheNextOne) {
   EXPECT_EQ(panel->GetCurrentIndex(), 2);
   EXPECT_EQ(preloaded.back().first, 1);
   EXPECT_EQ(panel->Page(0), preloaded.back().second);
+}
+
+TEST_F(SmallComponents, ASwipeOnAnyOfTheSwitchPanelsPagesTurnsIt) {
+  SceneObject* holder = Box("pages", {300.0f, 100.0f}, {150.0f, 50.0f});
+  RectTransform* page = MakeRect("page", holder->GetTransform(), {300.0f, 100.0f});
+  page->GetSceneObject()->AddComponent<Velk::UI::UDragPanel>();
+  auto* panel = holder->AddComponent<USwitchPanel>();
+  panel->cellObj = page->GetSceneObject();
+  holder->SetActive(true);
+  auto ignore = USwitchPanel::Call_lua_int_trans::Closure(nullptr, [](int32_t, RectTransform*) {});
+  panel->Initialize(5, 2, ignore, ignore);
+  for (int slot = 0; slot < 3; ++slot)
+    ASSERT_NE(panel->Page(slot)->GetSceneObject()->GetComponent<Velk::UI::UDragPanel>(), nullptr);
+  // A swipe toward the left turns to the next page, one toward the right back.
+  panel->Page(1)->GetSceneObject()->GetComponent<Velk::UI::UDragPanel>()->turnRight();
+  Frame(5);
+  EXPECT_EQ(panel->GetCurrentIndex(), 3);
+  panel->Page(2)->GetSceneObject()->GetComponent<Velk::UI::UDragPanel>()->turnLeft();
+  Frame(5);
+  EXPECT_EQ(panel->GetCurrentIndex(), 2);
 }
 
 TEST_F(SmallComponents, TheGraphDrawerAppendsTrianglesAfterWhatIsThere) {

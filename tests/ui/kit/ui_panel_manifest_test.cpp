@@ -10,8 +10,10 @@
 #include "core/utility/scene_object_extensions.h"
 #include "engine/base/log.h"
 #include "engine/gfx/device.h"
+#include "engine/gfx/texture.h"
 #include "engine/input/screen.h"
 #include "kit_fixture.h"
+#include "ui/fx/small_components.h"
 #include "ui/fx/tween_family.h"
 #include "ui/fx/u_tween.h"
 #include "ui/kit/safe_area.h"
@@ -74,6 +76,20 @@ class ManifestTest : public KitTest {
 
   std::unique_ptr<GraphicsDevice> _device;
 };
+
+TEST_F(ManifestTest, ATitleRegistersWithItsPanelAndArtRoutesStopAtThePanel) {
+  UIPanelManifest* manifest = Panel(0);
+  manifest->GetSceneObject()->SetActive(true);
+  SceneObject* bar = RectTransform::CreateObject("bar", manifest->GetTransform());
+  SceneObject* title = RectTransform::CreateObject("title", bar->GetTransform());
+  title->AddComponent<Velk::UI::UIPanelTitle>();
+  EXPECT_EQ(manifest->PanelTitleTransform(), title->GetTransform());
+  EXPECT_EQ(SceneObjectExtensions::GetArtPathRoute(title->GetTransform(), "/"), "bar/title");
+
+  SceneObject* loose = RectTransform::CreateObject("loose");
+  loose->AddComponent<Velk::UI::UIPanelTitle>();  // outside any panel: nothing to register with
+  EXPECT_EQ(SceneObjectExtensions::GetArtPathRoute(loose->GetTransform(), "/"), "loose");
+}
 
 TEST_F(ManifestTest, ChildCanvasesComeOnAFifthAtATimeAfterAWaitingFrame) {
   UIPanelManifest* manifest = Panel(12);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/gfx/draw_context.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
@@ -18,6 +19,37 @@ const int kGrading = PropertyToID("_ColorGrading");
 const int kColorFilter = PropertyToID("_ColorFilter");
 const int kLut = PropertyToID("_InternalLut");
 const int kLutParams = PropertyToID("_Lut_Params");
+const int kDepthTex = PropertyToID("_DepthTex");
+const int kInverseViewProjection = PropertyToID("_InverseViewProjection");
+const int kPreviousViewProjection = PropertyToID("_PreviousViewProjection");
+const int kMotionBlurParams = PropertyToID("_MotionBlurParams");
+
+/// Each camera's view-projection of its last post-processed frame, for the motion blur.
+class PreviousViewProjections {
+ public:
+  /// The camera's last matrix (`current` on its first frame), and keeps `current` for the next.
+  Matrix4x4 Exchange(const Camera& camera, const Matrix4x4& current) {
+    std::erase_if(_entries, [](const Entry& e) { return !e.camera; });
+    for (Entry& entry : _entries) {
+      if (entry.camera.Get() != &camera) continue;
+      return std::exchange(entry.viewProjection, current);
+    }
+    _entries.push_back({Weak<Camera>(const_cast<Camera*>(&camera)), current});
+    return current;
+  }
+
+ private:
+  struct Entry {
+    Weak<Camera> camera;
+    Matrix4x4 viewProjection;
+  };
+  std::vector<Entry> _entries;
+};
+
+PreviousViewProjections& Previous() {
+  static PreviousViewProjections previous;
+  return previous;
+}
 
 Mesh* FullScreenTriangle() {
   static Ref<Mesh> triangle;
@@ -53,6 +85,23 @@ class PostProcessPass final : public ScriptableRenderPass {
     Matrix4x4 projection = draw.Projection();
     draw.SetViewProjection(Matrix4x4::Identity(), Matrix4x4::Identity());
     PropertySheet values;
+    // The camera's way since its last frame, read from the scene depth.
+    const Matrix4x4 viewProjection = projection * view;
+    const Matrix4x4 previous = Previous().Exchange(*camera, viewProjection);
+    Ref<RenderTexture> blurred;
+    Texture* depth = _source->DepthTexture();
+    if (stack.motionBlur.IsActive() && depth && !(previous == viewProjection)) {
+      blurred =
+          RenderTexture::GetTemporary(_source->Width(), _source->Height(), 0, _source->Format());
+      values.SetTexture(kDepthTex, depth);
+      values.SetMatrix(kInverseViewProjection, viewProjection.Inverse());
+      values.SetMatrix(kPreviousViewProjection, previous);
+      values.SetVector(kMotionBlurParams, {std::min(stack.motionBlur.intensity, 1.0f),
+                                           std::max(stack.motionBlur.clamp, 0.0f), 0, 0});
+      Run(blurred.Get(), {0, 0, _source->Width(), _source->Height()}, material.Get(), 3,
+          _source.Get(), values);
+    }
+    RenderTexture* scene = blurred ? blurred.Get() : _source.Get();
     Ref<RenderTexture> bloom;
     if (stack.bloom.IsActive()) {
       int w = std::max(1, _source->Width() / 2);
@@ -61,7 +110,7 @@ class PostProcessPass final : public ScriptableRenderPass {
       auto blur = RenderTexture::GetTemporary(w, h, 0, _source->Format());
       values.SetVector(kBloomParams,
                        {stack.bloom.threshold, stack.bloom.intensity, stack.bloom.scatter, 0});
-      Run(bloom.Get(), {0, 0, w, h}, material.Get(), 0, _source.Get(), values);
+      Run(bloom.Get(), {0, 0, w, h}, material.Get(), 0, scene, values);
       values.SetVector(kBlurDirection, {1.0f / w, 0, 0, 0});
       Run(blur.Get(), {0, 0, w, h}, material.Get(), 1, bloom.Get(), values);
       values.SetVector(kBlurDirection, {0, 1.0f / h, 0, 0});
@@ -96,8 +145,9 @@ class PostProcessPass final : public ScriptableRenderPass {
       values.SetTexture(kLut, Texture::White());
       values.SetVector(kLutParams, {1, 1, 0, 0});
     }
-    Run(_destination.Get(), _rect, material.Get(), 2, _source.Get(), values);
+    Run(_destination.Get(), _rect, material.Get(), 2, scene, values);
     if (bloom) RenderTexture::ReleaseTemporary(bloom.Get());
+    if (blurred) RenderTexture::ReleaseTemporary(blurred.Get());
     draw.SetViewProjection(view, projection);
   }
 
@@ -182,6 +232,10 @@ VolumeStack VolumeManager::Evaluate(const Camera& camera) const {
       s.hueShift += (c->hueShift - s.hueShift) * w;
       s.colorFilter = Color::LerpUnclamped(s.colorFilter, c->colorFilter, w);
     }
+    if (auto* blur = profile->Get<MotionBlur>(); blur && blur->active) {
+      stack.motionBlur.intensity += (blur->intensity - stack.motionBlur.intensity) * w;
+      stack.motionBlur.clamp += (blur->clamp - stack.motionBlur.clamp) * w;
+    }
   }
   if (!GraphicsSettings::IsBloomEnabled()) stack.bloom.intensity = 0.0f;
   return stack;
@@ -189,7 +243,7 @@ VolumeStack VolumeManager::Evaluate(const Camera& camera) const {
 
 bool VolumeManager::HasActiveEffects(const Camera& camera) const {
   VolumeStack stack = Evaluate(camera);
-  return stack.bloom.IsActive() || stack.colorAdjustments.IsActive();
+  return stack.bloom.IsActive() || stack.colorAdjustments.IsActive() || stack.motionBlur.IsActive();
 }
 
 Ref<ScriptableRenderPass> MakePostProcessPass(RenderTexture* source, RenderTexture* destination,

@@ -1,6 +1,6 @@
-// Post-processing volumes: a profile of effect settings (bloom, colour adjustments) on a volume
-// component, blended by priority for each camera, and the pass that applies them at the end of a
-// camera stack.
+// Post-processing volumes: a profile of effect settings (motion blur, bloom, colour adjustments) on
+// a volume component, blended by priority for each camera, and the pass that applies them at the
+// end of a camera stack.
 #pragma once
 
 #include <vector>
@@ -35,6 +35,18 @@ class VELK_REFLECT ColorAdjustments : public VolumeComponent {
   VELK_FIELD float hueShift = 0.0f;
   VELK_FIELD Color colorFilter = Color::White();
   bool IsActive() const override;
+};
+
+/// Camera motion blur: each pixel is smeared along the way its point moved on screen since the
+/// camera's previous frame (the camera's own motion; objects moving before a still camera do not
+/// blur).
+class VELK_REFLECT MotionBlur : public VolumeComponent {
+ public:
+  /// 0 switches the blur off, 1 smears over the whole way of the last frame.
+  VELK_FIELD float intensity = 0.0f;
+  /// The longest smear, as a fraction of the screen's size.
+  VELK_FIELD float clamp = 0.05f;
+  bool IsActive() const override { return active && intensity > 0.0f; }
 };
 
 class VELK_REFLECT VolumeProfile : public Object {
@@ -103,8 +115,14 @@ struct VolumeStack {
              !(colorFilter == Color::White());
     }
   };
+  struct MotionBlurValues {
+    float intensity = 0.0f;
+    float clamp = 0.05f;
+    bool IsActive() const { return intensity > 0.0f; }
+  };
   BloomValues bloom;
   GradingValues colorAdjustments;
+  MotionBlurValues motionBlur;
 };
 
 class VolumeManager {

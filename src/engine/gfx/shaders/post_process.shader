@@ -115,3 +115,41 @@ void main() {
   if (_Lut_Params.w > 0.5) color = ApplyLut(color);
   o_Color = vec4(color, source.a);
 }
+
+@pass MotionBlur
+@cull off
+@zwrite off
+@ztest always
+@vertex
+out vec2 v_UV;
+void main() {
+  v_UV = in_UV0;
+  gl_Position = vec4(in_Position.xy, 0.0, 1.0);
+}
+@fragment
+uniform sampler2D _MainTex;
+uniform sampler2D _DepthTex;
+uniform mat4 _InverseViewProjection;
+uniform mat4 _PreviousViewProjection;
+// (intensity, longest smear as a fraction of the screen, 0, 0)
+uniform vec4 _MotionBlurParams;
+in vec2 v_UV;
+out vec4 o_Color;
+void main() {
+  // Where this pixel's point stood on the screen last frame.
+  float depth = texture(_DepthTex, v_UV).r;
+  vec4 world = _InverseViewProjection * vec4(v_UV * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
+  world /= world.w;
+  vec4 before = _PreviousViewProjection * world;
+  vec2 previousUV = before.xy / max(abs(before.w), 1e-5) * sign(before.w) * 0.5 + 0.5;
+  vec2 velocity = (v_UV - previousUV) * _MotionBlurParams.x;
+  float speed = length(velocity);
+  if (speed > _MotionBlurParams.y) velocity *= _MotionBlurParams.y / speed;
+  const int kSamples = 8;
+  vec4 sum = vec4(0.0);
+  for (int i = 0; i < kSamples; ++i) {
+    float t = float(i) / float(kSamples - 1) - 0.5;
+    sum += texture(_MainTex, v_UV - velocity * t);
+  }
+  o_Color = sum / float(kSamples);
+}

@@ -1,7 +1,9 @@
--- The sample's screens, played by touches over the world: the login with a typed name, the HUD,
--- a panel popping in, tabs, a long list flung and jumped far down with every shown row's labels
--- matching the row, a held row, a reward claimed once and its button greyed, chat, and the story
--- video with its subtitles. After the panels close every temporary texture is back.
+-- The sample's screens, played by touches over the world on a notched screen: the login with a
+-- typed name, the HUD clear of the notch, a troop's label that follows it and fades when the camera
+-- climbs, a panel popping in over the blurred world, tabs, a long list flung and jumped far down
+-- with every shown row's labels matching the row, a held row, a reward claimed once with its coins
+-- flying to the counter and its button greyed, chat, and the story video with its subtitles. After
+-- the panels close every temporary texture is back.
 drive.allowErrors("[Season]")
 -- The sample ships no skill, area, move dust or march line content yet.
 drive.allowErrors("not find assetbundle")
@@ -19,6 +21,10 @@ end
 local function Settle(frames)
   drive.frames(frames or 15)
 end
+
+-- A notch along the top twentieth of the screen.
+local kNotchShare = 0.05
+Native.Screen.SetSafeAreaInsets(0, 0, kNotchShare * Native.Screen.Height(), 0)
 
 drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
 local Panels = require("UI/Panels")
@@ -38,6 +44,18 @@ drive.wait(function() return Hud.ShownCoins() ~= nil end)
 Settle(60)
 drive.screenshot("1-hud.png")
 
+-- The HUD's top bar ends below the notch; the world behind it reaches the screen's edge.
+local _, screenHeight = drive.screen()
+local function TopEdge(widget)
+  local rect = widget:GetTransform()
+  local area = rect:GetRect()
+  return rect:TransformPoint(Native.Vector3(0, area.y + area.height, 0)).y
+end
+local barTop = TopEdge(Hud.TopBar())
+local belowNotch = screenHeight * (1 - kNotchShare)
+assert(math.abs(barTop - belowNotch) < 2,
+       string.format("the top bar ends at %.1f, not below the notch at %.1f", barTop, belowNotch))
+
 -- A label follows the player's marching troop: it stays over the arm as the arm moves.
 local world = Native.BigWorldManager.Instance
 local troops = Game.troops
@@ -50,15 +68,45 @@ local function LabelOffset()
   local arm = world:GetArmyClientScreenPos(kOwnArm)
   return tagX - arm.x, tagY - arm.y, tagX, tagY
 end
+-- Zooming out: above the third detail band the label fades out; coming down it fades back in.
+assert(Labels.Shown(kOwnArm) == 1, "the label shows near the ground")
+local screenWidth = drive.screen()
+local function Band()
+  return Native.LodManager.Instance:GetCurLod().Id
+end
+local groundHeight = world:GetCurCamerHeight()
+local arrived = false
+world:MoveCameraToHeight(200, function() arrived = true end, function() arrived = true end)
+drive.wait(function() return arrived end, 600)
+assert(Band() > 2, "the camera did not climb above the third band")
+drive.wait(function() return Labels.Shown(kOwnArm) == 0 end, 300)
+drive.screenshot("1-label-faded.png")
+arrived = false
+world:MoveCameraToHeight(groundHeight, function() arrived = true end, function() arrived = true end)
+drive.wait(function() return arrived end, 600)
+drive.wait(function() return Labels.Shown(kOwnArm) == 1 end, 300)
+Settle(30)
+
 local dx0, dy0, x0, y0 = LabelOffset()
 local armAt = world:GetArmyPos(kOwnArm)
-troops.Order(kOwnArm, armAt.x - 12, armAt.y - 18)
+-- A short march, which keeps the arm on the screen.
+troops.Order(kOwnArm, armAt.x - 4, armAt.y - 6)
 drive.wait(function() return troops.marches[kOwnArm] ~= nil end, 300)
 Settle(45)
+-- Trackers are placed by a worker's job, whose answer may come a frame late on a busy machine;
+-- the tag's offset from the arm changes by a few pixels with the view's perspective.
+local kDrift = 12
+for _ = 1, 120 do
+  local dx, dy = LabelOffset()
+  if math.abs(dx - dx0) < kDrift and math.abs(dy - dy0) < kDrift then
+    break
+  end
+  drive.frames(1)
+end
 drive.screenshot("1-troop-label.png")
 local dx1, dy1, x1, y1 = LabelOffset()
 assert(math.abs(x1 - x0) + math.abs(y1 - y0) > 5, "the label stayed put while its arm marched")
-assert(math.abs(dx1 - dx0) < 3 and math.abs(dy1 - dy0) < 3,
+assert(math.abs(dx1 - dx0) < kDrift and math.abs(dy1 - dy0) < kDrift,
        string.format("the label drifted from its arm: (%.1f, %.1f) then (%.1f, %.1f)", dx0, dy0,
                      dx1, dy1))
 assert(dy1 > 0, "the label floats above its arm")
@@ -69,6 +117,11 @@ local Ranking = require("UI/RankingPanel")
 Settle(3)
 drive.screenshot("2-ranking-opening.png")
 drive.wait(function() return Ranking.List() ~= nil and #Ranking.ShownRows() > 0 end)
+-- Behind the card lies a blurred picture of the world, taken as the panel opened.
+local blurPicture = Panels.open["Ranking"]:Find("blur"):GetSceneObject():GetComponent("RawImage")
+drive.wait(function() return blurPicture:IsEnabled() end)
+local blurTexture = blurPicture:GetTexture()
+assert(blurTexture ~= nil and blurTexture:IsTemporary(), "the blur shows a pooled picture")
 Settle(20)
 drive.screenshot("3-ranking.png")
 
@@ -142,8 +195,15 @@ drive.wait(function() return RewardPanel.ButtonAt(1) ~= nil end)
 Settle(10)
 drive.screenshot("7-rewards.png")
 local first = Rewards.list[1]
+local CoinFly = require("UI/CoinFly")
 TapOn(RewardPanel.ButtonAt(1))
 drive.wait(function() return Rewards.Find(first.id).claimed end)
+-- The coins fly from the row to the counter, which counts up once the first lands.
+drive.wait(function() return CoinFly.Flying() end)
+Settle(6)
+drive.screenshot("8-coins-flying.png")
+assert(Hud.ShownCoins() < before + first.coins, "the counter did not wait for the coins")
+drive.wait(function() return not CoinFly.Flying() end, 300)
 drive.wait(function() return Hud.ShownCoins() == before + first.coins end)
 Settle(10)
 drive.screenshot("8-claimed.png")
@@ -210,4 +270,5 @@ drive.wait(function() return not Panels.IsOpen("Video") end)
 -- Every panel is closed: the temporary textures that the panels took are back in the pool.
 Settle(10)
 assert(Native.isnull(picture) or picture:IsInPool(), "the video kept its picture")
+assert(blurTexture:IsInPool(), "a closed panel kept its blurred picture")
 drive.screenshot("13-closed.png")

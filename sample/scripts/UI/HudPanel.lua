@@ -19,14 +19,16 @@ local kButtons = {
 
 local view = {}
 
-function HudPanel.Build(root)
-  local hud = Widgets.Node(root, "hud", nil)
+-- The HUD stands in the screen's safe area, clear of a notch.
+function HudPanel.Build()
+  local hud = Widgets.Node(require("UI/Root").Safe(), "hud", nil)
   -- The world's labels lie under the bars.
   TroopLabels.Start(Widgets.Node(hud, "labels", nil))
 
   local top = Widgets.Image(hud, "top bar", Style.card,
                             { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
                               size = { 0, 140 } })
+  view.top = top
   local topRect = top:GetTransform()
   view.name = Widgets.Text(topRect, "player", Session.Account(),
                            { min = { 0, 0 }, max = { 0.55, 1 }, size = { -48, 0 } },
@@ -68,12 +70,37 @@ end
 
 function HudPanel.SetShownCoins(coins)
   view.shownCoins = coins
+  view.countingTo = nil
   view.coins:SetText(coins and tostring(coins) or "")
+end
+
+-- Counts the shown coins up to `coins`, a tenth of the way a frame.
+function HudPanel.CountTo(coins)
+  view.countingTo = coins
+end
+
+local function CountUp()
+  local target, shown = view.countingTo, view.shownCoins or 0
+  if target == nil then
+    return
+  end
+  local step = math.max(1, math.ceil((target - shown) / 10))
+  shown = math.min(target, shown + step)
+  view.shownCoins = shown
+  view.coins:SetText(tostring(shown))
+  if shown == target then
+    view.countingTo = nil
+  end
 end
 
 -- The counter's coin picture: where flying coins land.
 function HudPanel.CoinTarget()
   return view.coin
+end
+
+-- The bar along the top, for the scenario's check that it clears the notch.
+function HudPanel.TopBar()
+  return view.top
 end
 
 function HudPanel.Button(panel)
@@ -84,6 +111,7 @@ function HudPanel.Update()
   if view.shownCoins == nil and Rewards.coins ~= nil then
     HudPanel.SetShownCoins(Rewards.coins)
   end
+  CountUp()
   TroopLabels.Update()
 end
 

@@ -37,7 +37,15 @@ local function Build()
   scaler:SetReferenceResolution(Native.Vector2(kWidth, kHeight))
   -- Phones are tall: the width decides the scale, and taller phones get more room.
   scaler:SetMatchWidthOrHeight(0)
-  Root.object, Root.camera = canvasObject, camera
+  -- The part of the screen that no notch or rounded corner covers: what must stay readable and
+  -- touchable (the HUD) goes in there; full-screen backs stay on the canvas itself.
+  local safe = Native.RectTransform.CreateObject("safe area", canvasObject:GetTransform())
+  local area = safe:GetTransform()
+  area:SetAnchorMin(Native.Vector2(0, 0))
+  area:SetAnchorMax(Native.Vector2(1, 1))
+  area:SetSizeDelta(Native.Vector2(0, 0))
+  safe:AddComponent("Velk.UI.SafeArea")
+  Root.object, Root.camera, Root.safe = canvasObject, camera, safe
 end
 
 -- The canvas's transform, made on first use.
@@ -46,6 +54,12 @@ function Root.Get()
     Build()
   end
   return Root.object:GetTransform()
+end
+
+-- The safe area's rectangle under the canvas.
+function Root.Safe()
+  Root.Get()
+  return Root.safe:GetTransform()
 end
 
 function Root.Camera()

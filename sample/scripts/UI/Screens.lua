@@ -47,12 +47,20 @@ function Screens.Update()
   Panels.Update()
 end
 
--- A granted claim: the counter shows the new balance.
+-- A granted claim: the coins fly from the reward's row to the counter, which counts up to the new
+-- balance as they land.
 Rewards.claimed = function(id, coins, balance)
-  -- TODO(ui/fx): the coins fly from the reward's row to the counter, which counts up as they land
-  if Panels.IsOpen("Hud") then
-    require("UI/HudPanel").SetShownCoins(balance)
+  if not Panels.IsOpen("Hud") then
+    return
   end
+  local Hud = require("UI/HudPanel")
+  local from = Panels.IsOpen("Reward") and require("UI/RewardPanel").CoinOf(id)
+  if not from then
+    Hud.SetShownCoins(balance)
+    return
+  end
+  require("UI/CoinFly").Play(from, Hud.CoinTarget(), function() Hud.CountTo(balance) end,
+                             function() Hud.SetShownCoins(balance) end)
 end
 
 -- The scripts end (an update restarts them, or the client returns to the login): the screens go.

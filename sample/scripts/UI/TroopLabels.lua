@@ -1,6 +1,7 @@
 -- Labels over the world's troops: one tag per arm that the world shows (the player's own in the
 -- accent colour), kept over its arm by a HUD follower group as the arm marches and the camera
--- moves, and taken away with the arm.
+-- moves, and taken away with the arm. Tags belong near the ground: they fade out as the camera
+-- climbs above the third detail band and back in when it comes down.
 local Style = require("UI/Style")
 local Widgets = require("UI/Widgets")
 
@@ -10,6 +11,8 @@ local kArm = Native.Velk.UI.UpdateHUDScreenPosGroup.HudType.arm
 local kAnchored = Native.Velk.UI.UpdateHUDScreenPosGroup.PosType.anchPos
 -- How far above the arm's middle the tag floats, in world units.
 local kLift = Native.Vector3(0, 4, 0)
+-- The detail bands (0 nearest the ground) in which tags show.
+local kNearestBand, kFarthestBand = 0, 2
 
 local view = { labels = {} }
 
@@ -21,6 +24,7 @@ end
 function TroopLabels.Start(layer)
   view.layer = layer
   view.labels = {}
+  view.fades = layer:GetSceneObject():AddComponent("Velk.UI.HudTweenAlphaManager")
   -- Tags are placed in canvas units: screen pixels over the canvas's scale.
   local root = layer:GetRoot()
   local scale = root:GetLocalScale().x
@@ -38,13 +42,22 @@ local function Add(uid, arm)
   group:AddTrackPos(kAnchored, { tag:GetTransform() }, kLift)
   Hud():RegisterHUDFollow(group)
   group:SetHUDVisible(true)
-  view.labels[uid] = { tag = tag:GetSceneObject(), group = group, text = text }
+  local alpha = tag:GetSceneObject():AddComponent("CanvasGroup")
+  local fade = view.fades:Enter(tag:GetTransform(), nil, alpha, kNearestBand, kFarthestBand)
+  view.labels[uid] = { tag = tag:GetSceneObject(), group = group, text = text, alpha = alpha,
+                       fade = fade }
 end
 
 local function Remove(uid)
   local label = view.labels[uid]
   view.labels[uid] = nil
-  Hud():UnRegisterHUDFollow(label.group.Index)
+  -- The groups end with the HUD manager when the world goes first.
+  if not Native.isnull(label.group) then
+    Hud():UnRegisterHUDFollow(label.group.Index)
+  end
+  if not Native.isnull(view.fades) then
+    view.fades:Exit(label.fade)
+  end
   if not Native.isnull(label.tag) then
     label.tag:Destroy()
   end
@@ -71,6 +84,15 @@ end
 function TroopLabels.Tag(uid)
   local label = view.labels[uid]
   return label and label.tag:GetTransform()
+end
+
+-- How much of the tag over arm `uid` shows, from 0 (faded out) to 1; nil without a tag.
+function TroopLabels.Shown(uid)
+  local label = view.labels[uid]
+  if not label then
+    return nil
+  end
+  return label.tag:GetActiveSelf() and label.alpha:GetAlpha() or 0
 end
 
 function TroopLabels.Stop()

@@ -172,10 +172,33 @@ end
 -- A full-screen panel root under the UI root: a dimmed back that swallows taps, and a card.
 -- Returns the root rectangle and the card rectangle.
 function Widgets.Card(root, name, at, dim)
-  local panel = Widgets.Image(root, name, dim or Style.dim, nil, "plain")
-  local card = Widgets.Image(panel:GetTransform(), "card", Style.card, at)
+  local panel = Widgets.Node(root, name, nil)
+  Widgets.BlurBehind(panel)
+  Widgets.Image(panel, "dim", dim or Style.dim, nil, "plain")
+  local card = Widgets.Image(panel, "card", Style.card, at)
   Widgets.PopIn(card:GetTransform())
-  return panel:GetTransform(), card:GetTransform()
+  return panel, card:GetTransform()
+end
+
+-- A blurred picture of what the cameras drew behind a full-screen panel, taken as the panel opens
+-- (the panel steps out of view for that one frame). It shows once it is ready.
+function Widgets.BlurBehind(panel)
+  local holder = Widgets.Node(panel, "blur", nil):GetSceneObject()
+  local picture = holder:AddComponent("RawImage")
+  picture:SetRaycastTarget(false)
+  picture:SetEnabled(false)
+  local blur = holder:AddComponent("Velk.UI.UScreenBlur")
+  blur.panelRoot = panel:GetSceneObject()
+  -- Fewer, smaller steps than the default: the world stays recognisable behind the glass.
+  blur.BlurIteration = 5
+  -- The capture moves the panel out of view; once it is taken the panel comes back.
+  blur:manualReset(function()
+    if not Native.isnull(picture) then
+      panel:SetLocalPosition(Native.Vector3(0, 0, 0))
+      picture:SetEnabled(true)
+    end
+  end)
+  return blur
 end
 
 -- A card's title bar with a close button; `onClose` runs when it is tapped.

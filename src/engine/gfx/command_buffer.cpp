@@ -5,6 +5,7 @@
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/gfx/compute_shader.h"
+#include "engine/gfx/device.h"
 #include "engine/gfx/draw_context.h"
 #include "engine/gfx/frame_draws.h"
 #include "engine/gfx/graphics_buffer.h"
@@ -140,8 +141,23 @@ void CommandBuffer::Blit(RenderTargetIdentifier source, RenderTargetIdentifier d
   Ref<RenderTexture> keepDestination(destination.texture);
   Add([=](const CommandContext& context) {
     RenderTexture* from = Resolve(source, context);
-    if (!from) throw StateError("the screen cannot be a blit's source");
-    DrawContext::Get().Blit(from, Resolve(destination, context), mat.Get(), pass);
+    RenderTexture* to = Resolve(destination, context);
+    if (from) {
+      DrawContext::Get().Blit(from, to, mat.Get(), pass);
+      return;
+    }
+    // The screen as the source: its colour is copied out first (a material needs a texture).
+    GraphicsDevice& device = GraphicsDevice::Get();
+    const RectInt screen{0, 0, device.Width(), device.Height()};
+    if (!to) return;  // the screen onto itself
+    if (IsNull(mat.Get())) {
+      device.Blit(GpuHandle{}, screen, to->GpuTarget(), {0, 0, to->Width(), to->Height()});
+      return;
+    }
+    Ref<RenderTexture> copy = RenderTexture::GetTemporary(screen.width, screen.height, 0);
+    device.Blit(GpuHandle{}, screen, copy->GpuTarget(), screen);
+    DrawContext::Get().Blit(copy.Get(), to, mat.Get(), pass);
+    RenderTexture::ReleaseTemporary(copy.Get());
   });
 }
 

@@ -28,6 +28,7 @@ namespace Velk::UI {
 
 namespace {
 
+constexpr const char* kBlurShader = "VelkUI/Blur";
 constexpr const char* kBoxBlurShader = "VelkUI/BoxBlur";
 constexpr const char* kBlitShader = "VelkUI/UI-Flipped";
 constexpr const char* kAdjustShader = "VelkUI/UI-ColorAdjustment";
@@ -86,6 +87,8 @@ void UScreenBlur::InitParams() {
   format = packed ? velk::TextureFormat::R11G11B10F : velk::TextureFormat::RGBA8;
   BoxBlurMat = MakeMaterial(kBoxBlurShader);
   blitMat = MakeMaterial(kBlitShader);
+  // Content sets the blur material; panels that scripts build take the built-in one.
+  if (!BlurMat) BlurMat = MakeMaterial(kBlurShader);
 }
 
 void UScreenBlur::Start() {

@@ -41,6 +41,28 @@ TEST_F(CommandBufferTest, RecordsTargetsDrawsAndBlitsAndRunsThemLater) {
   EXPECT_EQ(CommandBufferPool::Get("again"), buffer) << "the pool hands it out again";
 }
 
+TEST_F(CommandBufferTest, TheScreenCanBeCopiedOut) {
+  if (!_device) return;
+  auto& draw = DrawContext::Get();
+  draw.SetRenderTarget(nullptr);
+  draw.Clear(true, true, Color::Red());
+  auto copy = MakeRef<RenderTexture>(16, 16, 0);
+  auto buffer = CommandBufferPool::Get("capture");
+  buffer->Blit(RenderTargetIdentifier::CameraTarget(), RenderTargetIdentifier(copy.Get()));
+  Graphics::ExecuteCommandBuffer(buffer.Get());
+  EXPECT_EQ(copy->ReadPixels().Pixel(8, 8), 0xFF0000FFu) << "scaled down from the screen";
+  // Through a material, by way of a copy.
+  auto unlit = MakeRef<Material>(Shader::Find("Hidden/Velk/Blit"));
+  buffer->Clear();
+  draw.SetRenderTarget(nullptr);
+  draw.Clear(true, true, Color::Green());
+  buffer->Blit(RenderTargetIdentifier::CameraTarget(), RenderTargetIdentifier(copy.Get()),
+               unlit.Get(), 0);
+  Graphics::ExecuteCommandBuffer(buffer.Get());
+  EXPECT_EQ(copy->ReadPixels().Pixel(8, 8), 0x00FF00FFu);
+  CommandBufferPool::Release(buffer.Get());
+}
+
 TEST_F(CommandBufferTest, CameraBufferAfterEverythingRunsLastAndAFailingCommandIsLogged) {
   SceneObject* object = SceneObject::Create("Camera");
   object->GetTransform()->SetPosition({0, 0, -5});

@@ -8,6 +8,7 @@
 #include "engine/base/clock.h"
 #include "engine/gfx/camera.h"
 #include "engine/scene/transform.h"
+#include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_actor.h"
@@ -360,9 +361,30 @@ void LodManager::CalLodCurBehavious(MapTreeActor* mTActor) {
 
 void LodManager::UpdateLodShadowOp() {
   if (!_lastLodData) return;
-  // TODO(render): ShadowMananger::SetLOD(band id), then by ShadowOpVal RenderShadow,
-  // EnableShadowLowFrequency, ForceUpdateShadowProxy and UpdatePreivewShadow, then the band's
-  // receive-shadow hand-off
+  // The shadow module ends before the detail levels when a scene is left; without it only the
+  // animated level follows the band.
+  if (ShadowMananger* shadows = ShadowMananger::TryInstance()) {
+    shadows->SetLOD(_lastLodData->Id);
+    switch (_lastLodData->ShadowOpVal) {
+      case ShadowOp::VISIBLE:
+        shadows->RenderShadow(true);
+        break;
+      case ShadowOp::CLOSE:
+        shadows->RenderShadow(false);
+        break;
+      case ShadowOp::UPDATE:
+        shadows->EnableShadowLowFrequency(true);
+        shadows->ForceUpdateShadowProxy(true);
+        shadows->RenderShadow(true);
+        shadows->UpdatePreivewShadow(nullptr);
+        break;
+      case ShadowOp::REALTIME:
+        shadows->EnableShadowLowFrequency(false);
+        shadows->RenderShadow(true);
+        break;
+    }
+    shadows->DisablePipelineReceiveShadows(_lastLodData.Get());
+  }
   if (_lastLodData->ShadowOpVal == ShadowOp::REALTIME) {
     Velk::AnimateLOD::AnimateLodManager::Instance()->Play();
   } else {

@@ -14,6 +14,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
+#include "render/shadow/shadow_mananger.h"
 #include "world/actors/base/l_actor.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/map/area/map_area_manager.h"
@@ -57,7 +58,9 @@ const MapActorInfo* KindOf(const MapSTreeBody& body) {
 }
 
 void RefreshShadowProxies() {
-  // TODO(render): ShadowMananger::Instance()->ForceUpdateShadowProxy(true)
+  // Blocks are torn down after the shadow module when a scene is left.
+  if (ShadowMananger* shadows = ShadowMananger::TryInstance())
+    shadows->ForceUpdateShadowProxy(true);
 }
 
 }  // namespace

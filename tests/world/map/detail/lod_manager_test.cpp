@@ -7,6 +7,7 @@
 #include "core/events/event_manager.h"
 #include "core/threading/loom.h"
 #include "engine/base/log.h"
+#include "render/shadow/shadow_mananger.h"
 #include "world/scene/control/scene_camera_controller.h"
 
 namespace {
@@ -71,6 +72,27 @@ TEST_F(LodManagerTest, CrossedBandsAreEnteredOnePerFrameAndTheChangeIsAnnounced)
   Lods()->SetIsIgnoreUpdateMessage(true);
   Lods()->Tick(0.1f);
   EXPECT_EQ(CurId(), 0);
+}
+
+TEST_F(LodManagerTest, EachBandChangeAppliesTheBandsShadowOption) {
+  const ShadowOp ops[] = {ShadowOp::VISIBLE, ShadowOp::CLOSE, ShadowOp::UPDATE, ShadowOp::REALTIME};
+  for (int i = 0; i < 4; ++i)
+    _lod.LodDatas[size_t(i)]->ShadowOpVal = ops[i];
+  ShadowMananger* shadows = ShadowMananger::Instance();
+  struct Step {
+    float height;
+    bool rendered;
+    bool deferred;
+  };
+  // Band 1 is entered quietly first; then every change applies the option of the band reached.
+  const Step steps[] = {{50, true, false}, {50, true, true},  {100, true, false},
+                        {50, true, true},  {20, false, true}, {5, true, true}};
+  for (const Step& step : steps) {
+    Lods()->Evaluate(step.height);
+    EXPECT_EQ(shadows->IsRenderShadow(), step.rendered) << "band " << CurId();
+    EXPECT_EQ(shadows->IsDeferShadow, step.deferred) << "band " << CurId();
+  }
+  shadows->OnDestroy();
 }
 
 TEST_F(LodManagerTest, BandsByHeight) {

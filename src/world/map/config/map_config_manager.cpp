@@ -391,7 +391,29 @@ MapData* MapConfigManager::GetMapData(int32_t id) {
   return record->Data.Get();
 }
 
+/// One load of a block's actor blocks and the callers waiting for it.
+struct MapActorBlockLoad {
+  velk::Ref<Velk::Res::AssetReference> reference;
+  std::vector<MapConfigManager::ActorBlockCallback> callbacks;
+};
+
+namespace {
+
+void CallEach(const std::vector<MapConfigManager::ActorBlockCallback>& callbacks,
+              MapActorBlock* block) {
+  for (const auto& callback : callbacks)
+    if (callback) callback(block);
+}
+
+}  // namespace
+
 void MapConfigManager::GetMapActorBlock(int32_t id, ActorBlockCallback callBack) {
+  // A castle asks once for every tile that it covers: a load of its own for each would swamp the
+  // resource facade's paced deliveries, and with them every other load of the world.
+  if (auto running = _actorBlockLoads.find(id); running != _actorBlockLoads.end()) {
+    running->second->callbacks.push_back(std::move(callBack));
+    return;
+  }
   const bool small = _curWorldMode == WorldEnum::SmallWorld;
   _nameBuilder.clear();
   if (small) {
@@ -400,35 +422,44 @@ void MapConfigManager::GetMapActorBlock(int32_t id, ActorBlockCallback callBack)
     fmt::format_to(std::back_inserter(_nameBuilder), "{}{}{}{}", kAssetFolder,
                    GetSeasonFilePrefix(), "MapActorBlock", id);
   }
+  auto load = std::make_shared<MapActorBlockLoad>();
+  load->callbacks.push_back(std::move(callBack));
+  // Listed before the load starts: a failure can be reported inside the load call.
+  _actorBlockLoads[id] = load;
   velk::Weak<MapConfigManager> self(this);
-  auto weakReference = std::make_shared<velk::Weak<Velk::Res::AssetReference>>();
-  // A failure can be reported inside the load call, before its reference is known.
-  auto early = std::make_shared<bool>(false);
-  auto arrived = [self, weakReference, early, callBack](velk::Object* loaded) {
+  // Ends the load: forgets it, calls its callers with `block` (none when `call` is false) and
+  // releases its reference afterwards, so that the data stays valid during the calls.
+  auto finish = [self, id, load](MapActorBlock* block, bool call) {
+    if (MapConfigManager* manager = self.Get()) {
+      auto listed = manager->_actorBlockLoads.find(id);
+      if (listed != manager->_actorBlockLoads.end() && listed->second == load)
+        manager->_actorBlockLoads.erase(listed);
+    }
+    const std::vector<ActorBlockCallback> waiting = std::move(load->callbacks);
+    if (call) CallEach(waiting, block);
+    velk::Ref<Velk::Res::AssetReference> reference = std::move(load->reference);
+    if (reference) reference->Release();
+  };
+  auto arrived = [self, load, finish](velk::Object* loaded) {
     MapConfigManager* manager = self.Get();
-    Velk::Res::AssetReference* reference = weakReference->Get();
-    if (!reference) *early = true;
     if (!manager || manager->_isDestroy) {
-      if (manager) manager->FinishActorBlock(reference);
-      if (callBack) callBack(nullptr);
+      finish(nullptr, true);
       return;
     }
     // Everything about the reference and the manager is decided here, on the main thread: the
     // worker is given the asset alone, and the answer comes back to the main thread.
     velk::Ref<MapActorBlock> block(velk::Cast<MapActorBlock>(loaded));
     if (!block) {
-      manager->FinishActorBlock(reference);
-      if (callBack) callBack(nullptr);
+      finish(nullptr, true);
       return;
     }
-    if (!world_map::IsActive(reference)) {
-      manager->FinishActorBlock(reference);
+    if (!world_map::IsActive(load->reference.Get())) {
+      finish(nullptr, false);
       return;
     }
-    auto deliver = [self, weakReference, callBack, block] {
+    auto deliver = [self, finish, block] {
       MapConfigManager* owner = self.Get();
-      if (callBack && owner && !owner->_isDestroy) callBack(block.Get());
-      if (owner) owner->FinishActorBlock(weakReference->Get());
+      finish(block.Get(), owner && !owner->_isDestroy);
     };
     Loom::RunAsync([block, deliver] {
       block->InitialRunTimeData();
@@ -437,19 +468,13 @@ void MapConfigManager::GetMapActorBlock(int32_t id, ActorBlockCallback callBack)
   };
   velk::Ref<Velk::Res::AssetReference> reference = world_map::AsyncLoad(_nameBuilder, arrived);
   if (!reference) return;
-  if (*early) {
+  auto listed = _actorBlockLoads.find(id);
+  if (listed == _actorBlockLoads.end() || listed->second != load) {
+    // The load ended inside the call.
     reference->Release();
     return;
   }
-  *weakReference = reference.Get();
-  _actorBlockRefs.push_back(std::move(reference));
-}
-
-void MapConfigManager::FinishActorBlock(Velk::Res::AssetReference* reference) {
-  if (!reference) return;
-  velk::Ref<Velk::Res::AssetReference> keep(reference);
-  reference->Release();
-  std::erase_if(_actorBlockRefs, [reference](const auto& held) { return held.Get() == reference; });
+  load->reference = std::move(reference);
 }
 
 void MapConfigManager::GetMapQuadTree(int32_t id, QuadTreeCallback callBack) {
@@ -548,9 +573,13 @@ void MapConfigManager::Destroy() {
   _mapConfigs.clear();
   for (auto& [id, record] : records)
     record->DestroyRecord();
-  for (auto& reference : _actorBlockRefs)
-    ReleaseReference(reference);
-  _actorBlockRefs.clear();
+  // Loads under way end with their references; their callers are not called.
+  auto actorBlockLoads = std::move(_actorBlockLoads);
+  _actorBlockLoads.clear();
+  for (auto& [id, load] : actorBlockLoads) {
+    load->callbacks.clear();
+    ReleaseReference(load->reference);
+  }
   ReleaseReference(_mapActorAR);
   ReleaseReference(_mapLodAR);
   ReleaseReference(_mapVTConfigAR);

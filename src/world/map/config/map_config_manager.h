@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,7 @@ class AssetReference;
 
 class MapActor;
 class MapActorBlock;
+struct MapActorBlockLoad;
 class MapData;
 class MapGlobal;
 class MapLod;
@@ -99,7 +101,9 @@ class VELK_REFLECT MapConfigManager : public ManagerBase<MapConfigManager> {
   VELK_NATIVE MapData* GetMapData(int32_t id);
 
   /// Loads the block's actor blocks afresh, builds their lookup off the main thread and calls back
-  /// with them (null once the world was left); they are valid during the callback only.
+  /// with them (null once the world was left); they are valid during the callback only. A call
+  /// made while a load of the same block is under way waits for that load instead of starting
+  /// another one; callers are called back in the order they asked.
   VELK_NATIVE void GetMapActorBlock(int32_t id, ActorBlockCallback callBack);
 
   /// The block's decoration tree while it is held (at once), else a single load of
@@ -188,7 +192,7 @@ class VELK_REFLECT MapConfigManager : public ManagerBase<MapConfigManager> {
   /// Releases every asset and record; loads that arrive later release their own references.
   VELK_NATIVE void Destroy() override;
   /// Actor-block loads under way (for inspection).
-  VELK_NATIVE size_t PendingActorBlockLoads() const { return _actorBlockRefs.size(); }
+  VELK_NATIVE size_t PendingActorBlockLoads() const { return _actorBlockLoads.size(); }
   VELK_NATIVE bool IsDestroyed() const { return _isDestroy; }
 
  private:
@@ -211,7 +215,6 @@ class VELK_REFLECT MapConfigManager : public ManagerBase<MapConfigManager> {
   void OnBlockAssetLoaded(int32_t id, velk::Object* loaded);
   std::string BlockAssetName(const char* kind, int32_t id);
   MapConfigData* FindRecord(int32_t id) const;
-  void FinishActorBlock(Velk::Res::AssetReference* reference);
   void LoadBaseQuadTree(int32_t index);
   void ReleaseBaseTrees();
   void LoadBlockTree(MapConfigData* record);
@@ -256,7 +259,8 @@ class VELK_REFLECT MapConfigManager : public ManagerBase<MapConfigManager> {
   velk::Ref<Velk::Res::AssetReference> _mapVTConfigAR;
   velk::Ref<Velk::Res::AssetReference> _indexConfigAR;
   std::unordered_map<int32_t, velk::Ref<MapConfigData>> _mapConfigs;
-  std::vector<velk::Ref<Velk::Res::AssetReference>> _actorBlockRefs;
+  // The actor-block loads under way, one per block, shared with their completions.
+  std::unordered_map<int32_t, std::shared_ptr<MapActorBlockLoad>> _actorBlockLoads;
   std::map<int32_t, velk::Ref<MapQuadTree>> _baseQuadTrees;
   std::vector<velk::Ref<Velk::Res::AssetReference>> _baseQuadTreeRefs;
   std::vector<velk::Ref<Velk::Res::AssetReference>> _singleTreeRefs;

@@ -349,6 +349,38 @@ TEST_F(MapManagerActorBlockTest, ABlockedTileDismissesItsListedTilesUntilRelease
   EXPECT_FALSE(map->IsTileOccupied(506));
 }
 
+TEST_F(MapManagerActorBlockTest, ACastlesTilesShareOneLoadOfTheirBlock) {
+  // A castle asks once for each tile it covers; one load of a block serves every ask made while
+  // it runs, in the order asked, and a later ask loads afresh.
+  AddActorBlocks("asset/s09_mapactorblock0");
+  MapManager* map = World();
+  map->SetActorBlockFlag(505, 12.0f, true);
+  EXPECT_EQ(map->PendingBlockRequests(), 42u);
+  while (map->PendingBlockRequests() > 0)
+    map->DelayProcessActorBlock();
+  MapConfigManager* config = MapConfigManager::Instance();
+  EXPECT_EQ(config->PendingActorBlockLoads(), 2u) << "blocks 0 and 10";
+  std::vector<int> order;
+  std::vector<MapActorBlock*> seen;
+  for (int i = 1; i <= 3; ++i) {
+    config->GetMapActorBlock(0, MapConfigManager::ActorBlockCallback::Closure(
+                                    nullptr, [&order, &seen, i](MapActorBlock* blocks) {
+                                      order.push_back(i);
+                                      seen.push_back(blocks);
+                                    }));
+  }
+  EXPECT_EQ(config->PendingActorBlockLoads(), 2u);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(order, std::vector<int>({1, 2, 3}));
+  ASSERT_NE(seen.front(), nullptr);
+  EXPECT_EQ(seen.back(), seen.front()) << "one load answered all three";
+  for (int tile : {505, 506, 605})
+    EXPECT_TRUE(map->IsTileOccupied(tile)) << tile;
+  config->GetMapActorBlock(0, MapConfigManager::ActorBlockCallback());
+  EXPECT_EQ(config->PendingActorBlockLoads(), 1u) << "nothing is kept between loads";
+  ASSERT_TRUE(Settle());
+}
+
 TEST_F(MapManagerActorBlockTest, AMissingAssetOrALeftWorldChangesNothing) {
   MapManager* map = World("", 10);
   map->SetActorBlockFlag(505, 4.0f, true);

@@ -3,6 +3,8 @@
 #include <exception>
 #include <optional>
 
+#include "assets/facade/res_manager.h"
+#include "assets/system/asset_operation_handle.h"
 #include "assets/system/asset_reference.h"
 #include "core/logging/logger.h"
 #include "core/pool/scene_object_manager.h"
@@ -81,8 +83,19 @@ void RMap::CreateGo(const std::string& name, const std::vector<ActorData>& water
       // One terrain load per block life.
       if (_mapAR) return;
       _terrainPath = std::string(GameDefine::PREFAB_PATH) + name;
-      _mapAR = actor_assets::AsyncLoad(_terrainPath,
-                                       actor_assets::LoadCallback(this, &RMap::OnTerrainAsset));
+      // Not through the paced deliveries of the resource facade: a move to a far place waits for
+      // these blocks, and the decorations and buildings that stream in queue there by thousands.
+      velk::Ref<Velk::Res::AssetReference> reference = ResManager::Instance()->AsyncLoadAsset(
+          _terrainPath, ResManager::LoadCallback(this, &RMap::OnTerrainAsset));
+      // A load that has finished already completes inside the call, before the reference is
+      // kept; a missing model then gives its reference back at once, as a later answer does.
+      const Velk::Res::AssetOperationHandle* handle =
+          reference ? reference->OperationHandle() : nullptr;
+      if (reference && reference->isLoadFinish() && !(handle && handle->IsAssetVaild())) {
+        reference->Release();
+        return;
+      }
+      _mapAR = std::move(reference);
       return;
     }
     PlaceTarget(SceneObjectManager::Instance()->Spawn());

@@ -6,9 +6,12 @@
 
 #include "core/threading/loom.h"
 #include "engine/base/log.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/prefab_asset.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "map_fixture.h"
 #include "world/map/block/l_map.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/streaming/map_manager.h"
@@ -19,6 +22,7 @@ namespace {
 // A block whose protected steps a test can drive.
 class TestMap : public RMap {
  public:
+  using RMap::CreateGo;
   using RMap::DelayLoadMapActor;
   using RMap::DeleteMapActor;
   using RMap::GetPriorityDelay;
@@ -117,6 +121,81 @@ TEST_F(RMapTest, DelaysFollowTheLoadPriorityAndAMissingTreeIsLogged) {
   _map->Disable();
   EXPECT_EQ(_map->LoadPriority, 0.0f);
   EXPECT_FALSE(_map->GetIsIgnoreVTTerrain());
+}
+
+// Blocks that load their own terrain model, over the built-in resources.
+class RMapTerrainTest : public world_map_test::MapFixture {
+ protected:
+  void SetUp() override {
+    MapFixture::SetUp();
+    Loom::Initialize();
+    _metrics.MapSize = {40, 40};
+    _metrics.MapCellCount = {10, 10};
+    GameUtility::SetWorldMapMetrics(&_metrics);
+  }
+  void TearDown() override {
+    for (auto& map : _maps)
+      map->Disable();
+    _maps.clear();
+    Loom::DestroyCurrent();
+    GameUtility::SetWorldMapMetrics(nullptr);
+    velk::SceneManager::Reset();
+    MapFixture::TearDown();
+  }
+
+  TestMap* Block(int id) {
+    _logics.push_back(velk::MakeRef<LMap>(id));
+    _maps.push_back(velk::MakeRef<TestMap>());
+    _maps.back()->SetLogicActor(_logics.back().Get());
+    _maps.back()->Start();
+    return _maps.back().Get();
+  }
+
+  static void AddTerrain(const std::string& name) {
+    velk::SceneObject* model = velk::SceneObject::Create(name);
+    std::string json = velk::PrefabAsset::ToJson(*model);
+    model->Destroy();
+    const std::string path = "models/prefabs/" + name;
+    velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
+      std::string error;
+      return velk::PrefabAsset::FromJson(path, json, error);
+    });
+  }
+
+  WorldMapMetrics _metrics;
+  std::vector<velk::Ref<LMap>> _logics;
+  std::vector<velk::Ref<TestMap>> _maps;
+};
+
+TEST_F(RMapTerrainTest, TheTerrainComesWithoutWaitingForTheFacadesPacedDeliveries) {
+  // A move to a far place waits for its blocks' terrain; the instantiations queued for the
+  // facade's paced deliveries must not hold it up.
+  AddTerrain("MapTerrain");
+  ResManager::Instance()->SpwanCountEveryFrame = 0;
+  TestMap* near = Block(12);
+  near->CreateGo("MapTerrain", {});
+  Poll();
+  ASSERT_TRUE(near->IsResReady());
+  EXPECT_TRUE(near->GetIsValidMap());
+  TestMap* next = Block(13);
+  next->CreateGo("MapTerrain", {});
+  EXPECT_TRUE(next->IsResReady()) << "a model loaded already comes at once";
+
+  // A model that the content lacks leaves an empty ground object and no reference behind, also
+  // when it is known to be missing before the load starts.
+  const int32_t held = Velk::Res::AssetSystem::GetReferenceCount();
+  velk::LogCapture log;
+  TestMap* first = Block(14);
+  first->CreateGo("NoTerrain", {});
+  Poll();
+  TestMap* second = Block(15);
+  second->CreateGo("NoTerrain", {});
+  EXPECT_TRUE(first->IsResReady());
+  EXPECT_TRUE(second->IsResReady());
+  EXPECT_TRUE(
+      log.Contains("the terrain model models/prefabs/NoTerrain is missing", velk::LogLevel::Error));
+  velk::ObjectHeap::FlushFrameEnd();
+  EXPECT_EQ(Velk::Res::AssetSystem::GetReferenceCount(), held);
 }
 
 }  // namespace

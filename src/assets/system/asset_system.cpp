@@ -242,6 +242,13 @@ const std::vector<velk::Ref<AssetLoaderBase>>& AssetSystem::GetAllLoaders() {
 
 int32_t AssetSystem::GetLoaderCount() { return static_cast<int32_t>(State()._loaders.size()); }
 
+int32_t AssetSystem::GetReferenceCount() {
+  int32_t references = 0;
+  for (const auto& loader : State()._loaders)
+    references += std::max(loader->RefCount, 0);
+  return references;
+}
+
 int32_t AssetSystem::GetLoaderFailedCount() {
   int32_t failed = 0;
   for (const auto& loader : State()._loaders) {

@@ -47,6 +47,8 @@ class VELK_REFLECT AssetSystem {
   static bool CheckAssetExist(const std::string& assetPath);
   VELK_NATIVE static const std::vector<velk::Ref<AssetLoaderBase>>& GetAllLoaders();
   static int32_t GetLoaderCount();
+  /// The references held on the live loaders, summed: how much of its content the game holds.
+  static int32_t GetReferenceCount();
   static int32_t GetLoaderFailedCount();
   /// Parked loaders (for diagnostics and tests).
   VELK_NATIVE static int32_t GetParkedLoaderCount();

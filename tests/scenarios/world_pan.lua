@@ -1,8 +1,8 @@
 -- Pans the big world as a player would: enters it, drags, flings and pinches from the ground to
 -- the top band and back, taps the ground, flies to a far point, lets night fall, visits the small
--- world and enters the big world again. The game server hears of every new view area. Another
--- round of visits leaves the live objects and the asset references where the first round left
--- them.
+-- world and enters the big world again. The game server hears of every new view area. After
+-- leaving, the asset loaders and references are back at their level from before the first visit,
+-- and another round of visits leaves the live objects where the first round left them.
 drive.allowErrors("[Season]")
 -- The sample ships no troop, skill or area content.
 drive.allowErrors("not find assetbundle")
@@ -46,8 +46,11 @@ local function leave()
   drive.frames(120)  -- released loaders go after their unload delay
 end
 
+local Assets = Native.Velk.Res.AssetSystem
+-- The world's stage (its camera and its sun) is loaded on the first visit and kept for the next.
+local kStageAssets = 2
 local base = drive.stats()
-local baseLoaders = Native.Velk.Res.AssetSystem.GetLoaderCount()
+local baseLoaders, baseReferences = Assets.GetLoaderCount(), Assets.GetReferenceCount()
 
 entered(World.EnterBigWorld)
 heardAll()
@@ -112,15 +115,17 @@ drive.screenshot("6-night.png")
 World.SetNight(false)
 drive.frames(90)
 
--- The small world, then the big world again: a second round of visits leaves the live objects
--- and the asset references where the first round left them.
+-- The small world, then the big world again. Leaving gives back every asset reference that the
+-- visits took but the stage's. The live objects are compared with their level after the first round, not before
+-- it: the map's pool of decoration placements is shared by all worlds and never shrinks, so the
+-- first visit fills it (some thousands of idle placements) and later visits reuse them.
 -- Released loaders go a few seconds of real time after their last user, and the resource facade
--- sweeps them every few seconds: the count is read once that much wall time has passed.
+-- sweeps them every few seconds: the counts are read once that much wall time has passed.
 local function measure()
   local start = os.time()
   drive.wait(function() return os.time() - start >= 9 end, 1000000)
   drive.frames(30)
-  return drive.stats().objects, Native.Velk.Res.AssetSystem.GetLoaderCount()
+  return drive.stats().objects, Assets.GetLoaderCount(), Assets.GetReferenceCount()
 end
 
 leave()
@@ -128,16 +133,22 @@ entered(function() World.EnterSmallWorld(1) end)
 drive.frames(60)
 drive.screenshot("7-small.png")
 leave()
-local objects, loaders = measure()
+local objects, loaders, references = measure()
 entered(World.EnterBigWorld)
 drive.frames(60)
 drive.screenshot("8-again.png")
 leave()
 entered(function() World.EnterSmallWorld(1) end)
 leave()
-local objectsAgain, loadersAgain = measure()
+local objectsAgain, loadersAgain, referencesAgain = measure()
 print("world_pan: objects " .. base.objects .. " before, " .. objects .. " after a round, " ..
       objectsAgain .. " after two; loaders " .. baseLoaders .. ", " .. loaders .. ", " ..
-      loadersAgain .. "; view areas heard " .. World.serverViews)
-assert(loadersAgain <= loaders, "asset loaders grew from " .. loaders .. " to " .. loadersAgain)
+      loadersAgain .. "; references " .. baseReferences .. ", " .. references .. ", " ..
+      referencesAgain .. "; view areas heard " .. World.serverViews)
+for round, counts in ipairs({ { loaders, references }, { loadersAgain, referencesAgain } }) do
+  assert(counts[1] <= baseLoaders, "round " .. round .. " left " .. counts[1] ..
+         " asset loaders, " .. baseLoaders .. " before the first visit")
+  assert(counts[2] <= baseReferences + kStageAssets, "round " .. round .. " left " ..
+         counts[2] .. " asset references, " .. baseReferences .. " before the first visit")
+end
 assert(objectsAgain <= objects, "live objects grew from " .. objects .. " to " .. objectsAgain)

@@ -6,9 +6,7 @@
 local rapidjson = require("rapidjson")
 
 local City = {
-  -- Castles are shown once the game switches them on: while a castle marks the map's blocks, a
-  -- flight to far blocks can wait for them forever (the blocks never report loaded).
-  enabled = false,
+  enabled = true,   -- castles are shown (City.Enable switches them)
   -- uid -> { site = the server's record, logic = LCastle, buildings = uid -> LCityBuilding }
   castles = {},
   count = 0,        -- castles spawned and not deleted

@@ -78,13 +78,6 @@ end
 local function cycle(index)
   login()
   echo()
-  if frames == 0 and index > 1 then
-    -- The brief run's later cycle returns to login once more without a world: a world entered
-    -- again after a return to login sometimes never finishes loading its stage (a lost asset
-    -- callback under load, still open), which the long run shows.
-    backToLogin()
-    return
-  end
   call("Game.world.EnterBigWorld")
   until_("Game.world.ready", 6000)
   randomTouches(12)

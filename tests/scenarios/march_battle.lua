@@ -17,6 +17,8 @@ drive.frames(10)
 local world = Native.BigWorldManager.Instance
 local troops = Game.troops
 local kOwnArm, kArchers, kRiders = 1001, 2001, 2002
+-- The fights here are the dev server's arms alone: the castles, which stand beside them, stay off.
+Game.city.Enable(false)
 
 local function count(id)
   local n = 0

@@ -46,7 +46,12 @@ velk::Matrix4x4 TransAgent::GetLocalToWorldMatrix() const {
   return velk::Matrix4x4::TRS(_pos, _rot, _scale);
 }
 
-void TransAgent::Init() { *this = TransAgent(); }
+void TransAgent::Init() {
+  // The values start again; the actor that owns the agent stays the same.
+  const velk::Weak<velk::Object> owner = _owner;
+  *this = TransAgent();
+  _owner = owner;
+}
 
 velk::Vector3 TransAgent::TransformPoint(velk::Vector3 localPos) const {
   return _pos + GetLocalToWorldMatrix().MultiplyVector(localPos);

@@ -63,6 +63,9 @@ TEST_F(TransAgentTest, ADynamicActorWithoutARootWritesNothing) {
   actor->Update();
   actor->Disable();
   EXPECT_TRUE(actor->transAgent().isMove);
+  // Followers of the agent check its actor: starting the values again keeps it.
+  actor->transAgent().Init();
+  EXPECT_EQ(actor->transAgent().Owner().Get(), actor.Get());
 }
 
 }  // namespace

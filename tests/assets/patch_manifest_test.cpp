@@ -72,6 +72,27 @@ TEST(PatchManifest, CipheredRoundTripAndRefusals) {
   EXPECT_EQ(back->Find("x")->path, "x");
 
   const std::vector<uint8_t> plain = manifest->ToBytes(true);
+  // The document is indented, one member a line, its keys in record order.
+  const std::string text(plain.begin(), plain.end());
+  const std::string keys[] = {"\"ResourceVersion\": 41",
+                              "\"ElementList\": [",
+                              "\"path\": \"ui/main\"",
+                              "\"addr\":",
+                              "\"md5\":",
+                              "\"size\": 10",
+                              "\"ver\": 12",
+                              "\"vn\": \"qz\"",
+                              "\"crc\": 7",
+                              "\"dep\": [",
+                              "\"isDlc\": true",
+                              "\"dlc\": ["};
+  size_t at = 0;
+  for (const std::string& key : keys) {
+    const size_t found = text.find(key, at);
+    ASSERT_NE(found, std::string::npos) << key << " in\n" << text;
+    EXPECT_EQ(text[text.rfind('\n', found) + 1], ' ') << key << " is not indented";
+    at = found;
+  }
   EXPECT_EQ(PatchManifest::Deserialize(std::span<const uint8_t>(plain), true)->ElementList.size(),
             2u);
   EXPECT_THROW(PatchManifest::Deserialize(std::span<const uint8_t>(ciphered), true),

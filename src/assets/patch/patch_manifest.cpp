@@ -74,7 +74,9 @@ void PatchManifest::BuildTables() {
 }
 
 std::vector<uint8_t> PatchManifest::ToBytes(bool plan) const {
-  std::string text = Velk::Utility::JsonHelper::ObjectToJson(*this);
+  // Indented, one member a line; readers take any layout.
+  std::string text =
+      Velk::Utility::JsonHelper::ObjectToJson(*this, Velk::Utility::JsonLayout::Indented);
   Crypt::Bytes bytes(text.begin(), text.end());
   if (plan) return bytes;
   return Crypt::AESEncrypt(bytes, ScriptKey());

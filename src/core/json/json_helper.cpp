@@ -1,7 +1,10 @@
 #include "core/json/json_helper.h"
 
+#include <optional>
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -19,24 +22,59 @@ const rapidjson::Value kNull;
 }  // namespace
 
 struct JsonOut::State {
+  explicit State(JsonLayout layout) {
+    if (layout == JsonLayout::Indented) {
+      indented.emplace(buffer);
+    } else {
+      compact.emplace(buffer);
+    }
+  }
+  /// Calls `write` with the writer of the chosen layout.
+  template <class F>
+  void With(F&& write) {
+    if (indented) {
+      write(*indented);
+    } else {
+      write(*compact);
+    }
+  }
   rapidjson::StringBuffer buffer;
-  rapidjson::Writer<rapidjson::StringBuffer> writer{buffer};
+  std::optional<rapidjson::Writer<rapidjson::StringBuffer>> compact;
+  std::optional<rapidjson::PrettyWriter<rapidjson::StringBuffer>> indented;
 };
 
-JsonOut::JsonOut() : _state(std::make_unique<State>()) {}
+JsonOut::JsonOut(JsonLayout layout) : _state(std::make_unique<State>(layout)) {}
 JsonOut::~JsonOut() = default;
-void JsonOut::StartObject() { _state->writer.StartObject(); }
-void JsonOut::EndObject() { _state->writer.EndObject(); }
-void JsonOut::StartArray() { _state->writer.StartArray(); }
-void JsonOut::EndArray() { _state->writer.EndArray(); }
-void JsonOut::Key(std::string_view name) {
-  _state->writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+void JsonOut::StartObject() {
+  _state->With([](auto& writer) { writer.StartObject(); });
 }
-void JsonOut::Bool(bool value) { _state->writer.Bool(value); }
-void JsonOut::Int(int64_t value) { _state->writer.Int64(value); }
-void JsonOut::Double(double value) { _state->writer.Double(value); }
+void JsonOut::EndObject() {
+  _state->With([](auto& writer) { writer.EndObject(); });
+}
+void JsonOut::StartArray() {
+  _state->With([](auto& writer) { writer.StartArray(); });
+}
+void JsonOut::EndArray() {
+  _state->With([](auto& writer) { writer.EndArray(); });
+}
+void JsonOut::Key(std::string_view name) {
+  _state->With([name](auto& writer) {
+    writer.Key(name.data(), static_cast<rapidjson::SizeType>(name.size()));
+  });
+}
+void JsonOut::Bool(bool value) {
+  _state->With([value](auto& writer) { writer.Bool(value); });
+}
+void JsonOut::Int(int64_t value) {
+  _state->With([value](auto& writer) { writer.Int64(value); });
+}
+void JsonOut::Double(double value) {
+  _state->With([value](auto& writer) { writer.Double(value); });
+}
 void JsonOut::String(std::string_view value) {
-  _state->writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+  _state->With([value](auto& writer) {
+    writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+  });
 }
 std::string JsonOut::Text() const {
   return std::string(_state->buffer.GetString(), _state->buffer.GetSize());

@@ -26,10 +26,13 @@
 
 namespace Velk::Utility {
 
-/// Builds compact JSON text.
+/// How `JsonOut` lays out its text: on one line, or one member or item a line, indented by depth.
+enum class JsonLayout { Compact, Indented };
+
+/// Builds JSON text.
 class JsonOut {
  public:
-  JsonOut();
+  explicit JsonOut(JsonLayout layout = JsonLayout::Compact);
   ~JsonOut();
   void StartObject();
   void EndObject();
@@ -101,8 +104,8 @@ class JsonHelper {
     return record;
   }
   template <class T>
-  static std::string ObjectToJson(const T& obj) {
-    JsonOut out;
+  static std::string ObjectToJson(const T& obj, JsonLayout layout = JsonLayout::Compact) {
+    JsonOut out(layout);
     Write(out, obj);
     return out.Text();
   }

@@ -58,6 +58,13 @@ TEST_F(AssetSceneTest, AnUnknownSceneFailsAndFindsNoSceneToActivate) {
   ASSERT_TRUE(Frames([&] { return called; }));
   EXPECT_FALSE(scene->SetAllowActivate());
   EXPECT_LT(scene->Progress(), 100);
+
+  // Unloading it cannot wait for a scene that never comes: its unit is given back all the same.
+  velk::Weak<Velk::Res::AssetLoaderBase> loader(AssetSystem::TryGetLoader("maps/empty.qz"));
+  ASSERT_TRUE(loader);
+  scene->UnLoad(true);
+  ASSERT_TRUE(Frames([&] { return !loader || loader->IsDestroy; }));
+  EXPECT_EQ(AssetSystem::GetLoaderCount(), 0);
 }
 
 }  // namespace

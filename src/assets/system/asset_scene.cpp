@@ -147,6 +147,11 @@ int32_t AssetScene::Progress() const {
   return static_cast<int32_t>(_sceneRef->Progress() * 100.0f);
 }
 
+bool AssetScene::LoadFailed() const {
+  return _sceneInstance && _sceneInstance->IsValid() &&
+         _sceneInstance->States() == EAssetStates::Fail;
+}
+
 SceneInstance* AssetScene::LoadedScene() const {
   if (!_sceneInstance || !_sceneInstance->IsValid()) return nullptr;
   return velk::Cast<SceneInstance>(_sceneInstance->AssetObject());
@@ -173,6 +178,12 @@ velk::Routine AssetScene::UnloadWhenReady() {
   while (self) {
     if (Progress() > 99) {
       UnLoad(true);
+      co_return;
+    }
+    // A scene that failed to load never gets there: nothing is left to unload, only its unit to
+    // give back.
+    if (LoadFailed()) {
+      UnLoad(false);
       co_return;
     }
     if (!bSetAllowActived) SetAllowActivate();

@@ -90,6 +90,8 @@ class VELK_REFLECT AssetScene : public IGameScene {
  private:
   void Handle_Completed(AssetOperationHandle* handle);
   SceneInstance* LoadedScene() const;
+  /// The load completed without a scene.
+  bool LoadFailed() const;
   velk::Routine UnloadWhenReady();
 
   std::string _location;

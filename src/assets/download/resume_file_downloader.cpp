@@ -13,6 +13,7 @@
 #include "core/text/enum_names.h"
 #include "core/threading/loom.h"
 #include "core/utility/task_manager.h"
+#include "engine/base/format.h"
 #include "engine/io/http.h"
 
 namespace Velk::Download {
@@ -175,7 +176,7 @@ velk::Routine ResumeFileDownloader::Run() {
                               .url = url,
                               .bodyFile = _current.file,
                               .appendToFile = true};
-    if (_cacheFileLen > 0) get.rangeFrom = _cacheFileLen;
+    if (_cacheFileLen > 0) get.headers = {{"Range", velk::Format("bytes={0}-", _cacheFileLen)}};
     Send(std::move(get));
     if (!_request) {
       Logger::LogError("[Season]DownloadPatch Failed: " + url + " " + _refused);

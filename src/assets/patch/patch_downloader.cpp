@@ -169,7 +169,7 @@ void PatchDownloader::ReportProgress() {
   if (auto* packages = velk::Cast<Download::ResumeFileDownloader>(_loader.Get())) {
     received = packages->CurDownloadedBytes();
     if (unzipping) {
-      _tickStep = kTickStepShort;
+      _tickStep = _tickStepShort;
       fraction = packages->UnzipProgress();
     } else {
       const int64_t total = packages->TotalByte();
@@ -196,7 +196,7 @@ void PatchDownloader::StartSingleFile() {
   if (elements.empty()) _downloadList.Remove(key);
 
   const std::string season = key.substr(0, key.find('_'));
-  _tickStep = kTickStepLong;
+  _tickStep = _tickStepLong;
   const std::string url = PatchManager::GetWebDownloadURL(
       _cdnUrl, season, std::to_string(_current.ver), "DLC/" + _current.addr);
   const std::string target = PatchHelper::MakeSandboxCacheFilePath(_current.addr);
@@ -213,7 +213,7 @@ void PatchDownloader::StartSingleFile() {
 }
 
 void PatchDownloader::StartPackages() {
-  _tickStep = kTickStepLong;
+  _tickStep = _tickStepLong;
   auto packages = velk::MakeRef<Download::ResumeFileDownloader>(
       _cdnUrl, PatchHelper::MakeSandboxCacheFilePath("downloadCache"));
   Download::ResumeFileDownloader::ElementGroups groups;

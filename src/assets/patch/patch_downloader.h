@@ -36,8 +36,8 @@ class VELK_REFLECT PatchDownloader : public velk::Object, public velk::Pollable 
   using PatchList = std::vector<std::pair<std::string, std::vector<PatchElement>>>;
 
   /// Seconds between polls while a request runs, and while packages unpack.
-  VELK_NATIVE static constexpr float kTickStepLong = 0.5f;
-  VELK_NATIVE static constexpr float kTickStepShort = 0.01f;
+  VELK_NATIVE static constexpr float _tickStepLong = 0.5f;
+  VELK_NATIVE static constexpr float _tickStepShort = 0.01f;
 
   /// Every element goes into the group "{key}_{ver}" of its pair's key. `bDlc` fetches single
   /// element files (the pair's key is then "DLC") instead of season packages.

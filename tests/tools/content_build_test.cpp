@@ -236,8 +236,10 @@ TEST_F(ContentBuildTest, ErrorsNameTheFileAtFault) {
       {"src/bundles/start/NOTES.txt", "twice", "start/notes.txt"},
       {"src/proto/broken.proto", "message {", "proto"},
       {"src/scripts/Game/Broken.lua", "local x = = 1", "Game/Broken.lua:1:"},
-      {"src/bundles/start/bundle.json", R"({"dependencies": ["nowhere"]})", "nowhere"},
-      {"src/bundles/start/bundle.json", R"({"members": ["proto"]})", "member proto"},
+      {"src/bundles/start/bundle.json", R"({"dependencies": ["nowhere"]})",
+       "bundles/start/bundle.json: depends on the unknown bundle nowhere"},
+      {"src/bundles/start/bundle.json", R"({"members": ["proto"]})",
+       "bundles/start/bundle.json: member proto"},
       {"src/seasons/zero/x/a.txt", "a", "numbered from 1"},
   };
   for (const auto& c : cases) {

@@ -277,7 +277,8 @@ void ContentBuild::BuildScripts(std::vector<ContentElement>& elements) {
     if (!bundle.Add(entry, velk::AssetKind::Bytes, std::span(data, ciphered.size()))) {
       throw ContentError((scripts / relative).string() + ": not a valid entry name");
     }
-    WriteElement("luabyte/" + Lower(name), bundle, {}, elements);
+    WriteElement("luabyte/" + Lower(name), bundle, {.source = (scripts / relative).string()},
+                 elements);
   }
 }
 
@@ -304,6 +305,7 @@ void ContentBuild::BuildBundles(std::vector<ContentElement>& elements) {
 void ContentBuild::BuildBundleFolder(const std::string& folderName, const std::string& manifestPath,
                                      Placement placement, std::vector<ContentElement>& elements) {
   const fs::path folder(folderName);
+  placement.source = folderName;
   velk::BundleWriter bundle;
   const std::vector<fs::path> files = FilesUnder(folder);
   // A bake recipe stands for its model: the bake's files go into the bundle in place of both.
@@ -373,7 +375,7 @@ void ContentBuild::BuildProto(std::vector<ContentElement>& elements) {
   bundle.Add("messages.pb", velk::AssetKind::Bytes, ReadSource(descriptorFile));
   std::error_code error;
   fs::remove(descriptorFile, error);
-  WriteElement("proto", bundle, {}, elements);
+  WriteElement("proto", bundle, {.source = protoDir.string()}, elements);
 }
 
 void ContentBuild::WriteElement(const std::string& manifestPath, const velk::BundleWriter& bundle,
@@ -385,6 +387,7 @@ void ContentBuild::WriteElement(const std::string& manifestPath, const velk::Bun
   element.isDlc = placement.isDlc;
   element.dependencies = placement.dependencies;
   element.members = placement.members;
+  element.source = placement.source;
   const fs::path file = fs::path(_stageDir) / element.addr;
   MakeFolder(file.parent_path());
   const std::vector<std::byte> prefix(Velk::BuildSettings::kBundleOffset, std::byte{0});
@@ -411,23 +414,22 @@ void ContentBuild::CheckDependencies(const std::vector<ContentElement>& elements
     return nullptr;
   };
   for (const auto& element : elements) {
+    const std::string settings = (fs::path(element.source) / kBundleSettingsFile).string();
     for (const auto& dependency : element.dependencies) {
       const ContentElement* found = find(dependency);
       if (!found) {
-        throw ContentError(element.path + "/" + std::string(kBundleSettingsFile) +
-                           ": depends on the unknown bundle " + dependency);
+        throw ContentError(settings + ": depends on the unknown bundle " + dependency);
       }
       // Bundles are looked up season 0 first, so a season can use season 0 but not the reverse.
       if (found->season != 0 && found->season != element.season) {
-        throw ContentError(element.path + "/" + std::string(kBundleSettingsFile) + ": depends on " +
-                           dependency + " of another season");
+        throw ContentError(settings + ": depends on " + dependency + " of another season");
       }
     }
     for (const auto& member : element.members) {
       const ContentElement* found = find(member);
       if (!element.isDlc || !found || !found->isDlc) {
-        throw ContentError(element.path + "/" + std::string(kBundleSettingsFile) + ": member " +
-                           member + " is not downloadable content of a downloadable bundle");
+        throw ContentError(settings + ": member " + member +
+                           " is not downloadable content of a downloadable bundle");
       }
     }
   }

@@ -59,6 +59,7 @@ struct ContentElement {
   bool isDlc = false;
   std::vector<std::string> dependencies;
   std::vector<std::string> members;  ///< for downloadable content: fetched together with it
+  std::string source;                ///< the source file or folder it was built from
 };
 
 struct ContentBuildOptions {
@@ -97,6 +98,8 @@ class ContentBuild {
     bool isDlc = false;
     std::vector<std::string> dependencies;
     std::vector<std::string> members;
+    /// The source file or folder, named in errors.
+    std::string source;
   };
 
   static std::string ManifestFileName();

@@ -12,6 +12,7 @@
 #include "assets/system/asset_scene.h"
 #include "assets/system/asset_system.h"
 #include "core/compression/compression.h"
+#include "core/defines/game_define.h"
 #include "core/defines/res_define.h"
 #include "core/events/event_manager.h"
 #include "core/io/u_file.h"
@@ -132,7 +133,7 @@ void ResManager::LateUpdate(float deltaTime) {
   }
   AssetSystem::UpdatePoll();
   releaseEscapeTime += deltaTime;
-  if (releaseEscapeTime >= kReleaseInterval) {
+  if (releaseEscapeTime >= GameDefine::RELEASE_RES_CHECK_Interval) {
     Release();
     releaseEscapeTime = 0.0f;
   }

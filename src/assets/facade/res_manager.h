@@ -32,9 +32,6 @@ class VELK_REFLECT ResManager : public ModuleManager<ResManager> {
     velk::Ref<Velk::Res::AssetReference> loader;
   };
 
-  /// Seconds of frame time between two releases of expired loaders.
-  VELK_NATIVE static constexpr float kReleaseInterval = 3.0f;
-
   void Start() override;
   void LateUpdate(float deltaTime) override;
   void Destroy() override;

@@ -302,7 +302,15 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
   for (const auto& a : variant->instanceAttributes)
     record += static_cast<size_t>(a.components);
   _instanceScratch.assign(record * count, 0.0f);
+  constexpr size_t kAhead = 4;
   for (size_t i = 0; i < count; ++i) {
+    // Each instance's values lie in a block of their own: they are asked for a few turns ahead.
+    if (perInstance && i + 2 * kAhead < count)
+      __builtin_prefetch(args.instanceValues[i + 2 * kAhead]);
+    if (perInstance && i + kAhead < count && args.instanceValues[i + kAhead]) {
+      const auto& ahead = args.instanceValues[i + kAhead]->Values();
+      if (!ahead.empty()) __builtin_prefetch(ahead.data());
+    }
     float* out = &_instanceScratch[i * record];
     std::memcpy(out, args.matrices[i].Data(), sizeof(float) * kMatrixFloats);
     size_t at = kMatrixFloats;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "engine/gfx/graphics_buffer.h"
@@ -217,6 +218,22 @@ std::vector<Matrix4x4> PropertySheet::GetMatrixArray(int id) const {
     out.push_back(m);
   }
   return out;
+}
+
+uint32_t PropertySheet::Layout() const {
+  if (_values.empty()) return 0;
+  static std::mutex mutex;
+  static std::map<std::vector<int>, uint32_t> layouts;
+  static std::vector<int> ids;
+  std::lock_guard lock(mutex);
+  ids.clear();
+  for (const auto& entry : _values)
+    ids.push_back(entry.first);
+  auto found = layouts.find(ids);
+  if (found != layouts.end()) return found->second;
+  const auto layout = static_cast<uint32_t>(layouts.size() + 1);
+  layouts.emplace(ids, layout);
+  return layout;
 }
 
 void PropertySheet::Merge(const PropertySheet& other) {

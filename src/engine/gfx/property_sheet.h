@@ -89,6 +89,9 @@ class PropertySheet {
   size_t Count() const { return _values.size(); }
   /// Writes every value of `other` over this one's.
   void Merge(const PropertySheet& other);
+  /// A number for the set of ids the sheet holds, equal for sheets that name the same values
+  /// whatever they hold, and 0 for an empty sheet (numbers are handed out as sets first appear).
+  uint32_t Layout() const;
 
   /// Every value with its id, in the order of the ids.
   const std::vector<Entry>& Values() const { return _values; }

@@ -92,6 +92,7 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
   } else {
     _block.Clear();
   }
+  _blockLayout = _block.Layout();
 }
 
 int Renderer::GetLayer() const {
@@ -101,6 +102,17 @@ int Renderer::GetLayer() const {
 
 Transform* Renderer::DrawTransform() const {
   return _drawTransform ? _drawTransform : GetTransform();
+}
+
+void Renderer::PrefetchForCamera() const {
+  constexpr size_t kLine = 64;
+  auto warm = [](const void* at, size_t bytes) {
+    for (size_t offset = 0; offset < bytes; offset += kLine)
+      __builtin_prefetch(static_cast<const char*>(at) + offset);
+  };
+  if (_drawObject) warm(_drawObject, kLine * 2);
+  if (_drawTransform) warm(_drawTransform, sizeof(Transform));
+  if (!_materials.empty()) warm(_materials.data(), kLine);
 }
 
 Matrix4x4 Renderer::DrawMatrix() const {

@@ -42,6 +42,8 @@ class VELK_REFLECT Renderer : public Component {
   void SetPropertyBlock(const MaterialPropertyBlock* block);
   bool HasPropertyBlock() const { return !_block.IsEmpty(); }
   VELK_NATIVE const PropertySheet& PropertyValues() const { return _block; }
+  /// The layout of the block's values (`PropertySheet::Layout`), kept as the block is set.
+  VELK_NATIVE uint32_t BlockLayout() const { return _blockLayout; }
 
   ShadowCastingMode GetShadowCastingMode() const { return _shadowCasting; }
   void SetShadowCastingMode(ShadowCastingMode mode) { _shadowCasting = mode; }
@@ -64,6 +66,9 @@ class VELK_REFLECT Renderer : public Component {
   /// The object's transform, as `GetTransform` (kept while the renderer is enabled: cameras ask
   /// for it several times a frame).
   VELK_NATIVE Transform* DrawTransform() const;
+  /// Asks the memory system for what a camera reads of the renderer and its object, ahead of
+  /// reading it (a hint: nothing is read).
+  VELK_NATIVE void PrefetchForCamera() const;
 
   /// The world-space box around the geometry.
   Bounds GetBounds();
@@ -101,6 +106,7 @@ class VELK_REFLECT Renderer : public Component {
   VELK_FIELD std::vector<Ref<Material>> _materials;
   Ref<Material> _instance;
   PropertySheet _block;
+  uint32_t _blockLayout = 0;
   VELK_FIELD ShadowCastingMode _shadowCasting = ShadowCastingMode::On;
   VELK_FIELD bool _receiveShadows = true;
   VELK_FIELD bool _forceOff = false;

@@ -20,12 +20,15 @@ TEST(PropertySheets, HoldValuesByIdWhateverOrderTheyCameIn) {
   second.SetFloat(c, 3.0f);
   EXPECT_EQ(first, second);
   EXPECT_EQ(first.Count(), 3u);
+  EXPECT_EQ(first.Layout(), second.Layout()) << "the same names, whatever their order";
+  EXPECT_EQ(PropertySheet().Layout(), 0u);
 
   first.Remove(b);
   EXPECT_FALSE(first.Has(b));
   EXPECT_EQ(first.GetFloat(a), 1.0f);
   EXPECT_EQ(first.GetFloat(c), 3.0f);
   EXPECT_FALSE(first == second);
+  EXPECT_NE(first.Layout(), second.Layout());
   first.Remove(b);
   EXPECT_EQ(first.Count(), 2u) << "removing a missing value changes nothing";
 

@@ -81,7 +81,15 @@ struct LightData {
 struct VisibleRenderer {
   Renderer* renderer = nullptr;
   Mesh* mesh = nullptr;
+  /// The first material and the count of materials.
+  Material* material = nullptr;
+  int materials = 0;
   int layer = 0;
+  uint32_t renderingLayerMask = 0;
+  int lightmap = -1;
+  int sortingOrder = 0;
+  uint32_t blockLayout = 0;
+  bool receiveShadows = true;
   Matrix4x4 matrix;
 };
 

@@ -83,7 +83,11 @@ struct DrawItem {
   /// The renderer's values (with its lightmap placement when it has one).
   const PropertySheet* values = nullptr;
   int lightmap = -1;
+  /// The layout of `values` (0: empty), or `kUnknownLayout` for a sheet made for the draw.
+  uint32_t layout = 0;
 };
+
+constexpr uint32_t kUnknownLayout = UINT32_MAX;
 
 /// The sort key of a draw item; `group` is the lightmap for opaques and the sorting order for
 /// transparents.
@@ -359,7 +363,15 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   auto& results = data.cullResults;
   results.renderers.reserve(active.size());
   results.visible.reserve(active.size());
-  for (Renderer* renderer : active) {
+  // The renderers lie all over memory: each is asked for ahead of its turn, its object, transform
+  // and materials a few turns later, once the renderer itself has arrived.
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < kAhead && i < active.size(); ++i)
+    __builtin_prefetch(active[i]);
+  for (size_t i = 0; i < active.size(); ++i) {
+    Renderer* renderer = active[i];
+    if (i + kAhead < active.size()) __builtin_prefetch(active[i + kAhead]);
+    if (i + kAhead / 2 < active.size()) active[i + kAhead / 2]->PrefetchForCamera();
     if (renderer->GetForceRenderingOff()) continue;
     if (renderer->GetShadowCastingMode() != ShadowCastingMode::Off) {
       results.shadowCasters.push_back(renderer);
@@ -377,7 +389,10 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
       continue;
     }
     results.renderers.push_back(renderer);
-    results.visible.push_back({renderer, mesh, layer, matrix});
+    results.visible.push_back({renderer, mesh, renderer->GetSharedMaterial(0),
+                               renderer->MaterialCount(), layer, renderer->GetRenderingLayerMask(),
+                               renderer->GetLightmapIndex(), renderer->GetSortingOrder(),
+                               renderer->BlockLayout(), renderer->GetReceiveShadows(), matrix});
   }
   Light::CollectActiveLights(data.cullResults.visibleLights);
   data.lightData.visibleLights = data.cullResults.visibleLights;
@@ -865,23 +880,27 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     const VisibleRenderer* seen =
         recorded && culling.visible[r].renderer == renderer ? &culling.visible[r] : nullptr;
     if (!LayerIn(filtering.layerMask, seen ? seen->layer : renderer->GetLayer())) continue;
-    if ((renderer->GetRenderingLayerMask() & filtering.renderingLayerMask) == 0) continue;
+    const uint32_t renderingLayers =
+        seen ? seen->renderingLayerMask : renderer->GetRenderingLayerMask();
+    if ((renderingLayers & filtering.renderingLayerMask) == 0) continue;
     if (drawing.shadowCastersOnly && renderer->GetShadowCastingMode() == ShadowCastingMode::Off) {
       continue;
     }
-    int materials = renderer->MaterialCount();
+    int materials = seen ? seen->materials : renderer->MaterialCount();
     if (materials == 0) continue;
     Mesh* mesh = seen ? seen->mesh : renderer->GetDrawMesh();
     if (!mesh) continue;
     const PropertySheet* values = &renderer->PropertyValues();
-    int lightmap = renderer->GetLightmapIndex();
+    uint32_t layout = seen ? seen->blockLayout : renderer->BlockLayout();
+    int lightmap = seen ? seen->lightmap : renderer->GetLightmapIndex();
     bool placedValues = false;
     bool positioned = false;
     Matrix4x4 matrix;
     float distance = 0.0f;
     int subMeshes = std::max(mesh->SubMeshCount(), materials);
     for (int s = 0; s < subMeshes; ++s) {
-      Material* material = renderer->GetSharedMaterial(std::min(s, materials - 1));
+      const int slot = std::min(s, materials - 1);
+      Material* material = seen && slot == 0 ? seen->material : renderer->GetSharedMaterial(slot);
       if (IsNull(material) || IsNull(material->GetShader())) continue;
       int queue = material->GetRenderQueue();
       if (queue < filtering.renderQueueRange.lowerBound ||
@@ -914,17 +933,18 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
           placed.push_back(*values);
           placed.back().SetVector(kLightmapST, renderer->GetLightmapScaleOffset());
           values = &placed.back();
+          layout = kUnknownLayout;
         } else {
           lightmap = -1;
         }
       }
-      order.push_back({queue,
-                       drawing.sorting == SortingCriteria::CommonTransparent
-                           ? renderer->GetSortingOrder()
-                           : lightmap,
-                       use, mesh, distance, static_cast<uint32_t>(items.size())});
+      const int sortingOrder = seen ? seen->sortingOrder : renderer->GetSortingOrder();
+      const bool receiveShadows = seen ? seen->receiveShadows : renderer->GetReceiveShadows();
+      order.push_back(
+          {queue, drawing.sorting == SortingCriteria::CommonTransparent ? sortingOrder : lightmap,
+           use, mesh, distance, static_cast<uint32_t>(items.size())});
       items.push_back({renderer, mesh, std::min(s, mesh->SubMeshCount() - 1), use, pass, queue,
-                       distance, renderer->GetReceiveShadows(), matrix, values, lightmap});
+                       distance, receiveShadows, matrix, values, lightmap, layout});
     }
   }
   // The keys are sorted, not the items: they are small, and the item's index keeps equal keys in
@@ -951,6 +971,25 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   // takes instances and each block holds only per-instance values.
   static std::vector<Matrix4x4> matrices;
   static std::vector<const PropertySheet*> values;
+  // Whether a block fits is the same for every block of one layout: it is decided once per
+  // variant and layout, without reading the other blocks.
+  struct FitMemo {
+    const ShaderVariant* variant;
+    uint32_t layout;
+    bool fits;
+  };
+  static std::vector<FitMemo> memo;
+  memo.clear();
+  auto fits = [&](const DrawItem& item, const ShaderVariant& variant) {
+    if (item.layout == 0) return true;
+    if (item.layout == kUnknownLayout) return BlockFitsInstancing(*item.values, variant);
+    for (const FitMemo& known : memo) {
+      if (known.variant == &variant && known.layout == item.layout) return known.fits;
+    }
+    const bool fit = BlockFitsInstancing(*item.values, variant);
+    memo.push_back({&variant, item.layout, fit});
+    return fit;
+  };
   for (size_t i = 0; i < order.size();) {
     const DrawItem& first = items[order[i].index];
     size_t end = i + 1;
@@ -961,13 +1000,13 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     const ShaderVariant* variant =
         instancing ? shader->GetVariant(first.pass, first.material->Keywords(), extra, true)
                    : nullptr;
-    if (variant && BlockFitsInstancing(*first.values, *variant)) {
+    if (variant && fits(first, *variant)) {
       while (end < order.size() && end - i < Graphics::kMaxInstancesPerDraw) {
         const DrawItem& next = items[order[end].index];
         if (next.mesh != first.mesh || next.subMesh != first.subMesh ||
             next.material != first.material || next.pass != first.pass ||
             next.receiveShadows != first.receiveShadows || next.lightmap != first.lightmap ||
-            !BlockFitsInstancing(*next.values, *variant)) {
+            !fits(next, *variant)) {
           break;
         }
         ++end;

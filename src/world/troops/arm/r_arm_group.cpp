@@ -57,13 +57,25 @@ const char* FormatName(Format format) {
   return "?";
 }
 
+/// Asks the memory system for a soldier ahead of the walk reaching it: the soldiers of a crowd lie
+/// all over memory, and a walk does little with each (a hint only).
+void PrefetchSoldier(const SoldierSlot& slot) {
+  constexpr size_t kLine = 64;
+  const Soldier* soldier = slot.soldier.Raw();
+  if (!soldier) return;
+  for (size_t offset = 0; offset < sizeof(Soldier); offset += kLine)
+    __builtin_prefetch(reinterpret_cast<const char*>(soldier) + offset);
+}
+
 }  // namespace
 
 template <class F>
 void RArmGroup::ForEachSoldier(F&& each) {
   bool left = false;
   // Index walk: a soldier may leave (and the list shrink) while it is being told something.
+  if (!_soldier.empty()) PrefetchSoldier(_soldier[0]);
   for (size_t i = 0; i < _soldier.size(); ++i) {
+    if (i + 1 < _soldier.size()) PrefetchSoldier(_soldier[i + 1]);
     Soldier* soldier = _soldier[i].Get();
     if (!soldier) {
       left = true;

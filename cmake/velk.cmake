@@ -30,7 +30,9 @@ if(VELK_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 if(VELK_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour stops the target as a crash does, so that the fuzzer keeps it as a finding.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -129,14 +131,23 @@ function(velk_bench name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
-# velk_fuzz(<name> SOURCES files... DEPS targets...): one libFuzzer program (fuzz preset only). Its
-# kept inputs live in fuzz/corpus/<name>/ and are replayed by `make fuzz`.
+# velk_fuzz(<name> SOURCES files... DEPS targets...): one fuzz target. Its kept inputs live in
+# fuzz/corpus/<name>/. The fuzz preset builds it as a libFuzzer program, which `make fuzz` runs from
+# those inputs; every other tree builds it with a small main that replays them as a test, so that a
+# mended finding stays mended.
 function(velk_fuzz name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  if(VELK_FUZZ)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  else()
+    add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/common/replay_main.cpp)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz-replay)
+    add_test(NAME ${name} COMMAND ${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
+    set_tests_properties(${name} PROPERTIES LABELS "unit;fuzz" TIMEOUT 300)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
 endfunction()
 
 # velk_reflect(<target> <headers> [SOURCES files...]): the class tables and patch guards of a module.

@@ -35,6 +35,8 @@ namespace {
 constexpr char kMagic[4] = {'V', 'K', 'N', 'V'};
 constexpr uint32_t kVersion = 1;
 constexpr int kLayersPerTile = 4;
+/// The most tiles (times layers) that baked data may declare.
+constexpr int kMaxTiles = 1 << 20;
 constexpr int kMaxObstacles = 1024;
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxNodes = 4096;
@@ -403,9 +405,11 @@ class NavWorld {
     if (std::memcmp(header.magic, kMagic, sizeof(kMagic)) != 0) Refuse("not baked nav data");
     if (header.version != kVersion) Refuse("unknown version");
     const dtTileCacheParams& cache = header.cache;
-    if (header.tilesX <= 0 || header.tilesZ <= 0 ||
+    // Each side is bounded before the product, which could otherwise overflow.
+    if (header.tilesX <= 0 || header.tilesZ <= 0 || header.tilesX > kMaxTiles ||
+        header.tilesZ > kMaxTiles ||
         int64_t(header.tilesX) * header.tilesZ * kLayersPerTile != cache.maxTiles ||
-        cache.maxTiles > (1 << 20) || cache.maxObstacles != kMaxObstacles || cache.width <= 0 ||
+        cache.maxTiles > kMaxTiles || cache.maxObstacles != kMaxObstacles || cache.width <= 0 ||
         cache.width > 255 || cache.height != cache.width || !(cache.cs > 0) || !(cache.ch > 0) ||
         !Finite(cache.orig, 3) || header.layerCount > uint32_t(cache.maxTiles) ||
         header.mesh.maxTiles != NextPowerOfTwo(cache.maxTiles) ||
@@ -566,7 +570,7 @@ Ref<NavMeshData> NavMeshData::Bake(std::span<const Vector3> vertices,
   rcCalcGridSize(config.bmin, config.bmax, config.cs, &gridWidth, &gridHeight);
   int tilesX = std::max(1, (gridWidth + config.tileSize - 1) / config.tileSize);
   int tilesZ = std::max(1, (gridHeight + config.tileSize - 1) / config.tileSize);
-  if (int64_t(tilesX) * tilesZ * kLayersPerTile > (1 << 20))
+  if (int64_t(tilesX) * tilesZ * kLayersPerTile > kMaxTiles)
     throw ArgumentError("nav bake: the surface is too large for its cell size");
 
   rcContext context(false);

@@ -211,6 +211,15 @@ struct ZipFileCloser {
 using ZipEntryFile = std::unique_ptr<zip_file_t, ZipFileCloser>;
 
 ZipEntryFile OpenEntry(zip_t* archive, zip_uint64_t index) {
+  // The library loses memory when it fails to open an entry of an encryption it does not know,
+  // so such entries are refused before it tries.
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(archive, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_ENCRYPTION_METHOD) &&
+      stat.encryption_method != ZIP_EM_NONE &&
+      !zip_encryption_method_supported(stat.encryption_method, 0)) {
+    throw velk::IoError("zip entry cannot be opened: Encryption method not supported");
+  }
   zip_file_t* file = zip_fopen_index(archive, index, 0);
   if (!file)
     throw velk::IoError(std::string("zip entry cannot be opened: ") + zip_strerror(archive));

@@ -226,7 +226,13 @@ TEST(Compression, PasswordArchivesOpenInOtherPrograms) {
   const std::optional<Bytes> first = Compression::UnzipBytes(zip, "dev-pass", nullptr);
   ASSERT_TRUE(first.has_value());
   EXPECT_EQ(*first, ToBytes("{\"ResourceVersion\":3}"));
-  EXPECT_ANY_THROW(Compression::UnzipBytes(zip, "wrong-pw", nullptr));
+  // The classic scheme checks a password by one byte, so one wrong password in 256 passes that
+  // check and is caught only as damaged data; either way nothing is read.
+  try {
+    velk::LogCapture logs;
+    EXPECT_FALSE(Compression::UnzipBytes(zip, "wrong-pw", nullptr).has_value());
+  } catch (const std::exception&) {
+  }
   const Bytes plain = Compression::ZipBytes({{"a.txt", ToBytes("open")}}, "");
   EXPECT_EQ(Compression::UnzipBytes(plain, "", nullptr), ToBytes("open"));
 

@@ -43,10 +43,11 @@ TEST(UIDebugTest, LabelsGoOnTheOverlayInItsPassOnly) {
   EXPECT_TRUE(has("<size=30><color=red>failed</color></size>"));
   EXPECT_TRUE(has("<size=30><color=yellow>slow</color></size>"));
   EXPECT_FALSE(has("outside the pass"));
-  // The scroll area's lines sit inside its masked view.
+  // The scroll area's lines sit inside its masked view. The overlay's log footer may show earlier
+  // lines that also speak of failures, so the line is matched whole.
   velk::SceneObject* root = overlay.GetCanvas()->GetSceneObject();
   for (auto* label : root->GetComponentsInChildren<velk::TextLabel>()) {
-    if (label->GetText().find("failed") == std::string::npos) continue;
+    if (label->GetText() != "<size=30><color=red>failed</color></size>") continue;
     scrolled = label->GetRectTransform();
   }
   ASSERT_NE(scrolled, nullptr);

@@ -213,7 +213,10 @@ TEST(GameUtilityTest, StringsCountUtf16Units) {
 }
 
 TEST(GameDefineTest, ComputedValuesKeepTheFirstScreenSize) {
-  static velk::Vector2Int size{1000, 2000};
+  // The source is a plain function, so the size it reads lives outside the test; it is set here
+  // so that a repeated run starts from the same screen.
+  static velk::Vector2Int size;
+  size = {1000, 2000};
   GameDefine::SetScreenSizeSource([] { return size; });
   GameDefine::ResetScreenValues();
   EXPECT_EQ(GameDefine::ScreenCenter(), velk::Vector2(500, 1000));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/events/event_manager.h"
+#include "core/scene/game_scene_manager.h"
 #include "core/threading/loom.h"
 #include "core/utility/game_utility.h"
 #include "core/utility/task_manager.h"
@@ -32,6 +33,10 @@ struct RestartTest : ::testing::Test {
   }
   void TearDown() override {
     GameUtility::ClearAssetSystemHooks();
+    // The teardown to login changes the main scene, which makes the scene manager; it must not
+    // carry that scene into the next test.
+    if (auto* scenes = GameSceneManager::TryInstance()) scenes->Dispose();
+    if (auto* events = EventManager::TryInstance()) events->Dispose();
     TaskManager::DestroyHost();
     Loom::DestroyCurrent();
     velk::SceneManager::Reset();

@@ -41,7 +41,8 @@ SF_VIRTUAL_IO MemoryIo() {
     auto* file = static_cast<MemoryFile*>(user);
     const sf_count_t left = sf_count_t(file->bytes.size()) - file->at;
     const sf_count_t taken = std::clamp<sf_count_t>(count, 0, left);
-    std::memcpy(out, file->bytes.data() + file->at, size_t(taken));
+    // An empty sound has no storage to copy from.
+    if (taken > 0) std::memcpy(out, file->bytes.data() + file->at, size_t(taken));
     file->at += taken;
     return taken;
   };

@@ -92,7 +92,7 @@ TEST(CastleWorldTest, UpgradesKeepBuildingsBelowTheirCastleAndStopAtTheTop) {
   EXPECT_NE(world.Upgrade(uid, castle).find("at the highest level"), std::string::npos);
   EXPECT_NE(world.Upgrade(uid, 42).find("no such building"), std::string::npos);
   EXPECT_NE(world.Upgrade(7, castle).find("no such castle"), std::string::npos);
-  const CastleSite& other = world.Snapshot().back();
+  const CastleSite other = world.Snapshot().back();
   EXPECT_NE(world.Upgrade(other.uid, other.buildings[0].uid).find("not your castle"),
             std::string::npos);
   EXPECT_EQ(Find(world.Snapshot(), other.uid)->Level(), other.Level());

@@ -37,7 +37,8 @@ sanitize: deps
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
 	cmake --preset tsan >/dev/null
 	$(CMAKE_BUILD) build-tsan -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threads
+	cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tools/ci/tsan.supp \
+	  ctest --output-on-failure -j $(JOBS) -L threads
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null

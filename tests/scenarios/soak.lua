@@ -2,7 +2,8 @@
 -- chat through the game server, pauses, dropped connections, visits to the small world and returns
 -- to the login screen. Nothing may fail, and after the first cycles the live objects and the
 -- process's memory stay level. SOAK_FRAMES sets how long it plays (make test plays a short one);
--- SOAK_SEED the hand. The game's scripts restart on every return to login, so the soak runs in a
+-- SOAK_SEED the hand; a run past the drive's half hour of game time also passes it --max-frames
+-- (100,000 frames: --max-frames 120000). The game's scripts restart on every return to login, so the soak runs in a
 -- state of the drive's own and reaches them through `drive.game`.
 drive.allowErrors("[Season]")
 drive.allowErrors("not find assetbundle")

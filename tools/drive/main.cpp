@@ -1,15 +1,17 @@
 // velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--size WxH] [--shots DIR] [--no-server]
-//            [--server-arg ARG]... [--own-state] [--gpu-shader-level N]:
+//            [--server-arg ARG]... [--own-state] [--gpu-shader-level N] [--max-frames N]:
 // plays the client offscreen on a fixed 1/30 s step and, once the game's scripts have started, the
 // scenario inside them. With --own-state the scenario runs from the first frame in a Lua state of
 // its own, for starts that never reach the game's scripts; --gpu-shader-level is the client's.
 // Screenshots go to --shots (default "screenshots" in the working folder); each --server-arg is
-// handed on to the drive's own dev server ("--cut-once", "SUFFIX:BYTES"). Exit status 0 when the
-// scenario returns; 1, with the traceback, when it fails, when an error is logged that the scenario
-// did not expect, or when the scripts never start.
+// handed on to the drive's own dev server ("--cut-once", "SUFFIX:BYTES"). A scenario may run for
+// --max-frames frames (half an hour of game time unless told; a long soak needs more). Exit status
+// 0 when the scenario returns; 1, with the traceback, when it fails, when an error is logged that
+// the scenario did not expect, or when the scripts never start.
 #include <stdlib.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -42,7 +44,8 @@ constexpr float kFrameStep = 1.0f / 30.0f;
 constexpr auto kMinFrameTime = std::chrono::microseconds(4000);
 /// Frames the scripts may take to start (or to start again) before the drive gives up.
 constexpr int kStartFrameLimit = 30 * 120;
-/// Frames a scenario may run in all (half an hour of game time), so that nothing runs forever.
+/// Frames a scenario may run in all unless told otherwise (half an hour of game time), so that
+/// nothing runs forever.
 constexpr int kScenarioFrameLimit = 30 * 60 * 30;
 
 struct Options {
@@ -55,6 +58,7 @@ struct Options {
   bool ownServer = true;
   bool ownState = false;
   std::string shaderLevel;
+  int maxFrames = kScenarioFrameLimit;
 };
 
 std::optional<Options> ParseArgs(int argc, char** argv) {
@@ -78,6 +82,13 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
       options.ownState = true;
     } else if (arg == "--gpu-shader-level" && hasValue) {
       options.shaderLevel = argv[++i];
+    } else if (arg == "--max-frames" && hasValue) {
+      const std::string_view text = argv[++i];
+      int frames = 0;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), frames);
+      if (error != std::errc() || end != text.data() + text.size() || frames <= 0)
+        return std::nullopt;
+      options.maxFrames = frames;
     } else if (options.scenario.empty() && !arg.starts_with("--")) {
       options.scenario = arg;
     } else {
@@ -228,7 +239,7 @@ int Drive(const Options& options, const std::string& source, const std::string& 
       return Fail(error.what());
     }
   }
-  for (int frame = 0; frame < kScenarioFrameLimit; ++frame) {
+  for (int frame = 0; frame < options.maxFrames; ++frame) {
     const auto frameStart = std::chrono::steady_clock::now();
     client->RunFrame();
     std::this_thread::sleep_until(frameStart + kMinFrameTime);
@@ -268,7 +279,7 @@ int Drive(const Options& options, const std::string& source, const std::string& 
       return 0;
     }
   }
-  return Fail(options.scenario + ": still running after " + std::to_string(kScenarioFrameLimit) +
+  return Fail(options.scenario + ": still running after " + std::to_string(options.maxFrames) +
               " frames");
 }
 
@@ -280,7 +291,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--size WxH] "
                  "[--shots DIR] [--no-server] [--server-arg ARG]... [--own-state] "
-                 "[--gpu-shader-level N]\n");
+                 "[--gpu-shader-level N] [--max-frames N]\n");
     return 2;
   }
   const auto source = ReadText(options->scenario);

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/base/error.h"
 #include "engine/base/log.h"
 
 namespace {
@@ -29,6 +30,35 @@ void ToFile(std::string_view text) {
     hook = Hook().hook;
   }
   if (hook) hook(text);
+}
+
+// Script values as format arguments; the strings stay owned by `values`.
+std::vector<Logger::FormatArg> ScriptArgs(const velk::LuaValueList& values) {
+  std::vector<Logger::FormatArg> args;
+  args.reserve(values.size());
+  for (const velk::LuaValue& value : values) {
+    switch (value.GetKind()) {
+      case velk::LuaValue::Kind::Nil:
+        args.emplace_back();
+        break;
+      case velk::LuaValue::Kind::Boolean:
+        args.emplace_back(value.AsBool());
+        break;
+      case velk::LuaValue::Kind::Integer:
+        args.emplace_back(value.AsInteger());
+        break;
+      case velk::LuaValue::Kind::Number:
+        args.emplace_back(value.AsNumber());
+        break;
+      case velk::LuaValue::Kind::String:
+        args.emplace_back(std::string_view(value.AsString()));
+        break;
+      default:
+        throw velk::ArgumentError("a log argument must be a boolean, a number or a string, not " +
+                                  std::string(value.KindName()));
+    }
+  }
+  return args;
 }
 
 std::string& Builder() {
@@ -56,13 +86,35 @@ std::string Logger::SetLoggerSb(const std::string& format, std::span<const Forma
   return sb;
 }
 
-std::string Logger::SetLoggerSb(const std::string& format) { return SetLoggerSb(format, {}); }
+namespace {
+constexpr std::span<const Logger::FormatArg> kNoArgs;
+}  // namespace
 
-void Logger::Log(const std::string& s) { Log(s, {}); }
+std::string Logger::SetLoggerSb(const std::string& format) { return SetLoggerSb(format, kNoArgs); }
 
-void Logger::LogWarning(const std::string& s) { LogWarning(s, {}); }
+std::string Logger::SetLoggerSb(const std::string& format, const velk::LuaValueList& para) {
+  return SetLoggerSb(format, ScriptArgs(para));
+}
 
-void Logger::Assert(bool condition, const std::string& s) { Assert(condition, s, {}); }
+void Logger::Log(const std::string& s, const velk::LuaValueList& p) { Log(s, ScriptArgs(p)); }
+
+void Logger::LogWarning(const std::string& s, const velk::LuaValueList& p) {
+  LogWarning(s, ScriptArgs(p));
+}
+
+void Logger::LogError(const std::string& s, const velk::LuaValueList& para) {
+  LogError(s, ScriptArgs(para));
+}
+
+void Logger::Assert(bool condition, const std::string& s, const velk::LuaValueList& p) {
+  if (!condition) Assert(condition, s, ScriptArgs(p));
+}
+
+void Logger::Log(const std::string& s) { Log(s, kNoArgs); }
+
+void Logger::LogWarning(const std::string& s) { LogWarning(s, kNoArgs); }
+
+void Logger::Assert(bool condition, const std::string& s) { Assert(condition, s, kNoArgs); }
 
 void Logger::Log(const std::string& s, std::span<const FormatArg> p) {
   const std::string text = SetLoggerSb(s, p);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/text/composite_format.h"
+#include "engine/lua/lua_value.h"
 #include "engine/reflect/macros.h"
 
 class VELK_REFLECT Logger {
@@ -26,6 +27,14 @@ class VELK_REFLECT Logger {
   static std::string SetLoggerSb(const std::string& format);
   VELK_NATIVE static std::string SetLoggerSb(const std::string& format,
                                              std::span<const FormatArg> para);
+  /// The scripts' forms of the formatting operations take their arguments as an argument array:
+  /// booleans, numbers and strings fill placeholders, nil fills nothing, and any other value is
+  /// an argument error.
+  static std::string SetLoggerSb(const std::string& format, const velk::LuaValueList& para);
+  static void Log(const std::string& s, const velk::LuaValueList& p);
+  static void LogWarning(const std::string& s, const velk::LuaValueList& p);
+  static void LogError(const std::string& s, const velk::LuaValueList& para);
+  static void Assert(bool condition, const std::string& s, const velk::LuaValueList& p);
 
   static void Log(const std::string& s);
   VELK_NATIVE static void Log(const std::string& s, std::span<const FormatArg> p);

@@ -367,6 +367,17 @@ std::set<std::string>& UFile::GetAllSubFiles(const std::string& directoryPath,
   return files;
 }
 
+std::vector<std::string> UFile::GetAllSubFiles(const std::string& directoryPath,
+                                               std::vector<std::string> files) {
+  std::set<std::string> found;
+  GetAllSubFiles(directoryPath, found);
+  const std::set<std::string> known(files.begin(), files.end());
+  for (const std::string& path : found) {
+    if (!known.contains(path)) files.push_back(path);
+  }
+  return files;
+}
+
 UFile::SizedFiles& UFile::GetAllSubFiles(const std::string& directoryPath, SizedFiles& files) {
   const std::vector<fs::directory_entry> entries = Entries(directoryPath);
   for (const auto& entry : entries) {

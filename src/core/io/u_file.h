@@ -97,6 +97,10 @@ class VELK_REFLECT UFile {
   static void DeleteDirctory(const std::string& path, const std::string& searchPattern,
                              SearchOption searchOption);
   static void ClearFolder(const std::string& directoryPath);
+  /// The scripts' form: the list with every file under the folder appended that it lacks,
+  /// skipping ".svn" folders, in path order.
+  static std::vector<std::string> GetAllSubFiles(const std::string& directoryPath,
+                                                 std::vector<std::string> files);
   /// Adds every file under the folder, skipping ".svn" folders.
   VELK_NATIVE static std::set<std::string>& GetAllSubFiles(const std::string& directoryPath,
                                                            std::set<std::string>& files);

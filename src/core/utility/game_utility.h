@@ -121,9 +121,8 @@ class VELK_REFLECT GameUtility {
   VELK_NATIVE static void ResetScreenCenterToTerrainPos();
   /// The point where a ray from the camera through the screen point meets the named layer, or
   /// zero when it meets nothing.
-  VELK_NATIVE static velk::Vector3 ConvertScreenToTerrianPos(velk::Camera* camera,
-                                                             velk::Vector2 screenPos,
-                                                             const std::string& layer);
+  static velk::Vector3 ConvertScreenToTerrianPos(velk::Camera* camera, velk::Vector2 screenPos,
+                                                 const std::string& layer);
   /// A ray from the camera through the screen point against `layerMask`: the hit's object and
   /// point. False when nothing is hit, or with `checkHitY` when the hit lies at height 0 or below.
   VELK_NATIVE static bool RayLineToScreen(velk::Camera* camera, velk::Vector2 screenPos,

@@ -2,10 +2,12 @@
 // forms that take an argument array fill their placeholders from it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/base/log.h"
 #include "engine/base/object.h"
+#include "engine/io/stores.h"
 #include "engine/lua/lua_runtime.h"
 #include "engine/scene/scene_manager.h"
 
@@ -51,6 +53,19 @@ end
 table.sort(missing)
 assert(#missing == 0, 'not reachable: ' .. table.concat(missing, ', '))
 assert(Native.Loom.maxThreads == 8)
+Native.Loom.maxThreads = 3
+assert(Native.Loom.maxThreads == 3)
+Native.Loom.maxThreads = 8
+local GameDefine = Native.GameDefine
+local images = GameDefine.CacheImgPath
+assert(images:sub(-10) == '/CacheImg/')
+GameDefine.CacheImgPath = images .. 'elsewhere/'
+assert(GameDefine.CacheImgPath == images .. 'elsewhere/')
+GameDefine.CacheImgPath = images
+assert(Native.GameUtility.ScreenCenterToTerrainPos.y == 0)
+assert(not pcall(function() Native.GameUtility.ScreenCenterToTerrainPos = Native.Vector3(1, 0, 1) end))
+Native.GameSceneManager.OnSceneLoadedCallBack = function(name) end
+Native.GameSceneManager.OnSceneLoadedCallBack = nil
 assert(Native.ThreadTaskMaster.isUSE_SLAVE == false)
 assert(Native.ResDefine.ResQuality.Low2 == 2)
 )lua";
@@ -77,6 +92,11 @@ struct FoundationBindings : ::testing::Test {
 };
 
 TEST_F(FoundationBindings, TheFrameworksScriptNamesAreReachable) {
+  // The folders only name the picture cache; nothing is written in them.
+  if (!velk::Stores::IsConfigured()) {
+    const std::string data = std::filesystem::temp_directory_path() / "velk-foundation-names";
+    velk::Stores::Configure({data, data, data + "/.temp"});
+  }
   EXPECT_NO_THROW(runtime->Execute(kNames, "names"));
 }
 

@@ -45,27 +45,28 @@ class PerObjectShadowPass : public velk::ScriptableRenderPass {
   int _draws = 0;
 };
 
-class PerObjectShadowRendererFeature : public velk::ScriptableRendererFeature {
+class VELK_REFLECT PerObjectShadowRendererFeature : public velk::ScriptableRendererFeature {
  public:
   void Create() override;
-  void AddRenderPasses(velk::ScriptableRenderer& renderer, velk::RenderingData& data) override;
-  PerObjectShadowPass* Pass() const { return perObjectShadowPass.Get(); }
+  VELK_NATIVE void AddRenderPasses(velk::ScriptableRenderer& renderer,
+                                   velk::RenderingData& data) override;
+  VELK_NATIVE PerObjectShadowPass* Pass() const { return perObjectShadowPass.Get(); }
 
-  int renderPassEvent = velk::RenderPassEvent::kAfterRenderingShadows;
-  PerObjectShadowSettings perObjectShadowSettings;
+  VELK_FIELD int renderPassEvent = velk::RenderPassEvent::kAfterRenderingShadows;
+  VELK_FIELD PerObjectShadowSettings perObjectShadowSettings;
 
  private:
   velk::Ref<PerObjectShadowPass> perObjectShadowPass;
 };
 
 /// What the resolve feature configures.
-struct PerObjectShadowResolveSettings {
-  int renderPassEvent = velk::RenderPassEvent::kBeforeRenderingTransparents;
+struct VELK_REFLECT PerObjectShadowResolveSettings {
+  VELK_FIELD int renderPassEvent = velk::RenderPassEvent::kBeforeRenderingTransparents;
   /// Without it the resolve draws nothing.
-  velk::Ref<velk::Material> resolveMat;
+  VELK_FIELD velk::Ref<velk::Material> resolveMat;
   /// Resolve into "_ScreenSpaceShadowMap" instead of the camera's target.
-  bool resolveToRenderTexture = false;
-  velk::TextureFormat renderTextureFormat = velk::TextureFormat::R8;
+  VELK_FIELD bool resolveToRenderTexture = false;
+  VELK_NATIVE velk::TextureFormat renderTextureFormat = velk::TextureFormat::R8;
 };
 
 /// Draws one light box per valid slice with the resolve material, instanced.
@@ -90,13 +91,14 @@ class PerObjectShadowResolvePass : public velk::ScriptableRenderPass {
   int _boxes = 0;
 };
 
-class PerObjectShadowResolveRendererFeature : public velk::ScriptableRendererFeature {
+class VELK_REFLECT PerObjectShadowResolveRendererFeature : public velk::ScriptableRendererFeature {
  public:
   void Create() override;
-  void AddRenderPasses(velk::ScriptableRenderer& renderer, velk::RenderingData& data) override;
-  PerObjectShadowResolvePass* Pass() const { return perObjectShadowResolvePass.Get(); }
+  VELK_NATIVE void AddRenderPasses(velk::ScriptableRenderer& renderer,
+                                   velk::RenderingData& data) override;
+  VELK_NATIVE PerObjectShadowResolvePass* Pass() const { return perObjectShadowResolvePass.Get(); }
 
-  PerObjectShadowResolveSettings perObjectShadowResolveSettings;
+  VELK_FIELD PerObjectShadowResolveSettings perObjectShadowResolveSettings;
 
  private:
   velk::Ref<PerObjectShadowResolvePass> perObjectShadowResolvePass;

@@ -15,6 +15,8 @@ namespace {
 
 class InstanceDrawTest : public ::testing::Test {
  protected:
+  // Draws queued by earlier tests that ticked soldiers without drawing a frame are not ours.
+  void SetUp() override { velk::FrameDraws().clear(); }
   void TearDown() override {
     if (auto* draws = InstanceDrawManager::TryInstance()) draws->End();
     if (auto* shadows = InstanceShadowManager::TryInstance()) shadows->End();

@@ -21,6 +21,7 @@
 #include "engine/content/texture_asset.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/device.h"
+#include "engine/gfx/frame_draws.h"
 #include "engine/gfx/light.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/rgba_image.h"
@@ -271,6 +272,9 @@ class VertexBakeDrawTest : public VertexBakeTest {
     }
     _pipeline = velk::MakeRef<velk::RenderPipelineAsset>();
     velk::GraphicsSettings::SetRenderPipeline(_pipeline.Get());
+    // A frame draws every instanced draw queued since the last one: earlier tests that ticked
+    // soldiers without drawing leave theirs behind.
+    velk::FrameDraws().clear();
   }
   void TearDown() override {
     if (_pipeline) _pipeline->CleanupFeatures();

@@ -1,16 +1,20 @@
 #include "drive_scenario.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/gfx/rgba_image.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
 #include "engine/lua/lua_runtime.h"
 #include "engine/lua/lua_value.h"
+#include "engine/math/rect.h"
 
 namespace {
 
@@ -49,6 +53,15 @@ end
 
 function drive.screenshot(path)
   native.screenshot(tostring(path))
+end
+
+-- Compares two screenshots taken so far: the share of pixels (0 to 1) whose colour moved by more
+-- than a little, and the mean change of the colour channels (0 to 255). `rect`, when given, is
+-- { x, y, width, height } in screen pixels from the bottom left.
+function drive.difference(a, b, rect)
+  rect = rect or {}
+  return native.difference(tostring(a), tostring(b), rect[1] or 0, rect[2] or 0, rect[3] or -1,
+                           rect[4] or -1)
 end
 
 -- Runs `fn` as the scenario's stage `name`. After the scripts restart, the scenario starts again
@@ -181,6 +194,44 @@ end
 end
 )lua";
 
+struct ImageDifference {
+  double changedShare = 0.0;
+  double meanChange = 0.0;
+};
+
+// A channel that moves by this much or less is noise of the drawing (dithering, rounding).
+constexpr int kUnchangedChannel = 6;
+
+ImageDifference Difference(const velk::RgbaImage& a, const velk::RgbaImage& b, velk::RectInt rect) {
+  if (a.width != b.width || a.height != b.height) {
+    throw velk::ArgumentError("drive.difference: the screenshots differ in size");
+  }
+  if (rect.width < 0) rect.width = a.width - rect.x;
+  if (rect.height < 0) rect.height = a.height - rect.y;
+  const int left = std::clamp(rect.x, 0, a.width);
+  const int bottom = std::clamp(rect.y, 0, a.height);
+  const int right = std::clamp(rect.x + rect.width, left, a.width);
+  const int top = std::clamp(rect.y + rect.height, bottom, a.height);
+  int64_t changed = 0;
+  int64_t total = 0;
+  int64_t sum = 0;
+  for (int y = bottom; y < top; ++y) {
+    for (int x = left; x < right; ++x) {
+      const size_t at = (static_cast<size_t>(y) * a.width + x) * 4;
+      int most = 0;
+      for (size_t c = 0; c < 3; ++c) {
+        const int delta = std::abs(int(a.pixels[at + c]) - int(b.pixels[at + c]));
+        most = std::max(most, delta);
+        sum += delta;
+      }
+      changed += most > kUnchangedChannel;
+      ++total;
+    }
+  }
+  if (total == 0) throw velk::ArgumentError("drive.difference: the rectangle holds no pixel");
+  return {static_cast<double>(changed) / total, static_cast<double>(sum) / (3.0 * total)};
+}
+
 }  // namespace
 
 DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& source,
@@ -201,6 +252,17 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                if (!_hooks.screenshot) throw velk::StateError("screenshots need a drawing device");
                _hooks.screenshot(args.empty() ? std::string() : args[0].AsString());
                return velk::LuaValueList{};
+             }));
+  native.Set("difference", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
+               if (!_hooks.shotPath) throw velk::StateError("screenshots need a drawing device");
+               if (args.size() < 6) throw velk::ArgumentError("drive.difference: two names");
+               const velk::RgbaImage a = velk::LoadPng(_hooks.shotPath(args[0].AsString()));
+               const velk::RgbaImage b = velk::LoadPng(_hooks.shotPath(args[1].AsString()));
+               auto integer = [&](size_t i) { return static_cast<int>(args[i].AsInteger()); };
+               const ImageDifference diff =
+                   Difference(a, b, {integer(2), integer(3), integer(4), integer(5)});
+               return velk::LuaValueList{velk::LuaValue(diff.changedShare),
+                                         velk::LuaValue(diff.meanChange)};
              }));
   native.Set("stage", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
                _stage = args.empty() ? std::string() : args[0].AsString();

@@ -21,6 +21,8 @@ class DriveScenario {
   struct Hooks {
     /// Writes a picture of the last frame to the path; unset without a drawing device.
     std::function<void(const std::string& path)> screenshot;
+    /// Where the screenshot of that name lies; unset without a drawing device.
+    std::function<std::string(const std::string& name)> shotPath;
     /// The dev server's ports (content, game, chat); unset when the drive runs none.
     std::function<std::array<int, 3>()> servers;
     /// Marks logged errors that contain the text as ones the game writes in its normal course.

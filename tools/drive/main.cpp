@@ -193,9 +193,12 @@ int Drive(const Options& options, const std::string& source, const std::string& 
   DriveScenario::Hooks hooks;
   const bool drawing = client->Device().Backend() != velk::GraphicsBackend::Null;
   if (drawing) {
-    hooks.screenshot = [&options](const std::string& name) {
+    hooks.shotPath = [&options](const std::string& name) {
+      return (std::filesystem::path(options.shots) / name).string();
+    };
+    hooks.screenshot = [&options, shotPath = hooks.shotPath](const std::string& name) {
       std::filesystem::create_directories(options.shots);
-      const std::string path = (std::filesystem::path(options.shots) / name).string();
+      const std::string path = shotPath(name);
       velk::CaptureScreenshot(path);
       std::printf("velk-drive: screenshot %s\n", path.c_str());
     };

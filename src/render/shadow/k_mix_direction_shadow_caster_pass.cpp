@@ -213,6 +213,7 @@ void KMixDirectionShadowCasterPass::SetupMainLightShadowReceiverConstants(
     m_MainLightShadowMatrices[i] = main_light_shadow::NoOpShadowMatrix();
   auto& globals = velk::Shader::Globals();
   globals.SetTexture(m_MainLightShadowmap, &drawn);
+  _published = &drawn;
   // The lit shaders read one cascade: entry 0 of the matrices.
   globals.SetMatrix(ids.worldToShadow, m_MainLightShadowMatrices[0]);
   bool soft = light.shadows == velk::LightShadows::Soft && K_Params->supportsSoftShadows;
@@ -237,6 +238,16 @@ void KMixDirectionShadowCasterPass::SetupMainLightShadowReceiverConstants(
       globals.SetVector(ids.offsets[i], offsets[i]);
     globals.SetVector(ids.shadowmapSize, K_Params->_ShadowmapSize);
   }
+}
+
+void KMixDirectionShadowCasterPass::BindReceiverGlobals(velk::CommandBuffer& buffer) const {
+  velk::RenderTexture* map = nullptr;
+  for (velk::RenderTexture* own : {m_MainLightShadowmapTexture.Get(), m_BaseShadowmapTexture.Get()})
+    if (own && own == _published) map = own;
+  const KRenderFeatrueManager* kept = KRenderFeatrueManager::TryInstance();
+  if (!map || !kept || !kept->Holds(map)) return;
+  buffer.SetGlobalTexture(m_MainLightShadowmap, map);
+  buffer.SetGlobalMatrix(main_light_shadow::Ids().worldToShadow, m_MainLightShadowMatrices[0]);
 }
 
 void KMixDirectionShadowCasterPass::ConfigMap(velk::Ref<velk::RenderTexture>& map,

@@ -46,6 +46,10 @@ class KMixDirectionShadowCasterPass : public velk::ScriptableRenderPass {
   int StaticDraws() const { return _staticDraws; }
   int DynamicDraws() const { return _dynamicDraws; }
   int DynamicShadowLightIndex() const { return m_DynamicShadowLightIndex; }
+  /// Binds the map this pass published last, with its world-to-shadow matrix, for the receivers
+  /// of the main camera: the frames between redraws draw no map, and cameras drawn since may
+  /// have bound shadow globals of their own. Nothing once that map went back to the pool.
+  void BindReceiverGlobals(velk::CommandBuffer& buffer) const;
 
  private:
   void CopyDepth(velk::ScriptableRenderContext& context, velk::RenderingData& data);
@@ -78,6 +82,8 @@ class KMixDirectionShadowCasterPass : public velk::ScriptableRenderPass {
   int m_DynamicShadowLightIndex = 1;
   bool _prepare = false;
   bool _ready = false;
+  /// The map that the receiver constants name: the mixed or the static one.
+  const velk::RenderTexture* _published = nullptr;
   int _staticDraws = 0;
   int _dynamicDraws = 0;
 };

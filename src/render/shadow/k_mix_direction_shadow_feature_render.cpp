@@ -60,6 +60,7 @@ void KMixDirectionShadowFeatureRender::AddRenderPasses(velk::ScriptableRenderer&
   KMixDirectionShadowParams* params = K_Params();
   if (camera.camera && camera.camera == params->mainCamera.Get()) {
     m_ShadowParamsSettingPass->K_Params = params;
+    m_ShadowParamsSettingPass->caster = m_StaticPass.Get();
     renderer.EnqueuePass(m_ShadowParamsSettingPass.Get());
     return;
   }
@@ -154,6 +155,7 @@ void KMixDirectionShadowFeatureRender::ShadowParamsSettingPass::Execute(
   buffer->SetGlobalVector(ids.shadowBias, K_Params->shadowBias);
   const velk::Vector4& direction = K_Params->lightDirection;
   buffer->SetGlobalVector(ids.lightDirection, {direction.x, direction.y, direction.z, 0});
+  if (caster) caster->BindReceiverGlobals(*buffer);
   context.ExecuteCommandBuffer(*buffer);
   velk::CommandBufferPool::Release(buffer.Get());
 }

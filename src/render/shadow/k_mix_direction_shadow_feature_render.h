@@ -104,6 +104,8 @@ class VELK_REFLECT KMixDirectionShadowFeatureRender : public velk::ScriptableRen
     void Execute(velk::ScriptableRenderContext& context, velk::RenderingData& data) override;
     void FrameCleanup(velk::CommandBuffer& cmd) override;
     KMixDirectionShadowParams* K_Params = nullptr;
+    /// The feature's caster pass, whose last map the main camera's receivers read.
+    const KMixDirectionShadowCasterPass* caster = nullptr;
   };
 
   /// The one parameter object of the feature type, made on first use and kept for the process.
@@ -120,6 +122,9 @@ class VELK_REFLECT KMixDirectionShadowFeatureRender : public velk::ScriptableRen
 
   VELK_FIELD Settings m_Settings;
   VELK_NATIVE KMixDirectionShadowCasterPass* Pass() const { return m_StaticPass.Get(); }
+  /// Static maps and dynamic layers drawn so far (0 before the feature is made).
+  int StaticDraws() const { return m_StaticPass ? m_StaticPass->StaticDraws() : 0; }
+  int DynamicDraws() const { return m_StaticPass ? m_StaticPass->DynamicDraws() : 0; }
   EnumShadowPassType ShadowType() const { return m_ShadowType; }
 
  private:

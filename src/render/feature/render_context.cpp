@@ -10,6 +10,11 @@ void RenderForCamera(velk::ScriptableRenderContext* context, velk::Camera* camer
 }
 }  // namespace
 
+RenderContext* RenderContext::Instance() {
+  static const velk::Ref<RenderContext> context = velk::MakeRef<RenderContext>();
+  return context.Get();
+}
+
 void RenderContext::Begin() {
   if (_hasDelegate) return;
   velk::RenderPipeline::BeginCameraRendering().Add(&RenderForCamera);

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/framework/manager_base.h"
+#include "engine/base/object.h"
 #include "engine/reflect/macros.h"
 
 namespace velk {
@@ -25,8 +25,11 @@ class ICommandBufferRender {
   virtual void SetExcuteTimes(int value) = 0;
 };
 
-class VELK_REFLECT RenderContext : public Singleton<RenderContext> {
+class VELK_REFLECT RenderContext : public velk::Object {
  public:
+  /// The process's context, made on first use and kept for the process; the scripts reach it
+  /// by this name.
+  VELK_PROPERTY static RenderContext* Instance();
   /// Subscribes `Render` to the pipeline's begin-camera event, once.
   void Begin();
   void End();

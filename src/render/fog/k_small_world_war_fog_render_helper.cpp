@@ -3,6 +3,12 @@
 #include "engine/gfx/camera.h"
 #include "render/feature/i_manual_update.h"
 
+KSmallWorldWarFogRenderHelper* KSmallWorldWarFogRenderHelper::Instance() {
+  static const velk::Ref<KSmallWorldWarFogRenderHelper> registry =
+      velk::MakeRef<KSmallWorldWarFogRenderHelper>();
+  return registry.Get();
+}
+
 void KSmallWorldWarFogRenderHelper::Init(velk::Camera* mainCamera) {
   if (!mainCamera) return;
   mainCamera->Settings().featureMask |= static_cast<int>(EnumFeatureMask::WarFog);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/framework/manager_base.h"
+#include "engine/base/object.h"
 #include "engine/base/ordered_map.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector3.h"
@@ -23,8 +23,11 @@ struct VELK_REFLECT WarFogData {
   VELK_FIELD float radius = 0.0f;
 };
 
-class VELK_REFLECT KSmallWorldWarFogRenderHelper : public Singleton<KSmallWorldWarFogRenderHelper> {
+class VELK_REFLECT KSmallWorldWarFogRenderHelper : public velk::Object {
  public:
+  /// The process's registry, made on first use and kept for the process; the scripts reach it
+  /// by this name.
+  VELK_PROPERTY static KSmallWorldWarFogRenderHelper* Instance();
   /// Marks the small world's camera for the war fog.
   void Init(velk::Camera* mainCamera);
   /// Stores (or replaces) the range of `id`: the unit range mesh at `position`, scaled by `radius`.

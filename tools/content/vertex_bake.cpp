@@ -30,6 +30,9 @@ constexpr float kBakedFps = 30.0f;
 constexpr uint32_t kMaxSide = velk::kMaxImageSide;
 /// Colours a skin holds at most; each is one texel of its single row.
 constexpr size_t kMaxSkinColours = 256;
+/// Baked soldiers move: they cast their shadows on the dynamic layer, drawn every frame over the
+/// kept map of the static scenery.
+constexpr uint32_t kMovingShadowLayer = 0x2;
 
 struct ClipRecipe {
   std::string type;
@@ -408,11 +411,11 @@ class Baker {
     "id": 3, "name": "Body",
     "components": [
       {{"id": 4, "type": "MeshFilter"}},
-      {{"id": 5, "type": "MeshRenderer"}},
+      {{"id": 5, "type": "MeshRenderer", "fields": {{"_renderingLayerMask": {2}}}}},
       {{"id": 6, "type": "BakedModelBody", "fields": {{"data": {{"$asset": "{0}_body"}}}}}},
       {{"id": 7, "type": "SpriteBakerAnimController", "fields": {{"AnimFrameInfo": {1}}}}}]}}]}}}}
 )",
-        name, list);
+        name, list, kMovingShadowLayer);
   }
 
   struct NodePose {

@@ -55,6 +55,37 @@ int BakedFrame(float beginTime, float startFrame, float frameCount, float speed)
   return int(startFrame + mod(played, count));
 }
 
+// Vertex `vertex`'s object-space pose in `frame`; an upper lane also turns by the joint rotation.
+void BakedPose(highp sampler2D frames, int vertex, int frame, bool upper, vec4 joint,
+               out vec3 position, out vec3 normal) {
+  int rows = BakedFrameRows(frames);
+  frame = clamp(frame, 0, max(rows - 1, 0));
+  position = BakedPosition(frames, vertex, frame, rows);
+  normal = BakedNormal(frames, vertex, frame, rows);
+  if (upper) {
+    mat3 turn = mat3(joint.x, 0.0, joint.z, 0.0, 1.0, 0.0, -joint.z, 0.0, joint.x);
+    position = turn * position;
+    normal = turn * normal;
+  }
+}
+
+// This vertex's pose in the frame its clip has reached, from the pass's instanced clip values.
+#ifdef _UPDOWN_ANIM_ON
+#define BAKED_VERTEX_POSE(position, normal)                                               \
+  {                                                                                       \
+    bool upper = in_UV1.x > 0.5;                                                          \
+    int frame = upper ? BakedFrame(_UpdownBeginParam2.x, _UpdownBeginParam1.x,            \
+                                   _UpdownBeginParam1.z, _UpdownBeginParam2.z)            \
+                      : BakedFrame(_UpdownBeginParam2.y, _UpdownBeginParam1.y,            \
+                                   _UpdownBeginParam1.w, _UpdownBeginParam2.w);           \
+    BakedPose(_AnimTex, gl_VertexID, frame, upper, _JointMatrix, position, normal);       \
+  }
+#else
+#define BAKED_VERTEX_POSE(position, normal)                                               \
+  BakedPose(_AnimTex, gl_VertexID, BakedFrame(_BeginTime, _StartFrame, _FrameCount, _Speed), \
+            false, vec4(1.0, 0.0, 0.0, 0.0), position, normal)
+#endif
+
 @pass Forward
 @tags LightMode=Forward
 @cull [_Cull]
@@ -86,27 +117,9 @@ out vec2 v_UV;
 out vec4 v_Color;
 out vec4 v_Fresnel;
 void main() {
-  int rows = BakedFrameRows(_AnimTex);
-#ifdef _UPDOWN_ANIM_ON
-  bool upper = in_UV1.x > 0.5;
-  int frame = upper ? BakedFrame(_UpdownBeginParam2.x, _UpdownBeginParam1.x,
-                                 _UpdownBeginParam1.z, _UpdownBeginParam2.z)
-                    : BakedFrame(_UpdownBeginParam2.y, _UpdownBeginParam1.y,
-                                 _UpdownBeginParam1.w, _UpdownBeginParam2.w);
-#else
-  int frame = BakedFrame(_BeginTime, _StartFrame, _FrameCount, _Speed);
-#endif
-  frame = clamp(frame, 0, max(rows - 1, 0));
-  vec3 position = BakedPosition(_AnimTex, gl_VertexID, frame, rows);
-  vec3 normal = BakedNormal(_AnimTex, gl_VertexID, frame, rows);
-#ifdef _UPDOWN_ANIM_ON
-  if (upper) {
-    mat3 turn = mat3(_JointMatrix.x, 0.0, _JointMatrix.z, 0.0, 1.0, 0.0,
-                     -_JointMatrix.z, 0.0, _JointMatrix.x);
-    position = turn * position;
-    normal = turn * normal;
-  }
-#endif
+  vec3 position;
+  vec3 normal;
+  BAKED_VERTEX_POSE(position, normal);
   vec4 world = VelkObjectToWorld(position);
   v_WorldPosition = world.xyz;
   v_Normal = VelkObjectToWorldNormal(normal);
@@ -141,3 +154,40 @@ void main() {
   }
   o_Color = vec4(VelkApplyFog(lit, v_WorldPosition), color.a);
 }
+
+// The soldiers' shadows: the same pose drawn into the shadow map, pushed off the surface by the
+// caster bias.
+@pass ShadowCaster
+@tags LightMode=ShadowCaster
+@cull [_Cull]
+@zwrite on
+@colormask 0
+@vertex
+#ifdef _UPDOWN_ANIM_ON
+VELK_INSTANCED(vec4, _UpdownBeginParam1)
+VELK_INSTANCED(vec4, _UpdownBeginParam2)
+VELK_INSTANCED(vec4, _Speed)
+VELK_INSTANCED(vec4, _JointMatrix)
+#else
+VELK_INSTANCED(float, _BeginTime)
+VELK_INSTANCED(float, _StartFrame)
+VELK_INSTANCED(float, _FrameCount)
+VELK_INSTANCED(float, _Speed)
+#endif
+uniform highp sampler2D _AnimTex;
+// (depth bias, normal bias) in world units; the light direction points towards the light.
+uniform vec4 _ShadowBias;
+uniform vec4 _LightDirection;
+void main() {
+  vec3 position;
+  vec3 normal;
+  BAKED_VERTEX_POSE(position, normal);
+  vec4 world = VelkObjectToWorld(position);
+  vec3 worldNormal = VelkObjectToWorldNormal(normal);
+  float facing = 1.0 - clamp(dot(worldNormal, _LightDirection.xyz), 0.0, 1.0);
+  world.xyz -= _LightDirection.xyz * _ShadowBias.x + worldNormal * (_ShadowBias.y * facing);
+  gl_Position = VelkWorldToClip(world);
+}
+@fragment
+out vec4 o_Color;
+void main() { o_Color = vec4(0.0); }

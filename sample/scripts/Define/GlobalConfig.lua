@@ -344,4 +344,11 @@ function GlobalConfig.GetRoleResPath(id)
   return { path = kRolePaths[id] or kRolePaths[11] }
 end
 
+-- The post-processing profile to load for a volume under the named pipeline; empty keeps the
+-- volume's own. The world camera's volume carries its profile (a neutral colour adjustment that
+-- the weather and the scripts turn) with it.
+function GlobalConfig.GetVolumeProfilePath(pipelineName)
+  return ""
+end
+
 return GlobalConfig

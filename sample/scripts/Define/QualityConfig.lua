@@ -1,19 +1,35 @@
 -- Quality levels: what the client may spend per frame at each level.
 QualityConfig = {}
 
+-- The picture of each level: main-light shadows and their map's resolution, whether moving
+-- troops redraw their shadows every frame (else they are drawn with the scenery, when it is), and
+-- anti-aliasing (0 none, 1 two samples, 2 four samples, 3 morphological).
 local kLevels = {
-  Low = { spawnsPerFrame = 1, actionsPerFrame = 1 },
-  Normal = { spawnsPerFrame = 2, actionsPerFrame = 2 },
-  High = { spawnsPerFrame = 4, actionsPerFrame = 3 },
-  Ultimate = { spawnsPerFrame = 6, actionsPerFrame = 4 },
+  Low = { spawnsPerFrame = 1, actionsPerFrame = 1,
+          shadows = false, shadowMap = 1024, movingShadows = false, aa = 0 },
+  Normal = { spawnsPerFrame = 2, actionsPerFrame = 2,
+             shadows = true, shadowMap = 1024, movingShadows = false, aa = 0 },
+  High = { spawnsPerFrame = 4, actionsPerFrame = 3,
+           shadows = true, shadowMap = 2048, movingShadows = true, aa = 3 },
+  Ultimate = { spawnsPerFrame = 6, actionsPerFrame = 4,
+               shadows = true, shadowMap = 2048, movingShadows = true, aa = 2 },
 }
 
 local current = kLevels.Normal
 
-function QualityConfig.SetLowLevel() current = kLevels.Low end
-function QualityConfig.SetNormalLevel() current = kLevels.Normal end
-function QualityConfig.SetHighLevel() current = kLevels.High end
-function QualityConfig.SetUltimateLevel() current = kLevels.Ultimate end
+local function Apply(level)
+  current = level
+  local quality = Native.GameQuality.Instance
+  quality:SetShadowMapResolution(level.shadowMap)
+  quality:SetShadow(level.shadows)
+  quality:ConfigBigWorldDynamicShadowPass(level.movingShadows)
+  quality:SetAA(level.aa)
+end
+
+function QualityConfig.SetLowLevel() Apply(kLevels.Low) end
+function QualityConfig.SetNormalLevel() Apply(kLevels.Normal) end
+function QualityConfig.SetHighLevel() Apply(kLevels.High) end
+function QualityConfig.SetUltimateLevel() Apply(kLevels.Ultimate) end
 
 function QualityConfig.GetSpwanCountEveryFrame()
   return current.spawnsPerFrame

@@ -15,6 +15,7 @@
 #include "render/fur/fur_render_feature.h"
 #include "render/land/inside_land_base_map_render_feature.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
+#include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "render/shadow/per_object_shadow_renderer_feature.h"
 #include "render/water/k_water_ring_render_feature.h"
 #include "render/water/k_write_depth_render_feature.h"
@@ -57,6 +58,14 @@ void InstallGameFeatures(velk::RenderPipelineAsset& asset) {
   grading->m_Settings.lutBuilderHdrPS = Builtin("Hidden/Velk/LutBuilderHdr");
   grading->m_Settings.updateMode = UpdateFeatureMode::Manual;
   asset.AddFeature(grading.Get());
+
+  // Main-light shadows of the cameras that take them from outside: the static casters drawn into
+  // a kept map when asked, the moving ones every frame over a copy of it.
+  auto shadows = velk::MakeRef<Velk::Rendering::KMixDirectionShadowFeatureRender>();
+  shadows->SetName("MixDirectionShadow");
+  shadows->m_Settings.mix = true;
+  shadows->m_Settings.CopyDepthShader = Builtin("Hidden/Velk/CopyDepth");
+  asset.AddFeature(shadows.Get());
 
   auto land = velk::MakeRef<KBigWorldLandBakeRenderFeature>();
   land->SetName("BigWorldLandBake");

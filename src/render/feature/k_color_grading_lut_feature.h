@@ -77,6 +77,8 @@ class VELK_REFLECT KColorGradingLutFeature : public velk::ScriptableRendererFeat
 
   VELK_FIELD Settings m_Settings;
   VELK_NATIVE KColorGradingLutPass* Pass() const { return m_ScriptablePass.Get(); }
+  /// Tables baked so far (0 before the feature is made).
+  int BakeCount() const { return m_ScriptablePass ? m_ScriptablePass->BakeCount() : 0; }
 
  private:
   velk::Ref<KColorGradingLutPass> m_ScriptablePass;

@@ -86,6 +86,8 @@ class VELK_REFLECT KBigWorldLandBakeRenderFeature : public velk::ScriptableRende
   void Cleanup() override;
 
   VELK_NATIVE KBigWordLandBakeRenderPass* Pass() const { return m_ScriptablePass.Get(); }
+  /// Bakes drawn so far (0 before the feature is made): what a frame spends on the land.
+  int BakeCount() const { return m_ScriptablePass ? m_ScriptablePass->BakeCount() : 0; }
 
  private:
   velk::Ref<KBigWordLandBakeRenderPass> m_ScriptablePass;

@@ -73,7 +73,8 @@ class VELK_REFLECT VolumeProfile : public Object {
   VELK_NATIVE const std::vector<Ref<VolumeComponent>>& Components() const { return _components; }
 
  private:
-  std::vector<Ref<VolumeComponent>> _components;
+  /// Authored with the profile (owned objects of their own types).
+  VELK_FIELD std::vector<Ref<VolumeComponent>> _components;
 };
 
 class VELK_REFLECT Volume : public Component {
@@ -92,7 +93,8 @@ class VELK_REFLECT Volume : public Component {
   void OnDisable() override;
 
  private:
-  Ref<VolumeProfile> _profile;
+  /// Authored inline with the volume, or made by `GetOrCreateProfile`.
+  VELK_FIELD Ref<VolumeProfile> _profile;
 };
 
 /// The settings a camera ends up with after the volumes are laid over each other.

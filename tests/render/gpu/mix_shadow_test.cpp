@@ -181,6 +181,19 @@ TEST_F(MixShadowTest, SingleLightModeAndLowFrequencyModeKeepTheirMaps) {
   for (int i = 0; i < 3; ++i)
     Frame();
   EXPECT_EQ(Static() + Dynamic(), before) << "no trigger, no pass";
+
+  // A camera drawn later in every frame binds a shadow map and matrix of its own: the main
+  // camera still receives the kept map on the frames without a pass.
+  velk::Camera* other = MakeCamera({20, 6, 20}, {20, 0, 30});
+  other->GetSceneObject()->SetTag("Untagged");
+  other->SetDepth(1);
+  auto otherTarget = velk::MakeRef<velk::RenderTexture>(16, 16, 16);
+  other->SetTargetTexture(otherTarget.Get());
+  Frame();
+  velk::RgbaImage kept = Frame();
+  EXPECT_EQ(Static() + Dynamic(), before);
+  EXPECT_LT(ShadowOf(kept, kBuilding), 80) << "the kept map stays the main camera's";
+  EXPECT_LT(ShadowOf(kept, kTroop), 80);
 }
 
 TEST_F(MixShadowTest, AnAssistLightOutOfSightSkipsOnlyTheDynamicCasters) {

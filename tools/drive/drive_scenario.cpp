@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
@@ -46,9 +47,9 @@ function drive.wait(predicate, limit)
 end
 
 function drive.stats()
-  local frame, time, errors, memoryKb, objects = native.stats()
+  local frame, time, errors, memoryKb, objects, audioPeak, voices = native.stats()
   return { frame = frame, time = time, errors = errors, scriptMemoryKb = memoryKb,
-           objects = objects }
+           objects = objects, audioPeak = audioPeak, voices = voices }
 end
 
 function drive.screenshot(path)
@@ -246,7 +247,9 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                    velk::LuaValue(velk::Time::UnscaledTime()),
                    velk::LuaValue(static_cast<int64_t>(velk::ErrorCount())),
                    velk::LuaValue(owner->MemoryKilobytes()),
-                   velk::LuaValue(static_cast<int64_t>(velk::ObjectHeap::LiveCount()))};
+                   velk::LuaValue(static_cast<int64_t>(velk::ObjectHeap::LiveCount())),
+                   velk::LuaValue(double(velk::AudioEngine::LastFramePeak())),
+                   velk::LuaValue(int64_t(velk::AudioEngine::PlayingVoiceCount()))};
              }));
   native.Set("screenshot", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
                if (!_hooks.screenshot) throw velk::StateError("screenshots need a drawing device");

@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -43,6 +44,7 @@ struct Output {
   std::vector<Weak<AudioSource>> sources;
   std::vector<Weak<AudioMixer>> mixers;
   std::vector<float> scratch;
+  float lastFramePeak = 0.0f;
 };
 
 Output& Out() {
@@ -300,11 +302,20 @@ void AudioEngine::Update(float deltaTime) {
   const auto frames = size_t(std::floor(out.pendingFrames));
   out.pendingFrames -= double(frames);
   out.scratch.resize(size_t(kRenderChunk) * 2);
+  float peak = 0.0f;
   for (size_t done = 0; done < frames;) {
     const size_t chunk = std::min<size_t>(frames - done, kRenderChunk);
     out.renderSamples(out.device, out.scratch.data(), ALCsizei(chunk));
+    for (size_t i = 0; i < chunk * 2; ++i)
+      peak = std::max(peak, std::fabs(out.scratch[i]));
     done += chunk;
   }
+  out.lastFramePeak = peak;
+}
+
+float AudioEngine::LastFramePeak() {
+  const Output& out = Out();
+  return out.context && out.loopback && out.renderEachFrame ? out.lastFramePeak : 0.0f;
 }
 
 int AudioEngine::PlayingVoiceCount() {

@@ -43,6 +43,9 @@ class VELK_REFLECT AudioEngine {
 
   /// The per-frame work; the frame hook calls it with the frame's unscaled time.
   VELK_NATIVE static void Update(float deltaTime);
+  /// The loudest sample (absolute value) that the loopback device rendered in the last frame; 0
+  /// on a sound card or when frames do not render on their own. Headless runs check the mix by it.
+  static float LastFramePeak();
   /// Sources currently playing (main clips and one-shots), for diagnostics.
   static int PlayingVoiceCount();
 };

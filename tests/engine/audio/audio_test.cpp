@@ -195,9 +195,13 @@ TEST_F(AudioTest, PlaybackAdvancesWithTheFramesAlone) {
     FrameLoop::Tick();
   EXPECT_NEAR(source->GetTime(), 0.3f, 0.04f);
   EXPECT_TRUE(source->GetIsPlaying());
+  // The frame's own render is what headless runs listen to.
+  EXPECT_GT(AudioEngine::LastFramePeak(), 0.1f);
   for (int i = 0; i < 9; ++i)
     FrameLoop::Tick();
   EXPECT_FALSE(source->GetIsPlaying());
+  FrameLoop::Tick();
+  EXPECT_EQ(AudioEngine::LastFramePeak(), 0.0f);
 }
 
 TEST_F(AudioTest, PausedAndDisabledSourcesAreSilent) {

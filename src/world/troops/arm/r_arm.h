@@ -33,6 +33,7 @@ class AssetReference;
 }  // namespace Velk::Res
 
 class EffectAudioActor;
+enum class AudioGroup : int32_t;
 class LArm;
 class RArmGroup;
 class RArmJobsLight;
@@ -166,6 +167,8 @@ class VELK_REFLECT RArm : public RActor {
   void EmptyBox();
   void OnArenaLoaded(velk::Object* loaded);
   void ApplyArenaScale(float scale);
+  void StartRoleSound(std::map<int32_t, velk::Weak<EffectAudioActor>>& sounds, AudioGroup group,
+                      int32_t role, const std::string& path);
 
   velk::Weak<velk::BoxCollider> _boxCollider;
   std::vector<velk::Ref<RArmGroup>> groupList;

@@ -3,8 +3,10 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
+#include "battle/audio/audio_source_actor.h"
 #include "battle/audio/effect_audio_actor.h"
 #include "battle/audio/effect_audio_manager.h"
+#include "battle/skills/skill_config_manager.h"
 #include "core/defines/game_define.h"
 #include "engine/base/log.h"
 #include "engine/content/prefab_asset.h"
@@ -19,6 +21,7 @@
 #include "world/troops/arm/r_arm.h"
 #include "world/troops/arm/r_arm_group.h"
 #include "world/troops/effect/arm_effect_manager.h"
+#include "world/troops/soldier/soldier.h"
 
 namespace {
 
@@ -28,6 +31,7 @@ constexpr float kFlatSize = 0.00001f;
 constexpr float kMinBoxSide = 3.0f;
 constexpr float kMinMoveSpeed = 0.1f;
 constexpr int32_t kFlyingSoldierType = 14;
+constexpr int32_t kInfantrySoldierType = 1;
 const velk::Vector3 kArenaRaise{0.0f, 0.1f, 0.0f};
 
 // Ends each persistent sound of the map with its emitter and empties it.
@@ -42,17 +46,46 @@ void ReleaseSounds(std::map<int32_t, velk::Weak<EffectAudioActor>>& sounds) {
 
 }  // namespace
 
+// Starts a role's looping sound on an emitter that rides on the arm, and keeps it under the role.
+void RArm::StartRoleSound(std::map<int32_t, velk::Weak<EffectAudioActor>>& sounds, AudioGroup group,
+                          int32_t role, const std::string& path) {
+  EffectAudioManager* effects = EffectAudioManager::TryInstance();
+  if (path.empty() || !effects) return;
+  EffectAudioActor* sound = effects->SpwanPersistentEffectAudio(group, path, 0.0f, nullptr, true);
+  AudioSourceActor* source = sound ? sound->GetArmyAudioSource() : nullptr;
+  if (!source) return;
+  source->SetRoot(target.Get(), velk::Vector3{});
+  sounds[role] = velk::Weak<EffectAudioActor>(sound);
+}
+
 void RArm::CheckPlayBattleSound() {
   if (!isInitSoldier) return;
   if (_curRState != ArmRState::IN_FIGHT && _curRState != ArmRState::FightMove) {
     CloseAllBattleSound();
     return;
   }
-  // TODO(battle): for each soldier of each group (GetSoldier()), key = its role id: an Infantry
-  // (Type 1) in FightMove releases the key's sound and ends the walk; a key already playing or
-  // ArmManager::IsShowAudio() false passes it; SkillConfigManager::GetRoleAttackSound(key)
-  // starts EffectAudioManager::SpwanPersistentEffectAudio(War, path, 0, null, true), attached to
-  // the target at the origin (ArmyAudioSource()->SetRoot) and stored in playingFightSound
+  const bool moving = _curRState == ArmRState::FightMove;
+  for (const velk::Ref<RArmGroup>& group : groupList) {
+    if (!group) continue;
+    for (const SoldierSlot& slot : group->GetSoldier()) {
+      const Soldier* soldier = slot.Get();
+      if (!soldier) continue;
+      const int32_t key = soldier->GetID();
+      // Foot soldiers fall silent while their arm closes in; so does every role after them.
+      if (soldier->Type == kInfantrySoldierType && moving) {
+        if (auto found = playingFightSound.find(key); found != playingFightSound.end()) {
+          EffectAudioManager* effects = EffectAudioManager::TryInstance();
+          if (EffectAudioActor* sound = found->second.Get(); effects && sound)
+            effects->ReleasePersistentEffectAudio(sound, true);
+          playingFightSound.erase(found);
+        }
+        return;
+      }
+      if (playingFightSound.contains(key) || !ArmManager::Instance()->IsShowAudio()) continue;
+      StartRoleSound(playingFightSound, AudioGroup::War, key,
+                     SkillConfigManager::Instance()->GetRoleAttackSound(key));
+    }
+  }
 }
 
 void RArm::CloseAllBattleSound() { ReleaseSounds(playingFightSound); }
@@ -64,9 +97,15 @@ void RArm::CheckPlayRunSound() {
     return;
   }
   if (!ArmManager::Instance()->IsShowAudio()) return;
-  // TODO(battle): for each soldier of each group (GetSoldier()), key = its role id, not yet in
-  // playingRunSound and with a SkillConfigManager::GetRoleRunSound(key): start
-  // EffectAudioManager::SpwanPersistentEffectAudio(March, path, 0, null, true), attach, store
+  for (const velk::Ref<RArmGroup>& group : groupList) {
+    if (!group) continue;
+    for (const SoldierSlot& slot : group->GetSoldier()) {
+      const Soldier* soldier = slot.Get();
+      if (!soldier || playingRunSound.contains(soldier->GetID())) continue;
+      StartRoleSound(playingRunSound, AudioGroup::March, soldier->GetID(),
+                     SkillConfigManager::Instance()->GetRoleRunSound(soldier->GetID()));
+    }
+  }
 }
 
 void RArm::CloseAllRunSound() { ReleaseSounds(playingRunSound); }

@@ -6,6 +6,7 @@
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
 #include "core/utility/game_utility.h"
+#include "engine/anim/model_asset.h"
 #include "engine/base/log.h"
 #include "engine/content/data_asset.h"
 #include "engine/gfx/command_buffer.h"
@@ -102,9 +103,12 @@ void TrackJob::OnMaterialLoaded(velk::Object* asset) {
     _ar.Reset();
     return;
   }
-  // Content keeps a material as a data asset; a loader may also hand the material itself.
+  // A print's material comes as a data asset, as the material itself, or as the first material
+  // of a model (the form in which content authors materials).
   auto* material = velk::Cast<velk::Material>(asset);
   if (auto* data = velk::Cast<velk::DataAsset>(asset)) material = data->ValueAs<velk::Material>();
+  if (auto* model = velk::Cast<velk::ModelAsset>(asset); model && model->GetMaterialCount() > 0)
+    material = model->GetMaterial(0);
   if (!material && asset)
     velk::LogError("TrackJob: the print asset of type {} is no material",
                    static_cast<int32_t>(_trackT));

@@ -190,6 +190,21 @@ std::vector<CastleSite> CastleWorld::Snapshot() const {
   return castles;
 }
 
+std::optional<CastleSite> CastleWorld::NearestForeign(float x, float z) const {
+  std::scoped_lock guard(_lock);
+  const CastleSite* nearest = nullptr;
+  float best = 0.0f;
+  for (const auto& [uid, castle] : _castles) {
+    if (castle.own) continue;
+    const float distance = std::hypot(castle.x - x, castle.z - z);
+    if (nearest && distance >= best) continue;
+    nearest = &castle;
+    best = distance;
+  }
+  if (!nearest) return std::nullopt;
+  return *nearest;
+}
+
 std::optional<std::vector<double>> ParseNumbers(std::span<const uint8_t> body, size_t count) {
   std::vector<double> numbers;
   const char* at = reinterpret_cast<const char*>(body.data());

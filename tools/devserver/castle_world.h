@@ -92,6 +92,8 @@ class CastleWorld {
   std::string Move(int64_t castleUid, float x, float z);
 
   std::vector<CastleSite> Snapshot() const;
+  /// The castle nearest (x, z) that is not the player's own; none in an empty world.
+  std::optional<CastleSite> NearestForeign(float x, float z) const;
 
   /// The castle spot nearest to `v` along one axis.
   static float SnapToSpot(float v);

@@ -28,6 +28,14 @@
 
 namespace {
 
+// The troops fight the world's castle nearest the player's view.
+std::optional<devserver::troops::CitySite> NearestEnemyCity(const devserver::CastleWorld& castles,
+                                                            double x, double z) {
+  const std::optional<devserver::CastleSite> castle = castles.NearestForeign(float(x), float(z));
+  if (!castle) return std::nullopt;
+  return devserver::troops::CitySite{castle->uid, castle->x, castle->z};
+}
+
 struct Options {
   std::string contentRoot = ".";
   uint16_t contentPort = 0;
@@ -105,8 +113,9 @@ int main(int argc, char** argv) {
     devserver::GameHandlers handlers;
     devserver::RegisterSampleHandlers(handlers, options->contentRoot);
     devserver::RegisterWorldViewHandlers(handlers);
-    devserver::troops::RegisterHandlers(handlers);
     devserver::CastleWorld castles;
+    devserver::troops::RegisterHandlers(
+        handlers, {}, [&castles](double x, double z) { return NearestEnemyCity(castles, x, z); });
     devserver::RegisterCastleHandlers(handlers, castles);
     devserver::RegisterScreenHandlers(handlers);
     devserver::ContentServer content(options->contentRoot, options->contentPort);

@@ -23,6 +23,8 @@ using Velk::Utility::JsonHelper;
 constexpr int32_t kFootmen = 1;
 constexpr int32_t kArchers = 2;
 constexpr int32_t kRiders = 3;
+/// The player's footmen led by their hero.
+constexpr int32_t kFootmenWithHero = 4;
 constexpr int32_t kHumanArm = 1;
 constexpr int32_t kSoldiersPerArm = 18;
 
@@ -30,8 +32,9 @@ constexpr int64_t kOwnArm = 1001;
 constexpr int64_t kEnemyArchers = 2001;
 constexpr int64_t kEnemyRiders = 2002;
 constexpr int64_t kCity = 3001;
-/// How near an enemy a dropped arm must land to attack it.
-constexpr double kDropReach = 4.0;
+/// How near an enemy's centre a dropped arm must land to attack it: within its formation (two
+/// groups of 3 x 3 side by side), with a finger's width to spare.
+constexpr double kDropReach = 6.0;
 /// A march shorter than this is no march.
 constexpr double kLeastMarch = 0.05;
 
@@ -198,7 +201,8 @@ double SystemMilliseconds() {
 /// The troops of the world one client plays in; entering again starts it afresh.
 class World {
  public:
-  explicit World(ServerClock clock) : _clock(std::move(clock)) {}
+  World(ServerClock clock, CityFinder cities)
+      : _clock(std::move(clock)), _cities(std::move(cities)) {}
 
   void Enter(GameSession& session, std::span<const uint8_t> body) {
     EnterWorld view;
@@ -209,11 +213,17 @@ class World {
     auto place = [&](int64_t uid, int32_t group, double dx, double dz, bool mine) {
       _arms[uid] = Arm{uid, group, kHumanArm, view.x + dx, view.z + dz, mine, kSoldiersPerArm};
     };
-    // Close enough together for a phone held upright to show them all.
-    place(kOwnArm, kFootmen, -6.0, -10.0, true);
-    place(kEnemyArchers, kArchers, 6.0, 8.0, false);
-    place(kEnemyRiders, kRiders, 8.0, -2.0, false);
+    // Close enough together for a phone held upright to show them all, and clear of the
+    // player's castle at the view's centre, so that a finger on an enemy is not on the castle.
+    place(kOwnArm, kFootmenWithHero, -6.0, -10.0, true);
+    _arms[kOwnArm].soldiers = kSoldiersPerArm + 1;
+    place(kEnemyArchers, kArchers, 14.0, 10.0, false);
+    place(kEnemyRiders, kRiders, 14.0, -8.0, false);
     _city = City{kCity, view.x - 4.0, view.z + 22.0};
+    if (_cities) {
+      if (std::optional<CitySite> near = _cities(view.x, view.z))
+        _city = {near->uid, near->x, near->z};
+    }
     WorldTroops troops{_clock(), {}, _city};
     for (const auto& [uid, arm] : _arms)
       troops.arms.push_back(arm);
@@ -258,8 +268,9 @@ class World {
     const double dz = tz - arm.z;
     const double length = std::sqrt(dx * dx + dz * dz);
     if (enemyArm || atCity) {
-      // Halt short of the enemy, on the line towards it.
-      const double keep = length > kFightDistance ? (length - kFightDistance) / length : 0.0;
+      // Halt short of the enemy, on the line towards it; a city's walls are kept at bay.
+      const double distance = atCity ? kCityFightDistance : kFightDistance;
+      const double keep = length > distance ? (length - distance) / length : 0.0;
       tx = arm.x + dx * keep;
       tz = arm.z + dz * keep;
     }
@@ -313,6 +324,7 @@ class World {
   }
 
   ServerClock _clock;
+  CityFinder _cities;
   std::mutex _mutex;
   std::map<int64_t, Arm> _arms;
   std::map<int64_t, double> _busyUntil;
@@ -321,8 +333,9 @@ class World {
 
 }  // namespace
 
-void RegisterHandlers(GameHandlers& handlers, ServerClock clock) {
-  auto world = std::make_shared<World>(clock ? std::move(clock) : ServerClock(SystemMilliseconds));
+void RegisterHandlers(GameHandlers& handlers, ServerClock clock, CityFinder cities) {
+  auto world = std::make_shared<World>(clock ? std::move(clock) : ServerClock(SystemMilliseconds),
+                                       std::move(cities));
   handlers.On(kEnterWorld, [world](GameSession& session, std::span<const uint8_t> body) {
     world->Enter(session, body);
   });

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "devserver/game_server.h"
 
@@ -35,10 +36,22 @@ inline constexpr uint16_t kOrderRefused = 1206;
 inline constexpr double kMarchSpeed = 6.0;
 /// How far from an enemy's centre an arm halts to fight it.
 inline constexpr double kFightDistance = 7.0;
+/// How far from a city's centre an arm halts to fight it: outside the castle's walls.
+inline constexpr double kCityFightDistance = 11.0;
 
 /// The server's clock in milliseconds; the default reads the system clock.
 using ServerClock = std::function<double()>;
 
-void RegisterHandlers(GameHandlers& handlers, ServerClock clock = {});
+/// A city that arms can attack.
+struct CitySite {
+  int64_t uid = 0;
+  double x = 0;
+  double z = 0;
+};
+/// The enemy city nearest a point, if any; the troops then fight that city (a castle of the world)
+/// rather than one of their own beside the view.
+using CityFinder = std::function<std::optional<CitySite>(double x, double z)>;
+
+void RegisterHandlers(GameHandlers& handlers, ServerClock clock = {}, CityFinder cities = {});
 
 }  // namespace devserver::troops

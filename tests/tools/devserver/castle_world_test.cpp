@@ -58,6 +58,22 @@ TEST(CastleWorldTest, LaysOutSpacedCastlesWithTheirCitiesFromTheSeed) {
   }
 }
 
+TEST(CastleWorldTest, TheNearestForeignCastleIsNeverThePlayersOwn) {
+  const CastleWorld world(1200.0f, 7);
+  const std::vector<CastleSite> castles = world.Snapshot();
+  const std::optional<CastleSite> near =
+      world.NearestForeign(CastleWorld::kOwnCastleX, CastleWorld::kOwnCastleZ);
+  ASSERT_TRUE(near.has_value());
+  EXPECT_FALSE(near->own);
+  const float distance =
+      std::hypot(near->x - CastleWorld::kOwnCastleX, near->z - CastleWorld::kOwnCastleZ);
+  for (const CastleSite& castle : castles) {
+    if (castle.own) continue;
+    EXPECT_GE(std::hypot(castle.x - CastleWorld::kOwnCastleX, castle.z - CastleWorld::kOwnCastleZ),
+              distance);
+  }
+}
+
 TEST(CastleWorldTest, AViewListsExactlyTheCastlesInItsGrownArea) {
   const CastleWorld world;
   const std::string answer = world.CastlesInView(600.0f, 600.0f, 100.0f, 60.0f);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,7 @@ TEST_F(MarchServerTest, AMarchRunsFromTheArmToTheTargetAtTheServersSpeed) {
   Call(kMarchOrder, R"({"uid": 1001, "x": 0, "z": 0, "target": 0})");
   EXPECT_EQ(session.sent.back().num, kOrderRefused);
   now += 4000.0;
-  Call(kMarchOrder, R"({"uid": 1001, "x": 94, "z": 226, "target": 0})");
+  Call(kMarchOrder, R"({"uid": 1001, "x": 94, "z": 202, "target": 0})");
   const JsonDocument onward = Last(kMarch);
   EXPECT_DOUBLE_EQ(onward.Root().Member("points").At(0).At(1).GetDouble("z"), 214.0);
   EXPECT_DOUBLE_EQ(onward.Root().Member("total").GetDouble("total"), 2000.0);
@@ -116,9 +117,9 @@ TEST_F(MarchServerTest, AnOrderOntoAnEnemyHaltsShortAndSchedulesTheBattleFromThe
   const JsonDocument march(session.sent[session.sent.size() - 2].body);
   const JsonIn points = march.Root().Member("points");
   const JsonIn last = points.At(points.Size() - 1);
-  // The archers stand at (106, 208).
+  // The archers stand at (114, 210).
   const double gap =
-      std::hypot(106.0 - last.At(0).GetDouble("x"), 208.0 - last.At(1).GetDouble("z"));
+      std::hypot(114.0 - last.At(0).GetDouble("x"), 210.0 - last.At(1).GetDouble("z"));
   EXPECT_NEAR(gap, kFightDistance, 1e-9);
   const double arrival =
       march.Root().Member("begin").GetDouble("b") + march.Root().Member("total").GetDouble("t");
@@ -156,10 +157,44 @@ TEST_F(MarchServerTest, AnOrderOntoAnEnemyHaltsShortAndSchedulesTheBattleFromThe
   EXPECT_EQ(session.sent.back().num, kMarch);
 }
 
+TEST(MarchServerCityTest, TheTroopsFightTheCityThatTheFinderNames) {
+  devserver::GameHandlers handlers;
+  double asked[2] = {0, 0};
+  RegisterHandlers(
+      handlers, [] { return 1000.0; },
+      [&asked](double x, double z) {
+        asked[0] = x;
+        asked[1] = z;
+        return std::optional<CitySite>(CitySite{7777, x + 30, z});
+      });
+  RecordingSession session;
+  auto call = [&](uint16_t num, const std::string& body) {
+    (*handlers.Find(num))(session,
+                          std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  };
+  call(kEnterWorld, R"({"x": 100, "z": 200})");
+  EXPECT_EQ(asked[0], 100.0);
+  EXPECT_EQ(asked[1], 200.0);
+  const JsonDocument troops(session.sent.back().body);
+  EXPECT_EQ(troops.Root().Member("city").Member("uid").GetInt("uid"), 7777);
+  call(kMarchOrder, R"({"uid": 1001, "x": 0, "z": 0, "target": 7777})");
+  ASSERT_GE(session.sent.size(), 2u);
+  const JsonDocument march(session.sent[session.sent.size() - 2].body);
+  const JsonIn points = march.Root().Member("points");
+  const JsonIn last = points.At(points.Size() - 1);
+  EXPECT_NEAR(std::hypot(130.0 - last.At(0).GetDouble("x"), 200.0 - last.At(1).GetDouble("z")),
+              kCityFightDistance, 1e-9)
+      << "the arm halts outside the city's walls";
+  ASSERT_EQ(session.sent.back().num, kBattle);
+  const JsonDocument battle(session.sent.back().body);
+  EXPECT_EQ(battle.Root().Member("enemy").GetInt("enemy"), 7777);
+  EXPECT_FALSE(battle.Root().Member("enemyIsArm").GetBool("enemyIsArm"));
+}
+
 TEST_F(MarchServerTest, ADropWithinReachOfAnEnemyAttacksIt) {
   Enter();
-  // The riders stand at (108, 198); the drop names nothing.
-  Call(kMarchOrder, R"({"uid": 1001, "x": 106, "z": 199, "target": 0})");
+  // The riders stand at (114, 192); the drop names nothing.
+  Call(kMarchOrder, R"({"uid": 1001, "x": 112, "z": 193, "target": 0})");
   EXPECT_EQ(Last(kBattle).Root().Member("enemy").GetInt("enemy"), 2002);
 }
 

@@ -168,7 +168,31 @@ RIDER["clips"] = {
     "win": [swing("Lance", X, [(0, 0), (0.4, -80), (1.0, 0)])],
 }
 
-KINDS = {"footman": FOOTMAN, "archer": ARCHER, "rider": RIDER}
+# The hero who leads the player's arm: a gold-clad figure with a cape and a crown that casts fire
+# from its raised staff.
+HERO = {
+    "joints": FOOTMAN["joints"],
+    "boxes": [
+        ("Spine", (0, 0.25, 0), (0.5, 0.52, 0.3), "team"),
+        ("Spine", (0, 0.2, -0.2), (0.56, 0.7, 0.05), "cape"),
+        ("Head", (0, 0.14, 0), (0.28, 0.28, 0.28), SKIN),
+        ("Head", (0, 0.32, 0), (0.3, 0.1, 0.3), "crown"),
+        ("ArmL", (0, -0.22, 0), (0.14, 0.46, 0.14), "team"),
+        ("ArmR", (0, -0.22, 0), (0.14, 0.46, 0.14), "team"),
+        ("ArmR", (0, -0.45, 0.1), (0.06, 0.06, 0.9), LEATHER),
+        ("ArmR", (0, -0.45, 0.58), (0.14, 0.14, 0.14), "crown"),
+        ("LegL", (0, -0.27, 0), (0.17, 0.55, 0.19), DARK),
+        ("LegR", (0, -0.27, 0), (0.17, 0.55, 0.19), DARK),
+    ],
+    "colours": {"team": (0.85, 0.68, 0.22, 1), "cape": (0.6, 0.1, 0.12, 1),
+                "crown": (1.0, 0.85, 0.3, 1)},
+}
+HERO["clips"] = walker_clips([
+    swing("ArmR", X, [(0, 0), (0.3, -150), (0.45, -60), (0.8, 0)]),
+    shift("Hips", [(0, (0, 0.55, 0)), (0.3, (0, 0.6, 0)), (0.8, (0, 0.55, 0))]),
+])
+
+KINDS = {"footman": FOOTMAN, "archer": ARCHER, "rider": RIDER, "hero": HERO}
 STATES = [("Idle", "idle"), ("Run", "run"), ("Attack", "attack"), ("Death", "death"),
           ("Win", "win")]
 
@@ -289,6 +313,9 @@ def write(path, value):
 # Role ids of the kinds (the scripts' GetRoleResPath maps them to "soldiers/<kind>"), their soldier
 # type (1 on foot, 3 a body whose upper part turns on its own) and the formation of one group.
 ROLES = {"footman": (11, 1, 101), "archer": (12, 1, 102), "rider": (13, 3, 103)}
+# The hero stands alone in its group (soldier type 7), a head taller than its men.
+HERO_ROLE = (14, 7, 104)
+HERO_SCALE = 1.3
 # Stand indices on the arm's stand grid: the centre is 6160, one step in x is 1, one in z is 111,
 # and a step of the grid is a tenth of a unit.
 CENTRE_STAND = 6160
@@ -321,6 +348,23 @@ def formations():
             "boxColliderLodSize": {"x": gap * 2 + 4, "y": 2, "z": 4},
             "boxColliderLodestOffect": {"x": 0, "y": 0.8, "z": 0},
             "boxColliderLodestSize": {"x": gap * 2 + 4, "y": 2, "z": 4}}})
+    role, soldier_type, formation = HERO_ROLE
+    hero = [{"StandId": CENTRE_STAND,
+             "soldierData": {"RoleId": role, "TypeId": soldier_type, "Scale": HERO_SCALE}}]
+    datas.append({"$type": "FormationNewData", "fields": {
+        "ID": formation, "groupCount": 0, "count": 1, "selectOutSize": 1.5,
+        "PositionParams": hero, "PositionLod": hero, "SimpeFormat": hero}})
+    # Stand group 4: the player's footmen with their hero before them.
+    groups.append({"$type": "FormationGroupData", "fields": {
+        "ID": len(groups) + 1,
+        "pointList": [{"x": -2.0, "y": 0}, {"x": 2.0, "y": 0}, {"x": 0, "y": 2.6}],
+        "formatDataID": [ROLES["footman"][2], ROLES["footman"][2], formation],
+        "boxColliderOffect": {"x": 0, "y": 0.8, "z": 0.6},
+        "boxColliderSize": {"x": 8, "y": 2, "z": 5.2},
+        "boxColliderLodOffect": {"x": 0, "y": 0.8, "z": 0.6},
+        "boxColliderLodSize": {"x": 8, "y": 2, "z": 5.2},
+        "boxColliderLodestOffect": {"x": 0, "y": 0.8, "z": 0.6},
+        "boxColliderLodestSize": {"x": 8, "y": 2, "z": 5.2}}})
     return {"format": "velk.data", "version": 1, "type": "FormationNewConfig",
             "fields": {"_formationData": datas, "_formationGroupData": groups}}
 

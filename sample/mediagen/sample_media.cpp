@@ -81,6 +81,55 @@ velk::SoundData Hit() {
   });
 }
 
+// Two seconds of blades meeting at uneven intervals over a low rumble; the clashes end before the
+// loop does and the rumble's tone is a whole number of cycles, so the loop joins smoothly.
+velk::SoundData Battle() {
+  static constexpr double kClashes[] = {0.05, 0.31, 0.52, 0.9, 1.13, 1.41, 1.62};
+  Noise noise;
+  double low = 0.0;
+  return Render(2.0, [&](double t) {
+    low += (noise.Next() - low) * 0.02;
+    double value = 0.5 * low + 0.08 * std::sin(kTau * 55.0 * t);
+    for (double at : kClashes) {
+      if (t < at || t > at + 0.25) continue;
+      const double local = t - at;
+      value += 0.35 * Decay(local, 18.0) *
+               (std::sin(kTau * 1900.0 * local) + 0.7 * std::sin(kTau * 2630.0 * local));
+    }
+    return value;
+  });
+}
+
+// An arrow's hiss: noise whose colour rises and falls with a quick swell.
+velk::SoundData Arrow() {
+  Noise noise;
+  double band = 0.0;
+  return Render(0.35, [&](double t) {
+    band += (noise.Next() - band) * (0.3 + 0.5 * std::sin(std::numbers::pi * t / 0.35));
+    return 0.5 * std::sin(std::numbers::pi * t / 0.35) * band;
+  });
+}
+
+// A fire bolt's roar: falling pitch under crackling noise.
+velk::SoundData Firebolt() {
+  Noise noise;
+  double phase = 0.0;
+  return Render(0.6, [&](double t) {
+    phase += kTau * (320.0 - 260.0 * t) / kRate;
+    return Decay(t, 4.0) * (0.4 * std::sin(phase) + 0.3 * noise.Next() * Decay(t, 8.0));
+  });
+}
+
+// The skill's blast: a deep thump and a long rumble of noise.
+velk::SoundData Blast() {
+  Noise noise;
+  double low = 0.0;
+  return Render(1.2, [&](double t) {
+    low += (noise.Next() - low) * 0.05;
+    return 0.9 * std::sin(kTau * (60.0 - 25.0 * t) * t) * Decay(t, 3.0) + 1.5 * low * Decay(t, 2.5);
+  });
+}
+
 // Eight seconds of four chords with an arpeggio; every voice is a whole number of cycles per
 // chord, so the loop joins without a click.
 velk::SoundData Music() {
@@ -191,6 +240,10 @@ std::vector<Sound> MakeSounds() {
       {"audio/general_window_out", Chirp(0.25, 900.0, 400.0)},
       {"audio/march", March()},
       {"audio/hit", Hit()},
+      {"audio/battle", Battle()},
+      {"audio/arrow", Arrow()},
+      {"audio/firebolt", Firebolt()},
+      {"audio/skill", Blast()},
       {"audio/bgm_loop", Music()},
   };
 }

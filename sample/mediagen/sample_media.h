@@ -1,6 +1,6 @@
 // The sample's sounds and opening video, made by code from a fixed seed: interface clicks,
-// marching, hits and a music loop as sound bundles, and the opening video (with its low-quality
-// copy) in the packaged folder.
+// marching, the sounds of battle (blows, clashes, arrows, fire, the skill's blast) and a music loop
+// as sound bundles, and the opening video (with its low-quality copy) in the packaged folder.
 #pragma once
 
 #include <string>

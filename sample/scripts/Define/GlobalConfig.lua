@@ -284,30 +284,32 @@ function GlobalConfig.GetEnviromentAssetPath()
   return "world/Environment"
 end
 
--- World sounds: the tile edge of the sound-source grid and the mixers of the war, march and skill
--- sounds (the sample mixes them all in the default group).
+-- World sounds: the tile edge of the sound-source grid and the mixer of the war, march and skill
+-- sounds (art/make_battle.py), with the groups of the marches and the skills.
+local kWorldMixer = "mixer/world"
+
 function GlobalConfig.GetAudioSouceTileSize()
   return 40
 end
 
 function GlobalConfig.GetWarMixer()
-  return ""
+  return kWorldMixer
 end
 
 function GlobalConfig.GetMarchMixer()
-  return ""
+  return kWorldMixer
 end
 
 function GlobalConfig.GetMarchMixerGroupName()
-  return ""
+  return "March"
 end
 
 function GlobalConfig.GetSkillMixer()
-  return ""
+  return kWorldMixer
 end
 
 function GlobalConfig.GetSkillMixerGroupName()
-  return ""
+  return "Skill"
 end
 
 -- Map decorations: kinds whose preload weight reaches this factor preload ten, others five.
@@ -324,9 +326,37 @@ end
 -- tap selects troops quickly.
 local kIntListOptions = { fast_select_lod = { 60, 200 } }
 
--- The pooled world sound source's model; the sample has none yet.
+-- The object every world sound plays from (art/make_battle.py).
 function GetDefineAudioPath()
-  return ""
+  return "models/prefabs/worldsound"
+end
+
+-- Footprints: soldiers on foot and riders leave one kind of print (track type 1), every 0.4 s of
+-- their walk, which fades over 3 s.
+local kHumanTrack = 1
+local kFlyingSoldier = 14
+
+function GlobalConfig.GetTrackTypeBySoldierType(soldierType)
+  if soldierType == kFlyingSoldier then
+    return 0
+  end
+  return kHumanTrack
+end
+
+function GlobalConfig.GetTrackSwapnDelay(soldierType)
+  return 0.4
+end
+
+function GlobalConfig.GetTrackResPath(trackType)
+  return "models/prefabs/footprint"
+end
+
+function GlobalConfig.GetTrackScale(trackType)
+  return 0.5
+end
+
+function GlobalConfig.GetTrackDelay(trackType)
+  return 3
 end
 
 function GetIntGlobalOption(name)
@@ -338,7 +368,8 @@ function GetIntListGlobalOption(name)
 end
 
 -- The soldier models by role id: the bundles that velk-content bakes from the sample's soldiers.
-local kRolePaths = { [11] = "soldiers/footman", [12] = "soldiers/archer", [13] = "soldiers/rider" }
+local kRolePaths = { [11] = "soldiers/footman", [12] = "soldiers/archer", [13] = "soldiers/rider",
+                     [14] = "soldiers/hero" }
 
 function GlobalConfig.GetRoleResPath(id)
   return { path = kRolePaths[id] or kRolePaths[11] }

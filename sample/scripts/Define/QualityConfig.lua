@@ -35,7 +35,14 @@ function QualityConfig.GetSpwanCountEveryFrame()
   return current.spawnsPerFrame
 end
 
+-- Effect objects (category 1) wake a member per action: a volley of a whole arm wakes in a frame.
+local kEffectActions = 48
+local kEffectCategory = 1
+
 function QualityConfig.GetActionMaxCount(category)
+  if category == kEffectCategory then
+    return kEffectActions
+  end
   return current.actionsPerFrame
 end
 

@@ -1,8 +1,9 @@
 -- The world's troops as the game server orders them: the arms around the view when the player
 -- enters the world, the marches the server sends (drawn along their lines), and the battles,
 -- whose steps (the fight, volleys, the skill, the fall and the end) come with server times and are
--- shown when they come due. Dragging the player's arm onto the ground, an enemy arm or the city
--- asks the server for the march.
+-- shown when they come due. The player's arm is led by a hero; its foes are arms and a castle.
+-- Dragging the player's arm onto the ground, an enemy arm or the city asks the server for the
+-- march.
 local Troops = {
   arms = {},        -- uid -> {group, mine, soldiers, marching}
   city = nil,       -- {uid, x, z}
@@ -31,6 +32,8 @@ local kMarchLine = 1     -- line type of an own march
 local kArrow = 1
 local kLineHeight = 0.2
 local kAttackState = 3   -- the arm's all-out strike (PlayArmyAnmi: 1 idle, 2 hit, 3 attack)
+local kNoArea = 0        -- a skill shown at the two sides of its fight, not on an area
+local kCastleShots = 15  -- the effect id of a castle that fights back (its bolts)
 
 -- Server time: the server's clock when it last told it, moved on by the real time since (as the
 -- marching arms move on, whatever the frame rate or the game's time scale).
@@ -130,6 +133,13 @@ local function Show(step)
     world:SpwanFight(step.uid, true, step.other, step.enemyIsArm)
     if step.enemyIsArm then
       world:SpwanFight(step.other, true, step.uid, true)
+    else
+      -- The castle fights back from its main building.
+      world:SpwanFight(step.other, false, step.uid, true)
+      local fights = Native.FightManager.Instance
+      fights:SetCityEffectData(step.other, { { hangName = "", turnName = "", turnAxis = "",
+                                               targetUid = 0 } })
+      fights:PlayCityEffect(step.other, true, kCastleShots, step.other)
     end
   elseif step.kind == "volley" then
     if arm then
@@ -138,14 +148,19 @@ local function Show(step)
       world:UpdateArm(step.uid, arm.group, step.soldiers, lost, {}, 0, {}, {}, {})
     end
   elseif step.kind == "skill" then
-    -- The sample has no world skill content yet: the caster's soldiers strike all at once.
+    -- The caster's soldiers strike all at once, the hero's fire bolt among them, and the skill
+    -- (its id rides in the step) bursts on the enemy.
     world:PlayArmyAnmi(step.uid, kAttackState)
+    world:UpdateSkill(step.uid, step.soldiers, kNoArea, {})
   elseif step.kind == "fall" then
     world:DeleteFight(step.uid)
     world:DeleteArmy(step.uid, false)
     Troops.arms[step.uid] = nil
   elseif step.kind == "end" then
     world:DeleteFight(step.uid)
+    if not step.enemyIsArm then
+      world:DeleteFight(step.other)
+    end
     world:ClearPath(step.uid, 0)
   end
   Troops.shown[#Troops.shown + 1] = step.kind
@@ -186,6 +201,12 @@ function Troops.HandleMsg(id, body)
   end
   handler(record)
   return true
+end
+
+-- How far from a castle's centre the soldiers that attack it aim (the client asks by this global
+-- name): the castle's radius.
+function GetAttackSize(uid)
+  return GlobalConfig.GetCastleRadius()
 end
 
 -- Only the player's own arms may be dragged (the client asks by this global name).

@@ -121,6 +121,10 @@ end
 function World.HandleEvent(id, args)
   if id == kWorldLoaded then
     World.ready = true
+    -- The world's sounds are heard from its camera (the sample's world camera is no base camera
+    -- of the camera manager, which would have the listener follow it).
+    local camera = Native.BigWorldManager.Instance:GetCurMainCamera()
+    Native.AudioListenerManager.Instance:SetFollowCamera(camera)
   elseif id == kViewChanged then
     -- The five values may come as they are or as one list.
     local values = args

@@ -1,9 +1,11 @@
--- Marches and battles in the big world, as the dev server orders them: the player's arm is dragged
--- to a point and marches in formation along its line, animated, arriving at the server's time;
--- dragged onto an enemy arm, it fights it (volleys, the player's skill, the enemy's fall). Leaving
--- the world in the middle of a second fight ends it cleanly.
+-- Marches and battles in the big world, as the dev server orders them: the player's arm, led by
+-- its hero, is dragged to a point and marches in formation along its line, animated and leaving
+-- footprints, arriving at the server's time. Dragged onto an enemy arm it fights it: arrows, blows
+-- and the hero's fire bolts fly and hit, the hero's skill bursts on the enemy, soldiers die, and
+-- the fight is heard in the mix. It then fights a castle, and the world is left in the middle of a
+-- third fight, which leaves nothing behind.
 drive.allowErrors("[Season]")
--- The sample ships no skill, area or move dust content yet.
+-- The sample ships no area, weather or move dust content yet.
 drive.allowErrors("not find assetbundle")
 drive.allowErrors("解析不成功")
 drive.allowErrors("gfx_common_dust did not load")
@@ -14,11 +16,15 @@ drive.wait(function() return Game.boot.step == "game" or Game.boot.step == "prom
 assert(Game.boot.step == "game", "the sample's content is current")
 drive.frames(10)
 
+-- The music is muted, so that the mix holds only the world's sounds.
+local kMusicLayer = 0
+Native.AudioManager.Instance:Mute(kMusicLayer, true)
+
 local world = Native.BigWorldManager.Instance
 local troops = Game.troops
 local kOwnArm, kArchers, kRiders = 1001, 2001, 2002
--- The fights here are the dev server's arms alone: the castles, which stand beside them, stay off.
-Game.city.Enable(false)
+-- What a frame of the loopback mix must reach to count as heard (the sounds peak near 0.5).
+local kAudible = 0.01
 
 local function count(id)
   local n = 0
@@ -41,6 +47,37 @@ local function screenOf(uid)
   return at.x, at.y
 end
 
+local function shown(kind)
+  local n = 0
+  for _, each in ipairs(troops.shown) do
+    if each == kind then n = n + 1 end
+  end
+  return n
+end
+
+-- The battle effects on screen: the effect objects under the effect manager's root that are awake.
+local function showingEffects()
+  local root = Native.EffectMngr.Instance.Root
+  local n = 0
+  for i = 0, root:ChildCount() - 1 do
+    if root:GetChild(i):GetSceneObject():IsActiveInHierarchy() then n = n + 1 end
+  end
+  return n
+end
+
+-- Plays frames until `done`, keeping the loudest frame of the mix and the most effects seen.
+local function watch(done, limit)
+  local loudest, effects = 0, 0
+  drive.wait(function()
+    loudest = math.max(loudest, drive.stats().audioPeak)
+    effects = math.max(effects, showingEffects())
+    return done()
+  end, limit)
+  return loudest, effects
+end
+
+local before = drive.stats()
+Game.city.Enable(true)
 enterWorld()
 troops.Enter()
 drive.wait(function()
@@ -88,35 +125,74 @@ drive.frames(15)
 drive.screenshot("3-arrived.png")
 
 -- Onto the enemy archers: the fight, volleys, the skill, their fall and the end.
+local quiet = 0
+for _ = 1, 10 do
+  drive.frames(1)
+  quiet = math.max(quiet, drive.stats().audioPeak)
+end
 fromX, fromY = screenOf(kOwnArm)
 toX, toY = screenOf(kArchers)
 drive.drag(fromX, fromY, toX, toY, 12)
 drive.wait(function() return #troops.steps > 0 or #troops.shown > 0 end, 300)
 drive.wait(function() return world:IsInFight(kOwnArm) end, 1800)
-drive.frames(40)
+local loudest, effects = watch(function() return shown("volley") >= 2 end, 1800)
+drive.frames(10)
 drive.screenshot("4-fight.png")
-drive.wait(function()
-  for _, kind in ipairs(troops.shown) do
-    if kind == "fall" then return true end
-  end
-  return false
-end, 1800)
+local skillLoudest, skillEffects = watch(function() return shown("skill") >= 1 end, 1800)
 drive.frames(20)
-drive.screenshot("5-fall.png")
+drive.screenshot("5-skill.png")
+loudest = math.max(loudest, skillLoudest, (watch(function() return shown("fall") >= 1 end, 1800)))
+effects = math.max(effects, skillEffects)
+print(("march_battle: mix peaked at %.3f in the fight (%.3f before it), %d effects at once"):format(
+  loudest, quiet, effects))
+assert(quiet < kAudible, "the resting arm is silent")
+assert(loudest > kAudible, "the fight is heard in the mix")
+assert(effects > 0, "the fight shows its projectiles and hits")
+drive.frames(20)
+drive.screenshot("6-fall.png")
 drive.wait(function() return #troops.steps == 0 end, 900)
 assert(not world:IsInFight(kOwnArm), "the fight has ended")
 drive.frames(60)
 assert(not world:IsExistArmy(kArchers), "the fallen arm is gone")
 
--- Onto the riders, and out of the world while they fight.
+-- Onto the castle nearest the view, with the camera along.
+local city = troops.city
+assert(city and city.uid, "the server names a city")
+local ends, volleys = shown("end"), shown("volley")
+troops.Order(kOwnArm, 0, 0, city.uid)
+world:MoveCameraToWorldPos(Native.Vector3(city.x, 0, city.z - 8), nil, nil, false)
+drive.wait(function() return world:IsInFight(kOwnArm) end, 1800)
+local cityLoudest, cityEffects = watch(function() return shown("volley") >= volleys + 2 end, 1800)
+drive.screenshot("7-city.png")
+print(("march_battle: at the castle the mix peaked at %.3f, %d effects at once"):format(
+  cityLoudest, cityEffects))
+assert(cityEffects > 0, "the fight against the castle shows its effects")
+drive.wait(function() return shown("end") > ends end, 1800)
+drive.frames(30)
+
+-- Onto the riders, and out of the world while they fight: nothing of the world is left.
+local riders = world:GetArmyPos(kRiders)
+world:MoveCameraToWorldPos(Native.Vector3(riders.x, 0, riders.y - 8), nil, nil, false)
+drive.frames(60)
 fromX, fromY = screenOf(kOwnArm)
 toX, toY = screenOf(kRiders)
 drive.drag(fromX, fromY, toX, toY, 12)
 drive.wait(function() return world:IsInFight(kOwnArm) end, 1800)
 drive.frames(30)
-drive.screenshot("6-second-fight.png")
+drive.screenshot("8-third-fight.png")
+local inFight = drive.stats()
+local effectRoot = Native.EffectMngr.Instance.Root
+local skillRoot = Native.SkillManager.Instance:GetRoot()
 troops.Leave()
 Game.world.Leave()
-drive.frames(120)
+drive.frames(150)
+local after = drive.stats()
+print(("march_battle: objects %d before the world, %d in the fight, %d after it; voices %d, %d, %d")
+  :format(before.objects, inFight.objects, after.objects, before.voices, inFight.voices,
+          after.voices))
 assert(not world:IsInFight(kOwnArm), "no fight outlives the world")
+assert(Native.isnull(effectRoot), "the battle effects went with the world")
+assert(Native.isnull(skillRoot), "the skills went with the world")
+assert(after.voices <= before.voices, "no sound of the world plays on")
+assert(after.audioPeak < kAudible, "the mix is silent again")
 print("march_battle: shown " .. table.concat(troops.shown, " "))

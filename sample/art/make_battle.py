@@ -79,8 +79,7 @@ def effect(name, systems, length):
     for index, fields in enumerate(systems):
         node_id, system_id, renderer_id = next_id, next_id + 1, next_id + 2
         next_id += 3
-        # Members start asleep: the player wakes them where the effect shows, which starts them.
-        children.append({"id": node_id, "name": f"fx{index}", "active": False, "components": [
+        children.append({"id": node_id, "name": f"fx{index}", "components": [
             {"id": system_id, "type": "ParticleSystem", "fields": fields},
             {"id": renderer_id, "type": "ParticleSystemRenderer", "fields": {"_shadowCasting": 0,
                                                                             "_receiveShadows": False}}]})

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample's battle content: what each soldier kind's animations show (slashes, arrows,
-the hero's fire bolt and aura) and what they leave where they hit, the skill that the player's
-hero casts, the effect objects themselves (particle systems under an effect player), the object
+the enemy hero's fire bolt and aura, a castle's bolts) and what they leave where they hit, the
+skill that the player's arm casts, the effect objects themselves (particle systems under an effect player), the object
 from which world sounds play, the mixer they play through and the footprints' material.
 
 Usage: python3 art/make_battle.py bundles
@@ -23,7 +23,7 @@ SHOW, LEVEL, MISSILE, LASTING = 0, 1, 3, 6
 STEP_EFFECT, STEP_SHAKE, STEP_SOUND = 1, 4, 6
 AT_RELEASER = 1
 
-# The skill the server has the player's arm cast.
+# The skill that the server has the player's arm cast.
 BATTLE_SKILL = 1
 
 

@@ -168,7 +168,7 @@ RIDER["clips"] = {
     "win": [swing("Lance", X, [(0, 0), (0.4, -80), (1.0, 0)])],
 }
 
-# The hero who leads the player's arm: a gold-clad figure with a cape and a crown that casts fire
+# The hero who leads the enemy archers: a gold-clad figure with a cape and a crown that casts fire
 # from its raised staff.
 HERO = {
     "joints": FOOTMAN["joints"],
@@ -354,17 +354,17 @@ def formations():
     datas.append({"$type": "FormationNewData", "fields": {
         "ID": formation, "groupCount": 0, "count": 1, "selectOutSize": 1.5,
         "PositionParams": hero, "PositionLod": hero, "SimpeFormat": hero}})
-    # Stand group 4: the player's footmen with their hero before them.
+    # Stand group 4: archers with their hero between them.
     groups.append({"$type": "FormationGroupData", "fields": {
         "ID": len(groups) + 1,
-        "pointList": [{"x": -2.0, "y": 0}, {"x": 2.0, "y": 0}, {"x": 0, "y": 2.6}],
-        "formatDataID": [ROLES["footman"][2], ROLES["footman"][2], formation],
-        "boxColliderOffect": {"x": 0, "y": 0.8, "z": 0.6},
-        "boxColliderSize": {"x": 8, "y": 2, "z": 5.2},
-        "boxColliderLodOffect": {"x": 0, "y": 0.8, "z": 0.6},
-        "boxColliderLodSize": {"x": 8, "y": 2, "z": 5.2},
-        "boxColliderLodestOffect": {"x": 0, "y": 0.8, "z": 0.6},
-        "boxColliderLodestSize": {"x": 8, "y": 2, "z": 5.2}}})
+        "pointList": [{"x": -2.6, "y": 0}, {"x": 2.6, "y": 0}, {"x": 0, "y": 0}],
+        "formatDataID": [ROLES["archer"][2], ROLES["archer"][2], formation],
+        "boxColliderOffect": {"x": 0, "y": 0.8, "z": 0},
+        "boxColliderSize": {"x": 9.2, "y": 2, "z": 4},
+        "boxColliderLodOffect": {"x": 0, "y": 0.8, "z": 0},
+        "boxColliderLodSize": {"x": 9.2, "y": 2, "z": 4},
+        "boxColliderLodestOffect": {"x": 0, "y": 0.8, "z": 0},
+        "boxColliderLodestSize": {"x": 9.2, "y": 2, "z": 4}}})
     return {"format": "velk.data", "version": 1, "type": "FormationNewConfig",
             "fields": {"_formationData": datas, "_formationGroupData": groups}}
 

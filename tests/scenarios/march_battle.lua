@@ -1,8 +1,8 @@
--- Marches and battles in the big world, as the dev server orders them: the player's arm, led by
--- its hero, is dragged to a point and marches in formation along its line, animated and leaving
--- footprints, arriving at the server's time. Dragged onto an enemy arm it fights it: arrows, blows
--- and the hero's fire bolts fly and hit, the hero's skill bursts on the enemy, soldiers die, and
--- the fight is heard in the mix. It then fights a castle, and the world is left in the middle of a
+-- Marches and battles in the big world, as the dev server orders them: the player's arm is
+-- dragged to a point and marches in formation along its line, animated and leaving footprints,
+-- arriving at the server's time. Dragged onto the archers and their hero it fights them: arrows,
+-- blows and the hero's fire bolts fly and hit, the player's skill bursts on the enemy, soldiers
+-- die, and the fight is heard in the mix. It then fights a castle, and the world is left in the middle of a
 -- third fight, which leaves nothing behind.
 drive.allowErrors("[Season]")
 -- The sample ships no area, weather or move dust content yet.

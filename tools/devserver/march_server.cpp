@@ -23,8 +23,8 @@ using Velk::Utility::JsonHelper;
 constexpr int32_t kFootmen = 1;
 constexpr int32_t kArchers = 2;
 constexpr int32_t kRiders = 3;
-/// The player's footmen led by their hero.
-constexpr int32_t kFootmenWithHero = 4;
+/// Archers led by their hero.
+constexpr int32_t kArchersWithHero = 4;
 constexpr int32_t kHumanArm = 1;
 constexpr int32_t kSoldiersPerArm = 18;
 
@@ -215,9 +215,8 @@ class World {
     };
     // Close enough together for a phone held upright to show them all, and clear of the
     // player's castle at the view's centre, so that a finger on an enemy is not on the castle.
-    place(kOwnArm, kFootmenWithHero, -6.0, -10.0, true);
-    _arms[kOwnArm].soldiers = kSoldiersPerArm + 1;
-    place(kEnemyArchers, kArchers, 14.0, 10.0, false);
+    place(kOwnArm, kFootmen, -6.0, -10.0, true);
+    place(kEnemyArchers, kArchersWithHero, 14.0, 10.0, false);
     place(kEnemyRiders, kRiders, 14.0, -8.0, false);
     _city = City{kCity, view.x - 4.0, view.z + 22.0};
     if (_cities) {

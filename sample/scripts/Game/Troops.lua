@@ -1,7 +1,7 @@
 -- The world's troops as the game server orders them: the arms around the view when the player
 -- enters the world, the marches the server sends (drawn along their lines), and the battles,
 -- whose steps (the fight, volleys, the skill, the fall and the end) come with server times and are
--- shown when they come due. The player's arm is led by a hero; its foes are arms and a castle.
+-- shown when they come due. The player's foes are arms (the archers led by a hero) and a castle.
 -- Dragging the player's arm onto the ground, an enemy arm or the city asks the server for the
 -- march.
 local Troops = {
@@ -148,8 +148,8 @@ local function Show(step)
       world:UpdateArm(step.uid, arm.group, step.soldiers, lost, {}, 0, {}, {}, {})
     end
   elseif step.kind == "skill" then
-    -- The caster's soldiers strike all at once, the hero's fire bolt among them, and the skill
-    -- (its id rides in the step) bursts on the enemy.
+    -- The caster's soldiers strike all at once and the skill (its id rides in the step) bursts
+    -- on the enemy.
     world:PlayArmyAnmi(step.uid, kAttackState)
     world:UpdateSkill(step.uid, step.soldiers, kNoArea, {})
   elseif step.kind == "fall" then
@@ -207,6 +207,13 @@ end
 -- name): the castle's radius.
 function GetAttackSize(uid)
   return GlobalConfig.GetCastleRadius()
+end
+
+-- The detail bands of the world (from the ground up) from which arms of players, of others and
+-- monsters are no longer drawn and their skills no longer shown: the sample's world has five
+-- bands, and arms go from the fourth (a camera above 140).
+function GetArmLodChangeLevel()
+  return { 3, 3, 3 }
 end
 
 -- Only the player's own arms may be dragged (the client asks by this global name).

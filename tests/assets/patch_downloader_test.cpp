@@ -145,6 +145,8 @@ TEST_F(PatchDownloaderTest, AnEmptyListSucceedsAtTheFirstPoll) {
   downloader->Dispose();
   EXPECT_EQ(downloader->DownloadStates(), EDownloaderStates::Forbid);
   EXPECT_TRUE(downloader->IsDone());
+  downloader->BeginDownload();  // a disposed downloader never starts again
+  EXPECT_EQ(downloader->DownloadStates(), EDownloaderStates::Forbid);
 }
 
 TEST_F(PatchDownloaderTest, DownloadableContentComesFileByFileGroupedByVersion) {

@@ -52,6 +52,11 @@ void PatchDownloader::BeginDownload() {
     ReportFailure();
     return;
   }
+  // A disposed downloader has let go of its request; its owner builds a new one to retry.
+  if (_states == EDownloaderStates::Forbid) {
+    Logger::LogWarning("PatchDownloader is disposed and does not start again.");
+    return;
+  }
   if (_states != EDownloaderStates::None) Logger::LogError("PatchDownloader is already running.");
   _states = EDownloaderStates::Loading;
 }

@@ -74,16 +74,26 @@ local screenWidth = drive.screen()
 local function Band()
   return Native.LodManager.Instance:GetCurLod().Id
 end
-local groundHeight = world:GetCurCamerHeight()
-local arrived = false
-world:MoveCameraToHeight(200, function() arrived = true end, function() arrived = true end)
-drive.wait(function() return arrived end, 600)
-assert(Band() > 2, "the camera did not climb above the third band")
+-- The fingers pinch over open ground, below the arm.
+local pinchX, pinchY = screenWidth / 2, screenHeight * 0.7
+-- A drag across the ground first, as a player looks around before zooming out.
+drive.drag(pinchX, pinchY, pinchX - 150, pinchY, 12)
+drive.frames(20)
+for _ = 1, 40 do
+  if Band() > 2 then
+    break
+  end
+  drive.pinch(pinchX, pinchY, 200, 40, 10)
+end
+assert(Band() > 2, "pinching out did not climb above the third band")
 drive.wait(function() return Labels.Shown(kOwnArm) == 0 end, 300)
 drive.screenshot("1-label-faded.png")
-arrived = false
-world:MoveCameraToHeight(groundHeight, function() arrived = true end, function() arrived = true end)
-drive.wait(function() return arrived end, 600)
+for _ = 1, 40 do
+  if Band() <= 1 then
+    break
+  end
+  drive.pinch(pinchX, pinchY, 40, 200, 10)
+end
 drive.wait(function() return Labels.Shown(kOwnArm) == 1 end, 300)
 Settle(30)
 

@@ -332,6 +332,7 @@ void RunSoldiers(benchmark::State& state) {
   state.counters["allocs/draw"] = double(drawAllocs) / 10.0;
   state.counters["tick ms"] = tickMs;
   state.counters["draw ms"] = drawMs;
+  state.counters["frame ms"] = tickMs + drawMs;
   state.counters["tick us/soldier"] = tickMs * 1000.0 / double(std::max(world.Soldiers(), 1));
   state.counters["bytes/soldier"] = world.BytesPerSoldier();
 }
@@ -350,5 +351,4 @@ VELK_COUNT("draw calls, 10,000 soldiers", "BM_Soldiers10000/10000", "draws", 200
 VELK_COUNT("allocations a steady troop tick (10,000)", "BM_Soldiers10000/10000", "allocs/tick", 0);
 VELK_COUNT("allocations a steady soldier draw (10,000)", "BM_Soldiers10000/10000", "allocs/draw",
            0);
-VELK_COUNT("troop tick of 10,000 soldiers, ms (aim of the frame)", "BM_Soldiers10000/10000",
-           "tick ms", 8);
+VELK_COUNT("frame of 10,000 soldiers (tick and draw), ms", "BM_Soldiers10000/10000", "frame ms", 8);

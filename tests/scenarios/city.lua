@@ -7,11 +7,7 @@ drive.allowErrors("[Season]")
 -- The sample ships no troop, skill or area content.
 drive.allowErrors("not find assetbundle")
 drive.allowErrors("解析不成功")
-drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
-Game.boot.Begin()
-drive.wait(function() return Game.boot.step == "game" or Game.boot.step == "prompt" end)
-assert(Game.boot.step == "game", "the sample's content is current")
-drive.frames(10)
+drive.startGame()
 
 local world = Native.BigWorldManager.Instance
 local City = Game.city

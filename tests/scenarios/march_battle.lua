@@ -10,11 +10,7 @@ drive.allowErrors("not find assetbundle")
 drive.allowErrors("解析不成功")
 drive.allowErrors("gfx_common_dust did not load")
 drive.allowErrors("cur LodData is null")
-drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
-Game.boot.Begin()
-drive.wait(function() return Game.boot.step == "game" or Game.boot.step == "prompt" end)
-assert(Game.boot.step == "game", "the sample's content is current")
-drive.frames(10)
+drive.startGame()
 
 -- The music is muted, so that the mix holds only the world's sounds.
 local kMusicLayer = 0

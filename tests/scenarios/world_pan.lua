@@ -9,11 +9,7 @@ drive.allowErrors("not find assetbundle")
 drive.allowErrors("解析不成功")
 -- The small world's block loads before the camera's height has a detail band.
 drive.allowErrors("cur LodData is null")
-drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
-Game.boot.Begin()
-drive.wait(function() return Game.boot.step == "game" or Game.boot.step == "prompt" end)
-assert(Game.boot.step == "game", "the sample's content is current")
-drive.frames(10)
+drive.startGame()
 
 local world = Native.BigWorldManager.Instance
 local World = Game.world

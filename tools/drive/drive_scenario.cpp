@@ -33,6 +33,16 @@ function drive.frames(count)
   end
 end
 
+-- Waits for the login state, starts the game as the start screen's button would, and asserts that
+-- the content was current (no update asked for) before the game began.
+function drive.startGame()
+  drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
+  Game.boot.Begin()
+  drive.wait(function() return Game.boot.step == "game" or Game.boot.step == "prompt" end)
+  assert(Game.boot.step == "game", "the sample's content is current")
+  drive.frames(10)
+end
+
 function drive.wait(predicate, limit)
   limit = limit or waitLimit
   for _ = 1, limit do

@@ -259,6 +259,12 @@ bool ParseJson(std::string_view text, rapidjson::Document& document, std::string
   return true;
 }
 
+/// Callbacks that scripts or code hang on a component are not data: prefabs neither write nor
+/// read them, and a prefab's copy starts without them.
+bool IsCallback(const TypeDesc& type) {
+  return type.kind == ValueKind::Delegate || type.kind == ValueKind::Event;
+}
+
 SerializationCallbacks* CallbacksOf(const ClassInfo& type, void* self) {
   if (type.kind != ClassKind::Object || !type.toObject) return nullptr;
   return dynamic_cast<SerializationCallbacks*>(type.toObject(self));
@@ -270,7 +276,7 @@ void WriteFields(JsonWriter& writer, const ClassInfo& type, const void* self,
   writer.StartObject();
   ForEachField(type, const_cast<void*>(self), FieldSet::Serialized,
                [&](const FieldInfo& field, void* at) {
-                 if (field.flags & kFieldReadOnly) return;
+                 if ((field.flags & kFieldReadOnly) || IsCallback(*field.type)) return;
                  writer.Key(field.name);
                  WriteValue(writer, *field.type, at, refs);
                });
@@ -293,7 +299,7 @@ bool FieldReader::ReadFieldsAt(const rapidjson::Value& object, const ClassInfo& 
   if (depth > kMaxJsonDepth) return Fail(where, "nested too deeply");
   bool ok = true;
   ForEachField(type, self, FieldSet::Serialized, [&](const FieldInfo& field, void* at) {
-    if (!ok || (field.flags & kFieldReadOnly)) return;
+    if (!ok || (field.flags & kFieldReadOnly) || IsCallback(*field.type)) return;
     auto member = object.FindMember(field.name);
     if (member == object.MemberEnd()) return;
     std::string path = where.empty() ? std::string(field.name) : where + "." + field.name;

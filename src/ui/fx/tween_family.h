@@ -1,6 +1,7 @@
 // The concrete panel tweens: each animates one property of its own UI element between a from
 // value and a to value set in the editor (alpha, anchored position, positions, scales, rotation,
-// size); playing, direction, easing and groups come from `UTween`.
+// size); playing, direction, easing and groups come from `UTween`. Every kind's values are
+// serialised, so that content sets them; the scripts see them too.
 #pragma once
 
 #include <cstdint>
@@ -56,15 +57,15 @@ class VELK_REFLECT TweenAnchPosition : public UTween {
 
 class VELK_REFLECT TweenAnchPositionX : public UTween {
  public:
-  VELK_NATIVE float from = 0.0f;
-  VELK_NATIVE float to = 0.0f;
+  VELK_FIELD float from = 0.0f;
+  VELK_FIELD float to = 0.0f;
   VELK_TWEEN_KIND_OPERATIONS
 };
 
 class VELK_REFLECT TweenAnchPositionY : public UTween {
  public:
-  VELK_NATIVE float from = 0.0f;
-  VELK_NATIVE float to = 0.0f;
+  VELK_FIELD float from = 0.0f;
+  VELK_FIELD float to = 0.0f;
   VELK_TWEEN_KIND_OPERATIONS
 };
 
@@ -77,16 +78,16 @@ class VELK_REFLECT TweenLocalPosition : public UTween {
 
 class VELK_REFLECT TweenPosition : public UTween {
  public:
-  VELK_NATIVE velk::Vector3 from;
-  VELK_NATIVE velk::Vector3 to;
+  VELK_FIELD velk::Vector3 from;
+  VELK_FIELD velk::Vector3 to;
   VELK_TWEEN_KIND_OPERATIONS
 };
 
 /// A vibration around the current scale; the states put at once are absolute scales.
 class VELK_REFLECT TweenPunchScale : public UTween {
  public:
-  VELK_NATIVE float from = 0.0f;
-  VELK_NATIVE float to = 0.0f;
+  VELK_FIELD float from = 0.0f;
+  VELK_FIELD float to = 0.0f;
   VELK_TWEEN_KIND_OPERATIONS
 };
 
@@ -104,9 +105,9 @@ enum class VELK_REFLECT RotateMode : int32_t {
 
 class VELK_REFLECT TweenRotation : public UTween {
  public:
-  VELK_NATIVE velk::Vector3 from;
-  VELK_NATIVE velk::Vector3 to;
-  VELK_NATIVE RotateMode model = RotateMode::Fast;
+  VELK_FIELD velk::Vector3 from;
+  VELK_FIELD velk::Vector3 to;
+  VELK_FIELD RotateMode model = RotateMode::Fast;
   VELK_TWEEN_KIND_OPERATIONS
 
  private:

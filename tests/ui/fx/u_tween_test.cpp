@@ -4,6 +4,7 @@
 
 #include "../kit/kit_fixture.h"
 #include "engine/base/log.h"
+#include "engine/content/prefab_asset.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "ui/fx/tween_family.h"
@@ -150,6 +151,32 @@ TEST_F(UTweenTest, AxisScalesKeepTheOtherAxesAndPunchStatesAreAbsolute) {
   other->SetActive(true);
   punch->immediatelyFinish();
   EXPECT_EQ(other->GetTransform()->GetLocalScale(), Vector3(0.2f, 0.2f, 0.2f));
+}
+
+TEST_F(UTweenTest, EveryKindKeepsItsValuesThroughAPrefab) {
+  SceneObject* node = Box("node", {10.0f, 10.0f}, {0.0f, 0.0f});
+  auto* turn = node->AddComponent<TweenRotation>();
+  turn->from = {0.0f, 0.0f, 10.0f};
+  turn->to = {0.0f, 0.0f, 370.0f};
+  turn->model = RotateMode::FastBeyond360;
+  auto* move = node->AddComponent<TweenPosition>();
+  move->to = {1.0f, 2.0f, 3.0f};
+  auto* slide = node->AddComponent<TweenAnchPositionX>();
+  slide->from = -40.0f;
+  auto* punch = node->AddComponent<TweenPunchScale>();
+  punch->to = 0.2f;
+  const std::string json = PrefabAsset::ToJson(*node);
+  std::string error;
+  Ref<PrefabAsset> prefab = PrefabAsset::FromJson("node", json, error);
+  ASSERT_TRUE(prefab) << error;
+  SceneObject* copy = prefab->Instantiate();
+  ASSERT_NE(copy, nullptr);
+  const auto* turned = copy->GetComponent<TweenRotation>();
+  EXPECT_EQ(turned->to, Vector3(0.0f, 0.0f, 370.0f));
+  EXPECT_EQ(turned->model, RotateMode::FastBeyond360);
+  EXPECT_EQ(copy->GetComponent<TweenPosition>()->to, Vector3(1.0f, 2.0f, 3.0f));
+  EXPECT_EQ(copy->GetComponent<TweenAnchPositionX>()->from, -40.0f);
+  EXPECT_EQ(copy->GetComponent<TweenPunchScale>()->to, 0.2f);
 }
 
 TEST_F(UTweenTest, GroupsKeepTheirMembersInOrderAndDropLeaversAndDeadEntries) {

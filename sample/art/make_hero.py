@@ -9,8 +9,9 @@ import base64
 import json
 import math
 import os
-import struct
 import sys
+
+from gltf_buffer import Buffer
 
 # Parts: name, parent, local position, box size, colour.
 PARTS = [
@@ -35,29 +36,6 @@ FACES = [  # normal, the four corners as signs of (x, y, z), counter-clockwise s
     ((0, 0, 1), [(1, -1, 1), (1, 1, 1), (-1, 1, 1), (-1, -1, 1)]),
     ((0, 0, -1), [(-1, -1, -1), (-1, 1, -1), (1, 1, -1), (1, -1, -1)]),
 ]
-
-
-class Buffer:
-    def __init__(self):
-        self.data = bytearray()
-        self.views = []
-        self.accessors = []
-
-    def add(self, fmt, values, count, kind, component, target=None, minmax=None):
-        while len(self.data) % 4:
-            self.data.append(0)
-        start = len(self.data)
-        self.data += struct.pack("<" + fmt * len(values), *values)
-        view = {"buffer": 0, "byteOffset": start, "byteLength": len(self.data) - start}
-        if target:
-            view["target"] = target
-        self.views.append(view)
-        accessor = {"bufferView": len(self.views) - 1, "componentType": component,
-                    "count": count, "type": kind}
-        if minmax:
-            accessor["min"], accessor["max"] = minmax
-        self.accessors.append(accessor)
-        return len(self.accessors) - 1
 
 
 def box(buffer, size):

@@ -10,7 +10,8 @@ import json
 import os
 import sys
 
-from make_soldiers import FACES, Buffer
+from gltf_buffer import Buffer
+from make_soldiers import FACES
 
 
 def box(buffer, size, offset=(0, 0, 0)):

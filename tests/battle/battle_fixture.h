@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../assets/served_templates.h"
 #include "../script/script_fixture.h"
 #include "../world/scene/camera/helper_fixture.h"
 #include "assets/facade/res_manager.h"
@@ -78,26 +79,12 @@ class BattleWorld : public helper_test::HelperTest {
   }
   void Run(const std::string& code) { LuaManager::Instance()->LoadString(code); }
 
-  /// An effect template under `path` whose root has `children` (names) below it.
+  /// A template under `path` whose root has `children` (names) below it.
   static void AddPrefab(const std::string& path, const std::vector<std::string>& children = {}) {
-    std::string nodes;
-    int id = 2;
-    for (const std::string& child : children)
-      nodes += (nodes.empty() ? "" : ",") + std::string(R"({"id": )") + std::to_string(id++) +
-               R"(, "name": ")" + child + R"("})";
-    const std::string json =
-        R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": ")" + path +
-        R"(", "children": [)" + nodes + "]}}";
-    velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
-      std::string error;
-      return velk::PrefabAsset::FromJson(path, json, error);
-    });
+    velk::test::ServeTemplate(path, children);
   }
   /// Delivers every finished load.
-  static void Pump() {
-    for (int i = 0; i < 4; ++i)
-      ResManager::Instance()->LateUpdate(0.0f);
-  }
+  static void Pump() { velk::test::PumpLoads(); }
 
   ScriptsInMemory scripts;
 };

@@ -105,15 +105,7 @@ void UInput::Tick(float) {
   isTapUI = false;
   _isScrollToDrag = false;
   const int count = GetTouchCount();
-  // Fitted to the design aspect, a touch on the bars outside the camera ends every touch.
-  const bool outside =
-      Velk::UI::ScreenFit::IsNeedAdjust &&
-      std::any_of(_validTouchList.begin(), _validTouchList.end(), [](const velk::Touch& touch) {
-        return !Velk::UI::ScreenFit::IsInputValidate(touch.position);
-      });
-  if (outside) _validTouchList.clear();
-
-  if (count == 0 || outside) {
+  if (count == 0) {
     _isDrag = false;
     _isPress = false;
     _isRelease = false;
@@ -125,6 +117,23 @@ void UInput::Tick(float) {
     if (_lastPhase1 == TouchPhase::Stationary && _lastPhase2 == TouchPhase::Stationary) {
       _isRelease = true;
     }
+    _lastPhase1 = TouchPhase::Ended;
+    _lastPhase2 = TouchPhase::Ended;
+    return;
+  }
+  // Fitted to the design aspect, a touch on the bars outside the camera cancels every touch: no
+  // press, release, drag or pinch comes of this frame, not even the release of two still fingers.
+  const bool outside =
+      Velk::UI::ScreenFit::IsNeedAdjust &&
+      std::any_of(_validTouchList.begin(), _validTouchList.end(), [](const velk::Touch& touch) {
+        return !Velk::UI::ScreenFit::IsInputValidate(touch.position);
+      });
+  if (outside) {
+    _isPress = false;
+    _isRelease = false;
+    _isDrag = false;
+    _isInputScale = false;
+    curTouchCount = 0;
     _lastPhase1 = TouchPhase::Ended;
     _lastPhase2 = TouchPhase::Ended;
     return;

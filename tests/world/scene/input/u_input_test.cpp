@@ -5,6 +5,7 @@
 #include "../control/camera_fixture.h"
 #include "core/defines/game_define.h"
 #include "engine/input/input.h"
+#include "ui/kit/screen_fit.h"
 
 namespace {
 
@@ -142,6 +143,20 @@ TEST_F(UInputTest, TwoStillFingersLiftedTogetherReleaseInTheNextTick) {
   EXPECT_FALSE(input->isRelease());
   Frame();
   EXPECT_TRUE(input->isRelease());
+  EXPECT_EQ(input->curTouchCount, 0);
+}
+
+TEST_F(UInputTest, ATouchOutsideTheFittedCameraCancelsTheFrameWithoutARelease) {
+  Input::InjectTouch(1, TouchPhase::Began, {400, 200});
+  Input::InjectTouch(2, TouchPhase::Began, {600, 200});
+  Frame();
+  Frame();
+  // Fitted to the design aspect with no camera to fit to, every touch lies outside.
+  Velk::UI::ScreenFit::IsNeedAdjust = true;
+  Frame();
+  Velk::UI::ScreenFit::IsNeedAdjust = false;
+  EXPECT_FALSE(input->isRelease()) << "two still fingers are not lifted by it";
+  EXPECT_FALSE(input->isTapScreen());
   EXPECT_EQ(input->curTouchCount, 0);
 }
 

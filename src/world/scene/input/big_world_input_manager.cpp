@@ -240,13 +240,15 @@ void BigWorldInputManager::HandleRelease(velk::Camera* camera) {
   if (_bPressRay && !_bPressInUI) {
     if (!_bScreenMoving && !_isScreenScaled) HandleTap(camera);
     pressActor.Reset();
-    _bScreenMoving = false;
     _bPressRay = false;
   } else {
     if (input->isMoving()) _bCameraNeedUpdate = false;
     if (input->isTapUI) Send(kReleaseOnUI);
   }
   SendInteger(kTouchEnd, 0);
+  // Every touch ends its drag here, also one that began over the UI and left it: the next touch
+  // on the world is a tap of its own.
+  _bScreenMoving = false;
   _bPressInUI = false;
   _isScreenScaled = false;
 }

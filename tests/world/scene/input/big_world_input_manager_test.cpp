@@ -10,6 +10,9 @@
 #include "../control/camera_fixture.h"
 #include "../control/script_fixture.h"
 #include "engine/physics/collider.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "world/actors/base/l_actor.h"
 #include "world/actors/base/trans_agent.h"
 #include "world/scene/camera/camera_manager.h"
@@ -225,6 +228,31 @@ TEST_F(BigWorldInputManagerTest, ADragMovesTheCameraAndEndsWithoutATap) {
   const std::string log = InputLog();
   EXPECT_EQ(log, "9044(-1) 9009() 9027() 9027() 9027() 9025(0) ");
   EXPECT_TRUE(actor->calls.empty());
+}
+
+TEST_F(BigWorldInputManagerTest, ADragFromThePanelOntoTheWorldLeavesTheNextTapWhole) {
+  velk::SceneObject::Create("events")->AddComponent<velk::EventSystem>();
+  velk::SceneObject* panel = velk::RectTransform::CreateObject("panel", nullptr);
+  auto* rect = static_cast<velk::RectTransform*>(panel->GetTransform());
+  rect->SetSizeDelta({200, 200});
+  rect->SetPosition({100, 100, 0});
+  panel->AddComponent<velk::Image>();
+  Vector2 finger(100, 100);
+  Input::InjectTouch(1, TouchPhase::Began, finger);
+  Step();
+  for (int frame = 0; frame < 4; ++frame) {
+    finger.x += 100;
+    Input::InjectTouch(1, TouchPhase::Moved, finger);
+    Step();
+  }
+  Input::InjectTouch(1, TouchPhase::Ended, finger);
+  Step();
+  std::string log = InputLog();
+  EXPECT_EQ(log.substr(0, 5), "9037(") << log;
+  EXPECT_NE(log.find("9009() "), std::string::npos) << "the finger dragged over the world: " << log;
+  Tap({700, 300});
+  log = InputLog();
+  EXPECT_EQ(log, "9044(-1) 9010(Vector2,Vector3) 9024() 9025(0) ") << "a tap, not a drag's end";
 }
 
 TEST_F(BigWorldInputManagerTest, AnActorThatTakesTheDragKeepsTheCameraStill) {

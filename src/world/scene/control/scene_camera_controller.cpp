@@ -393,7 +393,10 @@ void SceneCameraController::PlaceZoomed(velk::Vector3 current, velk::Vector3 nex
     next = velk::Vector3(current.x, bound, z);
   }
   _curMinHeight = UpdateCameraHeight(next);
-  if (_curMinHeight <= next.y && next.y <= MaxCameraHeight) {
+  // A camera below the lowest height allowed where it looks (one that entered the world low, away
+  // from every city) may still climb toward it: only a zoom that ends below both is refused.
+  const bool highEnough = next.y >= _curMinHeight || next.y > current.y;
+  if (highEnough && next.y <= MaxCameraHeight) {
     next = AdjustView(next);
     PlaceCamera(next);
     _trackPos = next;

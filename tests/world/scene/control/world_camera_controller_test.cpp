@@ -96,6 +96,23 @@ TEST_F(WorldCameraControllerTest, AwayFromCitiesARestingCameraRisesToTheOutOfCit
   EXPECT_NEAR(Local().y, 31.1f, 0.3f);
 }
 
+TEST_F(WorldCameraControllerTest, APinchOutFromBelowTheFloorClimbsTowardIt) {
+  WorldCamera* c = MakeWorld();
+  // Entered at 20, with no city in the world: the floor here is the out-of-city height, 30.
+  Place(c, {450, 20, 300});
+  velk::Input::InjectTouch(1, velk::TouchPhase::Began, {400, 250});
+  velk::Input::InjectTouch(2, velk::TouchPhase::Began, {600, 250});
+  Frame(c);
+  velk::Input::InjectTouch(2, velk::TouchPhase::Moved, {560, 250});
+  Frame(c);
+  const float climbed = Local().y;
+  EXPECT_GT(climbed, 21.0f) << "the fingers close: the camera climbs, though not yet to 30";
+  EXPECT_LT(climbed, 30.0f);
+  velk::Input::InjectTouch(2, velk::TouchPhase::Moved, {640, 250});
+  Frame(c);
+  EXPECT_NEAR(Local().y, climbed, 0.1f) << "further below the floor stays refused";
+}
+
 TEST_F(WorldCameraControllerTest, TheGuideAreaReplacesTheMoveAreaAndReportsItsBorder) {
   WorldCamera* c = MakeWorld();
   scripts->Run("values['GetGuideCameraViewAreaMin'] = {x = 100, y = 200}");

@@ -161,6 +161,29 @@ TEST_F(HomeCameraControllerTest, ARestingCameraNearTheEndOfItsRangeGlidesBackIns
   EXPECT_NEAR(Rig().y, 10.0f, 0.05f);
 }
 
+TEST_F(HomeCameraControllerTest, TheScriptsReachTheHomeOperationsByTheirNames) {
+  scripts->Give("home", home.Get());
+  scripts->Give("lens", virtualCamera);
+  scripts->Run(R"(
+    home:SetVirtualCamera(lens)
+    assert(home.cameraTRS == lens:GetTransform(), "the virtual camera's transform is moved")
+    assert(home.cameraBrain ~= nil, "the brain on the engine camera")
+    home:SetPlayerMoveMode(true)
+    assert(home.MaxCameraHeight == 21)
+    home:SetIsMoving(true)
+    home:UpdateCameraViewArea(-10, -20, 30, 40)
+    local kept, clamped = home:AdjustView(Native.Vector3(100, 15, 0), false)
+    assert(clamped and math.abs(kept.x - 30) < 1e-3, "the area's right edge")
+    home:SetCamFov(33)
+    assert(math.abs(lens:GetFieldOfView() - 33) < 1e-3)
+    home:ChangeLOD(2)
+    home:UpdateCameraParams()
+    local finished = false
+    assert(home:SetTargetHeight(5, function() finished = true end, nil))
+    assert(finished, "the home has no height glides")
+  )");
+}
+
 TEST_F(HomeCameraControllerTest, ABrokenPitchCurveIsReportedAndLeavesThePitch) {
   home->homeRotationGlobalModeSetting.resize(1);
   const float before = RigPitch();

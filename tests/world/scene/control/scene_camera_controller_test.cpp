@@ -298,6 +298,27 @@ TEST_F(CameraTouchTest, ADragCarriesTheGroundWithTheFingerFromItsSecondFrame) {
   EXPECT_EQ(c->_inertiaSpeed, Vector3(0, 0, 0));
 }
 
+TEST_F(CameraTouchTest, ADragStepWithoutFrameTimeLeavesNoFlingSpeed) {
+  TestController* c = Make();
+  Place(c, {500, 50, 400});
+  Vector2 finger(500, 250);
+  Input::InjectTouch(1, TouchPhase::Began, finger);
+  Frame(c);
+  for (int frame = 0; frame < 2; ++frame) {
+    finger.y -= 12;
+    Input::InjectTouch(1, TouchPhase::Moved, finger);
+    Frame(c);
+  }
+  finger.y -= 12;
+  Input::InjectTouch(1, TouchPhase::Moved, finger);
+  velk::Time::BeginFrame();
+  Input::BeginFrame();
+  UInput::Instance()->Tick(0.0f);
+  EXPECT_TRUE(c->Tick(0.0f));
+  EXPECT_EQ(c->_inertiaSpeed, Vector3(0, 0, 0)) << "no speed from a frame of no time";
+  EXPECT_FALSE(std::isnan(Local().x) || std::isnan(Local().z));
+}
+
 TEST_F(CameraTouchTest, APressStopsAFling) {
   TestController* c = Make();
   Place(c, {500, 50, 400});

@@ -66,6 +66,10 @@ class TestScripts {
 
   /// Runs script text in the state ("values['X'] = {x = 1, y = 2}").
   void Run(const std::string& code) { Env().Execute(code, "test"); }
+  /// Hands an object to the scripts as the global `name`.
+  void Give(const std::string& name, velk::Object* object) {
+    Env().SetGlobal(name, velk::LuaValue(velk::Ref<velk::Object>(object)));
+  }
   /// The events received since the last call.
   std::string TakeLog() {
     auto log = Env().Get<std::string>("log");

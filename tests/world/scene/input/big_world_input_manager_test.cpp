@@ -305,6 +305,28 @@ TEST_F(BigWorldInputManagerTest, CameraMotionReportsItsViewCentreEveryTenthFrame
   EXPECT_EQ(log.find("9031"), log.rfind("9031")) << "one stop";
 }
 
+TEST_F(BigWorldInputManagerTest, TheScriptsSetTheReportIntervalAndTheHeightBandByName) {
+  scripts->Run(R"(
+    local input = Native.BigWorldInputManager.Instance
+    input:SetLuaEventInterval(5)
+    input:LimitCamHeight(true, 50, 80)
+  )");
+  Vector3 target(500, 40, 400);
+  CameraManager::Instance()->GetCurCameraController()->UpdateCameraHeight(target);
+  EXPECT_FLOAT_EQ(target.y, 50.0f) << "lifted into the band";
+  TransAgent agent;
+  agent.SetPosition(Focus());
+  input->TrackWorldTransform(&agent, 1.0f, 0.0f);
+  for (int frame = 0; frame < 10; ++frame)
+    Step();
+  input->ClearTrackObj();
+  const std::string log = InputLog();
+  size_t centres = 0;
+  for (size_t at = log.find("9014("); at != std::string::npos; at = log.find("9014(", at + 1))
+    ++centres;
+  EXPECT_EQ(centres, 2u) << "every fifth frame: " << log;
+}
+
 TEST_F(BigWorldInputManagerTest, AFlyWaitingForTheServerMovesOnlyWhenItsDataCome) {
   const Vector3 near = Focus() + Vector3(5, 0, 5);
   int finished = 0;

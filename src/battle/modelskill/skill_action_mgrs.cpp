@@ -91,9 +91,9 @@ void ParticleSkillActionMgr::PlayExit(Callback allPlayFinshCb, bool finishPlayId
 }
 
 void HomePreAniActionMgr::Awake() {
-  const bool first = !bInit;
   BaseSkillActionMgr::Awake();
-  if (first && bAwakeIdle) PlayShow(nullptr);
+  // Also when called again: the scripts start the idle of a home model this way.
+  if (bAwakeIdle) PlayShow(nullptr);
 }
 
 void HomePreAniActionMgr::PlayShow(Callback finishCb) {

@@ -106,6 +106,7 @@ class VELK_REFLECT ParticleSkillActionMgr : public BaseSkillActionMgr {
 
 class VELK_REFLECT HomePreAniActionMgr : public BaseSkillActionMgr {
  public:
+  /// Prepares the players once; then, on every call, plays the idle when `bAwakeIdle` is set.
   void Awake() override;
   /// Plays the idle, which comes back after each pass; `finishCb` is not used.
   void PlayShow(Callback finishCb);

@@ -133,13 +133,15 @@ void RoleChangeMatParamAction::Collect() {
   defaultGradientColors.clear();
   defaultCurveValues.clear();
   const skillActionData& data = *actionData;
+  // Parameters animate the skinned bodies only, not the props and effects the model carries.
   if (data.bindBone) {
     if (data.boneName.empty()) return;
     velk::Transform* node = FindNode(data.boneName);
-    auto* renderer = node ? node->GetSceneObject()->GetComponent<velk::Renderer>() : nullptr;
+    auto* renderer =
+        node ? node->GetSceneObject()->GetComponent<velk::SkinnedMeshRenderer>() : nullptr;
     if (renderer) renderes.emplace_back(renderer);
   } else if (velk::SceneObject* model = Model()) {
-    ActiveRenderers<velk::Renderer>(model->GetTransform(), true, renderes);
+    ActiveRenderers<velk::SkinnedMeshRenderer>(model->GetTransform(), true, renderes);
   }
   for (const auto& held : renderes) {
     velk::Material* shared = held ? held->GetSharedMaterial() : nullptr;

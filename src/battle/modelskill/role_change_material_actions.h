@@ -58,7 +58,7 @@ class RoleChangeMatAction : public RoleRendererAction {
   std::vector<velk::Ref<velk::Material>> defaultMats;
 };
 
-/// Animates a colour and a float property of the renderers' materials over its length.
+/// Animates a colour and a float property of the skinned renderers' materials over its length.
 class RoleChangeMatParamAction : public RoleBaseSkillAction {
  public:
   RoleChangeMatParamAction(BaseSkillActionMgr* manager, skillActionData* data, float skillDuration);

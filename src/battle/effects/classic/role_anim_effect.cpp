@@ -22,6 +22,14 @@ namespace {
 constexpr float kZeroSqr = 1e-10f;
 constexpr float kNormalizeEpsilon = 1e-5f;
 
+/// The name of an animation kind as content writes it; the number for a kind outside the list.
+std::string AnimName(int32_t type) {
+  if (type >= 0 && size_t(type) < kAnimTypeNames.size())
+    return std::string(kAnimTypeNames[size_t(type)]);
+  if (type == int32_t(AnimType::None)) return "None";
+  return std::to_string(type);
+}
+
 float UnsignedAngle(velk::Vector3 a, velk::Vector3 b) {
   const float root = std::sqrt(a.SqrMagnitude() * b.SqrMagnitude());
   if (root <= 0.0f) return 0.0f;
@@ -108,7 +116,7 @@ void RoleAnimEffect::StartNewEffect(float start, bool isGre) {
     if (!isGre && item->maxTime < 0.0f) continue;
     if (item->objPath.empty()) {
       Logger::LogWarning("人物 roleid=" + std::to_string(roleID) + "动作 " +
-                         std::to_string(action->actionType) + "没有配置");
+                         AnimName(action->actionType) + "没有配置");
       continue;
     }
     bool successful = false;

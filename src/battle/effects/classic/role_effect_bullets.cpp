@@ -25,8 +25,8 @@ constexpr float kMissileSnapSqr = 0.9f;
 constexpr float kMissileSnapRate = 10000.0f;
 /// A missile speeds up while its heading is within this many degrees of the target.
 constexpr float kMissileAlignDegrees = 30.0f;
-/// The slowest turn rate of a missile, which also keeps the turn factor finite.
-constexpr float kMinRotationRat = 0.1f;
+/// A missile starts turning at this rate at most; its turn accelerations speed it up.
+constexpr float kStartRotationRat = 0.1f;
 constexpr float kArcPitchDegrees = -45.0f;
 
 /// Seconds to cover `distance` at `speed`; 0 for no speed or no distance.
@@ -214,7 +214,7 @@ void RoleEffectMissileBullet::DealyToShowing() {
   turnAddSpeed1 = extra.otherParm3;
   turnAddSpeed2 = extra.otherParm4;
   acceleratedVeocity = extra.otherParm5;
-  rotationRat = std::max(rotationRat, kMinRotationRat);
+  rotationRat = std::min(rotationRat, kStartRotationRat);
 }
 
 bool RoleEffectMissileBullet::ChectToEnd() {
@@ -242,8 +242,10 @@ void RoleEffectMissileBullet::TickUpdate() {
   const float r = rotationRat;
   rotationRat += currTime - startTime > turnTime ? turnAddSpeed2 : turnAddSpeed1;
   if (std::abs(angle) < kMissileAlignDegrees) speed += acceleratedVeocity;
-  // An aligned missile, or one whose turn would finish this step, turns fully.
-  const float factor = angle > 0.0f && r > 0.0f ? dt * r / angle : 1.0f;
+  // An aligned missile, or one whose turn would finish this step, turns fully; one without a
+  // turn rate yet keeps its heading.
+  float factor = 1.0f;
+  if (angle > 0.0f) factor = r > 0.0f ? dt * r / angle : 0.0f;
   const velk::Vector3 heading =
       factor >= 1.0f ? dir : SafeNormalize(velk::Vector3::Slerp(current, dir, factor));
   if (heading.SqrMagnitude() > 0.0f) agent.SetForward(heading);

@@ -9,6 +9,7 @@
 #include "battle/effects/classic/role_anim_effect_manager.h"
 #include "battle/effects/classic/role_effect_bullets.h"
 #include "effect_fixture.h"
+#include "engine/base/log.h"
 
 namespace {
 
@@ -95,9 +96,13 @@ TEST_F(ClassicEffectTest, AnimationChangeAndLoopChooseTheirItems) {
   Configure(AnimType::Attack, {Item(BulletType::showEffect, 0.5f, 1.0f, "fx/early"),
                                Item(BulletType::showEffect, 1.5f, 1.0f, "fx/late"),
                                Item(BulletType::showEffect, 0.2f, 0.0f, "fx/untimed"),
-                               Item(BulletType::showEffect, 0.2f, -1.0f, "fx/lasting")});
+                               Item(BulletType::showEffect, 0.2f, -1.0f, "fx/lasting"),
+                               Item(BulletType::showEffect, 1.5f, 1.0f, "")});
   RoleAnimEffect* effect = SoldierEffect();
+  velk::LogCapture log;
   effect->ChangeAnim(AnimType::Attack, 2.0f, 1.0f, 1.0f, 1.0f);
+  EXPECT_TRUE(log.Contains("人物 roleid=12动作 Attack没有配置", velk::LogLevel::Warning))
+      << "an item without a path is named by its animation";
   std::vector<std::string> started;
   for (const auto& item : effect->Items())
     started.push_back(item->GetAseetName());
@@ -276,6 +281,21 @@ TEST_F(ClassicEffectTest, MissileTurnsAtOnceWhenClose) {
   ASSERT_NE(missile, nullptr);
   Step();
   EXPECT_NEAR(missile->transAgent().GetForward().x, 1.0f, 1e-4f);
+}
+
+TEST_F(ClassicEffectTest, MissileStartsTurningSlowlyWhateverItsConfiguredRate) {
+  auto item = Item(BulletType::missileBullet, 0.0f, -1.0f, "fx/missile");
+  item->speed = 1.0f;
+  item->otherParm = {0.08f, 50.0f, 0.1f, 5.0f, 0.0f, 0.0f};
+  Configure(AnimType::Attack, {item});
+  RoleAnimEffect* effect = SoldierEffect({8.0f, 0.0f, 2.0f}, 0.5f);
+  effect->ChangeAnim(AnimType::Attack, 100.0f, 0.0f, 1.0f, 1.0f);
+  auto* missile = dynamic_cast<RoleEffectMissileBullet*>(First(effect));
+  ASSERT_NE(missile, nullptr);
+  EXPECT_FLOAT_EQ(missile->RotationRat(), 0.1f) << "the configured rate caps at 0.1";
+  Step();
+  EXPECT_LT(missile->transAgent().GetForward().x, 0.01f) << "the first step barely turns";
+  EXPECT_FLOAT_EQ(missile->RotationRat(), 5.1f) << "past its turn time it speeds up its turn";
 }
 
 TEST_F(ClassicEffectTest, LaserHitEffectNeedsMoreThanAHundredthOfASecond) {

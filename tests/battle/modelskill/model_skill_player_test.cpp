@@ -16,6 +16,8 @@
 #include "core/defines/game_define.h"
 #include "engine/anim/animation.h"
 #include "engine/anim/model_asset.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/renderer.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -332,6 +334,43 @@ TEST_F(ModelSkillPlayerTest, OnlyTheFirstThreeMotionSkillsPlay) {
   EXPECT_EQ(called, 1);
   EXPECT_TRUE(building->IsHaveSkill(4));
   EXPECT_FALSE(building->IsHaveSkill(2));
+}
+
+TEST_F(ModelSkillPlayerTest, AHomeModelStartsItsIdleOnEveryAwake) {
+  auto* home =
+      Model<HomePreAniActionMgr>({Player({Skill("idle", 1.0f, false, {Event("idle")})}, {"idle"})});
+  // The scripts wake a home model to start its idle, also after the engine has woken it.
+  const size_t atCreation = Said().size();
+  home->Awake();
+  EXPECT_EQ(Said().size(), atCreation + 1);
+  home->bAwakeIdle = false;
+  home->Awake();
+  EXPECT_EQ(Said().size(), atCreation + 1);
+}
+
+TEST_F(ModelSkillPlayerTest, MaterialParametersAnimateTheSkinnedBodyOnly) {
+  auto flash = velk::MakeRef<skillActionData>();
+  flash->actionType = 7;
+  flash->curveParamKey = "_Flash";
+  flash->cureParams = velk::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 1.0f);
+  auto player = Player({Skill("flash", 1.0f, false, {flash})}, {"", "flash"});
+  BaseSkillActionMgr* manager = Model({player});
+  auto drawnBy = [&](const char* name, auto* renderer) {
+    velk::SceneObject* node = velk::SceneObject::Create(name, model->GetTransform());
+    auto material = velk::MakeRef<velk::Material>(nullptr);
+    material->SetName(std::string(name) + "_mat");
+    auto* added = node->AddComponent<std::remove_pointer_t<decltype(renderer)>>();
+    added->SetSharedMaterial(material.Get());
+    return added;
+  };
+  auto* body = drawnBy("body", static_cast<velk::SkinnedMeshRenderer*>(nullptr));
+  auto* sword = drawnBy("sword", static_cast<velk::MeshRenderer*>(nullptr));
+  velk::Material* swordMaterial = sword->GetSharedMaterial();
+  manager->PlayModelSkill(1, nullptr, nullptr, false, nullptr);
+  Frames(4);
+  EXPECT_FLOAT_EQ(body->GetSharedMaterial()->GetFloat("_Flash"), 1.0f);
+  EXPECT_EQ(sword->GetSharedMaterial(), swordMaterial) << "the prop keeps its material";
+  EXPECT_FLOAT_EQ(swordMaterial->GetFloat("_Flash"), 0.0f);
 }
 
 }  // namespace

@@ -35,20 +35,20 @@ class VELK_REFLECT LSkill : public Actor {
   velk::Vector3 GetAreaShowPos() const;
   void Disable() override;
 
-  VELK_PROPERTY int16_t Getindex() const { return _index; }
-  VELK_PROPERTY void Setindex(int16_t value) { _index = value; }
+  VELK_PROPERTY VELK_NAME("index") int16_t Getindex() const { return _index; }
+  VELK_PROPERTY VELK_NAME("index") void Setindex(int16_t value) { _index = value; }
   VELK_NATIVE int16_t index() const { return _index; }
   VELK_NATIVE void index(int16_t value) { _index = value; }
-  VELK_PROPERTY int64_t GetattackUid() const { return attackUid; }
-  VELK_PROPERTY bool GetattackIsArm() const { return attackIsArm; }
-  VELK_PROPERTY int64_t GetreleaserUid() const { return releaserUid; }
-  VELK_PROPERTY bool GetreleaserIsArm() const { return releaserIsArm; }
-  VELK_PROPERTY int32_t GetskillID() const { return skillID; }
-  VELK_PROPERTY int32_t GetareaType() const { return areaType; }
+  VELK_PROPERTY VELK_NAME("attackUid") int64_t GetattackUid() const { return attackUid; }
+  VELK_PROPERTY VELK_NAME("attackIsArm") bool GetattackIsArm() const { return attackIsArm; }
+  VELK_PROPERTY VELK_NAME("releaserUid") int64_t GetreleaserUid() const { return releaserUid; }
+  VELK_PROPERTY VELK_NAME("releaserIsArm") bool GetreleaserIsArm() const { return releaserIsArm; }
+  VELK_PROPERTY VELK_NAME("skillID") int32_t GetskillID() const { return skillID; }
+  VELK_PROPERTY VELK_NAME("areaType") int32_t GetareaType() const { return areaType; }
   /// A copy of the area values (empty when there are none).
-  VELK_PROPERTY std::vector<float> GetskillAreaData() const;
+  VELK_PROPERTY VELK_NAME("skillAreaData") std::vector<float> GetskillAreaData() const;
   /// Replaces the area values; show items already made keep the ones they were given.
-  VELK_PROPERTY void SetskillAreaData(std::vector<float> values);
+  VELK_PROPERTY VELK_NAME("skillAreaData") void SetskillAreaData(std::vector<float> values);
   VELK_NATIVE const AreaData& AreaValues() const { return skillAreaData; }
 
  private:

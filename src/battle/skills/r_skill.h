@@ -39,12 +39,14 @@ class VELK_REFLECT RSkill : public Actor {
   /// The relation colour of the two sides (a `FightManager::FightColor`).
   int32_t GetRelationColor() const;
 
-  VELK_PROPERTY int16_t Getindex() const { return _index; }
-  VELK_PROPERTY void Setindex(int16_t value) { _index = value; }
+  VELK_PROPERTY VELK_NAME("index") int16_t Getindex() const { return _index; }
+  VELK_PROPERTY VELK_NAME("index") void Setindex(int16_t value) { _index = value; }
   VELK_NATIVE int16_t index() const { return _index; }
   VELK_NATIVE void index(int16_t value) { _index = value; }
-  VELK_PROPERTY velk::Vector3 GetattackPos() const { return attackPos; }
-  VELK_PROPERTY velk::Vector3 GetreleaserPos() const { return releaserPos; }
+  VELK_PROPERTY VELK_NAME("attackPos") velk::Vector3 GetattackPos() const { return attackPos; }
+  VELK_PROPERTY VELK_NAME("releaserPos") velk::Vector3 GetreleaserPos() const {
+    return releaserPos;
+  }
   /// The live show items, in show order.
   VELK_NATIVE const std::vector<velk::Ref<SkillShowItem>>& ShowList() const { return showList; }
 

@@ -103,7 +103,14 @@ int32_t EffectAudioManager::ConvertToAudioTileId(velk::Vector3 pos,
   return tx + tz * velk::FloorToInt(WorldWidth() / size);
 }
 
-AudioSourceActor* EffectAudioManager::GetTileAudioSource(int32_t tileId) const {
+std::map<int32_t, AudioSourceActor*> EffectAudioManager::GetTileAudioSource() const {
+  std::map<int32_t, AudioSourceActor*> tiles;
+  for (const auto& entry : _tileAudioSource)
+    tiles.emplace(entry.key, entry.value.Get());
+  return tiles;
+}
+
+AudioSourceActor* EffectAudioManager::FindTileAudioSource(int32_t tileId) const {
   const velk::Ref<AudioSourceActor>* found = _tileAudioSource.Find(tileId);
   return found ? found->Get() : nullptr;
 }
@@ -134,7 +141,7 @@ AudioSourceActor* EffectAudioManager::SpwanAudioSource(velk::Vector3 pos,
   }
   velk::Vector3 center;
   const int32_t tileId = ConvertToAudioTileId(pos, center);
-  AudioSourceActor* source = GetTileAudioSource(tileId);
+  AudioSourceActor* source = FindTileAudioSource(tileId);
   if (!source) {
     auto made = velk::MakeRef<AudioSourceActor>();
     made->Create(AudioSrc.Get(), std::to_string(tileId), "");
@@ -282,20 +289,20 @@ void EffectAudioManager::ProcessAudioDismiss() {
     return;
   }
   const float now = velk::Time::GameTime();
-  std::vector<int32_t> tiles;
+  _delHashSet.clear();
   for (auto& entry : _tileAudioSource) {
-    if (entry.value->IsTimeOut(now)) tiles.push_back(entry.key);
+    if (entry.value->IsTimeOut(now)) _delHashSet.push_back(entry.key);
   }
-  for (int32_t tile : tiles) {
+  for (int32_t tile : _delHashSet) {
     velk::Ref<AudioSourceActor> source = _tileAudioSource.At(tile);
     _tileAudioSource.Remove(tile);
     source->Destroy();
   }
-  std::vector<std::string> paths;
+  _delSHashSet.clear();
   for (auto& entry : _audioActorDic) {
-    if (entry.value->IsTimeOut(now)) paths.push_back(entry.key);
+    if (entry.value->IsTimeOut(now)) _delSHashSet.push_back(entry.key);
   }
-  for (const std::string& path : paths) {
+  for (const std::string& path : _delSHashSet) {
     velk::Ref<EffectAudioActor> sound = _audioActorDic.At(path);
     _audioActorDic.Remove(path);
     // The requests waiting for the dismissed sound go with it: the next request of the clip
@@ -325,6 +332,8 @@ void EffectAudioManager::Destroy() {
   _persistentAudioWaitList.clear();
   _tileAudioSource.Clear();
   _persistentAudioSource.Clear();
+  _delHashSet.clear();
+  _delSHashSet.clear();
   IsAudioSrcReady = false;
   if (velk::SceneObject* root = _root.Get()) root->Destroy();
   _root.Reset();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,10 @@ class VELK_REFLECT EffectAudioManager : public ModuleManager<EffectAudioManager>
   int32_t ConvertToAudioTileId(velk::Vector3 pos, VELK_OUT velk::Vector3& tileCenter) const;
   VELK_PROPERTY float GetAudioTileSize() const { return _audioTileSize; }
   VELK_PROPERTY bool GetIsAudioSrcReady() const { return IsAudioSrcReady; }
+  /// The emitter of every tile that hears a sound, by tile id.
+  VELK_PROPERTY std::map<int32_t, AudioSourceActor*> GetTileAudioSource() const;
   /// The emitter of a tile, or null.
-  AudioSourceActor* GetTileAudioSource(int32_t tileId) const;
+  AudioSourceActor* FindTileAudioSource(int32_t tileId) const;
   VELK_PROPERTY int GetTileAudioSourceCount() const { return int(_tileAudioSource.Count()); }
   /// The one-shot sound of a clip, or null.
   EffectAudioActor* GetEffectAudio(const std::string& audioPath) const;
@@ -94,6 +97,9 @@ class VELK_REFLECT EffectAudioManager : public ModuleManager<EffectAudioManager>
   velk::Ref<Velk::Res::AssetReference> AudioAR;
   velk::Weak<velk::AudioSource> AudioSrc;
   bool IsAudioSrcReady = false;
+  /// Scratch lists of the tiles and clip paths that a dismissal pass removes.
+  std::vector<int32_t> _delHashSet;
+  std::vector<std::string> _delSHashSet;
   float _lastCheckTime = 0.0f;
   velk::Weak<velk::SceneObject> _root;
   std::string _warMixerPath;

@@ -85,7 +85,7 @@ TEST_F(EffectAudio, ABurstOfOneClipPlaysOnceAFrameAndDropsTheRest) {
   Effects().SpwanEffectAudio(AudioGroup::War, "audio/shot", false, 0.0f, {250.0f, 0.0f, 130.0f});
   EffectFrames(3);
   ASSERT_TRUE(Effects().GetEffectAudio("audio/shot")->GetIsAudioReady());
-  AudioSourceActor* tile = Effects().GetTileAudioSource(14);
+  AudioSourceActor* tile = Effects().FindTileAudioSource(14);
   ASSERT_NE(tile, nullptr);
   EXPECT_EQ(tile->SourceOf("mixer/war")->GetTransform()->GetPosition(),
             velk::Vector3(250.0f, 0.0f, 150.0f));

@@ -28,9 +28,9 @@ CalDataPtr Buffer(int32_t key, std::vector<velk::Vector3> positions, int32_t mem
 TEST(ParticleBatchWorker, ConvertsHandedOverBuffersAndStops) {
   BatchPlacements placements;
   // The merged system stands at x = 10; the member at z = 5.
-  placements.batchWtLMatrix.Set(1, velk::Matrix4x4::Translate({-10.0f, 0.0f, 0.0f}));
-  placements.allPsTranData.Set(7,
-                               PSTransformData{velk::Matrix4x4::Translate({0.0f, 0.0f, 5.0f}), {}});
+  placements._batchWtLMatrix.Set(1, velk::Matrix4x4::Translate({-10.0f, 0.0f, 0.0f}));
+  placements._allPsTranData.Set(
+      7, PSTransformData{velk::Matrix4x4::Translate({0.0f, 0.0f, 5.0f}), {}});
   ParticleBatchWorker worker;
   worker.Start(&placements);
   ASSERT_TRUE(worker.IsRunning());
@@ -78,8 +78,8 @@ TEST(ParticleBatchWorker, StopsWhileWaitingForItsFirstSignal) {
 
 TEST(ParticleBatchWorker, TurnsMeshRotationsByTheirMember) {
   BatchPlacements placements;
-  placements.batchWtLMatrix.Set(1, velk::Matrix4x4::Identity());
-  placements.allPsTranData.Set(
+  placements._batchWtLMatrix.Set(1, velk::Matrix4x4::Identity());
+  placements._allPsTranData.Set(
       7, PSTransformData{velk::Matrix4x4::Identity(), velk::Quaternion::Euler(0, 90, 0)});
   CalDataPtr buffer = Buffer(1, {{0, 0, 0}}, 7);
   buffer->IsSimulateLocal = false;

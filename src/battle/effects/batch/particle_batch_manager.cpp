@@ -87,7 +87,7 @@ int64_t ParticleBatchManager::RegisterParticle(const std::string& psName,
   if (batch.IsBatchAble(system, renderer)) {
     batch.AppendPs(system, renderer);
     velk::Transform* node = system->GetTransform();
-    _placements.allPsTranData.TryAdd(
+    _placements._allPsTranData.TryAdd(
         member, PSTransformData{node->GetLocalToWorldMatrix(), node->GetRotation()});
   }
   if (batch.PSS.Count() < 2) return result;
@@ -114,7 +114,7 @@ void ParticleBatchManager::MakeMergedSystem(int32_t key, BatchPSData& batch,
   copy->SetLayer(velk::Layers::kDefault);
   if (merged) merged->SetPlayOnAwake(false);
   batch.BatchStandPsKey = BatchPSData::KeyOf(system);
-  _placements.batchWtLMatrix.TryAdd(key, node->GetWorldToLocalMatrix());
+  _placements._batchWtLMatrix.TryAdd(key, node->GetWorldToLocalMatrix());
   if (!_worker.Output().Contains(key)) {
     auto buffer = std::make_shared<CalData>();
     buffer->Key = key;
@@ -135,10 +135,10 @@ void ParticleBatchManager::UnRegisterParticle(const std::string& psName,
 void ParticleBatchManager::UnRegisterParticle(int32_t key, velk::ParticleSystem* system) {
   BatchPSData* batch = GetBatch(key);
   if (!batch || !system || !batch->RemovePs(system)) return;
-  _placements.allPsTranData.Take(BatchPSData::KeyOf(system));
+  _placements._allPsTranData.Take(BatchPSData::KeyOf(system));
   if (batch->PSS.Count() >= 2) return;
   batch->Clear();
-  _placements.batchWtLMatrix.Take(key);
+  _placements._batchWtLMatrix.Take(key);
 }
 
 void ParticleBatchManager::SetBatchValidate(int32_t key, bool isValidate) {
@@ -245,10 +245,10 @@ bool ParticleBatchManager::UpdateTranDataChange(int32_t key, BatchPSData& batch)
       mergedNode->SetRotation(rotation);
       rotationChanged = true;
     }
-    if (std::optional<PSTransformData> record = _placements.allPsTranData.Take(entry.key)) {
+    if (std::optional<PSTransformData> record = _placements._allPsTranData.Take(entry.key)) {
       record->LocalToWorldMaxtrix = node->GetLocalToWorldMatrix();
       if (batch.IsMeshPS()) record->TranformRotation = rotation;
-      _placements.allPsTranData.Set(entry.key, *record);
+      _placements._allPsTranData.Set(entry.key, *record);
     }
   }
   bool changed = false;
@@ -256,7 +256,7 @@ bool ParticleBatchManager::UpdateTranDataChange(int32_t key, BatchPSData& batch)
     const ParticleData* stand = batch.PSS.Find(batch.BatchStandPsKey);
     if (velk::ParticleSystem* standSystem = stand ? stand->Ps.Get() : nullptr) {
       mergedNode->SetPosition(standSystem->GetTransform()->GetPosition());
-      _placements.batchWtLMatrix.Set(key, mergedNode->GetWorldToLocalMatrix());
+      _placements._batchWtLMatrix.Set(key, mergedNode->GetWorldToLocalMatrix());
       CalParticleInMainThread(key, batch);
     }
     changed = true;
@@ -278,12 +278,17 @@ void ParticleBatchManager::CalParticleInMainThread(int32_t key, BatchPSData& bat
   if (buffer->IsSimulateLocal) {
     const velk::Matrix4x4 toBatch = _placements.GetWTLMatrix4X4(key);
     if (toBatch == velk::Matrix4x4::Zero()) return;
-    const auto count =
-        std::min<size_t>(size_t(std::max(buffer->AliveCount, 0)),
-                         std::min(buffer->PsDatas.size(), buffer->PSHashCode.size()));
-    for (size_t i = 0; i < count; ++i) {
+    const auto alive = size_t(std::max(buffer->AliveCount, 0));
+    const size_t length = std::min(buffer->PsDatas.size(), buffer->PSHashCode.size());
+    for (size_t i = 0; i < alive; ++i) {
+      if (i >= length) {
+        velk::ParticleSystem* merged = batch.BatchPs.Get();
+        Logger::LogError((merged ? merged->GetSceneObject()->GetName() : std::string()) +
+                         "i >= pDatas.Length");
+        break;
+      }
       std::optional<PSTransformData> placement =
-          _placements.allPsTranData.Get(buffer->PSHashCode[i]);
+          _placements._allPsTranData.Get(buffer->PSHashCode[i]);
       if (!placement) continue;
       velk::Particle& particle = buffer->PsDatas[i];
       particle.position =
@@ -303,8 +308,8 @@ void ParticleBatchManager::Destroy() {
     _batchPs.clear();
     _tempList.clear();
     _worker.Output().Clear();
-    _placements.batchWtLMatrix.Clear();
-    _placements.allPsTranData.Clear();
+    _placements._batchWtLMatrix.Clear();
+    _placements._allPsTranData.Clear();
     _tempSet.clear();
     if (velk::SceneObject* root = _root.Get()) root->Destroy();
     _root.Reset();

@@ -17,16 +17,16 @@ float Wrap360(float degrees) {
 }  // namespace
 
 velk::Matrix4x4 BatchPlacements::GetWTLMatrix4X4(int32_t key) const {
-  return batchWtLMatrix.Get(key).value_or(velk::Matrix4x4::Zero());
+  return _batchWtLMatrix.Get(key).value_or(velk::Matrix4x4::Zero());
 }
 
 velk::Matrix4x4 BatchPlacements::GetLTWMatrix4X4(int32_t key) const {
-  std::optional<PSTransformData> data = allPsTranData.Get(key);
+  std::optional<PSTransformData> data = _allPsTranData.Get(key);
   return data ? data->LocalToWorldMaxtrix : velk::Matrix4x4::Zero();
 }
 
 velk::Quaternion BatchPlacements::GetTranRotation(int32_t key) const {
-  std::optional<PSTransformData> data = allPsTranData.Get(key);
+  std::optional<PSTransformData> data = _allPsTranData.Get(key);
   return data ? data->TranformRotation : velk::Quaternion::Identity();
 }
 
@@ -61,7 +61,7 @@ void ParticleBatchWorker::Start(const BatchPlacements* placements) {
   _placements = placements;
   {
     std::lock_guard lock(_mutex);
-    _stop = false;
+    _isThreadRun = true;
     _signalled = false;
   }
   _thread = std::thread([this] { Run(); });
@@ -71,8 +71,8 @@ void ParticleBatchWorker::Stop() {
   if (!_thread.joinable()) return;
   {
     std::lock_guard lock(_mutex);
-    _stop = true;
-    _input.clear();
+    _isThreadRun = false;
+    _batchInput.clear();
   }
   _wake.notify_all();
   _thread.join();
@@ -82,7 +82,7 @@ void ParticleBatchWorker::Stop() {
 void ParticleBatchWorker::Push(CalDataPtr buffer) {
   if (!buffer) return;
   std::lock_guard lock(_mutex);
-  _input.push_back(std::move(buffer));
+  _batchInput.push_back(std::move(buffer));
 }
 
 void ParticleBatchWorker::Wake() {
@@ -95,7 +95,9 @@ void ParticleBatchWorker::Wake() {
 
 void ParticleBatchWorker::WaitUntilIdle() {
   std::unique_lock lock(_mutex);
-  _idle.wait(lock, [this] { return _stop || !_thread.joinable() || (_input.empty() && !_busy); });
+  _idle.wait(lock, [this] {
+    return !_isThreadRun || !_thread.joinable() || (_batchInput.empty() && !_busy);
+  });
 }
 
 int64_t ParticleBatchWorker::Passes() const {
@@ -107,18 +109,18 @@ void ParticleBatchWorker::Run() {
   std::unique_lock lock(_mutex);
   while (true) {
     // A wake without work, or work without a wake, waits on: the thread never spins.
-    _wake.wait(lock, [this] { return _stop || (_signalled && !_input.empty()); });
-    if (_stop) break;
+    _wake.wait(lock, [this] { return !_isThreadRun || (_signalled && !_batchInput.empty()); });
+    if (!_isThreadRun) break;
     _signalled = false;
-    std::deque<CalDataPtr> batch = std::move(_input);
-    _input.clear();
+    std::deque<CalDataPtr> batch = std::move(_batchInput);
+    _batchInput.clear();
     _busy = true;
     ++_passes;
     lock.unlock();
     for (CalDataPtr& buffer : batch) {
       if (!ConvertBatchBuffer(*buffer, *_placements)) continue;
       const int32_t key = buffer->Key;
-      _output.Set(key, std::move(buffer));
+      _batchOutput.Set(key, std::move(buffer));
     }
     lock.lock();
     _busy = false;

@@ -88,8 +88,8 @@ using CalDataPtr = std::shared_ptr<CalData>;
 
 /// The matrices and rotations the worker converts with.
 struct BatchPlacements {
-  LockedMap<int32_t, velk::Matrix4x4> batchWtLMatrix;
-  LockedMap<int32_t, PSTransformData> allPsTranData;
+  LockedMap<int32_t, velk::Matrix4x4> _batchWtLMatrix;
+  LockedMap<int32_t, PSTransformData> _allPsTranData;
 
   /// The batch's world-to-local matrix, or the zero matrix.
   velk::Matrix4x4 GetWTLMatrix4X4(int32_t key) const;
@@ -124,7 +124,7 @@ class ParticleBatchWorker {
   /// Blocks until the queue is empty and no buffer is in hand (or the thread is stopped).
   void WaitUntilIdle();
   /// The converted buffers; the main thread owns them again.
-  LockedMap<int32_t, CalDataPtr>& Output() { return _output; }
+  LockedMap<int32_t, CalDataPtr>& Output() { return _batchOutput; }
   /// Wakes that found work, for tests.
   int64_t Passes() const;
 
@@ -135,11 +135,12 @@ class ParticleBatchWorker {
   mutable std::mutex _mutex;
   std::condition_variable _wake;
   std::condition_variable _idle;
-  std::deque<CalDataPtr> _input;
+  std::deque<CalDataPtr> _batchInput;
   bool _signalled = false;
-  bool _stop = false;
+  /// The worker's run flag: cleared to end it.
+  bool _isThreadRun = false;
   bool _busy = false;
   int64_t _passes = 0;
-  LockedMap<int32_t, CalDataPtr> _output;
+  LockedMap<int32_t, CalDataPtr> _batchOutput;
   std::thread _thread;
 };

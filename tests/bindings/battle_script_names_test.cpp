@@ -1,0 +1,110 @@
+// What the battle side gives its scripts is reachable under the names the scripts use: the model
+// skill managers, the fight head portraits, the world skills, the world effect audio and the
+// common effect pool.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/reflect/class_info.h"
+
+namespace {
+
+struct Expected {
+  const char* cls;
+  std::vector<const char*> names;
+};
+
+const std::vector<Expected>& Names() {
+  static const std::vector<Expected> expected = {
+      {"BaseSkillActionMgr",
+       {"PlayModelSkill", "StopModelSkill", "PlayIdle", "IsHaveSkill", "DestoryAllRes",
+        "SetRunSpeed", "PreLoadRes", "CheckPreLoadResOk", "runSpeed"}},
+      {"HeroModelSkillActionMgr",
+       {"PlayIdle", "PlayPureIdle", "PlayShow", "PlayHeroUE", "PlayHeroExpression",
+        "PlayHeroActionAnim"}},
+      {"ParticleSkillActionMgr", {"PlayEnter", "PlayExit"}},
+      {"HomePreAniActionMgr",
+       {"Awake", "PlayShow", "PlayIdle", "PlaySkillIndex", "GetAnimTypeInt", "bAwakeIdle"}},
+      {"RoleHeadAnim",
+       {"Init",
+        "ShowArmEffect",
+        "PlayAttack",
+        "PlayLock",
+        "PlayRceiveAttack",
+        "PlayArmEffect",
+        "AddEffect",
+        "ReceiveAnim",
+        "ToUserInitPos",
+        "ToMonsterInitPos",
+        "ToFight",
+        "FightEnd",
+        "IsCheckToMove",
+        "GetHeadPos",
+        "GetAvoidLevel",
+        "Receive",
+        "SetIsTapArmy",
+        "OnDestroyObj",
+        "attackPlayStar",
+        "lockPlayStar",
+        "receiveAttackPlayStar",
+        "attackArmPlayStar",
+        "skillTransPos"}},
+      {"SkillManager",
+       {"UpdateSkill", "UpdateBuff", "GetRoot", "SpwanSkill", "GetSkillShowItem",
+        "ReceiveSkillShowItem", "DeleteSkill", "GetRelation", "Start", "Tick", "Destroy", "Dispose",
+        "Instance"}},
+      {"LSkill",
+       {"UpdataSkillData", "UpdataFightData", "SendMessage", "SetMessageHandler",
+        "GetApplyAreaShowPos", "GetAreaShowPos", "Disable", "index", "attackUid", "attackIsArm",
+        "releaserUid", "releaserIsArm", "skillID", "areaType", "skillAreaData"}},
+      {"RSkill",
+       {"Enable", "SetLSkill", "GetLSkill", "OnReceiveMsg", "ShowSkill", "GetShowPos",
+        "GetFollowPos", "GetAttackFollowPos", "GetDefineFollowPos", "CheckSpicalApply", "Tick",
+        "GetRelationColor", "Disable", "Destroy", "index", "attackPos", "releaserPos"}},
+      {"SkillShowItem",
+       {"Start", "LoadRes", "SetParent", "ResetData", "Tick", "RushStage", "ShowAttackArea",
+        "UpdateShowingPos", "SetTargetShow", "GetAseetName", "IsEndStage", "Disable", "Destroy",
+        "assetRef", "useUid", "skill"}},
+      {"EffectAudioManager",
+       {"SpwanEffectAudio", "SpwanPersistentEffectAudio", "ReleasePersistentEffectAudio",
+        "ProcessLastFrameEffectAudio", "Tick", "Start", "Destroy", "TileAudioSource", "Instance"}},
+      {"EffectAudioActor",
+       {"Start", "PlayOneShot", "Play", "Destroy", "IsTimeOut", "IsAudioReady", "MixerGroupName",
+        "AudioMixerPath", "MixerPath", "IsLoop", "Delay", "ResPath", "Pos", "IsAutoPlay",
+        "IsPersistent", "PlayBeginTime", "ArmyAudioSource"}},
+      {"CommonEffectPool",
+       {"GetEffectPathId", "CreateEffect", "CloseEffect", "Destroy", "Instance"}},
+  };
+  return expected;
+}
+
+/// A method, property, script field or constant of that name on the class or one of its bases.
+bool Reachable(const velk::ClassInfo& cls, std::string_view name) {
+  for (uint32_t depth = cls.depth + 1; depth-- > 0;) {
+    const velk::ClassInfo& owner = *cls.ancestors[depth];
+    if (!owner.FindMethods(name).empty() || owner.FindProperty(name) || owner.FindConstant(name)) {
+      return true;
+    }
+    const velk::FieldInfo* field = owner.FindField(name);
+    if (field && (field->flags & velk::kFieldScript)) return true;
+  }
+  return false;
+}
+
+TEST(BattleScriptNames, AreReachable) {
+  std::vector<std::string> missing;
+  for (const Expected& expected : Names()) {
+    const velk::ClassInfo* cls = velk::FindClass(expected.cls);
+    if (!cls) {
+      missing.push_back(expected.cls);
+      continue;
+    }
+    for (const char* name : expected.names)
+      if (!Reachable(*cls, name)) missing.push_back(std::string(expected.cls) + "." + name);
+  }
+  EXPECT_TRUE(missing.empty()) << "not reachable: " << ::testing::PrintToString(missing);
+}
+
+}  // namespace

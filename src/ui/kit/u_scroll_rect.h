@@ -43,8 +43,9 @@ class VELK_REFLECT UScrollRect : public velk::ScrollRect {
   void SetHorizontalOrVer(int32_t type);
   void BanScrollDrag(bool ban);
 
-  VELK_NATIVE void OnBeginDrag(velk::PointerEventData& eventData) override;
-  VELK_NATIVE void OnEndDrag(velk::PointerEventData& eventData) override;
+  // The scripts may pass drags on to the scroll rectangle too.
+  void OnBeginDrag(velk::PointerEventData& eventData) override;
+  void OnEndDrag(velk::PointerEventData& eventData) override;
 
   VELK_NATIVE bool IsMoving() const { return _move.has_value() || _toEnd.has_value(); }
 

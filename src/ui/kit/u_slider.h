@@ -30,7 +30,8 @@ class VELK_REFLECT USlider : public velk::Slider {
   void AddListener(velk::Delegate<void(float)> action) { AddValueListener(std::move(action)); }
   void RemoveListener(const velk::Delegate<void(float)>& action) { RemoveValueListener(action); }
 
-  VELK_NATIVE void OnDrag(velk::PointerEventData& eventData) override;
+  /// The scripts may pass drags on to the slider too.
+  void OnDrag(velk::PointerEventData& eventData) override;
 
   VELK_NATIVE bool IsTweening() const;
   /// Seconds since the scene was loaded at the last drag sound; negative before the first.

@@ -282,6 +282,10 @@ void Scroller::Update() {
   scrolling = false;
 }
 
+velk::Scrollbar* Scroller::GetScrollbar() const { return scrollbar.Get(); }
+
+void Scroller::SetScrollbar(velk::Scrollbar* value) { scrollbar = value; }
+
 void Scroller::Start() {
   if (velk::Scrollbar* bar = scrollbar.Get()) {
     bar->AddValueListener(velk::Delegate<void(float)>(this, &Scroller::OnScrollbarChanged));

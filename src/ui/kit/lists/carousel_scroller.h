@@ -79,6 +79,36 @@ class VELK_REFLECT Scroller : public velk::UIBehaviour,
   }
   VELK_PROPERTY VELK_NAME("Draggable") bool GetDraggable() const { return draggable; }
   VELK_PROPERTY VELK_NAME("Draggable") void SetDraggable(bool value) { draggable = value; }
+  VELK_PROPERTY VELK_NAME("ScrollDirection") ScrollDirection GetScrollDirection() const {
+    return scrollDirection;
+  }
+  VELK_PROPERTY VELK_NAME("ScrollDirection") void SetScrollDirection(ScrollDirection value) {
+    scrollDirection = value;
+  }
+  VELK_PROPERTY VELK_NAME("MovementType") MovementType GetMovementType() const {
+    return movementType;
+  }
+  VELK_PROPERTY VELK_NAME("MovementType") void SetMovementType(MovementType value) {
+    movementType = value;
+  }
+  VELK_PROPERTY VELK_NAME("Elasticity") float GetElasticity() const { return elasticity; }
+  VELK_PROPERTY VELK_NAME("Elasticity") void SetElasticity(float value) { elasticity = value; }
+  VELK_PROPERTY VELK_NAME("ScrollSensitivity") float GetScrollSensitivity() const {
+    return scrollSensitivity;
+  }
+  VELK_PROPERTY VELK_NAME("ScrollSensitivity") void SetScrollSensitivity(float value) {
+    scrollSensitivity = value;
+  }
+  VELK_PROPERTY VELK_NAME("Inertia") bool GetInertia() const { return inertia; }
+  VELK_PROPERTY VELK_NAME("Inertia") void SetInertia(bool value) { inertia = value; }
+  VELK_PROPERTY VELK_NAME("DecelerationRate") float GetDecelerationRate() const {
+    return decelerationRate;
+  }
+  VELK_PROPERTY VELK_NAME("DecelerationRate") void SetDecelerationRate(float value) {
+    decelerationRate = value;
+  }
+  VELK_PROPERTY VELK_NAME("Scrollbar") velk::Scrollbar* GetScrollbar() const;
+  VELK_PROPERTY VELK_NAME("Scrollbar") void SetScrollbar(velk::Scrollbar* value);
   VELK_NATIVE bool IsAutoScrolling() const { return autoScrollState.Enable; }
   VELK_NATIVE float GetVelocity() const { return velocity; }
 

@@ -127,6 +127,20 @@ class VELK_REFLECT ULoopScrollAreaBase : public velk::UIBehaviour,
   VELK_PROPERTY VELK_NAME("verticalScrollbar") velk::Scrollbar* GetVerticalScrollbar() const;
   VELK_PROPERTY VELK_NAME("verticalScrollbar") void SetVerticalScrollbar(
       velk::Scrollbar* scrollbar);
+  // A changed visibility or spacing lays the view and its bars out again.
+  VELK_PROPERTY VELK_NAME("horizontalScrollbarVisibility") ScrollbarVisibility
+      GetHorizontalScrollbarVisibility() const;
+  VELK_PROPERTY VELK_NAME("horizontalScrollbarVisibility") void SetHorizontalScrollbarVisibility(
+      ScrollbarVisibility value);
+  VELK_PROPERTY VELK_NAME("verticalScrollbarVisibility") ScrollbarVisibility
+      GetVerticalScrollbarVisibility() const;
+  VELK_PROPERTY VELK_NAME("verticalScrollbarVisibility") void SetVerticalScrollbarVisibility(
+      ScrollbarVisibility value);
+  VELK_PROPERTY VELK_NAME("horizontalScrollbarSpacing") float GetHorizontalScrollbarSpacing() const;
+  VELK_PROPERTY VELK_NAME("horizontalScrollbarSpacing") void SetHorizontalScrollbarSpacing(
+      float value);
+  VELK_PROPERTY VELK_NAME("verticalScrollbarSpacing") float GetVerticalScrollbarSpacing() const;
+  VELK_PROPERTY VELK_NAME("verticalScrollbarSpacing") void SetVerticalScrollbarSpacing(float value);
   VELK_PROPERTY VELK_NAME("velocity") velk::Vector2 GetVelocity() const { return m_Velocity; }
   VELK_PROPERTY VELK_NAME("velocity") void SetVelocity(velk::Vector2 velocity) {
     m_Velocity = velocity;

@@ -102,6 +102,44 @@ void ULoopScrollAreaBase::SetVerticalScrollbar(velk::Scrollbar* scrollbar) {
   SetDirtyCaching();
 }
 
+ULoopScrollAreaBase::ScrollbarVisibility ULoopScrollAreaBase::GetHorizontalScrollbarVisibility()
+    const {
+  return m_HorizontalScrollbarVisibility;
+}
+
+ULoopScrollAreaBase::ScrollbarVisibility ULoopScrollAreaBase::GetVerticalScrollbarVisibility()
+    const {
+  return m_VerticalScrollbarVisibility;
+}
+
+float ULoopScrollAreaBase::GetHorizontalScrollbarSpacing() const {
+  return m_HorizontalScrollbarSpacing;
+}
+
+float ULoopScrollAreaBase::GetVerticalScrollbarSpacing() const {
+  return m_VerticalScrollbarSpacing;
+}
+
+void ULoopScrollAreaBase::SetHorizontalScrollbarVisibility(ScrollbarVisibility value) {
+  m_HorizontalScrollbarVisibility = value;
+  SetDirtyCaching();
+}
+
+void ULoopScrollAreaBase::SetVerticalScrollbarVisibility(ScrollbarVisibility value) {
+  m_VerticalScrollbarVisibility = value;
+  SetDirtyCaching();
+}
+
+void ULoopScrollAreaBase::SetHorizontalScrollbarSpacing(float value) {
+  m_HorizontalScrollbarSpacing = value;
+  SetDirty();
+}
+
+void ULoopScrollAreaBase::SetVerticalScrollbarSpacing(float value) {
+  m_VerticalScrollbarSpacing = value;
+  SetDirty();
+}
+
 ULoopScrollAreaBase::ScrollRectEvent& ULoopScrollAreaBase::GetOnValueChanged() {
   if (!m_OnValueChanged) m_OnValueChanged.emplace();
   return *m_OnValueChanged;

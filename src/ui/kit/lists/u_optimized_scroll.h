@@ -44,7 +44,8 @@ class VELK_REFLECT UOptimizedScroll : public velk::RecyclingList {
   void InsertCells(int32_t startIndex, int32_t count, bool freezeEndEdge, bool keepVelocity);
   void RemoveCells(int32_t starIndex, int32_t count, bool freezeEndEdge, bool keepVelocity);
   void UpdateCell(int32_t index);
-  VELK_NATIVE void OnBeginDrag(velk::PointerEventData& eventData) override;
+  /// Also the scripts' way to start a drag on the list.
+  void OnBeginDrag(velk::PointerEventData& eventData) override;
 
   VELK_NATIVE int32_t TargetIndex() const { return _tarIndexScrollTo; }
 

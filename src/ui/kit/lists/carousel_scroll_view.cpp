@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/animator.h"
+#include "engine/base/log.h"
 #include "engine/lua/lua_convert.h"
 #include "engine/lua/lua_value.h"
 #include "engine/scene/scene_object.h"
@@ -67,11 +68,21 @@ void CarouselScrollView::UpdateContents(std::vector<int32_t> itemsSource) {
 void CarouselScrollView::GrowPool(int32_t size) {
   velk::SceneObject* prefab = CellPrefab();
   velk::Transform* container = cellContainer.Get();
-  if (!prefab) return;
+  // A view without a usable template shows nothing; it says so once, not on every move.
+  if (!prefab) {
+    if (!badTemplateLogged) velk::LogError("Carousel {} has no cell template", GetName());
+    badTemplateLogged = true;
+    return;
+  }
   while (int32_t(pool.size()) < size) {
     velk::SceneObject* made = velk::SceneObject::Instantiate(*prefab, container);
     auto* cell = made ? made->GetComponent<Cell>() : nullptr;
     if (!cell) {
+      if (!badTemplateLogged) {
+        velk::LogError("Carousel {}: its cell template {} has no Cell", GetName(),
+                       prefab->GetName());
+      }
+      badTemplateLogged = true;
       if (made) made->Destroy();
       return;
     }

@@ -79,6 +79,7 @@ class VELK_REFLECT CarouselScrollView : public velk::Component {
   std::vector<velk::Weak<Cell>> pool;
   bool initialized = false;
   float currentPosition = 0.0f;
+  bool badTemplateLogged = false;
 };
 
 class VELK_REFLECT ScaleScrollView : public CarouselScrollView {

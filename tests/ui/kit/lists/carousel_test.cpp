@@ -4,6 +4,7 @@
 
 #include "../kit_fixture.h"
 #include "engine/base/error.h"
+#include "engine/base/log.h"
 #include "engine/lua/lua_runtime.h"
 #include "engine/lua/lua_value.h"
 #include "engine/ui/image.h"
@@ -101,6 +102,22 @@ TEST_F(Carousels, TheCentreCellIsSelectedOnEveryUpdateAndJumpsAreChecked) {
   EXPECT_EQ(selected.Get(calls - 1).AsInteger(), 3) << "item 2 shows the number 3";
   EXPECT_EQ(selected.Get(calls).AsInteger(), 3) << "again on the next update";
   EXPECT_THROW(_scroller->JumpTo(5), IndexError);
+}
+
+TEST_F(Carousels, ATemplateWithoutACellIsReportedOnceAndShowsNothing) {
+  SceneObject* object = Box("carousel", {500.0f, 200.0f}, {250.0f, 100.0f});
+  RectTransform* plain = MakeRect("plain cell", object->GetTransform(), {100.0f, 100.0f});
+  plain->GetSceneObject()->SetActive(false);
+  auto* view = object->AddComponent<ScaleScrollView>();
+  view->cellContainer = object->GetTransform();
+  object->SetActive(true);
+  LogCapture log;
+  view->InitWithData(5, {}, plain->GetSceneObject());
+  view->UpdatePosition(1.0f);
+  view->UpdatePosition(2.0f);
+  EXPECT_TRUE(log.Contains("has no Cell", LogLevel::Error));
+  EXPECT_EQ(log.Count(LogLevel::Error), 1u);
+  EXPECT_TRUE(view->Pool().empty());
 }
 
 TEST(CarouselEasing, EveryEaseRunsFromZeroToOneAndOthersAreLinear) {

@@ -73,12 +73,13 @@ void UOptimizedScroll::ScrollToIndex(int32_t itemIndex, float duration,
     onDone();
     return;
   }
+  const int32_t running = _tarIndexScrollTo;
   _tarIndexScrollTo = itemIndex;
   const bool started = SmoothScrollTo(
       itemIndex, duration, normalizedOffsetFromViewportStart, normalizedPositionOfItemPivotToUse,
       velk::Delegate<void()>::Closure(this, [this, onDone] { OnGlideDone(onDone); }), false);
-  // A glide already under way keeps going; this one never starts.
-  if (!started) _tarIndexScrollTo = -1;
+  // A glide already under way keeps going, with its own target; this one never starts.
+  if (!started) _tarIndexScrollTo = running;
 }
 
 void UOptimizedScroll::OnGlideDone(velk::Delegate<void()> onDone) {

@@ -156,6 +156,8 @@ TEST_F(OptimizedLists, ScrollsToAClampedItemAndShortListsDoNothing) {
   EXPECT_EQ(done, 1);
   list->ScrollToIndex(500, 0.3f, 0.0f, 0.0f, onDone());
   EXPECT_EQ(list->TargetIndex(), 49);
+  list->ScrollToIndex(10, 0.3f, 0.0f, 0.0f, onDone());
+  EXPECT_EQ(list->TargetIndex(), 49) << "the glide under way keeps going, to its own target";
   Frame(15);
   EXPECT_EQ(list->TargetIndex(), -1);
   EXPECT_EQ(done, 2);

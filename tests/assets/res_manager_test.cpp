@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/facade/material_data.h"
 #include "assets/system/asset_loader.h"
 #include "assets/system/asset_operation_handle.h"
 #include "assets/system/asset_reference.h"
@@ -10,6 +11,9 @@
 #include "core/text/u_string.h"
 #include "engine/base/log.h"
 #include "engine/content/asset.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/data_asset.h"
+#include "engine/gfx/material.h"
 
 namespace assets_test {
 namespace {
@@ -149,6 +153,53 @@ TEST_F(ResManagerTest, SettingsAssetsNamedInMixedCaseAreFoundInTheContent) {
   EXPECT_EQ(loader->RefCount, 0);
   TextSettingsLoader::Destroy();
   EXPECT_EQ(loader->RefCount, 0);
+}
+
+TEST_F(ResManagerTest, BuiltinMaterialsAreMadeFromTheirDataInBundleModeToo) {
+  UseBundleMode();
+  auto data = velk::MakeRef<Velk::Res::MaterialData>();
+  data->Shader = "Velk/Unlit";
+  data->Colors["_Color"] = velk::Color(0.2f, 0.4f, 0.6f, 0.5f);
+  data->Floats["_Cull"] = 0.0f;
+  data->Keywords = {"BLOCK_LAYER"};
+  data->RenderQueue = 3100;
+  const std::string json = velk::DataAsset::ToJson(*data);
+  velk::BuiltinResources::Register("materials/blocklayer", [json]() -> velk::Ref<velk::Asset> {
+    std::string error;
+    return velk::DataAsset::FromJson("materials/blocklayer", json, error);
+  });
+  ResManager* resources = ResManager::Instance();
+  velk::Ref<velk::Material> material = resources->LoadBuiltinMaterial("materials/BlockLayer");
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material->GetShader(), velk::Shader::Find("Velk/Unlit"));
+  EXPECT_EQ(material->GetName(), "materials/BlockLayer");
+  EXPECT_EQ(material->GetColor("_Color"), velk::Color(0.2f, 0.4f, 0.6f, 0.5f));
+  EXPECT_TRUE(material->HasProperty("_Cull"));
+  EXPECT_TRUE(material->IsKeywordEnabled("BLOCK_LAYER"));
+  EXPECT_EQ(material->GetRenderQueue(), 3100);
+  EXPECT_NE(resources->LoadBuiltinMaterial("materials/blocklayer"), material)
+      << "every load makes a material of its own";
+
+  // What is not a material with a known shader gives none, with the reason logged.
+  data->Shader = "Nobody/Knows";
+  const std::string unknown = velk::DataAsset::ToJson(*data);
+  velk::BuiltinResources::Register("materials/unknown", [unknown]() -> velk::Ref<velk::Asset> {
+    std::string error;
+    return velk::DataAsset::FromJson("materials/unknown", unknown, error);
+  });
+  velk::BuiltinResources::RegisterText("materials/text", velk::AssetKind::Text, "not a material");
+  struct Case {
+    const char* path;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{"materials/unknown", "Nobody/Knows"}, Case{"materials/text", "not a material"},
+        Case{"materials/absent", "not a material"}}) {
+    velk::LogCapture logs;
+    EXPECT_EQ(resources->LoadBuiltinMaterial(c.path), nullptr) << c.path;
+    EXPECT_TRUE(logs.Contains(std::string("ResManager.LoadBuiltinMaterial ") + c.path)) << c.path;
+    EXPECT_TRUE(logs.Contains(c.reason)) << c.path;
+  }
 }
 
 }  // namespace

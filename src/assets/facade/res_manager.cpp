@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "assets/download/web_request.h"
+#include "assets/facade/material_data.h"
 #include "assets/patch/patch_helper.h"
 #include "assets/patch/patch_manager.h"
 #include "assets/system/asset_operation_handle.h"
@@ -25,6 +26,7 @@
 #include "engine/content/builtin_resources.h"
 #include "engine/content/data_asset.h"
 #include "engine/device/device.h"
+#include "engine/gfx/material.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/shader.h"
 #include "engine/text/text_settings.h"
@@ -189,6 +191,20 @@ velk::Ref<AssetReference> ResManager::LoadSync(const std::string& resourcePath,
   auto reference = velk::MakeRef<AssetReference>(resourcePath, nullptr);
   handle = reference->LoadAssetSync(FileName(resourcePath), useResources, OnlyLoadAb);
   return reference;
+}
+
+velk::Ref<velk::Material> ResManager::LoadBuiltinMaterial(const std::string& path) {
+  AssetOperationHandle* handle = nullptr;
+  velk::Ref<AssetReference> reference = LoadSync(path, handle, true, false);
+  velk::Object* loaded = handle ? handle->AssetObject() : nullptr;
+  const auto* description = As<Velk::Res::MaterialData>(loaded);
+  velk::Ref<velk::Material> material;
+  std::string error = "it is not a material";
+  if (description) material = description->CreateMaterial(path, error);
+  // The material keeps its shader; the description is not needed once it is made.
+  if (reference) reference->Release();
+  if (!material) Logger::LogError("ResManager.LoadBuiltinMaterial " + path + ": " + error);
+  return material;
 }
 
 std::vector<uint8_t> ResManager::LoadLua(velk::Ref<AssetReference>& luaRef,

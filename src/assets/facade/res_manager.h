@@ -20,6 +20,10 @@
 
 class IMessage;
 
+namespace velk {
+class Material;
+}  // namespace velk
+
 class VELK_REFLECT ResManager : public ModuleManager<ResManager> {
  public:
   using LoadCallback = velk::Delegate<void(velk::Object* obj)>;
@@ -47,6 +51,10 @@ class VELK_REFLECT ResManager : public ModuleManager<ResManager> {
   velk::Ref<Velk::Res::AssetReference> LoadSync(const std::string& resourcePath,
                                                 VELK_OUT Velk::Res::AssetOperationHandle*& handle,
                                                 bool useResources = false, bool OnlyLoadAb = false);
+  /// A new material made from the material data asset at `path` of the built-in resources
+  /// (`Velk::Res::MaterialData`), loaded at once, in bundle mode too. Null, logged, when the path
+  /// names no such asset or its shader is not known.
+  velk::Ref<velk::Material> LoadBuiltinMaterial(const std::string& path);
   /// The bytes of a script chunk, or empty after a logged failure (which may clear the content
   /// cache and ask the scripts to leave the game).
   std::vector<uint8_t> LoadLua(VELK_REF velk::Ref<Velk::Res::AssetReference>& luaRef,

@@ -36,12 +36,12 @@ namespace {
 
 std::string ConfigString(const char* function) {
   LuaManager* lua = LuaManager::TryInstance();
-  return lua ? lua->CallLuaStringFunc(std::string("GlobalConfig.") + function, {}) : std::string();
+  return lua ? lua->CallLuaStringFunc(function, {}) : std::string();
 }
 
 int32_t ConfigInt(const char* function) {
   LuaManager* lua = LuaManager::TryInstance();
-  return lua ? lua->CallLuaIntFunc(std::string("GlobalConfig.") + function, {}) : 0;
+  return lua ? lua->CallLuaIntFunc(function, {}) : 0;
 }
 
 void DestroyObjectOf(velk::Weak<velk::Transform>& tran) {
@@ -89,6 +89,7 @@ velk::Transform* MapVTTerrainManager::WorldBoundBlockTran() const {
   return _worldBoundBlockTran.Get();
 }
 velk::Transform* MapVTTerrainManager::TerrainTran() const { return _terrainTran.Get(); }
+velk::Material* MapVTTerrainManager::BlockMat() const { return _blockMat.Get(); }
 
 void MapVTTerrainManager::Init() {
   if (_isInit) return;
@@ -153,9 +154,9 @@ void MapVTTerrainManager::InitTerrain() {
   }
   velk::Weak<MapVTTerrainManager> self(this);
   // An empty path names no content: that part stays absent, as when its load reports null.
-  const std::string bakePath = ConfigString("GetWorldBakeTexPath");
+  const std::string bakePath = ConfigString("GlobalConfig.GetWorldBakeTexPath");
   if (!bakePath.empty())
-    _worldBakeTexAr = world_map::AsyncLoad(bakePath, [self](velk::Object* loaded) {
+    _worldBakeTexAr = world_map::AsyncLoadAsset(bakePath, [self](velk::Object* loaded) {
       MapVTTerrainManager* manager = self.Get();
       auto* texture = velk::Cast<velk::TextureAsset>(loaded);
       if (!manager || !texture) return;
@@ -164,24 +165,21 @@ void MapVTTerrainManager::InitTerrain() {
       velk::Material* material = renderer ? renderer->GetSharedMaterial() : nullptr;
       if (material) material->SetTexture("_MainTex", velk::AssetTexture::For(texture));
     });
-  const std::string boundary = ConfigString("GetWorldBoundaryResPath");
-  if (boundary.empty()) {
-    _waterBoundSwitchLod = ConfigInt("WaterBoundarySwitchLod");
-    return;
+  const std::string boundary = ConfigString("GlobalConfig.GetWorldBoundaryResPath");
+  if (!boundary.empty()) {
+    _worldBoundAr = world_map::AsyncLoad(boundary, [self](velk::Object* loaded) {
+      MapVTTerrainManager* manager = self.Get();
+      if (manager && loaded) manager->_worldBoundTran = manager->InstantiateBoundary(loaded, true);
+    });
+    _worldBoundLodAr = world_map::AsyncLoad(boundary + "_lod1", [self](velk::Object* loaded) {
+      MapVTTerrainManager* manager = self.Get();
+      if (manager && loaded)
+        manager->_worldBoundLodTran = manager->InstantiateBoundary(loaded, false);
+    });
   }
-  _worldBoundAr = world_map::AsyncLoad(boundary, [self](velk::Object* loaded) {
-    MapVTTerrainManager* manager = self.Get();
-    if (manager && loaded) manager->_worldBoundTran = manager->InstantiateBoundary(loaded, true);
-  });
-  _worldBoundLodAr = world_map::AsyncLoad(boundary + "_lod1", [self](velk::Object* loaded) {
-    MapVTTerrainManager* manager = self.Get();
-    if (manager && loaded)
-      manager->_worldBoundLodTran = manager->InstantiateBoundary(loaded, false);
-  });
-  _waterBoundSwitchLod = ConfigInt("WaterBoundarySwitchLod");
-  // TODO(assets): ResManager::LoadBuiltinMaterial(path) for the block layer's material
-  if (velk::Shader* shader = velk::Shader::Find(ConfigString("GetBlockMatPath")))
-    _blockMat = velk::MakeRef<velk::Material>(shader);
+  _waterBoundSwitchLod = ConfigInt("GlobalConfig.WaterBoundarySwitchLod");
+  const std::string blockMatPath = ConfigString("GlobalConfig.GetBlockMatPath");
+  if (!blockMatPath.empty()) _blockMat = ResManager::Instance()->LoadBuiltinMaterial(blockMatPath);
 }
 
 void MapVTTerrainManager::OnLodChange(IMessage* message) {

@@ -89,6 +89,7 @@ class VELK_REFLECT MapVTTerrainManager : public ManagerBase<MapVTTerrainManager>
   VELK_NATIVE velk::Transform* WorldBoundLodTran() const;
   VELK_NATIVE velk::Transform* WorldBoundBlockTran() const;
   VELK_NATIVE velk::Transform* TerrainTran() const;
+  VELK_NATIVE velk::Material* BlockMat() const;
 
  private:
   friend class ManagerBase<MapVTTerrainManager>;

@@ -4,10 +4,14 @@
 
 #include <string>
 
+#include "assets/facade/material_data.h"
 #include "core/events/event_manager.h"
 #include "core/threading/loom.h"
 #include "engine/content/prefab_asset.h"
+#include "engine/gfx/material.h"
+#include "engine/gfx/renderer.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "map_fixture.h"
 #include "world/map/data/map_lod.h"
@@ -35,8 +39,9 @@ class MapVTTerrainManagerTest : public MapFixture {
   }
 
   /// A big world of season 4 whose levels start at bands 3 and 5, with bands up to 6 and the
-  /// baked-terrain models of both levels; the terrain switch initialised.
-  void World() {
+  /// baked-terrain models of both levels; the terrain switch initialised. `functions` are further
+  /// `GlobalConfig` entries, which the terrain switch reads by their dotted names.
+  void World(const std::string& functions = "") {
     MapVTConfig levels;
     for (int lod : {3, 5}) {
       auto level = velk::MakeRef<VTTable>();
@@ -62,7 +67,9 @@ class MapVTTerrainManagerTest : public MapFixture {
             error);
       });
     }
-    Scripts(BigWorld(4));
+    Scripts(BigWorld(4) + functions, "",
+            "{GetLuaValue = function(name) local f = load('return ' .. name)(); "
+            "if f then return f() end end}");
     MapConfigManager::Instance()->Init(nullptr, WorldEnum::BigWorld, -1);
     Poll();
     MapManager::Instance()->Start();
@@ -135,6 +142,46 @@ TEST_F(MapVTTerrainManagerTest, WithoutLevelsTheTerrainStaysDetailed) {
   EXPECT_FALSE(terrain->IsActive());
   terrain->SetWholeWorldTerrainVisible(true);
   EXPECT_FALSE(terrain->IsLastWholeTerrainVisible()) << "no whole-world quad to record";
+}
+
+TEST_F(MapVTTerrainManagerTest, TheBlockLayerDrawsACopyOfTheNearBoundaryWithTheBuiltinMaterial) {
+  Velk::Res::MaterialData block;
+  block.Shader = "Velk/Unlit";
+  block.Colors["_Color"] = velk::Color(1.0f, 0.2f, 0.2f, 0.4f);
+  AddData("materials/blocklayer", block);
+  for (const std::string path : {"models/prefabs/boundary", "models/prefabs/boundary_lod1"}) {
+    velk::BuiltinResources::Register(path, [path]() -> velk::Ref<velk::Asset> {
+      std::string error;
+      return velk::PrefabAsset::FromJson(
+          path, R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": "shore",
+            "children": [{"id": 2, "name": "edge", "components": [{"id": 3, "type": "MeshFilter"},
+                                                                  {"id": 4, "type": "MeshRenderer"}]}]}})",
+          error);
+    });
+  }
+  World(
+      "GetWorldBakeTexPath = function() return '' end,"
+      "GetWorldBoundaryResPath = function() return 'models/prefabs/boundary' end,"
+      "GetBlockMatPath = function() return 'materials/BlockLayer' end,"
+      "WaterBoundarySwitchLod = function() return 4 end,");
+  MapVTTerrainManager* terrain = MapVTTerrainManager::Instance();
+  terrain->InitTerrain();
+  Poll();
+  ASSERT_NE(terrain->BlockMat(), nullptr) << "the material of the built-in resources";
+  EXPECT_EQ(terrain->BlockMat()->GetColor("_Color"), velk::Color(1.0f, 0.2f, 0.2f, 0.4f));
+  velk::Transform* bound = terrain->WorldBoundTran();
+  ASSERT_NE(bound, nullptr);
+  ASSERT_NE(terrain->WorldBoundLodTran(), nullptr);
+
+  terrain->SetBlockLayerVisible(true);
+  velk::Transform* layer = terrain->WorldBoundBlockTran();
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(layer->GetPosition(), bound->GetPosition() + velk::Vector3(0.0f, 0.1f, 0.0f));
+  const auto renderers = layer->GetSceneObject()->GetComponentsInChildren<velk::MeshRenderer>(true);
+  ASSERT_EQ(renderers.size(), 1u);
+  EXPECT_EQ(renderers[0]->GetSharedMaterial(), terrain->BlockMat());
+  terrain->SetBlockLayerVisible(false);
+  EXPECT_EQ(terrain->WorldBoundBlockTran(), nullptr);
 }
 
 }  // namespace

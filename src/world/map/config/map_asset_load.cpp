@@ -23,6 +23,15 @@ velk::Ref<Velk::Res::AssetReference> AsyncLoad(const std::string& path, LoadedCa
                 }));
 }
 
+velk::Ref<Velk::Res::AssetReference> AsyncLoadAsset(const std::string& path,
+                                                    LoadedCallback onLoaded) {
+  return ResManager::Instance()->AsyncLoadAsset(
+      path, ResManager::LoadCallback::Closure(
+                nullptr, [onLoaded = std::move(onLoaded)](velk::Object* loaded) {
+                  if (onLoaded) onLoaded(ValueOf(loaded));
+                }));
+}
+
 velk::Ref<Velk::Res::AssetReference> LoadSync(const std::string& path, velk::Object*& loaded) {
   Velk::Res::AssetOperationHandle* handle = nullptr;
   auto reference = ResManager::Instance()->LoadSync(path, handle, false, false);

@@ -230,7 +230,7 @@ void MapConfigManager::LoadWorldAsset(const std::string& name,
   velk::Weak<MapConfigManager> self(this);
   // The completion must not own its reference: the reference owns the completion.
   auto reference = std::make_shared<velk::Weak<Velk::Res::AssetReference>>();
-  *slot = world_map::AsyncLoad(name, [self, store, reference](velk::Object* loaded) {
+  *slot = world_map::AsyncLoadAsset(name, [self, store, reference](velk::Object* loaded) {
     if (!loaded) return;
     MapConfigManager* manager = self.Get();
     if (!manager || manager->_isDestroy) {
@@ -247,7 +247,7 @@ void MapConfigManager::LoadBaseQuadTree(int32_t index) {
   velk::Weak<MapConfigManager> self(this);
   const std::string name =
       fmt::format("{}{}BaseMapQuadTree{}", kAssetFolder, GetSeasonFilePrefix(), index);
-  auto reference = world_map::AsyncLoad(name, [self, index](velk::Object* loaded) {
+  auto reference = world_map::AsyncLoadAsset(name, [self, index](velk::Object* loaded) {
     if (!loaded) return;
     MapConfigManager* manager = self.Get();
     if (!manager) return;
@@ -414,6 +414,10 @@ void MapConfigManager::GetMapActorBlock(int32_t id, ActorBlockCallback callBack)
     running->second->callbacks.push_back(std::move(callBack));
     return;
   }
+  LoadMapActorBlock(id, std::move(callBack));
+}
+
+void MapConfigManager::LoadMapActorBlock(int32_t id, ActorBlockCallback callBack) {
   const bool small = _curWorldMode == WorldEnum::SmallWorld;
   _nameBuilder.clear();
   if (small) {
@@ -488,6 +492,10 @@ void MapConfigManager::GetMapQuadTree(int32_t id, QuadTreeCallback callBack) {
     callBack(nullptr);
     return;
   }
+  LoadMapQuadTree(id, std::move(callBack));
+}
+
+void MapConfigManager::LoadMapQuadTree(int32_t id, QuadTreeCallback callBack) {
   velk::Weak<MapConfigManager> self(this);
   auto weakReference = std::make_shared<velk::Weak<Velk::Res::AssetReference>>();
   auto early = std::make_shared<bool>(false);
@@ -506,7 +514,7 @@ void MapConfigManager::GetMapQuadTree(int32_t id, QuadTreeCallback callBack) {
                     [reference](const auto& held) { return held.Get() == reference; });
   };
   velk::Ref<Velk::Res::AssetReference> reference =
-      world_map::AsyncLoad(fmt::format("{}MapQuadTree{}", kAssetFolder, id), arrived);
+      world_map::AsyncLoad(fmt::format("Asset/MapQuadTree{}", id), arrived);
   if (!reference) return;
   if (*early) {
     reference->Release();

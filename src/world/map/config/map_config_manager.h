@@ -218,6 +218,8 @@ class VELK_REFLECT MapConfigManager : public ManagerBase<MapConfigManager> {
   void LoadBaseQuadTree(int32_t index);
   void ReleaseBaseTrees();
   void LoadBlockTree(MapConfigData* record);
+  void LoadMapActorBlock(int32_t id, ActorBlockCallback callBack);
+  void LoadMapQuadTree(int32_t id, QuadTreeCallback callBack);
 
   WorldMapMetrics _metrics;
   int32_t _maxTileId = 0;

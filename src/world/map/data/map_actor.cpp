@@ -21,13 +21,13 @@ LodChangeBehaviour* ElementAt(const std::vector<velk::Ref<T>>& list, int32_t ind
   return list[static_cast<size_t>(index)].Get();
 }
 
-// The first entry of a key wins; a later one is logged with `key` and left out.
+// The first entry of a key wins; a later one is logged, `message` followed by `loggedKey`, and
+// left out.
 template <class Map, class Value>
-void AddFirst(Map& map, const typename Map::key_type& key, const Value& value, const char* table,
+void AddFirst(Map& map, const typename Map::key_type& key, const Value& value, const char* message,
               int32_t loggedKey) {
   if (map.contains(key)) {
-    Logger::LogError(
-        fmt::format("MapActor.InitRunTimeData {} already contains:{}", table, loggedKey));
+    Logger::LogError(fmt::format("{}{}", message, loggedKey));
     return;
   }
   map[key] = value;
@@ -109,8 +109,9 @@ void MapActor::InitRunTimeData() {
     if (!info) continue;
     if (info->IsNeedPreload) ++PreloadActorCount;
     const int32_t key = info->Id == -1 ? static_cast<int32_t>(i) : info->Id;
-    AddFirst(RunTimeDic, key, info, "RunTimeDic", key);
-    AddFirst(RunTimeNameDic, info->ATypeName, info, "RunTimeNameDic", key);
+    AddFirst(RunTimeDic, key, info, "MapActor.InitRunTimeData RunTimeDic already contains:", key);
+    AddFirst(RunTimeNameDic, info->ATypeName, info,
+             "MapActor.InitRunTimeData RunTimeNameDic already contains:", key);
     if (_lodResLvDic.contains(info->Id)) continue;
     LodResTable& table = _lodResLvDic[info->Id];
     for (size_t p = 0; p < info->LodResChangeHPDatas.size(); ++p) {
@@ -132,8 +133,10 @@ void MapActor::InitRunTimeData() {
     const velk::Ref<MapEmptyActor>& empty = MapEmptyActors[i];
     if (!empty) continue;
     const int32_t key = empty->Id == -1 ? static_cast<int32_t>(i) : empty->Id;
-    AddFirst(RunTimeEmptyDic, key, empty, "RunTimeEmptyDic", key);
-    AddFirst(RunTimeEmptyNameDic, empty->Name, empty, "RunTimeEmptyNameDic", key);
+    AddFirst(RunTimeEmptyDic, key, empty,
+             "MapActor.InitRunTimeData RunTimeEmptyDic already contains:", key);
+    AddFirst(RunTimeEmptyNameDic, empty->Name, empty,
+             "MapActor.InitRunTimeData RunTimeEmptyNameDic already contains:", key);
   }
 }
 

@@ -123,6 +123,24 @@ TEST_F(MapConfigManagerTest, BigWorldReadsItsValuesAndCallsBackOnceItsAssetsArri
   EXPECT_EQ(MapConfigManager::Instance()->GetSeasonFilePrefix(), "") << "a fresh instance";
 }
 
+TEST_F(MapConfigManagerTest, TheWorldSetIsNotPacedButBlockRecordsAre) {
+  Scripts(BigWorld(-1));
+  AddWorldAssets("asset/", true);
+  AddData("asset/mapdata3", MapData());
+  AddData("asset/mapquadtree3", MapQuadTree());
+  // A frame whose paced deliveries are all taken, as by many queued instantiations.
+  ResManager::Instance()->SpwanCountEveryFrame = 0;
+  Config()->Init(Counter(), WorldEnum::BigWorld, -1);
+  MapConfigData* record = Config()->LoadMapConfig(3, MapConfigData::Callback());
+  ASSERT_NE(record, nullptr);
+  Poll();
+  EXPECT_EQ(_initCalls, 1) << "the world's assets arrive as soon as they are loaded";
+  EXPECT_FALSE(record->IsDataReady()) << "a block's records wait for their turn";
+  ResManager::Instance()->SpwanCountEveryFrame = 10;
+  Poll();
+  EXPECT_TRUE(record->IsDataReady());
+}
+
 TEST_F(MapConfigManagerTest, SeasonPrefixes) {
   const std::vector<std::pair<int, std::string>> cases = {
       {-1, ""}, {0, "s00_"}, {3, "s03_"}, {12, "s12_"}, {123, "s123_"}};

@@ -20,7 +20,10 @@ enum class VELK_REFLECT LodChangeBehaviourEnum : int32_t {
 /// A behaviour of no kind of its own, and the base of the others.
 class VELK_REFLECT LodChangeBehaviour : public velk::Object {
  public:
-  virtual LodChangeBehaviourEnum Kind() const { return LodChangeBehaviourEnum::NONE; }
+  /// The record's kind, read by scripts as `LCBEnum`.
+  VELK_PROPERTY virtual LodChangeBehaviourEnum GetLCBEnum() const {
+    return LodChangeBehaviourEnum::NONE;
+  }
 
   /// The band the record belongs to.
   VELK_FIELD int32_t LodId = 0;
@@ -29,7 +32,9 @@ class VELK_REFLECT LodChangeBehaviour : public velk::Object {
 /// Scales the decoration between two factors across the band.
 class VELK_REFLECT LodChangeScale : public LodChangeBehaviour {
  public:
-  LodChangeBehaviourEnum Kind() const override { return LodChangeBehaviourEnum::SCALE; }
+  VELK_PROPERTY LodChangeBehaviourEnum GetLCBEnum() const override {
+    return LodChangeBehaviourEnum::SCALE;
+  }
 
   VELK_FIELD float Min = 1.0f;
   VELK_FIELD float Max = 1.0f;
@@ -38,7 +43,9 @@ class VELK_REFLECT LodChangeScale : public LodChangeBehaviour {
 /// Swaps the decoration's model for the one of another kind.
 class VELK_REFLECT LodChangeReplace : public LodChangeBehaviour {
  public:
-  LodChangeBehaviourEnum Kind() const override { return LodChangeBehaviourEnum::REPLACE; }
+  VELK_PROPERTY LodChangeBehaviourEnum GetLCBEnum() const override {
+    return LodChangeBehaviourEnum::REPLACE;
+  }
 
   /// The kind name of the decoration whose model replaces this one (for actor kinds, a free name).
   VELK_FIELD std::string ActorName;
@@ -47,7 +54,16 @@ class VELK_REFLECT LodChangeReplace : public LodChangeBehaviour {
 /// Shows or hides the decoration in the band.
 class VELK_REFLECT LodChangeVisible : public LodChangeBehaviour {
  public:
-  LodChangeBehaviourEnum Kind() const override { return LodChangeBehaviourEnum::VISIBLE; }
+  VELK_PROPERTY LodChangeBehaviourEnum GetLCBEnum() const override {
+    return LodChangeBehaviourEnum::VISIBLE;
+  }
 
   VELK_FIELD bool IsVisible = false;
+};
+
+/// Makes empty behaviour records by kind, for content tools and scripts that build catalogues.
+class VELK_REFLECT LodChangeFactory {
+ public:
+  /// A record of the kind (SCALE, REPLACE, VISIBLE); a plain record of kind NONE for any other.
+  static velk::Ref<LodChangeBehaviour> CreateLodChange(LodChangeBehaviourEnum kind);
 };

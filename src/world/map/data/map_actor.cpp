@@ -43,7 +43,7 @@ void MapActorInfo::OnBeforeSerialize() {
   _IndexList.clear();
   for (const auto& behaviour : LCBehaviour) {
     if (!behaviour) continue;
-    switch (behaviour->Kind()) {
+    switch (behaviour->GetLCBEnum()) {
       case LodChangeBehaviourEnum::SCALE:
         AppendKind(_IndexList, _LCScale, LodChangeBehaviourEnum::SCALE, behaviour);
         break;

@@ -43,7 +43,7 @@ void LodChangeAction::ProcessRunTimeActionRet() {
   // A copy: a callback may register or unregister others.
   const std::map<int32_t, LodActionCallback> callbacks = *RuningOtherTargets;
   for (const auto& [key, callback] : callbacks) {
-    if (callback) callback(LCBehaviours->Kind(), ActionRet);
+    if (callback) callback(LCBehaviours->GetLCBEnum(), ActionRet);
   }
 }
 

@@ -25,6 +25,43 @@ constexpr int32_t kLodChangeEvent = 9106;
 // The camera must move this far before anything is evaluated.
 constexpr float kMinHeightStep = 0.1f;
 
+const char* KindName(GameDefine::LodActorType kind) {
+  using Type = GameDefine::LodActorType;
+  switch (kind) {
+    case Type::None:
+      return "None";
+    case Type::Castle:
+      return "Castle";
+    case Type::MyArmy:
+      return "MyArmy";
+    case Type::OtherArmy:
+      return "OtherArmy";
+    case Type::Monster:
+      return "Monster";
+    case Type::Arm:
+      return "Arm";
+    case Type::ArmScale:
+      return "ArmScale";
+    case Type::MapTerrain:
+      return "MapTerrain";
+  }
+  return "unknown";
+}
+
+const char* BehaviourName(LodChangeBehaviourEnum kind) {
+  switch (kind) {
+    case LodChangeBehaviourEnum::NONE:
+      return "NONE";
+    case LodChangeBehaviourEnum::SCALE:
+      return "SCALE";
+    case LodChangeBehaviourEnum::REPLACE:
+      return "REPLACE";
+    case LodChangeBehaviourEnum::VISIBLE:
+      return "VISIBLE";
+  }
+  return "unknown";
+}
+
 }  // namespace
 
 void LodManager::Start() {
@@ -52,6 +89,9 @@ void LodManager::InitalLodActions(const MapLod& lod, const MapActor* actors) {
   _lodDatas = lod.LodDatas;
   _lodResDatas = lod.LodResChangeHeight;
   _lodChangeEvents.clear();
+  // Built afresh on every call: a second build must not list a kind twice under a point.
+  _idIdxDic.clear();
+  _runtimeLodChangeDic.clear();
   if (actors) {
     for (size_t i = 0; i < actors->MapActorInfos.size(); ++i) {
       MapActorInfo* kind = actors->MapActorInfos[i].Get();
@@ -59,7 +99,7 @@ void LodManager::InitalLodActions(const MapLod& lod, const MapActor* actors) {
       _idIdxDic[kind->Id] = static_cast<int32_t>(i);
       for (const auto& behaviour : kind->LCBehaviour) {
         if (!behaviour) continue;
-        velk::Ref<LodChangeAction> action = LodChangeAction::Create(behaviour->Kind());
+        velk::Ref<LodChangeAction> action = LodChangeAction::Create(behaviour->GetLCBEnum());
         if (action) {
           action->LCBehaviours = behaviour;
           action->TargetMapActorId = kind->Id;
@@ -82,7 +122,7 @@ void LodManager::InitalLodActions(const MapLod& lod, const MapActor* actors) {
   }
   _diveListener = MessageListener(this, &LodManager::OnDiveLod);
   EventManager::Instance()->AddListener(EEventType::CamDiveEvent, _diveListener);
-  _lodLoomAction = velk::Delegate<void()>(this, &LodManager::ProcessLodResChangeQueue);
+  _lodLoomAction = velk::Delegate<void()>(this, &LodManager::LodLoomAction);
   _isInit = true;
 }
 
@@ -249,8 +289,8 @@ void LodManager::RegisterAction(int32_t lodId, GameDefine::LodActorType lodActor
   velk::Ref<LodChangeAction>& slot = band->second[lodActorType];
   if (slot) {
     Logger::LogError("RegisterActionActor failed: already register lodId:" + std::to_string(lodId) +
-                     ", lodActorType:" + std::to_string(int32_t(lodActorType)) +
-                     ", lcAction:" + std::to_string(int32_t(action->LCBehaviours->Kind())));
+                     ", lodActorType:" + KindName(lodActorType) +
+                     ", lcAction:" + BehaviourName(action->LCBehaviours->GetLCBEnum()));
     return;
   }
   action->LCBehaviours->LodId = lodId;
@@ -284,7 +324,7 @@ LodChangeAction* LodManager::GetRegisterAction(int32_t lodId,
   auto slot = band->second.find(lodActorType);
   if (slot == band->second.end()) {
     Logger::LogError("GetRegisterAction failed lodId:" + std::to_string(lodId) +
-                     ", lodActorType:" + std::to_string(int32_t(lodActorType)));
+                     ", lodActorType:" + KindName(lodActorType));
     return nullptr;
   }
   return slot->second.Get();
@@ -295,7 +335,7 @@ int32_t LodManager::RegisterActionActor(int32_t lodId, GameDefine::LodActorType 
   LodChangeAction* action = GetRegisterAction(lodId, lodActorType);
   if (!action || !action->RuningOtherTargets) {
     Logger::LogError("RegisterActionActor failed lodId:" + std::to_string(lodId) +
-                     ", lodActorType:" + std::to_string(int32_t(lodActorType)));
+                     ", lodActorType:" + KindName(lodActorType));
     return 0;
   }
   const int32_t key = _globalId;
@@ -329,8 +369,8 @@ bool LodManager::IsActorVisible(int32_t mapActorIdx) const {
 void LodManager::HandToDecorations(const LodChangeAction& action, LodState state) {
   MapTreeManager* decorations = MapTreeManager::TryInstance();
   if (!decorations || !action.LCBehaviours) return;
-  decorations->OnProcesssLodAction(action.LCBehaviours->Kind(), state, action.TargetMapActorId,
-                                   action.ActionRet);
+  decorations->OnProcesssLodAction(action.LCBehaviours->GetLCBEnum(), state,
+                                   action.TargetMapActorId, action.ActionRet);
 }
 
 void LodManager::CalLodCurBehavious(MapTreeActor* mTActor) {
@@ -481,6 +521,8 @@ void LodManager::Destroy() {
   _lodDatas.clear();
   _lodResDatas.clear();
   _lastLodData.Reset();
+  _lastLodID = 0;
+  _lastLodHPData.Reset();
   _diveTargetLod.Reset();
   _lastCamHeight = 0.0f;
   _isInit = false;

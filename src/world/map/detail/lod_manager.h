@@ -95,17 +95,20 @@ class VELK_REFLECT LodManager : public ModuleManager<LodManager> {
   void UpdateLodShadowOp();
   void SendLodChangeEvent(int32_t lodId);
   void ProcessLodResChangeQueue();
+  /// The main-thread queue's hand-off: one waiting resource-change point.
+  void LodLoomAction() { ProcessLodResChangeQueue(); }
   void OnDiveLod(IMessage* message);
   static void HandToDecorations(const LodChangeAction& action, LodState state);
   void StartDive(float targetHeight);
 
-  /// Map-actor actions per band id, one entry per decoration kind (empty for NONE).
-  VELK_NATIVE std::map<int32_t, std::vector<velk::Ref<LodChangeAction>>> _lodChangeEvents;
+  /// Map-actor actions per band id, one entry per decoration kind (empty for NONE). The scripts
+  /// read and write these three tables.
+  VELK_FIELD std::map<int32_t, std::vector<velk::Ref<LodChangeAction>>> _lodChangeEvents;
   /// Actor-kind actions per band id, a slot for each actor kind.
-  VELK_NATIVE std::map<int32_t, std::map<GameDefine::LodActorType, velk::Ref<LodChangeAction>>>
+  VELK_FIELD std::map<int32_t, std::map<GameDefine::LodActorType, velk::Ref<LodChangeAction>>>
       _actorChangeEvent;
   /// Decoration kind id to its place in the catalogue.
-  VELK_NATIVE std::unordered_map<int32_t, int32_t> _idIdxDic;
+  VELK_FIELD std::unordered_map<int32_t, int32_t> _idIdxDic;
   /// Height point id to the ids of the decoration kinds whose model level changes there.
   std::map<int32_t, std::vector<int32_t>> _runtimeLodChangeDic;
   std::map<GameDefine::LodActorType, ActionReslut> aRetDic;

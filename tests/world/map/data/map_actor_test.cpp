@@ -58,7 +58,7 @@ TEST(MapActorTest, BehavioursKeepTheirOrderKindAndFieldsThroughStorage) {
       LodChangeBehaviourEnum::VISIBLE, LodChangeBehaviourEnum::SCALE,
       LodChangeBehaviourEnum::VISIBLE, LodChangeBehaviourEnum::NONE};
   for (size_t i = 0; i < kinds.size(); ++i)
-    EXPECT_EQ(rebuilt[i]->Kind(), kinds[i]) << i;
+    EXPECT_EQ(rebuilt[i]->GetLCBEnum(), kinds[i]) << i;
   EXPECT_TRUE(velk::Cast<LodChangeVisible>(rebuilt[0].Get())->IsVisible);
   EXPECT_EQ(rebuilt[0]->LodId, 4);
   EXPECT_FLOAT_EQ(velk::Cast<LodChangeScale>(rebuilt[1].Get())->Max, 2.0f);

@@ -7,7 +7,10 @@
 #include "core/events/event_manager.h"
 #include "core/threading/loom.h"
 #include "engine/base/log.h"
+#include "engine/lua/lua_runtime.h"
+#include "engine/lua/lua_value.h"
 #include "render/shadow/shadow_mananger.h"
+#include "world/map/data/map_actor.h"
 #include "world/scene/control/scene_camera_controller.h"
 
 namespace {
@@ -169,6 +172,47 @@ TEST_F(LodManagerTest, ActorKindActionsReachTheirCallbacks) {
   EXPECT_EQ(scales.size(), calls);
 }
 
+TEST_F(LodManagerTest, ABandWithoutHeightScalesByItsBottomAndADiveBelowEveryBandIsQuiet) {
+  // Bands [0, 10], [10, 10] and [10, 30]: the middle one has no height to scale across.
+  MapLod lod;
+  const float bounds[][2] = {{0, 10}, {10, 10}, {10, 30}};
+  for (int i = 0; i < 3; ++i) {
+    auto band = velk::MakeRef<LodData>();
+    band->Min = bounds[i][0];
+    band->Max = bounds[i][1];
+    band->Id = i;
+    lod.LodDatas.push_back(band);
+  }
+  lod.LodResChangeHeight = _lod.LodResChangeHeight;
+  Lods()->OnDestroy();
+  Lods()->InitalLodActions(lod, nullptr);
+  Lods()->InitScaleAction(1, GameDefine::LodActorType::ArmScale, 0.5f, 1.5f);
+  std::vector<float> scales;
+  Lods()->RegisterActionActor(
+      1, GameDefine::LodActorType::ArmScale,
+      LodActionCallback::Closure(nullptr, [&](LodChangeBehaviourEnum, ActionReslut result) {
+        scales.push_back(result.Scale);
+      }));
+  Lods()->Evaluate(10);  // all three bands hold 10: entered one a frame
+  Lods()->Evaluate(10);
+  ASSERT_EQ(CurId(), 1);
+  ASSERT_EQ(scales.size(), 2u);
+  EXPECT_EQ(scales.back(), 0.5f) << "the record's bottom, not a division by zero";
+
+  _changes.clear();
+  LodDiveMsg dive;
+  dive.IsDive = true;
+  dive.TargetPos = {0, -5, 0};
+  EventManager::Instance()->PostMessage(EEventType::CamDiveEvent, &dive);
+  EXPECT_TRUE(_changes.empty()) << "no band to announce below the lowest";
+  EXPECT_EQ(CurId(), 2) << "the band still queued is taken, quietly, as the dive starts";
+  dive.IsDive = false;
+  dive.IsStop = true;
+  EventManager::Instance()->PostMessage(EEventType::CamDiveEvent, &dive);
+  EXPECT_TRUE(_changes.empty());
+  EXPECT_EQ(CurId(), 2) << "the dive found no band and changed none";
+}
+
 TEST_F(LodManagerTest, MapDataWithoutBandsLeavesItIdle) {
   Lods()->OnDestroy();
   velk::LogCapture log;
@@ -178,4 +222,48 @@ TEST_F(LodManagerTest, MapDataWithoutBandsLeavesItIdle) {
   EXPECT_EQ(Lods()->GetCurLod(), nullptr);
 }
 
+TEST_F(LodManagerTest, ScriptsReachTheBandsTheirActionsAndTheirTables) {
+  // One decoration kind (id 7) that scales in band 2.
+  MapActor catalogue;
+  auto kind = velk::MakeRef<MapActorInfo>();
+  kind->Id = 7;
+  auto scale = velk::MakeRef<LodChangeScale>();
+  scale->LodId = 2;
+  scale->Min = 0.5f;
+  scale->Max = 1.5f;
+  kind->LCBehaviour = {scale};
+  catalogue.MapActorInfos.push_back(kind);
+  Lods()->OnDestroy();
+  Lods()->InitalLodActions(_lod, &catalogue);
+  Lods()->Evaluate(50);
+  Lods()->Evaluate(50);
+  ASSERT_EQ(CurId(), 2);
+
+  velk::Ref<velk::LuaRuntime> lua = velk::LuaRuntime::Create();
+  velk::LuaValueList results = lua->Execute(R"lua(
+    local lods = Native.LodManager.Instance
+    local ok = lods:GetCurLodID() == 2 and lods:GetCurLod().Id == 2
+    lods.IsIgnoreUpdateMessage = true
+    ok = ok and lods.IsIgnoreUpdateMessage == true
+    lods.IsIgnoreUpdateMessage = false
+    -- The tables, by their field names: band 2 lists the kind's scale action.
+    local action = lods._lodChangeEvents[2][1]
+    ok = ok and action.TargetMapActorId == 7 and action.LCBehaviours.LCBEnum == 1
+    ok = ok and lods._idIdxDic[7] == 0 and lods:IsActorVisible(7)
+    -- Band 3 has a free slot for every actor kind (ArmScale is 6) until one registers.
+    ok = ok and lods._actorChangeEvent[3][6] == nil
+    lods:InitScaleAction(3, 6, 0.5, 1.5)
+    ok = ok and lods._actorChangeEvent[3][6] ~= nil
+    local heard
+    local key = lods:RegisterActionActor(3, 6, function(kind, result) heard = result.Scale end)
+    ok = ok and key ~= 0 and heard == 1
+    lods:UnregisterActionActor(3, 6, key)
+    local record = Native.LodChangeFactory.CreateLodChange(2)
+    return ok and record.LCBEnum == 2 and Native.LodChangeFactory.CreateLodChange(0).LCBEnum == 0
+  )lua",
+                                            "access");
+  lua->Close();
+  ASSERT_FALSE(results.empty());
+  EXPECT_TRUE(results[0].AsBool());
+}
 }  // namespace

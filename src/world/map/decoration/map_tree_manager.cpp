@@ -32,7 +32,7 @@ bool InView(const MapSTreeBody& body) {
 
 }  // namespace
 
-MapTreeManager::MapTreeManager() = default;
+MapTreeManager::MapTreeManager() { MakeHandOffs(); }
 
 MapTreeManager::~MapTreeManager() {
   DestroyPlainPools();
@@ -47,6 +47,12 @@ void MapTreeManager::Start() {
     _preloadFactor = lua->CallLuaFloatFunc("GlobalConfig.GetPreloadFactor", {});
   _isDestroy = false;
   _isRunSpawnQueue = false;
+  MakeHandOffs();
+}
+
+void MapTreeManager::MakeHandOffs() {
+  _spawnPrimeAction = velk::Delegate<void()>::Closure(this, [this] { RunBatch(true); });
+  _spawnSlaveAction = velk::Delegate<void()>::Closure(this, [this] { RunBatch(false); });
 }
 
 // ---- pools ----
@@ -166,11 +172,13 @@ bool MapTreeManager::SpwanTree(int32_t actorIdx, const std::string& name, bool i
   return true;
 }
 
-MapTreeActor* MapTreeManager::SpwanTree(int32_t actorIdx, const std::string& name, bool isAnimActor,
-                                        bool isPreload) {
+bool MapTreeManager::SpwanTree(int32_t actorIdx, const std::string& name, bool isAnimActor,
+                               MapTreeActor*& mTActor, bool isPreload) {
+  // The pool holds the decoration while it is in use.
   velk::Ref<MapTreeActor> actor;
-  SpwanTree(actorIdx, name, isAnimActor, actor, isPreload);
-  return actor.Get();
+  const bool made = SpwanTree(actorIdx, name, isAnimActor, actor, isPreload);
+  mTActor = actor.Get();
+  return made;
 }
 
 void MapTreeManager::DeleteTree(int32_t actorIdx, MapTreeActor* mTActor) {
@@ -218,11 +226,11 @@ void MapTreeManager::StartBatch() {
   if (_isRunSpawnQueue) return;
   bool inView = !SpwanTreeBodyList.Empty();
   if (!inView && sub_SpwanTreeBodyList.Empty()) return;
+  const velk::Delegate<void()>& handOff = inView ? _spawnPrimeAction : _spawnSlaveAction;
+  if (!handOff) return;
   _isRunSpawnQueue = true;
-  velk::Weak<MapTreeManager> self(this);
-  Loom::QueueOnMainThread([self, inView] {
-    if (MapTreeManager* manager = self.Get()) manager->RunBatch(inView);
-  });
+  // The delegate holds the manager weakly: a batch queued before the manager ended does nothing.
+  Loom::QueueOnMainThread([handOff] { handOff(); });
 }
 
 void MapTreeManager::RunBatch(bool inView) {
@@ -326,6 +334,8 @@ void MapTreeManager::Destroy() {
   _root.Reset();
   _isRunSpawnQueue = false;
   _lastCheckSpwanTime = 0.0f;
+  _spawnPrimeAction = nullptr;
+  _spawnSlaveAction = nullptr;
   _preloadCallback = nullptr;
   ModuleManager<MapTreeManager>::Destroy();
 }

@@ -56,9 +56,9 @@ class VELK_REFLECT MapTreeManager : public ModuleManager<MapTreeManager> {
   /// Takes a decoration of the kind from its pool into `mTActor`; true when it was made now.
   VELK_NATIVE bool SpwanTree(int32_t actorIdx, const std::string& name, bool isAnimActor,
                              velk::Ref<MapTreeActor>& mTActor, bool isPreload);
-  /// The script form: the decoration, or null.
-  MapTreeActor* SpwanTree(int32_t actorIdx, const std::string& name, bool isAnimActor,
-                          bool isPreload);
+  /// The script form: whether the decoration was made now, and the decoration.
+  bool SpwanTree(int32_t actorIdx, const std::string& name, bool isAnimActor,
+                 VELK_OUT MapTreeActor*& mTActor, bool isPreload);
   /// Queues a body for spawning, in view or out of it; `callBack` runs when its batch comes.
   void EnqueueSpawnMapActorList(MapSTreeBody* mapSTreeBody, SpawnCallback callBack);
   /// Withdraws the body from both queues.
@@ -85,6 +85,7 @@ class VELK_REFLECT MapTreeManager : public ModuleManager<MapTreeManager> {
   friend class ManagerBase<MapTreeManager>;
   MapTreeManager();
 
+  void MakeHandOffs();
   void StartBatch();
   void RunBatch(bool inView);
   void Resort();
@@ -109,6 +110,9 @@ class VELK_REFLECT MapTreeManager : public ModuleManager<MapTreeManager> {
   bool _isRunSpawnQueue = false;
   int32_t _preloadCountdown = 0;
   velk::Delegate<void()> _preloadCallback;
+  /// The hand-offs that run one batch of the in-view and of the out-of-view queue.
+  velk::Delegate<void()> _spawnPrimeAction;
+  velk::Delegate<void()> _spawnSlaveAction;
   std::vector<uint32_t> _batchKeys;
   std::vector<uint32_t> _moved;
 };

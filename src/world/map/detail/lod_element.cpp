@@ -7,7 +7,6 @@
 #include "engine/content/asset.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "world/map/config/map_asset_load.h"
 
 namespace {
 
@@ -35,7 +34,13 @@ std::string LodElement::GetFullPath(const std::string& assetName) const {
   return "models/prefabs/" + assetName;
 }
 
-void LodElement::Enable() { _isEnable = true; }
+void LodElement::Enable() {
+  _isEnable = true;
+  velk::Weak<LodElement> self(this);
+  _loadedAction = [self](velk::Object* asset) {
+    if (LodElement* element = self.Get()) element->OnAssetLoaded(asset);
+  };
+}
 
 void LodElement::LoadData(velk::Delegate<void()> callback) {
   Enable();
@@ -48,10 +53,7 @@ void LodElement::LoadData(velk::Delegate<void()> callback) {
     _oldAssetAr = std::move(_assetAr);
   }
   _loadedCallBack.Add(std::move(callback));
-  velk::Weak<LodElement> self(this);
-  _assetAr = world_map::AsyncLoad(path, [self](velk::Object* asset) {
-    if (LodElement* element = self.Get()) element->OnAssetLoaded(asset);
-  });
+  _assetAr = world_map::AsyncLoad(path, _loadedAction);
 }
 
 void LodElement::OnAssetLoaded(velk::Object* asset) {

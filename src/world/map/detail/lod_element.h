@@ -12,6 +12,7 @@
 #include "engine/base/object.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
+#include "world/map/config/map_asset_load.h"
 
 namespace velk {
 class Transform;
@@ -38,6 +39,7 @@ class VELK_REFLECT LodElement : public velk::Object {
   /// Loads this level's model under `Root`; `callback` runs when it is shown. Without a name or a
   /// root, or while the same path is loaded or loading, the callback is dropped.
   void LoadData(velk::Delegate<void()> callback);
+  /// Lets the element take loads again, with a fresh completion handler.
   void Enable();
   void Disable() {}
   /// Drops the model, the references, the root and the name; a load that completes later is
@@ -69,4 +71,6 @@ class VELK_REFLECT LodElement : public velk::Object {
   bool _isEnable = false;
   bool _isDestroyed = false;
   velk::MulticastDelegate<void()> _loadedCallBack;
+  /// The completion handler handed to the loader, made afresh by `Enable`.
+  world_map::LoadedCallback _loadedAction;
 };

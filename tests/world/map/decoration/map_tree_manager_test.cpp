@@ -232,4 +232,22 @@ TEST_F(MapTreeManagerTest, EndingDestroysEveryDecorationAndTheRoot) {
   EXPECT_FALSE(root);
   EXPECT_FALSE(tree) << "the decoration itself was destroyed";
 }
+
+TEST_F(MapTreeManagerTest, ScriptsSpawnPlaceAndDeleteDecorationsByTheirNames) {
+  const bool ok = LuaManager::Instance()->CallLuaFunc<bool>(R"lua((function()
+    local trees = Native.MapTreeManager.Instance
+    -- The decoration comes back as the second result, after whether it was made now.
+    local made, tree = trees:SpwanTree(4, "deco4", false, false)
+    local ok = made == true and tree.TargetName == "deco4" and tree.MapActorId == 4
+    tree.MapActorTypeName = "deco4"
+    tree:SetPosition(Native.Vector3(5, 0, 6), false)
+    tree:AdjustCurLod()
+    ok = ok and tree.LastReplacePrefabName == "" and tree.ReplaceMapActorId == -1
+    trees:DeleteTree(4, tree)
+    local again, same = trees:SpwanTree(4, "deco4", false, false)
+    return ok and again == false and same == tree
+  end))lua",
+                                                            {});
+  EXPECT_TRUE(ok);
+}
 }  // namespace

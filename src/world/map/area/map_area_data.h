@@ -59,12 +59,11 @@ inline constexpr int32_t kPairedIdLimit = 999;
 inline constexpr int32_t kPairedIdOffset = 1000;
 /// Colours this close (summed squared differences) count as equal.
 inline constexpr float kSameColour = 1e-10f;
-inline constexpr const char* kConfigName = "MapAreaConfig";
 /// The object that map decorations and season-0 areas hang under.
 inline constexpr const char* kParentName = "MapTreeManagerRoot";
 
-/// "Asset/" + the season prefix + "MapAreaConfig".
-std::string ConfigPath();
+/// "Asset/" + the season prefix + `name`.
+std::string ConfigPath(const char* name);
 /// The scripts' season number; -1 without an answer.
 int32_t SeasonNum();
 

@@ -61,9 +61,9 @@ const MapAreaData* MapAreaConfig::Find(int32_t id) const {
   return nullptr;
 }
 
-std::string map_area::ConfigPath() {
+std::string map_area::ConfigPath(const char* name) {
   MapConfigManager* config = MapConfigManager::Instance();
-  return "Asset/" + config->GetSeasonFilePrefix() + kConfigName;
+  return "Asset/" + config->GetSeasonFilePrefix() + name;
 }
 
 int32_t map_area::SeasonNum() {
@@ -200,7 +200,7 @@ void MapAreaManagerS0::Start() {
   _mapAreaQueue.clear();
   ReleaseReference(_assetRef);
   velk::Weak<MapAreaManagerS0> self(this);
-  _assetRef = world_map::AsyncLoad(map_area::ConfigPath(), [self](velk::Object* loaded) {
+  _assetRef = world_map::AsyncLoad(map_area::ConfigPath(_configPath), [self](velk::Object* loaded) {
     if (MapAreaManagerS0* manager = self.Get()) manager->OnConfigLoaded(loaded);
   });
 }
@@ -272,14 +272,14 @@ void MapAreaManagerS0::OnLodChange(IMessage* message) {
 void MapAreaManagerS0::Tick(float deltaTime) {
   if (!_mapAreaQuadtree || !_mapAreaConfig) return;
   _collectionTime += deltaTime;
-  if (_collectionTime >= kCollectionInterval) {
+  if (_collectionTime >= _collectionInterval) {
     _collectionTime = 0.0f;
     const float now = velk::Time::RealtimeSinceStartup();
     for (const MapAreaData& record : _mapAreaConfig->mapAreaDataList) {
       auto found = _mapAreaDict.find(record.id);
       if (found == _mapAreaDict.end()) continue;
       MapAreaGameObject& object = *found->second;
-      if (object.hideTime > 0.0f && now - object.hideTime >= kCollectionInterval) {
+      if (object.hideTime > 0.0f && now - object.hideTime >= _collectionInterval) {
         object.Unload();
         object.hideTime = 0.0f;
       }
@@ -349,7 +349,7 @@ void MapAreaManagerOtherSeason::Start() {
   EventManager::Instance()->AddListener(EEventType::LodChange, _lodListener);
   ReleaseReference(_assetRef);
   velk::Weak<MapAreaManagerOtherSeason> self(this);
-  _assetRef = world_map::AsyncLoad(map_area::ConfigPath(), [self](velk::Object* loaded) {
+  _assetRef = world_map::AsyncLoad(map_area::ConfigPath(_configPath), [self](velk::Object* loaded) {
     if (MapAreaManagerOtherSeason* manager = self.Get()) manager->OnConfigLoaded(loaded);
   });
 }

@@ -79,8 +79,10 @@ struct MapAreaGameObject {
 
 class VELK_REFLECT MapAreaManagerS0 : public ModuleManager<MapAreaManagerS0> {
  public:
+  /// The configuration asset, below the season's prefix.
+  VELK_NATIVE static constexpr const char* _configPath = "MapAreaConfig";
   /// Seconds between the sweeps that unload areas hidden that long.
-  VELK_NATIVE static constexpr float kCollectionInterval = 5.0f;
+  VELK_NATIVE static constexpr float _collectionInterval = 5.0f;
 
   ~MapAreaManagerS0() override;
 
@@ -139,6 +141,9 @@ struct MapAreaDrawData {
 
 class VELK_REFLECT MapAreaManagerOtherSeason : public ModuleManager<MapAreaManagerOtherSeason> {
  public:
+  /// The configuration asset, below the season's prefix.
+  VELK_NATIVE static constexpr const char* _configPath = "MapAreaConfig";
+
   ~MapAreaManagerOtherSeason() override;
 
   void Start() override;

@@ -17,8 +17,10 @@ MapPointTree::MapPointTree(const velk::Rect& bounds, int maxBodiesPerNode, int m
 }
 
 MapPointTree::MapPointTree(const velk::Rect& bounds, MapPointTree* parent)
-    : MapPointTree(bounds, parent ? parent->_maxBodiesPerNode : PointQuad::kDefaultMaxBodiesPerNode,
-                   parent ? parent->_maxLevel : PointQuad::kDefaultMaxLevel) {
+    : MapPointTree(
+          bounds,
+          parent ? parent->_maxBodiesPerNode : PointQuad::PoolSettings::_defaultMaxBodiesPerNode,
+          parent ? parent->_maxLevel : PointQuad::PoolSettings::_defaultMaxLevel) {
   _parent = parent;
   _curLevel = parent ? parent->_curLevel + 1 : 0;
 }

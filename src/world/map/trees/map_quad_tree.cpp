@@ -85,8 +85,10 @@ MapSTree::MapSTree(const velk::Rect& bounds, int maxBodiesPerNode, int maxLevel)
 }
 
 MapSTree::MapSTree(const velk::Rect& bounds, MapSTree* parent)
-    : MapSTree(bounds, parent ? parent->_maxBodiesPerNode : PointQuad::kDefaultMaxBodiesPerNode,
-               parent ? parent->_maxLevel : PointQuad::kDefaultMaxLevel) {
+    : MapSTree(
+          bounds,
+          parent ? parent->_maxBodiesPerNode : PointQuad::PoolSettings::_defaultMaxBodiesPerNode,
+          parent ? parent->_maxLevel : PointQuad::PoolSettings::_defaultMaxLevel) {
   _parent = parent;
   _curLevel = parent ? parent->_curLevel + 1 : 0;
 }

@@ -27,9 +27,14 @@
 namespace PointQuad {
 
 inline constexpr int kChildCount = 4;
-inline constexpr size_t kMaxPoolCount = 1024;
-inline constexpr int kDefaultMaxBodiesPerNode = 6;
-inline constexpr int kDefaultMaxLevel = 6;
+
+/// The settings of every node pool: the most nodes kept, and the limits of the nodes it makes
+/// ahead and of nodes made without a parent.
+struct PoolSettings {
+  static constexpr size_t _maxPoolCount = 1024;
+  static constexpr int _defaultMaxBodiesPerNode = 6;
+  static constexpr int _defaultMaxLevel = 6;
+};
 /// First capacity of a node's reusable result list.
 inline constexpr size_t kResultCapacity = 64;
 
@@ -195,14 +200,14 @@ struct NodeOps {
 /// One process-wide first-in first-out queue of spare nodes of a kind, filled with 1024 nodes on
 /// first use. Nodes returned while it holds more than 1024 are let go.
 template <class Node>
-class NodePool {
+class NodePool : public PoolSettings {
  public:
   static void Init() {
     auto& queue = Queue();
     queue.clear();
-    for (size_t i = 0; i < kMaxPoolCount; ++i) {
+    for (size_t i = 0; i < _maxPoolCount; ++i) {
       queue.push_back(
-          velk::MakeRef<Node>(velk::Rect{}, kDefaultMaxBodiesPerNode, kDefaultMaxLevel));
+          velk::MakeRef<Node>(velk::Rect{}, _defaultMaxBodiesPerNode, _defaultMaxLevel));
     }
     Made() = true;
   }
@@ -216,8 +221,8 @@ class NodePool {
     queue.pop_front();
     node->NodeBounds() = bounds;
     node->_parent = parent;
-    node->_maxBodiesPerNode = parent ? parent->_maxBodiesPerNode : kDefaultMaxBodiesPerNode;
-    node->_maxLevel = parent ? parent->_maxLevel : kDefaultMaxLevel;
+    node->_maxBodiesPerNode = parent ? parent->_maxBodiesPerNode : _defaultMaxBodiesPerNode;
+    node->_maxLevel = parent ? parent->_maxLevel : _defaultMaxLevel;
     node->_curLevel = parent ? parent->_curLevel + 1 : 0;
     node->_hasBodyList = true;
     return node;
@@ -229,7 +234,7 @@ class NodePool {
     node->Clear();
     if (!Made()) Init();
     auto& queue = Queue();
-    if (queue.size() <= kMaxPoolCount) queue.push_back(std::move(node));
+    if (queue.size() <= _maxPoolCount) queue.push_back(std::move(node));
   }
 
   static int Count() { return Made() ? static_cast<int>(Queue().size()) : 0; }

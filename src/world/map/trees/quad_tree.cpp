@@ -13,8 +13,10 @@ QuadTree::QuadTree(const velk::Rect& bounds, int maxBodiesPerNode, int maxLevel)
 }
 
 QuadTree::QuadTree(const velk::Rect& bounds, QuadTree* parent)
-    : QuadTree(bounds, parent ? parent->_maxBodiesPerNode : PointQuad::kDefaultMaxBodiesPerNode,
-               parent ? parent->_maxLevel : PointQuad::kDefaultMaxLevel) {
+    : QuadTree(
+          bounds,
+          parent ? parent->_maxBodiesPerNode : PointQuad::PoolSettings::_defaultMaxBodiesPerNode,
+          parent ? parent->_maxLevel : PointQuad::PoolSettings::_defaultMaxLevel) {
   _parent = parent;
   _curLevel = parent ? parent->_curLevel + 1 : 0;
 }

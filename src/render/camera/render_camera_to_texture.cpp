@@ -17,6 +17,11 @@ void RenderCameraToTexture::OnDestroy() {
   for (auto& capture : _captures)
     capture->Stop();
   _captures.clear();
+  // A capture stopped between its two frames would leave the camera drawing into a texture that
+  // goes back to the pool here.
+  velk::Camera* camera = _capturedCamera.Get();
+  if (camera && _rt && camera->GetTargetTexture() == _rt.Get()) camera->SetTargetTexture(nullptr);
+  _capturedCamera.Reset();
   if (_rt) velk::RenderTexture::ReleaseTemporary(_rt.Get());
   _rt.Reset();
 }
@@ -36,6 +41,7 @@ velk::Routine RenderCameraToTexture::Capture(velk::Weak<RenderCameraToTexture> s
   velk::Weak<velk::Camera> camera(cameras ? cameras->GetCurCamera() : nullptr);
   if (camera && capture->_rt) {
     camera->SetTargetTexture(capture->_rt.Get());
+    capture->_capturedCamera = camera;
     co_yield velk::NextFrame{};
     capture = self.Get();
     if (capture) {

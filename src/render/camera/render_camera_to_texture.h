@@ -13,6 +13,7 @@
 #include "core/utility/task_manager.h"
 
 namespace velk {
+class Camera;
 class RawImage;
 class RenderTexture;
 }  // namespace velk
@@ -39,5 +40,7 @@ class VELK_REFLECT RenderCameraToTexture : public velk::Component {
 
   velk::Ref<velk::RenderTexture> _rt;
   velk::Weak<velk::RawImage> _imageComponent;
+  /// The camera last pointed at the texture, given the screen back if the component ends first.
+  velk::Weak<velk::Camera> _capturedCamera;
   std::vector<velk::Ref<Task>> _captures;
 };

@@ -70,4 +70,22 @@ TEST_F(CameraComponentsTest, TwoCapturesInOneFrameBothGiveTheScreenBackAndShowTh
   cameras->DeleteCamera(CamEnum::BIGWORLD);
 }
 
+TEST_F(CameraComponentsTest, ACaptureEndedBetweenItsFramesGivesTheCameraTheScreenBack) {
+  CameraManager* cameras = CameraManager::Instance();
+  cameras->LoadCamera(CamEnum::BIGWORLD);
+  velk::SceneObject* holder = velk::SceneObject::Create("Capture");
+  auto* capture = holder->AddComponent<RenderCameraToTexture>();
+  velk::FrameLoop::Tick();
+  bool called = false;
+  capture->RenderFrameToTexture(
+      1, RenderCameraToTexture::FinishCallback::Closure(nullptr, [&](int32_t) { called = true; }));
+  velk::FrameLoop::Tick();
+  ASSERT_EQ(camera->GetTargetTexture(), capture->GetTexture());
+  holder->Destroy();
+  velk::FrameLoop::Tick();
+  EXPECT_EQ(camera->GetTargetTexture(), nullptr) << "not the texture gone back to the pool";
+  EXPECT_FALSE(called);
+  cameras->DeleteCamera(CamEnum::BIGWORLD);
+}
+
 }  // namespace

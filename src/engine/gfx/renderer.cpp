@@ -282,6 +282,23 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) {
   out.RecalculateBounds();
 }
 
+bool SkinnedMeshRenderer::CullBounds(Bounds& worldBounds) {
+  if (_updateWhenOffscreen || !_mesh || _bones.empty()) return false;
+  // The rest pose goes where the root bone takes it, so that a model that its bones carry away
+  // from its object is culled where it stands.
+  Matrix4x4 restToWorld = DrawMatrix();
+  if (const Transform* root = _rootBone.Get()) {
+    const auto& poses = _mesh->GetBindPoses();
+    for (size_t b = 0; b < _bones.size() && b < poses.size(); ++b) {
+      if (_bones[b].Get() != root) continue;
+      restToWorld = root->GetLocalToWorldMatrix() * poses[b];
+      break;
+    }
+  }
+  worldBounds = TransformBounds(_mesh->GetBounds(), restToWorld);
+  return true;
+}
+
 Mesh* SkinnedMeshRenderer::GetDrawMesh() {
   if (!_mesh) return nullptr;
   if (_bones.empty()) return _mesh.Get();

@@ -84,6 +84,9 @@ class VELK_REFLECT Renderer : public Component {
   VELK_NATIVE virtual Matrix4x4 DrawMatrix() const;
   /// Called before a camera draws the renderer (camera-facing geometry is built here).
   VELK_NATIVE virtual void PrepareForCamera(const Camera& camera) {}
+  /// The world box that cameras cull the renderer by when it is not the drawn geometry's: true
+  /// with `worldBounds` set, so that the geometry is built only once a camera sees it.
+  VELK_NATIVE virtual bool CullBounds(Bounds& worldBounds) { return false; }
   VELK_NATIVE void MarkVisible();
   VELK_NATIVE static int VisibleClock();
   VELK_NATIVE static void AdvanceVisibleClock();
@@ -168,10 +171,18 @@ class VELK_REFLECT SkinnedMeshRenderer : public Renderer {
   void SetRootBone(Transform* bone) { _rootBone = Weak<Transform>(bone); }
   /// Writes the current pose into `out`, in the renderer's local space.
   void BakeMesh(Mesh& out);
+  /// Whether the pose is worked out every frame even while no camera sees the renderer. Off,
+  /// cameras cull it by its rest pose carried by the root bone and skin it only once they see it.
+  bool GetUpdateWhenOffscreen() const { return _updateWhenOffscreen; }
+  void SetUpdateWhenOffscreen(bool update) { _updateWhenOffscreen = update; }
+  /// The frame whose pose the drawn mesh holds; -1 before the first.
+  VELK_NATIVE int PoseFrame() const { return _bakedFrame; }
 
   VELK_NATIVE Mesh* GetDrawMesh() override;
+  VELK_NATIVE bool CullBounds(Bounds& worldBounds) override;
 
  private:
+  VELK_FIELD bool _updateWhenOffscreen = false;
   Ref<Mesh> _mesh;
   Ref<Mesh> _skinned;
   std::vector<Weak<Transform>> _bones;

@@ -245,8 +245,9 @@ void PerObjectShadowJobManager::Pack() {
   int demand = 0;
   for (size_t i = 0; i < _sliceDataList.size(); ++i) {
     auto& record = _sliceDataPerFrameList[i];
-    // TODO(engine): SkinnedMeshRenderer update-when-offscreen, on for a visible slice's skinned
-    // renderer and off for a culled one
+    // A visible slice's shadow follows the pose even while its object is off screen.
+    if (velk::SkinnedMeshRenderer* skinned = _sliceDataList[i].skinnedMeshRenderer.Get())
+      skinned->SetUpdateWhenOffscreen(!record.disabled);
     if (!record.disabled) demand += record.sliceResolution > S ? 4 : 1;
   }
   if (demand == 0) return;

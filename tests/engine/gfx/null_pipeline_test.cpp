@@ -1,4 +1,5 @@
 // The pipeline on the null backend: what a frame would draw, counted.
+#include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/command_buffer.h"
@@ -61,6 +62,44 @@ TEST_F(NullPipelineTest, CountsDrawsAfterLayerAndFrustumCulling) {
   EXPECT_EQ(RenderPipeline::LastStats().drawnRenderers, 2);
   _camera->SetEnabled(false);
   EXPECT_EQ(DrawsOfOneFrame(), 0u);
+}
+
+TEST_F(NullPipelineTest, ASkinnedRendererOffScreenKeepsItsPoseOnlyWithTheSwitchOn) {
+  SceneObject* model = SceneObject::Create("Hero");
+  SceneObject* bone = SceneObject::Create("Root", model->GetTransform());
+  auto mesh = Mesh::CreateCube();
+  std::vector<BoneWeight> weights(mesh->GetVertices().size());
+  for (BoneWeight& weight : weights)
+    weight.weight = {1, 0, 0, 0};
+  mesh->SetBoneWeights(weights);
+  const Matrix4x4 poses[1] = {Matrix4x4::Identity()};
+  mesh->SetBindPoses(poses);
+  auto* skinned = model->AddComponent<SkinnedMeshRenderer>();
+  skinned->SetSharedMesh(mesh.Get());
+  skinned->SetSharedMaterial(_material.Get());
+  skinned->SetShadowCastingMode(ShadowCastingMode::Off);
+  Transform* bones[1] = {bone->GetTransform()};
+  skinned->SetBones(bones);
+  skinned->SetRootBone(bone->GetTransform());
+
+  // Behind the camera: culled by its rest pose, so never skinned while the switch is off.
+  model->GetTransform()->SetPosition({0, 0, -50});
+  EXPECT_EQ(DrawsOfOneFrame(), 0u);
+  EXPECT_EQ(skinned->PoseFrame(), -1);
+  skinned->SetUpdateWhenOffscreen(true);
+  EXPECT_EQ(DrawsOfOneFrame(), 0u);
+  EXPECT_EQ(skinned->PoseFrame(), Time::FrameCount()) << "posed though no camera sees it";
+
+  // The root bone carries the rest pose: moved into view by its bone, it is seen and skinned.
+  auto fresh = model->AddComponent<SkinnedMeshRenderer>();
+  fresh->SetSharedMesh(mesh.Get());
+  fresh->SetSharedMaterial(_material.Get());
+  fresh->SetBones(bones);
+  fresh->SetRootBone(bone->GetTransform());
+  skinned->SetEnabled(false);
+  bone->GetTransform()->SetLocalPosition({0, 0, 50});
+  EXPECT_EQ(DrawsOfOneFrame(), 1u);
+  EXPECT_EQ(fresh->PoseFrame(), Time::FrameCount());
 }
 
 TEST_F(NullPipelineTest, ARendererFollowsItsFilterLayerPlaceAndObject) {

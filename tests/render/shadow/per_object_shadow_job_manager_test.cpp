@@ -133,6 +133,24 @@ TEST_F(PerObjectShadowJobManagerTest, ObjectsOutsideTheViewAreSkippedAndRemovalM
   EXPECT_GT(last, near) << "ids are never reused";
 }
 
+TEST_F(PerObjectShadowJobManagerTest, ASkinnedSlicePosesOffScreenOnlyWhileItsShadowIsSeen) {
+  velk::SceneObject* object = velk::SceneObject::Create("Rider");
+  auto* skinned = object->AddComponent<velk::SkinnedMeshRenderer>();
+  skinned->SetSharedMesh(_cube.Get());
+  int id = 0;
+  manager.RegisterSliceData({skinned}, id, false);
+  struct Step {
+    velk::Vector3 at;
+    bool posed;
+  };
+  const Step steps[] = {{{0, 0, 0}, true}, {{500, 0, 500}, false}, {{2, 0, 2}, true}};
+  for (const Step& step : steps) {
+    object->GetTransform()->SetPosition(step.at);
+    manager.UpdateSliceData({-10, -10, 10, 10});
+    EXPECT_EQ(skinned->GetUpdateWhenOffscreen(), step.posed) << step.at.x;
+  }
+}
+
 TEST_F(PerObjectShadowJobManagerTest, TheResolveBoxSpansTheLightBoxWithItsFacesWoundOutwards) {
   velk::Mesh* cube = PerObjectShadowJobManager::FrustumCube();
   ASSERT_EQ(cube, PerObjectShadowJobManager::FrustumCube()) << "made once";

@@ -380,14 +380,19 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
     if (!LayerIn(mask, layer)) continue;
     if (renderer->GetShadowCastingMode() == ShadowCastingMode::ShadowsOnly) continue;
     renderer->PrepareForCamera(camera);
-    Mesh* mesh = renderer->GetDrawMesh();
-    if (!mesh) continue;
+    // A renderer with a culling box of its own builds its geometry only once it is seen.
+    Bounds ownBox;
+    const bool own = renderer->CullBounds(ownBox);
+    Mesh* mesh = own ? nullptr : renderer->GetDrawMesh();
+    if (!own && !mesh) continue;
     const Matrix4x4 matrix = renderer->DrawMatrix();
-    if (!GeometryUtility::TestPlanesAABB(planes,
-                                         Renderer::TransformBounds(mesh->GetBounds(), matrix))) {
+    if (!GeometryUtility::TestPlanesAABB(
+            planes, own ? ownBox : Renderer::TransformBounds(mesh->GetBounds(), matrix))) {
       ++stats.culledRenderers;
       continue;
     }
+    if (!mesh) mesh = renderer->GetDrawMesh();
+    if (!mesh) continue;
     results.renderers.push_back(renderer);
     results.visible.push_back({renderer, mesh, renderer->GetSharedMaterial(0),
                                renderer->MaterialCount(), layer, renderer->GetRenderingLayerMask(),

@@ -8,6 +8,8 @@
 #include "engine/gfx/texture.h"
 #include "engine/math/random.h"
 #include "script/lua_event_manager.h"
+#include "world/map/config/map_config_manager.h"
+#include "world/map/data/map_lod.h"
 #include "world/scene/camera/mode_camera_helpers.h"
 #include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/camera/world_camera_helper.h"
@@ -266,6 +268,16 @@ bool CameraManager::IsRectInViewRect(const velk::Rect& rect) const {
 bool CameraManager::IsOverLapAOIView(float x, float y, float w, float h) const {
   if (!InWorldMode() || !_curSceneCameraHelper) return false;
   return _curSceneCameraHelper->LodPort.IsOverlaps(velk::Rect(x - w / 2.0f, y - h / 2.0f, w, h));
+}
+
+velk::Vector2 CameraManager::CalMaxCameraViewAreaSize() const {
+  if (!_curSceneCameraHelper) return velk::Vector2::Zero();
+  const MapConfigManager* config = MapConfigManager::TryInstance();
+  const MapLod* lod = config ? config->GetMapLod() : nullptr;
+  const LodData* top = lod && !lod->LodDatas.empty() ? lod->LodDatas.back().Get() : nullptr;
+  const float height = top ? top->Max : 0.0f;
+  const float fov = config ? config->GetMaxCameraFov() : 0.0f;
+  return _curSceneCameraHelper->GroundSizeAt(height, fov);
 }
 
 void CameraManager::RequestRandomUpdateView(int num) {

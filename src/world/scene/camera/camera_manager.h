@@ -110,6 +110,9 @@ class VELK_REFLECT CameraManager : public ModuleManager<CameraManager> {
   /// In the worlds: does the rectangle of centre (x, y) and size (w, h) strictly overlap the
   /// area of interest.
   bool IsOverLapAOIView(float x, float y, float w, float h) const;
+  /// The size of the ground rectangle that the current camera sees from the top of the map's
+  /// highest detail band at the widest field of view; zero without a current mode.
+  VELK_NATIVE velk::Vector2 CalMaxCameraViewAreaSize() const;
   /// A developer request that fakes a view report (script event 9002) with a random area.
   VELK_NATIVE void RequestRandomUpdateView(int num);
   VELK_NATIVE void OpenMixShadowMode();

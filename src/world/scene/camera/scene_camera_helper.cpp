@@ -239,6 +239,16 @@ ViewPort SceneCameraHelper::CalViewPort(velk::Vector3 targetPos) const {
   return view;
 }
 
+velk::Vector2 SceneCameraHelper::GroundSizeAt(float height, float fov) const {
+  velk::Camera* camera = _camera.Get();
+  if (!camera) return velk::Vector2::Zero();
+  CameraData data;
+  FillCameraData(data, fov, camera->GetAspect(), GetCameraRotationX());
+  ViewPort view;
+  FillViewPort(view, data, {0.0f, height, 0.0f});
+  return view.GetSize();
+}
+
 void SceneCameraHelper::UpdateCameraParams() {
   if (SceneCameraController* controller = cameraController.Get()) controller->UpdateCameraParams();
 }

@@ -123,6 +123,9 @@ class VELK_REFLECT SceneCameraHelper : public velk::Object {
   void CalCameraParams();
   /// The view from `targetPos` with the field of view and pitch of that height.
   ViewPort CalViewPort(velk::Vector3 targetPos) const;
+  /// The size of the ground rectangle seen from `height` with the vertical field of view `fov`
+  /// at the camera's own pitch and aspect ratio; zero without a camera.
+  VELK_NATIVE velk::Vector2 GroundSizeAt(float height, float fov) const;
   void UpdateCameraParams();
   bool IsCameraControllerTicking() const;
   /// Announces a pending view change at most once every 2 s, then fires the camera events.

@@ -23,6 +23,7 @@
 
 namespace velk {
 class Camera;
+class EventSystem;
 class Material;
 class MaterialPropertyBlock;
 class RectTransform;
@@ -290,6 +291,16 @@ class VELK_REFLECT BigWorldManager : public ManagerBase<BigWorldManager> {
   int32_t GetCurrLodId() const;
   velk::Vector3 CovertToWorldPos(velk::Vector2 pos) const;
   void ShowResLevelMask(bool show);
+
+  // The guide's own roles are not shown on the world map: these calls do nothing and `cb` is
+  // never called.
+  void SpwanGuideRole(int64_t uid, int32_t modelid, velk::Vector3 position, float angleY,
+                      float scale) {}
+  void PlayGuideRoleAnim(int64_t uid, int32_t index) {}
+  void GuideRoleMove(int64_t uid, const std::vector<velk::Vector3>& paths, float speed, Action cb) {
+  }
+  void DeleteGuideRole(int64_t uid) {}
+  void SetGuideRenderPass(bool guide) {}
   /// One extra tick of the frame-spread callback queue now.
   void ForceExcuteActionSequeue();
 
@@ -303,6 +314,7 @@ class VELK_REFLECT BigWorldManager : public ManagerBase<BigWorldManager> {
   void ControlInputSystemTap(bool canOp);
   void ControlInputSystemDrag(bool canOp);
   void ControlInputSystemScale(bool canOp);
+  /// Switches the UI's pointer input on or off; the input is found on the first call and kept.
   void ControlUITap(bool canOp);
   void UIDragLegionToTerrian(int64_t uid);
   /// The kind code in bits 30 to 39 of a unique id.
@@ -357,4 +369,6 @@ class VELK_REFLECT BigWorldManager : public ManagerBase<BigWorldManager> {
   velk::Ref<velk::MaterialPropertyBlock> tempMpb;
   bool _isInHome = false;
   bool _bigWorldShakeCam = true;
+  /// The UI's pointer input, kept so that it can be switched on again once it is off.
+  velk::Weak<velk::EventSystem> _uiInput;
 };

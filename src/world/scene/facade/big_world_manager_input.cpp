@@ -59,10 +59,9 @@ void BigWorldManager::ControlInputSystemScale(bool canOp) {
 }
 
 void BigWorldManager::ControlUITap(bool canOp) {
-  // The UI's pointer input, found while it is on and kept so that it can be switched on again.
-  static velk::Weak<velk::EventSystem> uiInput;
-  if (!uiInput) uiInput = velk::Weak<velk::EventSystem>(velk::EventSystem::Current());
-  if (velk::EventSystem* events = uiInput.Get()) events->SetEnabled(canOp);
+  // Found while it is on: once switched off it is no longer the current one.
+  if (!_uiInput) _uiInput = velk::Weak<velk::EventSystem>(velk::EventSystem::Current());
+  if (velk::EventSystem* events = _uiInput.Get()) events->SetEnabled(canOp);
 }
 
 void BigWorldManager::UIDragLegionToTerrian(int64_t uid) {

@@ -7,6 +7,7 @@
 #include "engine/base/object.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
+#include "engine/ui/event_system.h"
 #include "shell/quality/game_quality.h"
 #include "shell/world_hooks.h"
 #include "world/actors/building/bake_city_road_render.h"
@@ -66,6 +67,16 @@ TEST_F(BigWorldFacadeTest, CastsWithoutHitsLeaveTheirStatedDefaults) {
   EXPECT_EQ(go, nullptr);
   EXPECT_FALSE(World()->BoxCastAll({0, 10, 0}, {1, 1, 1}, {0, -1, 0}, {}, pos));
   EXPECT_EQ(pos, velk::Vector3::One());
+}
+
+TEST_F(BigWorldFacadeTest, TheUiInputSwitchedOffCanBeSwitchedOnAgain) {
+  auto* events = velk::SceneObject::Create("EventSystem")->AddComponent<velk::EventSystem>();
+  World()->ControlUITap(false);
+  EXPECT_FALSE(events->IsEnabled());
+  ASSERT_EQ(velk::EventSystem::Current(), nullptr) << "a switched-off input is not current";
+  World()->ControlUITap(true);
+  EXPECT_TRUE(events->IsEnabled());
+  EXPECT_EQ(velk::EventSystem::Current(), events);
 }
 
 }  // namespace

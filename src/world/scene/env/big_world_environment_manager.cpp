@@ -61,11 +61,14 @@ void BigWorldLightCtrl::PlayBack() {
   _lerpIdx = static_cast<int>(CLDatas.size()) - 1;
 }
 
+void ColorLerpData::InitAnimCurve() {
+  AnimCurve.AddKey(0.0f, 0.0f);
+  AnimCurve.AddKey(1.0f, 1.0f);
+}
+
 void BigWorldLightCtrl::Make() {
-  for (ColorLerpData& data : CLDatas) {
-    data.AnimCurve.AddKey(0.0f, 0.0f);
-    data.AnimCurve.AddKey(1.0f, 1.0f);
-  }
+  for (ColorLerpData& data : CLDatas)
+    data.InitAnimCurve();
 }
 
 void BigWorldLightCtrl::Update() {

@@ -43,6 +43,9 @@ struct VELK_REFLECT ColorLerpData {
   /// Seconds.
   VELK_FIELD float Length = 0.0f;
   VELK_FIELD velk::AnimationCurve AnimCurve;
+
+  /// Adds the keys (0, 0) and (1, 1) to the curve, beside those it has.
+  void InitAnimCurve();
 };
 
 enum class VELK_REFLECT PlayType : int32_t { None = 0, Forward = 1, Backward = 2 };
@@ -53,7 +56,7 @@ class VELK_REFLECT BigWorldLightCtrl : public velk::Component {
  public:
   void Play();
   void PlayBack();
-  /// Gives every segment's curve the keys (0, 0) and (1, 1).
+  /// Gives every segment's curve the keys (0, 0) and (1, 1) (`ColorLerpData::InitAnimCurve`).
   void Make();
   VELK_NATIVE bool IsPlaying() const { return _isPlaying; }
 

@@ -9,17 +9,23 @@
 #include "../camera/helper_fixture.h"
 #include "../control/script_fixture.h"
 #include "assets/patch/dlc_downloader_manager.h"
+#include "battle/skills/skill_config_manager.h"
 #include "core/framework/game.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "core/threading/thread_task_master.h"
+#include "core/time/game_time_manager.h"
 #include "render/lighting/lod_shader_manager.h"
+#include "render/pipeline/render_pipe_line_manager.h"
+#include "world/map/config/map_config_manager.h"
 #include "world/map/detail/lod_adapter_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
+#include "world/map/vt/map_vt_terrain_manager.h"
 #include "world/scene/facade/big_world_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/managers/big_world_scene_manager.h"
 #include "world/scene/managers/small_world_scene_manager.h"
+#include "world/troops/arm/arm_config_manager.h"
 #include "world/troops/arm/arm_manager.h"
 
 namespace {
@@ -192,6 +198,27 @@ TEST_F(SceneManagersTest, ALoadCompletingAfterTheSceneWasLeftDoesNothing) {
   small->OnConfigLoaded();
   EXPECT_TRUE(small->Modules().empty());
   EXPECT_EQ(Game::Instance()->ModuleCount(), before);
+}
+
+TEST_F(SceneManagersTest, LeavingAgainOrTearingDownMakesNoEndedManagerAfresh) {
+  BigWorldManager* world = BigWorldManager::Instance();
+  world->ChangeSceneManager(ESceneType::BigWorld);
+  auto* scene = dynamic_cast<BigWorldSceneManager*>(world->GetCurSceneManager());
+  ASSERT_NE(scene, nullptr);
+  scene->OnConfigLoaded();
+  ASSERT_TRUE(MapConfigManager::TryInstance() && LodManager::TryInstance());
+  world->ExitSceneManager();
+  world->ExitSceneManager();  // the scripts may leave twice
+  world->OnDestroy();         // and the return to login leaves once more
+  EXPECT_FALSE(MapConfigManager::TryInstance());
+  EXPECT_FALSE(ArmConfigManager::TryInstance());
+  EXPECT_FALSE(SkillConfigManager::TryInstance());
+  EXPECT_FALSE(MapVTTerrainManager::TryInstance());
+  EXPECT_FALSE(RenderPipeLineManager::TryInstance());
+  EXPECT_FALSE(GameTimeManager::TryInstance());
+  EXPECT_FALSE(LodManager::TryInstance());
+  EXPECT_FALSE(MapManager::TryInstance());
+  EXPECT_FALSE(ThreadTaskMaster::TryInstance());
 }
 
 TEST_F(SceneManagersTest, SmallWorldMapIdsParseAsDecimalTextOrNumbers) {

@@ -16,6 +16,14 @@ constexpr float kShadowFalloff = 0.1f;
 /// The key of an instance: the hash code of its transform.
 int32_t KeyOf(const velk::Transform* tran) { return static_cast<int32_t>(tran->InstanceId()); }
 
+/// The matrix of an instance. A transform destroyed behind the manager's back keeps its place with
+/// a matrix that collapses the mesh to a point, so instance i still meets element i of every
+/// per-instance array and nothing is drawn for it.
+velk::Matrix4x4 MatrixOf(const velk::Weak<velk::Transform>& tran) {
+  if (velk::Transform* alive = tran.Get()) return alive->GetLocalToWorldMatrix();
+  return velk::Matrix4x4::Scale(velk::Vector3::Zero());
+}
+
 /// The groups in tag order, so the draws of a frame come in a fixed order.
 template <class Map>
 auto Sorted(const Map& groups) {
@@ -70,11 +78,8 @@ DrawData::~DrawData() = default;
 
 std::vector<velk::Matrix4x4>& DrawData::ConvertAllMatrix() {
   TranMatrix.clear();
-  for (const auto& entry : TranDic) {
-    // A transform destroyed behind the manager's back draws nothing rather than a stale matrix.
-    if (velk::Transform* tran = entry.value.Get())
-      TranMatrix.push_back(tran->GetLocalToWorldMatrix());
-  }
+  for (const auto& entry : TranDic)
+    TranMatrix.push_back(MatrixOf(entry.value));
   return TranMatrix;
 }
 
@@ -119,7 +124,7 @@ velk::MaterialPropertyBlock* SoldierDrawData::ConvertAllToMPB() {
   for (const auto& entry : RenderMPBlock) {
     if (entry.value) Read(entry.key, *entry.value);
     const velk::Weak<velk::Transform>* tran = TranDic.Find(entry.key);
-    if (tran && *tran) TranMatrix.push_back(tran->Get()->GetLocalToWorldMatrix());
+    TranMatrix.push_back(tran ? MatrixOf(*tran) : MatrixOf({}));
   }
   WriteArrays();
   return ConvertMPB.Get();

@@ -70,6 +70,27 @@ TEST_F(InstanceDrawTest, OneDrawPerGroupWithArraysInInstanceOrder) {
   EXPECT_FLOAT_EQ(draws[0].matrices[1].GetColumn(3).x, 5.0f);
 }
 
+TEST_F(InstanceDrawTest, AGoneTransformKeepsItsPlaceAndDrawsNothing) {
+  InstanceDrawManager* manager = InstanceDrawManager::Instance();
+  velk::Transform* a = At(1.0f);
+  velk::Transform* b = At(2.0f);
+  velk::Transform* c = At(3.0f);
+  for (velk::Transform* tran : {a, b, c})
+    manager->Register("green", mesh.Get(), material.Get(), tran, Block(1, 1).Get(), false);
+  b->GetSceneObject()->Destroy();
+  velk::ObjectHeap::FlushFrameEnd();
+  // Both the conversion and the frame's matrices keep instance i at matrix i.
+  manager->ForceConvertAllToMPB("green");
+  EXPECT_EQ(manager->Group("green")->TranMatrix.size(), 3u);
+  manager->Tick(0.0f);
+  const auto& draws = velk::FrameDraws();
+  ASSERT_EQ(draws.size(), 1u);
+  ASSERT_EQ(draws[0].matrices.size(), 3u);
+  EXPECT_FLOAT_EQ(draws[0].matrices[2].GetColumn(3).x, 3.0f) << "c keeps its place";
+  EXPECT_EQ(draws[0].matrices[1].MultiplyPoint({1.0f, 1.0f, 1.0f}), velk::Vector3::Zero())
+      << "the gone instance collapses to a point";
+}
+
 TEST_F(InstanceDrawTest, LastInstanceTakesItsGroupAlong) {
   InstanceDrawManager* manager = InstanceDrawManager::Instance();
   velk::Transform* a = At(1.0f);

@@ -53,7 +53,7 @@ end
 
 -- The battle effects on screen: the effect objects under the effect manager's root that are awake.
 local function showingEffects()
-  local root = Native.EffectMngr.Instance.Root
+  local root = Native.EffectMngr.Instance:GetRoot()
   local n = 0
   for i = 0, root:ChildCount() - 1 do
     if root:GetChild(i):GetSceneObject():IsActiveInHierarchy() then n = n + 1 end
@@ -185,7 +185,7 @@ drive.wait(function() return world:IsInFight(kOwnArm) end, 1800)
 drive.frames(30)
 drive.screenshot("8-third-fight.png")
 local inFight = drive.stats()
-local effectRoot = Native.EffectMngr.Instance.Root
+local effectRoot = Native.EffectMngr.Instance:GetRoot()
 local skillRoot = Native.SkillManager.Instance:GetRoot()
 troops.Leave()
 Game.world.Leave()

@@ -72,8 +72,8 @@ class VELK_REFLECT EffectMngr : public ModuleManager<EffectMngr> {
   /// Queues the instantiation of a loaded template for `actor`; a null template is refused.
   void PushInstQueue(ResActor* actor, velk::Object* prefab);
   void PushStartQueue(EffectActor* actor);
-  VELK_PROPERTY velk::Transform* GetRoot() const;
-  VELK_PROPERTY velk::Transform* GetrootTrans() const { return GetRoot(); }
+  velk::Transform* GetRoot() const;
+  VELK_PROPERTY VELK_NAME("rootTrans") velk::Transform* GetrootTrans() const { return GetRoot(); }
 
   VELK_PROPERTY EffectLevel GetCurEffectLevel() const { return _curEffectLevel; }
   /// Refreshes the allowed count and spawn interval from the scripts.

@@ -28,9 +28,9 @@ class VELK_REFLECT EffectActor : public ResActor {
   /// The player's longest duration; 0 without player.
   float GetMaxDuration() const;
 
-  VELK_PROPERTY float GetmaxDuration() const { return maxDuration; }
-  VELK_PROPERTY velk::Transform* GetrootTrans() const;
-  VELK_PROPERTY void SetrootTrans(velk::Transform* value);
+  VELK_PROPERTY VELK_NAME("maxDuration") float GetmaxDuration() const { return maxDuration; }
+  VELK_PROPERTY VELK_NAME("rootTrans") velk::Transform* GetrootTrans() const;
+  VELK_PROPERTY VELK_NAME("rootTrans") void SetrootTrans(velk::Transform* value);
   VELK_NATIVE NArtToolkit::NArtGFXPlayer* Player() const;
 
  private:

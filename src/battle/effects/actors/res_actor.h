@@ -38,7 +38,7 @@ class VELK_REFLECT ResActor : public DynamicActor, public com::VELK::FastGeneric
   /// Sets the layer on the instance and every descendant, when there is an instance.
   void SetAllLayer(int32_t layer);
   /// The resource path of the load; empty before `LoadRes`.
-  VELK_PROPERTY std::string GetResPath() const;
+  VELK_PROPERTY VELK_NAME("resPath") std::string GetResPath() const;
   VELK_NATIVE bool IsValid() const { return isValid; }
   /// The path given to `LoadRes`, kept while the actor is pooled and reused.
   VELK_NATIVE const std::string& LoadedPath() const { return _resPath; }

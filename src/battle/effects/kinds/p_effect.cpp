@@ -86,6 +86,8 @@ velk::Transform* PEffect::GetTrans() const { return trans.Get(); }
 
 PEffectHub* PEffect::GetHub() const { return hub.Get(); }
 
+EffectAudioActor* PEffect::GetEffectAudio() const { return effectAudio.Get(); }
+
 void PEffect::SetTrans(velk::Transform* value) { trans = velk::Weak<velk::Transform>(value); }
 
 HubData* PEffect::HubRecord() const {

@@ -33,7 +33,7 @@ class VELK_REFLECT PEffectBase : public PObject {
  public:
   VELK_NATIVE explicit PEffectBase(velk::Ref<EffectDataPtr> ptr);
 
-  VELK_PROPERTY virtual BulletType GetBulletType() const = 0;
+  VELK_PROPERTY VELK_NAME("bulletType") virtual BulletType GetBulletType() const = 0;
   /// Resets the record: zero position, identity rotation, clock and times -1, flags 0. Other
   /// fields keep their values.
   virtual void InitData();
@@ -67,7 +67,7 @@ class VELK_REFLECT PEffectBase : public PObject {
   VELK_NATIVE int16_t hubIdx() const { return Record().hubIdx; }
   VELK_NATIVE void hubIdx(int16_t value) { Record().hubIdx = value; }
   /// Bit 0 of the flags: the job computes the effect and its result is applied.
-  VELK_PROPERTY bool GetIsValid() const;
+  VELK_PROPERTY VELK_NAME("isValid") bool GetIsValid() const;
   VELK_NATIVE bool isValid() const { return GetIsValid(); }
 
   /// Reserved; -1.
@@ -120,20 +120,24 @@ class VELK_REFLECT PEffect : public PEffectBase {
   virtual EffectActor* MakeActor();
 
   /// Called by the hub that attaches the effect: holds one count of the hub's record.
-  VELK_NATIVE void OnAttachHub(PEffectHub* owner);
+  void OnAttachHub(PEffectHub* owner);
   /// Called by the hub when its record moved: the count moves to the new handle.
   VELK_NATIVE void UpdateHubIndex(HubDataPtr* newPtr);
   /// Called by the hub that lets the effect go; it ends on its own time.
   void OnDetachHub();
   BulletItem* GetConfig() const { return bulletItem.Get(); }
 
-  VELK_PROPERTY int32_t GetCurStage() const { return static_cast<int32_t>(curStage); }
+  VELK_PROPERTY VELK_NAME("curStage") int32_t GetCurStage() const {
+    return static_cast<int32_t>(curStage);
+  }
   VELK_NATIVE Stage stage() const { return curStage; }
-  VELK_PROPERTY EffectActor* GetActor() const;
+  VELK_PROPERTY VELK_NAME("actor") EffectActor* GetActor() const;
   VELK_NATIVE PEffectHub* GetHub() const;
+  /// The looping sound while shown, else null.
+  VELK_PROPERTY VELK_NAME("effectAudio") EffectAudioActor* GetEffectAudio() const;
   VELK_NATIVE HubDataPtr* GetHubData() const { return hubData.Get(); }
-  VELK_PROPERTY velk::Transform* GetTrans() const;
-  VELK_PROPERTY void SetTrans(velk::Transform* value);
+  VELK_PROPERTY VELK_NAME("trans") velk::Transform* GetTrans() const;
+  VELK_PROPERTY VELK_NAME("trans") void SetTrans(velk::Transform* value);
   VELK_NATIVE bool WaitToDead() const { return waitToDead; }
   VELK_NATIVE float SqrEndDist() const { return sqrEndDist; }
   /// The hub record's effect scale, 1 without one.

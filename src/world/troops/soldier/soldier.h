@@ -72,6 +72,9 @@ class VELK_REFLECT Soldier : public RoleActor,
                                                 ITargetPosChange* targetPosChange);
   VELK_NATIVE void UnResignDisAbleAndChangeAction(ITargetDisAble* targetDisAble,
                                                   ITargetPosChange* targetPosChange);
+  /// The scripts' forms: another soldier listens.
+  void ResignDisAbleAndChangeAction(Soldier* targetDisAble, Soldier* targetPosChange);
+  void UnResignDisAbleAndChangeAction(Soldier* targetDisAble, Soldier* targetPosChange);
   void TargetDisAble() override;
   void TargetPosChange(velk::Vector3 pos) override;
   void AutoRecovery() override;
@@ -122,7 +125,7 @@ class VELK_REFLECT Soldier : public RoleActor,
   float initScale = 1.0f;
   int32_t lod = 0;
   bool isMyself = false;
-  VELK_PROPERTY int32_t GetmodelUID() const { return modelUID; }
+  VELK_PROPERTY VELK_NAME("modelUID") int32_t GetmodelUID() const { return modelUID; }
   int32_t loaderID = 0;
 
  protected:

@@ -586,6 +586,10 @@ void SoldierManager::MarkFree(int32_t id, IModelRecovery* unit, bool isMyself) {
   counter->_selfDict.Remove(uid);
 }
 
+void SoldierManager::MarkFree(int32_t id, Soldier* unit, bool isMyself) {
+  MarkFree(id, static_cast<IModelRecovery*>(unit), isMyself);
+}
+
 void SoldierManager::DeleteSoldierBody(int32_t modelID, int32_t modelloaderiD,
                                        velk::Transform* go) {
   --_totalShow;

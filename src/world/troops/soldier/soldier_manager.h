@@ -146,6 +146,8 @@ class VELK_REFLECT SoldierManager : public ModuleManager<SoldierManager> {
   void LoadModel(Soldier* soldier);
   void CancelLoadModel(Soldier* soldier, bool decrease);
   VELK_NATIVE void MarkFree(int32_t id, IModelRecovery* unit, bool isMyself);
+  /// The scripts' form: a soldier is the holder of a body that they can name.
+  void MarkFree(int32_t id, Soldier* unit, bool isMyself);
   void DeleteSoldierBody(int32_t modelID, int32_t modelloaderiD, velk::Transform* go);
   void DeleteSoldierBodyOnly(int32_t id, velk::Transform* go);
   void ClearAllUnused();
@@ -158,15 +160,15 @@ class VELK_REFLECT SoldierManager : public ModuleManager<SoldierManager> {
   int32_t GetCurrSoldierRenderQueue(int32_t roleID);
   void AddSoldierRefrence(Soldier* soldier) {}
   void RemoveSoldierRefrence(int32_t BodyUID) {}
-  VELK_NATIVE void AddLodItem(int32_t lod, int32_t uid, IModelRecovery* hide) {}
-  VELK_NATIVE void RemoveLodItem(int32_t lod, int32_t uid, IModelRecovery* hide) {}
+  void AddLodItem(int32_t lod, int32_t uid, Soldier* hide) {}
+  void RemoveLodItem(int32_t lod, int32_t uid, Soldier* hide) {}
 
-  VELK_PROPERTY velk::Transform* Get_root() const;
-  VELK_PROPERTY int32_t Get_totalShow() const { return _totalShow; }
-  VELK_PROPERTY velk::Transform* Get_cachedSoldierBody() const;
-  VELK_PROPERTY void Set_cachedSoldierBody(velk::Transform* value);
-  VELK_PROPERTY std::vector<SoldierLodBlock*> Get_lodBlocks() const;
-  VELK_PROPERTY void Set_lodBlocks(std::vector<SoldierLodBlock*> value);
+  VELK_PROPERTY VELK_NAME("_root") velk::Transform* Get_root() const;
+  VELK_PROPERTY VELK_NAME("_totalShow") int32_t Get_totalShow() const { return _totalShow; }
+  VELK_PROPERTY VELK_NAME("_cachedSoldierBody") velk::Transform* Get_cachedSoldierBody() const;
+  VELK_PROPERTY VELK_NAME("_cachedSoldierBody") void Set_cachedSoldierBody(velk::Transform* value);
+  VELK_PROPERTY VELK_NAME("_lodBlocks") std::vector<SoldierLodBlock*> Get_lodBlocks() const;
+  VELK_PROPERTY VELK_NAME("_lodBlocks") void Set_lodBlocks(std::vector<SoldierLodBlock*> value);
 
   /// The counter of a role, or null before its first body request.
   VELK_NATIVE SoldierCounter* Counter(int32_t roleId) const;

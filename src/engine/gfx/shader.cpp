@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "engine/base/error.h"
@@ -192,6 +193,126 @@ std::string Trim(std::string text) {
   return first == std::string::npos ? std::string() : text.substr(first);
 }
 
+/// Reports a parse error at the current line; it throws.
+using ParseFail = std::function<void(const std::string&)>;
+
+/// A "@property name kind defaults..." line: the declared name and its default value.
+void ParseProperty(const std::vector<std::string>& args, PropertySheet& defaults,
+                   std::set<int>& declared, const ParseFail& fail) {
+  int id = PropertyToID(args[0]);
+  declared.insert(id);
+  const std::string& kind = args[1];
+  std::vector<float> numbers;
+  for (size_t i = 2; i < args.size(); ++i) {
+    try {
+      numbers.push_back(std::stof(args[i]));
+    } catch (const std::exception&) {
+      if (kind != "texture") fail("bad number " + args[i]);
+    }
+  }
+  if (kind == "float" || kind == "int" || kind == "range") {
+    defaults.SetFloat(id, numbers.empty() ? 0.0f : numbers[0]);
+  } else if (kind == "color" || kind == "vector") {
+    numbers.resize(4, 0.0f);
+    defaults.SetVector(id, {numbers[0], numbers[1], numbers[2], numbers[3]});
+  } else if (kind == "texture") {
+    std::string fill = args.size() > 2 ? args[2] : "white";
+    defaults.SetTexture(id, fill == "black"  ? Texture::Black()
+                            : fill == "gray" ? Texture::Gray()
+                                             : Texture::White());
+  } else {
+    fail("unknown property kind " + kind);
+  }
+}
+
+/// A pass's render-state line (cull, zwrite, ztest, blend, colormask, offset, stencil); false
+/// for any other directive.
+bool ParsePassState(ShaderPassState& state, const std::string& directive,
+                    const std::vector<std::string>& args, const ParseFail& fail) {
+  auto need = [&](size_t count) {
+    if (args.size() < count) fail("@" + directive + " needs " + std::to_string(count) + " words");
+  };
+  if (directive == "cull") {
+    need(1);
+    int ref = PropertyRef(args[0]);
+    if (ref >= 0) {
+      state.cullProperty = ref;
+    } else if (EqualsNoCase(args[0], "off")) {
+      state.fixed.cull = CullMode::Off;
+    } else if (EqualsNoCase(args[0], "front")) {
+      state.fixed.cull = CullMode::Front;
+    } else if (EqualsNoCase(args[0], "back")) {
+      state.fixed.cull = CullMode::Back;
+    } else {
+      fail("bad cull " + args[0]);
+    }
+  } else if (directive == "zwrite") {
+    need(1);
+    int ref = PropertyRef(args[0]);
+    if (ref >= 0) {
+      state.zWriteProperty = ref;
+    } else {
+      state.fixed.depthWrite = EqualsNoCase(args[0], "on");
+    }
+  } else if (directive == "ztest") {
+    need(1);
+    int ref = PropertyRef(args[0]);
+    auto compare = ParseCompare(args[0]);
+    if (ref >= 0) {
+      state.zTestProperty = ref;
+    } else if (compare) {
+      state.fixed.depthTest = *compare;
+    } else {
+      fail("bad ztest " + args[0]);
+    }
+  } else if (directive == "blend") {
+    need(1);
+    if (EqualsNoCase(args[0], "off")) {
+      state.fixed.blend = false;
+      return true;
+    }
+    need(2);
+    state.fixed.blend = true;
+    for (int i = 0; i < 2; ++i) {
+      int ref = PropertyRef(args[i]);
+      auto factor = ParseBlend(args[i]);
+      if (ref < 0 && !factor) fail("bad blend factor " + args[i]);
+      int& property = i == 0 ? state.srcBlendProperty : state.dstBlendProperty;
+      BlendFactor& fixed = i == 0 ? state.fixed.srcBlend : state.fixed.dstBlend;
+      if (ref >= 0) property = ref;
+      if (factor) fixed = *factor;
+    }
+  } else if (directive == "colormask") {
+    need(1);
+    uint8_t mask = 0;
+    for (char c : args[0]) {
+      mask |= c == 'r' ? 1 : c == 'g' ? 2 : c == 'b' ? 4 : c == 'a' ? 8 : 0;
+    }
+    state.fixed.colorMask = mask;
+  } else if (directive == "offset") {
+    need(2);
+    try {
+      state.fixed.depthOffsetFactor = std::stof(args[0]);
+      state.fixed.depthOffsetUnits = std::stof(args[1]);
+    } catch (const std::exception&) {
+      fail("bad offset " + args[0] + " " + args[1]);
+    }
+  } else if (directive == "stencil") {
+    need(2);
+    state.fixed.stencilRef = static_cast<uint8_t>(std::atoi(args[1].c_str()));
+    if (args[0] == "write") {
+      state.fixed.stencilWrite = true;
+    } else if (auto compare = ParseCompare(args[0])) {
+      state.fixed.stencilTest = *compare;
+    } else {
+      fail("bad stencil " + args[0]);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Ref<Shader> Shader::Parse(std::string_view text, std::string_view origin) {
@@ -203,7 +324,7 @@ Ref<Shader> Shader::Parse(std::string_view text, std::string_view origin) {
   std::istringstream in{std::string(text)};
   std::string line;
   int lineNumber = 0;
-  auto fail = [&](const std::string& why) {
+  const ParseFail fail = [&](const std::string& why) {
     throw FormatError(fmt::format("{}:{}: {}", origin, lineNumber, why));
   };
   auto level = [&]() -> Level& {
@@ -255,30 +376,7 @@ Ref<Shader> Shader::Parse(std::string_view text, std::string_view origin) {
       shader->_instancing = true;
     } else if (directive == "property") {
       need(2);
-      int id = PropertyToID(args[0]);
-      shader->_declared.insert(id);
-      const std::string& kind = args[1];
-      std::vector<float> numbers;
-      for (size_t i = 2; i < args.size(); ++i) {
-        try {
-          numbers.push_back(std::stof(args[i]));
-        } catch (const std::exception&) {
-          if (kind != "texture") fail("bad number " + args[i]);
-        }
-      }
-      if (kind == "float" || kind == "int" || kind == "range") {
-        shader->_defaults.SetFloat(id, numbers.empty() ? 0.0f : numbers[0]);
-      } else if (kind == "color" || kind == "vector") {
-        numbers.resize(4, 0.0f);
-        shader->_defaults.SetVector(id, {numbers[0], numbers[1], numbers[2], numbers[3]});
-      } else if (kind == "texture") {
-        std::string fill = args.size() > 2 ? args[2] : "white";
-        shader->_defaults.SetTexture(id, fill == "black"  ? Texture::Black()
-                                         : fill == "gray" ? Texture::Gray()
-                                                          : Texture::White());
-      } else {
-        fail("unknown property kind " + kind);
-      }
+      ParseProperty(args, shader->_defaults, shader->_declared, fail);
     } else if (directive == "common") {
       section = Section::Common;
       code = &shader->_common;
@@ -301,81 +399,7 @@ Ref<Shader> Shader::Parse(std::string_view text, std::string_view origin) {
       section = directive == "vertex" ? Section::Vertex : Section::Fragment;
       code = section == Section::Vertex ? &pass->vertex : &pass->fragment;
       *code += fmt::format("#line {}\n", lineNumber + 1);
-    } else if (pass && directive == "cull") {
-      need(1);
-      int ref = PropertyRef(args[0]);
-      if (ref >= 0) {
-        pass->state.cullProperty = ref;
-      } else if (EqualsNoCase(args[0], "off")) {
-        pass->state.fixed.cull = CullMode::Off;
-      } else if (EqualsNoCase(args[0], "front")) {
-        pass->state.fixed.cull = CullMode::Front;
-      } else if (EqualsNoCase(args[0], "back")) {
-        pass->state.fixed.cull = CullMode::Back;
-      } else {
-        fail("bad cull " + args[0]);
-      }
-    } else if (pass && directive == "zwrite") {
-      need(1);
-      int ref = PropertyRef(args[0]);
-      if (ref >= 0) {
-        pass->state.zWriteProperty = ref;
-      } else {
-        pass->state.fixed.depthWrite = EqualsNoCase(args[0], "on");
-      }
-    } else if (pass && directive == "ztest") {
-      need(1);
-      int ref = PropertyRef(args[0]);
-      auto compare = ParseCompare(args[0]);
-      if (ref >= 0) {
-        pass->state.zTestProperty = ref;
-      } else if (compare) {
-        pass->state.fixed.depthTest = *compare;
-      } else {
-        fail("bad ztest " + args[0]);
-      }
-    } else if (pass && directive == "blend") {
-      need(1);
-      if (EqualsNoCase(args[0], "off")) {
-        pass->state.fixed.blend = false;
-        continue;
-      }
-      need(2);
-      pass->state.fixed.blend = true;
-      for (int i = 0; i < 2; ++i) {
-        int ref = PropertyRef(args[i]);
-        auto factor = ParseBlend(args[i]);
-        if (ref < 0 && !factor) fail("bad blend factor " + args[i]);
-        int& property = i == 0 ? pass->state.srcBlendProperty : pass->state.dstBlendProperty;
-        BlendFactor& fixed = i == 0 ? pass->state.fixed.srcBlend : pass->state.fixed.dstBlend;
-        if (ref >= 0) property = ref;
-        if (factor) fixed = *factor;
-      }
-    } else if (pass && directive == "colormask") {
-      need(1);
-      uint8_t mask = 0;
-      for (char c : args[0]) {
-        mask |= c == 'r' ? 1 : c == 'g' ? 2 : c == 'b' ? 4 : c == 'a' ? 8 : 0;
-      }
-      pass->state.fixed.colorMask = mask;
-    } else if (pass && directive == "offset") {
-      need(2);
-      try {
-        pass->state.fixed.depthOffsetFactor = std::stof(args[0]);
-        pass->state.fixed.depthOffsetUnits = std::stof(args[1]);
-      } catch (const std::exception&) {
-        fail("bad offset " + args[0] + " " + args[1]);
-      }
-    } else if (pass && directive == "stencil") {
-      need(2);
-      pass->state.fixed.stencilRef = static_cast<uint8_t>(std::atoi(args[1].c_str()));
-      if (args[0] == "write") {
-        pass->state.fixed.stencilWrite = true;
-      } else if (auto compare = ParseCompare(args[0])) {
-        pass->state.fixed.stencilTest = *compare;
-      } else {
-        fail("bad stencil " + args[0]);
-      }
+    } else if (pass && ParsePassState(pass->state, directive, args, fail)) {
     } else {
       fail("unknown directive @" + directive);
     }

@@ -485,21 +485,9 @@ CameraFrame& EnterCameraFrame() {
   return *frames[depth];
 }
 
-void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase, bool isLast) {
-  auto* asset = GraphicsSettings::Current();
-  auto& draw = DrawContext::Get();
-  CameraFrame& frame = EnterCameraFrame();
-  // The lists keep their room, not their passes: a pass that left the pipeline goes now.
-  struct Leave {
-    CameraFrame& frame;
-    ~Leave() {
-      frame.renderer.Passes().clear();
-      frame.featurePasses.Passes().clear();
-      --gCameraDepth;
-    }
-  } leave{frame};
-  RenderingData& data = frame.data;
-  ScriptableRenderContext context(data);
+/// The camera's settings, matrices and shadow settings for this frame.
+void FillCameraData(RenderingData& data, Camera& camera, const RenderPipelineAsset& asset,
+                    RectInt finalRect, bool isBase, bool isLast) {
   auto& cd = data.cameraData;
   const auto& settings = camera.Settings();
   cd.camera = &camera;
@@ -510,25 +498,24 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   cd.shadowProxy = settings.shadowProxy;
   cd.antialiasing = settings.antialiasing;
   cd.antialiasingQuality = settings.antialiasingQuality;
-  cd.requiresDepthTexture = settings.requiresDepthTexture || asset->supportsCameraDepthTexture;
-  cd.requiresOpaqueTexture = settings.requiresColorTexture || asset->supportsCameraOpaqueTexture;
-  RectInt finalRect = PixelRectOf(camera, finalTarget);
+  cd.requiresDepthTexture = settings.requiresDepthTexture || asset.supportsCameraDepthTexture;
+  cd.requiresOpaqueTexture = settings.requiresColorTexture || asset.supportsCameraOpaqueTexture;
   cd.view = camera.GetWorldToCameraMatrix();
   cd.projection = camera.GetProjectionMatrix(
       finalRect.height > 0 ? static_cast<float>(finalRect.width) / finalRect.height : 1.0f);
   cd.isLastInStack = isLast;
-  cd.renderScale = isBase ? RenderScaleOf(camera, *asset) : 1.0f;
-  data.shadowData.supportsMainLightShadows = asset->supportsMainLightShadows;
-  data.shadowData.supportsSoftShadows = asset->supportsSoftShadows;
-  data.shadowData.mainLightShadowmapResolution = std::max(16, asset->mainLightShadowmapResolution);
-  data.shadowData.shadowDistance = asset->shadowDistance;
+  cd.renderScale = isBase ? RenderScaleOf(camera, asset) : 1.0f;
+  data.shadowData.supportsMainLightShadows = asset.supportsMainLightShadows;
+  data.shadowData.supportsSoftShadows = asset.supportsSoftShadows;
+  data.shadowData.mainLightShadowmapResolution = std::max(16, asset.mainLightShadowmapResolution);
+  data.shadowData.shadowDistance = asset.shadowDistance;
+}
 
-  // Features choose their passes before the frame's targets are made, so that a pass that samples
-  // the scene's depth or colour can ask for it. Their passes run before the built-in ones of the
-  // same event: the built-in passes sit at the "before" events of what they draw (the opaques at
-  // the event before opaques), and a feature's pass at that event must come first.
-  ScriptableRenderer& featurePasses = frame.featurePasses;
-  for (const auto& feature : asset->Features()) {
+/// Features choose their passes before the frame's targets are made, so that a pass that samples
+/// the scene's depth or colour can ask for it.
+void AddFeaturePasses(const RenderPipelineAsset& asset, ScriptableRenderer& featurePasses,
+                      RenderingData& data) {
+  for (const auto& feature : asset.Features()) {
     if (!feature || !feature->IsActive()) continue;
     try {
       feature->EnsureCreated();
@@ -538,38 +525,39 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
                error.what());
     }
   }
+}
 
-  auto* volumes = VolumeManager::Instance();
-  // A camera that takes the colour-grading table needs the final pass that applies it.
-  cd.postProcessEnabled =
-      isLast && ((settings.renderPostProcessing && volumes->HasActiveEffects(camera)) ||
-                 cd.useColorGradingFeature);
-  data.postProcessingEnabled = cd.postProcessEnabled;
-
-  // Scaled or post-processed frames draw into a target of their own first.
-  Ref<RenderTexture> intermediate;
+/// Scaled, post-processed, multisampled or scene-sampled frames draw into a target of their own
+/// first; others draw straight into the final target. The own target, or null.
+Ref<RenderTexture> ChooseColorTarget(CameraData& cd, const RenderPipelineAsset& asset,
+                                     RenderTexture* finalTarget, RectInt finalRect, bool isBase) {
   bool scaled = std::abs(cd.renderScale - 1.0f) > 1e-3f;
   bool sceneTextures = cd.requiresOpaqueTexture || cd.requiresDepthTexture;
-  int samples = isBase ? std::max(1, asset->msaaSampleCount) : 1;
+  int samples = isBase ? std::max(1, asset.msaaSampleCount) : 1;
   if (isBase && (scaled || cd.postProcessEnabled || sceneTextures || samples > 1)) {
     int w = std::max(1, static_cast<int>(std::lround(finalRect.width * cd.renderScale)));
     int h = std::max(1, static_cast<int>(std::lround(finalRect.height * cd.renderScale)));
-    intermediate = RenderTexture::GetTemporary(
-        w, h, 24, asset->supportsHDR ? TextureFormat::RGBA16F : TextureFormat::RGBA8, samples);
+    Ref<RenderTexture> intermediate = RenderTexture::GetTemporary(
+        w, h, 24, asset.supportsHDR ? TextureFormat::RGBA16F : TextureFormat::RGBA8, samples);
     cd.colorTarget = intermediate.Get();
     cd.pixelRect = {0, 0, w, h};
-  } else {
-    cd.colorTarget = finalTarget;
-    cd.pixelRect = finalRect;
+    return intermediate;
   }
-  context.RestoreCameraTarget();
-  RenderPipeline::BeginCameraRendering()(&context, &camera);
-  Cull(camera, data, context.Stats());
-  SetFrameGlobals(data);
+  cd.colorTarget = finalTarget;
+  cd.pixelRect = finalRect;
+  return {};
+}
 
-  ScriptableRenderer& renderer = frame.renderer;
-  renderer.SetCameraColorTarget(cd.colorTarget);
-  auto& passes = renderer.Passes();
+/// The camera's passes in event order: the built-in ones, its command buffers at their events,
+/// and the features' passes, which run before the built-in ones of the same event (the built-in
+/// passes sit at the "before" events of what they draw, and a feature's pass at that event must
+/// come first).
+void ListPasses(CameraFrame& frame, Camera& camera, RenderTexture* intermediate,
+                RenderTexture* finalTarget, RectInt finalRect, bool isBase) {
+  RenderingData& data = frame.data;
+  const CameraData& cd = data.cameraData;
+  const auto& settings = camera.Settings();
+  auto& passes = frame.renderer.Passes();
   auto add = [&](ScriptableRenderPass* pass) { passes.emplace_back(pass); };
   auto buffers = [&](CameraEvent event) {
     if (camera.GetCommandBuffers(event).empty()) return;
@@ -591,15 +579,11 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   buffers(CameraEvent::AfterShadows);
   buffers(CameraEvent::BeforeForwardOpaque);
   add(frame.opaque.Get());
-  if (intermediate && cd.requiresDepthTexture) {
-    add(new CopySceneTexturePass(intermediate.Get(), true));
-  }
+  if (intermediate && cd.requiresDepthTexture) add(new CopySceneTexturePass(intermediate, true));
   buffers(CameraEvent::AfterForwardOpaque);
   buffers(CameraEvent::BeforeSkybox);
   if (camera.GetClearFlags() == CameraClearFlags::Skybox && isBase) add(frame.skybox.Get());
-  if (intermediate && cd.requiresOpaqueTexture) {
-    add(new CopySceneTexturePass(intermediate.Get(), false));
-  }
+  if (intermediate && cd.requiresOpaqueTexture) add(new CopySceneTexturePass(intermediate, false));
   buffers(CameraEvent::AfterSkybox);
   buffers(CameraEvent::BeforeForwardAlpha);
   add(frame.transparent.Get());
@@ -607,22 +591,24 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   buffers(CameraEvent::BeforeImageEffects);
   if (intermediate) {
     if (cd.postProcessEnabled) {
-      add(MakePostProcessPass(intermediate.Get(), finalTarget, finalRect, camera).Detach());
+      add(MakePostProcessPass(intermediate, finalTarget, finalRect, camera).Detach());
     } else {
-      add(new FinalBlitPass(intermediate.Get(), finalTarget, finalRect));
+      add(new FinalBlitPass(intermediate, finalTarget, finalRect));
     }
   }
   buffers(CameraEvent::AfterImageEffects);
-  passes.insert(passes.begin(), featurePasses.Passes().begin(), featurePasses.Passes().end());
+  auto& features = frame.featurePasses.Passes();
+  passes.insert(passes.begin(), features.begin(), features.end());
   buffers(CameraEvent::AfterEverything);
   SortPasses(passes);
+}
 
-  context.RestoreCameraTarget();
-  bool clearColor = isBase && (camera.GetClearFlags() == CameraClearFlags::Skybox ||
-                               camera.GetClearFlags() == CameraClearFlags::SolidColor);
-  bool clearDepth = camera.GetClearFlags() != CameraClearFlags::Nothing || !isBase;
-  draw.Clear(clearColor, clearDepth, camera.GetBackgroundColor());
-
+/// Sets up and runs every pass, then lets each clean up; a pass that throws is logged and the
+/// frame goes on.
+void ExecutePasses(ScriptableRenderContext& context, RenderingData& data,
+                   const std::vector<Ref<ScriptableRenderPass>>& passes) {
+  auto& draw = DrawContext::Get();
+  const CameraData& cd = data.cameraData;
   auto cleanup = CommandBufferPool::Get("Frame Cleanup");
   for (const auto& pass : passes) {
     try {
@@ -646,6 +632,49 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
   }
   cleanup->Execute({cd.colorTarget, &cd.view, &cd.projection});
   CommandBufferPool::Release(cleanup.Get());
+}
+
+void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase, bool isLast) {
+  auto* asset = GraphicsSettings::Current();
+  CameraFrame& frame = EnterCameraFrame();
+  // The lists keep their room, not their passes: a pass that left the pipeline goes now.
+  struct Leave {
+    CameraFrame& frame;
+    ~Leave() {
+      frame.renderer.Passes().clear();
+      frame.featurePasses.Passes().clear();
+      --gCameraDepth;
+    }
+  } leave{frame};
+  RenderingData& data = frame.data;
+  ScriptableRenderContext context(data);
+  auto& cd = data.cameraData;
+  const RectInt finalRect = PixelRectOf(camera, finalTarget);
+  FillCameraData(data, camera, *asset, finalRect, isBase, isLast);
+  AddFeaturePasses(*asset, frame.featurePasses, data);
+
+  // A camera that takes the colour-grading table needs the final pass that applies it.
+  const auto& settings = camera.Settings();
+  cd.postProcessEnabled =
+      isLast &&
+      ((settings.renderPostProcessing && VolumeManager::Instance()->HasActiveEffects(camera)) ||
+       cd.useColorGradingFeature);
+  data.postProcessingEnabled = cd.postProcessEnabled;
+  Ref<RenderTexture> intermediate = ChooseColorTarget(cd, *asset, finalTarget, finalRect, isBase);
+  context.RestoreCameraTarget();
+  RenderPipeline::BeginCameraRendering()(&context, &camera);
+  Cull(camera, data, context.Stats());
+  SetFrameGlobals(data);
+
+  frame.renderer.SetCameraColorTarget(cd.colorTarget);
+  ListPasses(frame, camera, intermediate.Get(), finalTarget, finalRect, isBase);
+
+  context.RestoreCameraTarget();
+  bool clearColor = isBase && (camera.GetClearFlags() == CameraClearFlags::Skybox ||
+                               camera.GetClearFlags() == CameraClearFlags::SolidColor);
+  bool clearDepth = camera.GetClearFlags() != CameraClearFlags::Nothing || !isBase;
+  DrawContext::Get().Clear(clearColor, clearDepth, camera.GetBackgroundColor());
+  ExecutePasses(context, data, frame.renderer.Passes());
   ReleaseNamedTemporaries();
   if (intermediate) RenderTexture::ReleaseTemporary(intermediate.Get());
   gLastStats = context.Stats();

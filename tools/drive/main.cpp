@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -123,22 +124,13 @@ std::unique_ptr<ClientApp> StartClient(ClientOptions options) {
   }
 }
 
-/// Plays the client and the scenario until the scenario ends; the exit status.
-int Drive(const Options& options, const std::string& source, const std::string& dataDir) {
-  velk::SetLoopbackCounts(true);
-  velk::Time::SetFixedStep(kFrameStep);
-  std::unique_ptr<DevServerProcess> server;
+/// The client's command line: the content, a fresh data folder, the size, and the drive's own
+/// dev server when it runs one.
+std::vector<std::string> ClientArguments(const Options& options, const std::string& dataDir,
+                                         const DevServerProcess* server) {
   std::vector<std::string> arguments = {"--content", options.content, "--data",
                                         dataDir,     "--size",        options.size};
-  if (options.ownServer) {
-    const auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    const auto tree = std::filesystem::path(options.content).parent_path() / "server";
-    try {
-      server = DevServerProcess::Start((self / "velk-devserver").string(), tree.string(),
-                                       options.serverArgs);
-    } catch (const std::exception& error) {
-      return Fail(error.what());
-    }
+  if (server) {
     arguments.push_back("--server");
     arguments.push_back("http://127.0.0.1:" + std::to_string(server->GetPorts().content));
   }
@@ -146,52 +138,65 @@ int Drive(const Options& options, const std::string& source, const std::string& 
     arguments.push_back("--gpu-shader-level");
     arguments.push_back(options.shaderLevel);
   }
-  const auto parsed =
-      ParseClientArguments(std::vector<std::string_view>(arguments.begin(), arguments.end()));
-  if (const auto* mistake = std::get_if<std::string>(&parsed)) return Fail(*mistake);
+  return arguments;
+}
 
-  // Errors are kept by a sink of our own, which writes every line to standard error as the default
-  // sink would (sinks run on the thread that logs). An error counts unless it contains a text that
-  // the scenario allows, also one allowed after it was logged: the boot logs before the scenario
-  // starts.
-  struct ErrorCounter {
-    std::mutex mutex;
-    std::vector<std::string> allowed;
-    std::vector<std::string> logged;
-  };
-  auto counter = std::make_shared<ErrorCounter>();
-  const int sink = velk::AddLogSink([counter](velk::LogLevel level, std::string_view message) {
-    const std::string_view name = velk::LogLevelName(level);
-    std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(),
-                 static_cast<int>(message.size()), message.data());
-    if (level != velk::LogLevel::Error) return;
-    std::lock_guard lock(counter->mutex);
-    counter->logged.emplace_back(message);
-  });
-  struct SinkGuard {
-    int id;
-    ~SinkGuard() { velk::RemoveLogSink(id); }
-  } sinkGuard{sink};
-  auto errors = [counter] {
-    std::lock_guard lock(counter->mutex);
+/// Keeps the errors that are logged, through a sink of its own that writes every line to standard
+/// error as the default sink would (sinks run on the thread that logs). An error counts unless it
+/// contains a text that the scenario allows, also one allowed after it was logged: the boot logs
+/// before the scenario starts.
+class ErrorLog {
+ public:
+  ErrorLog()
+      : _state(std::make_shared<State>()),
+        _sink(velk::AddLogSink([state = _state](velk::LogLevel level, std::string_view message) {
+          const std::string_view name = velk::LogLevelName(level);
+          std::fprintf(stderr, "[%.*s] %.*s\n", static_cast<int>(name.size()), name.data(),
+                       static_cast<int>(message.size()), message.data());
+          if (level != velk::LogLevel::Error) return;
+          std::lock_guard lock(state->mutex);
+          state->logged.emplace_back(message);
+        })) {}
+  ~ErrorLog() { velk::RemoveLogSink(_sink); }
+  ErrorLog(const ErrorLog&) = delete;
+  ErrorLog& operator=(const ErrorLog&) = delete;
+
+  /// What `allowErrors` of the scenario calls.
+  std::function<void(const std::string&)> Allower() const {
+    return [state = _state](const std::string& text) {
+      std::lock_guard lock(state->mutex);
+      state->allowed.push_back(text);
+    };
+  }
+
+  /// The errors logged so far that no allowed text covers.
+  uint64_t Unexpected() const {
+    std::lock_guard lock(_state->mutex);
     uint64_t count = 0;
-    for (const std::string& message : counter->logged) {
+    for (const std::string& message : _state->logged) {
       const bool allowed = std::any_of(
-          counter->allowed.begin(), counter->allowed.end(),
+          _state->allowed.begin(), _state->allowed.end(),
           [&](const std::string& text) { return message.find(text) != std::string::npos; });
       if (!allowed) ++count;
     }
     return count;
-  };
-  std::unique_ptr<ClientApp> client;
-  try {
-    client = StartClient(std::get<ClientOptions>(parsed));
-  } catch (const std::exception& error) {
-    return Fail(error.what());
   }
 
+ private:
+  struct State {
+    std::mutex mutex;
+    std::vector<std::string> allowed;
+    std::vector<std::string> logged;
+  };
+  std::shared_ptr<State> _state;
+  int _sink;
+};
+
+/// What the scenario's `drive` table reaches of the client, the servers and the log.
+DriveScenario::Hooks MakeHooks(const Options& options, ClientApp& client,
+                               const DevServerProcess* server, const ErrorLog& errors) {
   DriveScenario::Hooks hooks;
-  const bool drawing = client->Device().Backend() != velk::GraphicsBackend::Null;
+  const bool drawing = client.Device().Backend() != velk::GraphicsBackend::Null;
   if (drawing) {
     hooks.shotPath = [&options](const std::string& name) {
       return (std::filesystem::path(options.shots) / name).string();
@@ -207,8 +212,7 @@ int Drive(const Options& options, const std::string& source, const std::string& 
     const DevServerProcess::Ports ports = server->GetPorts();
     hooks.servers = [ports] { return std::array<int, 3>{ports.content, ports.game, ports.chat}; };
   }
-
-  hooks.quitRequested = [&client] { return client->QuitRequested(); };
+  hooks.quitRequested = [&client] { return client.QuitRequested(); };
   hooks.gameScript = [](const std::string& code) -> std::optional<std::string> {
     LuaManager* lua = LuaManager::TryInstance();
     if (!lua || !lua->LuaEnvExist()) return std::nullopt;
@@ -222,10 +226,38 @@ int Drive(const Options& options, const std::string& source, const std::string& 
     }
     return results.front().AsString();
   };
-  hooks.allowErrors = [counter](const std::string& text) {
-    std::lock_guard lock(counter->mutex);
-    counter->allowed.push_back(text);
-  };
+  hooks.allowErrors = errors.Allower();
+  return hooks;
+}
+
+/// Plays the client and the scenario until the scenario ends; the exit status.
+int Drive(const Options& options, const std::string& source, const std::string& dataDir) {
+  velk::SetLoopbackCounts(true);
+  velk::Time::SetFixedStep(kFrameStep);
+  std::unique_ptr<DevServerProcess> server;
+  if (options.ownServer) {
+    const auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const auto tree = std::filesystem::path(options.content).parent_path() / "server";
+    try {
+      server = DevServerProcess::Start((self / "velk-devserver").string(), tree.string(),
+                                       options.serverArgs);
+    } catch (const std::exception& error) {
+      return Fail(error.what());
+    }
+  }
+  const std::vector<std::string> arguments = ClientArguments(options, dataDir, server.get());
+  const auto parsed =
+      ParseClientArguments(std::vector<std::string_view>(arguments.begin(), arguments.end()));
+  if (const auto* mistake = std::get_if<std::string>(&parsed)) return Fail(*mistake);
+
+  const ErrorLog errorLog;
+  std::unique_ptr<ClientApp> client;
+  try {
+    client = StartClient(std::get<ClientOptions>(parsed));
+  } catch (const std::exception& error) {
+    return Fail(error.what());
+  }
+  const DriveScenario::Hooks hooks = MakeHooks(options, *client, server.get(), errorLog);
   int expectedErrors = 0;
   std::unique_ptr<DriveScenario> scenario;
   velk::LuaRuntime* scripts = nullptr;
@@ -274,7 +306,7 @@ int Drive(const Options& options, const std::string& source, const std::string& 
     const DriveScenario::Status status = scenario->Step();
     if (status == DriveScenario::Status::Failed) return Fail(scenario->Failure());
     const uint64_t allowed = static_cast<uint64_t>(expectedErrors + scenario->ExpectedErrors());
-    if (errors() > allowed) {
+    if (errorLog.Unexpected() > allowed) {
       return Fail("an error was logged at frame " + std::to_string(frame));
     }
     if (status == DriveScenario::Status::Done) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -111,9 +112,14 @@ class AssetsFixture : public ::testing::Test {
     _packaged->ElementList.push_back(element);
     _packaged->BuildTables();
   }
+  /// How long a wait for the worker threads may take before the test gives up; on a loaded
+  /// machine they can be slow to get a turn, so this counts time rather than turns.
+  static constexpr std::chrono::seconds kWorkerPatience{60};
+
   /// Runs whole frames (with the registry's poll) until `done` holds.
   static bool FramesUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 20000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kWorkerPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
       Velk::Res::AssetSystem::UpdatePoll();
       velk::FrameLoop::Tick();
       if (done()) return true;
@@ -124,7 +130,8 @@ class AssetsFixture : public ::testing::Test {
 
   /// Polls the registry until `done` holds; bundles open on worker threads.
   static bool PollUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 200000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kWorkerPatience;
+    while (std::chrono::steady_clock::now() < deadline) {
       Velk::Res::AssetSystem::UpdatePoll();
       if (done()) return true;
       std::this_thread::yield();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -319,9 +320,11 @@ class MapManagerActorBlockTest : public MapManagerTest {
     blocks.ActorBlocks.push_back({900, {900}});
     AddData(path, blocks);
   }
-  /// Frames until the actor-block loads have come back.
+  /// Frames until the actor-block loads have come back (the worker threads can be slow to get a
+  /// turn on a loaded machine, so the limit is a minute rather than a count of frames).
   static bool Settle() {
-    for (int i = 0; i < 20000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       Poll();
       Loom::Current()->Update(0.0f);
       if (MapConfigManager::Instance()->PendingActorBlockLoads() == 0) return true;

@@ -47,6 +47,16 @@ return {
 }
 )";
 
+/// Makes the rig's camera the big world's, 40 above and 40 behind the origin, with its view.
+inline void LookDownOnTheOrigin(velk::Camera* camera) {
+  CameraManager* cameras = CameraManager::Instance();
+  cameras->LoadCamera(CamEnum::BIGWORLD);
+  helper_test::FixOptics(cameras->GetCurCameraController());
+  camera->GetTransform()->SetPosition({0, 40, -40});
+  cameras->GetCurCameraController()->UpdateCameraParams();
+  cameras->GetSceneCameraInfo(CamEnum::BIGWORLD)->CalCameraViewArea();
+}
+
 class BattleWorld : public helper_test::HelperTest {
  protected:
   void SetUp() override {
@@ -57,12 +67,7 @@ class BattleWorld : public helper_test::HelperTest {
     LuaEventManager::Instance();
     Velk::Res::AssetSystem::ResetForTests();
     Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
-    CameraManager* cameras = CameraManager::Instance();
-    cameras->LoadCamera(CamEnum::BIGWORLD);
-    helper_test::FixOptics(cameras->GetCurCameraController());
-    camera->GetTransform()->SetPosition({0, 40, -40});
-    cameras->GetCurCameraController()->UpdateCameraParams();
-    cameras->GetSceneCameraInfo(CamEnum::BIGWORLD)->CalCameraViewArea();
+    LookDownOnTheOrigin(camera);
     FightManager::Instance()->Start();
   }
   void TearDown() override {

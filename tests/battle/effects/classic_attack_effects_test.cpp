@@ -50,6 +50,17 @@ class ClassicEffectTest : public EffectTest {
   RoleEffectBase* First(RoleAnimEffect* effect) {
     return effect->Items().empty() ? nullptr : effect->Items().front().Get();
   }
+  /// A missile of `speed` with extra values `extra`, fired at `target` of `radius`.
+  RoleEffectMissileBullet* Missile(float speed, Otherparm extra, velk::Vector3 target,
+                                   float radius) {
+    auto item = Item(BulletType::missileBullet, 0.0f, -1.0f, "fx/missile");
+    item->speed = speed;
+    item->otherParm = extra;
+    Configure(AnimType::Attack, {item});
+    RoleAnimEffect* effect = SoldierEffect(target, radius);
+    effect->ChangeAnim(AnimType::Attack, 100.0f, 0.0f, 1.0f, 1.0f);
+    return dynamic_cast<RoleEffectMissileBullet*>(First(effect));
+  }
   static bool Finite(velk::Vector3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
   }
@@ -270,27 +281,17 @@ TEST_F(ClassicEffectTest, MissileHomesOnAMovingEnemy) {
 }
 
 TEST_F(ClassicEffectTest, MissileTurnsAtOnceWhenClose) {
-  auto item = Item(BulletType::missileBullet, 0.0f, -1.0f, "fx/missile");
-  item->speed = 0.1f;
-  item->otherParm = {0.08f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f};
-  Configure(AnimType::Attack, {item});
   // 0.9 to the right of the muzzle: squared distance 0.81 < 0.9, outside the hit radius.
-  RoleAnimEffect* effect = SoldierEffect({0.9f, 0.0f, 0.0f}, 0.2f);
-  effect->ChangeAnim(AnimType::Attack, 100.0f, 0.0f, 1.0f, 1.0f);
-  auto* missile = dynamic_cast<RoleEffectMissileBullet*>(First(effect));
+  RoleEffectMissileBullet* missile =
+      Missile(0.1f, {0.08f, 0.1f, 0.0f, 0.0f, 0.0f, 0.0f}, {0.9f, 0.0f, 0.0f}, 0.2f);
   ASSERT_NE(missile, nullptr);
   Step();
   EXPECT_NEAR(missile->transAgent().GetForward().x, 1.0f, 1e-4f);
 }
 
 TEST_F(ClassicEffectTest, MissileStartsTurningSlowlyWhateverItsConfiguredRate) {
-  auto item = Item(BulletType::missileBullet, 0.0f, -1.0f, "fx/missile");
-  item->speed = 1.0f;
-  item->otherParm = {0.08f, 50.0f, 0.1f, 5.0f, 0.0f, 0.0f};
-  Configure(AnimType::Attack, {item});
-  RoleAnimEffect* effect = SoldierEffect({8.0f, 0.0f, 2.0f}, 0.5f);
-  effect->ChangeAnim(AnimType::Attack, 100.0f, 0.0f, 1.0f, 1.0f);
-  auto* missile = dynamic_cast<RoleEffectMissileBullet*>(First(effect));
+  RoleEffectMissileBullet* missile =
+      Missile(1.0f, {0.08f, 50.0f, 0.1f, 5.0f, 0.0f, 0.0f}, {8.0f, 0.0f, 2.0f}, 0.5f);
   ASSERT_NE(missile, nullptr);
   EXPECT_FLOAT_EQ(missile->RotationRat(), 0.1f) << "the configured rate caps at 0.1";
   Step();

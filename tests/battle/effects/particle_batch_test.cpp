@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../battle_fixture.h"
 #include "battle/effects/batch/particle_batch_manager.h"
 #include "engine/base/object.h"
 #include "engine/scene/scene_manager.h"
@@ -147,6 +148,73 @@ TEST_F(ParticleBatchTest, MergesFromTheSecondMemberAndRestoresTheLast) {
 
   m->OnDestroy();
   EXPECT_EQ(ParticleBatchManager::TryInstance(), nullptr);
+}
+
+/// The big world's camera, whose height the test sets without moving its view; no scripts, so
+/// merging is allowed up to the height of 12 that holds until the scripts set one.
+class ParticleMergeTest : public helper_test::HelperTest {
+ protected:
+  void SetUp() override {
+    HelperTest::SetUp();
+    battle_test::LookDownOnTheOrigin(camera);
+  }
+  void TearDown() override {
+    if (ParticleBatchManager* m = ParticleBatchManager::TryInstance()) m->OnDestroy();
+    HelperTest::TearDown();
+  }
+  void CameraHeight(float y) {
+    velk::Vector3 at = camera->GetTransform()->GetPosition();
+    at.y = y;
+    camera->GetTransform()->SetPosition(at);
+  }
+  static velk::ParticleSystem* Member(const std::string& name, velk::Vector3 at) {
+    velk::SceneObject* object = velk::SceneObject::Create(name);
+    object->GetTransform()->SetPosition(at);
+    auto* system = object->AddComponent<velk::ParticleSystem>();
+    object->AddComponent<velk::ParticleSystemRenderer>();
+    system->SetMaxParticles(20);
+    system->SetLoop(true);
+    return system;
+  }
+};
+
+TEST_F(ParticleMergeTest, MembersDrawAsOneBelowTheHeightLimitWhileTheyAgree) {
+  ParticleBatchManager* m = ParticleBatchManager::Instance();
+  m->Start();
+  EXPECT_FLOAT_EQ(m->AvailableHeight(), 12.0f);
+  velk::ParticleSystem* a = Member("a", {0, 0, 0});
+  velk::ParticleSystem* b = Member("b", {1, 0, 0});
+  m->RegisterParticle("fx", a);
+  m->RegisterParticle("fx", b);
+  BatchPSData* batch = m->GetBatch(ParticleBatchManager::KeyOf("fx"));
+  ASSERT_TRUE(batch && batch->BatchPs);
+  a->Emit(3);
+  b->Emit(2);
+
+  CameraHeight(12.0f);
+  m->Tick(0.05f);
+  EXPECT_TRUE(batch->IsValidate());
+  EXPECT_FALSE(a->GetRenderer()->IsEnabled());
+  EXPECT_FALSE(b->GetRenderer()->IsEnabled());
+  // The frame after the worker converted the members' particles, the merged system shows them.
+  m->Worker().WaitUntilIdle();
+  m->Tick(0.05f);
+  EXPECT_EQ(batch->BatchPs->GetParticleCount(), 5);
+
+  CameraHeight(12.01f);
+  m->Tick(0.05f);
+  EXPECT_FALSE(batch->IsValidate()) << "above the limit every member draws itself";
+  EXPECT_TRUE(a->GetRenderer()->IsEnabled());
+
+  CameraHeight(12.0f);
+  b->GetTransform()->SetRotation(velk::Quaternion::Euler(0, 5, 0));
+  m->Worker().WaitUntilIdle();
+  m->Tick(0.05f);
+  EXPECT_FALSE(batch->IsValidate()) << "a member turned against the others breaks the batch";
+  b->GetTransform()->SetRotation(velk::Quaternion::Identity());
+  m->Worker().WaitUntilIdle();
+  m->Tick(0.05f);
+  EXPECT_TRUE(batch->IsValidate());
 }
 
 }  // namespace

@@ -167,14 +167,17 @@ std::string LowPolyModel::ToGltf(const std::string& name) const {
     std::vector<float> positions, normals, colors, uvs;
     std::vector<uint32_t> indices;
     for (const ModelVertex& v : vertices) {
-      // The format is right-handed: mirroring x also turns clockwise fronts into its own.
+      // The format is right-handed: mirroring x takes a point into it.
       positions.insert(positions.end(), {-v.position.x, v.position.y, v.position.z});
       normals.insert(normals.end(), {-v.normal.x, v.normal.y, v.normal.z});
       colors.insert(colors.end(), {v.color.r, v.color.g, v.color.b, v.color.a});
       // The format's texture rows run from the top.
       uvs.insert(uvs.end(), {v.uv.x, 1.0f - v.uv.y});
-      indices.push_back(uint32_t(indices.size()));
     }
+    // The mirror turns every triangle over; its last two corners swap places so that its front
+    // is counter-clockwise, as the format has it.
+    for (uint32_t t = 0; t + 2 < uint32_t(vertices.size()); t += 3)
+      indices.insert(indices.end(), {t, t + 2, t + 1});
     const int position = buffer.AddFloats(positions, 3, "VEC3", true);
     const int normal = buffer.AddFloats(normals, 3, "VEC3", false);
     const int color = buffer.AddFloats(colors, 4, "VEC4", false);

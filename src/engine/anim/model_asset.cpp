@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include <tiny_gltf.h>
 
@@ -57,8 +58,9 @@ constexpr size_t kMaxVertices = size_t(1) << 22;
 constexpr size_t kMaxIndices = size_t(1) << 24;
 constexpr size_t kMaxKeys = size_t(1) << 20;
 
-// The format is right-handed; the engine is left-handed. Mirroring x converts points, and turns
-// counter-clockwise fronts into the engine's clockwise ones.
+// The format is right-handed; the engine is left-handed. Mirroring x converts points, directions
+// and rotations; it also turns every triangle over, so the mesh reader swaps two corners of each
+// to keep the format's counter-clockwise fronts the engine's clockwise ones.
 Vector3 ToEngine(Vector3 v) { return {-v.x, v.y, v.z}; }
 Quaternion ToEngine(Quaternion q) { return {q.x, -q.y, -q.z, q.w}; }
 Matrix4x4 ToEngine(const Matrix4x4& m) {
@@ -468,6 +470,9 @@ class ModelReader {
             indices.push_back(int(v));
         }
         indices.resize(indices.size() / 3 * 3);
+        // The mirror turned the triangle over (see ToEngine).
+        for (size_t t = 0; t < indices.size(); t += 3)
+          std::swap(indices[t + 1], indices[t + 2]);
         subIndices.push_back(std::move(indices));
         subBase.push_back(int(base));
         materials.push_back(primitive.material);

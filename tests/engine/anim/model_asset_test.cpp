@@ -223,6 +223,24 @@ TEST_F(ModelAssetTest, MaterialsTakeTheShaderTheyNameOrTheLitOne) {
   EXPECT_TRUE(capture.Contains("No/Such/Shader", LogLevel::Warning));
 }
 
+TEST_F(ModelAssetTest, AFrontOfTheFormatStaysAFrontOnceMirrored) {
+  std::string error;
+  Ref<ModelAsset> model = Read(ShadedModel(), error);
+  ASSERT_TRUE(model) << error;
+  // The triangle turns counter-clockwise seen from -z, its front in the format. The engine's own
+  // faces (the primitive cube's) wind so that the cross product of their first two edges points
+  // out of the front: so must the mirrored triangle, or it is drawn from behind.
+  const Mesh* mesh = model->GetMesh(0);
+  ASSERT_NE(mesh, nullptr);
+  const std::vector<int> indices = mesh->GetIndices(0);
+  ASSERT_EQ(indices.size(), 3u);
+  const std::vector<Vector3>& v = mesh->GetVertices();
+  const Vector3 a = v[size_t(indices[0])];
+  const Vector3 front = Vector3::Cross(v[size_t(indices[1])] - a, v[size_t(indices[2])] - a);
+  EXPECT_LT(front.z, 0.0f);
+  EXPECT_EQ(v[size_t(indices[0])], Vector3(-1, 1, 0)) << "the first corner stays first";
+}
+
 TEST_F(ModelAssetTest, ModelsAndPrefabsAreTemplatesThatMakeCopies) {
   std::string error;
   Ref<ModelAsset> model = Read(ShadedModel(), error);

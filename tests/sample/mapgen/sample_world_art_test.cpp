@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include "engine/anim/model_asset.h"
+#include "engine/gfx/mesh.h"
+#include "low_poly_model.h"
 #include "sample_map_generator.h"
 
 namespace fs = std::filesystem;
@@ -73,6 +75,26 @@ TEST_F(SampleWorldArtTest, EveryModelReadsAndTheSameSeedWritesTheSameBytes) {
   EXPECT_EQ(models, 14);
   EXPECT_TRUE(first.count("world/worldbake/WorldBake.png"));
   EXPECT_TRUE(first.count("world/environment/Environment.asset"));
+}
+
+TEST_F(SampleWorldArtTest, AWrittenTriangleIsReadBackWithItsFrontWhereItWas) {
+  // Clockwise seen from -z: its front faces the world camera.
+  LowPolyModel written;
+  const int material = written.AddMaterial({.name = "Plain"});
+  written.Triangle(material, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, velk::Color(1, 1, 1, 1));
+  const std::string text = written.ToGltf("Plain");
+  std::string error;
+  auto model = velk::ModelAsset::FromBytes("plain.gltf", std::as_bytes(std::span(text)), error);
+  ASSERT_TRUE(model) << error;
+  const velk::Mesh* mesh = model->GetMesh(0);
+  ASSERT_NE(mesh, nullptr);
+  const std::vector<int> corners = mesh->GetIndices(0);
+  ASSERT_EQ(corners.size(), 3u);
+  const auto& v = mesh->GetVertices();
+  const velk::Vector3 a = v[size_t(corners[0])];
+  EXPECT_EQ(a, velk::Vector3(0, 0, 0));
+  EXPECT_EQ(v[size_t(corners[1])], velk::Vector3(0, 1, 0));
+  EXPECT_EQ(mesh->GetNormals()[size_t(corners[0])], velk::Vector3(0, 0, -1));
 }
 
 TEST_F(SampleWorldArtTest, WaterCoversEveryFacetUnderWaterLevelAndNothingElse) {

@@ -8,6 +8,7 @@
 #include "engine/gfx/draw_context.h"
 #include "engine/gfx/rgba_image.h"
 #include "engine/text/font.h"
+#include "engine/ui/slider.h"
 #include "loop_list_fixture.h"
 
 namespace velk::test {
@@ -102,6 +103,46 @@ TEST_F(LoopLists, AJumpFarIntoTheListMovesTheWindowInOnePassAndKeepsItsCells) {
   EXPECT_EQ(list->CellCount(), cells) << "the jump reused the cells it had";
   ExpectConsistent(*list);
   EXPECT_NEAR(list->GetVerticalNormalizedPosition(), 0.5f, 0.01f);
+}
+
+TEST_F(LoopLists, AnEmptyListStandsInTheMiddleAndShowsAWholeScrollbar) {
+  ULoopScrollView* list = MakeList();
+  RectTransform* barRect = MakeRect("bar", Root(), {20.0f, 600.0f});
+  auto* bar = barRect->GetSceneObject()->AddComponent<Scrollbar>();
+  bar->SetSize(0.3f);
+  list->SetVerticalScrollbar(bar);
+  Fill(list, 0);
+  Frame();
+  EXPECT_EQ(list->GetVerticalNormalizedPosition(), 0.5f);
+  EXPECT_EQ(list->GetHorizontalNormalizedPosition(), 0.5f);
+  list->SetVerticalNormalizedPosition(0.2f);
+  EXPECT_EQ(list->GetVerticalNormalizedPosition(), 0.5f);
+  EXPECT_EQ(bar->GetSize(), 1.0f);
+}
+
+TEST_F(LoopLists, OnlyThePrimaryButtonDragsAndASidewaysWheelScrollsAVerticalList) {
+  ULoopScrollView* list = MakeList();
+  Fill(list, 100);
+  Frame();
+  int begins = 0;
+  Ref<Object> owner = MakeRef<Object>();
+  list->OnScrollBeginDrag += Delegate<void()>::Closure(owner.Get(), [&begins] { ++begins; });
+  Ref<PointerEventData> event = MakeRef<PointerEventData>();
+  event->position = kViewCentre;
+  event->button = PointerButton::Right;
+  list->OnBeginDrag(*event);
+  EXPECT_EQ(begins, 0);
+  EXPECT_FALSE(list->IsDragging());
+  event->button = PointerButton::Left;
+  list->OnBeginDrag(*event);
+  list->OnEndDrag(*event);
+  EXPECT_EQ(begins, 1);
+
+  const float before = list->GetContent()->GetAnchoredPosition().y;
+  event->scrollDelta = {30.0f, -1.0f};
+  list->OnScroll(*event);
+  EXPECT_NEAR(list->GetContent()->GetAnchoredPosition().y, before + 30.0f, 0.01f)
+      << "the sideways turn, the larger, moves the list";
 }
 
 }  // namespace

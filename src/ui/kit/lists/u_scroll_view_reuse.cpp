@@ -132,7 +132,7 @@ void UScrollViewReuse::OnCreate() {
     scroll->AddValueChangedListener(
         velk::Delegate<void(velk::Vector2)>(this, &UScrollViewReuse::OnScrolled));
   }
-  scrollPosition = scrollReverse ? velk::Vector2{0.0f, 0.0f} : velk::Vector2{1.0f, 1.0f};
+  scrollPosition = StartPosition();
   if (velk::SceneObject* cell = cellObject.Get()) cell->SetActive(false);
 }
 
@@ -168,14 +168,24 @@ void UScrollViewReuse::ReloadData(bool isReset) {
   const bool inertia = scroll->GetInertia();
   CalcContentSize();
   if (isReset) {
+    const velk::Vector2 start = StartPosition();
     scroll->SetInertia(false);
     scroll->StopMovement();
-    scroll->SetNormalizedPosition({0.0f, 1.0f});
-    scroll->GetOnValueChanged().Invoke({0.0f, 1.0f});
+    scroll->SetNormalizedPosition(start);
+    scroll->GetOnValueChanged().Invoke(start);
+    // Before the list is set up the event is not followed; the next move is measured from here.
+    scrollPosition = start;
   }
   UpdateCells();
   FillCells();
   scroll->SetInertia(inertia);
+}
+
+velk::Vector2 UScrollViewReuse::StartPosition() const {
+  // The edge the list grows from: the top or the left, and for a reversed list the bottom or
+  // the right. Measured from anywhere else, the first move would recycle the wrong way and make
+  // a cell for every item it passed.
+  return {!Vertical() && scrollReverse ? 1.0f : 0.0f, Vertical() && scrollReverse ? 0.0f : 1.0f};
 }
 
 float UScrollViewReuse::GetViewSize() const {

@@ -150,6 +150,8 @@ class VELK_REFLECT UScrollViewReuse : public velk::Component {
 
   bool Vertical() const { return scrollDirection == Direction::Vertical; }
   velk::RectTransform* Content() const;
+  /// The normalised scroll position of the list's first item.
+  velk::Vector2 StartPosition() const;
   float GetViewSize() const;
   float ActiveHeadEdge() const;
   float ActiveTailEdge() const;

@@ -177,5 +177,57 @@ TEST_F(ReuseLists, ADragCancelsANavigationWithoutItsCallback) {
   EXPECT_FALSE(list->IsNavigating()) << "an inactive list completes at once";
 }
 
+struct Orientation {
+  const char* name;
+  Velk::UI::Direction direction;
+  bool reverse;
+};
+
+class ReuseListOrientations : public ReuseLists,
+                              public ::testing::WithParamInterface<Orientation> {};
+
+// Each way round, a list of 50 cells of 200 over a view of 1000 starts at its first item and
+// keeps about a screenful of cells in list order, however far it jumps.
+TEST_P(ReuseListOrientations, AListStartsAtItsFirstItemAndJumpsWithAScreenfulOfCells) {
+  const Orientation& o = GetParam();
+  const bool vertical = o.direction == Velk::UI::Direction::Vertical;
+  const Vector2 size = vertical ? Vector2{400.0f, 1000.0f} : Vector2{1000.0f, 400.0f};
+  SceneObject* object = Box("list", size, size * 0.5f);
+  auto* scroll = object->AddComponent<UScrollRect>();
+  RectTransform* content = MakeRect("content", object->GetTransform(), {0.0f, 0.0f});
+  content->SetPivot({0.0f, 1.0f});
+  scroll->SetContent(content);
+  scroll->SetInertia(false);
+  RectTransform* cell = MakeRect("cell", object->GetTransform(), {200.0f, 200.0f});
+  cell->GetSceneObject()->AddComponent<UReuseCell>();
+  auto* list = object->AddComponent<UScrollViewReuse>();
+  list->scrollDirection = o.direction;
+  list->scrollReverse = o.reverse;
+  object->SetActive(true);
+  list->InitWithData(50, {}, cell->GetSceneObject());
+  EXPECT_LE(list->CellCount(), 6);
+  EXPECT_EQ(list->Cells().front()->dataIndex, 0);
+  for (const float position : {0.5f, 0.9f, 0.1f}) {
+    if (vertical) {
+      scroll->SetVerticalNormalizedPosition(position);
+    } else {
+      scroll->SetHorizontalNormalizedPosition(position);
+    }
+    Frame(2);
+    const std::vector<UReuseCell*> cells = list->Cells();
+    EXPECT_LE(cells.size(), 7u) << position;
+    for (size_t i = 1; i < cells.size(); ++i)
+      EXPECT_EQ(cells[i]->dataIndex, cells[i - 1]->dataIndex + 1) << position;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ReuseLists, ReuseListOrientations,
+    ::testing::Values(Orientation{"Down", Velk::UI::Direction::Vertical, false},
+                      Orientation{"Up", Velk::UI::Direction::Vertical, true},
+                      Orientation{"Right", Velk::UI::Direction::Horizontal, false},
+                      Orientation{"Left", Velk::UI::Direction::Horizontal, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace velk::test

@@ -24,16 +24,6 @@ namespace {
 constexpr float kThaiSpacingBase = 26.0f;
 constexpr float kThaiSpacingFactor = 1.4f;
 
-bool IsWebAddress(const std::string& id) {
-  auto starts = [&id](std::string_view prefix) {
-    if (id.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(id[i])) != prefix[i]) return false;
-    return true;
-  };
-  return starts("http://") || starts("https://");
-}
-
 /// The built-in fallback font, loaded once; the system's default font when content has none.
 velk::Font* FallbackFont() {
   static velk::Ref<Velk::Res::AssetReference> reference;
@@ -271,9 +261,9 @@ void UText::RemoveListener(const velk::Delegate<void(const std::string&)>& actio
 }
 
 void UText::HandleLink(const std::string& linkId) {
-  // Only web addresses leave the game; any other id (even one that mentions "http") is the
-  // scripts' to handle.
-  if (IsWebAddress(linkId)) {
+  // Only web addresses that the device would open leave the game; any other id (even one that
+  // mentions "http", or a malformed address) is the scripts' to handle, so none is lost.
+  if (velk::IsOpenableUrl(linkId)) {
     velk::CurrentDevice().OpenUrl(linkId);
     return;
   }

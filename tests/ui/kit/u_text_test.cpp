@@ -129,11 +129,13 @@ TEST_F(Texts, OnlyWebAddressesLeaveTheGameAndOtherLinksReachTheScripts) {
   label->AddListener(Delegate<void(const std::string&)>::Closure(
       owner.Get(), [&got](const std::string& id) { got.push_back(id); }));
   for (const char* id : {"https://example.org/news", "HTTP://example.org", "item:http42",
-                         "javascript:http://x", "hero_7"})
+                         "javascript:http://x", "hero_7", "http://a b", "https://"})
     label->HandleLink(id);
   SetDevice(nullptr);
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/news", "HTTP://example.org"}));
-  EXPECT_EQ(got, (std::vector<std::string>{"item:http42", "javascript:http://x", "hero_7"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"item:http42", "javascript:http://x", "hero_7",
+                                           "http://a b", "https://"}))
+      << "an address the device would refuse reaches the scripts";
 }
 
 TEST_F(Texts, NoFontGivesTheFallbackFont) {

@@ -40,6 +40,9 @@ Material* LoadBuiltin(int index) {
   // Content without the material draws with the toolkit's own UI material; a load would only
   // log the missing asset on every call.
   if (!Velk::Res::AssetSystem::CheckAssetExist(slot.path)) return nullptr;
+  // A load that gave no material is tried again; the reference it left goes first, so that the
+  // material's loader can still expire.
+  if (slot.reference) slot.reference->Release();
   Velk::Res::AssetOperationHandle* handle = nullptr;
   slot.reference = resources->LoadSync(slot.path, handle);
   velk::Object* loaded = handle ? handle->AssetObject() : nullptr;

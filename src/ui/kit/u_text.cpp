@@ -30,6 +30,7 @@ velk::Font* FallbackFont() {
   static velk::Weak<velk::Font> font;
   if (font) return font.Get();
   if (ResManager* resources = ResManager::TryInstance()) {
+    if (reference) reference->Release();
     Velk::Res::AssetOperationHandle* handle = nullptr;
     reference = resources->LoadSync(UText::defaultFontPath, handle, true);
     if (handle) font = dynamic_cast<velk::Font*>(handle->AssetObject());

@@ -179,10 +179,10 @@ class VELK_REFLECT GameDefine {
   /// Forgets the values fixed at their first read (for a fresh start in tests and restarts).
   VELK_NATIVE static void ResetScreenValues();
 
-  struct EmptyActorData {
-    std::string UserData;
-    velk::Vector3 Position;
-    bool IsShow = false;
+  struct VELK_REFLECT EmptyActorData {
+    VELK_FIELD std::string UserData;
+    VELK_FIELD velk::Vector3 Position;
+    VELK_FIELD bool IsShow = false;
   };
   struct EmptyActorMsg {
     EmptyActorData Data;

@@ -65,7 +65,7 @@ TEST_F(MapScriptAccessTest, TheMapsManagersAndRecordsAnswerByTheirScriptNames) {
       "SetMapTerrainsVisible", "SetMapTerrainVisible", "GetAllRenderMaps", "Tick",
       "LoadPreviewMap", "CancelPreviewMap", "Destroy", "SetMapRectVisble", "SetMapBlockVisible",
       "IsMapBlockVisible", "SetSmallWorld", "SetBigWorldMode", "AppendEmptyEvent",
-      "SetManualEmptyActor", "DelManualEmptyActor",
+      "SetManualEmptyActor", "DelManualEmptyActor", "FindEmptyActorData",
       "GetMapRectEmptyMapActor", "FillAllUnExploreActorIds", "RemoveFindExploreActor",
       "IsUnExploreActor", "IsExistExploreActor", "SetActorBlockFlag", "IsTileOccupied",
       "IsPosInBlock", "IsOverLayBlock", "IsInBlock"})
@@ -86,12 +86,13 @@ TEST_F(MapScriptAccessTest, TheMapsManagersAndRecordsAnswerByTheirScriptNames) {
     map:LoadMap(12, false)
     local block = map:GetAllRenderMaps()[12]
     local missing = Missing(block, {
-      "Start", "RegisterLoadedHandler", "RegisterTerrainLoadedHandler",
+      "Start", "RegisterLoadedHandler", "RegisterTerrainLoadedHandler", "GetEmptyActorData",
       "Disable", "IsValidMap", "IsIgnoreVTTerrain", "ViewCenterDistance", "LoadPriority"})
     if missing ~= true then return missing end
     block.LoadPriority = 0.5
     block.IsIgnoreVTTerrain = true
-    return block.LoadPriority == 0.5 and block.IsIgnoreVTTerrain and map:IsMapBlockVisible()
+    local ok = block.LoadPriority == 0.5 and block.IsIgnoreVTTerrain and map:IsMapBlockVisible()
+    return ok and block:GetEmptyActorData("7") == nil and map:FindEmptyActorData("7") == nil
   )lua"),
             "true");
   EXPECT_EQ(Lua(R"lua(

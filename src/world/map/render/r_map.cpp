@@ -215,9 +215,11 @@ void RMap::RegisterTerrainLoadedHandler(MapCallback callback) {
   OnMapTerrainLoadedListener.push_back(std::move(callback));
 }
 
-const GameDefine::EmptyActorData* RMap::GetEmptyActorData(const std::string& userData) const {
+std::optional<GameDefine::EmptyActorData> RMap::GetEmptyActorData(
+    const std::string& userData) const {
   auto found = _emptyActorDatas.find(userData);
-  return found == _emptyActorDatas.end() ? nullptr : &found->second;
+  if (found == _emptyActorDatas.end()) return std::nullopt;
+  return found->second;
 }
 
 float RMap::GetPriorityDelay() const { return LoadPriority * GameDefine::MapUpdateViewDelayDelta; }

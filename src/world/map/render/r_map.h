@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -52,8 +53,7 @@ class VELK_REFLECT RMap : public RActor {
   /// Calls back at once when the terrain step has finished, else once it has.
   void RegisterTerrainLoadedHandler(MapCallback callback);
   /// The announced empty-actor slot with that user data, or null.
-  VELK_NATIVE const GameDefine::EmptyActorData* GetEmptyActorData(
-      const std::string& userData) const;
+  std::optional<GameDefine::EmptyActorData> GetEmptyActorData(const std::string& userData) const;
   /// The script-placed empty actors of this block; the list belongs to the block manager.
   VELK_NATIVE void SetManualEmptyActor(std::vector<GameDefine::EmptyActorData>* manual) {
     _manualEmptyActorData = manual;

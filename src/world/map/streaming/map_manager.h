@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -104,7 +105,7 @@ class VELK_REFLECT MapManager : public ModuleManager<MapManager> {
   void SetManualEmptyActor(const std::string& userData, velk::Vector2 pos);
   void DelManualEmptyActor(const std::string& userData);
   /// The data-driven empty actor of that user data on a loaded block, or none.
-  VELK_NATIVE const GameDefine::EmptyActorData* FindEmptyActorData(const std::string& userData);
+  std::optional<GameDefine::EmptyActorData> FindEmptyActorData(const std::string& userData);
   /// Collects the user data of the empty actors inside a ground rectangle; calls back once every
   /// block's tree has answered (never when the rectangle touches no block).
   void GetMapRectEmptyMapActor(const velk::Rect& viewRect,

@@ -157,10 +157,11 @@ void MapManager::DelManualEmptyActor(const std::string& userData) {
   }
 }
 
-const GameDefine::EmptyActorData* MapManager::FindEmptyActorData(const std::string& userData) {
+std::optional<GameDefine::EmptyActorData> MapManager::FindEmptyActorData(
+    const std::string& userData) {
   for (const auto& [id, render] : _renderMap)
-    if (const auto* data = render->GetEmptyActorData(userData)) return data;
-  return nullptr;
+    if (auto data = render->GetEmptyActorData(userData)) return data;
+  return std::nullopt;
 }
 
 void MapManager::GetMapRectEmptyMapActor(const velk::Rect& viewRect,

@@ -93,12 +93,15 @@ TEST_F(RMapTest, LoadedWaitersAreCalledOnceEvenWhenTheBlockGoesFirst) {
 TEST_F(RMapTest, EmptySlotsAreAnnouncedOnceAndForgottenWhenDeleted) {
   auto slot = Slot("9000000007", {1, 0, 2});
   EXPECT_TRUE(_map->DelayLoadMapActor(slot.Get()));
-  const GameDefine::EmptyActorData* data = _map->GetEmptyActorData("9000000007");
-  ASSERT_NE(data, nullptr);
+  const std::optional<GameDefine::EmptyActorData> data = _map->GetEmptyActorData("9000000007");
+  ASSERT_TRUE(data.has_value());
   // Block 12 of a ten-column world starts at (80, 40).
   EXPECT_EQ(data->Position, velk::Vector3(81, 0, 42));
+  EXPECT_EQ(data->UserData, "9000000007");
   EXPECT_TRUE(_map->DelayLoadMapActor(slot.Get()));
-  EXPECT_EQ(_map->GetEmptyActorData("9000000007"), data) << "announced once";
+  const auto again = _map->GetEmptyActorData("9000000007");
+  ASSERT_TRUE(again.has_value()) << "announced once";
+  EXPECT_EQ(again->Position, data->Position);
 
   auto decoration = velk::MakeRef<MapSTreeBody>();
   EXPECT_FALSE(_map->DelayLoadMapActor(decoration.Get())) << "the base handles slots only";
@@ -108,7 +111,7 @@ TEST_F(RMapTest, EmptySlotsAreAnnouncedOnceAndForgottenWhenDeleted) {
 
   _map->DeleteMapActor(Slot("never", {}).Get());  // never announced: nothing happens
   _map->DeleteMapActor(slot.Get());
-  EXPECT_EQ(_map->GetEmptyActorData("9000000007"), nullptr);
+  EXPECT_FALSE(_map->GetEmptyActorData("9000000007").has_value());
   _map->DeleteMapActor(nullptr);
 }
 

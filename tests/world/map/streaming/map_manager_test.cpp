@@ -184,6 +184,14 @@ TEST_F(MapManagerTest, AQueueWithoutPriorityStillSendsOneAPass) {
   EXPECT_EQ(Sent(), (std::vector<std::string>{"9130:7x1"}));
 }
 
+TEST_F(MapManagerTest, WithoutPriorityLevelsEveryQueueSendsAtTheFullRate) {
+  MapManager* map = World();  // the scripts name no level count
+  for (int i = 0; i < 25; ++i)
+    map->AppendEmptyEvent(9130, std::to_string(100 + i), {});
+  map->ProcessEmptyPriorityQueue();
+  EXPECT_EQ(Sent().size(), 20u) << "an unlisted id's level over no levels is no share";
+}
+
 TEST_F(MapManagerTest, ManualEmptyActorsRegisterOnceAndQueueTheirDelete) {
   MapManager* map = World();
   map->SetManualEmptyActor("77", {100, 60});

@@ -31,6 +31,7 @@
 #include "world/map/vt/vt_table.h"
 #include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/scene_camera_helper.h"
+#include "world/scene/camera/world_camera_helper.h"
 
 namespace {
 
@@ -294,8 +295,9 @@ void MapVTTerrainManager::UpdateMapsViewVTTables(bool isLodChange) {
 
 void MapVTTerrainManager::OnQuadDone(int32_t mapId) {
   if (!_lastLoadPageMaps.Remove(mapId) || !_lastLoadPageMaps.Empty()) return;
+  // The current world's camera: the small world's own in a small world.
   CameraManager* cameras = CameraManager::TryInstance();
-  SceneCameraHelper* helper = cameras ? cameras->GetSceneCameraInfo(CamEnum::BIGWORLD) : nullptr;
+  const WorldCameraHelper* helper = cameras ? cameras->GetWorldCamHelper() : nullptr;
   if (!helper || !_isActive || helper->IsCameraQuickMove) return;
   MapManager::Instance()->SetMapTerrainsVisible(false);
   SetWholeWorldTerrainVisible(false);

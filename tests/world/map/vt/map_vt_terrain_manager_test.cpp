@@ -4,17 +4,21 @@
 
 #include <string>
 
+#include "../../scene/camera/helper_fixture.h"
 #include "assets/facade/material_data.h"
 #include "core/events/event_manager.h"
 #include "core/threading/loom.h"
 #include "engine/content/prefab_asset.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "map_fixture.h"
+#include "world/map/data/map_data.h"
 #include "world/map/data/map_lod.h"
+#include "world/map/render/r_big_world_map.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/map/vt/map_vt_config.h"
 #include "world/map/vt/map_vt_table.h"
@@ -182,6 +186,79 @@ TEST_F(MapVTTerrainManagerTest, TheBlockLayerDrawsACopyOfTheNearBoundaryWithTheB
   EXPECT_EQ(renderers[0]->GetSharedMaterial(), terrain->BlockMat());
   terrain->SetBlockLayerVisible(false);
   EXPECT_EQ(terrain->WorldBoundBlockTran(), nullptr);
+}
+
+// The scene tests' camera rig, set up inside a map test.
+struct CameraRig : helper_test::HelperTest {
+  void TestBody() override {}
+  using HelperTest::SetUp;
+  using HelperTest::TearDown;
+};
+
+class SmallWorldTerrainTest : public MapFixture {
+ protected:
+  void SetUp() override {
+    MapFixture::SetUp();
+    Loom::Initialize();
+    _rig.SetUp();
+  }
+  void TearDown() override {
+    if (auto* map = MapManager::TryInstance()) map->End();
+    if (auto* terrain = MapVTTerrainManager::TryInstance()) terrain->OnDestroy();
+    Loom::DestroyCurrent();
+    _rig.TearDown();
+    MapFixture::TearDown();
+  }
+  static void Model(const std::string& path, const std::string& root) {
+    velk::BuiltinResources::Register(path, [path, root]() -> velk::Ref<velk::Asset> {
+      std::string error;
+      return velk::PrefabAsset::FromJson(path, root, error);
+    });
+  }
+
+  CameraRig _rig;
+};
+
+TEST_F(SmallWorldTerrainTest, TheSmallWorldsOwnCameraLetsTheQuadHideTheDetailedTerrain) {
+  MapData data;
+  data.SmallWorldSize = {40, 40};
+  AddData("asset/smapdata7", data);
+  AddData("asset/smapquadtree7", MapQuadTree());
+  AddData("asset/smapactor", MapActor());
+  AddData("asset/smaplod", MapLod());
+  MapVTConfig levels;
+  auto level = velk::MakeRef<VTTable>();
+  level->LodId = 3;
+  levels.VTTables.push_back(level);
+  AddData("asset/smapvtconfig", levels);
+  Model("models/prefabs/s7mapbaketerrain0",
+        R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": "quad"}})");
+  Model("models/prefabs/s7mapterrain",
+        R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": "ground",
+          "components": [{"id": 2, "type": "MeshFilter"}, {"id": 3, "type": "MeshRenderer"}]}})");
+  Scripts("GetLogicSize = function() return 4 end,");
+  MapConfigManager::Instance()->Init(nullptr, WorldEnum::SmallWorld, 7);
+  Poll();
+  Poll();
+  MapManager* map = MapManager::Instance();
+  map->SetSmallWorld(7);
+  map->Start();
+  CameraManager::Instance()->LoadCamera(CamEnum::SmallWorld);
+  MapVTTerrainManager* terrain = MapVTTerrainManager::Instance();
+  terrain->Init();
+  map->LoadMap(7, false);
+  Poll();
+  RBigWorldMap* block = map->GetAllRenderMaps().at(7).Get();
+  ASSERT_NE(block->GetTarget(), nullptr) << "the detailed terrain is in";
+
+  LodIdChange change;
+  change.lodId = 3;
+  EventManager::Instance()->PostMessage(EEventType::LodChange, &change);
+  map->Tick(0.0f);
+  Poll();
+  EXPECT_TRUE(terrain->LastLoadPageMaps().Empty()) << "the quad is in";
+  EXPECT_EQ(block->GetTarget()->GetSceneObject()->GetLayer(),
+            velk::Layers::NameToLayer("InVisableLayer"));
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ int32_t CityBuildingSite::ModelId(bool own) const {
   return 190 + kind * 10 + level;
 }
 
-CastleWorld::CastleWorld(float worldSize, uint32_t seed) : _worldSize(worldSize) {
+CastleWorld::CastleWorld(float worldSize, uint32_t seed, std::optional<MapGround> ground)
+    : _worldSize(worldSize), _ground(std::move(ground)) {
   _castles[kOwnCastleUid] = MakeCastle(kOwnCastleUid, kOwnCastleX, kOwnCastleZ, true, seed);
   const int32_t steps = int32_t(worldSize / kSpacing);
   int64_t uid = 10000;
@@ -102,10 +103,14 @@ CastleWorld::CastleWorld(float worldSize, uint32_t seed) : _worldSize(worldSize)
       ++uid;
       // About a third of the crossings stay empty, so that the castles do not form a lattice.
       if (Unit(cellSeed, 0) < 0.35f) continue;
-      const float x =
-          SnapToSpot((float(column) + 0.5f + (Unit(cellSeed, 2) - 0.5f) * 0.4f) * kSpacing);
-      const float z =
-          SnapToSpot((float(row) + 0.5f + (Unit(cellSeed, 3) - 0.5f) * 0.4f) * kSpacing);
+      float x = SnapToSpot((float(column) + 0.5f + (Unit(cellSeed, 2) - 0.5f) * 0.4f) * kSpacing);
+      float z = SnapToSpot((float(row) + 0.5f + (Unit(cellSeed, 3) - 0.5f) * 0.4f) * kSpacing);
+      // A spot in a lake gives way to the nearest dry spot around it; the crossing stays empty
+      // when there is none.
+      const std::optional<std::pair<float, float>> dry = DrySpotNear(x, z);
+      if (!dry) continue;
+      x = dry->first;
+      z = dry->second;
       const bool crowded = std::any_of(_castles.begin(), _castles.end(), [&](const auto& entry) {
         return std::hypot(entry.second.x - x, entry.second.z - z) < kMinDistance;
       });
@@ -153,6 +158,23 @@ std::string CastleWorld::Upgrade(int64_t castleUid, int64_t buildingUid) {
   return ErrorJson(castleUid, "no such building");
 }
 
+bool CastleWorld::IsDry(float x, float z) const {
+  return !_ground || _ground->IsDryAround(x, z, kGroundReach);
+}
+
+std::optional<std::pair<float, float>> CastleWorld::DrySpotNear(float x, float z) const {
+  if (IsDry(x, z)) return std::pair(x, z);
+  // The eight spots around, the nearer four first.
+  constexpr int32_t kAround[][2] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                    {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  for (const auto& [dx, dz] : kAround) {
+    const float nx = x + float(dx) * kSpotStep;
+    const float nz = z + float(dz) * kSpotStep;
+    if (IsDry(nx, nz)) return std::pair(nx, nz);
+  }
+  return std::nullopt;
+}
+
 float CastleWorld::SnapToSpot(float v) {
   return std::round((v - kSpotOffset) / kSpotStep) * kSpotStep + kSpotOffset;
 }
@@ -170,7 +192,7 @@ std::string CastleWorld::Move(int64_t castleUid, float x, float z) {
   };
   const bool onMap = x >= kMinDistance && z >= kMinDistance && x <= _worldSize - kMinDistance &&
                      z <= _worldSize - kMinDistance;
-  if (!castle.own || !onMap) return answer(false);
+  if (!castle.own || !onMap || !IsDry(x, z)) return answer(false);
   for (const auto& [uid, other] : _castles) {
     if (uid != castleUid && std::hypot(other.x - x, other.z - z) < kMinDistance) {
       return answer(false);

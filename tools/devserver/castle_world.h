@@ -13,7 +13,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "devserver/map_ground.h"
 
 namespace devserver {
 
@@ -79,16 +82,24 @@ class CastleWorld {
   static constexpr float kViewMargin = 24.0f;
   /// Larger requested areas are cut down to this size.
   static constexpr float kMaxViewSize = 2400.0f;
+  /// A castle stands on dry tiles this far around the tile under its centre: its city covers
+  /// the ground within 10 units of its centre, as far as the map clears decorations round it.
+  static constexpr int32_t kGroundReach = 2;
+  /// The sample's big world: its side in world units, and the seed of its castles.
+  static constexpr float kWorldSize = 1200.0f;
+  static constexpr uint32_t kSeed = 7;
 
-  /// A world of `worldSize` units a side, laid out from `seed`.
-  explicit CastleWorld(float worldSize = 1200.0f, uint32_t seed = 7);
+  /// A world of `worldSize` units a side, laid out from `seed`; with the map's `ground`, castles
+  /// stand only on dry ground.
+  explicit CastleWorld(float worldSize = kWorldSize, uint32_t seed = kSeed,
+                       std::optional<MapGround> ground = std::nullopt);
 
   /// The castles in the view, as the answer's JSON.
   std::string CastlesInView(float centreX, float centreZ, float sizeX, float sizeZ) const;
   /// Raises the building; the answer's JSON.
   std::string Upgrade(int64_t castleUid, int64_t buildingUid);
   /// Moves the castle to the spot nearest (x, z) when it is the player's own and the spot is on
-  /// the map and clear.
+  /// the map, on dry ground and clear.
   std::string Move(int64_t castleUid, float x, float z);
 
   std::vector<CastleSite> Snapshot() const;
@@ -100,9 +111,14 @@ class CastleWorld {
 
  private:
   std::optional<CastleSite> Find(int64_t uid) const;
+  /// Dry ground for a castle at (x, z); any ground without a map.
+  bool IsDry(float x, float z) const;
+  /// The spot itself when dry, else the nearest dry spot around it; none among water.
+  std::optional<std::pair<float, float>> DrySpotNear(float x, float z) const;
 
   mutable std::mutex _lock;
   float _worldSize;
+  std::optional<MapGround> _ground;
   std::map<int64_t, CastleSite> _castles;
 };
 

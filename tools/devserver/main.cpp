@@ -22,6 +22,7 @@
 #include "devserver/chat_server.h"
 #include "devserver/content_server.h"
 #include "devserver/game_server.h"
+#include "devserver/map_ground.h"
 #include "devserver/march_server.h"
 #include "devserver/screen_handlers.h"
 #include "devserver/world_views.h"
@@ -113,7 +114,14 @@ int main(int argc, char** argv) {
     devserver::GameHandlers handlers;
     devserver::RegisterSampleHandlers(handlers, options->contentRoot);
     devserver::RegisterWorldViewHandlers(handlers);
-    devserver::CastleWorld castles;
+    // Castles stand on the dry ground of the world map that the content carries.
+    std::optional<devserver::MapGround> ground =
+        devserver::MapGround::FromContent(options->contentRoot);
+    if (!ground) {
+      std::fprintf(stderr, "devserver: the content holds no world map; castles go anywhere\n");
+    }
+    devserver::CastleWorld castles(devserver::CastleWorld::kWorldSize,
+                                   devserver::CastleWorld::kSeed, std::move(ground));
     devserver::troops::RegisterHandlers(
         handlers, {}, [&castles](double x, double z) { return NearestEnemyCity(castles, x, z); });
     devserver::RegisterCastleHandlers(handlers, castles);

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/build_settings.h"
+#include "core/io/u_file.h"
+#include "core/pack/file_packer.h"
 #include "devserver/game_server.h"
+#include "devserver/map_ground.h"
 #include "devserver/world_views.h"
+#include "engine/content/bundle_writer.h"
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -158,6 +164,77 @@ TEST(CastleWorldTest, OnlyTheOwnCastleMovesAndOnlyToAClearSpotOnTheMap) {
   }
   EXPECT_FLOAT_EQ(Find(world.Snapshot(), own)->x, clearX);
   EXPECT_FLOAT_EQ(Find(world.Snapshot(), near->uid)->x, near->x);
+}
+
+// A map of 300 x 300 tiles of 4 units whose west half and a round lake in the east are water.
+devserver::MapGround LakeGround() {
+  constexpr int32_t kTiles = 300;
+  std::vector<uint8_t> bits(kTiles * kTiles / 8, 0);
+  for (int32_t row = 0; row < kTiles; ++row) {
+    for (int32_t column = 0; column < kTiles; ++column) {
+      const bool lake = std::hypot(float(column - 220), float(row - 150)) < 30.0f;
+      if (column >= 150 && !lake) continue;
+      const int32_t tile = row * kTiles + column;
+      bits[size_t(tile / 8)] |= uint8_t(1u << (tile % 8));
+    }
+  }
+  return devserver::MapGround(std::move(bits), kTiles);
+}
+
+TEST(CastleWorldTest, CastlesStandOnlyOnDryGroundOfTheMap) {
+  const devserver::MapGround ground = LakeGround();
+  const CastleWorld world(CastleWorld::kWorldSize, CastleWorld::kSeed, ground);
+  size_t foreign = 0;
+  for (const CastleSite& castle : world.Snapshot()) {
+    if (castle.own) continue;
+    ++foreign;
+    EXPECT_TRUE(ground.IsDryAround(castle.x, castle.z, CastleWorld::kGroundReach))
+        << castle.uid << " at " << castle.x << ", " << castle.z;
+  }
+  EXPECT_GT(foreign, 40u) << "the dry half is still settled";
+  // Without the map the same seed puts castles into what is water here.
+  size_t wet = 0;
+  for (const CastleSite& castle : CastleWorld().Snapshot())
+    wet += ground.IsDryAround(castle.x, castle.z, CastleWorld::kGroundReach) ? 0 : 1;
+  EXPECT_GT(wet, 0u);
+
+  // The player's castle does not move into the lake either.
+  CastleWorld movable(CastleWorld::kWorldSize, CastleWorld::kSeed, ground);
+  const std::string answer = movable.Move(CastleWorld::kOwnCastleUid, 220.0f * 4, 150.0f * 4);
+  EXPECT_NE(answer.find("\"moved\":false"), std::string::npos) << answer;
+}
+
+TEST(CastleWorldTest, TheGroundIsReadFromTheNewestSeasonPackageOfTheContent) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(::testing::TempDir()) / "map_ground_content";
+  fs::remove_all(root);
+  // The content build's layout: bundles behind their prefix, named by address, packed per
+  // season and version.
+  auto publish = [&](int version, const std::string& bits) {
+    const fs::path stage = root / ("stage" + std::to_string(version));
+    const std::string address = UFile::AssetName2AddressPath("asset/s01_mapglobal.qz");
+    fs::create_directories((stage / address).parent_path());
+    velk::BundleWriter bundle;
+    ASSERT_TRUE(bundle.Add("s01_MapGlobal.bytes", velk::AssetKind::Bytes, bits));
+    const std::vector<std::byte> prefix(size_t(Velk::BuildSettings::kBundleOffset), std::byte{0});
+    ASSERT_TRUE(bundle.WriteFile((stage / address).string(), prefix));
+    const fs::path package =
+        root / "server" / "Android" / "1" / "0" / "s0" / std::to_string(version) / "Default_HD.zip";
+    fs::create_directories(package.parent_path());
+    FilePacker::PackFiles(stage.string(), package.string(), false);
+  };
+  // 4 x 4 tiles: version 1 is all water, version 2 dry but for tile (1, 0).
+  publish(1, std::string(2, char(0xFF)));
+  publish(2, std::string("\x02\x00", 2));
+  const std::optional<devserver::MapGround> ground =
+      devserver::MapGround::FromContent((root / "server").string());
+  ASSERT_TRUE(ground.has_value());
+  EXPECT_EQ(ground->Tiles(), 4);
+  EXPECT_TRUE(ground->IsDryTile(0, 0));
+  EXPECT_FALSE(ground->IsDryTile(1, 0));
+  EXPECT_FALSE(ground->IsDryTile(4, 0)) << "off the map";
+  EXPECT_FALSE(devserver::MapGround::FromContent((root / "nothing").string()).has_value());
+  fs::remove_all(root);
 }
 
 class RecordingSession : public devserver::GameSession {

@@ -58,6 +58,28 @@ TEST_F(MirrorTest, TheSurfaceShowsWhatTheMirroredCameraSees) {
   EXPECT_EQ(velk::Shader::GetGlobalFloat("_MIRROR_NO_SHADOW"), -1.0f) << "lowered after";
 }
 
+TEST_F(MirrorTest, TheSurfaceIsNotDrawnIntoItsOwnReflection) {
+  if (!_device) return;
+  MakeCamera({0, 4, -6}, {0, 0, 0}, velk::Color::Black());
+  // A green surface that reflects nothing: any green in the reflection is the surface itself,
+  // drawn while its reflection was the target it samples.
+  auto mirrorMaterial = velk::MakeRef<velk::Material>(render_shaders::Find("Velk/World/Mirror"));
+  mirrorMaterial->SetColor("_Color", velk::Color::Green());
+  mirrorMaterial->SetFloat("_Reflectivity", 0.0f);
+  velk::MeshRenderer* surface =
+      MakeRenderer(velk::Mesh::CreatePlane(30.0f).Get(), mirrorMaterial.Get(), {0, 0, 0});
+  auto* mirror = surface->GetSceneObject()->AddComponent<NArtMirrorReflection>();
+  velk::RgbaImage picture = Frame();
+  EXPECT_GT(Channel(picture, kSize / 2, kSize / 4, 1), 200) << "the surface itself is drawn";
+  const velk::RgbaImage reflection = mirror->GetRefTexture()->ReadPixels();
+  int green = 0;
+  for (int y = 0; y < reflection.height; ++y)
+    for (int x = 0; x < reflection.width; ++x)
+      green += reflection.Channel(x, y, 1) > 100 ? 1 : 0;
+  EXPECT_EQ(green, 0);
+  EXPECT_TRUE(surface->IsEnabled());
+}
+
 TEST_F(MirrorTest, TheReflectionCameraIsMirroredAboutTheGround) {
   if (!_device) return;
   velk::Camera* camera = MakeCamera({10, 5, 0}, {10, 5, 1});

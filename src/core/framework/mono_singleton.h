@@ -5,6 +5,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -19,7 +20,8 @@ velk::Transform* BootRoot();
 template <class T>
 class MonoSingleton : public velk::Component {
  public:
-  static T* Instance() {
+  /// The instance, found or made on first use; scripts read it as the property `Instance`.
+  VELK_PROPERTY static T* Instance() {
     if (T* current = mInstance.Get()) return current;
     if (T* found = velk::SceneObject::FindObjectOfType<T>()) {
       mInstance = found;

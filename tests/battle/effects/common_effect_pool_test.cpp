@@ -6,6 +6,8 @@
 
 #include "../battle_fixture.h"
 #include "engine/base/log.h"
+#include "engine/lua/lua_runtime.h"
+#include "engine/lua/lua_value.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -137,6 +139,42 @@ TEST_F(CommonEffectPoolTest, AnInstanceDestroyedWithItsTargetIsForgotten) {
   Frames(1);
   EXPECT_EQ(pool()->RunningCount(), 0u);
   EXPECT_EQ(pool()->IdleCount(40), 0u);
+}
+
+TEST_F(CommonEffectPoolTest, TheScriptsCreateAndCloseEffectsByTheirForms) {
+  velk::SceneObject* hero = velk::SceneObject::Create("hero");
+  velk::SceneObject* head = velk::SceneObject::Create("head", hero->GetTransform());
+  Run(R"(
+    local pool = Native.CommonEffectPool.Instance
+    local hero = Native.SceneObject.Find("hero"):GetTransform()
+    local none = Native.Quaternion.Identity()
+    got = {}
+    pool:CreateEffect(40, Native.Vector3(1, 2, 3), none, hero, "head", true,
+                      function(run) got.kept = run end)
+    pool:CreateEffect(40, Native.Vector3(0, 0, 0), none, hero, false,
+                      function(run) got.once = run end)
+    aura = pool:GetEffectPathId("models/prefabs/fx_aura")
+  )");
+  Pump();
+  EXPECT_EQ(pool()->RunningCount(), 2u);
+  velk::Transform* trans = head->GetTransform();
+  velk::LuaValueList found = LuaManager::Instance()->Env()->Execute(
+      "return got.kept.loop, not got.once.loop, aura, got.kept.Instance:GetTransform():GetParent()",
+      "read");
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_TRUE(found[0].AsBool()) << "the loop flag given by the script";
+  EXPECT_TRUE(found[1].AsBool());
+  EXPECT_EQ(found[2].AsInteger(), 12);
+  EXPECT_EQ(found[3].AsObject().Get(), static_cast<velk::Object*>(trans))
+      << "under the named bind point";
+
+  velk::Time::SetFixedStep(0.25f);
+  Frames(8);
+  EXPECT_EQ(pool()->RunningCount(), 1u) << "the looping one runs on";
+  Run("Native.CommonEffectPool.Instance:CloseEffect(40)");
+  Frames(1);
+  EXPECT_EQ(pool()->RunningCount(), 0u);
+  EXPECT_EQ(pool()->IdleCount(40), 2u);
 }
 
 }  // namespace

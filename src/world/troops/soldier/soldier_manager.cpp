@@ -115,8 +115,8 @@ int32_t SoldierCounter::UpdateEffectLOD() {
 
 void SoldierCounter::ReleaseAssetWhenEmpty() {
   if (useCount + int32_t(_queue.size()) != 0) return;
-  if (assetRefCount > 0 && assetRef) assetRef->Release();
   if (assetRefCount > 0) {
+    if (assetRef) assetRef->Release();
     assetRef.Reset();
     origin.Reset();
   }

@@ -127,16 +127,9 @@ void TrackJob::Spwan(velk::Vector3 position, velk::Quaternion rotation) {
 void TrackJob::Tick(float deltaTime) {
   if (JobRType != JobRunType::LogicJob || !_hasLists || _totalCount == 0) return;
   _lastCheckTime += deltaTime;
-  TrackJobTransit transit{_delay, deltaTime, _lastDeltaTime.data(), _lerpRet.data()};
-  if (transit.Delay <= 0.0f) transit.Delay = 0.0f;
-  velk::ParallelFor(size_t(_totalCount), kFadeBatch, [&transit](size_t i) {
-    if (transit.Delay <= 0.0f) {
-      transit.LastDeltaTime[i] += transit.DeltaTime;
-      transit.LerpRet[i] = 0.0f;
-      return;
-    }
-    transit.Execute(i);
-  });
+  // A fade time of zero or less fades at once: every age reaches it, so nothing divides by it.
+  const TrackJobTransit transit{_delay, deltaTime, _lastDeltaTime.data(), _lerpRet.data()};
+  velk::ParallelFor(size_t(_totalCount), kFadeBatch, [&transit](size_t i) { transit.Execute(i); });
   const int32_t drawnBefore = _drawMatrix.empty() ? 0 : _lastDrawCount;
   if (_lastCheckTime >= CheckDelay) {
     _lastCheckTime = 0.0f;

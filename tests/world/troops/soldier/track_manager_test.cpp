@@ -58,6 +58,13 @@ TEST_F(TrackManagerTest, PrintsFadeOverTheDelayAndLeaveAtTheNextCheck) {
   for (int i = 0; i < 3; ++i)
     Step(1.0f);
   EXPECT_EQ(job->TotalCount(), 0);
+  // A fade time of zero or less fades a print at once.
+  for (float delay : {0.0f, -1.0f}) {
+    job->SetDelay(delay);
+    Print();
+    Step(0.1f);
+    EXPECT_EQ(job->Alphas().back(), 0.0f) << delay;
+  }
 }
 
 TEST_F(TrackManagerTest, AtMost1023PrintsAType) {

@@ -605,146 +605,164 @@ void Animator::SetLayerWeight(int layer, float weight) {
 
 void Animator::Rebind() { _runtime.reset(); }
 
+namespace {
+
+/// A stretch of a clip that a state played this frame, whose events fire after the pose is set.
+struct PassedClip {
+  Ref<AnimationClip> clip;
+  float from;
+  float to;
+  bool loops;
+  bool includeStart;
+};
+
+/// Moves a state's normalised time on by `step` seconds.
+void AdvancePlay(const AnimatorRuntime& runtime, int layer, StatePlay& play, float step) {
+  const AnimatorState* state = StateAt(runtime, layer, play.state);
+  if (!state) return;
+  float length = StateLength(runtime, *state);
+  play.lastNormalizedTime = play.normalizedTime;
+  if (length > 0.0f) {
+    play.normalizedTime += step * StateSpeed(runtime, *state) / length;
+  } else if (step != 0.0f) {
+    play.normalizedTime = 1.0f;
+  }
+}
+
+/// Starts `transition` out of the layer's current state when its conditions hold; whether it did.
+bool TryTransition(AnimatorRuntime& runtime, int index, const AnimatorStateTransition& transition,
+                   bool fromAny) {
+  LayerRuntime& layer = runtime.layers[size_t(index)];
+  const AnimatorState* current = StateAt(runtime, index, layer.current.state);
+  const bool loops = current && StateLoops(*current);
+  int destination =
+      FindStateIndex(runtime, index, Animator::StringToHash(transition.destinationState));
+  if (destination < 0) return false;
+  if (fromAny && destination == layer.current.state && !transition.canTransitionToSelf) {
+    return false;
+  }
+  if (!fromAny && !ExitTimeReached(transition, layer.current, loops)) return false;
+  if (transition.conditions.empty() && !transition.hasExitTime) return false;
+  for (const AnimatorCondition& condition : transition.conditions) {
+    if (!ConditionHolds(runtime, condition)) return false;
+  }
+  ConsumeTriggers(runtime, transition);
+  float length = current ? StateLength(runtime, *current) : 0.0f;
+  float duration = transition.hasFixedDuration ? transition.duration : transition.duration * length;
+  StatePlay next{destination, transition.offset, transition.offset, true};
+  if (duration <= 0.0f) {
+    layer.current = next;
+  } else {
+    layer.next = next;
+    layer.transitionElapsed = 0.0f;
+    layer.transitionDuration = duration;
+  }
+  return true;
+}
+
+/// Advances a layer's states and its running transition, then, when none runs, takes the first
+/// transition whose conditions hold: those from any state first, then the current state's own.
+void StepLayer(AnimatorRuntime& runtime, const AnimatorControllerLayer& description, int index,
+               float step) {
+  LayerRuntime& layer = runtime.layers[size_t(index)];
+  AdvancePlay(runtime, index, layer.current, step);
+  AdvancePlay(runtime, index, layer.next, step);
+  if (layer.next.state >= 0) {
+    layer.transitionElapsed += std::fabs(step);
+    if (layer.transitionElapsed >= layer.transitionDuration) {
+      layer.current = layer.next;
+      layer.next = {};
+      layer.transitionElapsed = layer.transitionDuration = 0.0f;
+    }
+  }
+  if (layer.next.state >= 0 || layer.current.state < 0) return;
+  for (const AnimatorStateTransition& transition : description.anyStateTransitions) {
+    if (TryTransition(runtime, index, transition, true)) return;
+  }
+  const AnimatorState* current = StateAt(runtime, index, layer.current.state);
+  if (!current) return;
+  for (const AnimatorStateTransition& transition : current->transitions) {
+    if (TryTransition(runtime, index, transition, false)) return;
+  }
+}
+
+/// The stretch of its clip that a state played, for its events: in a blend only the clip with
+/// the most weight sends them.
+void CollectEvents(const AnimatorRuntime& runtime, int layer, const StatePlay& play,
+                   std::vector<PassedClip>& passed) {
+  const AnimatorState* state = StateAt(runtime, layer, play.state);
+  if (!state) return;
+  const AnimationClip* clip = state->motion.Get();
+  if (!state->blendTree.children.empty()) {
+    std::vector<float> weights =
+        BlendWeights(state->blendTree, ParameterFloat(runtime, state->blendTree.blendParameter),
+                     ParameterFloat(runtime, state->blendTree.blendParameterY));
+    size_t best = std::max_element(weights.begin(), weights.end()) - weights.begin();
+    clip = state->blendTree.children[best].clip.Get();
+  }
+  if (!clip || clip->GetEvents().empty()) return;
+  const float clipLength = clip->GetLength();
+  float from = std::min(play.lastNormalizedTime, play.normalizedTime) * clipLength;
+  float to = std::max(play.lastNormalizedTime, play.normalizedTime) * clipLength;
+  passed.push_back({Ref<AnimationClip>(const_cast<AnimationClip*>(clip)), from, to,
+                    StateLoops(*state), play.fireFromStart});
+}
+
+/// Adds a state's pose (its clip, or its blend tree's clips by their weights) to the layer.
+void MixPlay(AnimatorRuntime& runtime, const AnimatorControllerLayer& description, int layer,
+             const StatePlay& play, float weight) {
+  const AnimatorState* state = StateAt(runtime, layer, play.state);
+  if (!state) return;
+  bool loops = StateLoops(*state);
+  if (state->blendTree.children.empty()) {
+    if (state->motion) {
+      float length = state->motion->GetLength();
+      runtime.mixer.Add(*state->motion, ClipTimeAt(play.normalizedTime, length, loops), weight,
+                        &description.mask);
+    }
+    return;
+  }
+  std::vector<float> weights =
+      BlendWeights(state->blendTree, ParameterFloat(runtime, state->blendTree.blendParameter),
+                   ParameterFloat(runtime, state->blendTree.blendParameterY));
+  for (size_t c = 0; c < weights.size(); ++c) {
+    const ChildMotion& child = state->blendTree.children[c];
+    if (!child.clip || weights[c] <= 0.0f) continue;
+    float length = child.clip->GetLength();
+    runtime.mixer.Add(*child.clip, ClipTimeAt(play.normalizedTime, length, loops),
+                      weight * weights[c], &description.mask);
+  }
+}
+
+}  // namespace
+
 void Animator::Advance(float deltaTime) {
   AnimatorRuntime& runtime = Runtime();
   AnimatorController* controller = runtime.controller.Get();
   SceneObject* root = GetSceneObject();
   if (!controller || !root) return;
   runtime.mixer.SetRoot(root);
-  float step = deltaTime * _speed;
-  struct Passed {
-    Ref<AnimationClip> clip;
-    float from;
-    float to;
-    bool loops;
-    bool includeStart;
-  };
-  std::vector<Passed> passed;
+  const float step = deltaTime * _speed;
+  for (size_t l = 0; l < runtime.layers.size(); ++l)
+    StepLayer(runtime, controller->Layers()[l], int(l), step);
 
-  auto advancePlay = [&](int layer, StatePlay& play) {
-    const AnimatorState* state = StateAt(runtime, layer, play.state);
-    if (!state) return;
-    float length = StateLength(runtime, *state);
-    play.lastNormalizedTime = play.normalizedTime;
-    if (length > 0.0f) {
-      play.normalizedTime += step * StateSpeed(runtime, *state) / length;
-    } else if (step != 0.0f) {
-      play.normalizedTime = 1.0f;
-    }
-  };
-
-  auto collectEvents = [&](int layer, const StatePlay& play, float weight) {
-    const AnimatorState* state = StateAt(runtime, layer, play.state);
-    if (!state || weight <= 0.0f || !_fireEvents) return;
-    const AnimationClip* clip = state->motion.Get();
-    float clipLength = clip ? clip->GetLength() : 0.0f;
-    if (!state->blendTree.children.empty()) {
-      // In a blend only the clip with the most weight sends its events.
-      std::vector<float> weights =
-          BlendWeights(state->blendTree, ParameterFloat(runtime, state->blendTree.blendParameter),
-                       ParameterFloat(runtime, state->blendTree.blendParameterY));
-      size_t best = std::max_element(weights.begin(), weights.end()) - weights.begin();
-      clip = state->blendTree.children[best].clip.Get();
-      clipLength = clip ? clip->GetLength() : 0.0f;
-    }
-    if (!clip || clip->GetEvents().empty()) return;
-    bool loops = StateLoops(*state);
-    float from = std::min(play.lastNormalizedTime, play.normalizedTime) * clipLength;
-    float to = std::max(play.lastNormalizedTime, play.normalizedTime) * clipLength;
-    passed.push_back({Ref<AnimationClip>(const_cast<AnimationClip*>(clip)), from, to, loops,
-                      play.fireFromStart});
-  };
-
-  for (size_t l = 0; l < runtime.layers.size(); ++l) {
-    LayerRuntime& layer = runtime.layers[l];
-    int index = int(l);
-    advancePlay(index, layer.current);
-    advancePlay(index, layer.next);
-    if (layer.next.state >= 0) {
-      layer.transitionElapsed += std::fabs(step);
-      if (layer.transitionElapsed >= layer.transitionDuration) {
-        layer.current = layer.next;
-        layer.next = {};
-        layer.transitionElapsed = layer.transitionDuration = 0.0f;
-      }
-    }
-    if (layer.next.state < 0 && layer.current.state >= 0) {
-      const AnimatorControllerLayer& description = controller->Layers()[l];
-      const AnimatorState* current = StateAt(runtime, index, layer.current.state);
-      bool loops = current && StateLoops(*current);
-      auto tryTake = [&](const AnimatorStateTransition& transition, bool fromAny) {
-        int destination = FindStateIndex(runtime, index, StringToHash(transition.destinationState));
-        if (destination < 0) return false;
-        if (fromAny && destination == layer.current.state && !transition.canTransitionToSelf) {
-          return false;
-        }
-        if (!fromAny && !ExitTimeReached(transition, layer.current, loops)) return false;
-        if (transition.conditions.empty() && !transition.hasExitTime) return false;
-        for (const AnimatorCondition& condition : transition.conditions) {
-          if (!ConditionHolds(runtime, condition)) return false;
-        }
-        ConsumeTriggers(runtime, transition);
-        float length = current ? StateLength(runtime, *current) : 0.0f;
-        float duration =
-            transition.hasFixedDuration ? transition.duration : transition.duration * length;
-        StatePlay next{destination, transition.offset, transition.offset, true};
-        if (duration <= 0.0f) {
-          layer.current = next;
-        } else {
-          layer.next = next;
-          layer.transitionElapsed = 0.0f;
-          layer.transitionDuration = duration;
-        }
-        return true;
-      };
-      bool taken = false;
-      for (const AnimatorStateTransition& transition : description.anyStateTransitions) {
-        if ((taken = tryTake(transition, true))) break;
-      }
-      if (!taken && current) {
-        for (const AnimatorStateTransition& transition : current->transitions) {
-          if (tryTake(transition, false)) break;
-        }
-      }
-    }
-  }
-
+  std::vector<PassedClip> passed;
   runtime.mixer.Begin();
   for (size_t l = 0; l < runtime.layers.size(); ++l) {
     LayerRuntime& layer = runtime.layers[l];
     const AnimatorControllerLayer& description = controller->Layers()[l];
-    int index = int(l);
-    float fraction =
+    const int index = int(l);
+    const float fraction =
         layer.next.state >= 0 && layer.transitionDuration > 0.0f
             ? std::clamp(layer.transitionElapsed / layer.transitionDuration, 0.0f, 1.0f)
             : 0.0f;
     runtime.mixer.BeginLayer();
-    auto addPlay = [&](const StatePlay& play, float weight) {
-      const AnimatorState* state = StateAt(runtime, index, play.state);
-      if (!state || weight <= 0.0f) return;
-      bool loops = StateLoops(*state);
-      if (state->blendTree.children.empty()) {
-        if (state->motion) {
-          float length = state->motion->GetLength();
-          runtime.mixer.Add(*state->motion, ClipTimeAt(play.normalizedTime, length, loops), weight,
-                            &description.mask);
-        }
-      } else {
-        std::vector<float> weights =
-            BlendWeights(state->blendTree, ParameterFloat(runtime, state->blendTree.blendParameter),
-                         ParameterFloat(runtime, state->blendTree.blendParameterY));
-        for (size_t c = 0; c < weights.size(); ++c) {
-          const ChildMotion& child = state->blendTree.children[c];
-          if (!child.clip || weights[c] <= 0.0f) continue;
-          float length = child.clip->GetLength();
-          runtime.mixer.Add(*child.clip, ClipTimeAt(play.normalizedTime, length, loops),
-                            weight * weights[c], &description.mask);
-        }
-      }
-      collectEvents(index, play, weight);
-    };
-    addPlay(layer.current, 1.0f - fraction);
-    addPlay(layer.next, fraction);
+    for (const auto& [play, weight] :
+         {std::pair{&layer.current, 1.0f - fraction}, std::pair{&layer.next, fraction}}) {
+      if (weight <= 0.0f) continue;
+      MixPlay(runtime, description, index, *play, weight);
+      if (_fireEvents) CollectEvents(runtime, index, *play, passed);
+    }
     runtime.mixer.EndLayer(l == 0 ? 1.0f : layer.weight,
                            description.blendingMode == AnimatorLayerBlendingMode::Additive);
     layer.current.fireFromStart = false;
@@ -752,7 +770,7 @@ void Animator::Advance(float deltaTime) {
   }
   runtime.mixer.Commit();
 
-  for (const Passed& entry : passed) {
+  for (const PassedClip& entry : passed) {
     if (!root->IsAlive() || !IsAlive()) break;
     detail::FireEvents(*root, *entry.clip, entry.from, entry.to, entry.loops, entry.includeStart);
   }

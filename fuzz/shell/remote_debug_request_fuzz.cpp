@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/crypto/crypt.h"
-#include "shell/debug/remote_debug.h"
+#include "shell/debug/remote_debug_auth.h"
 
 namespace {
 

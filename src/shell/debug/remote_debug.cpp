@@ -1,14 +1,10 @@
 #include "shell/debug/remote_debug.h"
 
-#include <sodium.h>
 #include <sys/socket.h>
 
-#include <algorithm>
-#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -29,8 +25,6 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-constexpr size_t kMinNonce = 16;
-constexpr size_t kMaxNonce = 64;
 constexpr const char* kTimestampHeader = "X-Velk-Timestamp";
 constexpr const char* kNonceHeader = "X-Velk-Nonce";
 constexpr const char* kDigestHeader = "X-Velk-Digest";
@@ -43,28 +37,6 @@ std::string& ConfiguredCredential() {
 RemoteDebugAuth::Clock& ConfiguredClock() {
   static RemoteDebugAuth::Clock clock;
   return clock;
-}
-
-int64_t SystemSeconds() {
-  using namespace std::chrono;
-  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
-}
-
-bool IsNonce(const std::string& nonce) {
-  if (nonce.size() < kMinNonce || nonce.size() > kMaxNonce) return false;
-  return std::all_of(nonce.begin(), nonce.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
-std::optional<int64_t> ParseSeconds(const std::string& text) {
-  // Eighteen digits cannot overflow the accumulation below; nineteen can.
-  if (text.empty() || text.size() > 18) return std::nullopt;
-  int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
 }
 
 std::string TextForm(const velk::LuaValue& value) {
@@ -88,48 +60,6 @@ std::string TextForm(const velk::LuaValue& value) {
 }
 
 }  // namespace
-
-RemoteDebugAuth::RemoteDebugAuth(std::string credential, Clock clock)
-    : _credential(std::move(credential)), _clock(clock ? std::move(clock) : Clock(SystemSeconds)) {}
-
-std::string RemoteDebugAuth::Digest(const std::string& credential, const std::string& timestamp,
-                                    const std::string& nonce, const std::string& body) {
-  const std::string message = "POST\n/\n" + timestamp + "\n" + nonce + "\n" + body;
-  std::array<uint8_t, crypto_auth_hmacsha256_BYTES> mac{};
-  crypto_auth_hmacsha256_state state;
-  crypto_auth_hmacsha256_init(&state, reinterpret_cast<const unsigned char*>(credential.data()),
-                              credential.size());
-  crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char*>(message.data()),
-                                message.size());
-  crypto_auth_hmacsha256_final(&state, mac.data());
-  return Crypt::ToHex(mac);
-}
-
-void RemoteDebugAuth::ForgetOldNonces(int64_t now) {
-  for (auto it = _nonces.begin(); it != _nonces.end();) {
-    it = it->second < now - kMaxClockSkewSeconds ? _nonces.erase(it) : std::next(it);
-  }
-}
-
-bool RemoteDebugAuth::Accept(const std::string& timestamp, const std::string& nonce,
-                             const std::string& digest, const std::string& body) {
-  if (_credential.size() < kMinCredentialBytes || sodium_init() < 0) return false;
-  const std::optional<int64_t> sent = ParseSeconds(timestamp);
-  const int64_t now = _clock();
-  if (!sent || *sent < now - kMaxClockSkewSeconds || *sent > now + kMaxClockSkewSeconds) {
-    return false;
-  }
-  if (!IsNonce(nonce)) return false;
-  const std::string expected = Digest(_credential, timestamp, nonce, body);
-  // Constant time, so that the digest cannot be guessed byte by byte.
-  if (digest.size() != expected.size() ||
-      sodium_memcmp(digest.data(), expected.data(), expected.size()) != 0) {
-    return false;
-  }
-  ForgetOldNonces(now);
-  // A nonce remembered is a replay; the time window bounds how long one must be remembered.
-  return _nonces.emplace(nonce, *sent).second;
-}
 
 // The HTTP side, on a worker thread of its own: reads one request at a time, hands POSTs to the
 // main thread and waits for their reply text.

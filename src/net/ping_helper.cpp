@@ -1,11 +1,23 @@
 #include "net/ping_helper.h"
 
 #include <limits>
+#include <utility>
 
-#include "engine/io/network_status.h"
+namespace {
+
+PingHelper::EchoSender& InstalledSender() {
+  static PingHelper::EchoSender sender;
+  return sender;
+}
+
+}  // namespace
+
+void PingHelper::SetEchoSender(EchoSender sender) { InstalledSender() = std::move(sender); }
 
 int64_t PingHelper::GetRoundtripTime(const std::string& url) {
-  velk::PingResult result = velk::Ping(url, std::chrono::milliseconds(kTimeoutMs));
+  const std::chrono::milliseconds timeout(kTimeoutMs);
+  const EchoSender& sender = InstalledSender();
+  velk::PingResult result = sender ? sender(url, timeout) : velk::Ping(url, timeout);
   return result.replied ? result.roundTrip.count() : 0;
 }
 

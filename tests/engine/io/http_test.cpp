@@ -57,6 +57,10 @@ void Serve(LoopbackServer::HttpExchange& exchange) {
     // Half a body, then nothing until the server stops.
     exchange.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + kData.substr(0, 100));
     exchange.waitForStop();
+  } else if (target == "/short" || target == "/reset") {
+    // A tenth of the body, then the end of the connection: orderly, or by a reset.
+    exchange.write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + kData.substr(0, 100));
+    if (target == "/reset") exchange.resetAtEnd();
   } else if (target == "/big") {
     std::string body = Pattern(256 * 1024);
     exchange.write(fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\n\r\n", body.size()));
@@ -211,6 +215,25 @@ TEST(Http, TimeOutAndAbort) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                           std::filesystem::directory_iterator()),
             2);
+}
+
+TEST(Http, AShortBodyOrAResetIsAFailureThatKeepsTheOldFile) {
+  auto server = LoopbackServer::Http(Serve);
+  TempFolder folder;
+  HttpClient client;
+  for (const char* path : {"/short", "/reset"}) {
+    const std::string file = folder.Path("kept.bin");
+    WriteFileReplacing(file, std::string_view("old"));
+    auto memory = client.Start({.url = UrlOf(*server, path)});
+    auto download = client.Start({.url = UrlOf(*server, path), .bodyFile = file});
+    PollUntilDone(client, *memory);
+    PollUntilDone(client, *download);
+    for (const auto* request : {memory.get(), download.get()}) {
+      EXPECT_FALSE(request->Succeeded()) << path;
+      EXPECT_FALSE(request->ErrorText().empty()) << path;
+    }
+    EXPECT_EQ(ReadFileText(file), "old") << path;
+  }
 }
 
 TEST(Http, ProgressRisesToOne) {

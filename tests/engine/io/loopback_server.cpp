@@ -54,6 +54,12 @@ void LoadCertificate(asio::ssl::context& context, const TestCertificate& tls) {
   context.use_private_key(asio::buffer(tls.keyPem), asio::ssl::context::pem);
 }
 
+/// A lingering time of zero turns the socket's last close into a reset.
+void ResetAtClose(tcp::socket& socket) {
+  beast::error_code ignored;
+  socket.set_option(asio::socket_base::linger(true, 0), ignored);
+}
+
 template <class Stream>
 void RunHttp(Stream& stream, const LoopbackServer::HttpHandler& handler,
              const std::function<void()>& waitForStop) {
@@ -78,6 +84,7 @@ void RunHttp(Stream& stream, const LoopbackServer::HttpHandler& handler,
     return !writeError;
   };
   exchange.waitForStop = waitForStop;
+  exchange.resetAtEnd = [&stream] { ResetAtClose(beast::get_lowest_layer(stream)); };
   handler(exchange);
 }
 
@@ -104,6 +111,16 @@ void RunEcho(Stream& stream) {
     bool binary = ws.got_binary();
     if (!binary && text == "bye") {
       ws.close(websocket::close_reason(websocket::close_code(4000)), error);
+      return;
+    }
+    if (!binary && text == "reset") {
+      ResetAtClose(beast::get_lowest_layer(stream));
+      return;
+    }
+    if (!binary && text == "short") {
+      // A binary frame that announces 100 bytes and brings 10.
+      const std::string frame = std::string("\x82\x64") + std::string(10, 'x');
+      asio::write(stream, asio::buffer(frame), error);
       return;
     }
     ws.binary(binary);

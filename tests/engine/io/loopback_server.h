@@ -39,6 +39,8 @@ class LoopbackServer {
     std::function<bool(std::string_view)> write;
     /// Blocks until the server stops (a request that never gets its answer).
     std::function<void()> waitForStop;
+    /// Makes the connection end with a reset, not an orderly close, when the handler returns.
+    std::function<void()> resetAtEnd;
   };
   using HttpHandler = std::function<void(HttpExchange&)>;
 
@@ -46,8 +48,9 @@ class LoopbackServer {
   static std::unique_ptr<LoopbackServer> Http(HttpHandler handler,
                                               const TestCertificate* tls = nullptr);
   /// A websocket server that echoes every message with its kind. A message starting "frag:" comes
-  /// back in two fragments; the text "bye" makes it close with code 4000. It selects the first
-  /// subprotocol the client offers.
+  /// back in two fragments; the text "bye" makes it close with code 4000, "reset" makes it reset
+  /// the connection, and "short" makes it send the start of a message and close mid-frame. It
+  /// selects the first subprotocol the client offers.
   static std::unique_ptr<LoopbackServer> WebSocketEcho(const TestCertificate* tls = nullptr);
 
   ~LoopbackServer();

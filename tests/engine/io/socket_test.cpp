@@ -245,6 +245,28 @@ TEST(WebSocket, TlsChecksTheCertificateAndClosesCleanly) {
   EXPECT_EQ(trusted.client->State(), WebSocketState::Closed);
 }
 
+TEST(WebSocket, AStalledHandshakeAResetAndAShortFrameEndInAnError) {
+  // A server that takes the upgrade request and never answers it.
+  auto silent =
+      LoopbackServer::Http([](LoopbackServer::HttpExchange& exchange) { exchange.waitForStop(); });
+  Exchange stalled;
+  WebSocketOptions options;
+  options.handshakeTimeout = 200ms;
+  EXPECT_NE(stalled.Connect(fmt::format("ws://127.0.0.1:{}/", silent->Port()), options), "");
+  EXPECT_EQ(stalled.client->State(), WebSocketState::Closed);
+
+  auto server = LoopbackServer::WebSocketEcho();
+  for (const char* ending : {"reset", "short"}) {
+    Exchange ws;
+    ASSERT_EQ(ws.Connect(fmt::format("ws://127.0.0.1:{}/", server->Port())), "");
+    ASSERT_EQ(ws.Send(ending, false), "");
+    WebSocketMessage message = ws.Receive();
+    EXPECT_EQ(message.kind, WebSocketMessage::Kind::Error) << ending;
+    EXPECT_FALSE(message.error.empty()) << ending;
+    EXPECT_EQ(ws.client->State(), WebSocketState::Closed) << ending;
+  }
+}
+
 TEST(WebSocket, BadUrlsAndCancelledConnectsFail) {
   const std::pair<const char*, bool> urls[] = {
       {"ws://host/path", true},   {"wss://host:8443", true}, {"ws://[::1]:80/", true},

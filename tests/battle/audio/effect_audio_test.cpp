@@ -148,6 +148,24 @@ TEST_F(EffectAudio, PersistentSoundsStartAfterTheirClipLoadsAndReleaseCleanly) {
   EXPECT_EQ(Audio().GetClipAsset("audio/march"), nullptr);
 }
 
+TEST_F(EffectAudio, AnEmitterSharedByTwoLoopingWarSoundsKeysItsSourcesByClip) {
+  EffectAudioActor* fight =
+      Effects().SpwanPersistentEffectAudio(AudioGroup::War, "audio/march", 0.0f, nullptr, true);
+  ASSERT_NE(fight, nullptr);
+  AudioSourceActor* emitter = fight->GetArmyAudioSource();
+  ASSERT_NE(emitter, nullptr);
+  EffectAudioActor* shots =
+      Effects().SpwanPersistentEffectAudio(AudioGroup::War, "audio/shot", 0.0f, emitter, true);
+  EffectFrames(4);
+  EXPECT_EQ(emitter->GetSourceCount(), 2) << "no group name: one engine source per clip";
+  ASSERT_TRUE(emitter->SourceOf("march") && emitter->SourceOf("shot"));
+  EXPECT_TRUE(emitter->SourceOf("march")->GetIsPlaying());
+  EXPECT_TRUE(emitter->SourceOf("shot")->GetLoop());
+  Effects().ReleasePersistentEffectAudio(shots, false);
+  Effects().ReleasePersistentEffectAudio(fight, true);
+  EXPECT_EQ(Effects().GetPersistentAudioCount(), 0);
+}
+
 TEST_F(EffectAudio, WithoutATemplateSourcesAreRefusedWithAnError) {
   Effects().End();
   RunScript("function GetDefineAudioPath() return '' end");

@@ -76,7 +76,18 @@ local function Band()
 end
 -- The fingers pinch over open ground, below the arm.
 local pinchX, pinchY = screenWidth / 2, screenHeight * 0.7
--- A drag across the ground first, as a player looks around before zooming out.
+-- The first touch on the world since the login is a pinch out. The camera entered below the
+-- height that it keeps away from cities, and the pinch carries it up past that height at once.
+local beforePinch = world:GetCurCamerHeight()
+drive.pinch(pinchX, pinchY, 200, 40, 10)
+local afterPinch = world:GetCurCamerHeight()
+print(string.format("panels: the first pinch: camera height %.1f -> %.1f", beforePinch, afterPinch))
+local outOfCity = GlobalConfig.GetOutWorldCityHeight()
+assert(beforePinch < outOfCity and afterPinch > outOfCity,
+       string.format("the first pinch after the login did not climb past %.1f (%.1f -> %.1f)",
+                     outOfCity, beforePinch, afterPinch))
+drive.frames(20)
+-- A drag across the ground, as a player looks around before zooming out further.
 drive.drag(pinchX, pinchY, pinchX - 150, pinchY, 12)
 drive.frames(20)
 for _ = 1, 40 do

@@ -156,6 +156,22 @@ TEST_F(EffectsTest, VolumeDesaturatesAndBrightensThroughPostProcessing) {
   EXPECT_FALSE(VolumeManager::Instance()->HasActiveEffects(*_camera));
 }
 
+TEST_F(EffectsTest, PostProcessedFramesLeaveNoPassesBehind) {
+  if (!_device) return;
+  Quad(Color::Red(), {0, 0, 0}, 2.0f);
+  auto* volume = SceneObject::Create("Volume")->AddComponent<Volume>();
+  volume->GetOrCreateProfile()->Add<ColorAdjustments>()->saturation = -100.0f;
+  _camera->Settings().renderPostProcessing = true;
+  RenderPipeline::RenderFrame();
+  ObjectHeap::FlushFrameEnd();
+  const size_t live = ObjectHeap::LiveCount();
+  for (int frame = 0; frame < 10; ++frame) {
+    RenderPipeline::RenderFrame();
+    ObjectHeap::FlushFrameEnd();
+  }
+  EXPECT_EQ(ObjectHeap::LiveCount(), live) << "each frame's post-processing pass goes with it";
+}
+
 TEST_F(EffectsTest, MotionBlurSmearsTheCamerasOwnMotionOnly) {
   if (!_device) return;
   Quad(Color::White(), {0, 0, 0}, 2.0f);

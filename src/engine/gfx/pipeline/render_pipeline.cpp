@@ -591,7 +591,7 @@ void ListPasses(CameraFrame& frame, Camera& camera, RenderTexture* intermediate,
   buffers(CameraEvent::BeforeImageEffects);
   if (intermediate) {
     if (cd.postProcessEnabled) {
-      add(MakePostProcessPass(intermediate, finalTarget, finalRect, camera).Detach());
+      passes.push_back(MakePostProcessPass(intermediate, finalTarget, finalRect, camera));
     } else {
       add(new FinalBlitPass(intermediate, finalTarget, finalRect));
     }

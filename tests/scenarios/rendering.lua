@@ -58,52 +58,13 @@ local function worldCamera()
   return Native.SceneObject.Find("camera/Main Camera"):GetComponent("Camera")
 end
 
--- The sample's world stage carries neither a shadow proxy camera nor a graded, shadow-casting
--- look: the scenario gives the world what a scene of the game authors, then starts its shadows
--- again as the world's load does.
-local function authorWorldLook()
-  local main = worldCamera()
-  local settings = main._settings
-  settings.useColorGradingFeature = true
-  main._settings = settings
-  local volume = main:GetSceneObject():AddComponent("Volume")
-  volume:GetOrCreateProfile()._components = { Native.ColorAdjustments() }
-  Native.PostProcessManager.Instance:Init(main)
-
-  local proxyObject = Native.SceneObject.Create("ShadowProxyCamera")
-  local proxy = proxyObject:AddComponent("Camera")
-  proxy:SetDepth(-10)
-  proxy:SetOrthographic(true)
-  proxy:SetCullingMask(0)
-  proxy:SetClearFlags(4)  -- nothing: it draws only shadow maps
-  local proxySettings = proxy._settings
-  proxySettings.shadowProxy = true
-  proxySettings.renderShadows = false
-  proxy._settings = proxySettings
-
-  local sunObject = Native.SceneObject.Find("MainLight")
-  local sun = sunObject:GetComponent("Light")
-  sun.shadows = 2  -- soft
-  sun.shadowStrength = 0.6
-  local assistObject = Native.SceneObject.Create("ShadowAssistLight")
-  assistObject:GetTransform():SetParent(sunObject:GetTransform(), false)
-  local assist = assistObject:AddComponent("Light")
-  assist.intensity = 0
-  assist.shadows = 2
-  assist.shadowStrength = 0.6
-  sun.renderingLayerMask = 0x1
-  assist.renderingLayerMask = 0x2
-  shadowParams.MainLight = sun
-  shadowParams.DynamicLight = assist
-  shadowParams.mix = true
-  Native.ShadowMananger.Instance:Init(main, proxy)
-  quality:SwitchLevelInt(kHigh)
-end
-
 Game.city.Enable(true)
 Game.world.EnterBigWorld()
 drive.wait(function() return Game.world.ready end, 900)
-authorWorldLook()
+-- The world's stage brings the shadow proxy camera, the world camera's graded volume, the
+-- shadow-casting sun and its assist light for the moving casters; the world is judged at the high
+-- quality level.
+quality:SwitchLevelInt(kHigh)
 drive.wait(function() return Game.city.answers > 0 end, 900)
 troops.Enter()
 drive.wait(function() return world:IsExistArmy(kOwnArm) end, 600)

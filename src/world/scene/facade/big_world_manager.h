@@ -43,10 +43,12 @@ namespace Velk::UI {
 class UpdateHUDScreenPosGroup;
 }  // namespace Velk::UI
 
-/// The map's mode as the terrain and the scripts see it.
+/// The map's mode as the terrain and the scripts see it; the facade answers `Bigworld` or `None`.
 enum class VELK_REFLECT MapMode : int32_t {
   None = 0,
   Bigworld = 1,
+  Level = 2,
+  SmallWorld = 3,
 };
 
 class VELK_REFLECT BigWorldManager : public ManagerBase<BigWorldManager> {

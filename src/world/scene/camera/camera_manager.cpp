@@ -1,8 +1,8 @@
 #include "world/scene/camera/camera_manager.h"
-#include "battle/audio/audio_listener_manager.h"
 
 #include <cmath>
 
+#include "battle/audio/audio_listener_manager.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/texture.h"

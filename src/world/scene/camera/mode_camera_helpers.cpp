@@ -1,5 +1,4 @@
 #include "world/scene/camera/mode_camera_helpers.h"
-#include "engine/audio/audio_listener.h"
 
 #include <deque>
 #include <string_view>
@@ -7,6 +6,7 @@
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/light.h"
 #include "engine/physics/collider.h"

@@ -1,11 +1,11 @@
 #include "world/scene/camera/world_camera_helper.h"
-#include "engine/audio/audio_listener.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/base/clock.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/light.h"

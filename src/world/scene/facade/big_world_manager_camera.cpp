@@ -1,12 +1,12 @@
 // The world facade's camera and view operations: questions about the current camera, moves and
 // scripted shots, locks and shakes, and the still preview of a distant part of the map.
-#include "ui/kit/ui_helper.h"
 #include "world/scene/facade/big_world_manager.h"
 
 #include "engine/gfx/camera.h"
 #include "engine/gfx/texture.h"
 #include "engine/scene/transform.h"
 #include "render/shadow/shadow_mananger.h"
+#include "ui/kit/ui_helper.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/scene/camera/camera_manager.h"

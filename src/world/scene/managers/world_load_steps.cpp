@@ -1,5 +1,4 @@
 #include "world/scene/managers/world_load_steps.h"
-#include "ui/kit/dynamic_atlas.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
 #include "ui/fx/hud_manager.h"
+#include "ui/kit/dynamic_atlas.h"
 #include "world/actors/building/building_manager.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/fight/fight_manager.h"

@@ -71,8 +71,8 @@ class VELK_REFLECT BakeCityRoadRender : public Singleton<BakeCityRoadRender>,
   void AddPauseBakeKey(PauseBakeKey key);
   /// Removing the last key asks for a bake.
   void RemovePauseBakeKey(PauseBakeKey key);
-  VELK_PROPERTY velk::RenderTexture* GetrenderTarget() const;
-  VELK_PROPERTY void SetrenderTarget(velk::RenderTexture* texture);
+  VELK_PROPERTY VELK_NAME("renderTarget") velk::RenderTexture* GetrenderTarget() const;
+  VELK_PROPERTY VELK_NAME("renderTarget") void SetrenderTarget(velk::RenderTexture* texture);
   VELK_NATIVE velk::RenderTexture* FinalTexture() const;
 
   VELK_NATIVE void Render(velk::ScriptableRenderContext* context, velk::Camera* camera) override;

@@ -77,7 +77,9 @@ class VELK_REFLECT CityBuildingBuilder : public velk::Object,
   VELK_NATIVE void RemoveCommandBufferRender(ICommandBufferRender* render) override;
   void ForceUpdateFindPath();
 
-  VELK_PROPERTY bool GetopenChangeLand() const { return _openChangeLand; }
+  VELK_PROPERTY VELK_NAME("openChangeLand") bool GetopenChangeLand() const {
+    return _openChangeLand;
+  }
   VELK_NATIVE void SetopenChangeLand(bool open) { _openChangeLand = open; }
   VELK_NATIVE LCityBuilding* GetmainBuilding() const { return _mainBuilding.Get(); }
   VELK_NATIVE void SetmainBuilding(LCityBuilding* building) { _mainBuilding = building; }

@@ -70,7 +70,9 @@ class VELK_REFLECT LCityBuilding : public LBuilding {
   VELK_NATIVE void Enable() override;
   VELK_NATIVE void Disable() override;
 
-  VELK_PROPERTY int32_t GetbuildingIndex() const { return _buildingIndex; }
+  VELK_PROPERTY VELK_NAME("buildingIndex") int32_t GetbuildingIndex() const {
+    return _buildingIndex;
+  }
   VELK_NATIVE void SetBuildingIndex(int32_t index) { _buildingIndex = index; }
 
   /// The node's world position.
@@ -127,8 +129,9 @@ class VELK_REFLECT LCityBuilding : public LBuilding {
   VELK_NATIVE CityBuildingDelegate* GetCityBuilderDelegate() const;
 
   /// A bake callback slot for the scripts; nothing native calls through it.
-  VELK_PROPERTY CityBuildingBuilder* GetcityBakeDelegate() const;
-  VELK_PROPERTY void SetcityBakeDelegate(CityBuildingBuilder* builder);
+  VELK_PROPERTY VELK_NAME("cityBakeDelegate") CityBuildingBuilder* GetcityBakeDelegate() const;
+  VELK_PROPERTY VELK_NAME("cityBakeDelegate") void SetcityBakeDelegate(
+      CityBuildingBuilder* builder);
 
   /// Installed by the render building.
   VELK_NATIVE ShowStateHandler OnShowStateHandler;

@@ -40,8 +40,8 @@ class VELK_REFLECT LCastle : public LActor {
   VELK_PROPERTY int32_t GetCastleType() const { return _castleType; }
   VELK_PROPERTY void SetCastleType(int32_t value) { _castleType = value; }
   /// The actor's enabled flag, read and written without Enable or Disable.
-  VELK_PROPERTY bool GetisShowing() const { return isEnable; }
-  VELK_PROPERTY void SetisShowing(bool value) { isEnable = value; }
+  VELK_PROPERTY VELK_NAME("isShowing") bool GetisShowing() const { return isEnable; }
+  VELK_PROPERTY VELK_NAME("isShowing") void SetisShowing(bool value) { isEnable = value; }
 
   bool IsCastleInViewPort();
   bool IsCastleCenterInViewPort();

@@ -36,12 +36,18 @@ class VELK_REFLECT LFight : public LActor {
 
   VELK_PROPERTY int64_t GetUid() const { return _uid; }
   VELK_PROPERTY void SetUid(int64_t value) { _uid = value; }
-  VELK_PROPERTY bool GetisArm() const { return _isArm; }
-  VELK_PROPERTY void SetisArm(bool value) { _isArm = value; }
-  VELK_PROPERTY int64_t GetmainEnemyUid() const { return _mainEnemyUid; }
-  VELK_PROPERTY void SetmainEnemyUid(int64_t value) { _mainEnemyUid = value; }
-  VELK_PROPERTY bool GetmainEnemyIsArm() const { return _mainEnemyIsArm; }
-  VELK_PROPERTY void SetmainEnemyIsArm(bool value) { _mainEnemyIsArm = value; }
+  VELK_PROPERTY VELK_NAME("isArm") bool GetisArm() const { return _isArm; }
+  VELK_PROPERTY VELK_NAME("isArm") void SetisArm(bool value) { _isArm = value; }
+  VELK_PROPERTY VELK_NAME("mainEnemyUid") int64_t GetmainEnemyUid() const { return _mainEnemyUid; }
+  VELK_PROPERTY VELK_NAME("mainEnemyUid") void SetmainEnemyUid(int64_t value) {
+    _mainEnemyUid = value;
+  }
+  VELK_PROPERTY VELK_NAME("mainEnemyIsArm") bool GetmainEnemyIsArm() const {
+    return _mainEnemyIsArm;
+  }
+  VELK_PROPERTY VELK_NAME("mainEnemyIsArm") void SetmainEnemyIsArm(bool value) {
+    _mainEnemyIsArm = value;
+  }
 
   void SetFightData(int64_t uid, bool isArm);
   void SetMainEnmy(int64_t uid, bool isArm);

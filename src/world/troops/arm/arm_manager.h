@@ -130,7 +130,7 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
   float CalReplaceScale(float curFovVal) const;
   void DebugShowArmyDetail(const std::string& uid);
 
-  VELK_PROPERTY float GetlodScale() const { return lodScale; }
+  VELK_PROPERTY VELK_NAME("lodScale") float GetlodScale() const { return lodScale; }
   VELK_NATIVE size_t DelaySpawnCount() const { return _delayRArms.Count(); }
   VELK_NATIVE bool IsDeleteQueued(int64_t uid) const { return _deleteHash.Contains(uid); }
   VELK_NATIVE void SetConfiguration(const std::array<int32_t, 3>& lodArmId,

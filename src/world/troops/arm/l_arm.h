@@ -75,7 +75,9 @@ class VELK_REFLECT LArm : public LActor {
   void SetCurPosition(velk::Vector3 pos, bool isLogic) override;
 
   VELK_PROPERTY const std::vector<velk::Vector3>& GetCurClientPath() const { return _pathPoints; }
-  VELK_PROPERTY int32_t GetarmGroupNum() const { return int32_t(formatID.size()); }
+  VELK_PROPERTY VELK_NAME("armGroupNum") int32_t GetarmGroupNum() const {
+    return int32_t(formatID.size());
+  }
   VELK_PROPERTY bool GetBSoldierDataChange() const { return bSoldierDataChange; }
   VELK_PROPERTY void SetBSoldierDataChange(bool value) { bSoldierDataChange = value; }
   VELK_NATIVE const std::vector<float>& PathTimes() const { return _pathTimes; }

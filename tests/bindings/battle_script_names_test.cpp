@@ -1,8 +1,9 @@
 // What the battle side gives its scripts is reachable under the names the scripts use: the model
 // skill managers, the fight head portraits, the world skills, the world effect audio and the
-// common effect pool.
+// common effect pool; and no bound property keeps its accessor's prefix in its name.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,6 +106,21 @@ TEST(BattleScriptNames, AreReachable) {
       if (!Reachable(*cls, name)) missing.push_back(std::string(expected.cls) + "." + name);
   }
   EXPECT_TRUE(missing.empty()) << "not reachable: " << ::testing::PrintToString(missing);
+}
+
+TEST(BoundProperties, AreNamedWithoutTheirAccessorPrefix) {
+  // A getter such as `GetattackUid` is read by the scripts as `attackUid`; the prefix is only
+  // stripped by itself before a capital, so such getters name their property.
+  std::vector<std::string> prefixed;
+  for (const velk::ClassInfo* cls : velk::AllClasses()) {
+    for (const velk::PropertyInfo& property : cls->properties) {
+      const std::string_view name = property.name;
+      const bool accessor = name.size() > 3 && (name.starts_with("Get") || name.starts_with("Set"));
+      if (accessor && std::islower(static_cast<unsigned char>(name[3])))
+        prefixed.push_back(std::string(cls->fullName) + "." + property.name);
+    }
+  }
+  EXPECT_TRUE(prefixed.empty()) << ::testing::PrintToString(prefixed);
 }
 
 }  // namespace

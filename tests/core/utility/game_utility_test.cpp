@@ -5,14 +5,23 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "../temp_folder.h"
 #include "core/defines/game_define.h"
 #include "core/defines/res_define.h"
 #include "core/utility/bezier.h"
 #include "engine/base/error.h"
+#include "engine/base/object.h"
+#include "engine/gfx/camera.h"
+#include "engine/gfx/device.h"
 #include "engine/gfx/mesh.h"
 #include "engine/io/stores.h"
+#include "engine/physics/collider.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 
 namespace {
 
@@ -266,6 +275,82 @@ TEST(BattleRecordTest, RecordsStayInsideTheirFolder) {
   EXPECT_EQ(GameUtility::ReadGuideBattleRecord("g1"),
             std::vector<uint8_t>({'g', 'u', 'i', 'd', 'e'}));
   EXPECT_THROW(GameUtility::ReadGuideBattleRecord("../../data/x"), velk::ArgumentError);
+}
+
+// A camera 10 units above the ground looking straight down at a crate on the ground: the tap at
+// the screen's centre meets the crate's top at height 3, then the ground's top at height 0.
+struct ScreenRayTest : ::testing::Test {
+  static constexpr int kGroundLayer = 8;
+  static constexpr int kCrateLayer = 9;
+  static constexpr int kBoth = (1 << kGroundLayer) | (1 << kCrateLayer);
+
+  void SetUp() override {
+    velk::GraphicsDeviceOptions options;
+    options.backend = velk::GraphicsBackend::Null;
+    options.width = 100;
+    options.height = 100;
+    device = velk::GraphicsDevice::Create(options);
+    ground = Box("ground", kGroundLayer, {0.0f, -1.0f, 0.0f}, {50.0f, 2.0f, 50.0f});
+    crate = Box("crate", kCrateLayer, {0.0f, 2.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
+    velk::SceneObject* lens = velk::SceneObject::Create("camera");
+    lens->GetTransform()->SetPosition({0.0f, 10.0f, 0.0f});
+    lens->GetTransform()->SetEulerAngles({90.0f, 0.0f, 0.0f});
+    camera = lens->AddComponent<velk::Camera>();
+  }
+  void TearDown() override {
+    velk::SceneManager::Reset();
+    velk::ObjectHeap::FlushFrameEnd();
+    device.reset();
+  }
+  static velk::SceneObject* Box(const char* name, int layer, velk::Vector3 at, velk::Vector3 size) {
+    velk::SceneObject* box = velk::SceneObject::Create(name);
+    box->SetLayer(layer);
+    box->GetTransform()->SetPosition(at);
+    box->AddComponent<velk::BoxCollider>()->SetSize(size);
+    return box;
+  }
+
+  const velk::Vector2 centre{50.0f, 50.0f};
+  std::unique_ptr<velk::GraphicsDevice> device;
+  velk::SceneObject* ground = nullptr;
+  velk::SceneObject* crate = nullptr;
+  velk::Camera* camera = nullptr;
+};
+
+TEST_F(ScreenRayTest, TheFirstHitCountsOnlyAboveTheGroundWhenAsked) {
+  velk::SceneObject* hitObject = nullptr;
+  velk::Vector3 point;
+  ASSERT_TRUE(GameUtility::RayLineToScreen(camera, centre, hitObject, point, true, kBoth));
+  EXPECT_EQ(hitObject, crate);
+  EXPECT_NEAR(point.y, 3.0f, 1e-3f);
+
+  const int groundOnly = 1 << kGroundLayer;
+  EXPECT_FALSE(GameUtility::RayLineToScreen(camera, centre, hitObject, point, true, groundOnly))
+      << "a hit at height 0 is no hit when the height is checked";
+  EXPECT_EQ(hitObject, nullptr);
+  ASSERT_TRUE(GameUtility::RayLineToScreen(camera, centre, hitObject, point, false, groundOnly));
+  EXPECT_EQ(hitObject, ground);
+  EXPECT_NEAR(point.y, 0.0f, 1e-3f);
+
+  EXPECT_FALSE(
+      GameUtility::RayLineToScreen(camera, {2.0f, 2.0f}, hitObject, point, false, 1 << kCrateLayer))
+      << "the corner's ray passes beside the crate";
+}
+
+TEST_F(ScreenRayTest, EveryHitKeepsItsPlaceAndThoseAtGroundHeightStayEmpty) {
+  std::vector<velk::SceneObject*> hits;
+  ASSERT_TRUE(GameUtility::RayLineToScreenArrar(camera, centre, hits, false, kBoth));
+  EXPECT_EQ(hits.size(), 2u);
+  EXPECT_EQ(std::count(hits.begin(), hits.end(), crate), 1);
+  EXPECT_EQ(std::count(hits.begin(), hits.end(), ground), 1);
+
+  ASSERT_TRUE(GameUtility::RayLineToScreenArrar(camera, centre, hits, true, kBoth));
+  ASSERT_EQ(hits.size(), 2u) << "a hit below the check keeps its entry";
+  EXPECT_EQ(std::count(hits.begin(), hits.end(), crate), 1);
+  EXPECT_EQ(std::count(hits.begin(), hits.end(), nullptr), 1);
+
+  EXPECT_FALSE(GameUtility::RayLineToScreenArrar(camera, centre, hits, false, 1 << 20));
+  EXPECT_TRUE(hits.empty());
 }
 
 }  // namespace

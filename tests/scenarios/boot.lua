@@ -8,3 +8,16 @@ local after = drive.stats()
 assert(after.frame - before.frame == 30, "frames did not advance")
 assert(Game.frame >= 30, "the scripts' Update did not run every frame")
 assert(after.errors == before.errors, "errors were logged during the boot")
+
+-- The boot object hands every logged text to an empty hook that the scripts may fill, and taking
+-- the patch away leaves the hook empty again.
+local logged = {}
+Native.patch(Native.GameStarter, "LogToFile", function(text) logged[#logged + 1] = text end)
+Native.Logger.Log("hook sees {0}", {"information"})
+Native.Logger.LogWarning("hook sees {0}", {"a warning"})
+Native.patch(Native.GameStarter, "LogToFile", nil)
+Native.Logger.Log("hook is empty again")
+local seen = table.concat(logged, "\n")
+assert(seen:find("hook sees information", 1, true), "the hook missed an information line")
+assert(seen:find("hook sees a warning", 1, true), "the hook missed a warning")
+assert(not seen:find("hook is empty again", 1, true), "the hook kept its patch")

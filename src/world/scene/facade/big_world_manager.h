@@ -294,6 +294,25 @@ class VELK_REFLECT BigWorldManager : public ManagerBase<BigWorldManager> {
   velk::Vector3 CovertToWorldPos(velk::Vector2 pos) const;
   void ShowResLevelMask(bool show);
 
+  // The home base's managers: the new-player guide, the endless land and the level maps.
+  void SetServerGuideId(int32_t id);
+  void SetCurGuideId(int32_t id);
+  void SetNewGuideFinish(bool finish);
+  /// Shows or hides the builder's out-of-area square.
+  void SetGuideBuilderArea(bool show);
+  // TODO(home): LEndlessLandBlock* SpawnEndlessBlock(uid, posIndex, pos, isSelf), the existing
+  // block of that uid or a new one, from EndlessLandManager::SpawnEndlessBlock
+  void DelEndlessBlock(int32_t uid);
+  void ResetEndlessBlock();
+  void SetEndlessBlockLegionByUid(int32_t uid, int64_t legionUid);
+  void ChangeBlockSelect(int32_t uid);
+  void CheckLegionNumMax(bool max);
+  void SetEndlessBlockVisible(bool visible, bool onlyEnemy);
+  /// `back` receives the level id once the level has loaded.
+  void LoadLevel(int32_t id, velk::Vector3 offset, velk::Delegate<void(int32_t)> back);
+  /// Unloads the current level, whatever `id` says.
+  void UnLoadLevel(int32_t id);
+
   // The guide's own roles are not shown on the world map: these calls do nothing and `cb` is
   // never called.
   void SpwanGuideRole(int64_t uid, int32_t modelid, velk::Vector3 position, float angleY,

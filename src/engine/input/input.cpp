@@ -39,7 +39,6 @@ struct State {
   std::vector<Tracked> tracked;
   std::vector<Touch> touches;
   bool multiTouch = true;
-  bool installed = false;
   bool textInput = false;
   Vector2 mouse;
   bool mouseDown = false;
@@ -101,9 +100,9 @@ void AdvancePinch(float notches) {
 }  // namespace
 
 void Input::Install() {
-  if (S().installed) return;
-  S().installed = true;
-  FrameLoop::Hook(FramePhase::BeforeUpdate) += +[] { Input::BeginFrame(); };
+  // A reset of the scene layer drops its hooks, so look rather than remember.
+  auto& hook = FrameLoop::Hook(FramePhase::BeforeUpdate);
+  if (!hook.Contains(&Input::BeginFrame)) hook.Add(&Input::BeginFrame);
 }
 
 void Input::BeginFrame() {
@@ -201,10 +200,8 @@ void Input::BeginFrame() {
 
 void Input::Reset() {
   State& s = S();
-  const bool installed = s.installed;
   const bool textInput = s.textInput;
   s = State();
-  s.installed = installed;
   s.textInput = textInput;
 }
 

@@ -62,7 +62,8 @@ class VELK_REFLECT Input {
   /// A pinch lifts its fingers this many frames after the last notch.
   static constexpr int kPinchIdleFrames = 6;
 
-  /// Hangs `BeginFrame` on the frame loop's before-update hook (once).
+  /// Hangs `BeginFrame` on the frame loop's before-update hook, once for each scene layer (a reset
+  /// of the layer drops its hooks).
   VELK_NATIVE static void Install();
   /// Builds this frame's touch list from the queued events. Called once a frame by the hook.
   VELK_NATIVE static void BeginFrame();

@@ -7,6 +7,8 @@
 
 #include "engine/base/error.h"
 #include "engine/input/screen.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene_manager.h"
 
 namespace velk::test {
 namespace {
@@ -113,6 +115,18 @@ TEST_F(InputTest, TextAndKeysLastOneFrame) {
   Input::BeginFrame();
   EXPECT_EQ(Input::InputString(), "");
   EXPECT_FALSE(Input::GetKeyDown(KeyCode::Backspace));
+}
+
+TEST_F(InputTest, InstalledInputFeedsEveryFrameOnceAlsoAfterTheSceneLayerIsReset) {
+  for (int layer = 0; layer < 2; ++layer) {
+    Input::Install();
+    Input::Install();  // a second frame start would have taken the text again
+    Input::InjectText("x");
+    FrameLoop::Tick();
+    EXPECT_EQ(Input::InputString(), "x") << "scene layer " << layer;
+    // The reset drops the frame loop's hooks with the layer.
+    SceneManager::Reset();
+  }
 }
 
 TEST(ScreenTest, SafeAreaStaysInsideTheScreen) {

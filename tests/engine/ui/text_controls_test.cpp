@@ -176,6 +176,12 @@ class InputFields : public TextControls {
     _field->SetTextComponent(_label);
     _field->SetPlaceholder(_placeholder);
   }
+  void TearDown() override {
+    // The frame's keys and text stay readable until the next frame starts; later tests may
+    // run no frame start at all.
+    Input::Reset();
+    TextControls::TearDown();
+  }
 
   InputField* _field = nullptr;
   TextLabel* _label = nullptr;

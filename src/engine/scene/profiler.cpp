@@ -20,7 +20,6 @@ struct ProfilerState {
   std::string path;
   bool enabled = false;
   bool binaryLog = false;
-  bool hooked = false;
   std::FILE* file = nullptr;
   int frames = 0;
 };
@@ -82,10 +81,10 @@ void Profiler::SetEnableBinaryLog(bool enabled) {
     CloseFile();
     return;
   }
-  if (!s.hooked) {
-    s.hooked = true;
-    FrameLoop::Hook(FramePhase::EndOfFrame) += Delegate<void()>(&Record);
-  }
+  // A reset of the scene layer drops its hooks, so look rather than remember.
+  const Delegate<void()> record(&Record);
+  auto& hook = FrameLoop::Hook(FramePhase::EndOfFrame);
+  if (!hook.Contains(record)) hook.Add(record);
 }
 
 bool Profiler::IsBinaryLogEnabled() { return State().binaryLog; }

@@ -130,6 +130,11 @@ std::vector<LogCapture::Entry> DevOverlay::LogLines() const {
   return {_log.begin(), _log.end()};
 }
 
+void DevOverlay::ClearLog() {
+  std::lock_guard lock(_logMutex);
+  _log.clear();
+}
+
 void DevOverlay::OnLog(LogLevel level, std::string_view message) {
   if (level < LogLevel::Info) return;
   std::string line(message.substr(0, kLogLineLength));

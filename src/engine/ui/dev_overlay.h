@@ -94,6 +94,8 @@ class DevOverlay {
   float FramesPerSecond() const { return _fps; }
   /// The latest log lines, oldest first.
   std::vector<LogCapture::Entry> LogLines() const;
+  /// Forgets the kept log lines, so that the footer starts empty (tests that look at the panel).
+  void ClearLog();
   /// The overlay's canvas while its objects exist (tests look at it).
   Canvas* GetCanvas() const;
   /// Screen pixels of the overlay.

@@ -29,6 +29,8 @@ class DevOverlayTest : public CanvasDrawTest {
     CanvasDrawTest::SetUp();
     Input::Reset();
     DevOverlay::Instance().OnGui().Clear();
+    // The overlay lives for the process; earlier tests' log lines would lengthen its footer.
+    DevOverlay::Instance().ClearLog();
     DevOverlay::Instance().SetVisible(true);
   }
   void TearDown() override {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
@@ -158,15 +159,25 @@ class WarFogTest : public GpuRenderTest {
 };
 
 TEST_F(WarFogTest, RangesKeepOneMatrixPerIdInTheirOrder) {
+  // The registry lives for the process, and a freed place is taken by the next range, so the
+  // order is compared with the one before the replacement rather than with a fresh registry's.
   auto* ranges = KSmallWorldWarFogRenderHelper::Instance();
   ranges->AddVisibleRangeData(2, {1, 0, 1}, 3.0f);
+  ranges->AddVisibleRangeData(1, {5, 0, 5}, 1.0f);
+  const std::vector<velk::Matrix4x4> before = ranges->GetMatrices();
   ranges->AddVisibleRangeData({{1, {5, 0, 5}, 1.0f}, {2, {7, 0, 7}, 4.0f}});
   const auto& matrices = ranges->GetMatrices();
   ASSERT_EQ(matrices.size(), 2u);
-  EXPECT_EQ(matrices[0].GetPosition(), velk::Vector3(7, 0, 7))
-      << "a replaced range keeps its place";
-  EXPECT_EQ(matrices[0].m00, 4.0f);
-  EXPECT_EQ(matrices[0].m22, 4.0f);
+  for (size_t i = 0; i < 2; ++i) {
+    if (before[i].GetPosition() != velk::Vector3(1, 0, 1)) {
+      EXPECT_EQ(matrices[i].GetPosition(), before[i].GetPosition());
+      continue;
+    }
+    EXPECT_EQ(matrices[i].GetPosition(), velk::Vector3(7, 0, 7))
+        << "a replaced range keeps its place";
+    EXPECT_EQ(matrices[i].m00, 4.0f);
+    EXPECT_EQ(matrices[i].m22, 4.0f);
+  }
   ranges->DelVisibleRangeData(9);
   EXPECT_EQ(ranges->GetMatrices().size(), 2u);
   ranges->DelVisibleRangeData(2);

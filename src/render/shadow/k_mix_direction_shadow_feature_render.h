@@ -52,6 +52,8 @@ class VELK_REFLECT KMixDirectionShadowParams : public IManualUpdate {
   /// seconds from now; a shorter request never shortens a longer one.
   VELK_PROPERTY float GetUpdateDuration() const { return _updateDuration; }
   VELK_PROPERTY void SetUpdateDuration(float value);
+  /// Ends the window at once. The window is kept in engine time, which tests start over.
+  VELK_NATIVE void ResetUpdateDuration() { _updateDuration = 0.0f; }
   VELK_PROPERTY bool GetIsHomeShadow() const { return _isHomeShadow; }
   VELK_PROPERTY void SetIsHomeShadow(bool value) { _isHomeShadow = value; }
   VELK_PROPERTY bool GetConfigDynamicPassIsOff() const { return __ConfigDynamicPassIsOff; }

@@ -38,6 +38,8 @@ class ShadowManangerTest : public render_test::RenderTest {
     params->shadowCamera.Reset();
     params->SetEnableDynamicPass(true);
     params->SetIsHomeShadow(false);
+    // The next test's clock starts at 0 again, where this test's redraw window would still run.
+    params->ResetUpdateDuration();
     RenderTest::TearDown();
   }
   /// The world camera of the mode helpers, seen from `height` above the ground, with a light.

@@ -40,13 +40,15 @@ class LodShaderTest : public ::testing::Test {
   void SetUp() override {
     velk::Stores::Configure(
         {folder.Path() + "/content", folder.Path() + "/data", folder.Path() + "/data/.temp"});
+    _keptLod = velk::Shader::GlobalMaximumLOD();
     velk::Shader::SetGlobalMaximumLOD(600);
   }
   void TearDown() override {
     if (LodShaderManager* lods = LodShaderManager::TryInstance()) lods->OnDestroy();
     if (GameQuality* quality = GameQuality::TryInstance()) quality->OnDestroy();
     if (EventManager* events = EventManager::TryInstance()) events->OnDestroy();
-    velk::Shader::SetGlobalMaximumLOD(-1);
+    // The level the process had, not a fixed one: every later shader draws under it.
+    velk::Shader::SetGlobalMaximumLOD(_keptLod);
   }
   LodShaderManager& Start(const char* main) {
     scripts.Add("main.lua", main);
@@ -59,6 +61,7 @@ class LodShaderTest : public ::testing::Test {
 
   core_test::TempFolder folder;
   ScriptsInMemory scripts;
+  int _keptLod = 0;
 };
 
 TEST_F(LodShaderTest, TheHeightBandPicksTheDetailLevelAndOnlyALeftBandChangesIt) {

@@ -57,6 +57,10 @@ class StartVideoTest : public ::testing::Test {
                              (root / "data" / ".temp").string()});
     velk::Time::SetSource(&_clock);
     velk::Time::SetFixedStep(1.0f / 30.0f);
+    // Whether the logo has ended is kept for the process; each test starts while a logo shows.
+    velk::SceneObject* logo = velk::SceneObject::Create("Logo");
+    logo->SetActive(false);
+    logo->AddComponent<UILogo>()->StartLogo();
   }
   void TearDown() override {
     if (auto* events = EventManager::TryInstance()) events->OnDestroy();

@@ -125,6 +125,8 @@ class BakeCityRoadTest : public helper_test::HelperTest {
 };
 
 TEST_F(BakeCityRoadTest, ManyRequestsMakeOneBakeForTheWorldCameraOnly) {
+  // The bake lives for the process and keeps its textures; one may be left by an earlier test.
+  velk::RenderTexture* keptFinal = bake->FinalTexture();
   bake->Bake(builder.Get());
   bake->Bake();
   bake->Bake();
@@ -142,8 +144,8 @@ TEST_F(BakeCityRoadTest, ManyRequestsMakeOneBakeForTheWorldCameraOnly) {
   EXPECT_TRUE(velk::Shader::IsKeywordEnabled(BakeCityRoadRender::_BAKELAND));
   EXPECT_EQ(material->GetTexture(BakeCityRoadRender::_InsideLandBakeTexture),
             bake->GetrenderTarget());
-  EXPECT_TRUE(bake->DrawShadowOne());        // the shadow follows once
-  EXPECT_EQ(bake->FinalTexture(), nullptr);  // shadow baking is off
+  EXPECT_TRUE(bake->DrawShadowOne());          // the shadow follows once
+  EXPECT_EQ(bake->FinalTexture(), keptFinal);  // shadow baking is off: none is made
 
   // Giving the bake up releases it; the texture stays.
   builder->SetopenChangeLand(false);

@@ -25,6 +25,11 @@ for _ in $(seq 100); do
 done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
+# In the sanitizer build the display stack (the GL driver, which is unloaded before the leak check
+# and so leaves no library name that a suppression could match, and libdbus) keeps allocations
+# until the process ends. The same client code is checked for leaks offscreen by the scenarios.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+export ASAN_OPTIONS
 
 "$client" --content "$content" --data "$work/data" --size 540x960 --gpu-shader-level 20 \
   >"$work/client.log" 2>&1 &
@@ -37,8 +42,9 @@ for _ in $(seq 600); do
   if ! kill -0 "$client_pid" 2>/dev/null; then
     client_pid_done=$client_pid
     client_pid=""
-    wait "$client_pid_done"
-    status=$?
+    # Under `set -e` a failing wait would end the script before the log is shown.
+    status=0
+    wait "$client_pid_done" || status=$?
     if [ "$status" -ne 0 ]; then
       cat "$work/client.log"
       echo "window_click: the client ended with status $status"

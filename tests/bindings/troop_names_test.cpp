@@ -164,6 +164,15 @@ const Expected kReached[] = {
       "GetConfig", "curStage", "actor", "effectAudio", "trans", "Start", "bulletType", "isValid"}},
     {"EffectActor",
      {"OnInstance", "Enable", "Start", "Disable", "Destroy", "maxDuration", "rootTrans"}},
+    // Properties whose names begin in lower case or with an underscore.
+    {"LArm", {"armGroupNum"}},
+    {"ArmManager", {"lodScale"}},
+    {"RArm", {"_curRState"}},
+    {"LFight", {"isArm", "mainEnemyUid", "mainEnemyIsArm"}},
+    {"LCastle", {"isShowing"}},
+    {"LCityBuilding", {"buildingIndex", "cityBakeDelegate"}},
+    {"CityBuildingBuilder", {"openChangeLand"}},
+    {"BakeCityRoadRender", {"renderTarget"}},
 };
 
 TEST(TroopNames, WhatTheTroopsGiveTheScriptsIsReachable) {

@@ -82,7 +82,9 @@ class VELK_REFLECT RArm : public RActor {
   VELK_PROPERTY velk::Vector3 GetPosition() const;
   VELK_PROPERTY velk::Vector3 GetSeverPos() const;
   VELK_PROPERTY int64_t GetArmId() const;
-  VELK_PROPERTY GameDefine::ArmRState Get_curRState() const { return _curRState; }
+  VELK_PROPERTY VELK_NAME("_curRState") GameDefine::ArmRState Get_curRState() const {
+    return _curRState;
+  }
   VELK_NATIVE Format CurrFormat() const { return currFormat; }
   VELK_NATIVE velk::BoxCollider* BoxCollider() const;
   VELK_NATIVE const velk::Bounds& Bounds() const { return _bounds; }

@@ -197,7 +197,10 @@ void UInput::TickTwoTouches(int count) {
   _isPress = false;
   _touch2 = _validTouchList[1];
   if (TouchCountChage()) {
+    // The fingers changed: this tick starts a measurement and pinches by nothing, also when the
+    // last tick pinched (both fingers lifted together, or a third one landing).
     isTouchChange = true;
+    _isInputScale = false;
     oldTouchPos1 = _touch1.position;
     oldTouchPos2 = _touch2.position;
     scaleCenterPos = (oldTouchPos1 + oldTouchPos2) * 0.5f;

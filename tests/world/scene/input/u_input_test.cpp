@@ -115,6 +115,16 @@ TEST_F(UInputTest, APinchMeasuresTheChangeOfDistanceBetweenItsTicks) {
   EXPECT_FLOAT_EQ(input->scaleValue, -100.0f) << "since the last pinch tick, not the start";
   input->banScaleScreen = true;
   EXPECT_FALSE(input->isInputScale());
+  input->banScaleScreen = false;
+  // Both fingers lifted together while moving: that tick measures nothing, so it pinches no more.
+  Input::InjectTouch(1, TouchPhase::Moved, {410, 200});
+  Frame();
+  ASSERT_TRUE(input->isInputScale());
+  Input::InjectTouch(1, TouchPhase::Ended, {410, 200});
+  Input::InjectTouch(2, TouchPhase::Ended, {610, 200});
+  Frame();
+  EXPECT_TRUE(input->isTouchChange);
+  EXPECT_FALSE(input->isInputScale()) << "the last tick's pinch is not repeated";
 }
 
 TEST_F(UInputTest, LiftingOneFingerOfAPinchResumesTheDragWithoutAJump) {

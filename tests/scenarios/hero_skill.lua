@@ -2,6 +2,8 @@
 -- scripts by the skill itself) and goes back to its idle.
 drive.allowErrors("[Season]")
 drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
+-- The screens draw over the stage: the login screen steps aside while the hero shows.
+require("UI/Panels").Close("Login")
 Game.hero.Open()
 drive.wait(function() return Game.hero.ready end)
 drive.frames(10)

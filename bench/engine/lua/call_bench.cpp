@@ -81,3 +81,4 @@ BENCHMARK(BM_BoundCall);
 
 VELK_RATIO("bound method call vs hand-written C function", "BM_BoundCall", "BM_HandWrittenCall",
            1.3);
+VELK_COUNT("allocations a bound method call", "BM_BoundCall", "allocs/call", 0);

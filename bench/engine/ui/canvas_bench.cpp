@@ -119,7 +119,7 @@ void DrawBoard(benchmark::State& state, bool withImages) {
     board.canvas->Render();
     draws = board.device->Stats().draws;
   }
-  state.counters["draws (aim <= 10)"] = static_cast<double>(draws);
+  state.counters["draws"] = static_cast<double>(draws);
   state.counters["batches"] = board.canvas->BatchCount();
 }
 
@@ -133,3 +133,9 @@ BENCHMARK(BM_DrawLabelsBetweenImages);
 
 VELK_RATIO("unchanged canvas of 1000 graphics / one graphic moved", "BM_UnchangedCanvas",
            "BM_OneGraphicMoved", 0.2);
+VELK_COUNT("mesh rebuilds a frame, unchanged canvas of 1000 graphics", "BM_UnchangedCanvas",
+           "mesh_rebuilds/frame", 0);
+VELK_COUNT("allocations a frame, unchanged canvas of 1000 graphics", "BM_UnchangedCanvas",
+           "allocs/frame", 0);
+VELK_COUNT("draw calls, 1000 labels sharing an atlas and a font", "BM_DrawLabelsSharingAtlas",
+           "draws", 10);

@@ -93,3 +93,4 @@ BENCHMARK(BM_ScrollLoopList100000);
 
 VELK_RATIO("loop list: scrolling 100,000 rows / 100 rows", "BM_ScrollLoopList100000",
            "BM_ScrollLoopList100", 1.2);
+VELK_COUNT("loop list cells alive, 100,000 rows", "BM_ScrollLoopList100000", "cells alive", 12);

@@ -124,3 +124,5 @@ BENCHMARK(BM_PanningFrame16xElsewhere);
 
 VELK_RATIO("panning frame, 16x the decorations elsewhere vs 1x", "BM_PanningFrame16xElsewhere",
            "BM_PanningFrame", 1.2);
+VELK_COUNT("allocations a warm panning frame of tree queries", "BM_PanningFrame16xElsewhere",
+           "allocs/frame", 0);

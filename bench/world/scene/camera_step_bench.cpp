@@ -93,3 +93,5 @@ BENCHMARK(BM_CameraStepStill);
 
 VELK_RATIO("world camera step, panning vs still", "BM_CameraStepPanning", "BM_CameraStepStill",
            20.0);
+VELK_COUNT("allocations a panning camera step", "BM_CameraStepPanning", "allocs/step", 0);
+VELK_COUNT("allocations a still camera step", "BM_CameraStepStill", "allocs/step", 0);

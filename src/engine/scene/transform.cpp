@@ -323,6 +323,9 @@ Vector3 Transform::InverseTransformPoint(Vector3 point) const {
   // Undoing the pose step by step avoids inverting the matrix on every call.
   const Transform* parent = GetParent();
   const Vector3 local = parent ? parent->InverseTransformPoint(point) : point;
+  // Roots that gather many objects (a crowd's bodies, pools) mostly sit on the origin, and every
+  // world write below them passes through here.
+  if (IsIdentityPose(_localPosition, _localRotation, _localScale)) return local;
   const Vector3 unrotated = Quaternion::Inverse(_localRotation) * (local - _localPosition);
   return {DivideOrKeep(unrotated.x, _localScale.x), DivideOrKeep(unrotated.y, _localScale.y),
           DivideOrKeep(unrotated.z, _localScale.z)};

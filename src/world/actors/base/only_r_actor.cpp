@@ -63,7 +63,9 @@ void OnlyRActor::SetPosition(velk::Vector3 pos, bool isLocal) {
   } else {
     drawn->SetPosition(pos);
   }
-  transAgent.SetPosition(drawn->GetPosition());
+  // The drawn transform already holds the position: a crowd's soldiers move every frame, and a
+  // second write would recompute each world matrix twice.
+  transAgent.SetSyncedPosition(drawn->GetPosition());
 }
 
 void OnlyRActor::SetLocalScale(velk::Vector3 scale) {

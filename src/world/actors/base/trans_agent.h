@@ -44,6 +44,12 @@ class TransAgent {
   /// rotation, world position, world rotation, local scale, in that order, so a world value set in
   /// the same frame wins over a local one.
   void SyncTRS(velk::Transform* transform, bool force);
+  /// Takes a world position that the transform was just given, so that the next sync does not
+  /// write it again; a pending local move keeps it flagged, since the sync writes that first.
+  void SetSyncedPosition(velk::Vector3 value) {
+    _pos = value;
+    isMove = isLocalMove;
+  }
 
   /// The object whose life the agent shares (its actor); followers check it before use.
   void SetOwner(const velk::Object* owner) { _owner = velk::Weak<velk::Object>(owner); }

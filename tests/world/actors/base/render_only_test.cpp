@@ -41,6 +41,23 @@ TEST_F(RenderOnlyTest, ValuesGivenBeforeTheTargetWaitInTheAgent) {
   EXPECT_EQ(model->GetSceneObject()->GetLayer(), 0) << "the child list is empty";
 }
 
+TEST_F(RenderOnlyTest, AWorldPositionReachesTheTargetOnceAndAfterAPendingLocalOne) {
+  auto actor = velk::MakeRef<OnlyRActor>();
+  actor->Start();
+  velk::Transform* model = velk::SceneObject::Create("Model")->GetTransform();
+  actor->SetTarget(model);
+  actor->SetPosition({1, 2, 3}, false);
+  EXPECT_FALSE(actor->Agent().IsChange()) << "the target already holds the position";
+  model->SetPosition({7, 7, 7});
+  actor->Update();
+  EXPECT_EQ(model->GetPosition(), velk::Vector3(7, 7, 7)) << "the update wrote nothing again";
+
+  actor->Agent().SetLocalPosition({4, 0, 0});
+  actor->SetPosition({1, 2, 3}, false);
+  actor->Update();
+  EXPECT_EQ(model->GetPosition(), velk::Vector3(1, 2, 3)) << "the sync writes local, then world";
+}
+
 TEST_F(RenderOnlyTest, TheResourceCallbackRunsAtOnceWhenTheModelIsThere) {
   auto actor = velk::MakeRef<OnlyRActor>();
   actor->Start();

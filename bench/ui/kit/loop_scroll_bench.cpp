@@ -3,6 +3,7 @@
 // recycling pass), with the number of cells alive reported beside the time.
 #include <benchmark/benchmark.h>
 
+#include "bench/common/interleave.h"
 #include "bench/common/ratio.h"
 #include "engine/base/clock.h"
 #include "engine/scene/scene_manager.h"
@@ -89,8 +90,17 @@ BENCHMARK(BM_ScrollLoopList100);
 void BM_ScrollLoopList100000(benchmark::State& state) { Scroll(state, 100000, 50000); }
 BENCHMARK(BM_ScrollLoopList100000);
 
+// Both lists scroll in turns, so that the load of the machine weighs on both alike.
+void BM_ScrollLoopList100000Vs100InTurns(benchmark::State& state) {
+  Board small(100, 0);
+  Board large(100000, 50000);
+  state.counters["100,000 vs 100"] = velk::bench::InterleavedRatio(
+      state, [&large] { large.Step(); }, [&small] { small.Step(); });
+}
+BENCHMARK(BM_ScrollLoopList100000Vs100InTurns);
+
 }  // namespace
 
-VELK_RATIO("loop list: scrolling 100,000 rows / 100 rows", "BM_ScrollLoopList100000",
-           "BM_ScrollLoopList100", 1.2);
+VELK_COUNT("loop list: scrolling 100,000 rows / 100 rows (in turns)",
+           "BM_ScrollLoopList100000Vs100InTurns", "100,000 vs 100", 1.2);
 VELK_COUNT("loop list cells alive, 100,000 rows", "BM_ScrollLoopList100000", "cells alive", 12);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bench/common/allocation_count.h"
+#include "bench/common/interleave.h"
 #include "bench/common/ratio.h"
 #include "engine/base/object.h"
 #include "world/map/config/map_config_manager.h"
@@ -67,48 +68,61 @@ velk::Ref<MapQuadTree> MakeBlock(int inView, int elsewhere) {
   return tree;
 }
 
-void PanningFrames(benchmark::State& state, int elsewhere) {
-  MapConfigManager::Instance()->SetCurWorldMode(WorldEnum::SmallWorld);
-  auto tree = MakeBlock(kInView, elsewhere);
-  std::vector<uint32_t> lastView;
-  std::vector<uint32_t> entered;
-  std::vector<uint32_t> left;
-  lastView.reserve(4096);
-  entered.reserve(4096);
-  left.reserve(4096);
-  int frame = 0;
-  uint64_t allocations = 0;
-  uint64_t frames = 0;
-  auto step = [&] {
+/// A block under the panning view, one frame a step: it asks the tree for the bodies under the
+/// view, resolves them and tells which entered and which left.
+class Panner {
+ public:
+  explicit Panner(int elsewhere) : _tree(MakeBlock(kInView, elsewhere)) {
+    _lastView.reserve(4096);
+    _entered.reserve(4096);
+    _left.reserve(4096);
+    for (int warm = 0; warm < 128; ++warm)
+      Step();
+  }
+
+  void Step() {
     // The view sweeps back and forth over the panned area.
-    const float t = float(frame++ % 64) / 64.0f;
+    const float t = float(_frame++ % 64) / 64.0f;
     const velk::Rect view(t * (kViewArea - kViewSize), t * 8.0f, kViewSize, kViewSize);
     const std::vector<int32_t>* bodies = nullptr;
-    const MapSTree::GuidSet& guids = tree->GetBodiesAndGuids(view, bodies, nullptr);
-    left.clear();
-    for (uint32_t guid : lastView) {
-      if (!guids.Contains(guid)) left.push_back(guid);
+    const MapSTree::GuidSet& guids = _tree->GetBodiesAndGuids(view, bodies, nullptr);
+    _left.clear();
+    for (uint32_t guid : _lastView) {
+      if (!guids.Contains(guid)) _left.push_back(guid);
     }
-    entered.clear();
+    _entered.clear();
     for (int32_t index : *bodies) {
-      MapSTreeBody* body = tree->GetBodyByIndex(index);
-      if (body) entered.push_back(body->GUIDHash);
+      MapSTreeBody* body = _tree->GetBodyByIndex(index);
+      if (body) _entered.push_back(body->GUIDHash);
     }
-    lastView.assign(guids.Items().begin(), guids.Items().end());
-    benchmark::DoNotOptimize(left.data());
-    benchmark::DoNotOptimize(entered.data());
-  };
-  for (int warm = 0; warm < 128; ++warm)
-    step();
-  for (auto _ : state) {
-    const uint64_t before = bench_alloc::Count();
-    step();
-    allocations += bench_alloc::Count() - before;
-    ++frames;
+    _lastView.assign(guids.Items().begin(), guids.Items().end());
+    benchmark::DoNotOptimize(_left.data());
+    benchmark::DoNotOptimize(_entered.data());
   }
-  state.counters["allocs/frame"] = frames ? double(allocations) / double(frames) : 0.0;
+
+ private:
+  velk::Ref<MapQuadTree> _tree;
+  std::vector<uint32_t> _lastView;
+  std::vector<uint32_t> _entered;
+  std::vector<uint32_t> _left;
+  int _frame = 0;
+};
+
+void PanningFrames(benchmark::State& state, int elsewhere) {
+  MapConfigManager::Instance()->SetCurWorldMode(WorldEnum::SmallWorld);
+  {
+    Panner panner(elsewhere);
+    uint64_t allocations = 0;
+    uint64_t frames = 0;
+    for (auto _ : state) {
+      const uint64_t before = bench_alloc::Count();
+      panner.Step();
+      allocations += bench_alloc::Count() - before;
+      ++frames;
+    }
+    state.counters["allocs/frame"] = frames ? double(allocations) / double(frames) : 0.0;
+  }
   MapConfigManager::Instance()->OnDestroy();
-  tree.Reset();
   velk::ObjectHeap::FlushFrameEnd();
 }
 
@@ -120,9 +134,23 @@ void BM_PanningFrame16xElsewhere(benchmark::State& state) {
 }
 BENCHMARK(BM_PanningFrame16xElsewhere);
 
+// Both blocks pan in turns, so that the load of the machine weighs on both alike.
+void BM_PanningFrame16xVs1xInTurns(benchmark::State& state) {
+  MapConfigManager::Instance()->SetCurWorldMode(WorldEnum::SmallWorld);
+  {
+    Panner one(15 * kInView);
+    Panner many(16 * 15 * kInView);
+    state.counters["16x vs 1x"] = velk::bench::InterleavedRatio(
+        state, [&many] { many.Step(); }, [&one] { one.Step(); });
+  }
+  MapConfigManager::Instance()->OnDestroy();
+  velk::ObjectHeap::FlushFrameEnd();
+}
+BENCHMARK(BM_PanningFrame16xVs1xInTurns);
+
 }  // namespace
 
-VELK_RATIO("panning frame, 16x the decorations elsewhere vs 1x", "BM_PanningFrame16xElsewhere",
-           "BM_PanningFrame", 1.2);
+VELK_COUNT("panning frame, 16x the decorations elsewhere vs 1x (in turns)",
+           "BM_PanningFrame16xVs1xInTurns", "16x vs 1x", 1.2);
 VELK_COUNT("allocations a warm panning frame of tree queries", "BM_PanningFrame16xElsewhere",
            "allocs/frame", 0);

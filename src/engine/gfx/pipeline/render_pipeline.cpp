@@ -353,6 +353,19 @@ float RenderScaleOf(const Camera& camera, const RenderPipelineAsset& asset) {
   return std::clamp(scale, 0.1f, 2.0f);
 }
 
+/// Asks the memory system for the transform `generations` above a renderer's own, whose world
+/// matrix the cull's read checks too. The links on the way are followed, so each level is asked
+/// for a turn after the one below it.
+void PrefetchDrawAncestor(const Renderer& renderer, int generations) {
+  const Transform* at = renderer.DrawTransform();
+  for (int i = 0; i < generations && at; ++i)
+    at = at->GetParent();
+  if (!at) return;
+  constexpr size_t kLine = 64;
+  for (size_t offset = 0; offset < sizeof(Transform); offset += kLine)
+    __builtin_prefetch(reinterpret_cast<const char*>(at) + offset);
+}
+
 void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   Matrix4x4 vp = data.cameraData.projection * data.cameraData.view;
   auto planes = GeometryUtility::CalculateFrustumPlanes(vp);
@@ -366,12 +379,18 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   // The renderers lie all over memory: each is asked for ahead of its turn, its object, transform
   // and materials a few turns later, once the renderer itself has arrived.
   constexpr size_t kAhead = 8;
+  // A soldier's body lies three transforms below the root of its crowd.
+  constexpr size_t kAncestors = 3;
   for (size_t i = 0; i < kAhead && i < active.size(); ++i)
     __builtin_prefetch(active[i]);
   for (size_t i = 0; i < active.size(); ++i) {
     Renderer* renderer = active[i];
     if (i + kAhead < active.size()) __builtin_prefetch(active[i + kAhead]);
     if (i + kAhead / 2 < active.size()) active[i + kAhead / 2]->PrefetchForCamera();
+    for (size_t up = 1; up <= kAncestors; ++up) {
+      const size_t at = i + kAhead / 2 - up;
+      if (at < active.size()) PrefetchDrawAncestor(*active[at], static_cast<int>(up));
+    }
     if (renderer->GetForceRenderingOff()) continue;
     if (renderer->GetShadowCastingMode() != ShadowCastingMode::Off) {
       results.shadowCasters.push_back(renderer);

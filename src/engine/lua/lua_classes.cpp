@@ -505,6 +505,8 @@ int ObjectIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view nam
     void* at = field->At(owner->FromObject(object));
     if (field->type->kind == ValueKind::List) {
       PushView(state, object, *field->type, at);
+    } else if (field->type->kind == ValueKind::Event) {
+      PushEventView(state, object, *field->type, at);
     } else {
       PushValue(state, *field->type, at);
     }

@@ -58,7 +58,7 @@ inline std::string_view ToView(lua_State* state, int index) {
 // The userdata of the binding layer. Each begins with a header whose first word no pointer and no
 // other userdata of this program holds, so that foreign userdata is never mistaken for ours, and
 // telling them apart costs no table lookup.
-enum class UserKind : uint8_t { Object, Value, View };
+enum class UserKind : uint8_t { Object, Value, View, Event };
 
 struct UserMeta {
   UserKind kind;
@@ -107,6 +107,9 @@ Object* ToObject(lua_State* state, int index, bool* isHandle = nullptr);
 void* PushValueCopy(lua_State* state, const ClassInfo& cls, const void* from);
 /// A live view of a container inside `owner`.
 void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* container);
+/// An event field of `owner` for the scripts: `event:Add(f)` and `event:Remove(f)` list and take
+/// away a script function.
+void PushEventView(lua_State* state, Object* owner, const TypeDesc& type, void* event);
 
 /// Reads the value at `index` into `at`, constructed storage of `type`. Throws `ArgumentError`.
 void ReadValue(lua_State* state, int index, const TypeDesc& type, void* at);

@@ -264,6 +264,65 @@ void ReadDelegate(lua_State* state, int index, const TypeDesc& type, void* at) {
                                  LuaFunction(LuaRef::FromStack(state, index)), type));
 }
 
+// An event field as the scripts see it: its owner, kept while a script holds the view.
+char kEventMetatable;
+constexpr UserMeta kEventMeta{UserKind::Event, nullptr};
+
+struct EventView {
+  UserHeader header;
+  Ref<Object> owner;
+  const TypeDesc* type;
+  void* event;
+};
+
+EventView* ToEventView(lua_State* state, int index) {
+  const UserMeta* meta = MetaOf(state, index);
+  if (!meta || meta->kind != UserKind::Event) return nullptr;
+  return static_cast<EventView*>(lua_touserdata(state, index));
+}
+
+EventView& CheckEventView(lua_State* state) {
+  EventView* view = ToEventView(state, 1);
+  if (!view) luaL_argerror(state, 1, "event expected");
+  if (!view->owner) throw NullReferenceError("the event's owner was destroyed");
+  return *view;
+}
+
+std::shared_ptr<const ScriptCallable> Listener(lua_State* state, const EventView& view) {
+  if (!lua_isfunction(state, 2)) Expected(state, 2, "function");
+  return std::make_shared<const ScriptCallable>(LuaFunction(LuaRef::FromStack(state, 2)),
+                                                *view.type);
+}
+
+int EventAddImpl(lua_State* state) {
+  EventView& view = CheckEventView(state);
+  view.type->ops->addCallable(view.event, Listener(state, view));
+  return 0;
+}
+
+int EventRemoveImpl(lua_State* state) {
+  EventView& view = CheckEventView(state);
+  lua_pushboolean(state, view.type->ops->removeCallable(view.event, *Listener(state, view)));
+  return 1;
+}
+
+int EventIndexImpl(lua_State* state) {
+  const std::string_view name = ToView(state, 2);
+  if (name == "Add") {
+    lua_pushcfunction(state, &Guarded<&EventAddImpl>);
+  } else if (name == "Remove") {
+    lua_pushcfunction(state, &Guarded<&EventRemoveImpl>);
+  } else {
+    lua_pushnil(state);
+  }
+  return 1;
+}
+
+int EventGcImpl(lua_State* state) {
+  if (EventView* view = ToEventView(state, 1)) view->~EventView();
+  return 0;
+}
+
 // A copy of a native delegate that a script function calls.
 struct DelegateCopy {
   DelegateCopy(const TypeDesc& t, const void* from) : type(t) {
@@ -724,6 +783,24 @@ void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* conta
     luaL_setfuncs(state, entries, 0);
     lua_pushvalue(state, -1);
     lua_rawsetp(state, LUA_REGISTRYINDEX, &kViewMetatable);
+  }
+  lua_setmetatable(state, -2);
+}
+
+void PushEventView(lua_State* state, Object* owner, const TypeDesc& type, void* event) {
+  void* memory = lua_newuserdatauv(state, sizeof(EventView), 0);
+  new (memory) EventView{{kUserMagic, &kEventMeta}, Ref<Object>(owner), &type, event};
+  if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kEventMetatable) == LUA_TNIL) {
+    lua_pop(state, 1);
+    lua_newtable(state);
+    const luaL_Reg entries[] = {
+        {"__index", &Guarded<&EventIndexImpl>},
+        {"__gc", &EventGcImpl},
+        {nullptr, nullptr},
+    };
+    luaL_setfuncs(state, entries, 0);
+    lua_pushvalue(state, -1);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &kEventMetatable);
   }
   lua_setmetatable(state, -2);
 }

@@ -163,6 +163,27 @@ TEST_F(BindingsTest, ArgumentShapesCrossBothWays) {
   EXPECT_TRUE(r[29].AsBool());
 }
 
+TEST_F(BindingsTest, ScriptsListenToAnEventFieldAndLeaveIt) {
+  auto unit = MakeRef<Probe::Unit>("u");
+  runtime->SetGlobal("u", LuaValue(Ref<Object>(unit)));
+  Run("heard = {}\n"
+      "listener = function(v) heard[#heard + 1] = v end\n"
+      "u.onShout:Add(listener)\n"
+      "u.onShout:Add(function(v) heard[#heard + 1] = v * 10 end)");
+  unit->Shout(4);
+  auto removed = Run("return u.onShout:Remove(listener), u.onShout:Remove(listener)");
+  EXPECT_TRUE(removed[0].AsBool());
+  EXPECT_FALSE(removed[1].AsBool());
+  unit->Shout(5);
+  auto heard = Run("return table.concat(heard, ' ')");
+  EXPECT_EQ(heard[0].AsString(), "4 40 50");
+  EXPECT_THAT(Fails("u.onShout:Add(3)"), HasSubstr("function expected"));
+  // The view keeps its owner; a destroyed owner is an error, not a crash.
+  Run("kept = u.onShout");
+  unit->Destroy();
+  EXPECT_THAT(Fails("kept:Add(listener)"), HasSubstr("destroyed"));
+}
+
 TEST_F(BindingsTest, ScriptFunctionsBecomeDelegatesOfBoundMethodsAndFields) {
   auto unit = MakeRef<Probe::Unit>("u");
   unit->path = {1, 2, 3};

@@ -129,6 +129,8 @@ velk::Delegate<void(const std::string&)> Unit::Listener() const { return _listen
 
 void Unit::Notify(const std::string& text) { _listener(text); }
 
+void Unit::Shout(int32_t value) { onShout(value); }
+
 velk::Delegate<int32_t(int32_t)> Unit::doubler;
 
 int32_t Unit::GetLevel() const { return _level; }

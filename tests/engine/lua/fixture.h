@@ -89,6 +89,8 @@ class VELK_REFLECT Unit : public velk::Object {
   void Listen(velk::Delegate<void(const std::string&)> listener);
   velk::Delegate<void(const std::string&)> Listener() const;
   void Notify(const std::string& text);
+  /// Tells the listeners of `onShout`.
+  void Shout(int32_t value);
 
   /// A callback that scripts may set and native code calls.
   static velk::Delegate<int32_t(int32_t)> doubler;
@@ -102,6 +104,8 @@ class VELK_REFLECT Unit : public velk::Object {
   std::string name;
   Point position;
   std::vector<int32_t> path;
+  /// An event that scripts listen to.
+  velk::MulticastDelegate<void(int32_t)> onShout;
 
  protected:
   virtual int32_t Guard(int32_t damage);

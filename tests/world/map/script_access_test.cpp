@@ -76,7 +76,17 @@ TEST_F(MapScriptAccessTest, TheMapsManagersAndRecordsAnswerByTheirScriptNames) {
       "Init", "SetBlockLayerVisible", "LoadMapVTTable", "DestroyVTTable", "IsActive", "Tick",
       "UpdateLodVTTables", "CheckValidateDirect", "ForceValidate", "UpdateMapsViewVTTables",
       "ReleaseAllPageTexs", "SetVTTerrainValidate", "SetWholeWorldTerrainVisible", "Destroy",
-      "IsLoadMapAllPageMode"})
+      "IsLoadMapAllPageMode", "OnMapVtTerrainChange", "OnLastVTTableBlitDone"})
+  )lua"),
+            "true");
+  // The scripts listen to the terrain's events and leave them.
+  EXPECT_EQ(Lua(R"lua(
+    local terrain = Native.MapVTTerrainManager.Instance
+    local listener = function() end
+    terrain.OnMapVtTerrainChange:Add(listener)
+    terrain.OnLastVTTableBlitDone:Add(listener)
+    return terrain.OnMapVtTerrainChange:Remove(listener) and
+           terrain.OnLastVTTableBlitDone:Remove(listener)
   )lua"),
             "true");
 

@@ -8,6 +8,7 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
+#include "core/threading/loom.h"
 #include "core/utility/game_utility.h"
 #include "engine/base/object.h"
 #include "engine/content/builtin_resources.h"
@@ -18,8 +19,10 @@
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_lod.h"
 #include "world/map/data/map_quad_tree_index_config.h"
+#include "world/map/streaming/map_manager.h"
 #include "world/map/trees/map_quad_tree.h"
 #include "world/map/vt/map_vt_config.h"
+#include "world/map/vt/map_vt_terrain_manager.h"
 
 namespace world_map_test {
 
@@ -122,6 +125,22 @@ class MapFixture : public ::testing::Test {
   ScriptsInMemory _scripts;
   bool bundleMode = false;
   bool _assetQueries = false;
+};
+
+/// A map test with the main-thread hand-off running, whose streaming and virtual-texture
+/// managers end with it.
+class StreamingFixture : public MapFixture {
+ protected:
+  void SetUp() override {
+    MapFixture::SetUp();
+    Loom::Initialize();
+  }
+  void TearDown() override {
+    if (auto* map = MapManager::TryInstance()) map->End();
+    if (auto* terrain = MapVTTerrainManager::TryInstance()) terrain->OnDestroy();
+    Loom::DestroyCurrent();
+    MapFixture::TearDown();
+  }
 };
 
 }  // namespace world_map_test

@@ -27,18 +27,8 @@ constexpr const char* kMissing = R"lua(
   end
 )lua";
 
-class MapScriptAccessTest : public MapFixture {
+class MapScriptAccessTest : public world_map_test::StreamingFixture {
  protected:
-  void SetUp() override {
-    MapFixture::SetUp();
-    Loom::Initialize();
-  }
-  void TearDown() override {
-    if (auto* map = MapManager::TryInstance()) map->End();
-    if (auto* terrain = MapVTTerrainManager::TryInstance()) terrain->OnDestroy();
-    Loom::DestroyCurrent();
-    MapFixture::TearDown();
-  }
   /// Runs `chunk`; its first result, as text ("true" when it is the boolean true).
   static std::string Lua(const std::string& chunk) {
     velk::LuaValueList results;

@@ -33,19 +33,8 @@ constexpr const char* kRecorder = R"({
   end,
 })";
 
-class MapManagerTest : public MapFixture {
+class MapManagerTest : public world_map_test::StreamingFixture {
  protected:
-  void SetUp() override {
-    MapFixture::SetUp();
-    Loom::Initialize();
-  }
-  void TearDown() override {
-    if (auto* map = MapManager::TryInstance()) map->End();
-    if (auto* terrain = MapVTTerrainManager::TryInstance()) terrain->OnDestroy();
-    Loom::DestroyCurrent();
-    MapFixture::TearDown();
-  }
-
   /// The test big world (10 x 10 blocks of 40) with `globals`, and a started streaming module.
   MapManager* World(const std::string& globals = "", int season = 9) {
     Scripts(BigWorld(season), "sent = {}\n" + globals, kRecorder);

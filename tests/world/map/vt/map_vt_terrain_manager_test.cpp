@@ -28,17 +28,10 @@ namespace {
 
 using world_map_test::MapFixture;
 
-class MapVTTerrainManagerTest : public MapFixture {
+class MapVTTerrainManagerTest : public world_map_test::StreamingFixture {
  protected:
-  void SetUp() override {
-    MapFixture::SetUp();
-    Loom::Initialize();
-  }
   void TearDown() override {
-    if (auto* map = MapManager::TryInstance()) map->End();
-    if (auto* terrain = MapVTTerrainManager::TryInstance()) terrain->OnDestroy();
-    Loom::DestroyCurrent();
-    MapFixture::TearDown();
+    StreamingFixture::TearDown();
     velk::SceneManager::Reset();
   }
 

@@ -9,16 +9,14 @@
 #include <vector>
 
 #include "engine/reflect/class_info.h"
+#include "script_names.h"
 
 namespace {
 
-struct Expected {
-  const char* cls;
-  std::vector<const char*> names;
-};
+using velk::test::ScriptNames;
 
-const std::vector<Expected>& Names() {
-  static const std::vector<Expected> expected = {
+const std::vector<ScriptNames>& Names() {
+  static const std::vector<ScriptNames> expected = {
       {"BaseSkillActionMgr",
        {"PlayModelSkill", "StopModelSkill", "PlayIdle", "IsHaveSkill", "DestoryAllRes",
         "SetRunSpeed", "PreLoadRes", "CheckPreLoadResOk", "runSpeed"}},
@@ -81,30 +79,8 @@ const std::vector<Expected>& Names() {
   return expected;
 }
 
-/// A method, property, script field or constant of that name on the class or one of its bases.
-bool Reachable(const velk::ClassInfo& cls, std::string_view name) {
-  for (uint32_t depth = cls.depth + 1; depth-- > 0;) {
-    const velk::ClassInfo& owner = *cls.ancestors[depth];
-    if (!owner.FindMethods(name).empty() || owner.FindProperty(name) || owner.FindConstant(name)) {
-      return true;
-    }
-    const velk::FieldInfo* field = owner.FindField(name);
-    if (field && (field->flags & velk::kFieldScript)) return true;
-  }
-  return false;
-}
-
 TEST(BattleScriptNames, AreReachable) {
-  std::vector<std::string> missing;
-  for (const Expected& expected : Names()) {
-    const velk::ClassInfo* cls = velk::FindClass(expected.cls);
-    if (!cls) {
-      missing.push_back(expected.cls);
-      continue;
-    }
-    for (const char* name : expected.names)
-      if (!Reachable(*cls, name)) missing.push_back(std::string(expected.cls) + "." + name);
-  }
+  const std::vector<std::string> missing = velk::test::Unreachable(Names());
   EXPECT_TRUE(missing.empty()) << "not reachable: " << ::testing::PrintToString(missing);
 }
 

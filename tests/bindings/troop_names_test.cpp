@@ -7,26 +7,13 @@
 #include <vector>
 
 #include "engine/reflect/class_info.h"
+#include "script_names.h"
 
 namespace {
 
-bool Resolves(const velk::ClassInfo& cls, const std::string& name) {
-  for (uint32_t depth = 0; depth <= cls.depth; ++depth) {
-    const velk::ClassInfo& at = *cls.ancestors[depth];
-    if (!at.FindMethods(name).empty() || at.FindProperty(name) || at.FindConstant(name))
-      return true;
-    const velk::FieldInfo* field = at.FindField(name);
-    if (field && (field->flags & velk::kFieldScript)) return true;
-  }
-  return false;
-}
+using velk::test::ScriptNames;
 
-struct Expected {
-  const char* cls;
-  std::vector<std::string> names;
-};
-
-const Expected kReached[] = {
+const std::vector<ScriptNames> kReached = {
     {"SoldierManager",
      {"Instance",
       "Start",
@@ -176,17 +163,7 @@ const Expected kReached[] = {
 };
 
 TEST(TroopNames, WhatTheTroopsGiveTheScriptsIsReachable) {
-  std::vector<std::string> missing;
-  for (const Expected& expected : kReached) {
-    const velk::ClassInfo* cls = velk::FindClass(expected.cls);
-    if (!cls) {
-      missing.push_back(expected.cls);
-      continue;
-    }
-    for (const std::string& name : expected.names) {
-      if (!Resolves(*cls, name)) missing.push_back(std::string(expected.cls) + "." + name);
-    }
-  }
+  const std::vector<std::string> missing = velk::test::Unreachable(kReached);
   EXPECT_TRUE(missing.empty()) << "not reachable: " << testing::PrintToString(missing);
 }
 

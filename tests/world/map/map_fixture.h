@@ -13,6 +13,8 @@
 #include "engine/base/object.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/data_asset.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/scene/scene_object.h"
 #include "script/lua_manager.h"
 #include "script_fixture.h"
 #include "world/map/config/map_config_manager.h"
@@ -38,6 +40,18 @@ class MapFixture : public ::testing::Test {
     if (_assetQueries) GameUtility::ClearAssetSystemHooks();
     Velk::Res::AssetSystem::ResetForTests();
     velk::ObjectHeap::FlushFrameEnd();
+  }
+
+  /// An empty model served as "models/prefabs/<name>".
+  static void ServeEmptyModel(const std::string& name) {
+    velk::SceneObject* model = velk::SceneObject::Create(name);
+    std::string json = velk::PrefabAsset::ToJson(*model);
+    model->Destroy();
+    const std::string path = "models/prefabs/" + name;
+    velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
+      std::string error;
+      return velk::PrefabAsset::FromJson(path, json, error);
+    });
   }
 
   /// Starts the scripts with `GlobalConfig` holding `functions` (Lua table fields), the globals in

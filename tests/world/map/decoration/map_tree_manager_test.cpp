@@ -70,16 +70,7 @@ class MapTreeManagerTest : public MapFixture {
   static MapTreeManager* Trees() { return MapTreeManager::Instance(); }
   static void RunQueue() { Loom::Current()->Update(0.0f); }
 
-  static void AddModel(const std::string& name) {
-    velk::SceneObject* model = velk::SceneObject::Create(name);
-    std::string json = velk::PrefabAsset::ToJson(*model);
-    model->Destroy();
-    const std::string path = "models/prefabs/" + name;
-    velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
-      std::string error;
-      return velk::PrefabAsset::FromJson(path, json, error);
-    });
-  }
+  static void AddModel(const std::string& name) { ServeEmptyModel(name); }
 
   std::vector<int> Sent() {
     return LuaManager::Instance()->CallLuaFunc<std::vector<int>>(

@@ -154,16 +154,7 @@ class RMapTerrainTest : public world_map_test::MapFixture {
     return _maps.back().Get();
   }
 
-  static void AddTerrain(const std::string& name) {
-    velk::SceneObject* model = velk::SceneObject::Create(name);
-    std::string json = velk::PrefabAsset::ToJson(*model);
-    model->Destroy();
-    const std::string path = "models/prefabs/" + name;
-    velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
-      std::string error;
-      return velk::PrefabAsset::FromJson(path, json, error);
-    });
-  }
+  static void AddTerrain(const std::string& name) { ServeEmptyModel(name); }
 
   WorldMapMetrics _metrics;
   std::vector<velk::Ref<LMap>> _logics;

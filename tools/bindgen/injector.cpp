@@ -71,7 +71,7 @@ class Injector {
       } else if (reference) {
         args += ", &" + name;
       } else {
-        args += ", ::velk::detail::Keep(std::move(" + name + ")).get()";
+        args += ", ::velk::detail::Keep(std::move(" + name + "))";
       }
     }
     const std::string self = clang_CXXMethod_isStatic(method) ? "nullptr" : "this";
@@ -87,8 +87,8 @@ class Injector {
       slots.push_back(slot);
       return;
     }
-    edits.push_back({offset + 1, " if (" + slot + ") [[unlikely]] return ::velk::RunPatch<" +
-                                     TypeSpelling(result) + ">(" + slot + ", " + self + args +
+    edits.push_back({offset + 1, " if (" + slot + ") [[unlikely]] return ::velk::RunSlotPatch<" +
+                                     slot + ", " + TypeSpelling(result) + ">(" + self + args +
                                      ");"});
     slots.push_back(slot);
   }

@@ -1,12 +1,14 @@
 // Patch slots: one per out-of-line method of a marked class. The build compiles a copy of each
 // source file in which every such method begins with
 //
-//   if (slot) [[unlikely]] return RunPatch<R>(slot, this, &args...);
+//   if (slot) [[unlikely]] return RunSlotPatch<slot, R>(this, &args...);
 //
-// (a by-value parameter is passed as `detail::Keep(std::move(arg)).get()`, see `Kept`),
+// (a by-value parameter is passed as `detail::Keep(std::move(arg))`, see `Kept`),
 // so a script patch replaces the method for native callers too. An empty slot costs one load and
-// one branch. A slot fires on the patch thread only (the main thread, where scripts run); elsewhere
-// the method's own body runs.
+// one branch: the guard takes no address and calls out of line with the method's own parameters
+// in their own order, so the unpatched path needs no stack frame and moves no register. A slot
+// fires on the patch thread only (the main thread, where scripts run); elsewhere the method's own
+// body runs.
 //
 // The script layer owns what a slot holds and how a patch runs: it installs a `PatchRunner`, fills
 // slots through `MethodInfo::slot`, and empties them all (`ClearPatchSlots`) when its state closes.
@@ -66,12 +68,12 @@ namespace detail {
 [[noreturn]] void ThrowNoPatchResult(const PatchSlot& slot);
 void RunPatchSlot(const PatchSlot& slot, const void* self, void* const* args, void* result);
 
-/// A by-value parameter crosses as the address of a copy made on the patched path only: taking the
-/// parameter's own address would make every call, patched or not, keep it in memory.
+/// A by-value parameter crosses as a copy made on the patched path only, and `RunPatch` takes its
+/// address: taking the parameter's own address in the guard would make every call, patched or
+/// not, keep it in memory.
 template <class T>
 struct Kept {
   T value;
-  T* get() noexcept { return &value; }
 };
 template <class T>
 Kept<std::decay_t<T>> Keep(T&& value) {
@@ -83,6 +85,20 @@ void* PatchArg(T* arg) noexcept {
   return const_cast<void*>(static_cast<const void*>(arg));
 }
 inline void* PatchArg(std::nullptr_t) noexcept { return nullptr; }
+template <class T>
+void* PatchArg(Kept<T>& arg) noexcept {
+  return PatchArg(&arg.value);
+}
+
+/// The parameter type behind what a guard hands on: a pointer's pointee or a kept copy's type.
+template <class T>
+struct PassedArg {
+  using type = std::remove_pointer_t<T>;
+};
+template <class T>
+struct PassedArg<Kept<T>> {
+  using type = T;
+};
 
 /// Results that name an object (taken by reference) cross as pointers; other values as copies.
 template <class R>
@@ -96,8 +112,9 @@ inline constexpr bool kIsCopiedReference =
 }  // namespace detail
 
 /// The body of the injected guard: runs the patch and returns its result in place of the method's.
+/// Out of line and cold, so that it weighs nothing on the unpatched path.
 template <class R, class... A>
-R RunPatch(const PatchSlot& slot, const void* self, A... args) {
+[[gnu::noinline, gnu::cold]] R RunPatch(const PatchSlot& slot, const void* self, A... args) {
   void* argv[sizeof...(A) + 1] = {detail::PatchArg(args)..., nullptr};
   if constexpr (std::is_void_v<R>) {
     detail::RunPatchSlot(slot, self, argv, nullptr);
@@ -117,6 +134,13 @@ R RunPatch(const PatchSlot& slot, const void* self, A... args) {
     detail::RunPatchSlot(slot, self, argv, &result);
     return result;
   }
+}
+
+/// The guard's call for one slot: `RunPatch`, reached with the method's own parameters in the
+/// method's own registers.
+template <PatchSlot& Slot, class R, class... A>
+[[gnu::noinline, gnu::cold]] R RunSlotPatch(const void* self, A... args) {
+  return RunPatch<R>(Slot, self, std::move(args)...);
 }
 
 /// The base version of a patched override whose base is not public: generated code cannot call
@@ -149,7 +173,7 @@ struct BaseThunkScope {
 };
 
 template <class T>
-using Pointee = std::remove_pointer_t<T>;
+using Pointee = typename PassedArg<T>::type;
 
 /// Calls `base` with the parameters behind `args` and stores its result as `RunPatch` reads one.
 template <class R, class F, class... A, size_t... I>
@@ -178,7 +202,7 @@ R RunPatchWithBase(const PatchSlot& slot, const void* self, const char* baseClas
                   },
                   &base};
   detail::BaseThunkScope scope(thunk);
-  return RunPatch<R>(slot, self, args...);
+  return RunPatch<R>(slot, self, std::move(args)...);
 }
 
 }  // namespace velk

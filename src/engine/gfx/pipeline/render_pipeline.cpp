@@ -13,6 +13,7 @@
 #include "engine/gfx/debug_lines.h"
 #include "engine/gfx/draw_context.h"
 #include "engine/gfx/frame_draws.h"
+#include "engine/gfx/pipeline/draw_order.h"
 #include "engine/gfx/pipeline/post_process.h"
 #include "engine/scene/frame_loop.h"
 
@@ -88,17 +89,6 @@ struct DrawItem {
 };
 
 constexpr uint32_t kUnknownLayout = UINT32_MAX;
-
-/// The sort key of a draw item; `group` is the lightmap for opaques and the sorting order for
-/// transparents.
-struct DrawOrder {
-  int queue = 0;
-  int group = 0;
-  const Material* material = nullptr;
-  const Mesh* mesh = nullptr;
-  float distance = 0.0f;
-  uint32_t index = 0;
-};
 
 /// The per-renderer keywords laid over a draw's material keywords.
 const std::vector<std::string>& ExtraKeywords(bool receiveShadows, bool lightmapped) {
@@ -1001,24 +991,10 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     }
   }
   // The keys are sorted, not the items: they are small, and the item's index keeps equal keys in
-  // the order they were listed.
-  if (drawing.sorting == SortingCriteria::CommonTransparent) {
-    std::sort(order.begin(), order.end(), [](const DrawOrder& a, const DrawOrder& b) {
-      if (a.queue != b.queue) return a.queue < b.queue;
-      if (a.group != b.group) return a.group < b.group;
-      if (a.distance != b.distance) return a.distance > b.distance;
-      return a.index < b.index;
-    });
-  } else if (drawing.sorting == SortingCriteria::CommonOpaque) {
-    std::sort(order.begin(), order.end(), [](const DrawOrder& a, const DrawOrder& b) {
-      if (a.queue != b.queue) return a.queue < b.queue;
-      if (a.material != b.material) return a.material < b.material;
-      if (a.mesh != b.mesh) return a.mesh < b.mesh;
-      if (a.group != b.group) return a.group < b.group;
-      if (a.distance != b.distance) return a.distance < b.distance;
-      return a.index < b.index;
-    });
-  }
+  // the order they were listed. `group` is the lightmap for opaques and the sorting order for
+  // transparents.
+  if (drawing.sorting != SortingCriteria::None)
+    SortDrawOrder(order, drawing.sorting == SortingCriteria::CommonTransparent);
 
   // Runs of equal mesh, sub-mesh, material and pass become one instanced draw when the shader
   // takes instances and each block holds only per-instance values.

@@ -1,0 +1,81 @@
+// The order of a camera's draws: the fast sort gives exactly the order that the comparisons
+// define, for crowds of one material and for lists where every draw has a group of its own.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/gfx/pipeline/draw_order.h"
+
+namespace velk::test {
+namespace {
+
+struct Case {
+  const char* name;
+  size_t draws;
+  int materials;
+  int meshes;
+  int queues;
+  int groups;
+  /// Distances are whole numbers below this, so that many draws tie on their keys.
+  int distances;
+};
+
+constexpr Case kCases[] = {
+    {"a crowd of one material and mesh", 5000, 1, 1, 1, 1, 100000},
+    {"four meshes, many ties", 3000, 1, 4, 1, 1, 7},
+    {"queues and lightmaps", 2000, 3, 5, 4, 3, 50},
+    {"a group of its own per draw", 1500, 1500, 1, 1, 1, 1000},
+    {"a short list", 40, 2, 2, 2, 2, 5},
+};
+
+std::vector<DrawOrder> MakeList(const Case& c, unsigned seed) {
+  // Stand-in addresses: the order compares them and never follows them.
+  static char materials[2000];
+  static char meshes[16];
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::vector<DrawOrder> list;
+  for (size_t i = 0; i < c.draws; ++i) {
+    DrawOrder draw;
+    draw.queue = 2000 + 450 * pick(c.queues);
+    draw.group = pick(c.groups) - 1;
+    draw.material = reinterpret_cast<const Material*>(&materials[pick(c.materials)]);
+    draw.mesh = reinterpret_cast<const Mesh*>(&meshes[pick(c.meshes)]);
+    draw.distance = static_cast<float>(pick(c.distances)) * 0.5f;
+    draw.index = static_cast<uint32_t>(i);
+    list.push_back(draw);
+  }
+  return list;
+}
+
+TEST(DrawOrders, TheFastSortKeepsTheComparedOrderWithTiesInListOrder) {
+  for (const Case& c : kCases) {
+    for (bool transparent : {false, true}) {
+      const std::vector<DrawOrder> list = MakeList(c, 7 + static_cast<unsigned>(c.draws));
+      std::vector<DrawOrder> expected = list;
+      SortDrawOrderByComparison(expected, transparent);
+      std::vector<DrawOrder> sorted = list;
+      SortDrawOrder(sorted, transparent);
+      ASSERT_EQ(sorted.size(), expected.size());
+      for (size_t i = 0; i < sorted.size(); ++i) {
+        ASSERT_EQ(sorted[i].index, expected[i].index)
+            << c.name << (transparent ? ", transparent" : ", opaque") << ", place " << i;
+      }
+    }
+  }
+}
+
+TEST(DrawOrders, NegativeZeroTiesWithZero) {
+  std::vector<DrawOrder> list(600);
+  for (size_t i = 0; i < list.size(); ++i) {
+    list[i].distance = i % 2 == 0 ? -0.0f : 0.0f;
+    list[i].index = static_cast<uint32_t>(i);
+  }
+  SortDrawOrder(list, false);
+  for (size_t i = 0; i < list.size(); ++i)
+    ASSERT_EQ(list[i].index, i) << "equal distances keep the list's order";
+}
+
+}  // namespace
+}  // namespace velk::test

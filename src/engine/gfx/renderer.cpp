@@ -115,6 +115,11 @@ void Renderer::PrefetchForCamera() const {
   if (!_materials.empty()) warm(_materials.data(), kLine);
 }
 
+void Renderer::PrefetchForDraw() const {
+  __builtin_prefetch(&_block);
+  __builtin_prefetch(&_visibleFrame, 1);
+}
+
 Matrix4x4 Renderer::DrawMatrix() const {
   Transform* transform = DrawTransform();
   return transform ? transform->GetLocalToWorldMatrix() : Matrix4x4::Identity();

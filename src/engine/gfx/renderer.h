@@ -69,6 +69,9 @@ class VELK_REFLECT Renderer : public Component {
   /// Asks the memory system for what a camera reads of the renderer and its object, ahead of
   /// reading it (a hint: nothing is read).
   VELK_NATIVE void PrefetchForCamera() const;
+  /// The same for what a camera's draw reads and writes of the renderer (its block, the frame
+  /// it was last seen in).
+  VELK_NATIVE void PrefetchForDraw() const;
 
   /// The world-space box around the geometry.
   Bounds GetBounds();

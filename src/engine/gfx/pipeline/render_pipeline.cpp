@@ -90,6 +90,14 @@ struct DrawItem {
 
 constexpr uint32_t kUnknownLayout = UINT32_MAX;
 
+/// Asks the memory system for a draw item (it spans a few cache lines).
+void PrefetchItem(const DrawItem& item) {
+  const char* at = reinterpret_cast<const char*>(&item);
+  for (size_t offset = 0; offset < sizeof(DrawItem); offset += 64)
+    __builtin_prefetch(at + offset);
+  __builtin_prefetch(at + sizeof(DrawItem) - 1);
+}
+
 /// The per-renderer keywords laid over a draw's material keywords.
 const std::vector<std::string>& ExtraKeywords(bool receiveShadows, bool lightmapped) {
   static const std::vector<std::string> kChoices[4] = {
@@ -968,7 +976,13 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       if (!positioned) {
         positioned = true;
         matrix = seen ? seen->matrix : renderer->DrawMatrix();
-        distance = (matrix.GetPosition() - eye).SqrMagnitude();
+        // From the matrix's elements in place: its position copied out on its own stalled the
+        // loop on every renderer.
+        const float* at = matrix.Data();
+        const float dx = at[12] - eye.x;
+        const float dy = at[13] - eye.y;
+        const float dz = at[14] - eye.z;
+        distance = dx * dx + dy * dy + dz * dz;
       }
       if (!placedValues) {
         placedValues = true;
@@ -1029,8 +1043,20 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     const ShaderVariant* variant =
         instancing ? shader->GetVariant(first.pass, first.material->Keywords(), extra, true)
                    : nullptr;
+    // A run's items are gathered as it is found. They lie in the order they were listed, not
+    // drawn, so each is asked for some turns ahead, and what the draw reads and writes of its
+    // renderer a few turns after that.
+    matrices.clear();
+    values.clear();
     if (variant && fits(first, *variant)) {
+      matrices.push_back(first.matrix);
+      values.push_back(first.values);
+      constexpr size_t kItemAhead = 16;
+      constexpr size_t kRendererAhead = 8;
       while (end < order.size() && end - i < Graphics::kMaxInstancesPerDraw) {
+        if (end + kItemAhead < order.size()) PrefetchItem(items[order[end + kItemAhead].index]);
+        if (end + kRendererAhead < order.size())
+          items[order[end + kRendererAhead].index].renderer->PrefetchForDraw();
         const DrawItem& next = items[order[end].index];
         if (next.mesh != first.mesh || next.subMesh != first.subMesh ||
             next.material != first.material || next.pass != first.pass ||
@@ -1038,31 +1064,25 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
             !fits(next, *variant)) {
           break;
         }
+        matrices.push_back(next.matrix);
+        values.push_back(next.values);
+        next.renderer->MarkVisible();
         ++end;
       }
     }
     PropertySheet shared;
     if (first.lightmap >= 0) shared.SetTexture(kLightmap, lightmaps[first.lightmap].Get());
     if (end - i > 1) {
-      matrices.clear();
-      values.clear();
-      for (size_t k = i; k < end; ++k) {
-        const DrawItem& item = items[order[k].index];
-        matrices.push_back(item.matrix);
-        values.push_back(item.values);
-        item.renderer->MarkVisible();
-      }
       draw.DrawMeshInstanced(first.mesh, first.subMesh, first.material, first.pass,
                              {matrices, values, &shared});
     } else if (first.lightmap >= 0) {
       shared.Merge(*first.values);
       draw.DrawMesh(first.mesh, first.subMesh, first.material, first.pass, first.matrix, &shared);
-      first.renderer->MarkVisible();
     } else {
       draw.DrawMesh(first.mesh, first.subMesh, first.material, first.pass, first.matrix,
                     first.values);
-      first.renderer->MarkVisible();
     }
+    first.renderer->MarkVisible();
     _stats.drawnRenderers += static_cast<int>(end - i);
     ++_stats.batches;
     i = end;

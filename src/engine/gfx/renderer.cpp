@@ -25,17 +25,35 @@ RendererList& Registry() {
 
 int gVisibleClock = 0;
 
+constexpr size_t kLine = 64;
+
+/// Asks the memory system for every cache line of `bytes` from `at`.
+void Warm(const void* at, size_t bytes) {
+  const char* first = static_cast<const char*>(at);
+  for (size_t offset = 0; offset < bytes; offset += kLine)
+    __builtin_prefetch(first + offset);
+  __builtin_prefetch(first + bytes - 1);
+}
+
 Bounds Transformed(const Bounds& local, const Matrix4x4& m) {
-  Vector3 center = m.MultiplyPoint(local.center);
-  Vector3 e = local.extents;
-  Vector3 extents;
-  for (int row = 0; row < 3; ++row) {
-    float sum = std::abs(m(row, 0)) * e.x + std::abs(m(row, 1)) * e.y + std::abs(m(row, 2)) * e.z;
-    (row == 0 ? extents.x : row == 1 ? extents.y : extents.z) = sum;
-  }
+  // Every renderer of every camera comes through here: the columns are read directly rather than
+  // element by checked element, and the divide of a projective point is left out for the world
+  // matrices of renderers, whose last row is (0, 0, 0, 1). The sums are those of `MultiplyPoint`.
+  const float* d = m.Data();
+  const Vector3 c = local.center;
+  const Vector3 e = local.extents;
+  auto point = [&](int row) {
+    return d[row] * c.x + d[4 + row] * c.y + d[8 + row] * c.z + d[12 + row];
+  };
+  auto reach = [&](int row) {
+    return std::abs(d[row]) * e.x + std::abs(d[4 + row]) * e.y + std::abs(d[8 + row]) * e.z;
+  };
+  Vector3 center{point(0), point(1), point(2)};
+  const float w = point(3);
+  if (w != 0.0f && w != 1.0f) center = center / w;
   Bounds bounds;
   bounds.center = center;
-  bounds.extents = extents;
+  bounds.extents = {reach(0), reach(1), reach(2)};
   return bounds;
 }
 
@@ -104,15 +122,15 @@ Transform* Renderer::DrawTransform() const {
   return _drawTransform ? _drawTransform : GetTransform();
 }
 
+void Renderer::PrefetchSelf() const {
+  // Most renderers are mesh renderers; the others differ by a line or two.
+  Warm(this, sizeof(MeshRenderer));
+}
+
 void Renderer::PrefetchForCamera() const {
-  constexpr size_t kLine = 64;
-  auto warm = [](const void* at, size_t bytes) {
-    for (size_t offset = 0; offset < bytes; offset += kLine)
-      __builtin_prefetch(static_cast<const char*>(at) + offset);
-  };
-  if (_drawObject) warm(_drawObject, kLine * 2);
-  if (_drawTransform) warm(_drawTransform, sizeof(Transform));
-  if (!_materials.empty()) warm(_materials.data(), kLine);
+  if (_drawObject) Warm(_drawObject, kLine * 2);
+  if (_drawTransform) Warm(_drawTransform, sizeof(Transform));
+  if (!_materials.empty()) Warm(_materials.data(), kLine);
 }
 
 void Renderer::PrefetchForDraw() const {
@@ -214,6 +232,11 @@ Mesh* MeshFilter::GetMesh() {
     _copied = true;
   }
   return _mesh.Get();
+}
+
+void MeshRenderer::PrefetchForCamera() const {
+  Renderer::PrefetchForCamera();
+  if (const MeshFilter* filter = _filter.Raw()) Warm(filter, sizeof(MeshFilter));
 }
 
 Mesh* MeshRenderer::GetDrawMesh() {

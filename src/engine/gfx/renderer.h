@@ -66,9 +66,12 @@ class VELK_REFLECT Renderer : public Component {
   /// The object's transform, as `GetTransform` (kept while the renderer is enabled: cameras ask
   /// for it several times a frame).
   VELK_NATIVE Transform* DrawTransform() const;
-  /// Asks the memory system for what a camera reads of the renderer and its object, ahead of
-  /// reading it (a hint: nothing is read).
-  VELK_NATIVE void PrefetchForCamera() const;
+  /// Asks the memory system for the renderer itself (all of it: the cull reads fields from its
+  /// start to its end), ahead of reading it (a hint: nothing is read).
+  VELK_NATIVE void PrefetchSelf() const;
+  /// The same for what a camera reads through the renderer: its object, transform, materials and
+  /// the geometry's holder. The renderer's own fields are read, so it should have arrived.
+  VELK_NATIVE virtual void PrefetchForCamera() const;
   /// The same for what a camera's draw reads and writes of the renderer (its block, the frame
   /// it was last seen in).
   VELK_NATIVE void PrefetchForDraw() const;
@@ -154,6 +157,7 @@ class VELK_REFLECT MeshFilter : public Component {
 class VELK_REFLECT MeshRenderer : public Renderer {
  public:
   VELK_NATIVE Mesh* GetDrawMesh() override;
+  VELK_NATIVE void PrefetchForCamera() const override;
 
  private:
   /// The object's filter as last found: cameras ask for the mesh several times a frame. Held,

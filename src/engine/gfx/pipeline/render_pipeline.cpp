@@ -380,10 +380,10 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   // A soldier's body lies three transforms below the root of its crowd.
   constexpr size_t kAncestors = 3;
   for (size_t i = 0; i < kAhead && i < active.size(); ++i)
-    __builtin_prefetch(active[i]);
+    active[i]->PrefetchSelf();
   for (size_t i = 0; i < active.size(); ++i) {
     Renderer* renderer = active[i];
-    if (i + kAhead < active.size()) __builtin_prefetch(active[i + kAhead]);
+    if (i + kAhead < active.size()) active[i + kAhead]->PrefetchSelf();
     if (i + kAhead / 2 < active.size()) active[i + kAhead / 2]->PrefetchForCamera();
     for (size_t up = 1; up <= kAncestors; ++up) {
       const size_t at = i + kAhead / 2 - up;

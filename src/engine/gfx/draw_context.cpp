@@ -298,43 +298,64 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
   ResolveUniforms(*variant, material, args.block, nullptr, draw);
 
   const Shader* shader = material->GetShader();
+  // What an instance takes for a value that its own sheet lacks is the same for every instance
+  // (found once a draw), unless the draw's block holds an array of values by instance.
   size_t record = kMatrixFloats;
-  for (const auto& a : variant->instanceAttributes)
-    record += static_cast<size_t>(a.components);
-  _instanceScratch.assign(record * count, 0.0f);
-  constexpr size_t kAhead = 4;
+  _instanceDefaults.clear();
+  _instanceSlots.clear();
+  _instanceArrays.clear();
+  for (const auto& a : variant->instanceAttributes) {
+    const auto comps = static_cast<uint32_t>(a.components);
+    const auto at = static_cast<uint32_t>(record);
+    _instanceSlots.push_back({a.property, at, comps});
+    _instanceDefaults.resize(_instanceDefaults.size() + comps, 0.0f);
+    record += comps;
+    const PropertyValue* arrayValue = args.block ? args.block->Find(a.property) : nullptr;
+    if (arrayValue && arrayValue->kind >= PropertyKind::FloatArray) {
+      const uint32_t stride = arrayValue->kind == PropertyKind::FloatArray    ? 1
+                              : arrayValue->kind == PropertyKind::VectorArray ? 4
+                                                                              : 16;
+      _instanceArrays.push_back({arrayValue, at, comps, stride});
+    } else if (const PropertyValue* value = Lookup(a.property, args.block, material, shader)) {
+      Convert(value->Floats(), comps, false, &_instanceDefaults[at - kMatrixFloats]);
+    }
+  }
+  // An instance's sheet and the slots are both in the order of the ids, so the instance's values
+  // are matched to their slots in one walk of each.
+  std::sort(_instanceSlots.begin(), _instanceSlots.end(),
+            [](const InstanceSlot& a, const InstanceSlot& b) { return a.property < b.property; });
+  _instanceScratch.resize(record * count);
+  // Each instance's values lie in a block of their own: the sheet is asked for some turns ahead,
+  // and its values once the sheet has arrived. A turn costs little next to a fetch from memory.
+  constexpr size_t kAhead = 8;
+  constexpr size_t kLine = 64;
   for (size_t i = 0; i < count; ++i) {
-    // Each instance's values lie in a block of their own: they are asked for a few turns ahead.
     if (perInstance && i + 2 * kAhead < count)
       __builtin_prefetch(args.instanceValues[i + 2 * kAhead]);
     if (perInstance && i + kAhead < count && args.instanceValues[i + kAhead]) {
       const auto& ahead = args.instanceValues[i + kAhead]->Values();
-      if (!ahead.empty()) __builtin_prefetch(ahead.data());
+      const char* first = reinterpret_cast<const char*>(ahead.data());
+      const size_t bytes = ahead.size() * sizeof(PropertySheet::Entry);
+      for (size_t offset = 0; offset < bytes; offset += kLine)
+        __builtin_prefetch(first + offset);
     }
     float* out = &_instanceScratch[i * record];
     std::memcpy(out, args.matrices[i].Data(), sizeof(float) * kMatrixFloats);
-    size_t at = kMatrixFloats;
-    for (const auto& a : variant->instanceAttributes) {
-      size_t comps = static_cast<size_t>(a.components);
-      const PropertyValue* value = nullptr;
-      if (perInstance && args.instanceValues[i]) value = args.instanceValues[i]->Find(a.property);
-      if (!value && args.block) {
-        const auto* arrayValue = args.block->Find(a.property);
-        if (arrayValue && arrayValue->kind >= PropertyKind::FloatArray) {
-          const size_t stride = arrayValue->kind == PropertyKind::FloatArray    ? 1
-                                : arrayValue->kind == PropertyKind::VectorArray ? 4
-                                                                                : 16;
-          std::span<const float> all = arrayValue->array;
-          if ((i + 1) * stride <= all.size()) {
-            Convert(all.subspan(i * stride, stride), comps, false, out + at);
-          }
-          at += comps;
-          continue;
-        }
-      }
-      if (!value) value = Lookup(a.property, args.block, material, shader);
-      if (value) Convert(value->Floats(), comps, false, out + at);
-      at += comps;
+    std::memcpy(out + kMatrixFloats, _instanceDefaults.data(),
+                sizeof(float) * _instanceDefaults.size());
+    for (const InstanceArray& array : _instanceArrays) {
+      std::span<const float> all = array.value->array;
+      if ((i + 1) * array.stride <= all.size())
+        Convert(all.subspan(i * array.stride, array.stride), array.comps, false, out + array.at);
+    }
+    const PropertySheet* own = perInstance ? args.instanceValues[i] : nullptr;
+    if (!own) continue;
+    auto slot = _instanceSlots.begin();
+    for (const auto& [id, value] : own->Values()) {
+      while (slot != _instanceSlots.end() && slot->property < id)
+        ++slot;
+      for (auto same = slot; same != _instanceSlots.end() && same->property == id; ++same)
+        Convert(value.Floats(), same->comps, false, out + same->at);
     }
   }
   uint32_t base = AllocateInstanceData(_instanceScratch);

@@ -96,6 +96,22 @@ class DrawContext {
   std::vector<GpuHandle> _retiredBuffers;
   std::vector<float> _scratch;
   std::vector<float> _instanceScratch;
+  /// Where an instanced variant's per-instance values go in an instance's record.
+  struct InstanceSlot {
+    int property;
+    uint32_t at;
+    uint32_t comps;
+  };
+  /// A value that the draw's block holds by instance.
+  struct InstanceArray {
+    const PropertyValue* value;
+    uint32_t at;
+    uint32_t comps;
+    uint32_t stride;
+  };
+  std::vector<InstanceSlot> _instanceSlots;
+  std::vector<InstanceArray> _instanceArrays;
+  std::vector<float> _instanceDefaults;
   std::vector<GpuUniformValue> _uniforms;
   std::vector<GpuTextureBinding> _textures;
   std::vector<GpuBufferBinding> _buffers;

@@ -176,7 +176,7 @@ void SDKManager::SetContentServerOverride(std::string url) {
 void SDKManager::CheckAppVersion(bool logClear) {
   const std::string appVersion = velk::CurrentDevice().ApplicationVersion();
   if (UPlayerPrefs::GetString(kCacheAppVerKey, "") == appVersion) return;
-  if (logClear) velk::LogError("[Season] Clear SandBox");
+  if (logClear) velk::LogInfo("[Season] Clear SandBox");
   Velk::Res::Patch::PatchHelper::ClearSandbox();
   UPlayerPrefs::SetString(kCacheAppVerKey, appVersion);
 }

@@ -60,7 +60,8 @@ velk::Routine AssetBundleManager::InitializeAsync() {
     Logger::LogError("Fatal error : " + address + " : " + error.what());
     co_return;
   }
-  Logger::LogError("[Season] " + address + " Loaded");
+  // A normal step of every start, logged as information.
+  Logger::Log("[Season] " + address + " Loaded");
   co_yield velk::NextFrame{};
 
   // The local set is read afresh from the sandbox every time: after the sandbox was wiped, a
@@ -78,7 +79,7 @@ velk::Routine AssetBundleManager::InitializeAsync() {
       const std::string key = SeasonKey(season);
       if (localPatchManifest.Contains(key)) continue;
       localPatchManifest.Set(key, Patch::PatchManifest::Deserialize(*bytes, false));
-      Logger::LogError("[Season]PatchManifest: " + path + " loaded");
+      Logger::Log("[Season]PatchManifest: " + path + " loaded");
     } catch (const std::exception& error) {
       Logger::LogWarning("[Season]PatchManifest: " + path + " skipped: " + error.what());
       continue;

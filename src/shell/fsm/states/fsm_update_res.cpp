@@ -276,7 +276,7 @@ void FsmUpdateRes::Finish(bool fromDownload) {
   nextToDownloadFile = false;
   nextGetDownloadFile = false;
   ++enterSeason;
-  Logger::LogErrorf("[Season] 开始预热赛季: s{0}", std::to_string(enterSeason));
+  Logger::Logf("[Season] 开始预热赛季: s{0}", std::to_string(enterSeason));
 }
 
 void FsmUpdateRes::OnAppQuitOrPaused(IMessage*) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "assets/system/asset_reference.h"
+#include "engine/anim/template_instance.h"
 #include "engine/base/clock.h"
-#include "engine/content/prefab_asset.h"
 #include "engine/gfx/command_buffer.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
@@ -137,12 +137,11 @@ void MapAreaGameObject::LoadAsset(const MapAreaData& record, velk::Transform* pa
   const velk::Vector3 position = record.worldPos;
   // The object lives in the manager's table for as long as it can be loaded.
   reference = world_map::AsyncLoad(record.assetPath, [this, under, position](velk::Object* loaded) {
-    auto* prefab = velk::Cast<velk::PrefabAsset>(loaded);
-    if (!prefab || !isVisible || isDestroy) {
+    if (!velk::IsTemplateAsset(loaded) || !isVisible || isDestroy) {
       ReleaseReference(reference);
       return;
     }
-    velk::SceneObject* instance = prefab->Instantiate(under.Get());
+    velk::SceneObject* instance = velk::InstantiateTemplate(loaded, under.Get());
     if (!instance) {
       ReleaseReference(reference);
       return;
@@ -381,10 +380,9 @@ void MapAreaManagerOtherSeason::InitRenderData() {
       std::weak_ptr<MapAreaDrawData> weak = data;
       data->assetReference = world_map::AsyncLoad(record.assetPath, [weak](velk::Object* loaded) {
         std::shared_ptr<MapAreaDrawData> target = weak.lock();
-        auto* prefab = velk::Cast<velk::PrefabAsset>(loaded);
-        if (!target || !prefab) return;
+        if (!target) return;
         // The mesh and material are read off a throw-away instance of the model.
-        velk::SceneObject* instance = prefab->Instantiate(nullptr);
+        velk::SceneObject* instance = velk::InstantiateTemplate(loaded);
         if (!instance) return;
         if (auto* filter = instance->GetComponentInChildren<velk::MeshFilter>(true))
           target->mesh = velk::Ref<velk::Mesh>(filter->GetSharedMesh());

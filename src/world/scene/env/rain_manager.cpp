@@ -7,6 +7,7 @@
 #include "assets/system/asset_reference.h"
 #include "core/logging/logger.h"
 #include "core/utility/task_manager.h"
+#include "engine/anim/template_instance.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/shader.h"
 #include "engine/lua/lua_convert.h"
@@ -76,11 +77,11 @@ void RainManager::Init() {
   bInit = true;
   assetref = velk::MakeRef<Velk::Res::AssetReference>(kScreenEffectPath, nullptr);
   Velk::Res::AssetOperationHandle* handle = assetref->LoadAssetSync();
-  auto* loaded = handle ? dynamic_cast<velk::SceneObject*>(handle->AssetObject()) : nullptr;
-  if (!loaded) return;
+  // The effect's asset is a prefab or a model; its copy is what the camera carries.
+  velk::SceneObject* effect = handle ? velk::InstantiateTemplate(handle->AssetObject()) : nullptr;
+  if (!effect) return;
   CameraManager* cameras = CameraManager::TryInstance();
   velk::Camera* camera = cameras ? cameras->GetCurCamera() : nullptr;
-  velk::SceneObject* effect = velk::SceneObject::Instantiate(*loaded);
   effect->SetActive(false);
   if (camera) effect->GetTransform()->SetParent(camera->GetTransform(), false);
   effect->GetTransform()->SetLocalPosition(velk::Vector3::Zero());
@@ -227,8 +228,12 @@ RainManager::RainInNear::RainInNear() : farClip(velk::Vector3::Up(), velk::Vecto
 RainManager::RainInNear::~RainInNear() = default;
 
 void RainManager::RainInNear::OnLoaded(Velk::Res::AssetOperationHandle* handle) {
-  auto* loaded = handle ? dynamic_cast<velk::SceneObject*>(handle->AssetObject()) : nullptr;
-  if (loaded) UseRainEffect(*loaded);
+  // The units are copied from one copy of the template, which goes once they have theirs.
+  velk::SceneObject* loaded = handle ? velk::InstantiateTemplate(handle->AssetObject()) : nullptr;
+  if (!loaded) return;
+  loaded->SetActive(false);
+  UseRainEffect(*loaded);
+  loaded->Destroy();
 }
 
 void RainManager::RainInNear::UseRainEffect(const velk::SceneObject& loaded) {

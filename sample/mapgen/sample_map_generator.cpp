@@ -11,6 +11,7 @@
 #include "engine/content/data_asset.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
+#include "world/map/area/map_area_data.h"
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_data.h"
 #include "world/map/data/map_lod.h"
@@ -52,6 +53,9 @@ constexpr KindSpec kKinds[] = {
 constexpr float kBandHeights[] = {0.0f, 40.0f, 80.0f, 140.0f, 220.0f, 400.0f};
 /// Heights at which decorations change their resource detail.
 constexpr float kResHeights[] = {60.0f, 120.0f, 240.0f};
+/// Territory areas show from this band up, where the camera looks over whole blocks.
+constexpr int32_t kAreaFirstBand = 2;
+constexpr const char* kAreaModel = "models/prefabs/map/area";
 /// The first detail band of each virtual-texture level.
 constexpr int32_t kVTLevels[] = {3, 4};
 
@@ -148,6 +152,25 @@ velk::Ref<MapLod> Bands() {
     lod->LodResChangeHeight.push_back(point);
   }
   return lod;
+}
+
+/// One territory area over each block of the big world, numbered from 1 by block.
+velk::Ref<MapAreaConfig> Areas() {
+  auto config = velk::MakeRef<MapAreaConfig>();
+  const int32_t lastBand = static_cast<int32_t>(std::size(kBandHeights)) - 2;
+  for (int32_t block = 0; block < G::kBlocksPerRow * G::kBlockRows; ++block) {
+    MapAreaData area;
+    area.id = block + 1;
+    area.worldPos = {(float(block % G::kBlocksPerRow) + 0.5f) * G::kBlockSize, 0.0f,
+                     (float(block / G::kBlocksPerRow) + 0.5f) * G::kBlockSize};
+    area.lodVisibleMin = kAreaFirstBand;
+    area.lodVisibleMax = lastBand;
+    area.areaWidth = float(G::kBlockSize);
+    area.areaHeight = float(G::kBlockSize);
+    area.assetPath = kAreaModel;
+    config->mapAreaDataList.push_back(area);
+  }
+  return config;
 }
 
 velk::Ref<MapVTConfig> VirtualTexture() {
@@ -445,6 +468,7 @@ std::vector<std::string> SampleMapGenerator::Write(const std::string& outDir) co
     WriteData(out, fmt::format("{}MapActorBlock{}", prefix, block), *ActorBlocks(block), written);
   }
   WriteData(out, prefix + "MapQuadTreeIndexConfigs", *index, written);
+  WriteData(out, prefix + "MapAreaConfig", *Areas(), written);
   const std::vector<uint8_t> bits = TileBitmap();
   WriteAsset(out, prefix + "MapGlobal", ".bytes", std::string(bits.begin(), bits.end()), written);
 

@@ -42,6 +42,11 @@ const char* const kLitShader = "";
 const char* const kTerrainShader = "Velk/World/Terrain";
 const char* const kWaterShader = "Velk/World/Water";
 const char* const kCloudShader = "Velk/World/Cloud";
+const char* const kAreaShader = "Velk/World/MapArea";
+// The virtual-texture levels of both worlds' detail tables (the map data's VT configuration).
+constexpr int32_t kBakedLevels = 2;
+// Territory areas lie just above the ground and the water.
+constexpr float kAreaHeight = 0.25f;
 
 /// The decoration kinds that have a model, as named by the catalogue.
 constexpr std::array<const char*, 6> kDecorations = {"Pine", "Fir",  "Birch",
@@ -487,6 +492,46 @@ LowPolyModel SampleWorldArt::Cloud() const {
   return model;
 }
 
+LowPolyModel SampleWorldArt::Area(float size) {
+  LowPolyModel model;
+  ModelMaterial material;
+  material.name = "area";
+  material.shader = kAreaShader;
+  material.doubleSided = true;
+  const int index = model.AddMaterial(std::move(material));
+  auto corner = [&](float u, float v) {
+    ModelVertex vertex;
+    vertex.position = {(u - 0.5f) * size, kAreaHeight, (v - 0.5f) * size};
+    vertex.normal = {0.0f, 1.0f, 0.0f};
+    vertex.uv = {u, v};
+    return vertex;
+  };
+  // Clockwise seen from above: near left, far left, far right; near left, far right, near right.
+  model.Triangle(index, corner(0, 0), corner(0, 1), corner(1, 1));
+  model.Triangle(index, corner(0, 0), corner(1, 1), corner(1, 0));
+  return model;
+}
+
+velk::Image SampleWorldArt::TemperatureMask(uint32_t pixels) const {
+  velk::Image mask;
+  mask.width = mask.height = pixels;
+  mask.rgba.assign(size_t(pixels) * pixels * 4, 0);
+  const float world = float(G::kBlockSize * G::kBlocksPerRow);
+  for (uint32_t row = 0; row < pixels; ++row) {
+    // Rows from the top: the far (north) edge first.
+    const float z = world * (1.0f - (float(row) + 0.5f) / float(pixels));
+    for (uint32_t column = 0; column < pixels; ++column) {
+      const float x = world * (float(column) + 0.5f) / float(pixels);
+      const float north = z / world;
+      const float high = Smooth(0.5f, 0.8f, _map.Ground(x, z));
+      const float coolness = Clamp01(0.15f + 0.55f * north + 0.3f * high);
+      uint8_t* texel = &mask.rgba[(size_t(row) * pixels + column) * 4];
+      texel[0] = static_cast<uint8_t>(std::lround(coolness * 255.0f));
+    }
+  }
+  return mask;
+}
+
 std::vector<std::string> SampleWorldArt::Write(const std::string& outDir,
                                                const std::string& seasonPrefix,
                                                int32_t smallWorldId) const {
@@ -502,8 +547,12 @@ std::vector<std::string> SampleWorldArt::Write(const std::string& outDir,
                Water(float((base % G::kBlocksPerRow) * G::kBlockSize),
                      float((base / G::kBlocksPerRow) * G::kBlockSize), float(G::kBlockSize)));
   }
-  writeModel("models/prefabs/" + seasonPrefix + "MapTerrain",
-             Terrain(float(G::kBlockSize), BigWorldAtlas()));
+  const LowPolyModel bigTerrain = Terrain(float(G::kBlockSize), BigWorldAtlas());
+  writeModel("models/prefabs/" + seasonPrefix + "MapTerrain", bigTerrain);
+  // From high above a block shows its baked ground, one model a virtual-texture level; the
+  // sample's ground is the same picture at every level.
+  for (int32_t level = 0; level < kBakedLevels; ++level)
+    writeModel(fmt::format("models/prefabs/{}MapBakeTerrain{}", seasonPrefix, level), bigTerrain);
 
   // The small world: one block whose every atlas place holds its one picture.
   const velk::Image small =
@@ -519,8 +568,12 @@ std::vector<std::string> SampleWorldArt::Write(const std::string& outDir,
           &smallAtlas.rgba[(size_t(row) * smallAtlas.width + copy * kSmallWorldPicture) * 4]);
     }
   }
-  writeModel(fmt::format("models/prefabs/S{}MapTerrain", smallWorldId),
-             Terrain(float(G::kSmallWorldSize), std::move(smallAtlas)));
+  const LowPolyModel smallTerrain = Terrain(float(G::kSmallWorldSize), std::move(smallAtlas));
+  writeModel(fmt::format("models/prefabs/S{}MapTerrain", smallWorldId), smallTerrain);
+  for (int32_t level = 0; level < kBakedLevels; ++level) {
+    writeModel(fmt::format("models/prefabs/S{}MapBakeTerrain{}", smallWorldId, level),
+               smallTerrain);
+  }
   writeModel("models/prefabs/map/waterS", Water(0.0f, 0.0f, float(G::kSmallWorldSize)));
 
   for (const char* kind : kDecorations)
@@ -533,6 +586,13 @@ std::vector<std::string> SampleWorldArt::Write(const std::string& outDir,
       velk::EncodePng(GroundPicture(0.0f, 0.0f, world, kWorldPicture));
   WriteAsset(out, "world/WorldBake", ".png",
              std::string(reinterpret_cast<const char*>(bake.data()), bake.size()), written);
+
+  // The territory areas share one model; the map data places one over each block.
+  writeModel("models/prefabs/map/area", Area(float(G::kBlockSize)));
+  const std::vector<std::byte> temperature = velk::EncodePng(TemperatureMask(kTemperaturePicture));
+  WriteAsset(out, "models/textures/" + seasonPrefix + "TemperatureMask", ".png",
+             std::string(reinterpret_cast<const char*>(temperature.data()), temperature.size()),
+             written);
 
   // Day and night: a warm sun and clear sky, then a pale blue moon.
   ETParam environment;

@@ -45,6 +45,14 @@ class SampleWorldArt {
   LowPolyModel Decoration(const std::string& kind) const;
   /// A cloud sprite with its picture of 2 x 2 cloud shapes.
   LowPolyModel Cloud() const;
+  /// The model of one territory area: a square of `size` over the ground centred on its origin,
+  /// drawn with the territory shader (its border always, its fill when the area is occupied).
+  static LowPolyModel Area(float size);
+  /// The big world's temperature mask, rows from the top: its red channel holds the ground's own
+  /// coolness (the far north and the highlands cooler); green and blue, the temperatures that
+  /// cities and furnaces add, are painted by the client and start empty.
+  velk::Image TemperatureMask(uint32_t pixels) const;
+  static constexpr uint32_t kTemperaturePicture = 256;
 
  private:
   float Tint(float x, float z) const;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/content/data_asset.h"
+#include "world/map/area/map_area_data.h"
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_lod.h"
 #include "world/map/data/map_quad_tree_index_config.h"
@@ -50,7 +51,7 @@ class SampleMapGeneratorTest : public ::testing::Test {
 
 TEST_F(SampleMapGeneratorTest, WritesEveryWorldAssetInABundleFolderOfItsOwn) {
   const auto written = SampleMapGenerator({}).Write(_root);
-  EXPECT_EQ(written.size(), 3u + 3u + 4u + 3u * 100u + 2u + 2u);
+  EXPECT_EQ(written.size(), 3u + 3u + 4u + 3u * 100u + 2u + 2u + 1u);
   for (const std::string& name : {"Asset/s01_MapData0", "Asset/s01_MapData99", "Asset/SMapData1",
                                   "Asset/s01_MapGlobal", "Asset/SMapLod"})
     EXPECT_NE(std::find(written.begin(), written.end(), name), written.end()) << name;
@@ -60,6 +61,16 @@ TEST_F(SampleMapGeneratorTest, WritesEveryWorldAssetInABundleFolderOfItsOwn) {
   const MapLod* lod = lodAsset->ValueAs<MapLod>();
   for (size_t i = 0; i < lod->LodDatas.size(); ++i)
     EXPECT_EQ(lod->LodDatas[i]->Id, int32_t(i)) << "band ids are list positions";
+  // One territory area over each block, centred on it, numbered from 1 and shown from high up.
+  auto areaAsset = Read<MapAreaConfig>("s01_MapAreaConfig");
+  const auto& areas = areaAsset->ValueAs<MapAreaConfig>()->mapAreaDataList;
+  ASSERT_EQ(areas.size(), 100u);
+  EXPECT_EQ(areas[37].id, 38);
+  EXPECT_EQ(areas[37].Bounds(),
+            velk::Rect(7 * SampleMapGeometry::kBlockSize, 3 * SampleMapGeometry::kBlockSize,
+                       SampleMapGeometry::kBlockSize, SampleMapGeometry::kBlockSize));
+  EXPECT_EQ(areas[37].lodVisibleMin, 2);
+  EXPECT_EQ(areas[37].lodVisibleMax, int32_t(lod->LodDatas.size()) - 1);
   auto actorAsset = Read<MapActor>("s01_MapActor");
   MapActor* actor = actorAsset->ValueAs<MapActor>();
   actor->InitRunTimeData();

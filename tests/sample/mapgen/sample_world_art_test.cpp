@@ -71,10 +71,30 @@ TEST_F(SampleWorldArtTest, EveryModelReadsAndTheSameSeedWritesTheSameBytes) {
     ASSERT_TRUE(model) << path << ": " << error;
     EXPECT_EQ(model->GetMeshCount(), 1) << path;
   }
-  // The block terrains of both worlds, five waters, six decorations and the cloud.
-  EXPECT_EQ(models, 14);
+  // The block terrains and far terrains of both worlds, five waters, six decorations, the cloud
+  // and the territory area.
+  EXPECT_EQ(models, 19);
+  EXPECT_TRUE(first.count("models/prefabs/map/area/area.gltf"));
+  EXPECT_TRUE(first.count("models/textures/s01_temperaturemask/s01_TemperatureMask.png"));
   EXPECT_TRUE(first.count("world/worldbake/WorldBake.png"));
   EXPECT_TRUE(first.count("world/environment/Environment.asset"));
+}
+
+TEST_F(SampleWorldArtTest, TheTemperatureMaskIsCoolerNorthAndLeavesTheAddedChannelsEmpty) {
+  SampleMapGenerator map({});
+  const velk::Image mask = SampleWorldArt(map).TemperatureMask(64);
+  ASSERT_EQ(mask.rgba.size(), 64u * 64u * 4u);
+  auto rowMean = [&](uint32_t row) {
+    uint32_t sum = 0;
+    for (uint32_t column = 0; column < 64; ++column)
+      sum += mask.rgba[(row * 64 + column) * 4];
+    return sum / 64;
+  };
+  EXPECT_GT(rowMean(0), rowMean(63) + 60) << "the top row is the far north";
+  for (size_t i = 0; i < mask.rgba.size(); i += 4) {
+    ASSERT_EQ(mask.rgba[i + 1], 0) << "no city has added warmth yet";
+    ASSERT_EQ(mask.rgba[i + 2], 0) << "no furnace has added warmth yet";
+  }
 }
 
 TEST_F(SampleWorldArtTest, AWrittenTriangleIsReadBackWithItsFrontWhereItWas) {

@@ -9,7 +9,7 @@ OnlyRActor::~OnlyRActor() = default;
 
 velk::Transform* OnlyRActor::GetTarget() const { return target.Get(); }
 
-void OnlyRActor::SetTarget(velk::Transform* value) { target = value; }
+void OnlyRActor::SetTarget(velk::Transform* value) { target = velk::Ref<velk::Transform>(value); }
 
 bool OnlyRActor::IsResReady() const { return bool(target); }
 
@@ -36,6 +36,7 @@ void OnlyRActor::Update() {
 void OnlyRActor::Destroy() {
   if (velk::Transform* drawn = target.Get(); drawn && !holdTarget) {
     if (velk::SceneObject* object = drawn->GetSceneObject()) object->Destroy();
+    target.Reset();
   }
   _children.clear();
   parent.Reset();

@@ -77,7 +77,10 @@ class VELK_REFLECT OnlyRActor : public Actor {
   bool holdTarget = false;
 
  protected:
-  velk::Weak<velk::Transform> target;
+  /// Held, not observed: crowds write their figures' targets every frame, and a weak handle's
+  /// table lookup cost a cache miss each. A target destroyed with its model reads as null; the
+  /// actor lets go of it when it drops or destroys the model.
+  velk::Ref<velk::Transform> target;
   bool isVisible = false;
   velk::Weak<velk::Transform> parent;
   std::string transformName;

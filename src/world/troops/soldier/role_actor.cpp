@@ -44,7 +44,7 @@ RoleActor::RoleActor(NoRoleObject) { _currLayer = DefaultLayer(); }
 RoleActor::~RoleActor() = default;
 
 void RoleActor::_Init() {
-  target = velk::SceneObject::Create("Role")->GetTransform();
+  target = velk::Ref<velk::Transform>(velk::SceneObject::Create("Role")->GetTransform());
   _bHaveRoleController = false;
   _bHaveRoleObj = false;
 }

@@ -89,7 +89,7 @@ bool Soldier::BindModel(velk::Transform* model, bool ok, SoldierCounter* counter
   velk::Transform* role = model;
   const bool freshHolder = model->GetSceneObject()->GetComponent<BakeRoleController>() != nullptr;
   if (!freshHolder) {
-    target = model;
+    target = velk::Ref<velk::Transform>(model);
     role = model->ChildCount() > 0 ? model->GetChild(0) : nullptr;
   }
   BakeRoleController* controller = SetBody(role, freshHolder, false);
@@ -115,8 +115,8 @@ BakeRoleController* Soldier::SetBody(velk::Transform* role, bool resetparent,
                                      bool resetRenderQueue) {
   SoldierManager* soldiers = SoldierManager::Instance();
   if (resetparent) {
-    target =
-        velk::SceneObject::Create("Soldier", soldiers->Get_cachedSoldierBody())->GetTransform();
+    target = velk::Ref<velk::Transform>(
+        velk::SceneObject::Create("Soldier", soldiers->Get_cachedSoldierBody())->GetTransform());
   }
   velk::Transform* drawn = target.Get();
   if (!drawn) return nullptr;

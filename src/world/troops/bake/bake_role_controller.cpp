@@ -20,6 +20,7 @@ constexpr float kDeathFadeSeconds = 0.5f;
 }  // namespace
 
 BakeRoleController::BakeRoleController() = default;
+BakeRoleController::~BakeRoleController() = default;
 
 SpriteBakerAnimController* BakeRoleController::Player() const {
   return spriteBakerAnimController.Get();
@@ -40,7 +41,7 @@ bool BakeRoleController::Init(int32_t roleId, int32_t renderQueue) {
   if (self && self->ChildCount() > 0) {
     velk::Transform* child = self->GetChild(0);
     if (auto* player = child->GetComponent<SpriteBakerAnimController>()) {
-      spriteBakerAnimController = player;
+      spriteBakerAnimController = velk::Ref<SpriteBakerAnimController>(player);
       player->renderquque = renderQueue;
       player->Init();
       _bHaveBakerAnim = true;

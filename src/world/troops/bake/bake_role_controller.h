@@ -37,6 +37,7 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   using Callback = velk::Delegate<void()>;
 
   BakeRoleController();
+  ~BakeRoleController() override;
 
   /// Always true.
   bool Init(int32_t roleId, int32_t renderQueue);
@@ -116,7 +117,9 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   void KillTween(velk::Weak<velk::Tween>& tween);
 
   int32_t RoleID = 0;
-  velk::Weak<SpriteBakerAnimController> spriteBakerAnimController;
+  /// Held, not observed: a turning vehicle reaches it every tick. Let go when the model goes; a
+  /// player destroyed with its object reads as null.
+  velk::Ref<SpriteBakerAnimController> spriteBakerAnimController;
   bool _bHaveBakerAnim = false;
   AnimType currPlayType = AnimType::None;
   AnimType currChildPlayType = AnimType::None;

@@ -2,6 +2,7 @@
 #include "battle/effects/player/n_art_gfx_player.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/events/event_manager.h"
 #include "engine/base/clock.h"
@@ -49,6 +50,14 @@ std::string TypeName(AnimType type) {
 }
 
 int LaneOf(AnimLayer layer) { return layer == AnimLayer::Layer2 ? 1 : 0; }
+
+/// The block holds exactly `value` under `id` (bit for bit: the value types' own comparison
+/// allows a tolerance).
+bool HoldsMatrix(const MaterialPropertyBlock& block, int id, const velk::Matrix4x4& value) {
+  if (!block.HasProperty(id)) return false;
+  const velk::Matrix4x4 held = block.Values().GetMatrix(id);
+  return std::memcmp(&held, &value, sizeof(velk::Matrix4x4)) == 0;
+}
 
 struct ShaderIds {
   int fresnel = velk::PropertyToID("_Fresnel");
@@ -457,10 +466,16 @@ void SpriteBakerAnimController::Rotate(velk::Quaternion q) {
   }
   if (!upDown) return;
   matrix4X4 = velk::Matrix4x4::Rotate(q);
-  if (_animProp) _animProp->SetMatrix(jointMatrix, matrix4X4);
-  if (ShadowRenderer() && _shadowMP) _shadowMP->SetMatrix(jointMatrix, matrix4X4);
-  PushModelBlock();
-  PushShadowBlock();
+  // A turning upper body is told its angle every tick. The renderers hold copies of the blocks,
+  // so a block that already holds this angle would be copied over an equal one.
+  if (_animProp && !HoldsMatrix(*_animProp, jointMatrix, matrix4X4)) {
+    _animProp->SetMatrix(jointMatrix, matrix4X4);
+    PushModelBlock();
+  }
+  if (ShadowRenderer() && _shadowMP && !HoldsMatrix(*_shadowMP, jointMatrix, matrix4X4)) {
+    _shadowMP->SetMatrix(jointMatrix, matrix4X4);
+    PushShadowBlock();
+  }
 }
 
 bool SpriteBakerAnimController::IsUseShadowMap() const {

@@ -97,6 +97,23 @@ TEST_F(BakedPlayerTest, SplitModelWritesEachLaneAndTheJointMatrix) {
   EXPECT_FALSE(joint.IsIdentity());
 }
 
+TEST_F(BakedPlayerTest, ATurnReachesAFreshBodysBlockAndEachNewAngleReplacesTheLast) {
+  Model model = MakeModel(SharedMaterial("split turn", true), Clips(AnimType::Attack));
+  const int joint = velk::PropertyToID("_JointMatrix");
+  auto held = [&] { return model.renderer->PropertyValues().GetMatrix(joint); };
+  // A fresh body holds no joint yet, though the player's own matrix starts as the identity.
+  model.controller->SetChildForward(0.0f);
+  ASSERT_TRUE(model.renderer->PropertyValues().Has(joint));
+  EXPECT_TRUE(held().IsIdentity());
+  model.controller->SetChildForward(90.0f);
+  const velk::Matrix4x4 turned = held();
+  EXPECT_FALSE(turned.IsIdentity());
+  model.controller->SetChildForward(90.0f);
+  EXPECT_EQ(held(), turned);
+  model.controller->SetChildForward(0.0f);
+  EXPECT_TRUE(held().IsIdentity());
+}
+
 TEST_F(BakedPlayerTest, ModelsOfOneMaterialShareOneCountedTransparentCopy) {
   velk::Material* shared = SharedMaterial("troop_mat");
   Model a = MakeModel(shared, Clips(AnimType::Death));

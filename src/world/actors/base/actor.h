@@ -62,8 +62,16 @@ class VELK_REFLECT Actor : public IPoolElement, public ITickAble {
   virtual void PlayAction(GameAction::ActionBase* action, float delayStart);
   /// Finishes the current action without its callback; it stays current.
   virtual void StopCurAction();
+  /// Moves on each time a pool takes the actor back, so holders notice a reuse.
+  VELK_NATIVE uint32_t LifeStamp() const { return _lifeStamp; }
+  VELK_NATIVE void NextLife() { ++_lifeStamp; }
 
   int curState = 0;
+
+ private:
+  // Declared here to share the first cache line with the object's live flag: a crowd's walk
+  // checks both for every soldier before anything else.
+  uint32_t _lifeStamp = 0;
 
  protected:
   velk::Ref<GameAction::ActionBase> curAction;

@@ -81,10 +81,11 @@ class VELK_REFLECT OnlyRActor : public Actor {
   /// table lookup cost a cache miss each. A target destroyed with its model reads as null; the
   /// actor lets go of it when it drops or destroys the model.
   velk::Ref<velk::Transform> target;
+  /// Beside the target: a crowd's walk reads both for every figure.
+  TransAgent transAgent;
   bool isVisible = false;
   velk::Weak<velk::Transform> parent;
   std::string transformName;
   velk::Delegate<void()> OnResLoadedHandler;
-  TransAgent transAgent;
   std::vector<velk::Weak<velk::Transform>> _children;
 };

@@ -57,25 +57,29 @@ const char* FormatName(Format format) {
   return "?";
 }
 
-/// Asks the memory system for a soldier ahead of the walk reaching it: the soldiers of a crowd lie
-/// all over memory, and a walk does little with each (a hint only).
-void PrefetchSoldier(const SoldierSlot& slot) {
-  constexpr size_t kLine = 64;
-  const Soldier* soldier = slot.soldier.Raw();
-  if (!soldier) return;
-  for (size_t offset = 0; offset < sizeof(Soldier); offset += kLine)
-    __builtin_prefetch(reinterpret_cast<const char*>(soldier) + offset);
-}
+/// How many turns ahead the walk asks for a soldier, and for its body: the body's address is
+/// read from the soldier, whose lines must have arrived by then.
+constexpr size_t kSoldierAhead = 6;
+constexpr size_t kBodyAhead = 3;
 
 }  // namespace
 
 template <class F>
 void RArmGroup::ForEachSoldier(F&& each) {
   bool left = false;
+  // The slots hold their soldiers, so a raw pointer is valid memory whether or not it is still
+  // lent; the hints read nothing through it but the soldier's own pointers.
+  const auto ahead = [this](size_t i) -> const Soldier* {
+    return i < _soldier.size() ? _soldier[i].soldier.Raw() : nullptr;
+  };
+  // The first bodies are not asked for: their soldiers' lines have not arrived yet.
+  for (size_t i = 0; i < kSoldierAhead; ++i) {
+    if (const Soldier* next = ahead(i)) next->PrefetchForWalk();
+  }
   // Index walk: a soldier may leave (and the list shrink) while it is being told something.
-  if (!_soldier.empty()) PrefetchSoldier(_soldier[0]);
   for (size_t i = 0; i < _soldier.size(); ++i) {
-    if (i + 1 < _soldier.size()) PrefetchSoldier(_soldier[i + 1]);
+    if (const Soldier* next = ahead(i + kSoldierAhead)) next->PrefetchForWalk();
+    if (const Soldier* next = ahead(i + kBodyAhead)) next->PrefetchBodyForWalk();
     Soldier* soldier = _soldier[i].Get();
     if (!soldier) {
       left = true;

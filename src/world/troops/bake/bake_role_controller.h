@@ -116,16 +116,17 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   void BindEffects(bool idleFlavour, bool play, AnimType type, int32_t offset, float changeSpeed);
   void KillTween(velk::Weak<velk::Tween>& tween);
 
-  int32_t RoleID = 0;
+  // What a crowd's tick reads of every body comes first, in the line after the bases'.
+  float currTime = 0.0f;
+  float timeChangeAnim = -1.0f;
+  AnimType currPlayType = AnimType::None;
   /// Held, not observed: a turning vehicle reaches it every tick. Let go when the model goes; a
   /// player destroyed with its object reads as null.
   velk::Ref<SpriteBakerAnimController> spriteBakerAnimController;
+  int32_t RoleID = 0;
   bool _bHaveBakerAnim = false;
-  AnimType currPlayType = AnimType::None;
   AnimType currChildPlayType = AnimType::None;
   AnimType nextPlayType = AnimType::None;
-  float currTime = 0.0f;
-  float timeChangeAnim = -1.0f;
   /// The model's effect hub, owned by the effect manager until it is given back.
   velk::Weak<Parallal::PEffectHub> effectHub;
   bool isPosValid = false;

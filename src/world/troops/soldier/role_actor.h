@@ -99,15 +99,16 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   /// The controller's uid in the animation action queue.
   static int32_t QueueUid(const BakeRoleController* controller);
 
-  velk::Ref<Velk::Res::AssetReference> assetRef;
-  RoleLoadedCallback OnRoleLoadedHandler;
   /// Held, not observed: every soldier asks for it several times a frame, and a weak handle's
   /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
   /// destroyed with its model reads as null.
   velk::Ref<BakeRoleController> roleController;
+  /// Beside the controller and the offset: a crowd's walk reads the three for every figure.
+  velk::Vector3 _armCurDir = velk::Vector3::Forward();
+  velk::Ref<Velk::Res::AssetReference> assetRef;
+  RoleLoadedCallback OnRoleLoadedHandler;
   bool _bHaveRoleController = false;
   bool _bHaveRoleObj = false;
-  velk::Vector3 _armCurDir = velk::Vector3::Forward();
   int64_t parentUid = -1;
   float _height = 0.0f;
   AnimType _lastPlayType = AnimType::None;

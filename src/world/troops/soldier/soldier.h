@@ -112,16 +112,55 @@ class VELK_REFLECT Soldier : public RoleActor,
   VELK_NATIVE size_t DisableListenerCount() const { return _targetDisAble.size(); }
   VELK_NATIVE SoldierLoader* Loader() const;
   VELK_NATIVE void Loader(SoldierLoader* value);
-  /// Moves on each time the soldier goes back to its pool, so holders notice a reuse.
-  VELK_NATIVE uint32_t LifeStamp() const { return _lifeStamp; }
-  VELK_NATIVE void NextLife() { ++_lifeStamp; }
+
+  /// Asks for the cache lines that a group's walk reads of the soldier, some turns before its
+  /// own: a crowd's soldiers lie all over memory, and the walk does little with each. A hint
+  /// only; nothing is read.
+  void PrefetchForWalk() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&target);
+    __builtin_prefetch(reinterpret_cast<const char*>(&transAgent) + sizeof(TransAgent) - 1);
+    __builtin_prefetch(&roleController);
+    __builtin_prefetch(&_targetPosChanges);
+    __builtin_prefetch(&isInFrighting);
+  }
+  /// The same for the body that the walk moves and ticks: the drawn transform (its live flag,
+  /// local pose and world matrix) and the controller. Reads the soldier's own pointers, so it
+  /// comes after `PrefetchForWalk`.
+  void PrefetchBodyForWalk() const {
+    constexpr size_t kLine = 64;
+    if (const char* drawn = reinterpret_cast<const char*>(target.Raw())) {
+      __builtin_prefetch(drawn, 1);
+      __builtin_prefetch(drawn + kLine, 1);
+      __builtin_prefetch(drawn + 2 * kLine, 1);
+    }
+    if (const char* controller = reinterpret_cast<const char*>(roleController.Raw())) {
+      __builtin_prefetch(controller);
+      __builtin_prefetch(controller + kLine);
+    }
+  }
 
   inline static int32_t baseBodyUID = 0;
+  // What a group's walk reads of the soldier every frame comes first, in one or two cache lines.
+  TrackType CurTrackType = TrackType::Human;
+  float TrackSpwanDelay = 1.0f;
+
+ protected:
+  /// Listeners are guarded by the life of the object behind them.
+  struct MoveListener {
+    ITargetPosChange* listener = nullptr;
+    velk::Weak<velk::Object> life;
+  };
+  std::vector<MoveListener> _targetPosChanges;
+  float _lastTrackTime = 10.0f;
+  float animPlaySpeed = 1.0f;
+  bool turnToAttack = false;
+  bool isInFrighting = false;
+
+ public:
   int32_t BodyUID = 0;
   int32_t LOD = 0;
   int32_t Type = 0;
-  TrackType CurTrackType = TrackType::Human;
-  float TrackSpwanDelay = 1.0f;
   float initScale = 1.0f;
   int32_t lod = 0;
   bool isMyself = false;
@@ -135,13 +174,12 @@ class VELK_REFLECT Soldier : public RoleActor,
   void SetEnumPos();
   void RecomputeAnimPlaySpeed();
   void TellDisableListeners();
+  /// Before the move listeners change during their walk: keeps the list that the walk began with.
+  void KeepMoveWalk();
   /// Gives the body to the animation queue's fade-out (the death or the delete kind).
   void HandBodyToFadeOut(float time, bool death);
 
   Callback __OnResLoadedHandler;
-  float _lastTrackTime = 10.0f;
-  bool turnToAttack = false;
-  bool isInFrighting = false;
   bool fightTargetIsArm = false;
   int64_t targetUid = -1;
   int32_t targetGroup = 0;
@@ -153,29 +191,20 @@ class VELK_REFLECT Soldier : public RoleActor,
   velk::Vector3 enmyPos;
   float boxSize = 0.0f;
   AttackTarget targetType = AttackTarget::Soldier;
-  /// Listeners are guarded by the life of the object behind them.
   struct DisableListener {
     ITargetDisAble* listener = nullptr;
     velk::Weak<velk::Object> life;
   };
-  struct MoveListener {
-    ITargetPosChange* listener = nullptr;
-    velk::Weak<velk::Object> life;
-  };
   std::vector<DisableListener> _targetDisAble;
-  std::vector<MoveListener> _targetPosChanges;
   std::vector<MoveListener> _moveWalk;
   bool _walkingMoves = false;
   velk::Vector3 sldierEndDir;
   GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
   float moveSpeed = 1.0f;
-  float animPlaySpeed = 1.0f;
   velk::Weak<SoldierLoader> loader;
   int32_t modelUID = 0;
 
  private:
-  uint32_t _lifeStamp = 0;
-
   static int32_t NewUID() { return baseBodyUID++; }
 };
 

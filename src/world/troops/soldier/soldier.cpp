@@ -195,6 +195,7 @@ void Soldier::Disable() {
   turnToAttack = false;
   isInFrighting = false;
   TellDisableListeners();
+  KeepMoveWalk();
   _targetPosChanges.clear();
   isPlayFollow = false;
   enmyPos = velk::Vector3::Zero();
@@ -206,6 +207,7 @@ void Soldier::Destroy() {
   enmyObj.Reset();
   isHaveEnmyObj = false;
   _targetDisAble.clear();
+  KeepMoveWalk();
   _targetPosChanges.clear();
 }
 
@@ -227,19 +229,25 @@ void Soldier::Update() {
 void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   OnlyRActor::SetPosition(pos, isLocal);
   if (_targetPosChanges.empty()) return;
-  // Moves are told every frame: the walk reuses its list, unless a listener moves this soldier
-  // again from inside the walk.
+  // A listener that moves this soldier again from inside the walk gets a walk of its own.
   if (_walkingMoves) {
     TellEach(_targetPosChanges, [pos](ITargetPosChange& l) { l.TargetPosChange(pos); });
     return;
   }
+  // Moves are told every frame, and listeners seldom come or go meanwhile: the walk reads the
+  // list itself, and a change during the walk first keeps the list as it began (KeepMoveWalk).
   _walkingMoves = true;
-  _moveWalk.assign(_targetPosChanges.begin(), _targetPosChanges.end());
-  for (const MoveListener& entry : _moveWalk) {
+  const size_t count = _targetPosChanges.size();
+  for (size_t i = 0; i < count; ++i) {
+    const MoveListener entry = _moveWalk.empty() ? _targetPosChanges[i] : _moveWalk[i];
     if (entry.life.Get()) entry.listener->TargetPosChange(pos);
   }
   _moveWalk.clear();
   _walkingMoves = false;
+}
+
+void Soldier::KeepMoveWalk() {
+  if (_walkingMoves && _moveWalk.empty()) _moveWalk = _targetPosChanges;
 }
 
 void Soldier::UpdateTrack(float deltaTime) {
@@ -416,7 +424,10 @@ bool Soldier::IsHaveAnim(AnimType anim) const {
 
 void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* b) {
   if (a) _targetDisAble.push_back({a, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(a))});
-  if (b) _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b))});
+  if (b) {
+    KeepMoveWalk();
+    _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b))});
+  }
 }
 
 void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* b) {
@@ -425,7 +436,10 @@ void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange
   if (first != _targetDisAble.end()) _targetDisAble.erase(first);
   auto second = std::find_if(_targetPosChanges.begin(), _targetPosChanges.end(),
                              [b](const MoveListener& e) { return e.listener == b; });
-  if (second != _targetPosChanges.end()) _targetPosChanges.erase(second);
+  if (second != _targetPosChanges.end()) {
+    KeepMoveWalk();
+    _targetPosChanges.erase(second);
+  }
 }
 
 void Soldier::ResignDisAbleAndChangeAction(Soldier* a, Soldier* b) {

@@ -83,6 +83,41 @@ TEST_F(SoldierTest, ListenersHearMovesAndExactlyOneLoss) {
   SoldierManager::Instance()->DeleteSoldier(other);
 }
 
+/// Changes who listens to a soldier while it is told the soldier's first move.
+class Meddler : public Attacker {
+ public:
+  void TargetPosChange(velk::Vector3 pos) override {
+    Attacker::TargetPosChange(pos);
+    if (!soldier) return;
+    soldier->UnResignDisAbleAndChangeAction(leaving, leaving);
+    soldier->ResignDisAbleAndChangeAction(joining, joining);
+    soldier = nullptr;
+  }
+  Soldier* soldier = nullptr;
+  Attacker* leaving = nullptr;
+  Attacker* joining = nullptr;
+};
+
+TEST_F(SoldierTest, AMoveIsToldToTheListenersOfWhenItsWalkBegan) {
+  Soldier* soldier = Shown(1)[0];
+  auto meddler = velk::MakeRef<Meddler>();
+  auto leaving = velk::MakeRef<Attacker>();
+  auto joining = velk::MakeRef<Attacker>();
+  meddler->soldier = soldier;
+  meddler->leaving = leaving.Get();
+  meddler->joining = joining.Get();
+  soldier->ResignDisAbleAndChangeAction(meddler.Get(), meddler.Get());
+  soldier->ResignDisAbleAndChangeAction(leaving.Get(), leaving.Get());
+  soldier->SetPosition(velk::Vector3::One(), false);
+  EXPECT_EQ(leaving->moved, 1) << "it left during the walk, after the walk began";
+  EXPECT_EQ(joining->moved, 0) << "it came during the walk";
+  soldier->SetPosition(velk::Vector3::Zero(), false);
+  EXPECT_EQ(meddler->moved, 2);
+  EXPECT_EQ(leaving->moved, 1);
+  EXPECT_EQ(joining->moved, 1);
+  EXPECT_EQ(joining->last, velk::Vector3::Zero());
+}
+
 TEST_F(SoldierTest, NewAttackForgetsTheOldEnemy) {
   auto pair = Shown(2);
   Soldier* fighter = pair[0];

@@ -10,6 +10,8 @@
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/base/object.h"
+#include "engine/base/object_census.h"
 #include "engine/gfx/rgba_image.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
@@ -60,6 +62,12 @@ function drive.stats()
   local frame, time, errors, memoryKb, objects, audioPeak, voices = native.stats()
   return { frame = frame, time = time, errors = errors, scriptMemoryKb = memoryKb,
            objects = objects, audioPeak = audioPeak, voices = voices }
+end
+
+-- The live objects by class: { [class name] = count }. Objects that were destroyed but are still
+-- owned somewhere count under "(destroyed)".
+function drive.census()
+  return native.census()
 end
 
 function drive.screenshot(path)
@@ -260,6 +268,18 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                    velk::LuaValue(static_cast<int64_t>(velk::ObjectHeap::LiveCount())),
                    velk::LuaValue(double(velk::AudioEngine::LastFramePeak())),
                    velk::LuaValue(int64_t(velk::AudioEngine::PlayingVoiceCount()))};
+             }));
+  native.Set("census", velk::LuaNativeFunction([owner](std::span<const velk::LuaValue>) {
+               velk::LuaTable counts = owner->NewTable();
+               size_t alive = 0;
+               for (const velk::ClassCount& count : velk::CountLiveObjectsByClass()) {
+                 counts.Set(count.className, velk::LuaValue(static_cast<int64_t>(count.live)));
+                 alive += count.live;
+               }
+               const size_t live = velk::ObjectHeap::LiveCount();
+               const auto destroyed = static_cast<int64_t>(live > alive ? live - alive : 0);
+               if (destroyed > 0) counts.Set("(destroyed)", velk::LuaValue(destroyed));
+               return velk::LuaValueList{velk::LuaValue(std::move(counts))};
              }));
   native.Set("screenshot", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
                if (!_hooks.screenshot) throw velk::StateError("screenshots need a drawing device");

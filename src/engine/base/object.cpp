@@ -3,7 +3,10 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/error.h"
@@ -79,13 +82,18 @@ Heap& TheHeap() {
 
 }  // namespace
 
-namespace detail {
-void ThrowNullReference(const char* mangled) {
+std::string DemangledName(const char* mangled) {
   int status = 0;
   char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
   std::string text = status == 0 && name ? name : mangled;
   std::free(name);
-  throw NullReferenceError(fmt::format("null or destroyed reference to {}", text));
+  return text;
+}
+
+namespace detail {
+void ThrowNullReference(const char* mangled) {
+  throw NullReferenceError(
+      fmt::format("null or destroyed reference to {}", DemangledName(mangled)));
 }
 }  // namespace detail
 
@@ -141,6 +149,20 @@ void ForEachLiveObject(const std::function<void(Object&)>& visit) {
     Object* object = heap.At(slot).object.load(std::memory_order_acquire);
     if (object && object->IsAlive()) visit(*object);
   }
+}
+
+std::vector<ClassCount> CountLiveObjectsByClass() {
+  // Counted by type first, so that each class is demangled once however many objects it has.
+  std::unordered_map<std::type_index, size_t> byType;
+  ForEachLiveObject([&byType](Object& object) { ++byType[std::type_index(typeid(object))]; });
+  std::map<std::string, size_t> byName;
+  for (const auto& [type, live] : byType)
+    byName[DemangledName(type.name())] += live;
+  std::vector<ClassCount> counts;
+  counts.reserve(byName.size());
+  for (const auto& [name, live] : byName)
+    counts.push_back({name, live});
+  return counts;
 }
 
 void ObjectHeap::FlushFrameEnd() {

@@ -1,10 +1,13 @@
-// A walk over every live object of the process, for developer summaries of what is loaded (the
-// textures, meshes and clips in memory). Main thread only: objects made or destroyed by other
-// threads during the walk may be missed or seen.
+// A walk over every live object of the process, and a count of them by class: for developer
+// summaries of what is loaded (the textures, meshes and clips in memory) and for leak checks. Main
+// thread only: objects made or destroyed by other threads during the walk may be missed or seen.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace velk {
 
@@ -22,5 +25,19 @@ void ForEachLiveObjectOf(const std::function<void(T&)>& visit) {
     if (auto* typed = dynamic_cast<T*>(&object)) visit(*typed);
   });
 }
+
+/// How many objects of one most-derived class are alive.
+struct ClassCount {
+  std::string className;  ///< The C++ class name with its namespaces, as `typeid` gives it.
+  size_t live = 0;
+};
+
+/// The live objects counted by their most-derived class, by class name. Objects that were
+/// destroyed but are still owned are in `ObjectHeap::LiveCount` and in no class here: the slot
+/// table lets go of them when they are destroyed.
+std::vector<ClassCount> CountLiveObjectsByClass();
+
+/// A C++ name as `typeid(...).name()` gives it, demangled; the mangled text when it cannot be.
+std::string DemangledName(const char* mangled);
 
 }  // namespace velk

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/base/delegate.h"
 #include "engine/base/error.h"
+#include "engine/base/object_census.h"
 
 namespace velk {
 namespace {
@@ -91,6 +94,41 @@ TEST(Object, SlotReuseDoesNotReviveOldHandles) {
   auto fresh = MakeRef<Probe>();
   EXPECT_FALSE(old);
   EXPECT_FALSE(old == Weak<Probe>(fresh));
+}
+
+struct OtherProbe : Probe {};
+
+size_t CensusOf(const std::string& className) {
+  const std::vector<ClassCount> counts = CountLiveObjectsByClass();
+  const auto found = std::find_if(counts.begin(), counts.end(),
+                                  [&](const ClassCount& c) { return c.className == className; });
+  return found == counts.end() ? 0 : found->live;
+}
+
+TEST(Object, CensusCountsEachMostDerivedClassAndLeavesOutTheDestroyed) {
+  ObjectHeap::FlushFrameEnd();
+  const size_t before = ObjectHeap::LiveCount();
+  std::vector<Ref<Probe>> probes;
+  for (int i = 0; i < 3; ++i)
+    probes.push_back(MakeRef<Probe>());
+  probes.push_back(MakeRef<OtherProbe>());
+  probes.push_back(MakeRef<OtherProbe>());
+  EXPECT_EQ(CensusOf("velk::(anonymous namespace)::Probe"), 3u);
+  EXPECT_EQ(CensusOf("velk::(anonymous namespace)::OtherProbe"), 2u);
+
+  // A destroyed object that is still owned stays in the live count but in no class.
+  probes[0]->Destroy();
+  EXPECT_EQ(CensusOf("velk::(anonymous namespace)::Probe"), 2u);
+  EXPECT_EQ(ObjectHeap::LiveCount(), before + 5);
+
+  const std::vector<ClassCount> counts = CountLiveObjectsByClass();
+  EXPECT_TRUE(std::is_sorted(
+      counts.begin(), counts.end(),
+      [](const ClassCount& a, const ClassCount& b) { return a.className < b.className; }));
+  probes.clear();
+  ObjectHeap::FlushFrameEnd();
+  EXPECT_EQ(CensusOf("velk::(anonymous namespace)::Probe"), 0u);
+  EXPECT_EQ(ObjectHeap::LiveCount(), before);
 }
 
 TEST(Delegate, ComparesByTargetAndMethodAndHoldsWeakly) {

@@ -241,11 +241,21 @@ bool NetChannel::FillBatch() {
   encoder.ClearBuffer();
   for (NetSendPackage& packet : _sendQueue.Drain())
     _pending.push_back(std::move(packet));
-  while (!_pending.empty() && encoder.GetBufferReadableBytes() < kBatchLimit) {
-    NetSendPackage& packet = _pending.front();
-    EncryptState state = _exchangeCryptState.load(std::memory_order_acquire);
+  // One state for the whole batch: a key accepted half-way must not send later packets ahead of
+  // the ones held back before it.
+  const EncryptState state = _exchangeCryptState.load(std::memory_order_acquire);
+  auto next = _pending.begin();
+  while (next != _pending.end() && encoder.GetBufferReadableBytes() < kBatchLimit) {
+    NetSendPackage& packet = *next;
     if (state != EncryptState::Done && state != EncryptState::Exchanging) {
-      _pending.pop_front();
+      next = _pending.erase(next);
+      continue;
+    }
+    // Only the key packet travels plain. What the scripts send during the exchange waits, in
+    // order, for the session key: the server deciphers every frame after the key packet, so a
+    // plain one would end the connection, and it would have crossed the network in the clear.
+    if (state == EncryptState::Exchanging && !packet.IsExplicit) {
+      ++next;
       continue;
     }
     if (NetProtoEncodePackageParser::FrameSize(packet) > encoder.GetBufferWriteableBytes() &&
@@ -263,7 +273,7 @@ bool NetChannel::FillBatch() {
         _nonce = nonce;
       }
     }
-    _pending.pop_front();
+    next = _pending.erase(next);
   }
   return encoder.GetBufferReadableBytes() > 0;
 }

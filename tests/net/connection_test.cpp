@@ -1,7 +1,8 @@
-// The connection against a real peer on loopback: key exchange, plain and ciphered requests,
-// answers, a close by the server, refusal and reconnect.
+// The connection against a real peer on loopback: key exchange, ciphered requests and the ones held
+// back for the key, answers, a close by the server, refusal and reconnect.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -99,25 +100,30 @@ class ConnectionTest : public ::testing::Test {
 TEST_F(ConnectionTest, ExchangesKeysThenCiphersRequestsAndDeliversAnswers) {
   UPlayerPrefs::SetInt("willLoginArea", 77);
   uint32_t serverId = 0;
-  GameServerPeer::ClientFrame plain, first, second;
+  GameServerPeer::ClientFrame held, first, second;
   uint32_t start = 0;
+  std::atomic<bool> sentDuringExchange = false;
   Serve([&] {
     peer.Accept();
     serverId = peer.ReadKeyPacket();
-    // Packets taken for sending before the key reply is accepted go out plain.
-    plain = peer.ReadPlain();
+    while (!sentDuringExchange)
+      std::this_thread::yield();
     // The key reply and a packet in one write: the packet must not be taken for a second reply.
     peer.Write(Joined({peer.KeyReply(), GameServerPeer::Frame(5, Text("early"))}));
     start = peer.CounterStart();
-    first = peer.ReadCiphered(start);
-    second = peer.ReadCiphered(start + 1);
+    // A packet sent before the key reply was accepted waits for the key: the first frame after the
+    // key packet is ciphered, as the server deciphers every frame from there on.
+    held = peer.ReadCiphered(start);
+    first = peer.ReadCiphered(start + 1);
+    second = peer.ReadCiphered(start + 2);
     peer.Write(Joined({GameServerPeer::Frame(259, Text("pong")), GameServerPeer::Frame(9, {})}));
   });
 
   net->ConnectServer("127.0.0.1", peer.Port());
   ASSERT_TRUE(FramesUntil([&] { return net->GetState() == ENetworkState::Connected; }));
-  // Still exchanging keys: this one goes out plain.
-  net->SendBytesMsg(0x0101, Text("plain"));
+  // Still exchanging keys: the send thread wakes for this one and must hold it back.
+  net->SendBytesMsg(0x0101, Text("held"));
+  sentDuringExchange = true;
   ASSERT_TRUE(FramesUntil([&] { return net->GetIsReady(); }));
   // The scripts send through the bindings.
   LuaManager::Instance()->LoadString(R"(
@@ -130,13 +136,13 @@ TEST_F(ConnectionTest, ExchangesKeysThenCiphersRequestsAndDeliversAnswers) {
   server.join();
 
   EXPECT_EQ(serverId, 77u);
-  EXPECT_EQ(plain.flagOrCounter, 0u);
-  EXPECT_EQ(plain.num, 0x0101);
-  EXPECT_EQ(plain.body, Text("plain"));
-  EXPECT_EQ(first.flagOrCounter, start);
+  EXPECT_EQ(held.flagOrCounter, start);
+  EXPECT_EQ(held.num, 0x0101);
+  EXPECT_EQ(held.body, Text("held"));
+  EXPECT_EQ(first.flagOrCounter, start + 1);
   EXPECT_EQ(first.num, 0x0102);
   EXPECT_EQ(first.body, Text("ping"));
-  EXPECT_EQ(second.flagOrCounter, start + 1);
+  EXPECT_EQ(second.flagOrCounter, start + 2);
   EXPECT_EQ(second.body, Text("more"));
   EXPECT_EQ(ScriptEvents(), (std::vector<std::string>{"state 4", "state 5", "msg 5 early",
                                                       "msg 259 pong", "msg 9 "}));

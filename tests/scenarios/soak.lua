@@ -1,10 +1,12 @@
 -- Plays the sample for a long time with a seeded hand: random touches over the world, echoes and
 -- chat through the game server, pauses, dropped connections, visits to the small world and returns
 -- to the login screen. Nothing may fail, and after the first cycles the live objects and the
--- process's memory stay level. SOAK_FRAMES sets how long it plays (make test plays a short one);
--- SOAK_SEED the hand; a run past the drive's half hour of game time also passes it --max-frames
--- (100,000 frames: --max-frames 120000). The game's scripts restart on every return to login, so the soak runs in a
--- state of the drive's own and reaches them through `drive.game`.
+-- process's memory stay level: every class of object but the pools that keep what they make, and
+-- those stay within what they can hold. Each cycle prints the classes whose count changed.
+-- SOAK_FRAMES sets how long it plays (make test plays a short one); SOAK_SEED the hand; a run past
+-- the drive's half hour of game time also passes it --max-frames (100,000 frames: --max-frames
+-- 120000). The game's scripts restart on every return to login, so the soak runs in a state of the
+-- drive's own and reaches them through `drive.game`.
 drive.allowErrors("[Season]")
 drive.allowErrors("not find assetbundle")
 drive.allowErrors("解析不成功")
@@ -76,8 +78,42 @@ local function backToLogin()
   drive.frames(30)
 end
 
+-- Pools that keep what they make, by design, and the most each can hold. The map's decoration
+-- trees give every run-time copy of a shared layout's body back to one body pool when its block
+-- unloads, and that pool never shrinks: it fills to the most copies that were ever alive at once,
+-- which grows in steps as the seeded hand zooms out over more blocks than before. A block holds at
+-- most one copy of each body of its layout, so the pool holds at most that many over all blocks.
+local kBodyCopyBound = [[
+local resources = Native.ResManager.Instance
+local references = {}
+local function open(name)
+  -- The sample's map is its first season's.
+  local reference, handle = resources:LoadSync("Asset/s01_" .. name, false, false)
+  references[#references + 1] = reference
+  return handle.AssetObject.Value
+end
+local bodies, total = {}, 0
+for _, entry in ipairs(open("MapQuadTreeIndexConfigs").IndexConfig) do
+  -- An entry past 1000 names its layout; any other takes the layout of its row and column parity.
+  local layout = entry >= 1000 and entry - 1000 or (entry // 10 % 2) * 10 + entry % 10 % 2
+  bodies[layout] = bodies[layout] or #open("BaseMapQuadTree" .. layout).MSTBodies
+  total = total + bodies[layout]
+end
+for _, reference in ipairs(references) do reference:Release() end
+return total
+]]
+
+local pools = {}
+
+local function readPoolBounds()
+  pools.MapSTreeBody = tonumber(drive.game(kBodyCopyBound))
+  assert(pools.MapSTreeBody, "the map's layouts could not be read")
+  print("soak: the body pool holds at most " .. pools.MapSTreeBody .. " bodies")
+end
+
 local function cycle(index)
   login()
+  if index == 1 then readPoolBounds() end
   echo()
   call("Game.world.EnterBigWorld")
   until_("Game.world.ready", 6000)
@@ -110,7 +146,25 @@ local function settled()
   local start = os.time()
   drive.wait(function() return os.time() - start >= 6 end, 10000000)
   drive.frames(30)
-  return drive.stats().objects, residentKb()
+  return drive.stats().objects, residentKb(), drive.census()
+end
+
+-- The classes whose count differs between two censuses, by name: "+12 Foo (40)".
+local function changes(before, after)
+  local names = {}
+  for name in pairs(after) do names[#names + 1] = name end
+  for name in pairs(before) do
+    if after[name] == nil then names[#names + 1] = name end
+  end
+  table.sort(names)
+  local lines = {}
+  for _, name in ipairs(names) do
+    local was, now = before[name] or 0, after[name] or 0
+    if now ~= was then
+      lines[#lines + 1] = string.format("%+d %s (%d)", now - was, name, now)
+    end
+  end
+  return lines
 end
 
 local levels = {}
@@ -118,17 +172,42 @@ local index = 0
 repeat
   index = index + 1
   cycle(index)
-  local objects, rss = settled()
-  levels[#levels + 1] = { objects = objects, rss = rss }
+  local objects, rss, census = settled()
+  levels[#levels + 1] = { objects = objects, rss = rss, census = census }
   print(string.format("soak: cycle %d at frame %d: %d live objects, %d kB resident", index,
                       drive.stats().frame, objects, rss))
+  if index > 1 then
+    for _, line in ipairs(changes(levels[index - 1].census, census)) do
+      print("soak:   " .. line)
+    end
+  end
 until index >= 2 and drive.stats().frame >= frames
 
--- From the second cycle on the counts stay level: a leak grows them every cycle.
+-- A class of which one object is made once on a later cycle (a manager first used there) is not a
+-- leak; a leak of one object a cycle outgrows this over a long soak.
+local kClassSlack = 10
+-- Objects destroyed while still owned: loaders let them go a few seconds after their last user.
+local kDestroyedSlack = 50
+
+-- From the second cycle on every class stays level but the pools, which stay within their bound:
+-- a leak grows a class every cycle.
 local second, last = levels[2], levels[#levels]
 if frames > 0 then
-  assert(last.objects <= second.objects + 50,
-         "live objects grew from " .. second.objects .. " to " .. last.objects)
+  local names = {}
+  for name in pairs(last.census) do names[#names + 1] = name end
+  table.sort(names)
+  for _, name in ipairs(names) do
+    local count, bound = last.census[name], pools[name]
+    if bound then
+      assert(count <= bound, string.format("%d %s outgrow their pool's %d", count, name, bound))
+    elseif name == "(destroyed)" then
+      assert(count <= kDestroyedSlack, count .. " destroyed objects are still owned")
+    else
+      local before = second.census[name] or 0
+      assert(count <= before + kClassSlack,
+             string.format("live %s grew from %d to %d", name, before, count))
+    end
+  end
 end
 if #levels >= 6 then
   assert(last.rss <= second.rss * 1.1 + 20000,

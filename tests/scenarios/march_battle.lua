@@ -33,6 +33,8 @@ end
 local function enterWorld()
   local views = count(9002)
   Game.world.EnterBigWorld()
+  -- The arms' formations come with the world's load: none is sent before it has loaded.
+  drive.wait(function() return Game.world.ready end, 900)
   drive.wait(function() return count(9002) > views end, 900)
   drive.frames(20)
   drive.wait(function() return not world:IsWorldCameraMoving() end, 300)
@@ -93,21 +95,26 @@ local march = troops.marches[kOwnArm]
 assert(march.total > 0, "the march takes time")
 
 -- It arrives when the server's time passes the march's end, not before. Real time runs on within a
--- frame, so the two are compared with a little slack.
+-- frame, so the two are compared with a little slack. The position seen here was set during the
+-- frame just played, which began after the previous look: only a look that was already past the
+-- end bounds that frame's time from below, however long a frame takes on a loaded machine.
 local kSlack = 300
 local due = march.begin + march.total
-local lastOnTheWay, arrivedAt = nil, nil
+local lastOnTheWay, arrivedAt, previousLook = nil, nil, nil
 drive.wait(function()
   local at = world:GetArmyPos(kOwnArm)
   local dx, dz = at.x - march.target.x, at.y - march.target.z
   local now = troops.ServerTime()
+  local frameBegan = previousLook
+  previousLook = now
   if dx * dx + dz * dz > 0.01 then
     if not lastOnTheWay or (lastOnTheWay < march.begin + march.total / 2 and
                             now >= march.begin + march.total / 2) then
       drive.screenshot("2-marching.png")
     end
     lastOnTheWay = now
-    assert(now < due + kSlack, "the arm is still on its way after the march's end")
+    assert(not frameBegan or frameBegan < due + kSlack,
+           "the arm is still on its way after the march's end")
     return false
   end
   arrivedAt = now

@@ -307,7 +307,7 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
   for (const auto& a : variant->instanceAttributes) {
     const auto comps = static_cast<uint32_t>(a.components);
     const auto at = static_cast<uint32_t>(record);
-    _instanceSlots.push_back({a.property, at, comps});
+    _instanceSlots.push_back({a.property, at, comps, static_cast<uint32_t>(_instanceSlots.size())});
     _instanceDefaults.resize(_instanceDefaults.size() + comps, 0.0f);
     record += comps;
     const PropertyValue* arrayValue = args.block ? args.block->Find(a.property) : nullptr;
@@ -324,38 +324,84 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
   // are matched to their slots in one walk of each.
   std::sort(_instanceSlots.begin(), _instanceSlots.end(),
             [](const InstanceSlot& a, const InstanceSlot& b) { return a.property < b.property; });
+  const size_t width = record - kMatrixFloats;
+  const size_t attributes = variant->instanceAttributes.size();
+  // A sheet keeps its values laid out for the variant (see `InstanceRecord`), which a steady
+  // crowd's draw then reads in place of the sheet's values: a line or two an instance, not a
+  // dozen or more.
+  const bool keep = attributes <= 64;
+  const uint64_t everyValue = attributes >= 64 ? ~uint64_t{0} : (uint64_t{1} << attributes) - 1;
+  auto fillRecord = [&](const PropertySheet& own, InstanceRecord& kept) {
+    kept.floats.assign(width, 0.0f);
+    kept.present = 0;
+    auto slot = _instanceSlots.begin();
+    for (const auto& [id, value] : own.Values()) {
+      while (slot != _instanceSlots.end() && slot->property < id)
+        ++slot;
+      for (auto same = slot; same != _instanceSlots.end() && same->property == id; ++same) {
+        Convert(value.Floats(), same->comps, false, &kept.floats[same->at - kMatrixFloats]);
+        kept.present |= uint64_t{1} << same->index;
+      }
+    }
+    kept.variant = variant->serial;
+  };
   _instanceScratch.resize(record * count);
   // Each instance's values lie in a block of their own: the sheet is asked for some turns ahead,
-  // and its values once the sheet has arrived. A turn costs little next to a fetch from memory.
+  // and its record (or values) once the sheet has arrived. A turn costs little next to a fetch
+  // from memory.
   constexpr size_t kAhead = 8;
   constexpr size_t kLine = 64;
   for (size_t i = 0; i < count; ++i) {
-    if (perInstance && i + 2 * kAhead < count)
-      __builtin_prefetch(args.instanceValues[i + 2 * kAhead]);
+    if (perInstance && i + 2 * kAhead < count) {
+      const char* sheet = reinterpret_cast<const char*>(args.instanceValues[i + 2 * kAhead]);
+      __builtin_prefetch(sheet);
+      __builtin_prefetch(sheet + sizeof(PropertySheet) - 1);
+    }
     if (perInstance && i + kAhead < count && args.instanceValues[i + kAhead]) {
-      const auto& ahead = args.instanceValues[i + kAhead]->Values();
-      const char* first = reinterpret_cast<const char*>(ahead.data());
-      const size_t bytes = ahead.size() * sizeof(PropertySheet::Entry);
+      const PropertySheet& ahead = *args.instanceValues[i + kAhead];
+      const InstanceRecord* kept =
+          keep ? ahead.KeptInstanceRecords().Find(variant->serial) : nullptr;
+      const char* first = kept ? reinterpret_cast<const char*>(kept->floats.data())
+                               : reinterpret_cast<const char*>(ahead.Values().data());
+      const size_t bytes = kept ? kept->floats.size() * sizeof(float)
+                                : ahead.Values().size() * sizeof(PropertySheet::Entry);
       for (size_t offset = 0; offset < bytes; offset += kLine)
         __builtin_prefetch(first + offset);
     }
     float* out = &_instanceScratch[i * record];
     std::memcpy(out, args.matrices[i].Data(), sizeof(float) * kMatrixFloats);
-    std::memcpy(out + kMatrixFloats, _instanceDefaults.data(),
-                sizeof(float) * _instanceDefaults.size());
+    const PropertySheet* own = perInstance ? args.instanceValues[i] : nullptr;
+    const InstanceRecord* kept = nullptr;
+    if (own && keep) {
+      InstanceRecord& entry = own->KeptInstanceRecords().For(variant->serial);
+      if (entry.variant != variant->serial) fillRecord(*own, entry);
+      kept = &entry;
+      if (kept->present == everyValue) {
+        std::memcpy(out + kMatrixFloats, kept->floats.data(), sizeof(float) * width);
+        continue;
+      }
+    }
+    std::memcpy(out + kMatrixFloats, _instanceDefaults.data(), sizeof(float) * width);
     for (const InstanceArray& array : _instanceArrays) {
       std::span<const float> all = array.value->array;
       if ((i + 1) * array.stride <= all.size())
         Convert(all.subspan(i * array.stride, array.stride), array.comps, false, out + array.at);
     }
-    const PropertySheet* own = perInstance ? args.instanceValues[i] : nullptr;
-    if (!own) continue;
-    auto slot = _instanceSlots.begin();
-    for (const auto& [id, value] : own->Values()) {
-      while (slot != _instanceSlots.end() && slot->property < id)
-        ++slot;
-      for (auto same = slot; same != _instanceSlots.end() && same->property == id; ++same)
-        Convert(value.Floats(), same->comps, false, out + same->at);
+    if (kept) {
+      for (const InstanceSlot& slot : _instanceSlots) {
+        if ((kept->present >> slot.index) & 1) {
+          std::memcpy(out + slot.at, &kept->floats[slot.at - kMatrixFloats],
+                      sizeof(float) * slot.comps);
+        }
+      }
+    } else if (own) {
+      auto slot = _instanceSlots.begin();
+      for (const auto& [id, value] : own->Values()) {
+        while (slot != _instanceSlots.end() && slot->property < id)
+          ++slot;
+        for (auto same = slot; same != _instanceSlots.end() && same->property == id; ++same)
+          Convert(value.Floats(), same->comps, false, out + same->at);
+      }
     }
   }
   uint32_t base = AllocateInstanceData(_instanceScratch);

@@ -101,6 +101,8 @@ class DrawContext {
     int property;
     uint32_t at;
     uint32_t comps;
+    /// Its place among the variant's per-instance values.
+    uint32_t index;
   };
   /// A value that the draw's block holds by instance.
   struct InstanceArray {

@@ -72,12 +72,14 @@ auto LowerBound(Entries& values, int id) {
 }  // namespace
 
 PropertyValue& PropertySheet::At(int id) {
+  _records.Drop();
   auto it = LowerBound(_values, id);
   if (it == _values.end() || it->first != id) it = _values.emplace(it, id, PropertyValue{});
   return it->second;
 }
 
 void PropertySheet::Remove(int id) {
+  _records.Drop();
   auto it = LowerBound(_values, id);
   if (it != _values.end() && it->first == id) _values.erase(it);
 }

@@ -134,7 +134,7 @@ void Renderer::PrefetchForCamera() const {
 }
 
 void Renderer::PrefetchForDraw() const {
-  __builtin_prefetch(&_block);
+  Warm(&_block, sizeof(_block));
   __builtin_prefetch(&_visibleFrame, 1);
 }
 

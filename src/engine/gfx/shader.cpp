@@ -1,6 +1,7 @@
 #include "engine/gfx/shader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -531,7 +532,9 @@ ShaderVariant Shader::Compile(const ShaderPass& pass, const std::vector<std::str
   GpuProgramSource source;
   source.vertex = prelude + "#define VELK_VERTEX 1\n" + precision + _common + pass.vertex;
   source.fragment = prelude + "#define VELK_FRAGMENT 1\n" + precision + _common + pass.fragment;
+  static std::atomic<uint64_t> serials{0};
   ShaderVariant variant;
+  variant.serial = ++serials;
   variant.epoch = GraphicsDevice::CurrentEpoch();
   variant.instanced = instanced;
   std::string error;

@@ -98,6 +98,8 @@ struct ShaderVariant {
   };
   std::vector<Block> blocks;
   uint32_t epoch = 0;
+  /// A number no other compiled variant has (for what is kept per variant elsewhere).
+  uint64_t serial = 0;
 };
 
 class VELK_REFLECT Shader : public Object {

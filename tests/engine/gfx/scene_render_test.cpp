@@ -128,6 +128,22 @@ TEST_F(SceneRenderTest, PropertyBlockRecoloursOneRendererAndEqualRenderersShareO
     uint32_t expected = i == 3 ? 0xFF0000FFu : 0xFFFFFFFFu;
     EXPECT_EQ(screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), expected) << i;
   }
+
+  // The instanced draw keeps each block's values from frame to frame: a block set again, one
+  // taken away and one given anew all show in the next frame.
+  soldiers[3]->GetPropertyBlock(*block);
+  block->SetColor("_Color", Color::Green());
+  soldiers[3]->SetPropertyBlock(block.Get());
+  soldiers[1]->SetPropertyBlock(block.Get());
+  soldiers[1]->SetPropertyBlock(nullptr);
+  soldiers[4]->SetPropertyBlock(block.Get());
+  RenderPipeline::RenderFrame();
+  screen = ReadScreen();
+  for (int i = 0; i < 5; ++i) {
+    Vector3 p = camera->WorldToScreenPoint({-2.0f + i, 0, 0});
+    uint32_t expected = i == 3 || i == 4 ? 0x00FF00FFu : 0xFFFFFFFFu;
+    EXPECT_EQ(screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), expected) << i;
+  }
 }
 
 TEST_F(SceneRenderTest, TargetTextureViewportAndOverlayStack) {

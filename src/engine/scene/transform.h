@@ -37,6 +37,9 @@ class VELK_REFLECT Transform : public Component {
   VELK_NATIVE static void operator delete(void* block, size_t size) noexcept;
 
   Transform* GetParent() const { return _parent.Get(); }
+  /// The parent as held, whether or not it is alive, without reading it: for asking the memory
+  /// system for it ahead of a read. Null at a root.
+  VELK_NATIVE const Transform* HeldParent() const { return _parent.Raw(); }
   /// Moves the object under `parent` (null: to the root of its scene), last among its siblings.
   /// With `worldPositionStays` the world pose is kept (the scale exactly only while the axes of
   /// the old and new spaces line up); otherwise the local pose is. Throws `ArgumentError` when

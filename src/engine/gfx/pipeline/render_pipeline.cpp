@@ -356,8 +356,10 @@ float RenderScaleOf(const Camera& camera, const RenderPipelineAsset& asset) {
 /// for a turn after the one below it.
 void PrefetchDrawAncestor(const Renderer& renderer, int generations) {
   const Transform* at = renderer.DrawTransform();
+  // The held links, not the checked ones: checking a parent reads the parent itself, the very
+  // fetch to be started here.
   for (int i = 0; i < generations && at; ++i)
-    at = at->GetParent();
+    at = at->HeldParent();
   if (!at) return;
   constexpr size_t kLine = 64;
   for (size_t offset = 0; offset < sizeof(Transform); offset += kLine)
@@ -375,18 +377,23 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   results.renderers.reserve(active.size());
   results.visible.reserve(active.size());
   // The renderers lie all over memory: each is asked for ahead of its turn, its object, transform
-  // and materials a few turns later, once the renderer itself has arrived.
-  constexpr size_t kAhead = 8;
+  // and materials some turns later, once the renderer itself has arrived, and then its ancestors
+  // one level after another, each once the link to it has arrived. A level is given a few turns:
+  // a fetch from memory takes longer than a turn of a renderer whose data is at hand.
+  constexpr size_t kSelfAhead = 16;
+  constexpr size_t kCameraAhead = 12;
+  constexpr size_t kTurnsALevel = 3;
   // A soldier's body lies three transforms below the root of its crowd.
   constexpr size_t kAncestors = 3;
-  for (size_t i = 0; i < kAhead && i < active.size(); ++i)
+  static_assert(kCameraAhead > kAncestors * kTurnsALevel);
+  for (size_t i = 0; i < kSelfAhead && i < active.size(); ++i)
     active[i]->PrefetchSelf();
   for (size_t i = 0; i < active.size(); ++i) {
     Renderer* renderer = active[i];
-    if (i + kAhead < active.size()) active[i + kAhead]->PrefetchSelf();
-    if (i + kAhead / 2 < active.size()) active[i + kAhead / 2]->PrefetchForCamera();
+    if (i + kSelfAhead < active.size()) active[i + kSelfAhead]->PrefetchSelf();
+    if (i + kCameraAhead < active.size()) active[i + kCameraAhead]->PrefetchForCamera();
     for (size_t up = 1; up <= kAncestors; ++up) {
-      const size_t at = i + kAhead / 2 - up;
+      const size_t at = i + kCameraAhead - up * kTurnsALevel;
       if (at < active.size()) PrefetchDrawAncestor(*active[at], static_cast<int>(up));
     }
     if (renderer->GetForceRenderingOff()) continue;
@@ -411,10 +418,19 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
     if (!mesh) mesh = renderer->GetDrawMesh();
     if (!mesh) continue;
     results.renderers.push_back(renderer);
-    results.visible.push_back({renderer, mesh, renderer->GetSharedMaterial(0),
-                               renderer->MaterialCount(), layer, renderer->GetRenderingLayerMask(),
-                               renderer->GetLightmapIndex(), renderer->GetSortingOrder(),
-                               renderer->BlockLayout(), renderer->GetReceiveShadows(), matrix});
+    // Filled in place: a whole record built aside and copied in stalled on its matrix.
+    VisibleRenderer& seen = results.visible.emplace_back();
+    seen.renderer = renderer;
+    seen.mesh = mesh;
+    seen.material = renderer->GetSharedMaterial(0);
+    seen.materials = renderer->MaterialCount();
+    seen.layer = layer;
+    seen.renderingLayerMask = renderer->GetRenderingLayerMask();
+    seen.lightmap = renderer->GetLightmapIndex();
+    seen.sortingOrder = renderer->GetSortingOrder();
+    seen.blockLayout = renderer->BlockLayout();
+    seen.receiveShadows = renderer->GetReceiveShadows();
+    seen.matrix = matrix;
   }
   Light::CollectActiveLights(data.cullResults.visibleLights);
   data.lightData.visibleLights = data.cullResults.visibleLights;
@@ -1000,8 +1016,20 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       order.push_back(
           {queue, drawing.sorting == SortingCriteria::CommonTransparent ? sortingOrder : lightmap,
            use, mesh, distance, static_cast<uint32_t>(items.size())});
-      items.push_back({renderer, mesh, std::min(s, mesh->SubMeshCount() - 1), use, pass, queue,
-                       distance, receiveShadows, matrix, values, lightmap, layout});
+      // Filled in place: a whole item built aside and copied in stalled on its matrix.
+      DrawItem& item = items.emplace_back();
+      item.renderer = renderer;
+      item.mesh = mesh;
+      item.subMesh = std::min(s, mesh->SubMeshCount() - 1);
+      item.material = use;
+      item.pass = pass;
+      item.queue = queue;
+      item.distance = distance;
+      item.receiveShadows = receiveShadows;
+      item.matrix = matrix;
+      item.values = values;
+      item.lightmap = lightmap;
+      item.layout = layout;
     }
   }
   // The keys are sorted, not the items: they are small, and the item's index keeps equal keys in

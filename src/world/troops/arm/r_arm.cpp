@@ -142,14 +142,20 @@ void RArm::TickGroup(float deltaTime) {
       if (group->isFollow || isChangePos) group->SetMoveParentPos(serverPos);
       const float index = float(i);
       if (fighting && tickStart <= index && index < tickStart + tickAdd) group->SetFightTick();
+      group->PrefetchSoldierList();
     }
     if (RArmJobsLight::isUSE_JOBS && armJobsLight) {
       armJobsLight->InitDataBuf(groupList, GetDir());
       armJobsLight->StartJob();
       armJobsLight->AfterJob();
     }
-    for (size_t i = 0; i < groupList.size(); ++i)
+    if (RArmGroup* first = groupList[0].Get()) first->PrefetchFirstSoldiers();
+    for (size_t i = 0; i < groupList.size(); ++i) {
+      if (i + 1 < groupList.size()) {
+        if (const RArmGroup* next = groupList[i + 1].Get()) next->PrefetchFirstSoldiers();
+      }
       if (RArmGroup* group = groupList[i].Get()) group->Tick(deltaTime);
+    }
   }
   if (isChangePos) StealthToShow();
   _isUpdateScale = false;

@@ -90,6 +90,21 @@ void RArmGroup::ForEachSoldier(F&& each) {
   if (left) std::erase_if(_soldier, [](const SoldierSlot& slot) { return slot.Get() == nullptr; });
 }
 
+void RArmGroup::PrefetchSoldierList() const {
+  constexpr size_t kLine = 64;
+  const char* slots = reinterpret_cast<const char*>(_soldier.data());
+  const size_t bytes = std::min(_soldier.size(), kSoldierAhead) * sizeof(SoldierSlot);
+  for (size_t offset = 0; offset < bytes; offset += kLine)
+    __builtin_prefetch(slots + offset);
+}
+
+void RArmGroup::PrefetchFirstSoldiers() const {
+  const size_t count = std::min(_soldier.size(), kSoldierAhead);
+  for (size_t i = 0; i < count; ++i) {
+    if (const Soldier* soldier = _soldier[i].soldier.Raw()) soldier->PrefetchForWalk();
+  }
+}
+
 RArmGroup::RArmGroup() = default;
 RArmGroup::~RArmGroup() = default;
 

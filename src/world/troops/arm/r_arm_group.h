@@ -57,6 +57,11 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
 
   void Tick(float deltaTime);
   void TickSoldier(float deltaTime);
+  /// Ask for the soldier list, then for the first soldiers, some turns before the group's tick:
+  /// the arm walks its groups one after another, and each group's walk starts on memory that no
+  /// one touched since the last frame. Hints only.
+  void PrefetchSoldierList() const;
+  void PrefetchFirstSoldiers() const;
   void Update() {}
   void OnChangeSoldierLod(int32_t lod, int32_t roleID) {}
 

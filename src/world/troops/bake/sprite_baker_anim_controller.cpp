@@ -109,7 +109,7 @@ MeshRenderer* SpriteBakerAnimController::ShadowRenderer() const { return _shadow
 void SpriteBakerAnimController::Init() {
   if (!_bInitRenderParams) {
     _bInitRenderParams = true;
-    _meshRenderer = GetComponent<MeshRenderer>();
+    _meshRenderer = velk::Ref<MeshRenderer>(GetComponent<MeshRenderer>());
     if (!_meshRenderer)
       LogError("SpriteBakerAnimController.__InitRenderParams _meshRenderer == null");
     _animProp = velk::MakeRef<MaterialPropertyBlock>();
@@ -511,7 +511,7 @@ void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
   if (IsUseBakeShadow()) {
     baked->GetSceneObject()->SetActive(true);
     if (point) point->GetSceneObject()->SetActive(false);
-    _shadowMRender = baked->GetComponent<MeshRenderer>();
+    _shadowMRender = velk::Ref<MeshRenderer>(baked->GetComponent<MeshRenderer>());
     if (MeshRenderer* shadow = ShadowRenderer(); shadow && renderquque != -1) {
       if (Material* material = shadow->GetSharedMaterial()) {
         material->SetRenderQueue(renderquque + kShadowQueueBase);
@@ -520,7 +520,7 @@ void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
   } else if (point) {
     if (baked) baked->GetSceneObject()->SetActive(false);
     point->GetSceneObject()->SetActive(true);
-    _shadowMRender = point->GetComponent<MeshRenderer>();
+    _shadowMRender = velk::Ref<MeshRenderer>(point->GetComponent<MeshRenderer>());
     if (NArtToolkit::NArtPropsBlock* props = _nArtPropsBlock.Get(); props && _shadowMP)
       props->SetMaterailProperty(_shadowMP.Get());
   } else {

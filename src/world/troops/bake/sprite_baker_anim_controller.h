@@ -137,7 +137,10 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   void ListenToShadowEvents(bool listen);
   void LogMissingMaterial() const;
 
-  velk::Weak<velk::MeshRenderer> _meshRenderer;
+  /// The model's and the shadow's renderers, held rather than observed: a turning vehicle and
+  /// every play reach them, and each weak read was a table lookup. Both sit on the model's own
+  /// objects; one destroyed with its object reads as null, and `Destroy` lets go of both.
+  velk::Ref<velk::MeshRenderer> _meshRenderer;
   std::array<AnimType, 2> _currSelectType{AnimType::None, AnimType::None};
   velk::Ref<velk::MaterialPropertyBlock> _animProp;
   velk::Ref<velk::MaterialPropertyBlock> _shadowMP;
@@ -160,7 +163,7 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   velk::Ref<velk::Material> _renderMat;
   AnimStateParam _curAnimParam;
   AnimStateParam _lastAnimParam;
-  velk::Weak<velk::MeshRenderer> _shadowMRender;
+  velk::Ref<velk::MeshRenderer> _shadowMRender;
   velk::Vector4 beiginTimeVector;
   velk::Vector4 startFrameVector;
   velk::Vector4 frameCountVector;

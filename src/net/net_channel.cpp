@@ -251,8 +251,8 @@ bool NetChannel::FillBatch() {
       next = _pending.erase(next);
       continue;
     }
-    // Only the key packet travels plain. What the scripts send during the exchange waits, in
-    // order, for the session key: the server deciphers every frame after the key packet, so a
+    // Only explicit frames, the key packet first, travel plain during the exchange. Messages wait,
+    // in order, for the session key: the server deciphers every frame after the key packet, so a
     // plain one would end the connection, and it would have crossed the network in the clear.
     if (state == EncryptState::Exchanging && !packet.IsExplicit) {
       ++next;

@@ -941,7 +941,17 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   // The cull's records hold what it already asked of each renderer it kept.
   const bool recorded =
       !drawing.shadowCastersOnly && culling.visible.size() == culling.renderers.size();
+  // Without records (the shadow casters) every renderer is read here, cold: each is asked for
+  // ahead of its turn, as the cull does.
+  constexpr size_t kSelfAhead = 16;
+  constexpr size_t kCameraAhead = 8;
   for (size_t r = 0; r < source.size(); ++r) {
+    if (!recorded) {
+      if (r + kSelfAhead < source.size() && source[r + kSelfAhead])
+        source[r + kSelfAhead]->PrefetchSelf();
+      if (r + kCameraAhead < source.size() && source[r + kCameraAhead])
+        source[r + kCameraAhead]->PrefetchForCamera();
+    }
     Renderer* renderer = source[r];
     if (!renderer) continue;
     const VisibleRenderer* seen =

@@ -42,6 +42,13 @@ constexpr float kReplaceFrom = 0.7f;
 constexpr float kReplaceSpan = 0.7f;
 constexpr float kReplaceGrowth = 4.0f;
 constexpr int32_t kArenaScaleFactor = 4;
+/// How many arms before its tick an arm's object, group list, groups, their soldier lists and
+/// their first soldiers are asked for.
+constexpr size_t kArmObjectAhead = 8;
+constexpr size_t kArmGroupListAhead = 6;
+constexpr size_t kArmGroupsAhead = 4;
+constexpr size_t kArmSoldierListsAhead = 2;
+constexpr size_t kArmSoldiersAhead = 1;
 constexpr const char* kArenaModelPath = "models/prefabs/castleArena";
 constexpr ArmType kAllKinds[] = {ArmType::NONE,     ArmType::HUMEN,        ArmType::NEWCITYHUMEN,
                                  ArmType::NEWHUMEN, ArmType::ENDLESSHUMEN, ArmType::MONSTER,
@@ -441,8 +448,26 @@ void ArmManager::Tick(float deltaTime) {
   };
   tickArms(_aliveMyLArm);
   tickArms(_aliveLArm);
+  // The arms lie all over memory. Some arms before its tick, each arm's object, then its group
+  // list, its groups, their soldier lists and their first soldiers are asked for, so that each
+  // hint reads only what an earlier one brought in. Hints only: an arm that leaves during the
+  // walk is still whole until the frame's end.
+  _tickAhead.clear();
   for (auto& entry : _aliveRArm)
+    _tickAhead.push_back(entry.value.Raw());
+  const auto hint = [this](size_t index, void (RArm::*stage)() const) {
+    if (index < _tickAhead.size() && _tickAhead[index]) (_tickAhead[index]->*stage)();
+  };
+  size_t index = 0;
+  for (auto& entry : _aliveRArm) {
+    hint(index + kArmObjectAhead, &RArm::PrefetchObject);
+    hint(index + kArmGroupListAhead, &RArm::PrefetchGroupList);
+    hint(index + kArmGroupsAhead, &RArm::PrefetchGroups);
+    hint(index + kArmSoldierListsAhead, &RArm::PrefetchSoldierLists);
+    hint(index + kArmSoldiersAhead, &RArm::PrefetchFirstSoldiers);
+    ++index;
     if (RArm* arm = entry.value.Get()) arm->Tick(deltaTime);
+  }
   _isNeedToUpdateScale = false;
   isNeedChangeLod = false;
   isNeedChangeFog = false;

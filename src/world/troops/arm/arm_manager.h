@@ -170,6 +170,9 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
   velk::OrderedMap<int64_t, velk::Ref<LArm>> _aliveMyLArm;
   velk::OrderedMap<int64_t, velk::Ref<LArm>> _aliveLArm;
   velk::OrderedMap<int64_t, velk::Ref<RArm>> _aliveRArm;
+  /// The render arms in tick order, refilled each tick, from which the tick asks for memory a few
+  /// arms ahead (kept to reuse its storage).
+  std::vector<RArm*> _tickAhead;
   velk::OrderedSet<int64_t> _deleteHash;
   std::array<velk::Color, 2> lodColor{velk::Color(0.0f, 1.0f, 0.2f, 1.0f),
                                       velk::Color(1.0f, 1.0f, 1.0f, 1.0f)};

@@ -131,6 +131,38 @@ void RArm::Tick(float deltaTime) {
   TickGroup(deltaTime);
 }
 
+void RArm::PrefetchObject() const {
+  __builtin_prefetch(this);
+  __builtin_prefetch(&groupList);
+  __builtin_prefetch(&tickAdd);
+}
+
+void RArm::PrefetchGroupList() const {
+  constexpr size_t kLine = 64;
+  const char* list = reinterpret_cast<const char*>(groupList.data());
+  const size_t bytes = groupList.size() * sizeof(groupList[0]);
+  for (size_t offset = 0; offset < bytes; offset += kLine)
+    __builtin_prefetch(list + offset);
+}
+
+void RArm::PrefetchGroups() const {
+  for (const velk::Ref<RArmGroup>& group : groupList) {
+    if (const RArmGroup* raw = group.Raw()) raw->PrefetchObject();
+  }
+}
+
+void RArm::PrefetchSoldierLists() const {
+  for (const velk::Ref<RArmGroup>& group : groupList) {
+    if (const RArmGroup* raw = group.Raw()) raw->PrefetchSoldierList();
+  }
+}
+
+void RArm::PrefetchFirstSoldiers() const {
+  for (const velk::Ref<RArmGroup>& group : groupList) {
+    if (const RArmGroup* raw = group.Raw()) raw->PrefetchFirstSoldiers();
+  }
+}
+
 void RArm::TickGroup(float deltaTime) {
   if (!groupList.empty()) {
     const bool fighting = GetArmIsFighting();

@@ -61,6 +61,11 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   /// the arm walks its groups one after another, and each group's walk starts on memory that no
   /// one touched since the last frame. Hints only.
   void PrefetchSoldierList() const;
+  /// The group's own fields that the arm's walk reads (a hint, given before the two above).
+  void PrefetchObject() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&_soldier);
+  }
   void PrefetchFirstSoldiers() const;
   void Update() {}
   void OnChangeSoldierLod(int32_t lod, int32_t roleID) {}

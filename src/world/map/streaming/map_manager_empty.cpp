@@ -253,8 +253,13 @@ void MapManager::InnerSetActorBlock(int32_t tileId, float radius, bool flag) {
   }
   std::vector<int> blocks;
   if (_curWorldMode == WorldEnum::BigWorld) {
-    for (int block : GameUtility::CalTileIdToMapIds(tileId, radius))
-      blocks.push_back(block);
+    // The tiles round a tile on the world's last row reach one row past it, whose blocks do not
+    // exist: asking for their data would only fail.
+    const velk::Vector2 cells = MapConfigManager::Instance()->GetMapCellCount();
+    const int blockCount = static_cast<int>(cells.x) * static_cast<int>(cells.y);
+    for (int block : GameUtility::CalTileIdToMapIds(tileId, radius)) {
+      if (block >= 0 && block < blockCount) blocks.push_back(block);
+    }
     std::sort(blocks.begin(), blocks.end());
   } else {
     blocks.push_back(_smallWorldMapId);

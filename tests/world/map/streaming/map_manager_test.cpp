@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include "core/events/event_manager.h"
 #include "core/threading/loom.h"
 #include "engine/base/log.h"
+#include "engine/content/builtin_resources.h"
 #include "map_fixture.h"
 #include "world/map/block/l_map.h"
 #include "world/map/data/map_lod.h"
@@ -212,6 +214,25 @@ TEST_F(MapManagerTest, BlockingRequestsCancelAndApplyTwentyAPass) {
   EXPECT_EQ(map->PendingBlockRequests(), 1u);
   map->Tick(0.0f);
   EXPECT_EQ(map->PendingBlockRequests(), 0u);
+}
+
+TEST_F(MapManagerTest, BlockingOnTheLastRowAsksForNoBlockBeyondTheWorld) {
+  // The blocks of the last row, and those of a row past it that the world does not have.
+  std::vector<int> asked;
+  for (int block = 90; block < 110; ++block) {
+    velk::BuiltinResources::Register("asset/s09_mapactorblock" + std::to_string(block),
+                                     [&asked, block] {
+                                       asked.push_back(block);
+                                       return velk::Ref<velk::Asset>();
+                                     });
+  }
+  MapManager* map = World();
+  // Tile 50 of the last row: the two rows round it reach one row past the world.
+  map->SetActorBlockFlag(99 * 100 + 50, 8.0f, true);
+  map->DelayProcessActorBlock();
+  Poll();
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<int>{94, 95})) << "the tile's own blocks only";
 }
 
 TEST_F(MapManagerTest, BlockedTileQueries) {

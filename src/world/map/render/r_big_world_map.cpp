@@ -123,8 +123,10 @@ void RBigWorldMap::LoadQuadTree(MapQuadTree* tree) {
   const LodManager* lods = LodManager::TryInstance();
   const LodData* level = lods ? lods->GetCurLod() : nullptr;
   if (!level) {
-    Logger::LogError("Map" + std::to_string(GetID()) +
-                     ".LoadQuadTree failed cur LodData is null  不用管");
+    // A block that loads before the camera's height has a band opens its tree when the first
+    // band comes (OnLodChange): an ordinary order of events, not an error.
+    Logger::Log("Map" + std::to_string(GetID()) +
+                ".LoadQuadTree failed cur LodData is null  不用管");
     return;
   }
   if (!tree) {

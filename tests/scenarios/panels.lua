@@ -4,15 +4,6 @@
 -- with every shown row's labels matching the row, a held row, a reward claimed once with its coins
 -- flying to the counter and its button greyed, chat, and the story video with its subtitles. After
 -- the panels close every temporary texture is back.
-drive.allowErrors("[Season]")
--- The sample ships no skill, area, move dust or march line content yet.
-drive.allowErrors("not find assetbundle")
-drive.allowErrors("gfx_common_dust did not load")
-drive.allowErrors("LinePathActor.CreateGo failed")
-drive.allowErrors("is missing")
-drive.allowErrors("environment parameters did not load")
-drive.allowErrors("解析不成功")
-drive.allowErrors("cur LodData is null")
 
 local function TapOn(widget)
   drive.tap(require("UI/Widgets").ScreenCenter(widget))
@@ -254,6 +245,21 @@ TapOn(Settings.Shown().tabs.Account)
 Settle(5)
 assert(Settings.Shown().tab == "Account", "the account tab shows")
 Panels.Close("Settings")
+
+-- The weather tiles: rain falls over the world's view until the fine tile is lit again.
+local function ChooseWeather(rain)
+  TapOn(Hud.Button("Settings"))
+  Settle(10)
+  TapOn(Settings.Shown().weather[rain])
+  Settle(2)
+  Panels.Close("Settings")
+  Settle(10)
+end
+ChooseWeather(true)
+assert(Native.SceneObject.Find("gfx_common_rain_screen") ~= nil, "the world camera carries rain")
+drive.screenshot("11-rain.png")
+ChooseWeather(false)
+assert(Native.SceneObject.Find("gfx_common_rain_screen") == nil, "the rain stopped")
 
 -- Chat: a typed line goes through the chat server and comes back into the room.
 local Chat = require("UI/ChatPanel")

@@ -388,6 +388,9 @@ function City.HandleEvent(id, args)
     City.deleted = City.deleted + 1
   elseif id == 9032 then
     City.tapped = args[3]
+    local own = args[2] == 1 or args[2] == true
+    require("UI/HudPanel").Hint(own and "Your castle"
+                                or "Another player's castle: drag your troops onto it to attack")
   elseif id == 9104 then
     City.placeValid = args[2] == 1 or args[2] == true
   elseif id == 9119 then

@@ -69,6 +69,11 @@ local function World()
   return Native.BigWorldManager.Instance
 end
 
+-- What the world just did, on the HUD's hint line.
+local function Hint(text)
+  require("UI/HudPanel").Hint(text)
+end
+
 -- Asks for the troops around the world's view once the player is in the world.
 function Troops.Enter()
   local center = World():GetCameraViewPortCenter()
@@ -81,6 +86,7 @@ end
 function Troops.Order(uid, x, z, target)
   Troops.orders = Troops.orders + 1
   Send(kMarchOrder, { uid = uid, x = x, z = z, target = target or 0 })
+  Hint(target and target ~= 0 and "Your troops march to attack" or "Your troops march")
 end
 
 local function Spawn(arm)
@@ -130,6 +136,9 @@ local function Show(step)
   local world = World()
   local arm = Troops.arms[step.uid]
   if step.kind == "fight" then
+    if arm and arm.mine then
+      Hint("Your troops are fighting")
+    end
     world:SpwanFight(step.uid, true, step.other, step.enemyIsArm)
     if step.enemyIsArm then
       world:SpwanFight(step.other, true, step.uid, true)
@@ -153,6 +162,7 @@ local function Show(step)
     world:PlayArmyAnmi(step.uid, kAttackState)
     world:UpdateSkill(step.uid, step.soldiers, kNoArea, {})
   elseif step.kind == "fall" then
+    Hint(arm and arm.mine and "Your troops fell" or "The enemy fell")
     world:DeleteFight(step.uid)
     world:DeleteArmy(step.uid, false)
     Troops.arms[step.uid] = nil
@@ -189,7 +199,10 @@ function Troops.HandleMsg(id, body)
     [kWorldTroops] = OnWorldTroops,
     [kMarch] = OnMarch,
     [kBattle] = OnBattle,
-    [kOrderRefused] = function(refusal) Troops.refusals[#Troops.refusals + 1] = refusal.why end,
+    [kOrderRefused] = function(refusal)
+      Troops.refusals[#Troops.refusals + 1] = refusal.why
+      Hint("The march was refused: " .. tostring(refusal.why))
+    end,
   }
   local handler = handlers[id]
   if not handler then

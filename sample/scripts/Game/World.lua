@@ -8,6 +8,7 @@ local World = {
   viewReports = 0,    -- view areas sent to the server
   serverViews = 0,    -- view areas the server says it has heard of
   lastView = nil,     -- {x, z, width, depth, height} of the last area sent
+  raining = false,    -- rain falls on the big world (it starts again on every visit)
 }
 
 local kStagePaths = { "world/camera", "world/MainLight" }
@@ -102,6 +103,21 @@ function World.SetNight(night)
   Native.EnviromentTimeManager.Instance:UpdateEnviroment(night and kNight or kDay)
 end
 
+-- Rain over the big world: the world camera carries the falling rain and the world takes the
+-- rainy look. It is kept for the next visits; it falls only while the big world is entered.
+function World.SetRain(rain)
+  World.raining = rain
+  if World.scene ~= "big" or not World.ready then
+    return
+  end
+  local manager = Native.RainManager.Instance
+  if rain then
+    manager:Run()
+  else
+    manager:StopfadeOut(false)
+  end
+end
+
 -- The area of interest: centre and size on the ground, the camera's height, whether it is in the
 -- server's highest band, and whether it is only a preview.
 local function SendView(center, size, height, beyond, preview)
@@ -125,6 +141,9 @@ function World.HandleEvent(id, args)
     -- of the camera manager, which would have the listener follow it).
     local camera = Native.BigWorldManager.Instance:GetCurMainCamera()
     Native.AudioListenerManager.Instance:SetFollowCamera(camera)
+    if World.raining then
+      World.SetRain(true)
+    end
   elseif id == kViewChanged then
     -- The five values may come as they are or as one list.
     local values = args

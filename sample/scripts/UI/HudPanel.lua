@@ -1,5 +1,6 @@
--- The HUD over the world: the player's name and coins along the top, and the buttons that open
--- the other screens along the bottom. It leaves the middle of the screen to the world.
+-- The HUD over the world: the player's name and coins along the top with a line of hints under
+-- them, and the buttons that open the other screens along the bottom. It leaves the middle of the
+-- screen to the world.
 local Panels = require("UI/Panels")
 local Rewards = require("Game/Rewards")
 local Session = require("Game/Session")
@@ -18,6 +19,8 @@ local kButtons = {
 }
 
 local view = {}
+
+local kFirstHint = "Drag your troops onto the ground to march, onto raiders to fight"
 
 -- The HUD stands in the screen's safe area, clear of a notch.
 function HudPanel.Build()
@@ -47,6 +50,15 @@ function HudPanel.Build()
                             { min = { 0, 0 }, max = { 1, 1 }, size = { -120, 0 },
                               pos = { 40, 0 } },
                             { align = "right", color = Style.accent, size = 44 })
+
+  -- A line under the top bar says what the player can do and what the world just did.
+  local hint = Widgets.Image(hud, "hint", Style.dim,
+                             { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
+                               size = { 0, 72 }, pos = { 0, -140 } })
+  hint:SetRaycastTarget(false)
+  view.hint = Widgets.Text(hint:GetTransform(), "text", kFirstHint,
+                           { min = { 0, 0 }, max = { 1, 1 }, size = { -48, 0 } },
+                           { size = Style.smallSize, color = Style.text })
 
   local bottom = Widgets.Image(hud, "bottom bar", Style.card,
                                { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 0 },
@@ -101,6 +113,18 @@ end
 -- The bar along the top, for the scenario's check that it clears the notch.
 function HudPanel.TopBar()
   return view.top
+end
+
+-- Shows `text` on the hint line while the HUD is open.
+function HudPanel.Hint(text)
+  if view.hint then
+    view.hint:SetText(text)
+  end
+end
+
+-- What the hint line says, for the scenarios.
+function HudPanel.ShownHint()
+  return view.hint and view.hint.text
 end
 
 function HudPanel.Button(panel)

@@ -1,5 +1,5 @@
--- The settings, on three tabs: Graphics (the quality level, kept as the player's own choice, and
--- bloom), Sound (the volumes of music and sounds) and Account (the story video, and the way back
+-- The settings, on three tabs: Graphics (the quality level, kept as the player's own choice,
+-- bloom and the weather of the big world), Sound (the volumes of music and sounds) and Account (the story video, and the way back
 -- to the login screen). Each change applies at once.
 local Panels = require("UI/Panels")
 local Style = require("UI/Style")
@@ -77,6 +77,10 @@ local function BuildGraphics(page)
   RowCaption(page, "Bloom", 260)
   view.bloom = Tiles(page, "bloom", { { true, "On" }, { false, "Off" } }, 340,
                      Quality().IsBloomEnable, function(on) Quality():SetBloomEnable(on) end)
+  local World = require("Game/World")
+  RowCaption(page, "Weather", 480)
+  view.weather = Tiles(page, "weather", { { false, "Fine" }, { true, "Rain" } }, 560,
+                       World.raining, World.SetRain)
 end
 
 local function BuildSound(page)
@@ -149,8 +153,8 @@ function SettingsPanel.Build(root)
   return panel
 end
 
--- What the screen shows, for the scenarios: the open tab, the lit quality level, the tab toggles
--- and the log-out button.
+-- What the screen shows, for the scenarios: the open tab, the lit quality level, the tab toggles,
+-- the weather tiles and the log-out button.
 function SettingsPanel.Shown()
   local level
   for value, tile in pairs(view.levels or {}) do
@@ -159,7 +163,7 @@ function SettingsPanel.Shown()
     end
   end
   return { tab = view.tab, level = level, tabs = view.tabs, levels = view.levels,
-           logOut = view.logOut }
+           weather = view.weather, logOut = view.logOut }
 end
 
 function SettingsPanel.Closed()

@@ -1,6 +1,5 @@
 -- Boots the sample: its entry table is bound and its frames advance on the fixed step.
 -- The patcher logs the manifest it loaded as an error line; that one is expected.
-drive.allowErrors("[Season]")
 drive.wait(function() return Game ~= nil end)
 local before = drive.stats()
 drive.frames(30)

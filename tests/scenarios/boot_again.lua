@@ -1,6 +1,5 @@
 -- The second start after an update: the content is current, so nothing is downloaded and the
 -- client goes from the login to the game.
-drive.allowErrors("[Season]")
 drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
 assert(Game.versionText == "Velk sample, content 2", "the updated content is kept")
 Game.boot.Begin()

@@ -1,7 +1,10 @@
 -- The first start of a client whose content is older than the server's, played on the screens by
 -- taps: the login, the update screen's question, a download that is cut part way and retried from
 -- the screen, the scripts restarting on the new content and showing its text, then the game.
-drive.allowErrors("[Season]")
+-- The server cuts the package once: that download's failure, and the failed package it leaves,
+-- are the errors expected.
+drive.allowErrors("[Season]DownloadPatch Failed")
+drive.allowErrors("[Season] 下载失败")
 
 local function Boot()
   return Game.boot

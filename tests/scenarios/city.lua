@@ -3,10 +3,6 @@
 -- ones away; a tap on the castle reaches the scripts; the castle and a house are upgraded; the
 -- castle is dragged to a new spot in the placing mode and the server confirms it; a mark goes up
 -- beside it; zooming out swaps every city for its far model and zooming in brings the cities back.
-drive.allowErrors("[Season]")
--- The sample ships no troop, skill or area content.
-drive.allowErrors("not find assetbundle")
-drive.allowErrors("解析不成功")
 drive.startGame()
 
 local world = Native.BigWorldManager.Instance

@@ -1,7 +1,6 @@
 -- A session against the dev server: the key exchange and a ciphered request with its answer, chat,
 -- a purchase through the SDK layer, a last message and a close by the server, a reconnect, and a
 -- return to the login screen, after which the client boots again.
-drive.allowErrors("[Season]")
 
 local function Session()
   return Game.session

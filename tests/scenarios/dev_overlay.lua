@@ -1,6 +1,5 @@
 -- The developer overlay over the running sample: F1 shows it with the frame rate and the script
 -- host's memory line, F1 again hides it; neither logs an error.
-drive.allowErrors("[Season]")
 drive.wait(function() return Game ~= nil end)
 drive.frames(20)
 local before = drive.stats()

@@ -1,6 +1,5 @@
 -- The sample's hero on its stage: it idles, plays its show skill (the strike is reported to the
 -- scripts by the skill itself) and goes back to its idle.
-drive.allowErrors("[Season]")
 drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
 -- The screens draw over the stage: the login screen steps aside while the hero shows.
 require("UI/Panels").Close("Login")

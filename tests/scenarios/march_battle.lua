@@ -4,12 +4,6 @@
 -- blows and the hero's fire bolts fly and hit, the player's skill bursts on the enemy, soldiers
 -- die, and the fight is heard in the mix. It then fights a castle, and the world is left in the middle of a
 -- third fight, which leaves nothing behind.
-drive.allowErrors("[Season]")
--- The sample ships no area, weather or move dust content yet.
-drive.allowErrors("not find assetbundle")
-drive.allowErrors("解析不成功")
-drive.allowErrors("gfx_common_dust did not load")
-drive.allowErrors("cur LodData is null")
 drive.startGame()
 
 -- The music is muted, so that the mix holds only the world's sounds.

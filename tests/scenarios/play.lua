@@ -1,7 +1,6 @@
 -- Plays the sample offscreen as far as it goes, keeping a picture of each step: the logo, the
 -- login screen, and the game after the content check. The player starts with a tap on the login
 -- screen's button.
-drive.allowErrors("[Season]")
 drive.screenshot("1-logo.png")
 drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
 local Login = require("UI/LoginPanel")

@@ -4,12 +4,6 @@
 -- one frame cost one redraw; grading and screen fog change the picture and give it back; each
 -- quality level switches what it says; a pipeline switch and its return restore the picture; in
 -- the small world the war fog hides the ground outside the visible ranges and reveals it inside.
-drive.allowErrors("[Season]")
--- The sample ships no skill, area or move dust content yet.
-drive.allowErrors("not find assetbundle")
-drive.allowErrors("解析不成功")
-drive.allowErrors("gfx_common_dust did not load")
-drive.allowErrors("cur LodData is null")
 drive.startGame()
 
 local world = Native.BigWorldManager.Instance

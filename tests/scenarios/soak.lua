@@ -7,10 +7,6 @@
 -- the drive's half hour of game time also passes it --max-frames (100,000 frames: --max-frames
 -- 120000). The game's scripts restart on every return to login, so the soak runs in a state of the
 -- drive's own and reaches them through `drive.game`.
-drive.allowErrors("[Season]")
-drive.allowErrors("not find assetbundle")
-drive.allowErrors("解析不成功")
-drive.allowErrors("cur LodData is null")
 
 local frames = tonumber(os.getenv("SOAK_FRAMES") or "") or 0
 local seed = tonumber(os.getenv("SOAK_SEED") or "") or 20261229

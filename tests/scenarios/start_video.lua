@@ -1,6 +1,5 @@
 -- The opening video: asked for from the login screen, the start-video state plays the generated
 -- video full screen with its subtitles.
-drive.allowErrors("[Season]")
 local kStateCGVideo = 1
 local fsm = Native.Velk.Fsm.FsmManager.Instance
 drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)

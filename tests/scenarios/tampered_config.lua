@@ -1,6 +1,5 @@
 -- The content server offers a client configuration whose text was changed after it was signed:
 -- the client refuses it, never runs it, and starts as usual.
-drive.allowErrors("[Season]")
 drive.allowErrors("client configuration refused")
 drive.wait(function() return Game ~= nil and Game.fsmState == 1 end)
 drive.frames(120)

@@ -1,7 +1,6 @@
 -- A device below the game's demands (the drive reports a shader level of 20): the start shows only
 -- the notice, never the login, and the notice's one button quits. The game's scripts never start,
 -- so this scenario runs in a state of the drive's own and reads the start through the bindings.
-drive.allowErrors("[Season]")
 local kInvalidDevice = 6
 
 local function state()

@@ -3,12 +3,6 @@
 -- world and enters the big world again. The game server hears of every new view area. After
 -- leaving, the asset loaders and references are back at their level from before the first visit,
 -- and another round of visits leaves the live objects where the first round left them.
-drive.allowErrors("[Season]")
--- The sample ships no troop, skill or area content.
-drive.allowErrors("not find assetbundle")
-drive.allowErrors("解析不成功")
--- The small world's block loads before the camera's height has a detail band.
-drive.allowErrors("cur LodData is null")
 drive.startGame()
 
 local world = Native.BigWorldManager.Instance

@@ -2,38 +2,58 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <bit>
 #include <new>
 
 namespace velk::detail {
 namespace {
 
-// Chunks of 2 MiB on 2 MiB boundaries may be backed by one large page each: a walk over many
-// thousands of objects then misses the address cache far less often.
-constexpr size_t kChunkBytes = size_t(2) << 20;
-// Blocks start on cache lines, so that an object's first fields share a line with nothing else.
-constexpr size_t kLine = 64;
+constexpr size_t kWordBits = 64;
 
 }  // namespace
 
-BlockPool::BlockPool(size_t blockSize)
+BlockPool::BlockPool(size_t blockSize, size_t usedBytes)
     : _blockSize((blockSize + kLine - 1) / kLine * kLine),
-      _blocksPerChunk(kChunkBytes / _blockSize),
-      _usedInLast(_blocksPerChunk) {}
+      _blocksPerChunk(std::min(usedBytes, kChunkBytes) / _blockSize) {}
+
+BlockPool::Chunk& BlockPool::AddChunk() {
+  void* memory = ::operator new(kChunkBytes, std::align_val_t(kChunkBytes));
+  madvise(memory, kChunkBytes, MADV_HUGEPAGE);
+  Chunk chunk;
+  chunk.base = static_cast<std::byte*>(memory);
+  chunk.freeBits.assign((_blocksPerChunk + kWordBits - 1) / kWordBits, ~uint64_t(0));
+  if (const size_t tail = _blocksPerChunk % kWordBits) {
+    chunk.freeBits.back() = (uint64_t(1) << tail) - 1;
+  }
+  chunk.freeCount = _blocksPerChunk;
+  // Kept sorted by address, so that a freed block finds its chunk by a binary search; the chunks
+  // below `_firstChunk` are all full, and a new one has room, so the hint stays true wherever the
+  // new one lands.
+  const auto at =
+      std::lower_bound(_chunks.begin(), _chunks.end(), chunk.base,
+                       [](const Chunk& c, const std::byte* base) { return c.base < base; });
+  const size_t index = static_cast<size_t>(at - _chunks.begin());
+  _chunks.insert(at, std::move(chunk));
+  _firstChunk = std::min(_firstChunk, index);
+  return _chunks[index];
+}
 
 void* BlockPool::Allocate(size_t size) {
   if (size > _blockSize) return ::operator new(size);
   std::lock_guard lock(_mutex);
-  if (FreeBlock* block = _free) {
-    _free = block->next;
-    return block;
+  while (_firstChunk < _chunks.size() && _chunks[_firstChunk].freeCount == 0) {
+    ++_firstChunk;
   }
-  if (_usedInLast == _blocksPerChunk) {
-    void* chunk = ::operator new(kChunkBytes, std::align_val_t(kChunkBytes));
-    madvise(chunk, kChunkBytes, MADV_HUGEPAGE);
-    _chunks.push_back(static_cast<std::byte*>(chunk));
-    _usedInLast = 0;
+  Chunk& chunk = _firstChunk < _chunks.size() ? _chunks[_firstChunk] : AddChunk();
+  while (chunk.freeBits[chunk.firstWord] == 0) {
+    ++chunk.firstWord;
   }
-  return _chunks.back() + _blockSize * _usedInLast++;
+  uint64_t& word = chunk.freeBits[chunk.firstWord];
+  const size_t bit = static_cast<size_t>(std::countr_zero(word));
+  word &= word - 1;
+  --chunk.freeCount;
+  return chunk.base + (chunk.firstWord * kWordBits + bit) * _blockSize;
 }
 
 void BlockPool::Free(void* block, size_t size) noexcept {
@@ -42,10 +62,18 @@ void BlockPool::Free(void* block, size_t size) noexcept {
     ::operator delete(block);
     return;
   }
+  auto* bytes = static_cast<std::byte*>(block);
   std::lock_guard lock(_mutex);
-  auto* freed = static_cast<FreeBlock*>(block);
-  freed->next = _free;
-  _free = freed;
+  const auto after =
+      std::upper_bound(_chunks.begin(), _chunks.end(), bytes,
+                       [](const std::byte* at, const Chunk& c) { return at < c.base; });
+  Chunk& chunk = *(after - 1);
+  const size_t index = static_cast<size_t>(bytes - chunk.base) / _blockSize;
+  const size_t wordIndex = index / kWordBits;
+  chunk.freeBits[wordIndex] |= uint64_t(1) << (index % kWordBits);
+  ++chunk.freeCount;
+  chunk.firstWord = std::min(chunk.firstWord, wordIndex);
+  _firstChunk = std::min(_firstChunk, static_cast<size_t>(after - 1 - _chunks.begin()));
 }
 
 }  // namespace velk::detail

@@ -4,16 +4,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
 namespace velk::detail {
 
 /// One pool per kind of object; requests larger than the block (a subclass) go to the global
-/// heap. Any thread.
+/// heap. A request takes the free block with the lowest address, so that objects made one after
+/// another lie in the order they were made, however many came and went before them (a list of
+/// freed blocks would hand them out in the order of their freeing, scattered). Any thread.
 class BlockPool {
  public:
-  explicit BlockPool(size_t blockSize);
+  /// Chunks of 2 MiB on 2 MiB boundaries may be backed by one large page each: a walk over many
+  /// thousands of objects then misses the address cache far less often.
+  static constexpr size_t kChunkBytes = size_t(2) << 20;
+  /// Blocks start on cache lines, so that an object's first fields share a line with nothing else.
+  static constexpr size_t kLine = 64;
+
+  /// Blocks are carved from the first `usedBytes` of each chunk; the rest is the owner's, for data
+  /// that it keeps beside the objects at a place that their addresses give.
+  explicit BlockPool(size_t blockSize, size_t usedBytes = kChunkBytes);
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
 
@@ -21,17 +32,24 @@ class BlockPool {
   void Free(void* block, size_t size) noexcept;
 
  private:
-  struct FreeBlock {
-    FreeBlock* next;
+  struct Chunk {
+    std::byte* base = nullptr;
+    /// One bit per block, set while the block is free.
+    std::vector<uint64_t> freeBits;
+    size_t freeCount = 0;
+    /// No word below this one has a free bit.
+    size_t firstWord = 0;
   };
+
+  Chunk& AddChunk();
 
   const size_t _blockSize;
   const size_t _blocksPerChunk;
   std::mutex _mutex;
-  FreeBlock* _free = nullptr;
   // Chunks are never returned: their memory serves the next objects of the same kind.
-  std::vector<std::byte*> _chunks;
-  size_t _usedInLast;
+  std::vector<Chunk> _chunks;
+  /// No chunk below this one has a free block.
+  size_t _firstChunk = 0;
 };
 
 }  // namespace velk::detail

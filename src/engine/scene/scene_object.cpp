@@ -84,7 +84,7 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent, Ref<Transf
   Ref<SceneObject> object(new SceneObject(std::move(name), scene, std::move(transform)));
   if (parent) {
     parentObject->_children.push_back({object, object->_transform});
-    object->_transform->_parent = Ref<Transform>(parent);
+    object->_transform->Hot().parent = Ref<Transform>(parent);
     object->_activeInHierarchy = parentObject && parentObject->_activeInHierarchy;
   } else {
     scene->_roots.push_back(object);
@@ -130,7 +130,7 @@ void SceneObject::PropagateActive(bool active) {
   for (const detail::TransformChild& entry : children) {
     if (!IsAlive() || _activeInHierarchy != active) return;
     SceneObject* child = entry.object.Get();
-    if (!child || child->_transform->_parent.Get() != _transform.Get()) continue;
+    if (!child || child->_transform->GetParent() != _transform.Get()) continue;
     if (!child->_activeSelf || child->_activeInHierarchy == active) continue;
     child->PropagateActive(active);
   }
@@ -209,12 +209,12 @@ void SceneObject::TearDown() {
   }
   // Out of the parent's children or the scene's roots.
   if (Transform* transform = _transform.Raw()) {
-    if (Transform* parent = transform->_parent.Get()) {
+    if (Transform* parent = transform->GetParent()) {
       std::erase_if(parent->Children(), [&](const auto& c) { return c.object.Raw() == this; });
     } else if (Scene* scene = _scene.Get()) {
       std::erase_if(scene->_roots, [&](const Ref<SceneObject>& r) { return r.Raw() == this; });
     }
-    transform->_parent.Reset();
+    transform->Hot().parent.Reset();
     if (transform->IsAlive()) transform->Object::Destroy();
   }
   _components.clear();

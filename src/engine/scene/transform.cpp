@@ -1,6 +1,9 @@
 #include "engine/scene/transform.h"
 
 #include <algorithm>
+#include <array>
+#include <new>
+#include <utility>
 
 #include "engine/base/error.h"
 #include "engine/scene/block_pool.h"
@@ -54,24 +57,70 @@ void MoveWithin(List& list, size_t from, int index) {
 
 }  // namespace
 
-Transform::Transform() {
-  _isTransform = true;
-  _created = true;
-}
-
-Transform::~Transform() = default;
-
 namespace {
-detail::BlockPool& Pool() {
+
+using detail::TransformLayout;
+
+static_assert(TransformLayout::kChunkBytes == detail::BlockPool::kChunkBytes);
+static_assert(TransformLayout::kLine == detail::BlockPool::kLine);
+// Each line of objects has two lines of state behind the objects.
+static_assert(TransformLayout::kObjectBytes * 3 <= TransformLayout::kChunkBytes);
+
+// One pool per object size in cache lines: transforms and their subclasses.
+constexpr size_t kMaxLines = 16;
+
+detail::BlockPool& PoolFor(size_t size) {
   // Never destroyed: transforms may be freed during static destruction.
-  static auto* pool = new detail::BlockPool(sizeof(Transform));
-  return *pool;
+  static auto* pools = [] {
+    auto* made = new std::array<detail::BlockPool*, kMaxLines>;
+    for (size_t i = 0; i < kMaxLines; ++i) {
+      (*made)[i] =
+          new detail::BlockPool((i + 1) * TransformLayout::kLine, TransformLayout::kObjectBytes);
+    }
+    return made;
+  }();
+  const size_t lines = (size + TransformLayout::kLine - 1) / TransformLayout::kLine;
+  if (lines == 0 || lines > kMaxLines) throw std::bad_alloc();
+  return *(*pools)[lines - 1];
 }
+
+// The block that this thread's pools handed out last, for the constructor to check that the
+// transform is one of theirs: one made anywhere else would find its state in foreign memory.
+thread_local const void* tNewBlock = nullptr;
+
 }  // namespace
 
-void* Transform::operator new(size_t size) { return Pool().Allocate(size); }
+Transform::Transform() {
+  if (std::exchange(tNewBlock, nullptr) != this) {
+    throw StateError("a transform is made only with new or MakeRef, never in place");
+  }
+  _isTransform = true;
+  _created = true;
+  new (&Hot()) HotState();
+}
 
-void Transform::operator delete(void* block, size_t size) noexcept { Pool().Free(block, size); }
+Transform::~Transform() { Hot().~HotState(); }
+
+void* Transform::operator new(size_t size) {
+  void* block = PoolFor(size).Allocate(size);
+  tNewBlock = block;
+  return block;
+}
+
+void Transform::operator delete(void* block, size_t size) noexcept {
+  PoolFor(size).Free(block, size);
+}
+
+void Transform::OnDestroy() {
+  // Only a transform destroyed apart from its object can still have children here (an object's
+  // teardown takes its children first). They see no parent from now on, as through every
+  // reference; with the links cut, a world update follows a link without asking whether the
+  // parent lives, which would cost a cache miss on the parent's header.
+  for (const detail::TransformChild& child : Children()) {
+    if (Transform* transform = child.transform.Raw()) transform->Hot().parent.Reset();
+  }
+  Component::OnDestroy();
+}
 
 std::vector<detail::TransformChild>& Transform::Children() const {
   static std::vector<detail::TransformChild> none;
@@ -95,7 +144,7 @@ template <class F>
 void Transform::WithSiblings(F&& visit) const {
   SceneObject* owner = _owner.Get();
   if (!owner) return;
-  if (Transform* parent = _parent.Get()) {
+  if (Transform* parent = GetParent()) {
     auto& siblings = parent->Children();
     const size_t at = IndexOf(siblings, owner);
     if (at < siblings.size()) visit(siblings, at);
@@ -179,28 +228,29 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Scene* newScene;
   if (parent) {
     parent->Children().push_back({keep, Ref<Transform>(this)});
-    _parent = Ref<Transform>(parent);
+    Hot().parent = Ref<Transform>(parent);
     SceneObject* parentObject = parent->GetSceneObject();
     newScene = parentObject ? parentObject->GetScene() : nullptr;
   } else {
-    _parent.Reset();
+    Hot().parent.Reset();
     newScene = oldScene ? oldScene : &SceneWorld::Get().TargetScene();
     newScene->_roots.push_back(keep);
   }
   if (newScene != oldScene) self->SetSceneInTree(newScene);
 
   if (worldPositionStays) {
+    HotState& hot = Hot();
     if (parent) {
-      _localPosition = parent->InverseTransformPoint(worldPosition);
-      _localRotation = Quaternion::Inverse(parent->GetRotation()) * worldRotation;
+      hot.localPosition = parent->InverseTransformPoint(worldPosition);
+      hot.localRotation = Quaternion::Inverse(parent->GetRotation()) * worldRotation;
       const Vector3 parentScale = ChainScale(parent);
-      _localScale = {DivideOrKeep(worldScale.x, parentScale.x),
-                     DivideOrKeep(worldScale.y, parentScale.y),
-                     DivideOrKeep(worldScale.z, parentScale.z)};
+      hot.localScale = {DivideOrKeep(worldScale.x, parentScale.x),
+                        DivideOrKeep(worldScale.y, parentScale.y),
+                        DivideOrKeep(worldScale.z, parentScale.z)};
     } else {
-      _localPosition = worldPosition;
-      _localRotation = worldRotation;
-      _localScale = worldScale;
+      hot.localPosition = worldPosition;
+      hot.localRotation = worldRotation;
+      hot.localScale = worldScale;
     }
   }
   MarkDirty();
@@ -212,17 +262,17 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 void Transform::SetLocalPosition(Vector3 position) {
-  _localPosition = position;
+  Hot().localPosition = position;
   MarkDirty();
 }
 
 void Transform::SetLocalRotation(Quaternion rotation) {
-  _localRotation = rotation;
+  Hot().localRotation = rotation;
   MarkDirty();
 }
 
 void Transform::SetLocalScale(Vector3 scale) {
-  _localScale = scale;
+  Hot().localScale = scale;
   MarkDirty();
 }
 
@@ -231,8 +281,9 @@ void Transform::SetLocalEulerAngles(Vector3 degrees) {
 }
 
 void Transform::SetLocalPositionAndRotation(Vector3 position, Quaternion rotation) {
-  _localPosition = position;
-  _localRotation = rotation;
+  HotState& hot = Hot();
+  hot.localPosition = position;
+  hot.localRotation = rotation;
   MarkDirty();
 }
 
@@ -245,7 +296,8 @@ Quaternion Transform::GetRotation() const {
   // Composed on each read rather than cached: the world matrix alone fills the cache lines that
   // a frame of moves and reads walks through.
   const Transform* parent = GetParent();
-  return parent ? parent->GetRotation() * _localRotation : _localRotation;
+  const Quaternion local = Hot().localRotation;
+  return parent ? parent->GetRotation() * local : local;
 }
 
 void Transform::SetRotation(Quaternion rotation) {
@@ -281,7 +333,7 @@ void Transform::Translate(Vector3 translation, Space relativeTo) {
 void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
   const Quaternion turn = Quaternion::Euler(eulerDegrees);
   if (relativeTo == Space::Self) {
-    SetLocalRotation(_localRotation * turn);
+    SetLocalRotation(Hot().localRotation * turn);
   } else {
     SetRotation(turn * GetRotation());
   }
@@ -290,7 +342,7 @@ void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
 void Transform::Rotate(Vector3 axis, float degrees, Space relativeTo) {
   const Quaternion turn = Quaternion::AngleAxis(degrees, axis);
   if (relativeTo == Space::Self) {
-    SetLocalRotation(_localRotation * turn);
+    SetLocalRotation(Hot().localRotation * turn);
   } else {
     SetRotation(turn * GetRotation());
   }
@@ -310,7 +362,7 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 
 const Matrix4x4& Transform::GetLocalToWorldMatrix() const {
   UpdateWorld();
-  return _localToWorld;
+  return Hot().localToWorld;
 }
 
 Matrix4x4 Transform::GetWorldToLocalMatrix() const { return GetLocalToWorldMatrix().Inverse(); }
@@ -325,10 +377,11 @@ Vector3 Transform::InverseTransformPoint(Vector3 point) const {
   const Vector3 local = parent ? parent->InverseTransformPoint(point) : point;
   // Roots that gather many objects (a crowd's bodies, pools) mostly sit on the origin, and every
   // world write below them passes through here.
-  if (IsIdentityPose(_localPosition, _localRotation, _localScale)) return local;
-  const Vector3 unrotated = Quaternion::Inverse(_localRotation) * (local - _localPosition);
-  return {DivideOrKeep(unrotated.x, _localScale.x), DivideOrKeep(unrotated.y, _localScale.y),
-          DivideOrKeep(unrotated.z, _localScale.z)};
+  const HotState& hot = Hot();
+  if (IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale)) return local;
+  const Vector3 unrotated = Quaternion::Inverse(hot.localRotation) * (local - hot.localPosition);
+  return {DivideOrKeep(unrotated.x, hot.localScale.x), DivideOrKeep(unrotated.y, hot.localScale.y),
+          DivideOrKeep(unrotated.z, hot.localScale.z)};
 }
 
 Vector3 Transform::TransformDirection(Vector3 direction) const { return GetRotation() * direction; }
@@ -344,32 +397,34 @@ Vector3 Transform::TransformVector(Vector3 vector) const {
 Vector3 Transform::InverseTransformVector(Vector3 vector) const {
   const Transform* parent = GetParent();
   const Vector3 local = parent ? parent->InverseTransformVector(vector) : vector;
-  const Vector3 unrotated = Quaternion::Inverse(_localRotation) * local;
-  return {DivideOrKeep(unrotated.x, _localScale.x), DivideOrKeep(unrotated.y, _localScale.y),
-          DivideOrKeep(unrotated.z, _localScale.z)};
+  const HotState& hot = Hot();
+  const Vector3 unrotated = Quaternion::Inverse(hot.localRotation) * local;
+  return {DivideOrKeep(unrotated.x, hot.localScale.x), DivideOrKeep(unrotated.y, hot.localScale.y),
+          DivideOrKeep(unrotated.z, hot.localScale.z)};
 }
 
 void Transform::UpdateWorld() const {
   // Marking only the written transform keeps a move O(1) and its memory traffic to one object;
   // a read pays a stamp comparison per ancestor instead.
   static uint64_t stamps = 0;
-  const Transform* parent = GetParent();
+  HotState& hot = Hot();
+  const Transform* parent = hot.parent.Raw();
   uint64_t parentStamp = 0;
   if (parent) {
     parent->UpdateWorld();
-    parentStamp = parent->_stamp;
+    parentStamp = parent->Hot().stamp;
   }
-  if (parentStamp == _parentStamp) return;
-  if (IsIdentityPose(_localPosition, _localRotation, _localScale)) {
+  if (parentStamp == hot.parentStamp) return;
+  if (IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale)) {
     // Model roots and their bodies often sit exactly on their parents: the product would only
     // give the parent's matrix back.
-    _localToWorld = parent ? parent->_localToWorld : Matrix4x4::Identity();
+    hot.localToWorld = parent ? parent->Hot().localToWorld : Matrix4x4::Identity();
   } else {
-    const Matrix4x4 local = Matrix4x4::TRS(_localPosition, _localRotation, _localScale);
-    _localToWorld = parent ? parent->_localToWorld * local : local;
+    const Matrix4x4 local = Matrix4x4::TRS(hot.localPosition, hot.localRotation, hot.localScale);
+    hot.localToWorld = parent ? parent->Hot().localToWorld * local : local;
   }
-  _parentStamp = parentStamp;
-  _stamp = ++stamps;
+  hot.parentStamp = parentStamp;
+  hot.stamp = ++stamps;
 }
 
 }  // namespace velk

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,16 @@ class Transform;
 
 namespace detail {
 struct TransformChild;
+
+/// Transforms live in pool chunks of `kChunkBytes` on boundaries of that size. The first
+/// `kObjectBytes` of a chunk hold the objects; the rest holds, for every cache line of objects,
+/// the state of the object that starts there (two lines). So the states of transforms made one
+/// after another lie one after another too, apart from the objects' headers.
+struct TransformLayout {
+  static constexpr uintptr_t kChunkBytes = uintptr_t(2) << 20;
+  static constexpr uintptr_t kLine = 64;
+  static constexpr uintptr_t kObjectBytes = kChunkBytes / 3 / kLine * kLine;
+};
 }  // namespace detail
 
 /// The frame in which a direction or rotation is given.
@@ -35,11 +46,13 @@ class VELK_REFLECT Transform : public Component {
 
   VELK_NATIVE static void* operator new(size_t size);
   VELK_NATIVE static void operator delete(void* block, size_t size) noexcept;
+  // A transform finds its state from its own address, which only its pools hand out.
+  VELK_NATIVE static void* operator new[](size_t size) = delete;
 
-  Transform* GetParent() const { return _parent.Get(); }
+  Transform* GetParent() const { return Hot().parent.Get(); }
   /// The parent as held, whether or not it is alive, without reading it: for asking the memory
   /// system for it ahead of a read. Null at a root.
-  VELK_NATIVE const Transform* HeldParent() const { return _parent.Raw(); }
+  VELK_NATIVE const Transform* HeldParent() const { return Hot().parent.Raw(); }
   /// Moves the object under `parent` (null: to the root of its scene), last among its siblings.
   /// With `worldPositionStays` the world pose is kept (the scale exactly only while the axes of
   /// the old and new spaces line up); otherwise the local pose is. Throws `ArgumentError` when
@@ -61,13 +74,13 @@ class VELK_REFLECT Transform : public Component {
   /// none matches.
   Transform* Find(std::string_view path) const;
 
-  Vector3 GetLocalPosition() const { return _localPosition; }
+  Vector3 GetLocalPosition() const { return Hot().localPosition; }
   void SetLocalPosition(Vector3 position);
-  Quaternion GetLocalRotation() const { return _localRotation; }
+  Quaternion GetLocalRotation() const { return Hot().localRotation; }
   void SetLocalRotation(Quaternion rotation);
-  Vector3 GetLocalScale() const { return _localScale; }
+  Vector3 GetLocalScale() const { return Hot().localScale; }
   void SetLocalScale(Vector3 scale);
-  Vector3 GetLocalEulerAngles() const { return _localRotation.EulerAngles(); }
+  Vector3 GetLocalEulerAngles() const { return Hot().localRotation.EulerAngles(); }
   void SetLocalEulerAngles(Vector3 degrees);
   void SetLocalPositionAndRotation(Vector3 position, Quaternion rotation);
 
@@ -107,6 +120,14 @@ class VELK_REFLECT Transform : public Component {
   /// world poses can tell at a glance that nothing has moved since they were filled.
   static uint64_t ChangeCount() { return _changeCount; }
 
+  /// Asks the memory system for everything that a world read of this transform touches, for
+  /// walks that know their next transforms ahead of reaching them (a hint only).
+  void Prefetch() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&Hot());
+    __builtin_prefetch(&Hot().localToWorld);
+  }
+
   /// Local space to world space; cached until something above or here moves.
   const Matrix4x4& GetLocalToWorldMatrix() const;
   Matrix4x4 GetWorldToLocalMatrix() const;
@@ -118,12 +139,48 @@ class VELK_REFLECT Transform : public Component {
   Vector3 TransformVector(Vector3 vector) const;
   Vector3 InverseTransformVector(Vector3 vector) const;
 
+ protected:
+  void OnDestroy() override;
+
  private:
   friend class SceneObject;
   friend class Scene;
 
+  /// A parent stamp that no recomputation hands out: the local pose changed since the last one.
+  static constexpr uint64_t kDirty = UINT64_MAX;
+
+  /// What a move and a world read touch, and nothing else: two cache lines, kept apart from the
+  /// object in a dense array beside it (see `Hot`), so that a walk over transforms made one after
+  /// another streams through exactly these lines and no object headers.
+  struct alignas(64) HotState {
+    Vector3 localPosition = Vector3::Zero();
+    Quaternion localRotation = Quaternion::Identity();
+    Vector3 localScale = Vector3::One();
+    /// Owning, unlike other back references: every world update reads the parent, and a weak
+    /// handle's table lookup was the largest cost of walking many transforms. The link is cut
+    /// whenever the child leaves the parent (re-parenting, destruction of either), so it forms no
+    /// lasting cycle with the parent's list of children, and a parent that it names is alive.
+    Ref<Transform> parent;
+    /// Taken from a process-wide counter whenever the world values are recomputed; the parent's
+    /// stamp at that time (or `kDirty`) tells whether they still hold.
+    uint64_t parentStamp = kDirty;
+    uint64_t stamp = 0;
+    Matrix4x4 localToWorld;
+  };
+
+  /// The state lies at a fixed function of the object's address (see `TransformLayout`): no
+  /// pointer to load. It is cached world values as much as pose, so const reads may refresh it.
+  HotState& Hot() const {
+    using detail::TransformLayout;
+    const auto at = reinterpret_cast<uintptr_t>(this);
+    const uintptr_t chunk = at & ~(TransformLayout::kChunkBytes - 1);
+    const uintptr_t line = (at - chunk) & ~(TransformLayout::kLine - 1);
+    return *std::launder(
+        reinterpret_cast<HotState*>(chunk + TransformLayout::kObjectBytes + line * 2));
+  }
+
   void MarkDirty() {
-    _parentStamp = kDirty;
+    Hot().parentStamp = kDirty;
     ++_changeCount;
   }
   /// Brings the cached world values up to date, the ancestors' first.
@@ -134,31 +191,11 @@ class VELK_REFLECT Transform : public Component {
   void WithSiblings(F&& visit) const;
   /// Takes the object out of its parent's children or its scene's roots.
   void Detach();
-  /// The children, kept by the object so that the transform holds only what a move and a world
-  /// read touch; empty once the object is gone.
+  /// The children, kept by the object so that a transform stays one cache line beside its state;
+  /// empty once the object is gone.
   std::vector<detail::TransformChild>& Children() const;
 
-  /// A parent stamp that no recomputation hands out: the local pose changed since the last one.
-  static constexpr uint64_t kDirty = UINT64_MAX;
   static inline uint64_t _changeCount = 0;
-
-  // What a move and a world read touch fills exactly the two cache lines after the one that
-  // holds the object's header (the pool puts transforms on line boundaries), and nothing else
-  // does: walking many transforms then streams two lines apiece.
-  uint64_t _headerLinePadding = 0;
-  Vector3 _localPosition = Vector3::Zero();
-  Quaternion _localRotation = Quaternion::Identity();
-  Vector3 _localScale = Vector3::One();
-  /// Owning, unlike other back references: every world update reads the parent, and a weak
-  /// handle's table lookup was the largest cost of walking many transforms. The link is cut
-  /// whenever the child leaves the parent (re-parenting, destruction), so it forms no lasting
-  /// cycle with the parent's list of children.
-  Ref<Transform> _parent;
-  /// Taken from a process-wide counter whenever the world values are recomputed; the parent's
-  /// stamp at that time (or `kDirty`) tells whether they still hold.
-  mutable uint64_t _parentStamp = kDirty;
-  mutable uint64_t _stamp = 0;
-  mutable Matrix4x4 _localToWorld;
 };
 
 }  // namespace velk

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
+#include <vector>
+
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/scene/transform.h"
@@ -187,6 +191,55 @@ TEST_F(Transforms, ReparentingUnderAnInactiveParentTurnsTheChildOff) {
   EXPECT_FALSE(child->GetSceneObject()->IsActiveInHierarchy());
   child->SetParent(parent);
   EXPECT_THAT(journal, ElementsAre("c.create", "c.enable", "c.disable", "c.enable"));
+}
+
+TEST_F(Transforms, ATransformDestroyedApartFromItsObjectLeavesItsChildrenWithoutAParent) {
+  ExpectNear(child->GetPosition(), {1, 2, 1});
+  parent->Object::Destroy();
+  EXPECT_EQ(child->GetParent(), nullptr);
+  ExpectNear(child->GetPosition(), {1, 0, 0});
+  child->SetLocalPosition({0, 5, 0});
+  ExpectNear(child->GetPosition(), {0, 5, 0});
+}
+
+TEST_F(Transforms, ATransformIsMadeOnlyByItsOwnPools) {
+  // Its state lies beside the pool's objects: one made in place would write into foreign memory.
+  alignas(64) std::byte storage[sizeof(Transform)];
+  EXPECT_THROW(::new (storage) Transform(), StateError);
+}
+
+// Many transforms of two sizes, over several pool chunks, with every third one freed and its
+// place taken again: each keeps its own pose and world values.
+TEST_F(Transforms, ManyTransformsKeepTheirOwnStateThroughChurn) {
+  struct Wide : Transform {
+    float extra[40] = {};
+  };
+  constexpr int kCount = 24000;
+  std::vector<Transform*> all;
+  auto make = [&](int i) {
+    Transform* under = i % 10 == 0 ? nullptr : all[static_cast<size_t>(i / 10 * 10)];
+    Transform* made = i % 7 == 0
+                          ? SceneObject::Create("wide", under, MakeRef<Wide>())->GetTransform()
+                          : SceneObject::Create("plain", under)->GetTransform();
+    made->SetLocalPosition({static_cast<float>(i), 1, 0});
+    return made;
+  };
+  for (int i = 0; i < kCount; ++i)
+    all.push_back(make(i));
+  for (int i = 0; i < kCount; ++i) {
+    if (i % 3 == 1 && i % 10 != 0) all[static_cast<size_t>(i)]->GetSceneObject()->Destroy();
+  }
+  ObjectHeap::FlushFrameEnd();
+  for (int i = 0; i < kCount; ++i) {
+    if (i % 3 == 1 && i % 10 != 0) all[static_cast<size_t>(i)] = make(i);
+  }
+  for (int i = 0; i < kCount; ++i) {
+    const Transform* at = all[static_cast<size_t>(i)];
+    const float root = static_cast<float>(i / 10 * 10);
+    const Vector3 expected = i % 10 == 0 ? Vector3{root, 1, 0} : Vector3{root + i, 2, 0};
+    ASSERT_EQ(at->GetLocalPosition().x, static_cast<float>(i)) << i;
+    ASSERT_EQ(at->GetPosition(), expected) << i;
+  }
 }
 
 }  // namespace

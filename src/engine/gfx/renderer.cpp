@@ -129,7 +129,7 @@ void Renderer::PrefetchSelf() const {
 
 void Renderer::PrefetchForCamera() const {
   if (_drawObject) Warm(_drawObject, kLine * 2);
-  if (_drawTransform) Warm(_drawTransform, sizeof(Transform));
+  if (_drawTransform) _drawTransform->Prefetch();
   if (!_materials.empty()) Warm(_materials.data(), kLine);
 }
 

@@ -360,10 +360,7 @@ void PrefetchDrawAncestor(const Renderer& renderer, int generations) {
   // fetch to be started here.
   for (int i = 0; i < generations && at; ++i)
     at = at->HeldParent();
-  if (!at) return;
-  constexpr size_t kLine = 64;
-  for (size_t offset = 0; offset < sizeof(Transform); offset += kLine)
-    __builtin_prefetch(reinterpret_cast<const char*>(at) + offset);
+  if (at) at->Prefetch();
 }
 
 void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {

@@ -13,6 +13,14 @@ if(MOLD_PROGRAM)
 endif()
 # The programs carry full debug information; compressed, a build tree takes a third of the disk.
 add_link_options(-Wl,--compress-debug-sections=zlib)
+# Debug information can also stay in .dwo files beside the objects, the programs keeping only
+# references to them: a link then reads a sixth of the bytes, so that relinking the dozen programs
+# that an edited source file reaches is several times faster, and the tree holds one copy of the
+# debug information instead of one per program.
+option(VELK_SPLIT_DWARF "Keep debug information beside the objects instead of in every program" OFF)
+if(VELK_SPLIT_DWARF)
+  add_compile_options(-gsplit-dwarf)
+endif()
 
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter
                     -Wno-missing-field-initializers)

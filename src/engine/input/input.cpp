@@ -9,6 +9,7 @@
 
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
+#include "engine/input/screen.h"
 #include "engine/scene/frame_loop.h"
 
 namespace velk {
@@ -30,8 +31,12 @@ struct Tracked {
 struct Pinch {
   bool active = false;
   float spread = Input::kPinchStartSpread;
+  /// The widest spread of this pinch; past either end the fingers lift and a fresh pinch goes on.
+  float widest = Input::kPinchStartSpread * Input::kPinchSpreadRange;
   Vector2 centre;
   int idleFrames = 0;
+  /// Notches that wait for the fingers to have gone down in an earlier frame.
+  float carried = 0;
 };
 
 struct State {
@@ -72,28 +77,65 @@ void Queue(int fingerId, RawKind kind, Vector2 position) {
   S().queue.push_back({fingerId, kind, position});
 }
 
-// The wheel plays two fingers that part or close around the mouse, one step per frame.
+// A mouse on the screen's edge still pinches, with fingers partly off it.
+constexpr float kNarrowestWidestSpread = 8.0f;
+
+Vector2 PinchFinger(const Pinch& pinch, float side) {
+  return pinch.centre + Vector2(0, side * pinch.spread);
+}
+
+void QueuePinch(RawKind kind) {
+  const Pinch& pinch = S().pinch;
+  Queue(Input::kPinchFingerId, kind, PinchFinger(pinch, -1));
+  Queue(Input::kPinchFingerId + 1, kind, PinchFinger(pinch, 1));
+}
+
+// Fingers that a pinch of this spread can place on the screen about `centre`: above and below it,
+// as games ignore touches in bands along the screen's sides.
+float WidestSpread(Vector2 centre) {
+  float widest = Input::kPinchStartSpread * Input::kPinchSpreadRange;
+  const int height = Screen::Height();
+  if (height > 0) widest = std::min(widest, std::min(centre.y, float(height) - centre.y));
+  return std::max(widest, kNarrowestWidestSpread);
+}
+
+// The wheel plays two fingers that part or close around the mouse, one step per frame. The fingers
+// go down in one frame and move from the next, so that the game measures them before they move.
 void AdvancePinch(float notches) {
   Pinch& pinch = S().pinch;
-  const int a = Input::kPinchFingerId;
-  const int b = Input::kPinchFingerId + 1;
+  notches += pinch.carried;
+  pinch.carried = 0;
   if (notches != 0) {
     if (!pinch.active) {
       pinch.active = true;
-      pinch.spread = Input::kPinchStartSpread;
       pinch.centre = S().mouse;
-      Queue(a, RawKind::Down, pinch.centre - Vector2(pinch.spread, 0));
-      Queue(b, RawKind::Down, pinch.centre + Vector2(pinch.spread, 0));
+      pinch.widest = WidestSpread(pinch.centre);
+      pinch.spread = pinch.widest / Input::kPinchSpreadRange;
+      pinch.idleFrames = 0;
+      pinch.carried = notches;
+      QueuePinch(RawKind::Down);
+      return;
     }
-    pinch.spread *= std::pow(Input::kPinchStepFactor, notches);
-    pinch.spread = std::clamp(pinch.spread, 8.0f, 8192.0f);
-    Queue(a, RawKind::Move, pinch.centre - Vector2(pinch.spread, 0));
-    Queue(b, RawKind::Move, pinch.centre + Vector2(pinch.spread, 0));
+    const float spread = pinch.spread * std::pow(Input::kPinchStepFactor, notches);
+    const float narrowest = pinch.widest / (Input::kPinchSpreadRange * Input::kPinchSpreadRange);
+    if (spread > pinch.widest || spread < narrowest) {
+      // The fingers would leave the screen or meet: lift them, and let a fresh pinch take the
+      // notches. Moving them first to the bound keeps the part of the step that fits.
+      const float bound = spread > pinch.widest ? pinch.widest : narrowest;
+      const float fitted = std::log(bound / pinch.spread) / std::log(Input::kPinchStepFactor);
+      pinch.spread = bound;
+      QueuePinch(RawKind::Move);
+      QueuePinch(RawKind::Up);
+      pinch.active = false;
+      pinch.carried = notches - fitted;
+      return;
+    }
+    pinch.spread = spread;
+    QueuePinch(RawKind::Move);
     pinch.idleFrames = 0;
   } else if (pinch.active && ++pinch.idleFrames >= Input::kPinchIdleFrames) {
     pinch.active = false;
-    Queue(a, RawKind::Up, pinch.centre - Vector2(pinch.spread, 0));
-    Queue(b, RawKind::Up, pinch.centre + Vector2(pinch.spread, 0));
+    QueuePinch(RawKind::Up);
   }
 }
 

@@ -55,8 +55,12 @@ class VELK_REFLECT Input {
  public:
   /// The finger that the wheel's pinch uses first; the second is the next id.
   static constexpr int kPinchFingerId = 20;
-  /// Half the distance between the pinch's fingers when it starts, in pixels.
+  /// Half the distance between the pinch's fingers when it starts, in pixels (less where the
+  /// mouse is near the top or bottom edge). The fingers lie above and below the mouse.
   static constexpr float kPinchStartSpread = 120.0f;
+  /// A pinch's spread stays within this factor of its start either way; beyond, the fingers lift
+  /// and a fresh pinch carries on, so that a long turn of the wheel keeps them on the screen.
+  static constexpr float kPinchSpreadRange = 2.0f;
   /// Each wheel notch moves the fingers apart (up) or together (down) by this factor.
   static constexpr float kPinchStepFactor = 1.12f;
   /// A pinch lifts its fingers this many frames after the last notch.

@@ -88,13 +88,17 @@ TEST_F(InputTest, TheMouseIsFingerZeroAndTheWheelAPinch) {
   Input::InjectScroll(1);
   const int a = Input::kPinchFingerId;
   const std::string began = std::to_string(a) + ":B " + std::to_string(a + 1) + ":B";
+  // The fingers go down where they start, so that the game can measure them; the notch that
+  // brought them moves them in the next frame.
   EXPECT_EQ(Frame(), began);
-  const float spread = Input::GetTouch(1).position.x - Input::GetTouch(0).position.x;
-  EXPECT_FLOAT_EQ(spread, 2 * Input::kPinchStartSpread * Input::kPinchStepFactor);
-  Input::InjectScroll(2);
+  auto spread = [] { return Input::GetTouch(1).position.y - Input::GetTouch(0).position.y; };
+  EXPECT_FLOAT_EQ(spread(), 2 * Input::kPinchStartSpread);
+  EXPECT_FLOAT_EQ(Input::GetTouch(0).position.x, 110);
+  EXPECT_EQ(Frame(), std::to_string(a) + ":M " + std::to_string(a + 1) + ":M");
+  EXPECT_FLOAT_EQ(spread(), 2 * Input::kPinchStartSpread * Input::kPinchStepFactor);
+  Input::InjectScroll(-2);
   Frame();
-  const float wider = Input::GetTouch(1).position.x - Input::GetTouch(0).position.x;
-  EXPECT_GT(wider, spread);
+  EXPECT_LT(spread(), 2 * Input::kPinchStartSpread);
   EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
   // The fingers lift a few idle frames after the last notch.
   std::string last;
@@ -102,6 +106,48 @@ TEST_F(InputTest, TheMouseIsFingerZeroAndTheWheelAPinch) {
     last = Frame();
   EXPECT_EQ(last, std::to_string(a) + ":E " + std::to_string(a + 1) + ":E");
   EXPECT_EQ(Frame(), "");
+}
+
+// A long turn either way keeps the fingers on the screen and apart, and every notch reaches the
+// game as fingers that part or close, also at the edge of the screen.
+TEST_F(InputTest, ALongTurnOfTheWheelPinchesOnTheScreenNotchByNotch) {
+  constexpr int kWidth = 540;
+  constexpr int kHeight = 960;
+  Screen::SetSize(kWidth, kHeight);
+  struct Case {
+    Vector2 mouse;
+    float notch;
+  };
+  for (const Case& c :
+       {Case{{270, 480}, 1}, Case{{270, 480}, -1}, Case{{20, 900}, 1}, Case{{520, 30}, -1}}) {
+    SCOPED_TRACE(testing::Message() << c.mouse.x << "," << c.mouse.y << " by " << c.notch);
+    Input::Reset();
+    Input::InjectMouseMove(c.mouse);
+    int pinchingFrames = 0;
+    float previous = -1;
+    for (int frame = 0; frame < 120; ++frame) {
+      Input::InjectScroll(c.notch);
+      Input::BeginFrame();
+      if (Input::TouchCount() != 2) continue;
+      const Touch first = Input::GetTouch(0);
+      const Touch second = Input::GetTouch(1);
+      for (const Touch& t : {first, second}) {
+        EXPECT_FLOAT_EQ(t.position.x, c.mouse.x);
+        EXPECT_GE(t.position.y, 0);
+        EXPECT_LE(t.position.y, kHeight);
+      }
+      const float spread = second.position.y - first.position.y;
+      EXPECT_GT(spread, 0);
+      if (first.phase == TouchPhase::Moved) {
+        ++pinchingFrames;
+        EXPECT_EQ(spread > previous, c.notch > 0) << "frame " << frame;
+      }
+      previous = spread;
+    }
+    // Only the frames that put fingers down or lift them do not pinch.
+    EXPECT_GT(pinchingFrames, 80);
+  }
+  Screen::SetSize(0, 0);
 }
 
 TEST_F(InputTest, TextAndKeysLastOneFrame) {

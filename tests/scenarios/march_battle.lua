@@ -157,6 +157,16 @@ drive.wait(function() return #troops.steps == 0 end, 900)
 assert(not world:IsInFight(kOwnArm), "the fight has ended")
 drive.frames(60)
 assert(not world:IsExistArmy(kArchers), "the fallen arm is gone")
+-- The steps due with the fall (the last volleys) come before it, as the server lists them: the
+-- fallen archers are not drawn again by a volley after it.
+local fallAt
+for i, kind in ipairs(troops.shown) do
+  if kind == "fall" then
+    fallAt = fallAt or i
+  end
+end
+assert(troops.shown[fallAt - 1] == "volley" and troops.shown[fallAt + 1] == "end",
+       "only the battle's end follows the fall: " .. table.concat(troops.shown, " "))
 
 -- Onto the castle nearest the view, with the camera along.
 local city = troops.city

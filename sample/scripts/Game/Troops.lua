@@ -124,12 +124,23 @@ local function OnMarch(march)
                                 target = { x = last.x, z = last.y } }
 end
 
+local stepsQueued = 0
+
+-- Steps that fall due together (the last volleys and the fall) are shown in the server's order:
+-- the sort is not stable, so each step keeps its place in the queue as the second key.
 local function OnBattle(battle)
   for _, step in ipairs(battle.steps or {}) do
     step.enemyIsArm = battle.enemyIsArm
+    stepsQueued = stepsQueued + 1
+    step.queued = stepsQueued
     Troops.steps[#Troops.steps + 1] = step
   end
-  table.sort(Troops.steps, function(a, b) return a.at < b.at end)
+  table.sort(Troops.steps, function(a, b)
+    if a.at ~= b.at then
+      return a.at < b.at
+    end
+    return a.queued < b.queued
+  end)
 end
 
 local function Show(step)
@@ -180,8 +191,9 @@ function Troops.Update()
   local now = Troops.ServerTime()
   while Troops.steps[1] and Troops.steps[1].at <= now do
     local step = table.remove(Troops.steps, 1)
-    -- A step for an arm that is gone (the world was left, or the arm fell) shows nothing.
-    if World():IsExistArmy(step.uid) then
+    -- A step for an arm that is gone (the world was left, or the arm fell) shows nothing. A fallen
+    -- arm stays in the world until the end of the frame, and a volley would draw it again.
+    if Troops.arms[step.uid] and World():IsExistArmy(step.uid) then
       Show(step)
     end
   end

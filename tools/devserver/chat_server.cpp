@@ -1,8 +1,11 @@
 #include "devserver/chat_server.h"
 
+#include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 
@@ -16,6 +19,12 @@ using Stream = websocket::stream<tcp::socket&>;
 
 namespace {
 
+/// A server's close frame (unmasked, final) with the status "going away" (1001).
+constexpr std::array<uint8_t, 4> kGoingAwayFrame{0x88, 0x02, 0x03, 0xE9};
+
+/// How long a stop waits for the clients to answer the goodbye before it cuts them off.
+constexpr std::chrono::milliseconds kGoodbyeWait{1000};
+
 /// The connected clients. Writes to one stream are serialised by the room's lock.
 class Room {
  public:
@@ -26,10 +35,31 @@ class Room {
   void Leave(Stream* stream) {
     std::lock_guard lock(_mutex);
     _members.erase(stream);
+    _goneAway.erase(stream);
+    _left.notify_all();
+  }
+  /// Tells every client that the server goes away, so that they see an orderly close rather
+  /// than a connection that ends without a word.
+  void SayGoodbye() {
+    std::lock_guard lock(_mutex);
+    for (Stream* member : _members) {
+      // The member's own thread may be blocked in a read, which a close handshake of the stream
+      // would contend with: the frame goes to the socket as it is. The room's lock keeps it apart
+      // from the other writes.
+      boost::system::error_code ignored;
+      boost::asio::write(member->next_layer(), boost::asio::buffer(kGoingAwayFrame), ignored);
+      _goneAway.insert(member);
+    }
+  }
+  /// Waits until every member has left, or until `limit` has passed.
+  void WaitUntilEmpty(std::chrono::milliseconds limit) {
+    std::unique_lock lock(_mutex);
+    _left.wait_for(lock, limit, [this] { return _members.empty(); });
   }
   void Broadcast(const std::string& message) {
     std::lock_guard lock(_mutex);
     for (Stream* member : _members) {
+      if (_goneAway.contains(member)) continue;
       boost::system::error_code ignored;
       member->binary(true);
       member->write(boost::asio::buffer(message), ignored);
@@ -38,7 +68,10 @@ class Room {
 
  private:
   std::mutex _mutex;
+  std::condition_variable _left;
   std::set<Stream*> _members;
+  /// Members that were told goodbye: nothing more may follow the close frame.
+  std::set<Stream*> _goneAway;
 };
 
 }  // namespace
@@ -67,5 +100,12 @@ ChatServer::ChatServer(uint16_t port) : _state(std::make_unique<State>()) {
 }
 
 ChatServer::~ChatServer() { Stop(); }
+
+void ChatServer::Stop() {
+  // A client answers the close frame with its own, which ends its session here in order.
+  _state->room.SayGoodbye();
+  _state->room.WaitUntilEmpty(kGoodbyeWait);
+  LoopbackServer::Stop();
+}
 
 }  // namespace devserver

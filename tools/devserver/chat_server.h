@@ -15,6 +15,8 @@ class ChatServer : public LoopbackServer {
   /// Listens on 127.0.0.1:`port` (0: an ephemeral port).
   explicit ChatServer(uint16_t port = 0);
   ~ChatServer();
+  /// Closes every client's connection with a close frame ("going away"), then stops listening.
+  void Stop();
 
  private:
   struct State;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "devserver/chat_server.h"
@@ -275,6 +276,28 @@ TEST(ChatServer, BinaryMessagesReachEveryClientAndTextIsIgnored) {
     EXPECT_EQ(text, std::string("\x01\x02hi", 4));
     EXPECT_TRUE(reader->got_binary());
   }
+}
+
+// A server that stops says goodbye: its clients see a close, not a connection that just ends.
+TEST(ChatServer, StoppingClosesEveryClientWithGoingAway) {
+  devserver::ChatServer server;
+  asio::io_context io;
+  namespace websocket = boost::beast::websocket;
+  websocket::stream<tcp::socket> client(Connect(io, server.Port()));
+  client.handshake("127.0.0.1", "/");
+  client.binary(true);
+  client.write(asio::buffer(std::string("here")));
+  boost::beast::flat_buffer buffer;
+  client.read(buffer);
+  buffer.consume(buffer.size());
+
+  // The stop waits for the client's answer to its close frame.
+  std::thread stopping([&server] { server.Stop(); });
+  boost::system::error_code error;
+  client.read(buffer, error);
+  stopping.join();
+  EXPECT_EQ(error, websocket::error::closed) << error.message();
+  EXPECT_EQ(client.reason().code, websocket::close_code::going_away);
 }
 
 }  // namespace

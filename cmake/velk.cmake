@@ -17,7 +17,7 @@ add_link_options(-Wl,--compress-debug-sections=zlib)
 # references to them: a link then reads a sixth of the bytes, so that relinking the dozen programs
 # that an edited source file reaches is several times faster, and the tree holds one copy of the
 # debug information instead of one per program.
-option(VELK_SPLIT_DWARF "Keep debug information beside the objects instead of in every program" OFF)
+option(VELK_SPLIT_DWARF "Keep debug information beside the objects instead of in every program" OFF)  # on in the dev preset
 if(VELK_SPLIT_DWARF)
   add_compile_options(-gsplit-dwarf)
 endif()

@@ -122,7 +122,7 @@ class VELK_REFLECT Transform : public Component {
 
   /// Asks the memory system for everything that a world read of this transform touches, for
   /// walks that know their next transforms ahead of reaching them (a hint only).
-  void Prefetch() const {
+  VELK_NATIVE void Prefetch() const {
     __builtin_prefetch(this);
     __builtin_prefetch(&Hot());
     __builtin_prefetch(&Hot().localToWorld);

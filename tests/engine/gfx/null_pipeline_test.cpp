@@ -1,10 +1,14 @@
 // The pipeline on the null backend: what a frame would draw, counted.
+#include <functional>
+
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/command_buffer.h"
+#include "engine/gfx/light.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gfx/texture.h"
 #include "engine/scene/scene_object.h"
 #include "gfx_fixture.h"
 
@@ -263,6 +267,50 @@ TEST_F(NullPipelineTest, RenderersWithPerInstanceBlocksShareOneDraw) {
   block.SetColor("_Tint", Color{1, 0, 0, 1});
   Add({3, 0, 0}, material.Get())->SetPropertyBlock(&block);
   EXPECT_EQ(DrawsOfOneFrame(), 2u);
+}
+
+// The lit shader's shadow caster reads no colour and no texture: a crowd whose blocks hold them
+// draws its shadows in one draw, while the colour pass splits only on what it reads per draw.
+TEST_F(NullPipelineTest, AValueAPassDoesNotReadDoesNotSplitItsBatch) {
+  GraphicsSettings::Current()->shadowDistance = 50.0f;
+  SceneObject* sun = SceneObject::Create("Sun");
+  sun->GetTransform()->SetForward(Vector3(0.3f, -1, 0.2f).Normalized());
+  sun->AddComponent<Light>()->shadows = LightShadows::Hard;
+  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
+  auto texture = MakeRef<Texture2D>(2, 2);
+  constexpr int kCrowd = 6;
+  struct Case {
+    const char* value;
+    std::function<void(MaterialPropertyBlock&, int)> set;
+    uint64_t colourDraws;
+  };
+  const Case cases[] = {
+      {"none", [](MaterialPropertyBlock&, int) {}, 1},
+      {"_Color",
+       [](MaterialPropertyBlock& b, int i) {
+         b.SetColor("_Color", {0.1f * i, 0, 1, 1});
+       },
+       1},
+      {"_MainTex_ST",
+       [](MaterialPropertyBlock& b, int i) {
+         b.SetVector("_MainTex_ST", {1, 1, 0.1f * i, 0});
+       },
+       kCrowd},
+      {"_MainTex", [&](MaterialPropertyBlock& b, int) { b.SetTexture("_MainTex", texture.Get()); },
+       kCrowd},
+  };
+  std::vector<MeshRenderer*> crowd;
+  for (int i = 0; i < kCrowd; ++i)
+    crowd.push_back(Add({float(i) - 2.5f, 0, 0}, lit.Get()));
+  for (const Case& c : cases) {
+    for (int i = 0; i < kCrowd; ++i) {
+      MaterialPropertyBlock block;
+      c.set(block, i);
+      crowd[i]->SetPropertyBlock(block.IsEmpty() ? nullptr : &block);
+    }
+    EXPECT_EQ(DrawsOfOneFrame(), 1 + c.colourDraws) << c.value << ": one draw of all shadows";
+    EXPECT_EQ(_device->Stats().instances, 2u * kCrowd) << c.value;
+  }
 }
 
 }  // namespace

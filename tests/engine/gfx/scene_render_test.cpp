@@ -78,6 +78,37 @@ TEST_F(SceneRenderTest, CubeCastsAShadowOnTheGround) {
   EXPECT_TRUE(Shader::IsKeywordEnabled("_MAIN_LIGHT_SHADOWS"));
 }
 
+TEST_F(SceneRenderTest, ColouredCastersShareOneShadowDrawAndEachCastsItsShadow) {
+  if (!_device) return;
+  MakeCamera({0, 6, -6}, {0, 0, 0});
+  MakeSun({0.3f, -1, 0.2f}, LightShadows::Hard);
+  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
+  auto ground = Mesh::CreatePlane(10.0f);
+  auto cube = Mesh::CreateCube(1.0f);
+  MakeRenderer(ground.Get(), lit.Get(), {0, 0, 0});
+  const float xs[] = {-1.5f, 1.5f};
+  const Color colours[] = {Color::Red(), Color::Green()};
+  MaterialPropertyBlock block;
+  for (int i = 0; i < 2; ++i) {
+    block.SetColor("_Color", colours[i]);
+    MakeRenderer(cube.Get(), lit.Get(), {xs[i], 1.5f, 0})->SetPropertyBlock(&block);
+  }
+  _device->ResetStats();
+  RenderPipeline::RenderFrame();
+  EXPECT_EQ(_device->Stats().draws, 4u) << "ground and cubes, in the shadow and colour passes";
+  RgbaImage screen = ReadScreen();
+  SaveScreen("coloured_shadows");
+  // Each cube's shadow lies (0.45, 0.3) from the point below it, as in the single cube's case.
+  Camera* camera = Camera::Main();
+  for (float x : xs) {
+    Vector3 shadowed = camera->WorldToScreenPoint({x + 0.45f, 0, 0.3f});
+    EXPECT_LT(screen.Channel(static_cast<int>(shadowed.x), static_cast<int>(shadowed.y), 0), 80)
+        << "shadow of the cube at " << x;
+  }
+  Vector3 open = camera->WorldToScreenPoint({0, 0, -2});
+  EXPECT_GT(screen.Channel(static_cast<int>(open.x), static_cast<int>(open.y), 0), 200);
+}
+
 TEST_F(SceneRenderTest, PointLightLightsOnlyWithinItsRange) {
   if (!_device) return;
   MakeCamera({0, 8, -0.01f}, {0, 0, 0});

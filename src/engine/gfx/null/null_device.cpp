@@ -1,5 +1,7 @@
 // A device that draws nothing: it hands out handles, keeps buffer contents so that uploads read
 // back, remembers each target's last clear colour, and counts what would have been drawn.
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -25,12 +27,20 @@ uint64_t TrianglesOf(Topology topology, uint64_t count) {
 
 ShaderDataType DataTypeOf(std::string_view name) {
   static constexpr std::pair<std::string_view, ShaderDataType> kTypes[] = {
-      {"float", ShaderDataType::Float}, {"vec2", ShaderDataType::Vec2},
-      {"vec3", ShaderDataType::Vec3},   {"vec4", ShaderDataType::Vec4},
-      {"int", ShaderDataType::Int},     {"ivec2", ShaderDataType::IVec2},
-      {"ivec3", ShaderDataType::IVec3}, {"ivec4", ShaderDataType::IVec4},
-      {"uint", ShaderDataType::UInt},   {"mat3", ShaderDataType::Mat3},
+      {"float", ShaderDataType::Float},
+      {"vec2", ShaderDataType::Vec2},
+      {"vec3", ShaderDataType::Vec3},
+      {"vec4", ShaderDataType::Vec4},
+      {"int", ShaderDataType::Int},
+      {"ivec2", ShaderDataType::IVec2},
+      {"ivec3", ShaderDataType::IVec3},
+      {"ivec4", ShaderDataType::IVec4},
+      {"uint", ShaderDataType::UInt},
+      {"mat3", ShaderDataType::Mat3},
       {"mat4", ShaderDataType::Mat4},
+      {"sampler2D", ShaderDataType::Sampler2D},
+      {"sampler2DArray", ShaderDataType::Sampler2DArray},
+      {"sampler2DShadow", ShaderDataType::Sampler2DShadow},
   };
   for (const auto& [text, type] : kTypes) {
     if (text == name) return type;
@@ -46,32 +56,88 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-/// The per-instance values of an instanced vertex program, as a real compiler would report its
-/// attributes: every `VELK_INSTANCED(type, name)` use. Without them the pipeline could not batch
-/// renderers whose blocks hold per-instance values, and the null backend would count more draws
-/// than a real one.
-std::vector<GpuAttributeInfo> InstancedAttributes(const std::string& vertex) {
-  std::vector<GpuAttributeInfo> attributes;
-  if (vertex.find("#define INSTANCING_ON") == std::string::npos) return attributes;
+/// A value declared with `VELK_INSTANCED(type, name)`.
+struct InstancedValue {
+  std::string_view type;
+  std::string_view name;
+};
+
+/// Every `VELK_INSTANCED(type, name)` use of a vertex program (not the macro's definitions).
+std::vector<InstancedValue> InstancedValues(std::string_view vertex) {
+  std::vector<InstancedValue> values;
   constexpr std::string_view kMacro = "VELK_INSTANCED(";
-  int location = 12;
   for (size_t at = vertex.find(kMacro); at != std::string::npos; at = vertex.find(kMacro, at)) {
     const size_t lineStart = vertex.rfind('\n', at);
-    const std::string_view line =
-        std::string_view(vertex).substr(lineStart == std::string::npos ? 0 : lineStart + 1);
+    const std::string_view line = vertex.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
     at += kMacro.size();
     if (Trim(line).starts_with("#")) continue;
     const size_t close = vertex.find(')', at);
     const size_t comma = vertex.find(',', at);
     if (close == std::string::npos || comma == std::string::npos || comma > close) continue;
-    const std::string_view type = Trim(std::string_view(vertex).substr(at, comma - at));
-    const std::string_view name =
-        Trim(std::string_view(vertex).substr(comma + 1, close - comma - 1));
-    const ShaderDataType kind = DataTypeOf(type);
-    attributes.push_back({std::string(name), kind, location});
+    values.push_back(
+        {Trim(vertex.substr(at, comma - at)), Trim(vertex.substr(comma + 1, close - comma - 1))});
+  }
+  return values;
+}
+
+/// The per-instance values of an instanced vertex program, as a real compiler would report its
+/// attributes. Without them the pipeline could not batch renderers whose blocks hold
+/// per-instance values, and the null backend would count more draws than a real one.
+std::vector<GpuAttributeInfo> InstancedAttributes(const std::string& vertex) {
+  std::vector<GpuAttributeInfo> attributes;
+  if (vertex.find("#define INSTANCING_ON") == std::string::npos) return attributes;
+  int location = 12;
+  for (const InstancedValue& value : InstancedValues(vertex)) {
+    const ShaderDataType kind = DataTypeOf(value.type);
+    attributes.push_back({std::string(value.name), kind, location});
     location += kind == ShaderDataType::Mat4 ? 4 : kind == ShaderDataType::Mat3 ? 3 : 1;
   }
   return attributes;
+}
+
+/// The uniforms a program declares, as a real compiler would report the ones it reads: every
+/// `uniform type name;` line of either stage, and each `VELK_INSTANCED` value of a program built
+/// without instancing. Declared is more than read (nothing here drops unused ones), so the null
+/// backend batches no block that a real one would draw apart.
+std::vector<GpuUniformInfo> DeclaredUniforms(const GpuProgramSource& source) {
+  std::vector<GpuUniformInfo> uniforms;
+  auto add = [&](std::string_view type, std::string_view name, int arraySize) {
+    for (const auto& known : uniforms) {
+      if (known.name == name) return;
+    }
+    const int location = static_cast<int>(uniforms.size());
+    uniforms.push_back({std::string(name), DataTypeOf(type), location, arraySize});
+  };
+  constexpr std::string_view kPrecisions[] = {"lowp ", "mediump ", "highp "};
+  for (const std::string* stage : {&source.vertex, &source.fragment}) {
+    std::string_view text = *stage;
+    while (!text.empty()) {
+      const size_t end = text.find('\n');
+      std::string_view line = Trim(text.substr(0, end));
+      text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+      if (!line.starts_with("uniform ") || !line.ends_with(";")) continue;
+      line = Trim(line.substr(8, line.size() - 9));
+      for (std::string_view precision : kPrecisions) {
+        if (line.starts_with(precision)) line = Trim(line.substr(precision.size()));
+      }
+      const size_t space = line.find_first_of(" \t");
+      if (space == std::string_view::npos) continue;
+      const std::string_view type = line.substr(0, space);
+      std::string_view name = Trim(line.substr(space));
+      int arraySize = 1;
+      if (const size_t bracket = name.find('['); bracket != std::string_view::npos) {
+        const std::string_view count = name.substr(bracket + 1);
+        arraySize = std::max(1, std::atoi(std::string(count).c_str()));
+        name = Trim(name.substr(0, bracket));
+      }
+      add(type, name, arraySize);
+    }
+  }
+  if (source.vertex.find("#define INSTANCING_ON") == std::string::npos) {
+    for (const InstancedValue& value : InstancedValues(source.vertex))
+      add(value.type, value.name, 1);
+  }
+  return uniforms;
 }
 
 class NullDevice final : public GraphicsDevice {
@@ -146,6 +212,7 @@ class NullDevice final : public GraphicsDevice {
   GpuHandle CreateProgram(const GpuProgramSource& source, GpuProgramInfo& info,
                           std::string&) override {
     info = {};
+    info.uniforms = DeclaredUniforms(source);
     info.attributes = InstancedAttributes(source.vertex);
     return ++_next;
   }

@@ -105,13 +105,29 @@ const std::vector<std::string>& ExtraKeywords(bool receiveShadows, bool lightmap
   return kChoices[(receiveShadows ? 0 : 1) + (lightmapped ? 2 : 0)];
 }
 
-/// Whether every value in a renderer's block is one the instanced variant takes per instance.
+/// Whether the variant reads the value as one for the whole draw (a uniform, texture or buffer).
+bool ReadsPerDraw(const ShaderVariant& variant, int id) {
+  for (const auto& u : variant.uniforms) {
+    if (u.property == id) return true;
+  }
+  for (const auto& s : variant.samplers) {
+    if (s.property == id) return true;
+  }
+  for (const auto& b : variant.blocks) {
+    if (b.property == id) return true;
+  }
+  return false;
+}
+
+/// Whether a renderer's block can join an instanced draw: the variant takes each of its values
+/// per instance or does not read it at all. A shadow caster that ignores the colour must not
+/// draw every coloured renderer on its own.
 bool BlockFitsInstancing(const PropertySheet& block, const ShaderVariant& variant) {
   for (const auto& [id, value] : block.Values()) {
-    bool found = false;
+    bool perInstance = false;
     for (const auto& a : variant.instanceAttributes)
-      found = found || a.property == id;
-    if (!found) return false;
+      perInstance = perInstance || a.property == id;
+    if (!perInstance && ReadsPerDraw(variant, id)) return false;
   }
   return true;
 }

@@ -269,8 +269,9 @@ TEST_F(NullPipelineTest, RenderersWithPerInstanceBlocksShareOneDraw) {
   EXPECT_EQ(DrawsOfOneFrame(), 2u);
 }
 
-// The lit shader's shadow caster reads no colour and no texture: a crowd whose blocks hold them
-// draws its shadows in one draw, while the colour pass splits only on what it reads per draw.
+// The lit shader's shadow caster reads no colour and no texture: a crowd of two meshes, listed
+// in turns, whose blocks hold them draws its shadows in one draw a mesh, while the colour pass
+// splits only on what it reads per draw.
 TEST_F(NullPipelineTest, AValueAPassDoesNotReadDoesNotSplitItsBatch) {
   GraphicsSettings::Current()->shadowDistance = 50.0f;
   SceneObject* sun = SceneObject::Create("Sun");
@@ -285,12 +286,12 @@ TEST_F(NullPipelineTest, AValueAPassDoesNotReadDoesNotSplitItsBatch) {
     uint64_t colourDraws;
   };
   const Case cases[] = {
-      {"none", [](MaterialPropertyBlock&, int) {}, 1},
+      {"none", [](MaterialPropertyBlock&, int) {}, 2},
       {"_Color",
        [](MaterialPropertyBlock& b, int i) {
          b.SetColor("_Color", {0.1f * i, 0, 1, 1});
        },
-       1},
+       2},
       {"_MainTex_ST",
        [](MaterialPropertyBlock& b, int i) {
          b.SetVector("_MainTex_ST", {1, 1, 0.1f * i, 0});
@@ -300,15 +301,18 @@ TEST_F(NullPipelineTest, AValueAPassDoesNotReadDoesNotSplitItsBatch) {
        kCrowd},
   };
   std::vector<MeshRenderer*> crowd;
-  for (int i = 0; i < kCrowd; ++i)
+  auto quad = Mesh::CreateQuad();
+  for (int i = 0; i < kCrowd; ++i) {
     crowd.push_back(Add({float(i) - 2.5f, 0, 0}, lit.Get()));
+    if (i % 2) crowd.back()->GetComponent<MeshFilter>()->SetSharedMesh(quad.Get());
+  }
   for (const Case& c : cases) {
     for (int i = 0; i < kCrowd; ++i) {
       MaterialPropertyBlock block;
       c.set(block, i);
       crowd[i]->SetPropertyBlock(block.IsEmpty() ? nullptr : &block);
     }
-    EXPECT_EQ(DrawsOfOneFrame(), 1 + c.colourDraws) << c.value << ": one draw of all shadows";
+    EXPECT_EQ(DrawsOfOneFrame(), 2 + c.colourDraws) << c.value << ": one shadow draw a mesh";
     EXPECT_EQ(_device->Stats().instances, 2u * kCrowd) << c.value;
   }
 }

@@ -1236,7 +1236,9 @@ void ShadowUtils::RenderMainLightShadows(ScriptableRenderContext& context, Rende
     DrawingSettings casters;
     casters.passNames = {"ShadowCaster"};
     casters.shadowCastersOnly = true;
-    casters.sorting = SortingCriteria::None;
+    // Sorted as opaques, so that equal casters lie together and instance: the listed order
+    // interleaves meshes and materials, and a depth-only map does not depend on the order.
+    casters.sorting = SortingCriteria::CommonOpaque;
     return casters;
   }();
   FilteringSettings filtering;

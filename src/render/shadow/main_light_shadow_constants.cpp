@@ -82,7 +82,9 @@ void DrawCasters(velk::ScriptableRenderContext& context, velk::RenderingData& da
   velk::DrawingSettings drawing;
   drawing.passNames = {"ShadowCaster"};
   drawing.shadowCastersOnly = true;
-  drawing.sorting = velk::SortingCriteria::None;
+  // Sorted as opaques so that equal casters lie together and instance; depth alone does not
+  // depend on the order.
+  drawing.sorting = velk::SortingCriteria::CommonOpaque;
   velk::FilteringSettings filtering;
   filtering.layerMask = light.cullingMask;
   filtering.renderingLayerMask = renderingLayerMask;

@@ -1,7 +1,8 @@
 // Many renderers of a few meshes, each with a property block of its own, drawn by the pipeline
 // on the null backend, as a crowd of soldiers or trees is: the pipeline must instance the
 // renderers that share a mesh and a material, ten times the renderers may cost at most twelve
-// times as much, and a steady frame (every renderer moved, then drawn) allocates nothing.
+// times as much, and a steady frame (every renderer moved, then drawn) allocates nothing. Lit
+// and under a shadowing sun, the coloured crowd must instance in its shadow pass too.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/base/object.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/device.h"
+#include "engine/gfx/light.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
@@ -29,9 +31,12 @@ constexpr int kMeshes = 4;
 constexpr int kColumns = 100;
 constexpr float kSpacing = 2.0f;
 
+/// How the crowd is lit: unlit, or by the lit shader under a sun that casts shadows.
+enum class Lighting { Unlit, Shadowed };
+
 class Crowd {
  public:
-  explicit Crowd(int renderers) {
+  Crowd(int renderers, Lighting lighting) {
     GraphicsDeviceOptions options;
     options.backend = GraphicsBackend::Null;
     options.width = 1280;
@@ -40,7 +45,8 @@ class Crowd {
     GraphicsSettings::SetRenderPipeline(MakeRef<RenderPipelineAsset>().Get());
     _meshes = {Mesh::CreateCube(1.0f), Mesh::CreateCube(0.5f), Mesh::CreateQuad(1.0f),
                Mesh::CreatePlane(1.0f)};
-    _material = MakeRef<Material>(Shader::Find("Velk/Unlit"));
+    const bool shadowed = lighting == Lighting::Shadowed;
+    _material = MakeRef<Material>(Shader::Find(shadowed ? "Velk/Lit" : "Velk/Unlit"));
     const float side = float(kColumns) * kSpacing;
     SceneObject* eye = SceneObject::Create("Camera");
     eye->GetTransform()->SetPosition({side * 0.5f, 400.0f, side * 0.5f});
@@ -48,6 +54,13 @@ class Crowd {
     auto* camera = eye->AddComponent<Camera>();
     camera->SetFarClipPlane(2000.0f);
     camera->SetClearFlags(CameraClearFlags::SolidColor);
+    if (shadowed) {
+      // Every figure lies within the shadow distance, so every one casts.
+      GraphicsSettings::Current()->shadowDistance = 1000.0f;
+      SceneObject* sun = SceneObject::Create("Sun");
+      sun->GetTransform()->SetForward(Vector3(0.3f, -1.0f, 0.2f).Normalized());
+      sun->AddComponent<Light>()->shadows = LightShadows::Hard;
+    }
     MaterialPropertyBlock block;
     const int color = PropertyToID("_Color");
     for (int i = 0; i < renderers; ++i) {
@@ -95,8 +108,8 @@ class Crowd {
   float _step = 0.01f;
 };
 
-void RunCrowd(benchmark::State& state) {
-  Crowd crowd(int(state.range(0)));
+void RunCrowd(benchmark::State& state, Lighting lighting = Lighting::Unlit) {
+  Crowd crowd(int(state.range(0)), lighting);
   uint64_t draws = 0;
   for (auto _ : state)
     draws = crowd.Frame();
@@ -115,6 +128,9 @@ BENCHMARK(BM_Renderers1000)->Arg(1000)->Unit(benchmark::kMillisecond);
 void BM_Renderers10000(benchmark::State& state) { RunCrowd(state); }
 BENCHMARK(BM_Renderers10000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+void BM_ShadowedRenderers10000(benchmark::State& state) { RunCrowd(state, Lighting::Shadowed); }
+BENCHMARK(BM_ShadowedRenderers10000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 VELK_RATIO("renderer frame, 10,000 renderers vs 1,000", "BM_Renderers10000/10000",
@@ -122,3 +138,5 @@ VELK_RATIO("renderer frame, 10,000 renderers vs 1,000", "BM_Renderers10000/10000
 VELK_COUNT("draw calls, 10,000 renderers of 4 meshes", "BM_Renderers10000/10000", "draws", 100);
 VELK_COUNT("allocations a steady renderer frame (10,000)", "BM_Renderers10000/10000",
            "allocs/frame", 0);
+VELK_COUNT("draw calls, 10,000 coloured renderers with shadows", "BM_ShadowedRenderers10000/10000",
+           "draws", 100);

@@ -82,6 +82,24 @@ assert(world:GetCurCamerHeight() < top - 150, "pinching in comes back to the gro
 drive.frames(60)
 drive.screenshot("4-ground.png")
 
+-- The mouse's wheel zooms as a pinch does: a long turn out, a quick flick of a few notches back
+-- in (they reach the game in one frame), then a long turn in.
+local beforeWheel = world:GetCurCamerHeight()
+drive.wheel(cx, cy, -1, 30)
+settle()
+local wheeledOut = world:GetCurCamerHeight()
+drive.wheel(cx, cy, 3, 1)
+settle()
+local flicked = world:GetCurCamerHeight()
+drive.wheel(cx, cy, 1, 30)
+settle()
+local wheeledIn = world:GetCurCamerHeight()
+print("world_pan: the wheel took the camera " .. beforeWheel .. " -> " .. wheeledOut .. " -> " ..
+      flicked .. " -> " .. wheeledIn)
+assert(wheeledOut > beforeWheel + 5, "the wheel turned toward the user zooms out")
+assert(flicked < wheeledOut - 1, "a flick of the wheel away from the user zooms in")
+assert(wheeledIn < beforeWheel + 5, "a long turn of the wheel zooms back to the ground")
+
 -- A tap on the ground, then a flight to a far point.
 drive.tap(cx, cy)
 drive.frames(10)

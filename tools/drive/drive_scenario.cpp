@@ -182,6 +182,16 @@ function drive.pinch(cx, cy, from, to, frames)
   coroutine.yield()
 end
 
+-- The mouse's wheel at (x, y): `notches` in each of `frames` frames (positive away from the user,
+-- which zooms in), then the frames in which the wheel's fingers lift.
+function drive.wheel(x, y, notches, frames)
+  for _ = 1, math.max(1, frames or 1) do
+    native.wheel(x, y, notches)
+    coroutine.yield()
+  end
+  drive.frames(8)
+end
+
 function drive.type(text)
   native.type(tostring(text))
   coroutine.yield()
@@ -340,6 +350,13 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                velk::Input::InjectTouch(static_cast<int>(args[0].AsInteger()), kind,
                                         velk::Vector2(static_cast<float>(args[2].ToNumber()),
                                                       static_cast<float>(args[3].ToNumber())));
+               return velk::LuaValueList{};
+             }));
+  native.Set("wheel", velk::LuaNativeFunction([](std::span<const velk::LuaValue> args) {
+               if (args.size() < 3) throw velk::ArgumentError("wheel(x, y, notches)");
+               velk::Input::InjectMouseMove(velk::Vector2(static_cast<float>(args[0].ToNumber()),
+                                                          static_cast<float>(args[1].ToNumber())));
+               velk::Input::InjectScroll(static_cast<float>(args[2].ToNumber()));
                return velk::LuaValueList{};
              }));
   native.Set("game", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {

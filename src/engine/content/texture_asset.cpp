@@ -225,7 +225,8 @@ void TextureAsset::OnDestroy() {
 }
 
 void TextureAsset::ReleaseGpu() {
-  if (_gpuHandle == 0) return;
+  // Also without a GPU copy: the drawing layer may keep a texture of this asset that was never
+  // drawn, and it lets go of it only here.
   if (auto hooks = CurrentHooks(); hooks.release) hooks.release(*this);
   _gpuHandle = 0;
 }

@@ -142,5 +142,18 @@ TEST_F(ResourcesTest, ContentTexturesDrawTheRightWayUpAndGoWithTheirAsset) {
   EXPECT_TRUE(BuiltinResources::Contains(kDefaultShaderName)) << "the engine's shaders are offered";
 }
 
+TEST_F(ResourcesTest, ATextureNeverDrawnGoesWithItsAssetToo) {
+  Image picture;
+  picture.width = 1;
+  picture.height = 1;
+  picture.rgba = {10, 20, 30, 255};
+  auto asset = TextureAsset::Create("undrawn", picture);
+  Ref<Texture> kept(AssetTexture::For(asset.Get()));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(asset->GpuHandle(), 0u);
+  asset->Destroy();
+  EXPECT_FALSE(kept) << "the texture went with its asset, though it never reached the GPU";
+}
+
 }  // namespace
 }  // namespace velk::test

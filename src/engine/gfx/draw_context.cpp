@@ -377,11 +377,12 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
       if (entry.variant != variant->serial) fillRecord(*own, entry);
       kept = &entry;
       if (kept->present == everyValue) {
-        std::memcpy(out + kMatrixFloats, kept->floats.data(), sizeof(float) * width);
+        // copy_n, not memcpy: a variant without per-instance values has an empty record.
+        std::copy_n(kept->floats.data(), width, out + kMatrixFloats);
         continue;
       }
     }
-    std::memcpy(out + kMatrixFloats, _instanceDefaults.data(), sizeof(float) * width);
+    std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
     for (const InstanceArray& array : _instanceArrays) {
       std::span<const float> all = array.value->array;
       if ((i + 1) * array.stride <= all.size())

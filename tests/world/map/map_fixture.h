@@ -44,10 +44,14 @@ class MapFixture : public ::testing::Test {
 
   /// An empty model served as "models/prefabs/<name>".
   static void ServeEmptyModel(const std::string& name) {
-    velk::SceneObject* model = velk::SceneObject::Create(name);
+    ServeModel(velk::SceneObject::Create(name));
+  }
+
+  /// `model`, written as a prefab and destroyed, served as "models/prefabs/<its name>".
+  static void ServeModel(velk::SceneObject* model) {
     std::string json = velk::PrefabAsset::ToJson(*model);
+    const std::string path = "models/prefabs/" + model->GetName();
     model->Destroy();
-    const std::string path = "models/prefabs/" + name;
     velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
       std::string error;
       return velk::PrefabAsset::FromJson(path, json, error);

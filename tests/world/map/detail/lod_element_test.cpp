@@ -36,13 +36,7 @@ class LodElementTest : public MapFixture {
   static void AddModel(const std::string& name) {
     velk::SceneObject* model = velk::SceneObject::Create(name);
     velk::SceneObject::Create("effects", model->GetTransform());
-    std::string json = velk::PrefabAsset::ToJson(*model);
-    model->Destroy();
-    const std::string path = "models/prefabs/" + name;
-    velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
-      std::string error;
-      return velk::PrefabAsset::FromJson(path, json, error);
-    });
+    ServeModel(model);
   }
 
   int Load(const std::string& name) {

@@ -15,20 +15,15 @@
 namespace velk {
 namespace {
 
-// The weak-slot table: fixed chunks, so that a slot's address never moves and handles resolve
-// without a lock. Slot 0 is the null handle.
-constexpr uint32_t kChunkBits = 16;
-constexpr uint32_t kChunkSize = 1u << kChunkBits;
-constexpr uint32_t kMaxChunks = 1024;
-
-struct Slot {
-  std::atomic<Object*> object{nullptr};
-  std::atomic<uint32_t> generation{1};
-};
+using detail::gHandleChunks;
+using detail::HandleSlotAt;
+using detail::kHandleChunkBits;
+using detail::kHandleChunks;
+using detail::kHandleChunkSize;
+using Slot = detail::HandleSlot;
 
 struct Heap {
   std::mutex slotMutex;
-  std::atomic<Slot*> chunks[kMaxChunks] = {};
   uint32_t nextSlot = 1;
   std::vector<uint32_t> freeSlots;
 
@@ -38,9 +33,7 @@ struct Heap {
   std::atomic<size_t> live{0};
   std::atomic<int64_t> nextInstanceId{1};
 
-  Slot& At(uint32_t slot) {
-    return chunks[slot >> kChunkBits].load(std::memory_order_acquire)[slot & (kChunkSize - 1)];
-  }
+  Slot& At(uint32_t slot) { return HandleSlotAt(slot); }
 
   uint32_t Allocate(Object* object, uint32_t& generation) {
     std::lock_guard lock(slotMutex);
@@ -50,10 +43,10 @@ struct Heap {
       freeSlots.pop_back();
     } else {
       slot = nextSlot++;
-      uint32_t chunk = slot >> kChunkBits;
-      if (chunk >= kMaxChunks) throw Error("object slot table is full");
-      if (!chunks[chunk].load(std::memory_order_relaxed)) {
-        chunks[chunk].store(new Slot[kChunkSize], std::memory_order_release);
+      uint32_t chunk = slot >> kHandleChunkBits;
+      if (chunk >= kHandleChunks) throw Error("object slot table is full");
+      if (!gHandleChunks[chunk].load(std::memory_order_relaxed)) {
+        gHandleChunks[chunk].store(new Slot[kHandleChunkSize], std::memory_order_release);
       }
     }
     Slot& entry = At(slot);
@@ -82,6 +75,10 @@ Heap& TheHeap() {
 
 }  // namespace
 
+namespace detail {
+constinit std::atomic<HandleSlot*> gHandleChunks[kHandleChunks] = {};
+}  // namespace detail
+
 std::string DemangledName(const char* mangled) {
   int status = 0;
   char* name = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
@@ -96,14 +93,6 @@ void ThrowNullReference(const char* mangled) {
       fmt::format("null or destroyed reference to {}", DemangledName(mangled)));
 }
 }  // namespace detail
-
-Object* ObjectHandle::Resolve() const noexcept {
-  if (slot == 0) return nullptr;
-  Heap& heap = TheHeap();
-  Slot& entry = heap.At(slot);
-  if (entry.generation.load(std::memory_order_acquire) != generation) return nullptr;
-  return entry.object.load(std::memory_order_acquire);
-}
 
 Object::Object() {
   Heap& heap = TheHeap();

@@ -21,6 +21,22 @@ class Object;
 
 namespace detail {
 [[noreturn]] void ThrowNullReference(const char* what);
+
+/// One entry of the process-wide slot table behind every handle.
+struct HandleSlot {
+  std::atomic<Object*> object{nullptr};
+  std::atomic<uint32_t> generation{1};
+};
+/// The slot table: fixed chunks that are never moved or freed, so that a handle resolves inline
+/// and without a lock. Slot 0 is the null handle.
+inline constexpr uint32_t kHandleChunkBits = 16;
+inline constexpr uint32_t kHandleChunkSize = 1u << kHandleChunkBits;
+inline constexpr uint32_t kHandleChunks = 1024;
+extern constinit std::atomic<HandleSlot*> gHandleChunks[kHandleChunks];
+inline HandleSlot& HandleSlotAt(uint32_t slot) noexcept {
+  return gHandleChunks[slot >> kHandleChunkBits].load(
+      std::memory_order_acquire)[slot & (kHandleChunkSize - 1)];
+}
 }  // namespace detail
 
 /// A stable handle to an object: an index into the process-wide slot table and the generation that
@@ -30,7 +46,12 @@ struct ObjectHandle {
   uint32_t generation = 0;
 
   /// The object, or null when it was destroyed or freed since the handle was taken.
-  Object* Resolve() const noexcept;
+  Object* Resolve() const noexcept {
+    if (slot == 0) return nullptr;
+    const detail::HandleSlot& entry = detail::HandleSlotAt(slot);
+    if (entry.generation.load(std::memory_order_acquire) != generation) return nullptr;
+    return entry.object.load(std::memory_order_acquire);
+  }
   explicit operator bool() const noexcept { return Resolve() != nullptr; }
   friend bool operator==(ObjectHandle, ObjectHandle) = default;
 };

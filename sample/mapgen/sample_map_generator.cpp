@@ -194,8 +194,6 @@ enum Kind : int32_t { kPine = 0, kFir = 1, kBirch = 2, kRock = 3, kBush = 4, kDe
 // decorations within one tile of it.
 constexpr int32_t kCastleSpotStep = 3;
 constexpr int32_t kCastleReach = 1;
-// Empty-actor ids of the sample start here, above every id the scripts use for other things.
-constexpr int64_t kEmptyActorIdBase = 900000000000;
 
 /// The one water decoration of a block: its model covers the block's water, from its corner.
 ActorData WaterData(int32_t kind) {

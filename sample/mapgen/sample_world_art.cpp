@@ -25,7 +25,6 @@ using G = SampleMapGeometry;
 // The ground repeats every two blocks, as the map's height field and base layouts do.
 constexpr float kPeriod = 2.0f * G::kBlockSize;
 constexpr float kWaterLevel = SampleMapGenerator::kWaterLevel;
-constexpr uint32_t kBlockPicture = SampleWorldArt::kBlockPicture;
 constexpr uint32_t kSmallWorldPicture = 256;
 // The far land's picture covers the whole world.
 constexpr uint32_t kWorldPicture = 1200;

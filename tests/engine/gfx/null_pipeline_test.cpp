@@ -269,9 +269,9 @@ TEST_F(NullPipelineTest, RenderersWithPerInstanceBlocksShareOneDraw) {
   EXPECT_EQ(DrawsOfOneFrame(), 2u);
 }
 
-// The lit shader's shadow caster reads no colour and no texture: a crowd of two meshes, listed
-// in turns, whose blocks hold them draws its shadows in one draw a mesh, while the colour pass
-// splits only on what it reads per draw.
+// The lit shader's shadow caster reads no colour and no texture unless it cuts out: a crowd of
+// two meshes, listed in turns, whose blocks hold them draws its shadows in one draw a mesh, while
+// the colour pass splits only on what it reads per draw.
 TEST_F(NullPipelineTest, AValueAPassDoesNotReadDoesNotSplitItsBatch) {
   GraphicsSettings::Current()->shadowDistance = 50.0f;
   SceneObject* sun = SceneObject::Create("Sun");
@@ -315,6 +315,9 @@ TEST_F(NullPipelineTest, AValueAPassDoesNotReadDoesNotSplitItsBatch) {
     EXPECT_EQ(DrawsOfOneFrame(), 2 + c.colourDraws) << c.value << ": one shadow draw a mesh";
     EXPECT_EQ(_device->Stats().instances, 2u * kCrowd) << c.value;
   }
+  // A cut-out caster samples the texture, so a texture block draws its shadow on its own too.
+  lit->EnableKeyword("_ALPHATEST_ON");
+  EXPECT_EQ(DrawsOfOneFrame(), 2u * kCrowd);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
+#include <vector>
+
 #include "engine/gfx/camera.h"
 #include "engine/gfx/light.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/rgba_image.h"
+#include "engine/gfx/texture.h"
 #include "engine/scene/scene_object.h"
 #include "gfx_fixture.h"
 
@@ -107,6 +110,41 @@ TEST_F(SceneRenderTest, ColouredCastersShareOneShadowDrawAndEachCastsItsShadow) 
   }
   Vector3 open = camera->WorldToScreenPoint({0, 0, -2});
   EXPECT_GT(screen.Channel(static_cast<int>(open.x), static_cast<int>(open.y), 0), 200);
+}
+
+TEST_F(SceneRenderTest, ACutOutSurfaceCastsAShadowOnlyWhereItIsDrawn) {
+  if (!_device) return;
+  MakeCamera({0, 6, -6}, {0, 0, 0});
+  MakeSun({0.3f, -1, 0.2f}, LightShadows::Hard);
+  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
+  auto ground = Mesh::CreatePlane(10.0f);
+  auto leaf = Mesh::CreatePlane(1.0f);
+  MakeRenderer(ground.Get(), lit.Get(), {0, 0, 0});
+  // Two cut-out leaves, one drawn whole and one cut away whole by its texture's alpha.
+  const float xs[] = {-1.5f, 1.5f};
+  const float alphas[] = {1.0f, 0.1f};
+  std::vector<Ref<Material>> keep;
+  for (int i = 0; i < 2; ++i) {
+    auto picture = MakeRef<Texture2D>(1, 1);
+    picture->SetPixel(0, 0, {1, 1, 1, alphas[i]});
+    picture->Apply();
+    auto cutOut = MakeRef<Material>(Shader::Find("Velk/Lit"));
+    cutOut->EnableKeyword("_ALPHATEST_ON");
+    cutOut->SetTexture("_MainTex", picture.Get());
+    MakeRenderer(leaf.Get(), cutOut.Get(), {xs[i], 1.5f, 0});
+    keep.push_back(cutOut);
+  }
+  RenderPipeline::RenderFrame();
+  RgbaImage screen = ReadScreen();
+  SaveScreen("cut_out_shadows");
+  Camera* camera = Camera::Main();
+  auto red = [&](Vector3 world) {
+    Vector3 at = camera->WorldToScreenPoint(world);
+    return screen.Channel(static_cast<int>(at.x), static_cast<int>(at.y), 0);
+  };
+  EXPECT_LT(red({xs[0] + 0.45f, 0, 0.3f}), 80) << "the drawn leaf's shadow";
+  EXPECT_GT(red({xs[1] + 0.45f, 0, 0.3f}), 200) << "no shadow where the leaf is cut away";
+  EXPECT_GT(red({0, 0, -2}), 200) << "open ground";
 }
 
 TEST_F(SceneRenderTest, PointLightLightsOnlyWithinItsRange) {

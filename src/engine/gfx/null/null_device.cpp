@@ -56,6 +56,67 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+/// The lines of a program that its conditional blocks keep, as the compiler's preprocessor would
+/// see them: `#ifdef`, `#ifndef`, `#else` and `#endif` are followed against the names the program
+/// defines. A condition this cannot decide (an `#if` or `#elif` expression) keeps its branch and
+/// the ones after it, so what the scanners below find stays a superset of what a compiler reads.
+std::string ActiveLines(std::string_view text) {
+  enum class Branch { kTaken, kSkipped, kUndecided };
+  struct Block {
+    bool outerActive;
+    Branch branch;
+    bool anyTaken;
+    bool anyUndecided;
+  };
+  std::vector<std::string_view> defined;
+  std::vector<Block> blocks;
+  auto active = [&] {
+    return blocks.empty() ||
+           (blocks.back().outerActive && blocks.back().branch != Branch::kSkipped);
+  };
+  auto firstWord = [](std::string_view rest) {
+    rest = Trim(rest);
+    return rest.substr(0, std::min(rest.size(), rest.find_first_of(" \t(")));
+  };
+  std::string kept;
+  kept.reserve(text.size());
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view raw = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::string_view line = Trim(raw);
+    const std::string_view directive = line.starts_with("#") ? Trim(line.substr(1)) : "";
+    const std::string_view word = firstWord(directive);
+    const std::string_view name = firstWord(directive.substr(word.size()));
+    if (word == "ifdef" || word == "ifndef") {
+      const bool isDefined = std::find(defined.begin(), defined.end(), name) != defined.end();
+      const bool holds = isDefined == (word == "ifdef");
+      blocks.push_back({active(), holds ? Branch::kTaken : Branch::kSkipped, holds, false});
+    } else if (word == "if") {
+      blocks.push_back({active(), Branch::kUndecided, false, true});
+    } else if ((word == "elif" || word == "else") && !blocks.empty()) {
+      Block& block = blocks.back();
+      if (block.branch == Branch::kTaken) block.anyTaken = true;
+      if (block.anyTaken) {
+        block.branch = Branch::kSkipped;
+      } else if (word == "elif" || block.anyUndecided) {
+        block.branch = Branch::kUndecided;
+        block.anyUndecided = true;
+      } else {
+        block.branch = Branch::kTaken;
+      }
+    } else if (word == "endif") {
+      if (!blocks.empty()) blocks.pop_back();
+    } else if (active()) {
+      if (word == "define") defined.push_back(name);
+      if (word == "undef") std::erase(defined, name);
+      kept += raw;
+      kept += '\n';
+    }
+  }
+  return kept;
+}
+
 /// A value declared with `VELK_INSTANCED(type, name)`.
 struct InstancedValue {
   std::string_view type;
@@ -87,7 +148,8 @@ std::vector<GpuAttributeInfo> InstancedAttributes(const std::string& vertex) {
   std::vector<GpuAttributeInfo> attributes;
   if (vertex.find("#define INSTANCING_ON") == std::string::npos) return attributes;
   int location = 12;
-  for (const InstancedValue& value : InstancedValues(vertex)) {
+  const std::string active = ActiveLines(vertex);
+  for (const InstancedValue& value : InstancedValues(active)) {
     const ShaderDataType kind = DataTypeOf(value.type);
     attributes.push_back({std::string(value.name), kind, location});
     location += kind == ShaderDataType::Mat4 ? 4 : kind == ShaderDataType::Mat3 ? 3 : 1;
@@ -96,9 +158,10 @@ std::vector<GpuAttributeInfo> InstancedAttributes(const std::string& vertex) {
 }
 
 /// The uniforms a program declares, as a real compiler would report the ones it reads: every
-/// `uniform type name;` line of either stage, and each `VELK_INSTANCED` value of a program built
-/// without instancing. Declared is more than read (nothing here drops unused ones), so the null
-/// backend batches no block that a real one would draw apart.
+/// `uniform type name;` line that either stage's conditional blocks keep, and each
+/// `VELK_INSTANCED` value of a program built without instancing. Declared is more than read
+/// (nothing here drops unused ones), so the null backend batches no block that a real one would
+/// draw apart.
 std::vector<GpuUniformInfo> DeclaredUniforms(const GpuProgramSource& source) {
   std::vector<GpuUniformInfo> uniforms;
   auto add = [&](std::string_view type, std::string_view name, int arraySize) {
@@ -109,7 +172,9 @@ std::vector<GpuUniformInfo> DeclaredUniforms(const GpuProgramSource& source) {
     uniforms.push_back({std::string(name), DataTypeOf(type), location, arraySize});
   };
   constexpr std::string_view kPrecisions[] = {"lowp ", "mediump ", "highp "};
-  for (const std::string* stage : {&source.vertex, &source.fragment}) {
+  const std::string vertex = ActiveLines(source.vertex);
+  const std::string fragment = ActiveLines(source.fragment);
+  for (const std::string* stage : {&vertex, &fragment}) {
     std::string_view text = *stage;
     while (!text.empty()) {
       const size_t end = text.find('\n');
@@ -133,8 +198,8 @@ std::vector<GpuUniformInfo> DeclaredUniforms(const GpuProgramSource& source) {
       add(type, name, arraySize);
     }
   }
-  if (source.vertex.find("#define INSTANCING_ON") == std::string::npos) {
-    for (const InstancedValue& value : InstancedValues(source.vertex))
+  if (vertex.find("#define INSTANCING_ON") == std::string::npos) {
+    for (const InstancedValue& value : InstancedValues(vertex))
       add(value.type, value.name, 1);
   }
   return uniforms;

@@ -76,13 +76,36 @@ void main() {
 // (depth bias, normal bias) in world units; the light direction points towards the light.
 uniform vec4 _ShadowBias;
 uniform vec4 _LightDirection;
+#ifdef _ALPHATEST_ON
+// A cut-out surface casts only where it is drawn: the same alpha as the forward pass.
+VELK_INSTANCED(vec4, _Color)
+VELK_INSTANCED(float, _AlphaScale)
+uniform vec4 _MainTex_ST;
+out vec2 v_UV;
+out float v_Alpha;
+#endif
 void main() {
   vec4 world = VelkObjectToWorld(in_Position);
   vec3 normal = VelkObjectToWorldNormal(in_Normal);
   float facing = 1.0 - clamp(dot(normal, _LightDirection.xyz), 0.0, 1.0);
   world.xyz -= _LightDirection.xyz * _ShadowBias.x + normal * (_ShadowBias.y * facing);
+#ifdef _ALPHATEST_ON
+  v_UV = in_UV0 * _MainTex_ST.xy + _MainTex_ST.zw;
+  v_Alpha = _Color.a * in_Color.a * _AlphaScale;
+#endif
   gl_Position = VelkWorldToClip(world);
 }
 @fragment
+#ifdef _ALPHATEST_ON
+uniform sampler2D _MainTex;
+uniform float _Cutoff;
+in vec2 v_UV;
+in float v_Alpha;
+#endif
 out vec4 o_Color;
-void main() { o_Color = vec4(0.0); }
+void main() {
+#ifdef _ALPHATEST_ON
+  if (texture(_MainTex, v_UV).a * v_Alpha < _Cutoff) discard;
+#endif
+  o_Color = vec4(0.0);
+}

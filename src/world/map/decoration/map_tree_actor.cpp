@@ -2,6 +2,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/detail/lod_change_action.h"
@@ -77,6 +78,14 @@ void MapTreeActor::ProcessLodRet(const ActionReslut& aRet) {
 
 void MapTreeActor::AdjustCurLod() {
   if (LodManager* lod = LodManager::TryInstance()) lod->CalLodCurBehavious(this);
+}
+
+void MapTreeActor::OnResLoaded() {
+  LodRActor::OnResLoaded();
+  // The spawn batch asked for its redraw before the model had loaded; a decoration that comes in
+  // while the camera is still would stay without its shadow until the view moved.
+  if (ShadowMananger* shadows = ShadowMananger::TryInstance())
+    shadows->ForceUpdateShadowProxy(true);
 }
 
 // ---- visibility ----
@@ -217,9 +226,9 @@ void MapAnimTreeActor::LodUpdateVisible(bool visible) {
     return;
   }
   events->SendEventToLua(
-      kShownEvent,
-      velk::LuaValueList{velk::LuaValue(_objHashCode), velk::LuaValue(this),
-                         velk::LuaValue(_radius), LuaEventManager::ScriptValue(_spwanPos)});
+      kShownEvent, velk::LuaValueList{
+                       velk::LuaValue(_objHashCode), velk::LuaValue(velk::Ref<velk::Object>(this)),
+                       velk::LuaValue(_radius), LuaEventManager::ScriptValue(_spwanPos)});
 }
 
 void MapAnimTreeActor::SetDir(velk::Vector3 direction) {

@@ -46,6 +46,8 @@ class VELK_REFLECT MapTreeActor : public LodRActor {
   void ProcessLodRet(const ActionReslut& aRet);
   /// The pool's discard.
   void Destroy() override;
+  /// A model that arrives casts its shadow: the static shadow map is drawn again.
+  void OnResLoaded() override;
 
   VELK_NATIVE bool GetIsLodVisible() const { return _isLodVisible; }
 

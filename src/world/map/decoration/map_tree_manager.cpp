@@ -23,7 +23,6 @@ namespace {
 constexpr const char* kRootName = "MapTreeManagerRoot";
 constexpr int kPlainIdleCap = 500;
 constexpr int kAnimIdleCap = 50;
-constexpr float kDefaultPreloadFactor = 0.8f;
 
 bool InView(const MapSTreeBody& body) {
   const CameraManager* cameras = CameraManager::TryInstance();

@@ -13,6 +13,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "map_fixture.h"
+#include "render/shadow/k_mix_direction_shadow_feature_render.h"
+#include "render/shadow/shadow_mananger.h"
 #include "world/map/decoration/map_tree_actor.h"
 #include "world/map/detail/lod_adapter_manager.h"
 #include "world/map/detail/lod_change_action.h"
@@ -23,7 +25,7 @@ namespace {
 using world_map_test::MapFixture;
 
 constexpr const char* kRecorder = R"({
-  HandleEvent = function(id, a) sent[#sent + 1] = id end,
+  HandleEvent = function(id, a) sent[#sent + 1] = id; last = a end,
   GetLuaValue = function(name) local f = load('return ' .. name)(); if f then return f() end return 0 end,
 })";
 
@@ -206,11 +208,31 @@ TEST_F(MapTreeManagerTest, AnAnimatedDecorationDisabledBeforeItsModelLoadedSaysI
   tree->MapActorId = 4;
   tree->LodUpdateVisible(true);
   EXPECT_EQ(Sent(), std::vector<int>({9120}));
+  EXPECT_TRUE(LuaManager::Instance()->CallLuaFunc<bool>(
+      "(function() return type(last) == 'table' and last[2].MapActorId == 4 end)", {}))
+      << "the scripts get the decoration itself, to make it wander";
   Trees()->DeleteTree(4, tree.Get());
   EXPECT_EQ(Sent(), std::vector<int>({9121}));
   EXPECT_EQ(animated->GetLastState(), 0);
   Poll();
   EXPECT_EQ(Trees()->LodTreeCount(4), 0) << "animated decorations get no band results";
+}
+
+TEST_F(MapTreeManagerTest, AModelThatArrivesRedrawsTheStaticShadow) {
+  ShadowMananger* shadows = ShadowMananger::Instance();
+  auto* params = Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params();
+  for (bool animated : {false, true}) {
+    velk::Ref<MapTreeActor> tree;
+    Trees()->SpwanTree(4, "deco4", animated, tree, false);
+    tree->MapActorId = 4;
+    tree->LodUpdateVisible(true);
+    params->immediately = false;
+    Poll();
+    EXPECT_EQ(Shown(*tree), "deco4");
+    EXPECT_TRUE(params->immediately)
+        << (animated ? "animated" : "plain") << ": the still camera's static map lacked it";
+  }
+  shadows->OnDestroy();
 }
 
 TEST_F(MapTreeManagerTest, EndingDestroysEveryDecorationAndTheRoot) {

@@ -3,6 +3,18 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
+namespace {
+
+/// What the transform's world position reads after a write, worked out from its local position
+/// and its parent's world matrix, as a world read would combine them, without building its own
+/// world matrix: a moved figure is often turned next, and is drawn anyway, and either builds it.
+velk::Vector3 WorldPositionOf(const velk::Transform& drawn) {
+  const velk::Transform* parent = drawn.GetParent();
+  return parent ? parent->TransformPoint(drawn.GetLocalPosition()) : drawn.GetLocalPosition();
+}
+
+}  // namespace
+
 OnlyRActor::OnlyRActor() { transAgent.SetOwner(this); }
 
 OnlyRActor::~OnlyRActor() = default;
@@ -66,7 +78,7 @@ void OnlyRActor::SetPosition(velk::Vector3 pos, bool isLocal) {
   }
   // The drawn transform already holds the position: a crowd's soldiers move every frame, and a
   // second write would recompute each world matrix twice.
-  transAgent.SetSyncedPosition(drawn->GetPosition());
+  transAgent.SetSyncedPosition(WorldPositionOf(*drawn));
 }
 
 void OnlyRActor::SetLocalScale(velk::Vector3 scale) {

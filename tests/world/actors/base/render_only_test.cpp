@@ -58,6 +58,41 @@ TEST_F(RenderOnlyTest, AWorldPositionReachesTheTargetOnceAndAfterAPendingLocalOn
   EXPECT_EQ(model->GetPosition(), velk::Vector3(1, 2, 3)) << "the sync writes local, then world";
 }
 
+TEST_F(RenderOnlyTest, TheAgentReadsBackWhereTheTargetEndsUnderItsParents) {
+  struct Case {
+    velk::Vector3 parentAt;
+    velk::Vector3 parentTurn;
+    velk::Vector3 parentScale;
+    bool underGrandparent;
+    velk::Vector3 pos;
+    bool isLocal;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}, false, {1, 2, 3}, false},
+      {{10, -3, 7}, {0, 37, 0}, {2, 2, 2}, false, {1.5f, 2, -3}, false},
+      {{10, -3, 7}, {20, 37, 5}, {1, 0.5f, 3}, true, {1.5f, 2, -3}, true},
+      {{-4, 1, 0}, {0, 200, 0}, {1, 1, 1}, true, {0, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    velk::Transform* grandparent = velk::SceneObject::Create("Grandparent")->GetTransform();
+    grandparent->SetPosition({1, 1, 1});
+    grandparent->SetRotation(velk::Quaternion::Euler(0, 90, 0));
+    velk::Transform* parent = velk::SceneObject::Create("Parent")->GetTransform();
+    if (c.underGrandparent) parent->SetParent(grandparent, false);
+    parent->SetLocalPosition(c.parentAt);
+    parent->SetLocalRotation(velk::Quaternion::Euler(c.parentTurn));
+    parent->SetLocalScale(c.parentScale);
+    velk::Transform* model = velk::SceneObject::Create("Model", parent)->GetTransform();
+    model->SetLocalRotation(velk::Quaternion::Euler(0, 45, 0));
+    auto actor = velk::MakeRef<OnlyRActor>();
+    actor->Start();
+    actor->SetTarget(model);
+    actor->SetPosition(c.pos, c.isLocal);
+    EXPECT_EQ(actor->GetPosition(), model->GetPosition()) << c.parentTurn.y;
+    EXPECT_EQ(model->GetLocalToWorldMatrix().GetPosition(), model->GetPosition());
+  }
+}
+
 TEST_F(RenderOnlyTest, TheResourceCallbackRunsAtOnceWhenTheModelIsThere) {
   auto actor = velk::MakeRef<OnlyRActor>();
   actor->Start();

@@ -7,6 +7,7 @@
 #include "core/events/event_manager.h"
 #include "core/threading/thread_task_master.h"
 #include "engine/base/log.h"
+#include "engine/scene/transform.h"
 #include "shell/quality/game_quality.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
@@ -57,10 +58,21 @@ const char* FormatName(Format format) {
   return "?";
 }
 
-/// How many turns ahead the walk asks for a soldier, and for its body: the body's address is
-/// read from the soldier, whose lines must have arrived by then.
-constexpr size_t kSoldierAhead = 6;
-constexpr size_t kBodyAhead = 3;
+/// How many turns ahead the walk asks for a soldier, and for its body. Both addresses lie in the
+/// slot list, so neither waits on the other; the soldier comes first, as its lines are read first.
+constexpr size_t kSoldierAhead = 8;
+constexpr size_t kBodyAhead = 5;
+
+/// Asks for what the walk moves and ticks of a soldier's body, from the slot's hints: the drawn
+/// transform (its object and pose) and the controller's tick fields.
+void PrefetchBody(const SoldierSlot& slot) {
+  if (const velk::Transform* drawn = slot.bodyHint) drawn->Prefetch();
+  if (const char* controller = reinterpret_cast<const char*>(slot.controllerHint)) {
+    constexpr size_t kLine = 64;
+    __builtin_prefetch(controller);
+    __builtin_prefetch(controller + kLine);
+  }
+}
 
 }  // namespace
 
@@ -68,23 +80,33 @@ template <class F>
 void RArmGroup::ForEachSoldier(F&& each) {
   bool left = false;
   // The slots hold their soldiers, so a raw pointer is valid memory whether or not it is still
-  // lent; the hints read nothing through it but the soldier's own pointers.
+  // lent; the hints read nothing through it.
   const auto ahead = [this](size_t i) -> const Soldier* {
     return i < _soldier.size() ? _soldier[i].soldier.Raw() : nullptr;
   };
-  // The first bodies are not asked for: their soldiers' lines have not arrived yet.
+  const auto bodyAhead = [this](size_t i) {
+    if (i < _soldier.size()) PrefetchBody(_soldier[i]);
+  };
   for (size_t i = 0; i < kSoldierAhead; ++i) {
     if (const Soldier* next = ahead(i)) next->PrefetchForWalk();
   }
+  for (size_t i = 0; i < kBodyAhead; ++i)
+    bodyAhead(i);
   // Index walk: a soldier may leave (and the list shrink) while it is being told something.
   for (size_t i = 0; i < _soldier.size(); ++i) {
     if (const Soldier* next = ahead(i + kSoldierAhead)) next->PrefetchForWalk();
-    if (const Soldier* next = ahead(i + kBodyAhead)) next->PrefetchBodyForWalk();
-    Soldier* soldier = _soldier[i].Get();
+    bodyAhead(i + kBodyAhead);
+    const SoldierSlot& slot = _soldier[i];
+    Soldier* soldier = slot.Get();
     if (!soldier) {
       left = true;
       continue;
     }
+    // Its lines are here now; the next walk finds its body from the slot. Written only when it
+    // changed, so that a steady walk leaves the slot list clean.
+    if (slot.bodyHint != soldier->BodyForHint()) slot.bodyHint = soldier->BodyForHint();
+    if (slot.controllerHint != soldier->ControllerForHint())
+      slot.controllerHint = soldier->ControllerForHint();
     each(*soldier);
   }
   if (left) std::erase_if(_soldier, [](const SoldierSlot& slot) { return slot.Get() == nullptr; });
@@ -101,7 +123,9 @@ void RArmGroup::PrefetchSoldierList() const {
 void RArmGroup::PrefetchFirstSoldiers() const {
   const size_t count = std::min(_soldier.size(), kSoldierAhead);
   for (size_t i = 0; i < count; ++i) {
-    if (const Soldier* soldier = _soldier[i].soldier.Raw()) soldier->PrefetchForWalk();
+    const SoldierSlot& slot = _soldier[i];
+    if (const Soldier* soldier = slot.soldier.Raw()) soldier->PrefetchForWalk();
+    if (i < kBodyAhead) PrefetchBody(slot);
   }
 }
 

@@ -124,21 +124,10 @@ class VELK_REFLECT Soldier : public RoleActor,
     __builtin_prefetch(&_targetPosChanges);
     __builtin_prefetch(&isInFrighting);
   }
-  /// The same for the body that the walk moves and ticks: the drawn transform (its live flag,
-  /// local pose and world matrix) and the controller. Reads the soldier's own pointers, so it
-  /// comes after `PrefetchForWalk`.
-  void PrefetchBodyForWalk() const {
-    constexpr size_t kLine = 64;
-    if (const char* drawn = reinterpret_cast<const char*>(target.Raw())) {
-      __builtin_prefetch(drawn, 1);
-      __builtin_prefetch(drawn + kLine, 1);
-      __builtin_prefetch(drawn + 2 * kLine, 1);
-    }
-    if (const char* controller = reinterpret_cast<const char*>(roleController.Raw())) {
-      __builtin_prefetch(controller);
-      __builtin_prefetch(controller + kLine);
-    }
-  }
+  /// The body's drawn transform and controller as held, for walks that keep them as hints of
+  /// what to ask the memory system for (never read through).
+  VELK_NATIVE const velk::Transform* BodyForHint() const { return target.Raw(); }
+  VELK_NATIVE const BakeRoleController* ControllerForHint() const { return roleController.Raw(); }
 
   inline static int32_t baseBodyUID = 0;
   // What a group's walk reads of the soldier every frame comes first, in one or two cache lines.
@@ -214,6 +203,10 @@ class VELK_REFLECT Soldier : public RoleActor,
 struct SoldierSlot {
   velk::Ref<Soldier> soldier;
   uint32_t stamp = 0;
+  /// The soldier's body when a walk last reached it, so that the next walk can ask for it ahead
+  /// without first reading the soldier. Hints only: a stale one costs a cache miss, nothing else.
+  mutable const velk::Transform* bodyHint = nullptr;
+  mutable const BakeRoleController* controllerHint = nullptr;
 
   SoldierSlot() = default;
   explicit SoldierSlot(Soldier* lent) : soldier(lent), stamp(lent ? lent->LifeStamp() : 0) {}

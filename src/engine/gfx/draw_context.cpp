@@ -9,6 +9,8 @@
 #include "engine/gfx/graphics_buffer.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
+#include "engine/gfx/renderer.h"
+#include "engine/gfx/renderer_crowd.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
 
@@ -297,33 +299,7 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
   draw.instanceCount = static_cast<uint32_t>(count);
   ResolveUniforms(*variant, material, args.block, nullptr, draw);
 
-  const Shader* shader = material->GetShader();
-  // What an instance takes for a value that its own sheet lacks is the same for every instance
-  // (found once a draw), unless the draw's block holds an array of values by instance.
-  size_t record = kMatrixFloats;
-  _instanceDefaults.clear();
-  _instanceSlots.clear();
-  _instanceArrays.clear();
-  for (const auto& a : variant->instanceAttributes) {
-    const auto comps = static_cast<uint32_t>(a.components);
-    const auto at = static_cast<uint32_t>(record);
-    _instanceSlots.push_back({a.property, at, comps, static_cast<uint32_t>(_instanceSlots.size())});
-    _instanceDefaults.resize(_instanceDefaults.size() + comps, 0.0f);
-    record += comps;
-    const PropertyValue* arrayValue = args.block ? args.block->Find(a.property) : nullptr;
-    if (arrayValue && arrayValue->kind >= PropertyKind::FloatArray) {
-      const uint32_t stride = arrayValue->kind == PropertyKind::FloatArray    ? 1
-                              : arrayValue->kind == PropertyKind::VectorArray ? 4
-                                                                              : 16;
-      _instanceArrays.push_back({arrayValue, at, comps, stride});
-    } else if (const PropertyValue* value = Lookup(a.property, args.block, material, shader)) {
-      Convert(value->Floats(), comps, false, &_instanceDefaults[at - kMatrixFloats]);
-    }
-  }
-  // An instance's sheet and the slots are both in the order of the ids, so the instance's values
-  // are matched to their slots in one walk of each.
-  std::sort(_instanceSlots.begin(), _instanceSlots.end(),
-            [](const InstanceSlot& a, const InstanceSlot& b) { return a.property < b.property; });
+  const size_t record = PlanInstanceRecord(*variant, material, args.block);
   const size_t width = record - kMatrixFloats;
   const size_t attributes = variant->instanceAttributes.size();
   // A sheet keeps its values laid out for the variant (see `InstanceRecord`), which a steady
@@ -334,15 +310,7 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
   auto fillRecord = [&](const PropertySheet& own, InstanceRecord& kept) {
     kept.floats.assign(width, 0.0f);
     kept.present = 0;
-    auto slot = _instanceSlots.begin();
-    for (const auto& [id, value] : own.Values()) {
-      while (slot != _instanceSlots.end() && slot->property < id)
-        ++slot;
-      for (auto same = slot; same != _instanceSlots.end() && same->property == id; ++same) {
-        Convert(value.Floats(), same->comps, false, &kept.floats[same->at - kMatrixFloats]);
-        kept.present |= uint64_t{1} << same->index;
-      }
-    }
+    WriteInstanceValues(own, kept.floats.data(), kMatrixFloats, &kept.present);
     kept.variant = variant->serial;
   };
   _instanceScratch.resize(record * count);
@@ -396,21 +364,148 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
         }
       }
     } else if (own) {
-      auto slot = _instanceSlots.begin();
-      for (const auto& [id, value] : own->Values()) {
-        while (slot != _instanceSlots.end() && slot->property < id)
-          ++slot;
-        for (auto same = slot; same != _instanceSlots.end() && same->property == id; ++same)
-          Convert(value.Floats(), same->comps, false, out + same->at);
+      WriteInstanceValues(*own, out, 0, nullptr);
+    }
+  }
+  SubmitInstanced(*variant, draw, record);
+  return 1;
+}
+
+size_t DrawContext::PlanInstanceRecord(const ShaderVariant& variant, Material* material,
+                                       const PropertySheet* block) {
+  const Shader* shader = material->GetShader();
+  // What an instance takes for a value that its own sheet lacks is the same for every instance
+  // (found once a draw), unless the draw's block holds an array of values by instance.
+  size_t record = kMatrixFloats;
+  _instanceDefaults.clear();
+  _instanceSlots.clear();
+  _instanceArrays.clear();
+  for (const auto& a : variant.instanceAttributes) {
+    const auto comps = static_cast<uint32_t>(a.components);
+    const auto at = static_cast<uint32_t>(record);
+    _instanceSlots.push_back({a.property, at, comps, static_cast<uint32_t>(_instanceSlots.size())});
+    _instanceDefaults.resize(_instanceDefaults.size() + comps, 0.0f);
+    record += comps;
+    const PropertyValue* arrayValue = block ? block->Find(a.property) : nullptr;
+    if (arrayValue && arrayValue->kind >= PropertyKind::FloatArray) {
+      const uint32_t stride = arrayValue->kind == PropertyKind::FloatArray    ? 1
+                              : arrayValue->kind == PropertyKind::VectorArray ? 4
+                                                                              : 16;
+      _instanceArrays.push_back({arrayValue, at, comps, stride});
+    } else if (const PropertyValue* value = Lookup(a.property, block, material, shader)) {
+      Convert(value->Floats(), comps, false, &_instanceDefaults[at - kMatrixFloats]);
+    }
+  }
+  // An instance's sheet and the slots are both in the order of the ids, so the instance's values
+  // are matched to their slots in one walk of each.
+  std::sort(_instanceSlots.begin(), _instanceSlots.end(),
+            [](const InstanceSlot& a, const InstanceSlot& b) { return a.property < b.property; });
+  return record;
+}
+
+void DrawContext::WriteInstanceValues(const PropertySheet& own, float* out, size_t skipped,
+                                      uint64_t* present) const {
+  auto slot = _instanceSlots.begin();
+  for (const auto& [id, value] : own.Values()) {
+    while (slot != _instanceSlots.end() && slot->property < id)
+      ++slot;
+    for (auto same = slot; same != _instanceSlots.end() && same->property == id; ++same) {
+      Convert(value.Floats(), same->comps, false, out + (same->at - skipped));
+      if (present && same->index < 64) *present |= uint64_t{1} << same->index;
+    }
+  }
+}
+
+int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
+                                    RendererCrowd& crowd, std::span<const uint32_t> members) {
+  const size_t count = members.size();
+  if (count == 0 || IsNull(material) || IsNull(material->GetShader())) return 0;
+  const std::span<RendererCrowd::Member> all = crowd.Members();
+  for (uint32_t member : members) {
+    if (member >= all.size()) throw ArgumentError("instanced draw of a crowd's missing member");
+  }
+  if (!material->GetShader()->SupportsInstancing()) {
+    int draws = 0;
+    for (uint32_t member : members) {
+      draws += DrawMesh(mesh, subMesh, material, pass, all[member].matrix,
+                        &all[member].renderer->PropertyValues())
+                   ? 1
+                   : 0;
+    }
+    return draws;
+  }
+  GpuDraw draw;
+  const ShaderVariant* variant = Prepare(mesh, material, pass, true, draw);
+  if (!variant || subMesh < 0 || subMesh >= mesh->SubMeshCount()) return 0;
+  SubMeshDescriptor sub = mesh->GetSubMesh(subMesh);
+  draw.topology = ToDeviceTopology(sub.topology);
+  draw.first = static_cast<uint32_t>(sub.indexStart);
+  draw.count = static_cast<uint32_t>(sub.indexCount);
+  draw.instanceCount = static_cast<uint32_t>(count);
+  ResolveUniforms(*variant, material, nullptr, nullptr, draw);
+  const size_t record = PlanInstanceRecord(*variant, material, nullptr);
+  const size_t width = record - kMatrixFloats;
+  const size_t attributes = variant->instanceAttributes.size();
+  _instanceScratch.resize(record * count);
+  if (attributes > 64) {
+    // Too many values for the kept rows' marks: each member's block is read as it stands.
+    for (size_t i = 0; i < count; ++i) {
+      const RendererCrowd::Member& member = all[members[i]];
+      float* out = &_instanceScratch[i * record];
+      std::memcpy(out, member.matrix.Data(), sizeof(float) * kMatrixFloats);
+      std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
+      WriteInstanceValues(member.renderer->PropertyValues(), out, 0, nullptr);
+    }
+    SubmitInstanced(*variant, draw, record);
+    return 1;
+  }
+  // The crowd keeps each member's values laid out for the variant, a row a member, laid out
+  // again only after its block changed: a steady crowd's draw reads its matrix and its row.
+  const uint64_t everyValue = attributes == 64 ? ~uint64_t{0} : (uint64_t{1} << attributes) - 1;
+  RendererCrowd::VariantRows& rows = crowd.RowsFor(variant->serial, static_cast<uint32_t>(width));
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAhead < count) {
+      const uint32_t ahead = members[i + kAhead];
+      __builtin_prefetch(&all[ahead]);
+      __builtin_prefetch(&all[ahead].matrix.Data()[15]);
+      if (width > 0) __builtin_prefetch(&rows.floats[size_t(ahead) * width]);
+      __builtin_prefetch(&rows.filled[ahead]);
+    }
+    const uint32_t at = members[i];
+    const RendererCrowd::Member& member = all[at];
+    float* out = &_instanceScratch[i * record];
+    std::memcpy(out, member.matrix.Data(), sizeof(float) * kMatrixFloats);
+    float* row = rows.floats.data() + size_t(at) * width;
+    if (rows.filled[at] != member.blockSerial) {
+      std::fill_n(row, width, 0.0f);
+      rows.present[at] = 0;
+      WriteInstanceValues(member.renderer->PropertyValues(), row, kMatrixFloats, &rows.present[at]);
+      rows.filled[at] = member.blockSerial;
+    }
+    const uint64_t present = rows.present[at];
+    if (present == everyValue) {
+      std::copy_n(row, width, out + kMatrixFloats);
+      continue;
+    }
+    std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
+    for (const InstanceSlot& slot : _instanceSlots) {
+      if ((present >> slot.index) & 1) {
+        std::memcpy(out + slot.at, row + (slot.at - kMatrixFloats), sizeof(float) * slot.comps);
       }
     }
   }
+  SubmitInstanced(*variant, draw, record);
+  return 1;
+}
+
+void DrawContext::SubmitInstanced(const ShaderVariant& variant, GpuDraw& draw, size_t record) {
   uint32_t base = AllocateInstanceData(_instanceScratch);
   auto stride = static_cast<uint16_t>(record * sizeof(float));
-  if (variant->instanceMatrixLocation >= 0) {
+  if (variant.instanceMatrixLocation >= 0) {
     for (int c = 0; c < 4; ++c) {
       GpuVertexStream column;
-      column.location = variant->instanceMatrixLocation + c;
+      column.location = variant.instanceMatrixLocation + c;
       column.buffer = _instanceBuffer;
       column.offset = base + static_cast<uint32_t>(c * 4 * sizeof(float));
       column.stride = stride;
@@ -420,7 +515,7 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
     }
   }
   size_t at = kMatrixFloats;
-  for (const auto& a : variant->instanceAttributes) {
+  for (const auto& a : variant.instanceAttributes) {
     // A matrix attribute takes one location per column.
     const int columns = a.components == 16 ? 4 : a.components == 9 ? 3 : 1;
     const int perColumn = a.components / columns;
@@ -438,7 +533,6 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
   }
   draw.streams = _streams;
   GraphicsDevice::Get().Draw(draw);
-  return 1;
 }
 
 bool DrawContext::DrawMeshIndirect(Mesh* mesh, int subMesh, Material* material, int pass,

@@ -22,6 +22,7 @@ class GraphicsBuffer;
 class Material;
 class Mesh;
 class RenderTexture;
+class RendererCrowd;
 class Shader;
 struct ShaderVariant;
 
@@ -63,6 +64,11 @@ class DrawContext {
   /// draw each. Returns the number of device draws made.
   int DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
                         const InstancedDrawArgs& args);
+  /// Draws members of a crowd (by their places in it) in one instanced draw, each at the matrix
+  /// the crowd holds for it with the values of its renderer's block, kept laid out in the crowd
+  /// for the variant. Returns the number of device draws made.
+  int DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
+                         RendererCrowd& crowd, std::span<const uint32_t> members);
   /// One draw whose counts come from `arguments` (five 32-bit values) at a byte offset.
   bool DrawMeshIndirect(Mesh* mesh, int subMesh, Material* material, int pass,
                         GraphicsBuffer* arguments, uint32_t offset,
@@ -85,6 +91,17 @@ class DrawContext {
   void ResolveUniforms(const ShaderVariant& variant, Material* material, const PropertySheet* block,
                        const Matrix4x4* objectToWorld, GpuDraw& draw);
   uint32_t AllocateInstanceData(std::span<const float> data);
+  /// Where each per-instance value of an instanced variant goes in an instance's record, and
+  /// what an instance that lacks it takes (the block's array by instance, else one value for the
+  /// draw). Returns the floats of a record.
+  size_t PlanInstanceRecord(const ShaderVariant& variant, Material* material,
+                            const PropertySheet* block);
+  /// Lays `own`'s values out as the planned slots take them, at `out` for a record whose first
+  /// `skipped` floats are left out, setting bit i of `present` for each i-th value it holds.
+  void WriteInstanceValues(const PropertySheet& own, float* out, size_t skipped,
+                           uint64_t* present) const;
+  /// Uploads the records of `_instanceScratch` and makes the draw.
+  void SubmitInstanced(const ShaderVariant& variant, GpuDraw& draw, size_t record);
 
   RenderTexture* _target = nullptr;
   Matrix4x4 _view = Matrix4x4::Identity();

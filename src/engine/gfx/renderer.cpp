@@ -4,6 +4,7 @@
 
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
+#include "engine/gfx/renderer_crowd.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
@@ -69,6 +70,7 @@ void Renderer::SetSharedMaterial(Material* material) {
   if (_materials.empty()) _materials.resize(1);
   _materials[0] = Ref<Material>(material);
   _instance.Reset();
+  Relist();
 }
 
 std::vector<Material*> Renderer::GetSharedMaterials() const {
@@ -83,6 +85,7 @@ void Renderer::SetSharedMaterials(std::span<Material* const> materials) {
   for (Material* m : materials)
     _materials.emplace_back(m);
   _instance.Reset();
+  Relist();
 }
 
 Material* Renderer::GetMaterial() {
@@ -91,6 +94,7 @@ Material* Renderer::GetMaterial() {
   if (!shared) return nullptr;
   _instance = Material::Copy(*shared);
   _instance->SetName(shared->GetName() + " (Instance)");
+  Relist();
   return _instance.Get();
 }
 
@@ -111,6 +115,20 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
     _block.Clear();
   }
   _blockLayout = _block.Layout();
+  if (_crowd) {
+    _crowd->_members[_crowdSlot].blockSerial = RendererCrowd::NextSerial();
+    WriteCrowdMember();
+  }
+}
+
+void Renderer::SetLightmapIndex(int index) {
+  _lightmapIndex = index;
+  Relist();
+}
+
+bool Renderer::IsVisible() const {
+  const int frame = _crowd ? _crowd->_members[_crowdSlot].visibleFrame : _visibleFrame;
+  return frame >= 0 && frame + 1 >= VisibleClock();
 }
 
 int Renderer::GetLayer() const {
@@ -154,7 +172,13 @@ Bounds Renderer::TransformBounds(const Bounds& local, const Matrix4x4& matrix) {
   return Transformed(local, matrix);
 }
 
-void Renderer::MarkVisible() { _visibleFrame = gVisibleClock; }
+void Renderer::MarkVisible() {
+  if (_crowd) {
+    _crowd->_members[_crowdSlot].visibleFrame = gVisibleClock;
+  } else {
+    _visibleFrame = gVisibleClock;
+  }
+}
 int Renderer::VisibleClock() { return gVisibleClock; }
 void Renderer::AdvanceVisibleClock() { ++gVisibleClock; }
 
@@ -162,11 +186,57 @@ Renderer::~Renderer() { Unregister(); }
 
 void Renderer::OnEnable() {
   Unregister();
+  _drawObject = GetSceneObject();
+  _drawTransform = _drawObject ? _drawObject->GetTransform() : nullptr;
+  Relist();
+}
+
+bool Renderer::CrowdKey(const Component* leaving, Mesh*& mesh, Material*& material) const {
+  // Lightmapped renderers carry their placement as a value of their own; renderers of several
+  // materials draw several things.
+  if (_lightmapIndex >= 0 || _materials.size() != 1) return false;
+  material = GetSharedMaterial(0);
+  mesh = CrowdMesh(leaving);
+  return !IsNull(material) && !IsNull(mesh);
+}
+
+void Renderer::Relist(const Component* leaving) {
+  // Only an enabled renderer is listed anywhere.
+  if (!_drawObject) return;
+  Mesh* mesh = nullptr;
+  Material* material = nullptr;
+  const bool crowded = CrowdKey(leaving, mesh, material);
+  if (crowded && _crowd && _crowd->GetMesh() == mesh && _crowd->GetMaterial() == material) {
+    WriteCrowdMember();
+    return;
+  }
+  if (!crowded && _registrySlot >= 0) return;
+  // Left first: leaving may end the crowd it leaves, never the one it joins.
+  Unregister();
+  if (crowded) {
+    RendererCrowd* crowd = &RendererCrowd::For(mesh, material);
+    _crowdSlot = crowd->Join(*this);
+    _crowd = crowd;
+    _crowd->_members[_crowdSlot].visibleFrame = _visibleFrame;
+    WriteCrowdMember();
+    return;
+  }
   auto& list = Registry();
   _registrySlot = static_cast<int32_t>(list.entries.size());
   list.entries.push_back(this);
-  _drawObject = GetSceneObject();
-  _drawTransform = _drawObject ? _drawObject->GetTransform() : nullptr;
+}
+
+void Renderer::WriteCrowdMember() {
+  RendererCrowd::Member& member = _crowd->_members[_crowdSlot];
+  member.renderer = this;
+  member.transform = _drawTransform;
+  member.object = _drawObject;
+  member.renderingLayerMask = _renderingLayerMask;
+  member.blockLayout = _blockLayout;
+  member.sortingOrder = _sortingOrder;
+  member.shadowCasting = _shadowCasting;
+  member.receiveShadows = _receiveShadows;
+  member.forceOff = _forceOff;
 }
 
 void Renderer::OnDisable() {
@@ -176,6 +246,12 @@ void Renderer::OnDisable() {
 }
 
 void Renderer::Unregister() {
+  if (RendererCrowd* crowd = _crowd) {
+    _visibleFrame = crowd->_members[_crowdSlot].visibleFrame;
+    _crowd = nullptr;
+    crowd->Leave(_crowdSlot);
+    if (crowd->Size() == 0) RendererCrowd::DropEmpty();
+  }
   auto& list = Registry();
   const auto slot = static_cast<size_t>(_registrySlot);
   _registrySlot = -1;
@@ -203,11 +279,32 @@ std::vector<Renderer*> Renderer::ActiveRenderers() {
   return out;
 }
 
-void Renderer::CollectActiveRenderers(std::vector<Renderer*>& out) {
+void Renderer::CollectListedRenderers(std::vector<Renderer*>& out) {
   out.clear();
   for (Renderer* renderer : Registry().entries) {
     if (renderer && renderer->IsAlive() && renderer->IsActiveAndEnabled()) out.push_back(renderer);
   }
+}
+
+void Renderer::CollectActiveRenderers(std::vector<Renderer*>& out) {
+  CollectListedRenderers(out);
+  for (const auto& crowd : RendererCrowd::All()) {
+    for (const RendererCrowd::Member& member : crowd->Members()) {
+      Renderer* renderer = member.renderer;
+      if (renderer->IsAlive() && renderer->IsActiveAndEnabled()) out.push_back(renderer);
+    }
+  }
+}
+
+void MeshFilter::SetSharedMesh(Mesh* mesh) {
+  _mesh = Ref<Mesh>(mesh);
+  TellRenderer(nullptr);
+}
+
+void MeshFilter::OnDestroy() { TellRenderer(this); }
+
+void MeshFilter::TellRenderer(const Component* leaving) {
+  if (auto* renderer = GetComponent<MeshRenderer>()) renderer->Relist(leaving);
 }
 
 Mesh* MeshFilter::GetMesh() {
@@ -230,6 +327,7 @@ Mesh* MeshFilter::GetMesh() {
     copy->SetBounds(_mesh->GetBounds());
     _mesh = copy;
     _copied = true;
+    TellRenderer(nullptr);
   }
   return _mesh.Get();
 }
@@ -237,6 +335,12 @@ Mesh* MeshFilter::GetMesh() {
 void MeshRenderer::PrefetchForCamera() const {
   Renderer::PrefetchForCamera();
   if (const MeshFilter* filter = _filter.Raw()) Warm(filter, sizeof(MeshFilter));
+}
+
+Mesh* MeshRenderer::CrowdMesh(const Component* leaving) const {
+  const MeshFilter* filter = _filter.Get();
+  if (!filter) filter = GetComponent<MeshFilter>();
+  return filter && filter != leaving ? filter->GetSharedMesh() : nullptr;
 }
 
 Mesh* MeshRenderer::GetDrawMesh() {

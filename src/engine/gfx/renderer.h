@@ -1,7 +1,8 @@
 // Components that put geometry into the cameras' view: the renderer base (materials, a private
 // material copy on first access, the per-renderer property block, shadow flags, layers), mesh
 // filters, mesh renderers and skinned mesh renderers. Every enabled, active renderer is listed
-// for the pipeline; its scene object owns it.
+// for the pipeline, a mesh renderer of one material in the crowd of its mesh and material (see
+// `RendererCrowd`); its scene object owns it.
 #pragma once
 
 #include <span>
@@ -19,6 +20,7 @@
 namespace velk {
 
 class Camera;
+class RendererCrowd;
 class Transform;
 
 enum class ShadowCastingMode : uint8_t { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
@@ -46,21 +48,36 @@ class VELK_REFLECT Renderer : public Component {
   VELK_NATIVE uint32_t BlockLayout() const { return _blockLayout; }
 
   ShadowCastingMode GetShadowCastingMode() const { return _shadowCasting; }
-  void SetShadowCastingMode(ShadowCastingMode mode) { _shadowCasting = mode; }
+  void SetShadowCastingMode(ShadowCastingMode mode) {
+    _shadowCasting = mode;
+    SyncCrowdMember();
+  }
   bool GetReceiveShadows() const { return _receiveShadows; }
-  void SetReceiveShadows(bool receive) { _receiveShadows = receive; }
+  void SetReceiveShadows(bool receive) {
+    _receiveShadows = receive;
+    SyncCrowdMember();
+  }
   uint32_t GetRenderingLayerMask() const { return _renderingLayerMask; }
-  void SetRenderingLayerMask(uint32_t mask) { _renderingLayerMask = mask; }
+  void SetRenderingLayerMask(uint32_t mask) {
+    _renderingLayerMask = mask;
+    SyncCrowdMember();
+  }
   int GetSortingOrder() const { return _sortingOrder; }
-  void SetSortingOrder(int order) { _sortingOrder = order; }
+  void SetSortingOrder(int order) {
+    _sortingOrder = order;
+    SyncCrowdMember();
+  }
   /// The baked lightmap this renderer samples (an index into `LightmapSettings::lightmaps`, -1
   /// for none) and where its second UV set lies within it (scale xy, offset zw).
   int GetLightmapIndex() const { return _lightmapIndex; }
-  void SetLightmapIndex(int index) { _lightmapIndex = index; }
+  void SetLightmapIndex(int index);
   Vector4 GetLightmapScaleOffset() const { return _lightmapScaleOffset; }
   void SetLightmapScaleOffset(Vector4 scaleOffset) { _lightmapScaleOffset = scaleOffset; }
   bool GetForceRenderingOff() const { return _forceOff; }
-  void SetForceRenderingOff(bool off) { _forceOff = off; }
+  void SetForceRenderingOff(bool off) {
+    _forceOff = off;
+    SyncCrowdMember();
+  }
   /// The scene object's layer.
   int GetLayer() const;
   /// The object's transform, as `GetTransform` (kept while the renderer is enabled: cameras ask
@@ -82,7 +99,9 @@ class VELK_REFLECT Renderer : public Component {
   VELK_NATIVE static Bounds TransformBounds(const Bounds& local, const Matrix4x4& matrix);
   Bounds GetLocalBounds();
   /// Some camera drew it in the last frame drawn.
-  bool IsVisible() const { return _visibleFrame >= 0 && _visibleFrame + 1 >= VisibleClock(); }
+  bool IsVisible() const;
+  /// The crowd that lists it for the cameras, or null when it is listed on its own.
+  VELK_NATIVE RendererCrowd* Crowd() const { return _crowd; }
 
   /// The geometry to draw this frame (built first when the renderer makes its own).
   VELK_NATIVE virtual Mesh* GetDrawMesh() = 0;
@@ -97,20 +116,37 @@ class VELK_REFLECT Renderer : public Component {
   VELK_NATIVE static int VisibleClock();
   VELK_NATIVE static void AdvanceVisibleClock();
 
-  /// Every enabled renderer on an active object, in the order they were enabled.
+  /// Every enabled renderer on an active object: those listed on their own in the order they
+  /// were enabled, then the crowds' members.
   VELK_NATIVE static std::vector<Renderer*> ActiveRenderers();
   /// The same into `out` (emptied first), which a caller reuses from frame to frame.
   VELK_NATIVE static void CollectActiveRenderers(std::vector<Renderer*>& out);
+  /// Only the renderers listed on their own (the cameras walk the crowds apart).
+  VELK_NATIVE static void CollectListedRenderers(std::vector<Renderer*>& out);
 
  protected:
   Renderer() = default;
   ~Renderer() override;
   void OnEnable() override;
   void OnDisable() override;
+  /// The mesh that would make it a member of a crowd, ignoring a filter that is going away;
+  /// null for renderers that crowds do not take.
+  virtual Mesh* CrowdMesh(const Component* leaving) const { return nullptr; }
+  /// Lists it again after a change of what decides where it is listed (material, mesh,
+  /// lightmap), when it is enabled.
+  void Relist(const Component* leaving = nullptr);
 
  private:
+  friend class RendererCrowd;
+  friend class MeshFilter;
   static void CompactRegistry();
   void Unregister();
+  /// The mesh and material of the crowd it belongs in; false when it is to be listed on its own.
+  bool CrowdKey(const Component* leaving, Mesh*& mesh, Material*& material) const;
+  void SyncCrowdMember() {
+    if (_crowd) WriteCrowdMember();
+  }
+  void WriteCrowdMember();
 
   VELK_FIELD std::vector<Ref<Material>> _materials;
   Ref<Material> _instance;
@@ -124,6 +160,9 @@ class VELK_REFLECT Renderer : public Component {
   int _visibleFrame = -1;
   /// Index in the list of enabled renderers, or -1.
   int32_t _registrySlot = -1;
+  /// The crowd that lists it instead, and its place there.
+  RendererCrowd* _crowd = nullptr;
+  uint32_t _crowdSlot = 0;
   /// The object and its transform while the renderer is enabled (an enabled component's object
   /// is alive): cameras read them for every renderer, and a weak handle's table lookup was the
   /// larger part of that.
@@ -144,12 +183,18 @@ struct VELK_REFLECT LightmapSettings {
 class VELK_REFLECT MeshFilter : public Component {
  public:
   Mesh* GetSharedMesh() const { return _mesh.Get(); }
-  void SetSharedMesh(Mesh* mesh) { _mesh = Ref<Mesh>(mesh); }
+  void SetSharedMesh(Mesh* mesh);
   /// The filter's own copy of its mesh, made on first use.
   Mesh* GetMesh();
   void SetMesh(Mesh* mesh) { SetSharedMesh(mesh); }
 
+ protected:
+  void OnDestroy() override;
+
  private:
+  /// The mesh renderer beside it lists itself by the mesh.
+  void TellRenderer(const Component* leaving);
+
   VELK_FIELD Ref<Mesh> _mesh;
   bool _copied = false;
 };
@@ -158,6 +203,9 @@ class VELK_REFLECT MeshRenderer : public Renderer {
  public:
   VELK_NATIVE Mesh* GetDrawMesh() override;
   VELK_NATIVE void PrefetchForCamera() const override;
+
+ protected:
+  Mesh* CrowdMesh(const Component* leaving) const override;
 
  private:
   /// The object's filter as last found: cameras ask for the mesh several times a frame. Held,

@@ -50,13 +50,15 @@ std::vector<DrawOrder> MakeList(const Case& c, unsigned seed) {
 }
 
 TEST(DrawOrders, TheFastSortKeepsTheComparedOrderWithTiesInListOrder) {
+  // One scratch for every list, as a camera keeps it from frame to frame.
+  DrawOrderScratch scratch;
   for (const Case& c : kCases) {
     for (bool transparent : {false, true}) {
       const std::vector<DrawOrder> list = MakeList(c, 7 + static_cast<unsigned>(c.draws));
       std::vector<DrawOrder> expected = list;
       SortDrawOrderByComparison(expected, transparent);
       std::vector<DrawOrder> sorted = list;
-      SortDrawOrder(sorted, transparent);
+      SortDrawOrder(sorted, transparent, scratch);
       ASSERT_EQ(sorted.size(), expected.size());
       for (size_t i = 0; i < sorted.size(); ++i) {
         ASSERT_EQ(sorted[i].index, expected[i].index)
@@ -72,7 +74,8 @@ TEST(DrawOrders, NegativeZeroTiesWithZero) {
     list[i].distance = i % 2 == 0 ? -0.0f : 0.0f;
     list[i].index = static_cast<uint32_t>(i);
   }
-  SortDrawOrder(list, false);
+  DrawOrderScratch scratch;
+  SortDrawOrder(list, false, scratch);
   for (size_t i = 0; i < list.size(); ++i)
     ASSERT_EQ(list[i].index, i) << "equal distances keep the list's order";
 }

@@ -8,6 +8,7 @@
 #include "engine/gfx/light.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gfx/renderer_crowd.h"
 #include "engine/gfx/texture.h"
 #include "engine/scene/scene_object.h"
 #include "gfx_fixture.h"
@@ -127,6 +128,55 @@ TEST_F(NullPipelineTest, ARendererFollowsItsFilterLayerPlaceAndObject) {
   second->SetEnabled(true);
   _camera->SetCullingMask(~0u);
   EXPECT_EQ(DrawsOfOneFrame(), 1u);
+}
+
+// Mesh renderers of one mesh and material are listed together in a crowd; each change of what
+// lists a renderer moves it, and a member is still culled, instanced and marked seen on its own.
+TEST_F(NullPipelineTest, ACrowdListsItsMembersAndFollowsTheirChanges) {
+  std::vector<MeshRenderer*> crowd;
+  for (int i = 0; i < 4; ++i)
+    crowd.push_back(Add({float(i) - 1.5f, 0, 0}));
+  RendererCrowd* shared = crowd[0]->Crowd();
+  ASSERT_NE(shared, nullptr);
+  for (MeshRenderer* member : crowd)
+    EXPECT_EQ(member->Crowd(), shared);
+  EXPECT_EQ(Renderer::ActiveRenderers().size(), 4u);
+  EXPECT_EQ(DrawsOfOneFrame(), 1u);
+  EXPECT_EQ(_device->Stats().instances, 4u);
+  for (MeshRenderer* member : crowd)
+    EXPECT_TRUE(member->IsVisible());
+
+  // The first leaves; the last takes its place and is still drawn where it stands.
+  crowd[0]->SetEnabled(false);
+  crowd[3]->GetTransform()->SetPosition({0, 0, -50});
+  EXPECT_EQ(DrawsOfOneFrame(), 1u);
+  EXPECT_EQ(RenderPipeline::LastStats().drawnRenderers, 2);
+  EXPECT_EQ(RenderPipeline::LastStats().culledRenderers, 1);
+  EXPECT_FALSE(crowd[3]->IsVisible());
+  EXPECT_TRUE(crowd[1]->IsVisible());
+
+  // Another material, a lightmap placement: listed elsewhere, still drawn.
+  auto other = Material::Copy(*_material);
+  crowd[1]->SetSharedMaterial(other.Get());
+  EXPECT_NE(crowd[1]->Crowd(), shared);
+  crowd[2]->SetLightmapIndex(0);
+  EXPECT_EQ(crowd[2]->Crowd(), nullptr);
+  crowd[3]->GetTransform()->SetPosition({1, 0, 0});
+  EXPECT_EQ(DrawsOfOneFrame(), 3u);
+  EXPECT_EQ(RenderPipeline::LastStats().drawnRenderers, 3);
+  crowd[2]->SetLightmapIndex(-1);
+  EXPECT_EQ(crowd[2]->Crowd(), shared);
+
+  // Flags a member's setters change are read as they are now.
+  crowd[2]->SetForceRenderingOff(true);
+  crowd[3]->SetShadowCastingMode(ShadowCastingMode::ShadowsOnly);
+  EXPECT_EQ(DrawsOfOneFrame(), 1u);
+  EXPECT_EQ(RenderPipeline::LastStats().drawnRenderers, 1) << "only the one of the other material";
+
+  // A crowd whose last member left ends once no camera draws.
+  const size_t crowds = RendererCrowd::All().size();
+  crowd[1]->GetSceneObject()->Destroy();
+  EXPECT_EQ(RendererCrowd::All().size(), crowds - 1);
 }
 
 TEST_F(NullPipelineTest, QueuedInstancedDrawsLastOneFrameAndSplitLongLists) {

@@ -213,6 +213,22 @@ TEST_F(SceneRenderTest, PropertyBlockRecoloursOneRendererAndEqualRenderersShareO
     uint32_t expected = i == 3 || i == 4 ? 0x00FF00FFu : 0xFFFFFFFFu;
     EXPECT_EQ(screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), expected) << i;
   }
+
+  // Equal renderers are kept together: one that leaves hands its place to another, which keeps
+  // its values, and one given another material is drawn with that.
+  auto red = Material::Copy(*unlit);
+  red->SetMainColor(Color::Red());
+  soldiers[0]->SetEnabled(false);
+  soldiers[2]->SetSharedMaterial(red.Get());
+  _device->ResetStats();
+  RenderPipeline::RenderFrame();
+  screen = ReadScreen();
+  EXPECT_EQ(_device->Stats().draws, 2u);
+  const uint32_t third[5] = {0x000000FFu, 0xFFFFFFFFu, 0xFF0000FFu, 0x00FF00FFu, 0x00FF00FFu};
+  for (int i = 0; i < 5; ++i) {
+    Vector3 p = camera->WorldToScreenPoint({-2.0f + i, 0, 0});
+    EXPECT_EQ(screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), third[i]) << i;
+  }
 }
 
 TEST_F(SceneRenderTest, TargetTextureViewportAndOverlayStack) {

@@ -7,14 +7,8 @@
 namespace velk {
 namespace {
 
-/// The part of a key that is not the distance; transparent draws leave material and mesh out.
-struct Group {
-  int queue = 0;
-  int group = 0;
-  const Material* material = nullptr;
-  const Mesh* mesh = nullptr;
-  bool operator==(const Group&) const = default;
-};
+using Group = DrawOrderScratch::Group;
+using Scratch = DrawOrderScratch;
 
 Group GroupOf(const DrawOrder& draw, bool transparent) {
   if (transparent) return {draw.queue, draw.group, nullptr, nullptr};
@@ -40,24 +34,6 @@ uint32_t DistanceKey(float distance) {
   if (distance == 0.0f) distance = 0.0f;
   const auto bits = std::bit_cast<uint32_t>(distance);
   return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
-}
-
-/// Kept from frame to frame.
-struct Scratch {
-  std::vector<Group> groups;
-  /// Open addressing: a group's index plus one, 0 for a free slot.
-  std::vector<uint32_t> table;
-  std::vector<uint32_t> ranked;
-  std::vector<uint32_t> rankOf;
-  std::vector<uint32_t> groupOf;
-  std::vector<std::pair<uint64_t, uint32_t>> keys;
-  std::vector<std::pair<uint64_t, uint32_t>> spare;
-  std::vector<DrawOrder> sorted;
-};
-
-Scratch& Kept() {
-  static Scratch scratch;
-  return scratch;
 }
 
 /// Numbers the distinct groups of `order` as first met, into `groupOf`.
@@ -140,12 +116,11 @@ void SortDrawOrderByComparison(std::vector<DrawOrder>& order, bool transparent) 
   });
 }
 
-void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent) {
+void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent, DrawOrderScratch& s) {
   if (order.size() < kFewDraws) {
     SortDrawOrderByComparison(order, transparent);
     return;
   }
-  Scratch& s = Kept();
   FindGroups(order, transparent, s);
   // The few groups are put in order by comparisons; each draw then carries its group's rank.
   s.ranked.resize(s.groups.size());

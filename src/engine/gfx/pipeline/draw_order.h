@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace velk {
@@ -21,11 +22,32 @@ struct DrawOrder {
   uint32_t index = 0;
 };
 
+/// The working lists of `SortDrawOrder`, kept by its caller from frame to frame so that a steady
+/// frame allocates nothing.
+struct DrawOrderScratch {
+  /// The part of a key that is not the distance; transparent draws leave material and mesh out.
+  struct Group {
+    int queue = 0;
+    int group = 0;
+    const Material* material = nullptr;
+    const Mesh* mesh = nullptr;
+    bool operator==(const Group&) const = default;
+  };
+  std::vector<Group> groups;
+  /// Open addressing: a group's index plus one, 0 for a free slot.
+  std::vector<uint32_t> table;
+  std::vector<uint32_t> ranked;
+  std::vector<uint32_t> rankOf;
+  std::vector<uint32_t> groupOf;
+  std::vector<std::pair<uint64_t, uint32_t>> keys;
+  std::vector<std::pair<uint64_t, uint32_t>> spare;
+  std::vector<DrawOrder> sorted;
+};
+
 /// Sorts `order` (listed with increasing `index`) into drawing order. The cost grows with the
 /// number of draws and not faster: a crowd's list of ten thousand draws is ranked by its few
-/// queue, material, mesh and group sets, and then sorted by digits, not by comparisons. A steady
-/// frame allocates nothing.
-void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent);
+/// queue, material, mesh and group sets, and then sorted by digits, not by comparisons.
+void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent, DrawOrderScratch& scratch);
 
 /// The same by comparisons (the definition of the order; tests hold the fast form to it).
 void SortDrawOrderByComparison(std::vector<DrawOrder>& order, bool transparent);

@@ -4,6 +4,7 @@
 // enqueued in); each gets `Configure`, then `Execute`, and after the camera `FrameCleanup`.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,13 @@ struct VisibleRenderer {
   Matrix4x4 matrix;
 };
 
+/// A member of a renderer crowd that the cull kept: the crowd, its place and its layer.
+struct CrowdMemberRef {
+  RendererCrowd* crowd = nullptr;
+  uint32_t member = 0;
+  int layer = 0;
+};
+
 /// What the camera sees: renderers that pass its layer mask and frustum, and the lights.
 struct CullingResults {
   std::vector<Renderer*> renderers;
@@ -102,6 +110,10 @@ struct CullingResults {
   std::vector<Light*> visibleLights;
   /// Every active renderer that may cast a shadow, whether or not the camera sees it.
   std::vector<Renderer*> shadowCasters;
+  /// The same for the members of crowds: those the camera sees, and those that may cast a
+  /// shadow. Their matrices are the crowds' copies of this frame.
+  std::vector<CrowdMemberRef> crowdMembers;
+  std::vector<CrowdMemberRef> crowdShadowCasters;
   /// The box around the shadow casters of a light; false when it has none.
   bool GetShadowCasterBounds(int lightIndex, Bounds& bounds) const;
 };
@@ -153,10 +165,19 @@ struct RenderStats {
   int culledRenderers = 0;
 };
 
+/// The lists a context builds its draws in (defined by the pipeline).
+struct DrawLists;
+
 /// The context a pass draws through. Command buffers run at once, in the order given.
 class ScriptableRenderContext {
  public:
-  explicit ScriptableRenderContext(RenderingData& data) : _data(data) {}
+  /// With lists of its own.
+  explicit ScriptableRenderContext(RenderingData& data);
+  /// With lists that its owner keeps from frame to frame.
+  ScriptableRenderContext(RenderingData& data, DrawLists& lists);
+  ~ScriptableRenderContext();
+  ScriptableRenderContext(const ScriptableRenderContext&) = delete;
+  ScriptableRenderContext& operator=(const ScriptableRenderContext&) = delete;
 
   void ExecuteCommandBuffer(CommandBuffer& buffer);
   void DrawRenderers(const CullingResults& culling, const DrawingSettings& drawing,
@@ -170,6 +191,8 @@ class ScriptableRenderContext {
 
  private:
   RenderingData& _data;
+  std::unique_ptr<DrawLists> _ownLists;
+  DrawLists* _lists;
   RenderStats _stats;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/gfx/frame_draws.h"
 #include "engine/gfx/pipeline/draw_order.h"
 #include "engine/gfx/pipeline/post_process.h"
+#include "engine/gfx/renderer_crowd.h"
 #include "engine/scene/frame_loop.h"
 
 namespace velk {
@@ -89,6 +90,47 @@ struct DrawItem {
 };
 
 constexpr uint32_t kUnknownLayout = UINT32_MAX;
+
+/// A listed draw's index names a crowd's member (in the list of crowd draws) when this bit is set.
+constexpr uint32_t kCrowdDraw = 1u << 31;
+
+/// One thing to draw of a crowd's member: the rest is the crowd's or lies in its arrays.
+struct CrowdDraw {
+  RendererCrowd* crowd = nullptr;
+  Material* material = nullptr;
+  uint32_t member = 0;
+  int subMesh = 0;
+  int pass = 0;
+  bool receiveShadows = true;
+};
+
+/// Whether a block of one layout joins an instanced draw of a variant (the same for every block
+/// of that layout).
+struct FitMemo {
+  const ShaderVariant* variant;
+  uint32_t layout;
+  bool fits;
+};
+
+}  // namespace
+
+/// The lists a context builds its draws in, kept from frame to frame: a steady frame allocates
+/// none of them.
+struct DrawLists {
+  std::vector<DrawItem> items;
+  std::vector<DrawOrder> order;
+  DrawOrderScratch sortScratch;
+  /// Lightmapped renderers carry their placement in the lightmap as a per-renderer value; the
+  /// map itself is shared by every renderer of that index.
+  std::deque<PropertySheet> placed;
+  std::vector<CrowdDraw> crowdDraws;
+  std::vector<Matrix4x4> matrices;
+  std::vector<const PropertySheet*> values;
+  std::vector<uint32_t> members;
+  std::vector<FitMemo> memo;
+};
+
+namespace {
 
 /// Asks the memory system for a draw item (it spans a few cache lines).
 void PrefetchItem(const DrawItem& item) {
@@ -379,13 +421,65 @@ void PrefetchDrawAncestor(const Renderer& renderer, int generations) {
   if (at) at->Prefetch();
 }
 
+/// The members of every crowd, walked in order: each one's matrix is copied from its transform
+/// into the crowd's array, and it is culled by its crowd's mesh box carried by that matrix. The
+/// transforms are asked for some members ahead, their ancestors one level after another.
+void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, CullingResults& results,
+                RenderStats& stats) {
+  constexpr size_t kTransformAhead = 12;
+  constexpr size_t kTurnsALevel = 3;
+  constexpr size_t kAncestors = 3;
+  static_assert(kTransformAhead > kAncestors * kTurnsALevel);
+  for (const auto& owned : RendererCrowd::All()) {
+    RendererCrowd& crowd = *owned;
+    const std::span<RendererCrowd::Member> members = crowd.Members();
+    Mesh* mesh = crowd.GetMesh();
+    if (members.empty() || IsNull(mesh)) continue;
+    const Bounds local = mesh->GetBounds();
+    const size_t count = members.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i + kTransformAhead < count) {
+        const RendererCrowd::Member& ahead = members[i + kTransformAhead];
+        ahead.transform->Prefetch();
+        // The layer lies past the object's first line.
+        const char* object = reinterpret_cast<const char*>(ahead.object);
+        __builtin_prefetch(object);
+        __builtin_prefetch(object + 64);
+      }
+      for (size_t up = 1; up <= kAncestors; ++up) {
+        const size_t at = i + kTransformAhead - up * kTurnsALevel;
+        if (at >= count) continue;
+        const Transform* above = members[at].transform;
+        for (size_t level = 0; level < up && above; ++level)
+          above = above->HeldParent();
+        if (above) above->Prefetch();
+      }
+      RendererCrowd::Member& member = members[i];
+      if (member.forceOff) continue;
+      member.matrix = member.transform->GetLocalToWorldMatrix();
+      const int layer = member.object->GetLayer();
+      const auto index = static_cast<uint32_t>(i);
+      if (member.shadowCasting != ShadowCastingMode::Off)
+        results.crowdShadowCasters.push_back({&crowd, index, layer});
+      if (!LayerIn(mask, layer)) continue;
+      if (member.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
+      if (!GeometryUtility::TestPlanesAABB(planes,
+                                           Renderer::TransformBounds(local, member.matrix))) {
+        ++stats.culledRenderers;
+        continue;
+      }
+      results.crowdMembers.push_back({&crowd, index, layer});
+    }
+  }
+}
+
 void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   Matrix4x4 vp = data.cameraData.projection * data.cameraData.view;
   auto planes = GeometryUtility::CalculateFrustumPlanes(vp);
   uint32_t mask = camera.GetCullingMask();
   // Reused from camera to camera: a steady frame allocates no list of its own.
   static std::vector<Renderer*> active;
-  Renderer::CollectActiveRenderers(active);
+  Renderer::CollectListedRenderers(active);
   auto& results = data.cullResults;
   results.renderers.reserve(active.size());
   results.visible.reserve(active.size());
@@ -445,6 +539,7 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
     seen.receiveShadows = renderer->GetReceiveShadows();
     seen.matrix = matrix;
   }
+  CullCrowds(planes, mask, results, stats);
   Light::CollectActiveLights(data.cullResults.visibleLights);
   data.lightData.visibleLights = data.cullResults.visibleLights;
   Light* main = Light::MainLight();
@@ -478,6 +573,8 @@ struct CameraFrame {
     cull.renderers.clear();
     cull.visible.clear();
     cull.shadowCasters.clear();
+    cull.crowdMembers.clear();
+    cull.crowdShadowCasters.clear();
     cull.visibleLights.clear();
     CullingResults kept = std::move(cull);
     std::vector<Light*> lights = std::move(data.lightData.visibleLights);
@@ -507,6 +604,7 @@ struct CameraFrame {
   };
 
   RenderingData data;
+  DrawLists lists;
   ScriptableRenderer featurePasses;
   ScriptableRenderer renderer;
   Ref<DrawObjectsPass> opaque =
@@ -683,6 +781,8 @@ void ExecutePasses(ScriptableRenderContext& context, RenderingData& data,
 void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase, bool isLast) {
   auto* asset = GraphicsSettings::Current();
   CameraFrame& frame = EnterCameraFrame();
+  // The frame's lists name crowds: none ends while the camera draws.
+  RendererCrowd::BeginUse();
   // The lists keep their room, not their passes: a pass that left the pipeline goes now.
   struct Leave {
     CameraFrame& frame;
@@ -690,10 +790,11 @@ void RenderSingleCamera(Camera& camera, RenderTexture* finalTarget, bool isBase,
       frame.renderer.Passes().clear();
       frame.featurePasses.Passes().clear();
       --gCameraDepth;
+      RendererCrowd::EndUse();
     }
   } leave{frame};
   RenderingData& data = frame.data;
-  ScriptableRenderContext context(data);
+  ScriptableRenderContext context(data, frame.lists);
   auto& cd = data.cameraData;
   const RectInt finalRect = PixelRectOf(camera, finalTarget);
   FillCameraData(data, camera, *asset, finalRect, isBase, isLast);
@@ -889,18 +990,34 @@ void ScriptableRenderer::EnqueuePass(ScriptableRenderPass* pass) {
 bool CullingResults::GetShadowCasterBounds(int lightIndex, Bounds& bounds) const {
   if (lightIndex < 0 || lightIndex >= static_cast<int>(visibleLights.size())) return false;
   bool any = false;
-  for (Renderer* caster : shadowCasters) {
-    if (!caster || !caster->GetDrawMesh()) continue;
-    Bounds b = caster->GetBounds();
+  auto add = [&](const Bounds& b) {
     if (!any) {
       bounds = b;
       any = true;
     } else {
       bounds.Encapsulate(b);
     }
+  };
+  for (Renderer* caster : shadowCasters) {
+    if (!caster || !caster->GetDrawMesh()) continue;
+    add(caster->GetBounds());
+  }
+  for (const CrowdMemberRef& caster : crowdShadowCasters) {
+    const RendererCrowd& crowd = *caster.crowd;
+    if (caster.member >= crowd.Size() || IsNull(crowd.GetMesh())) continue;
+    add(Renderer::TransformBounds(crowd.GetMesh()->GetBounds(),
+                                  crowd.Members()[caster.member].matrix));
   }
   return any;
 }
+
+ScriptableRenderContext::ScriptableRenderContext(RenderingData& data)
+    : _data(data), _ownLists(std::make_unique<DrawLists>()), _lists(_ownLists.get()) {}
+
+ScriptableRenderContext::ScriptableRenderContext(RenderingData& data, DrawLists& lists)
+    : _data(data), _lists(&lists) {}
+
+ScriptableRenderContext::~ScriptableRenderContext() = default;
 
 void ScriptableRenderContext::ExecuteCommandBuffer(CommandBuffer& buffer) {
   const auto& cd = _data.cameraData;
@@ -934,14 +1051,11 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   Camera* camera = _data.cameraData.camera;
   Vector3 eye =
       camera && camera->GetTransform() ? camera->GetTransform()->GetPosition() : Vector3::Zero();
-  // The lists of a draw are kept from call to call: a steady frame allocates none of them.
-  static std::vector<DrawItem> items;
-  static std::vector<DrawOrder> order;
+  std::vector<DrawItem>& items = _lists->items;
+  std::vector<DrawOrder>& order = _lists->order;
   items.clear();
   order.clear();
-  // Lightmapped renderers carry their placement in the lightmap as a per-renderer value; the
-  // map itself is shared by every renderer of that index.
-  static std::deque<PropertySheet> placed;
+  std::deque<PropertySheet>& placed = _lists->placed;
   placed.clear();
   static const int kLightmapST = PropertyToID("velk_LightmapST");
   static const int kLightmap = PropertyToID("velk_Lightmap");
@@ -1055,36 +1169,153 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       item.layout = layout;
     }
   }
+  // A crowd's members come from its arrays: what the crowd shares is worked out once a crowd.
+  std::vector<CrowdDraw>& crowdDraws = _lists->crowdDraws;
+  crowdDraws.clear();
+  const auto& crowdSource =
+      drawing.shadowCastersOnly ? culling.crowdShadowCasters : culling.crowdMembers;
+  const RendererCrowd* crowdAt = nullptr;
+  Material* crowdUse = nullptr;
+  int crowdQueue = 0;
+  int crowdPass = -1;
+  int crowdSubMeshes = 0;
+  int crowdLastSubMesh = 0;
+  for (const CrowdMemberRef& ref : crowdSource) {
+    RendererCrowd& crowd = *ref.crowd;
+    if (&crowd != crowdAt) {
+      crowdAt = &crowd;
+      crowdPass = -1;
+      Material* material = crowd.GetMaterial();
+      Mesh* mesh = crowd.GetMesh();
+      if (IsNull(material) || IsNull(material->GetShader()) || IsNull(mesh)) continue;
+      crowdQueue = material->GetRenderQueue();
+      if (crowdQueue < filtering.renderQueueRange.lowerBound ||
+          crowdQueue > filtering.renderQueueRange.upperBound) {
+        continue;
+      }
+      crowdUse = material;
+      if (drawing.overrideMaterial) {
+        crowdUse = drawing.overrideMaterial.Get();
+        crowdPass = drawing.overrideMaterialPassIndex;
+      } else {
+        crowdPass = MatchPass(*material->GetShader(), drawing.passNames);
+      }
+      crowdSubMeshes = std::max(mesh->SubMeshCount(), 1);
+      crowdLastSubMesh = mesh->SubMeshCount() - 1;
+    }
+    if (crowdPass < 0) continue;
+    // A member that left since the cull is not drawn; the one that took its place may be drawn
+    // twice in this frame.
+    if (ref.member >= crowd.Size()) continue;
+    if (!LayerIn(filtering.layerMask, ref.layer)) continue;
+    const RendererCrowd::Member& member = crowd.Members()[ref.member];
+    if ((member.renderingLayerMask & filtering.renderingLayerMask) == 0) continue;
+    if (drawing.shadowCastersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
+    const float* at = member.matrix.Data();
+    const float dx = at[12] - eye.x;
+    const float dy = at[13] - eye.y;
+    const float dz = at[14] - eye.z;
+    const float distance = dx * dx + dy * dy + dz * dz;
+    const int group =
+        drawing.sorting == SortingCriteria::CommonTransparent ? member.sortingOrder : -1;
+    for (int s = 0; s < crowdSubMeshes; ++s) {
+      order.push_back({crowdQueue, group, crowdUse, crowd.GetMesh(), distance,
+                       kCrowdDraw | static_cast<uint32_t>(crowdDraws.size())});
+      crowdDraws.push_back({&crowd, crowdUse, ref.member, std::min(s, crowdLastSubMesh), crowdPass,
+                            member.receiveShadows});
+    }
+  }
+
   // The keys are sorted, not the items: they are small, and the item's index keeps equal keys in
   // the order they were listed. `group` is the lightmap for opaques and the sorting order for
   // transparents.
   if (drawing.sorting != SortingCriteria::None)
-    SortDrawOrder(order, drawing.sorting == SortingCriteria::CommonTransparent);
+    SortDrawOrder(order, drawing.sorting == SortingCriteria::CommonTransparent,
+                  _lists->sortScratch);
 
   // Runs of equal mesh, sub-mesh, material and pass become one instanced draw when the shader
   // takes instances and each block holds only per-instance values.
-  static std::vector<Matrix4x4> matrices;
-  static std::vector<const PropertySheet*> values;
+  std::vector<Matrix4x4>& matrices = _lists->matrices;
+  std::vector<const PropertySheet*>& values = _lists->values;
   // Whether a block fits is the same for every block of one layout: it is decided once per
   // variant and layout, without reading the other blocks.
-  struct FitMemo {
-    const ShaderVariant* variant;
-    uint32_t layout;
-    bool fits;
-  };
-  static std::vector<FitMemo> memo;
+  std::vector<FitMemo>& memo = _lists->memo;
   memo.clear();
-  auto fits = [&](const DrawItem& item, const ShaderVariant& variant) {
-    if (item.layout == 0) return true;
-    if (item.layout == kUnknownLayout) return BlockFitsInstancing(*item.values, variant);
+  // The values are asked for only when their layout is new: a crowd's member lies apart from its
+  // renderer.
+  auto fitsLayout = [&](uint32_t layout, auto&& values, const ShaderVariant& variant) {
+    if (layout == 0) return true;
+    if (layout == kUnknownLayout) return BlockFitsInstancing(values(), variant);
     for (const FitMemo& known : memo) {
-      if (known.variant == &variant && known.layout == item.layout) return known.fits;
+      if (known.variant == &variant && known.layout == layout) return known.fits;
     }
-    const bool fit = BlockFitsInstancing(*item.values, variant);
-    memo.push_back({&variant, item.layout, fit});
+    const bool fit = BlockFitsInstancing(values(), variant);
+    memo.push_back({&variant, layout, fit});
     return fit;
   };
+  auto fits = [&](const DrawItem& item, const ShaderVariant& variant) {
+    return fitsLayout(
+        item.layout, [&]() -> const PropertySheet& { return *item.values; }, variant);
+  };
+  // A run of a crowd's members: as a run of single renderers, with each member's matrix and
+  // values read from the crowd's arrays. Returns where the run ends.
+  std::vector<uint32_t>& members = _lists->members;
+  auto drawCrowdRun = [&](size_t i) {
+    const CrowdDraw& first = crowdDraws[order[i].index & ~kCrowdDraw];
+    RendererCrowd& crowd = *first.crowd;
+    const std::span<RendererCrowd::Member> all = crowd.Members();
+    Material* material = first.material;
+    Mesh* mesh = crowd.GetMesh();
+    Shader* shader = material->GetShader();
+    const auto& extra = ExtraKeywords(first.receiveShadows, false);
+    draw.SetExtraKeywords(extra);
+    const bool instancing = drawing.enableInstancing && shader->SupportsInstancing();
+    const ShaderVariant* variant =
+        instancing ? shader->GetVariant(first.pass, material->Keywords(), extra, true) : nullptr;
+    const RendererCrowd::Member& lead = all[first.member];
+    size_t end = i + 1;
+    members.clear();
+    members.push_back(first.member);
+    auto valuesOf = [](const RendererCrowd::Member& member) {
+      return [&member]() -> const PropertySheet& { return member.renderer->PropertyValues(); };
+    };
+    if (variant && fitsLayout(lead.blockLayout, valuesOf(lead), *variant)) {
+      constexpr size_t kAhead = 8;
+      while (end < order.size() && end - i < Graphics::kMaxInstancesPerDraw) {
+        if (end + kAhead < order.size() && (order[end + kAhead].index & kCrowdDraw) != 0) {
+          const CrowdDraw& ahead = crowdDraws[order[end + kAhead].index & ~kCrowdDraw];
+          if (ahead.crowd == &crowd) __builtin_prefetch(&all[ahead.member]);
+        }
+        if ((order[end].index & kCrowdDraw) == 0) break;
+        const CrowdDraw& next = crowdDraws[order[end].index & ~kCrowdDraw];
+        if (next.crowd != &crowd || next.subMesh != first.subMesh || next.pass != first.pass ||
+            next.receiveShadows != first.receiveShadows || next.material != material) {
+          break;
+        }
+        const RendererCrowd::Member& member = all[next.member];
+        if (!fitsLayout(member.blockLayout, valuesOf(member), *variant)) break;
+        members.push_back(next.member);
+        ++end;
+      }
+    }
+    if (members.size() > 1) {
+      draw.DrawCrowdInstanced(mesh, first.subMesh, material, first.pass, crowd, members);
+    } else {
+      draw.DrawMesh(mesh, first.subMesh, material, first.pass, lead.matrix,
+                    &lead.renderer->PropertyValues());
+    }
+    const int clock = Renderer::VisibleClock();
+    for (uint32_t member : members)
+      all[member].visibleFrame = clock;
+    _stats.drawnRenderers += static_cast<int>(members.size());
+    ++_stats.batches;
+    return end;
+  };
   for (size_t i = 0; i < order.size();) {
+    if ((order[i].index & kCrowdDraw) != 0) {
+      i = drawCrowdRun(i);
+      continue;
+    }
     const DrawItem& first = items[order[i].index];
     size_t end = i + 1;
     Shader* shader = first.material->GetShader();
@@ -1105,9 +1336,12 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       constexpr size_t kItemAhead = 16;
       constexpr size_t kRendererAhead = 8;
       while (end < order.size() && end - i < Graphics::kMaxInstancesPerDraw) {
-        if (end + kItemAhead < order.size()) PrefetchItem(items[order[end + kItemAhead].index]);
-        if (end + kRendererAhead < order.size())
+        if (end + kItemAhead < order.size() && (order[end + kItemAhead].index & kCrowdDraw) == 0)
+          PrefetchItem(items[order[end + kItemAhead].index]);
+        if (end + kRendererAhead < order.size() &&
+            (order[end + kRendererAhead].index & kCrowdDraw) == 0)
           items[order[end + kRendererAhead].index].renderer->PrefetchForDraw();
+        if ((order[end].index & kCrowdDraw) != 0) break;
         const DrawItem& next = items[order[end].index];
         if (next.mesh != first.mesh || next.subMesh != first.subMesh ||
             next.material != first.material || next.pass != first.pass ||

@@ -1,0 +1,105 @@
+// Mesh renderers that draw the same mesh with the same one material, kept together in dense
+// arrays: a camera reads what it needs of each (its transform, its world matrix, its flags and its
+// per-instance values laid out for the instanced draw) in order, a few cache lines a renderer,
+// instead of visiting every renderer, object, filter and property block where it lies. A member
+// stays a renderer in every other respect: it is culled by its own box, sorted, instanced and
+// drawn as before. The renderers make and end the crowds themselves (`Renderer::OnEnable` and the
+// setters): an enabled mesh renderer that qualifies joins the crowd of its mesh and material and
+// leaves it when it is disabled or when anything that qualified it changes. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/base/object.h"
+#include "engine/math/matrix4x4.h"
+
+namespace velk {
+
+class Material;
+class Mesh;
+class Renderer;
+class SceneObject;
+class Transform;
+enum class ShadowCastingMode : uint8_t;
+
+class RendererCrowd {
+ public:
+  /// What a camera reads of a member each frame: two cache lines. The matrix is the cull's copy
+  /// of the transform's world matrix for this frame; the rest follows the renderer's setters.
+  struct alignas(64) Member {
+    Matrix4x4 matrix;
+    Renderer* renderer = nullptr;
+    Transform* transform = nullptr;
+    /// For the layer, which is the object's and read as it is now.
+    SceneObject* object = nullptr;
+    /// Changes whenever the renderer's block is set: the kept values are laid out again.
+    uint64_t blockSerial = 0;
+    uint32_t renderingLayerMask = 0;
+    uint32_t blockLayout = 0;
+    int32_t sortingOrder = 0;
+    int32_t visibleFrame = -1;
+    ShadowCastingMode shadowCasting{};
+    bool receiveShadows = true;
+    bool forceOff = false;
+  };
+  static_assert(sizeof(Member) == 128);
+
+  /// The members' values laid out as one instanced shader variant takes them (its per-instance
+  /// values in its order, as `InstanceRecord`), a row a member, filled on first use after the
+  /// member's block changed.
+  struct VariantRows {
+    uint64_t variant = 0;
+    uint32_t width = 0;
+    std::vector<float> floats;
+    /// Bit i: the member's block holds the variant's i-th per-instance value.
+    std::vector<uint64_t> present;
+    /// The member's `blockSerial` that its row was filled from; 0 for none.
+    std::vector<uint64_t> filled;
+  };
+
+  RendererCrowd(Mesh* mesh, Material* material);
+  ~RendererCrowd();
+  RendererCrowd(const RendererCrowd&) = delete;
+  RendererCrowd& operator=(const RendererCrowd&) = delete;
+
+  Mesh* GetMesh() const { return _mesh.Get(); }
+  Material* GetMaterial() const { return _material.Get(); }
+  size_t Size() const { return _members.size(); }
+  std::span<Member> Members() { return _members; }
+  std::span<const Member> Members() const { return _members; }
+
+  /// The rows of `variant` `width` floats wide, or the ones to fill for it (those used less
+  /// recently: a crowd is drawn by its shadow and colour passes), emptied when they change hands.
+  VariantRows& RowsFor(uint64_t variant, uint32_t width);
+
+  /// The crowd of `mesh` and `material`, made when there is none.
+  static RendererCrowd& For(Mesh* mesh, Material* material);
+  /// Every crowd, in the order they were made (empty ones until the next `DropEmpty`).
+  static const std::vector<std::unique_ptr<RendererCrowd>>& All();
+  /// Ends the crowds that have no member left, unless a camera is drawing.
+  static void DropEmpty();
+  /// Held by a camera while it draws: its lists name crowds and places in them, so no crowd ends
+  /// meanwhile (an emptied one ends when the last camera is done).
+  static void BeginUse();
+  static void EndUse();
+
+ private:
+  friend class Renderer;
+  /// Adds the renderer as the last member and returns its place.
+  uint32_t Join(Renderer& renderer);
+  /// Removes the member at `slot`; the last member takes its place (and is told so).
+  void Leave(uint32_t slot);
+  /// A number never handed out before (for `Member::blockSerial`).
+  static uint64_t NextSerial();
+
+  Ref<Mesh> _mesh;
+  Ref<Material> _material;
+  std::vector<Member> _members;
+  VariantRows _rows[2];
+  uint8_t _lastRows = 0;
+};
+
+}  // namespace velk

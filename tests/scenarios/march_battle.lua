@@ -68,6 +68,12 @@ local function watch(done, limit)
   return loudest, effects
 end
 
+-- The game's music starts once its clip has loaded, which on a slow machine is after the game has
+-- begun: the voices before the world are counted once it plays, so that the count after the world
+-- holds the music as this one does and any voice beyond it is the world's.
+drive.wait(function()
+  return Native.AudioManager.Instance:GetLayer(kMusicLayer).Source.IsPlaying
+end, 900)
 local before = drive.stats()
 Game.city.Enable(true)
 enterWorld()

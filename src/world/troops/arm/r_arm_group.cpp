@@ -60,8 +60,8 @@ const char* FormatName(Format format) {
 
 /// How many turns ahead the walk asks for a soldier, and for its body. Both addresses lie in the
 /// slot list, so neither waits on the other; the soldier comes first, as its lines are read first.
-constexpr size_t kSoldierAhead = 8;
-constexpr size_t kBodyAhead = 5;
+constexpr size_t kSoldierAhead = 12;
+constexpr size_t kBodyAhead = 7;
 
 /// Asks for what the walk moves and ticks of a soldier's body, from the slot's hints: the drawn
 /// transform (its object and pose) and the controller's tick fields.

@@ -123,6 +123,8 @@ class VELK_REFLECT Soldier : public RoleActor,
     __builtin_prefetch(&roleController);
     __builtin_prefetch(&_targetPosChanges);
     __builtin_prefetch(&isInFrighting);
+    // The kinds' own fields, which their ticks read, begin in the soldier's last line.
+    __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(Soldier) - 1);
   }
   /// The body's drawn transform and controller as held, for walks that keep them as hints of
   /// what to ask the memory system for (never read through).

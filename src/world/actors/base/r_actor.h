@@ -31,6 +31,8 @@ class VELK_REFLECT RActor : public DynamicActor {
   VELK_PROPERTY velk::Transform* GetParent() const;
   VELK_PROPERTY void SetParent(velk::Transform* value);
   VELK_PROPERTY LActor* GetLogicActor() const { return _logicActor.Get(); }
+  /// The handle of the bound logic actor: it changes whenever another actor, or none, is bound.
+  VELK_NATIVE velk::ObjectHandle LogicActorHandle() const { return _logicActor.Handle(); }
   /// Takes the logic actor's id and installs this actor's handlers on it.
   VELK_PROPERTY void SetLogicActor(LActor* value);
   VELK_PROPERTY velk::Transform* GetTarget() const;

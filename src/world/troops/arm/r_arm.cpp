@@ -56,7 +56,19 @@ RArm::RArm(int id, LActor* logicActor) : RActor(id, logicActor) {
 
 RArm::~RArm() = default;
 
-LArm* RArm::_lArm() const { return velk::Cast<LArm>(GetLogicActor()); }
+LArm* RArm::_lArm() const {
+  const velk::ObjectHandle handle = LogicActorHandle();
+  if (handle != _lArmHandle) {
+    _lArmHandle = handle;
+    _lArmCache = velk::Ref<LArm>(velk::Cast<LArm>(GetLogicActor()));
+  }
+  return _lArmCache.Get();
+}
+
+void RArm::ForgetLogicArm() {
+  _lArmHandle = {};
+  _lArmCache.Reset();
+}
 
 velk::Vector3 RArm::GetPosition() const { return agent.GetPosition(); }
 
@@ -747,6 +759,7 @@ void RArm::Disable() {
   for (auto& [key, reference] : _releaseRef)
     if (reference) reference->Release();
   _releaseRef.clear();
+  ForgetLogicArm();
 }
 
 void RArm::Destroy() {
@@ -756,4 +769,5 @@ void RArm::Destroy() {
   DeleteGroup(-0.1f);
   RActor::Destroy();
   _boxCollider.Reset();
+  ForgetLogicArm();
 }

@@ -175,6 +175,8 @@ class VELK_REFLECT RArm : public RActor {
   /// The soldiers go at once and the level becomes `Disable`.
   void DropToDisable();
   void EmptyBox();
+  /// Lets go of the logic arm held for `_lArm`, so that an idle arm keeps none alive.
+  void ForgetLogicArm();
   void OnArenaLoaded(velk::Object* loaded);
   void ApplyArenaScale(float scale);
   void StartRoleSound(std::map<int32_t, velk::Weak<EffectAudioActor>>& sounds, AudioGroup group,
@@ -182,6 +184,11 @@ class VELK_REFLECT RArm : public RActor {
 
   velk::Weak<velk::BoxCollider> _boxCollider;
   std::vector<velk::Ref<RArmGroup>> groupList;
+  // The logic arm as last read, and the handle it was read through. The tick asks for the logic
+  // arm several times per arm; a weak read and a cast each time cost a lookup in the slot table.
+  // The held reference keeps the memory valid, so a destroyed logic arm still reads as null.
+  mutable velk::ObjectHandle _lArmHandle;
+  mutable velk::Ref<LArm> _lArmCache;
   Format currFormat = Format::Normal;
   bool _isStealthCanShow = false;
   bool isChangePos = false;

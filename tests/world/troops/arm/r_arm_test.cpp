@@ -27,6 +27,32 @@ TEST_F(RArmTest, MessagesWithoutWorkChangeNothing) {
   EXPECT_EQ(arm->GetArmGroup().size(), 1u);
 }
 
+TEST_F(RArmTest, TheLogicArmFollowsEveryRebindingDeathAndReuse) {
+  RArm* arm = SpawnStarted(1, ArmType::HUMEN);
+  LArm* first = arm->_lArm();
+  ASSERT_NE(first, nullptr);
+  auto other = velk::MakeRef<LArm>();
+  other->ArmId = 7;
+  arm->SetLogicActor(other.Get());
+  EXPECT_EQ(arm->_lArm(), other.Get());
+  EXPECT_EQ(arm->GetArmId(), 7);
+  auto plain = velk::MakeRef<LActor>();
+  arm->SetLogicActor(plain.Get());
+  EXPECT_EQ(arm->_lArm(), nullptr);
+  arm->SetLogicActor(other.Get());
+  other->Destroy();
+  EXPECT_EQ(arm->_lArm(), nullptr);
+  EXPECT_EQ(arm->GetArmId(), 0);
+  arm->SetLogicActor(first);
+  EXPECT_EQ(arm->GetArmId(), 1);
+  // A deleted arm lets go of its logic arm; the pair taken again from the pools is bound anew.
+  ArmManager::Instance()->DeleteArmAtOnce(1);
+  EXPECT_EQ(arm->_lArm(), nullptr);
+  RArm* again = SpawnStarted(2, ArmType::HUMEN);
+  ASSERT_NE(again->_lArm(), nullptr);
+  EXPECT_EQ(again->GetArmId(), 2);
+}
+
 TEST_F(RArmTest, MessagesWithBadArgumentsAreLoggedAndSkipped) {
   RArm* arm = SpawnStarted(1, ArmType::HUMEN);
   LArm* logic = arm->_lArm();

@@ -49,6 +49,8 @@ constexpr size_t kArmGroupListAhead = 6;
 constexpr size_t kArmGroupsAhead = 4;
 constexpr size_t kArmSoldierListsAhead = 2;
 constexpr size_t kArmSoldiersAhead = 1;
+constexpr size_t kLogicArmAhead = 4;
+constexpr size_t kArmUpdateAhead = 4;
 constexpr const char* kArenaModelPath = "models/prefabs/castleArena";
 constexpr ArmType kAllKinds[] = {ArmType::NONE,     ArmType::HUMEN,        ArmType::NEWCITYHUMEN,
                                  ArmType::NEWHUMEN, ArmType::ENDLESSHUMEN, ArmType::MONSTER,
@@ -436,8 +438,19 @@ void ArmManager::ProcessDelaySpawn() {
 void ArmManager::Tick(float deltaTime) {
   ProcessDelayDelete();
   ProcessDelaySpawn();
+  // The logic arms too are asked for some arms ahead of their ticks (own arms, then the others,
+  // as they are walked).
+  _logicAhead.clear();
+  for (auto& entry : _aliveMyLArm)
+    _logicAhead.push_back(entry.value.Raw());
+  for (auto& entry : _aliveLArm)
+    _logicAhead.push_back(entry.value.Raw());
+  size_t logicIndex = 0;
   auto tickArms = [&](velk::OrderedMap<int64_t, velk::Ref<LArm>>& arms) {
     for (auto& entry : arms) {
+      const size_t ahead = logicIndex + kLogicArmAhead;
+      if (ahead < _logicAhead.size() && _logicAhead[ahead]) _logicAhead[ahead]->PrefetchForTick();
+      ++logicIndex;
       LArm* arm = entry.value.Get();
       if (!arm) continue;
       arm->Tick(deltaTime);
@@ -452,9 +465,7 @@ void ArmManager::Tick(float deltaTime) {
   // list, its groups, their soldier lists and their first soldiers are asked for, so that each
   // hint reads only what an earlier one brought in. Hints only: an arm that leaves during the
   // walk is still whole until the frame's end.
-  _tickAhead.clear();
-  for (auto& entry : _aliveRArm)
-    _tickAhead.push_back(entry.value.Raw());
+  FillTickAhead();
   const auto hint = [this](size_t index, void (RArm::*stage)() const) {
     if (index < _tickAhead.size() && _tickAhead[index]) (_tickAhead[index]->*stage)();
   };
@@ -476,9 +487,22 @@ void ArmManager::Tick(float deltaTime) {
 }
 
 void ArmManager::Update() {
-  for (auto& entry : _aliveRArm)
+  // The tick has walked every arm since; each one is asked for again some arms ahead.
+  FillTickAhead();
+  size_t index = 0;
+  for (auto& entry : _aliveRArm) {
+    const size_t ahead = index + kArmUpdateAhead;
+    if (ahead < _tickAhead.size() && _tickAhead[ahead]) _tickAhead[ahead]->PrefetchForUpdate();
+    ++index;
     if (RArm* arm = entry.value.Get()) arm->Update();
+  }
   TrackManager::Instance()->Update();
+}
+
+void ArmManager::FillTickAhead() {
+  _tickAhead.clear();
+  for (auto& entry : _aliveRArm)
+    _tickAhead.push_back(entry.value.Raw());
 }
 
 void ArmManager::MoveArmy(int64_t uid, const std::vector<velk::Vector2>& points, float speed,

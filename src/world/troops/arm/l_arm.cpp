@@ -291,6 +291,23 @@ void LArm::Tick(float deltaTime) {
   SetCurPosition(CheckPathPoint(deltaTime, float(sinceMarch) + _beginPassTime), false);
 }
 
+void LArm::PrefetchForTick() const {
+  constexpr size_t kLine = 64;
+  const char* object = reinterpret_cast<const char*>(this);
+  for (size_t offset = 0; offset < sizeof(LArm); offset += kLine)
+    __builtin_prefetch(object + offset);
+  __builtin_prefetch(_pathPoints.data());
+  __builtin_prefetch(_pathTimes.data());
+}
+
+void LArm::PrefetchForRenderTick() const {
+  __builtin_prefetch(this);
+  __builtin_prefetch(&current);
+  __builtin_prefetch(&dir);
+  __builtin_prefetch(&Speed);
+  __builtin_prefetch(&isInFighting);
+}
+
 void LArm::SetCurPosition(velk::Vector3 pos, bool isLogic) {
   LActor::SetCurPosition(pos, isLogic);
   if (!IsWalking()) return;

@@ -144,12 +144,27 @@ void RArm::Tick(float deltaTime) {
 }
 
 void RArm::PrefetchObject() const {
+  // The tick reads the object from its start (the actor's action and message queue, the
+  // transform agent, the target's handle) to the arm's flags and fight window; what follows is
+  // read only when something changes.
+  constexpr size_t kLine = 64;
+  const char* object = reinterpret_cast<const char*>(this);
+  const char* end = reinterpret_cast<const char*>(&tickAdd + 1);
+  for (const char* line = object; line < end; line += kLine)
+    __builtin_prefetch(line);
+  __builtin_prefetch(end - 1);
+}
+
+void RArm::PrefetchForUpdate() const {
   __builtin_prefetch(this);
-  __builtin_prefetch(&groupList);
-  __builtin_prefetch(&tickAdd);
+  __builtin_prefetch(&agent);
+  __builtin_prefetch(&target);
 }
 
 void RArm::PrefetchGroupList() const {
+  // The logic arm was walked by the logic ticks a whole pass of arms ago; the memory is held by
+  // the cached reference, stale or not.
+  if (const LArm* arm = _lArmCache.Raw()) arm->PrefetchForRenderTick();
   constexpr size_t kLine = 64;
   const char* list = reinterpret_cast<const char*>(groupList.data());
   const size_t bytes = groupList.size() * sizeof(groupList[0]);
@@ -159,7 +174,11 @@ void RArm::PrefetchGroupList() const {
 
 void RArm::PrefetchGroups() const {
   for (const velk::Ref<RArmGroup>& group : groupList) {
-    if (const RArmGroup* raw = group.Raw()) raw->PrefetchObject();
+    if (const RArmGroup* raw = group.Raw()) {
+      raw->PrefetchObject();
+      // The flags that the arm's walk reads may lie on the group's next line.
+      __builtin_prefetch(&raw->isFollow);
+    }
   }
 }
 

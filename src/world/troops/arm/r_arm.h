@@ -59,6 +59,8 @@ class VELK_REFLECT RArm : public RActor {
   void PrefetchGroups() const;
   void PrefetchSoldierLists() const;
   void PrefetchFirstSoldiers() const;
+  /// The hint for the update walk: the transform agent and the target's handle.
+  void PrefetchForUpdate() const;
   void Update() override;
 
   void WorldTransformPositionChange(velk::Vector3 position) override;

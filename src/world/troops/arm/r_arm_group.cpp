@@ -62,6 +62,9 @@ const char* FormatName(Format format) {
 /// slot list, so neither waits on the other; the soldier comes first, as its lines are read first.
 constexpr size_t kSoldierAhead = 12;
 constexpr size_t kBodyAhead = 7;
+/// How many soldiers the arm asks for before the group's walk begins: enough to start it, few
+/// enough not to queue behind the other groups' requests.
+constexpr size_t kFirstAhead = 6;
 
 /// Asks for what the walk moves and ticks of a soldier's body, from the slot's hints: the drawn
 /// transform (its object and pose) and the controller's tick fields.
@@ -81,20 +84,22 @@ void RArmGroup::ForEachSoldier(F&& each) {
   bool left = false;
   // The slots hold their soldiers, so a raw pointer is valid memory whether or not it is still
   // lent; the hints read nothing through it.
-  const auto ahead = [this](size_t i) -> const Soldier* {
-    return i < _soldier.size() ? _soldier[i].soldier.Raw() : nullptr;
+  const auto ahead = [this](size_t i) {
+    if (i >= _soldier.size()) return;
+    const SoldierSlot& slot = _soldier[i];
+    if (const Soldier* soldier = slot.soldier.Raw())
+      soldier->PrefetchForWalk(slot.bodyHint != nullptr);
   };
   const auto bodyAhead = [this](size_t i) {
     if (i < _soldier.size()) PrefetchBody(_soldier[i]);
   };
-  for (size_t i = 0; i < kSoldierAhead; ++i) {
-    if (const Soldier* next = ahead(i)) next->PrefetchForWalk();
-  }
+  for (size_t i = 0; i < kSoldierAhead; ++i)
+    ahead(i);
   for (size_t i = 0; i < kBodyAhead; ++i)
     bodyAhead(i);
   // Index walk: a soldier may leave (and the list shrink) while it is being told something.
   for (size_t i = 0; i < _soldier.size(); ++i) {
-    if (const Soldier* next = ahead(i + kSoldierAhead)) next->PrefetchForWalk();
+    ahead(i + kSoldierAhead);
     bodyAhead(i + kBodyAhead);
     const SoldierSlot& slot = _soldier[i];
     Soldier* soldier = slot.Get();
@@ -115,17 +120,18 @@ void RArmGroup::ForEachSoldier(F&& each) {
 void RArmGroup::PrefetchSoldierList() const {
   constexpr size_t kLine = 64;
   const char* slots = reinterpret_cast<const char*>(_soldier.data());
-  const size_t bytes = std::min(_soldier.size(), kSoldierAhead) * sizeof(SoldierSlot);
+  const size_t bytes = std::min(_soldier.size(), kFirstAhead) * sizeof(SoldierSlot);
   for (size_t offset = 0; offset < bytes; offset += kLine)
     __builtin_prefetch(slots + offset);
 }
 
 void RArmGroup::PrefetchFirstSoldiers() const {
-  const size_t count = std::min(_soldier.size(), kSoldierAhead);
+  const size_t count = std::min(_soldier.size(), kFirstAhead);
   for (size_t i = 0; i < count; ++i) {
     const SoldierSlot& slot = _soldier[i];
-    if (const Soldier* soldier = slot.soldier.Raw()) soldier->PrefetchForWalk();
-    if (i < kBodyAhead) PrefetchBody(slot);
+    if (const Soldier* soldier = slot.soldier.Raw())
+      soldier->PrefetchForWalk(slot.bodyHint != nullptr);
+    PrefetchBody(slot);
   }
 }
 

@@ -114,14 +114,16 @@ class VELK_REFLECT Soldier : public RoleActor,
   VELK_NATIVE void Loader(SoldierLoader* value);
 
   /// Asks for the cache lines that a group's walk reads of the soldier, some turns before its
-  /// own: a crowd's soldiers lie all over memory, and the walk does little with each. A hint
-  /// only; nothing is read.
-  void PrefetchForWalk() const {
+  /// own: a crowd's soldiers lie all over memory, and the walk does little with each. A soldier
+  /// without a body is mostly just moved, so only the lines of its move are asked for then. A
+  /// hint only; nothing is read.
+  void PrefetchForWalk(bool bodied) const {
     __builtin_prefetch(this);
     __builtin_prefetch(&target);
-    __builtin_prefetch(reinterpret_cast<const char*>(&transAgent) + sizeof(TransAgent) - 1);
     __builtin_prefetch(&roleController);
     __builtin_prefetch(&_targetPosChanges);
+    if (!bodied) return;
+    __builtin_prefetch(reinterpret_cast<const char*>(&transAgent) + sizeof(TransAgent) - 1);
     __builtin_prefetch(&isInFrighting);
     // The kinds' own fields, which their ticks read, begin in the soldier's last line.
     __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(Soldier) - 1);

@@ -5,8 +5,8 @@
 #include "core/time/timer_system.h"
 #include "core/utility/game_utility.h"
 #include "engine/anim/animation.h"
+#include "engine/anim/template_instance.h"
 #include "engine/base/log.h"
-#include "engine/content/prefab_asset.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "engine/scene/scene_object.h"
@@ -39,14 +39,14 @@ void SelectEffect::Load() {
 }
 
 void SelectEffect::LoadVBack(velk::Object* loaded) {
-  auto* prefab = velk::Cast<velk::PrefabAsset>(loaded);
-  if (!prefab) {
+  // The model may be a prefab or a model asset; both instantiate the same way.
+  if (!velk::IsTemplateAsset(loaded)) {
     velk::LogError("SelectEffect: the model {} did not load", path);
     return;
   }
   velk::SceneObject* rootObject = root.Get();
   if (!rootObject) return;
-  velk::SceneObject* instance = prefab->Instantiate(rootObject->GetTransform());
+  velk::SceneObject* instance = velk::InstantiateTemplate(loaded, rootObject->GetTransform());
   if (!instance) return;
   velk::Transform* transform = instance->GetTransform();
   transform->SetParent(rootObject->GetTransform(), false);

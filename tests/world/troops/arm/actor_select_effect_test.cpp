@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+
+#include "assets/facade/res_manager.h"
+#include "assets/system/asset_system.h"
+#include "engine/anim/model_asset.h"
 #include "engine/base/object.h"
+#include "engine/content/builtin_resources.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -105,6 +112,29 @@ TEST_F(ActorSelectEffectTest, HideByTypeOfAKindNoUidShows) {
   manager()->HideByType(SelectType::FrientArm);
   manager()->HideByType(SelectType::Enter);
   EXPECT_EQ(manager()->showItem.Count(), 0u);
+}
+
+TEST_F(ActorSelectEffectTest, AModelAssetIsShownAsTheEffectsModel) {
+  Velk::Res::AssetSystem::ResetForTests();
+  Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
+  velk::BuiltinResources::Register("models/prefabs/ring", []() -> velk::Ref<velk::Asset> {
+    const std::string gltf =
+        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"name":"ring"}]})";
+    std::string error;
+    return velk::ModelAsset::FromBytes("ring.gltf", std::as_bytes(std::span(gltf)), error);
+  });
+  velk::Transform* castle = Actor("Castle");
+  manager()->Show(SelectType::FriendCastle, 3, castle, "models/prefabs/ring", 2.0f);
+  for (int i = 0; i < 4; ++i)
+    ResManager::Instance()->LateUpdate(0.0f);
+  SelectEffect* ring = manager()->selectEffectDict.find(SelectType::FriendCastle)->second.Get();
+  velk::Transform* root = ring->Root()->GetTransform();
+  ASSERT_EQ(root->ChildCount(), 1);
+  EXPECT_EQ(root->GetChild(0)->GetName(), "ring");
+  EXPECT_TRUE(ring->IsShowing(castle));
+  EXPECT_EQ(root->GetLocalScale().x, 2.0f) << "a castle kind takes the scale it is shown with";
+  ResManager::Instance()->OnDestroy();
+  Velk::Res::AssetSystem::ResetForTests();
 }
 
 }  // namespace

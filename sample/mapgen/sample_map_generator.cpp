@@ -191,9 +191,10 @@ constexpr float kPlacementCell = 6.0f;
 // Kinds by their position in the catalogue.
 enum Kind : int32_t { kPine = 0, kFir = 1, kBirch = 2, kRock = 3, kBush = 4, kDeer = 5 };
 // Castles stand on every third tile of a block in both directions; each dismisses the
-// decorations within one tile of it.
+// decorations within two tiles of it (10 units from its centre), clear of the 13.6-unit city that
+// the sample draws there and of the trees' crowns.
 constexpr int32_t kCastleSpotStep = 3;
-constexpr int32_t kCastleReach = 1;
+constexpr int32_t kCastleReach = 2;
 
 /// The one water decoration of a block: its model covers the block's water, from its corner.
 ActorData WaterData(int32_t kind) {
@@ -413,10 +414,19 @@ velk::Ref<MapActorBlock> SampleMapGenerator::ActorBlocks(int32_t block) const {
   }
   auto blocks = velk::MakeRef<MapActorBlock>();
   blocks->MapNum = block;
-  for (int32_t r = 0; r < G::kBlockTiles; r += kCastleSpotStep) {
-    for (int32_t c = 0; c < G::kBlockTiles; c += kCastleSpotStep) {
-      const int32_t row = originRow + r;
-      const int32_t column = originColumn + c;
+  // A castle on a neighbour's edge reaches into this block too: its spot is listed here with the
+  // tiles of this block that it clears (blocking asks every block within the castle's radius).
+  auto firstSpot = [](int32_t from) {
+    const int32_t start = std::max(0, from);
+    return (start + kCastleSpotStep - 1) / kCastleSpotStep * kCastleSpotStep;
+  };
+  const int32_t lastRow =
+      std::min(G::kWorldTiles - 1, originRow + G::kBlockTiles - 1 + kCastleReach);
+  const int32_t lastColumn =
+      std::min(G::kWorldTiles - 1, originColumn + G::kBlockTiles - 1 + kCastleReach);
+  for (int32_t row = firstSpot(originRow - kCastleReach); row <= lastRow; row += kCastleSpotStep) {
+    for (int32_t column = firstSpot(originColumn - kCastleReach); column <= lastColumn;
+         column += kCastleSpotStep) {
       if (IsWater(column, row)) continue;
       ActorBlock spot;
       spot.TileId = row * G::kWorldTiles + column;

@@ -116,7 +116,7 @@ class Mesh:
         self.box((x + 0.05, y + height - 0.04, z), (0.09, 0.06, 0.006), colour)
 
 
-def gltf_of(mesh, name):
+def gltf_of(mesh, name, shader=None):
     data = bytearray()
     views, accessors = [], []
 
@@ -153,8 +153,9 @@ def gltf_of(mesh, name):
         "meshes": [{"name": name, "primitives": [{
             "attributes": {"POSITION": pos, "NORMAL": nor, "COLOR_0": col},
             "indices": idx, "material": 0}]}],
-        "materials": [{"name": "CityMat", "pbrMetallicRoughness": {
-            "baseColorFactor": [1, 1, 1, 1], "metallicFactor": 0, "roughnessFactor": 1}}],
+        "materials": [dict({"name": "CityMat", "pbrMetallicRoughness": {
+            "baseColorFactor": [1, 1, 1, 1], "metallicFactor": 0, "roughnessFactor": 1}},
+            **({"extras": {"shader": shader}} if shader else {}))],
         "accessors": accessors,
         "bufferViews": views,
         "buffers": [{"byteLength": len(data), "uri": "data:application/octet-stream;base64,"
@@ -303,6 +304,30 @@ def arena(radius, width):
     return m
 
 
+# The mark under a selected castle: a ring round the city with four pointers at its corners,
+# unlit so that it reads the same by day and night and casts no shadow. Drawn in the castle's own
+# space (the sample scales castles by 3.4), so that it runs just outside the 4-unit city.
+SELECT_FRIEND = (1.0, 0.80, 0.22)
+SELECT_ATTACK = (0.95, 0.16, 0.10)
+
+
+def select_ring(colour):
+    m = Mesh()
+    radius = 2.45
+    m.ring(radius, 0.09, 64, colour)
+    for k in range(4):
+        a = math.pi / 4 + k * math.pi / 2
+        out = (math.cos(a), math.sin(a))
+        side = (-out[1], out[0])
+        tip = radius + 0.04
+        base = radius + 0.32
+        half = 0.16
+        m.polygon([[out[0] * tip, 0.0, out[1] * tip],
+                   [out[0] * base + side[0] * half, 0.0, out[1] * base + side[1] * half],
+                   [out[0] * base - side[0] * half, 0.0, out[1] * base - side[1] * half]], colour)
+    return m
+
+
 # A map mark: a pole with a pennant, drawn along +z so that the mark's tilt of -90 degrees about x
 # stands it up; the tilt eases toward the camera as it zooms out. White, so that the mark's colour
 # paints it. The attach point for labels sits at the pole's top.
@@ -359,6 +384,10 @@ def main(bundles):
           gltf_of(arena(0.5 / 3.4, 0.014), "castleArena"))
     write(f"{bundles}/models/prefabs/castlearena_place/castlearena_place.gltf",
           gltf_of(arena(0.5 / 3.4, 0.024), "castlearena_place"))
+    for kind, colour in (("friend", SELECT_FRIEND), ("attack", SELECT_ATTACK)):
+        name = f"gfx_select_castle_{kind}"
+        write(f"{bundles}/models/prefabs/{name}/{name}.gltf",
+              gltf_of(select_ring(colour), name, "Velk/Unlit"))
     write(f"{bundles}/models/prefabs/citybuild/citybuild.prefab", CITY_NODE)
     write(f"{bundles}/models/prefabs/gfx_common_sign/gfx_common_sign.gltf", mark())
 

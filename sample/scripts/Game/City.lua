@@ -39,6 +39,13 @@ local kColliderSize = 2       -- the castle's pick sphere, before its scale
 local kCitySide = 55          -- cells of the main building, the castle itself
 local kFarColour = "ffffff"
 local kMarkUid = 900000
+-- The ring under the castle tapped last: the player's own in gold, another player's in red (the
+-- selection kinds of a friend's and of an attacked castle).
+local kFriendCastle = 10
+local kAttackCastle = 9
+local kFriendRing = "models/prefabs/gfx_select_castle_friend"
+local kAttackRing = "models/prefabs/gfx_select_castle_attack"
+local kTapOnTerrain = 9010
 
 -- Models: the castle's own, by level and side, and the buildings', by kind and level.
 local kModels = {}
@@ -166,7 +173,27 @@ local function Spawn(site)
   end
 end
 
+local function Select(uid, own)
+  City.tapped = uid
+  if own then
+    World():ShowSlelectEffect(uid, kFriendCastle, kFriendRing, 1)
+  else
+    World():ShowSlelectEffect(uid, kAttackCastle, kAttackRing, 1)
+  end
+end
+
+local function Unselect()
+  if City.tapped then
+    City.tapped = nil
+    World():CloseSlelectEffect()
+  end
+end
+
 local function Delete(uid)
+  -- The ring hangs under the castle's drawn half, which goes back to its pool.
+  if City.tapped == uid then
+    Unselect()
+  end
   Forget(uid)
   World():DeleteCastle(uid)
 end
@@ -305,6 +332,7 @@ function City.Find(uid)
 end
 
 local function Reset()
+  City.tapped = nil
   City.loaded = {}
   City.castles = {}
   City.count = 0
@@ -387,10 +415,12 @@ function City.HandleEvent(id, args)
   elseif id == 9116 then
     City.deleted = City.deleted + 1
   elseif id == 9032 then
-    City.tapped = args[3]
     local own = args[2] == 1 or args[2] == true
+    Select(args[3], own)
     require("UI/HudPanel").Hint(own and "Your castle"
                                 or "Another player's castle: drag your troops onto it to attack")
+  elseif id == kTapOnTerrain then
+    Unselect()
   elseif id == 9104 then
     City.placeValid = args[2] == 1 or args[2] == true
   elseif id == 9119 then

@@ -53,8 +53,9 @@ constexpr KindSpec kKinds[] = {
 constexpr float kBandHeights[] = {0.0f, 40.0f, 80.0f, 140.0f, 220.0f, 400.0f};
 /// Heights at which decorations change their resource detail.
 constexpr float kResHeights[] = {60.0f, 120.0f, 240.0f};
-/// Territory areas show from this band up, where the camera looks over whole blocks.
-constexpr int32_t kAreaFirstBand = 2;
+/// Territory areas show from this band up (a camera above 140), where the camera looks over whole
+/// blocks; below it their borders would run as pale stripes through the play view.
+constexpr int32_t kAreaFirstBand = 3;
 constexpr const char* kAreaModel = "models/prefabs/map/area";
 /// The first detail band of each virtual-texture level.
 constexpr int32_t kVTLevels[] = {3, 4};

@@ -69,7 +69,7 @@ TEST_F(SampleMapGeneratorTest, WritesEveryWorldAssetInABundleFolderOfItsOwn) {
   EXPECT_EQ(areas[37].Bounds(),
             velk::Rect(7 * SampleMapGeometry::kBlockSize, 3 * SampleMapGeometry::kBlockSize,
                        SampleMapGeometry::kBlockSize, SampleMapGeometry::kBlockSize));
-  EXPECT_EQ(areas[37].lodVisibleMin, 2);
+  EXPECT_EQ(areas[37].lodVisibleMin, 3);
   EXPECT_EQ(areas[37].lodVisibleMax, int32_t(lod->LodDatas.size()) - 1);
   auto actorAsset = Read<MapActor>("s01_MapActor");
   MapActor* actor = actorAsset->ValueAs<MapActor>();

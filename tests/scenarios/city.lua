@@ -122,8 +122,10 @@ drive.wait(citiesLoaded, 600)
 drive.frames(10)
 drive.screenshot("3-upgraded.png")
 
--- The placing mode: the castle shows its arena and follows the finger; the server takes the spot.
-assert(City.BeginPlace(kOwn))
+-- The placing mode, from the tapped castle's Move button: the castle shows its arena and follows
+-- the finger; the server takes the spot.
+City.CastleAction(1)
+assert(City.placing == kOwn, "the Move button of the tapped castle starts the placing mode")
 drive.frames(20)
 local from = world:GetCastleScreenPos(kOwn)
 local before = castle.logic:GetCurPosition()
@@ -135,7 +137,7 @@ print(string.format("city: placing moved the castle from %.1f, %.1f to %.1f, %.1
                     before.x, before.z, after.x, after.z, City.placeDrags))
 assert(City.placeDrags > 0, "placing drags were reported")
 assert(math.abs(after.x - before.x) > 1, "the castle followed the finger")
-City.FinishPlace()
+City.CastleAction(1)
 drive.wait(function() return City.moved ~= nil end, 300)
 assert(City.moved.moved == true, "the server took the new spot")
 drive.wait(function()

@@ -173,6 +173,23 @@ local function Spawn(site)
   end
 end
 
+local function Hint(text)
+  require("UI/HudPanel").Hint(text)
+end
+
+-- The castle bar of the HUD: moving the own castle once it is tapped, and while it moves.
+local function Actions()
+  local hud = require("UI/HudPanel")
+  local tapped = City.tapped and City.castles[City.tapped]
+  if City.placing then
+    hud.CastleActions("Place here", "Cancel")
+  elseif tapped and tapped.site.own then
+    hud.CastleActions("Move castle")
+  else
+    hud.CastleActions(nil)
+  end
+end
+
 local function Select(uid, own)
   City.tapped = uid
   if own then
@@ -180,6 +197,7 @@ local function Select(uid, own)
   else
     World():ShowSlelectEffect(uid, kAttackCastle, kAttackRing, 1)
   end
+  Actions()
 end
 
 local function Unselect()
@@ -187,6 +205,7 @@ local function Unselect()
     City.tapped = nil
     World():CloseSlelectEffect()
   end
+  Actions()
 end
 
 local function Delete(uid)
@@ -273,6 +292,7 @@ local function OnMove(answer)
   castle.site.z = answer.z
   Delete(answer.castle)
   Spawn(castle.site)
+  Hint(answer.moved and "Your castle moved" or "That place is not free: your castle stays")
 end
 
 -- Shows the castles that the server sends from now on.
@@ -314,6 +334,33 @@ function City.FinishPlace()
   local position = logic:GetCurPosition()
   City.moved = nil
   Send(kMoveRequest, castle.site.uid, position.x, position.z)
+end
+
+-- player: gives up moving: the castle goes back where the server has it, as it was.
+function City.CancelPlace()
+  local castle = City.placing and City.castles[City.placing]
+  City.placing = nil
+  if castle then
+    Delete(castle.site.uid)
+    Spawn(castle.site)
+  end
+  Actions()
+end
+
+-- player: the castle bar's buttons (1 the first, 2 the second).
+function City.CastleAction(which)
+  if City.placing then
+    if which == 1 then
+      City.FinishPlace()
+      Hint("Asking for the new place...")
+    else
+      City.CancelPlace()
+      Hint("Your castle stays")
+    end
+  elseif which == 1 and City.tapped and City.BeginPlace(City.tapped) then
+    Hint("Drag your castle to its new place")
+  end
+  Actions()
 end
 
 -- player: a mark on the ground; colour as "#rrggbb".
@@ -417,7 +464,7 @@ function City.HandleEvent(id, args)
   elseif id == 9032 then
     local own = args[2] == 1 or args[2] == true
     Select(args[3], own)
-    require("UI/HudPanel").Hint(own and "Your castle"
+    require("UI/HudPanel").Hint(own and "Your castle: hold it, then drag to send your troops"
                                 or "Another player's castle: drag your troops onto it to attack")
   elseif id == kTapOnTerrain then
     Unselect()

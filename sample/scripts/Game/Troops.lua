@@ -3,7 +3,7 @@
 -- whose steps (the fight, volleys, the skill, the fall and the end) come with server times and are
 -- shown when they come due. The player's foes are arms (the archers led by a hero) and a castle.
 -- Dragging the player's arm onto the ground, an enemy arm or the city asks the server for the
--- march.
+-- march; so does a long drag from the player's castle, which sends the player's own troops.
 local Troops = {
   arms = {},        -- uid -> {group, mine, soldiers, marching}
   city = nil,       -- {uid, x, z}
@@ -13,6 +13,7 @@ local Troops = {
   refusals = {},    -- why the server refused orders
   dragged = nil,    -- the last place a dragged arm was reported over: {uid, x, z, target}
   marches = {},     -- uid -> the last march: {begin, total, target = {x, z}}
+  longPress = nil,  -- the press on the player's castle that may become a long drag: {uid, at}
 }
 
 local kEnterWorld = 1201
@@ -27,6 +28,9 @@ local kReleaseOnArm = 9007
 local kReleaseOnCastle = 9008
 local kDragReport = 9012
 local kTouchEnd = 9025
+local kCastlePress = 9045
+-- A press held this long on the player's castle becomes a long drag.
+local kLongPressSeconds = 0.4
 
 local kMarchLine = 1     -- line type of an own march
 local kArrow = 1
@@ -83,9 +87,29 @@ function Troops.Enter()
   Send(kEnterWorld, { x = center.x, z = center.y })
 end
 
+-- The arm that an order of `uid` sends: the arm itself, or for a drag from the player's castle
+-- the player's own arm (the first by uid).
+local function Sender(uid)
+  if Troops.arms[uid] then
+    return uid
+  end
+  local first
+  for armUid, arm in pairs(Troops.arms) do
+    if arm.mine and (first == nil or armUid < first) then
+      first = armUid
+    end
+  end
+  return first
+end
+
 function Troops.Order(uid, x, z, target)
+  local sender = Sender(uid)
+  if sender == nil then
+    Hint("You have no troops to send")
+    return
+  end
   Troops.orders = Troops.orders + 1
-  Send(kMarchOrder, { uid = uid, x = x, z = z, target = target or 0 })
+  Send(kMarchOrder, { uid = sender, x = x, z = z, target = target or 0 })
   Hint(target and target ~= 0 and "Your troops march to attack" or "Your troops march")
 end
 
@@ -188,6 +212,16 @@ local function Show(step)
 end
 
 function Troops.Update()
+  -- The client asks whether a press on the player's castle has lasted: held still that long, it
+  -- becomes a long drag.
+  local press = Troops.longPress
+  if press and Now() - press.at >= kLongPressSeconds then
+    Troops.longPress = nil
+    if Native.UInput.Instance.curTouchCount > 0 then
+      World():SetLongResult(press.uid, true)
+      Hint("Drag to where your troops should go, onto raiders to fight")
+    end
+  end
   local now = Troops.ServerTime()
   while Troops.steps[1] and Troops.steps[1].at <= now do
     local step = table.remove(Troops.steps, 1)
@@ -204,6 +238,7 @@ function Troops.Leave()
   Troops.arms = {}
   Troops.steps = {}
   Troops.dragged = nil
+  Troops.longPress = nil
 end
 
 function Troops.HandleMsg(id, body)
@@ -241,10 +276,14 @@ function GetArmLodChangeLevel()
   return { 3, 3, 3 }
 end
 
--- Only the player's own arms may be dragged (the client asks by this global name).
+-- Only the player's own arms and castle may be dragged (the client asks by this global name).
 function IsCanDrag(uid, isArm)
+  if not isArm then
+    local castle = require("Game/City").Find(uid)
+    return castle ~= nil and castle.site.own == true
+  end
   local arm = Troops.arms[uid]
-  return isArm and arm ~= nil and arm.mine
+  return arm ~= nil and arm.mine
 end
 
 -- While the player drags an arm the client reports where it would go (coordinates in thousandths,
@@ -254,7 +293,12 @@ function Troops.HandleEvent(id, args)
   if #args == 1 and type(args[1]) == "table" then
     args = args[1]
   end
-  if id == kDragReport then
+  if id == kCastlePress then
+    -- Sent with 1 when a press on a castle that may be dragged from begins, with 0 when it ends
+    -- or moves off before it has lasted.
+    local pressed = args[2] == 1 or args[2] == true
+    Troops.longPress = pressed and { uid = args[1], at = Now() } or nil
+  elseif id == kDragReport then
     Troops.dragged = { uid = args[1], x = args[2] / 1000, z = args[3] / 1000, target = args[4] }
   elseif id == kTouchEnd and Troops.dragged and Native.UInput.Instance.isRelease then
     local dragged = Troops.dragged

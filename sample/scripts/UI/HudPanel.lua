@@ -60,6 +60,22 @@ function HudPanel.Build()
                            { min = { 0, 0 }, max = { 1, 1 }, size = { -48, 0 } },
                            { size = Style.smallSize, color = Style.text })
 
+  -- Over the bottom bar, what the player can do with their own castle once it is tapped: move it,
+  -- and while it moves, put it down or give up. Hidden until then.
+  local castleBar = Widgets.Image(hud, "castle bar", Style.dim,
+                                  { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 0 },
+                                    size = { 0, 120 }, pos = { 0, 170 } })
+  view.castleBar = castleBar:GetSceneObject()
+  view.castleButtons = {}
+  for i = 1, 2 do
+    local button, label = Widgets.Button(castleBar:GetTransform(), "castle action " .. i, "",
+                                         function() require("Game/City").CastleAction(i) end,
+                                         { min = { (i - 1) / 2, 0 }, max = { i / 2, 1 },
+                                           size = { -32, -24 } })
+    view.castleButtons[i] = { object = button:GetSceneObject(), label = label }
+  end
+  view.castleBar:SetActive(false)
+
   local bottom = Widgets.Image(hud, "bottom bar", Style.card,
                                { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 0 },
                                  size = { 0, 170 } })
@@ -119,6 +135,21 @@ end
 function HudPanel.Hint(text)
   if view.hint then
     view.hint:SetText(text)
+  end
+end
+
+-- The captions of the castle bar's buttons; none hides the bar, one caption shows one button.
+function HudPanel.CastleActions(first, second)
+  if not view.castleBar then
+    return
+  end
+  view.castleBar:SetActive(first ~= nil)
+  for i, caption in ipairs({ first or false, second or false }) do
+    local button = view.castleButtons[i]
+    button.object:SetActive(caption ~= false)
+    if caption then
+      button.label:SetText(caption)
+    end
   end
 end
 

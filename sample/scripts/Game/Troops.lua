@@ -14,6 +14,7 @@ local Troops = {
   dragged = nil,    -- the last place a dragged arm was reported over: {uid, x, z, target}
   marches = {},     -- uid -> the last march: {begin, total, target = {x, z}}
   longPress = nil,  -- the press on the player's castle that may become a long drag: {uid, at}
+  lines = {},       -- uid -> server time at which the own march drawn for it ends
 }
 
 local kEnterWorld = 1201
@@ -32,7 +33,7 @@ local kCastlePress = 9045
 -- A press held this long on the player's castle becomes a long drag.
 local kLongPressSeconds = 0.4
 
-local kMarchLine = 1     -- line type of an own march
+local kMarchLine = 2     -- line type of an own march (1 is the preview of a target being chosen)
 local kArrow = 1
 local kLineHeight = 0.2
 local kAttackState = 3   -- the arm's all-out strike (PlayArmyAnmi: 1 idle, 2 hit, 3 attack)
@@ -84,6 +85,7 @@ function Troops.Enter()
   Troops.arms = {}
   Troops.steps = {}
   Troops.shown = {}
+  Troops.lines = {}
   Send(kEnterWorld, { x = center.x, z = center.y })
 end
 
@@ -142,6 +144,7 @@ local function OnMarch(march)
   local arm = Troops.arms[march.uid]
   if arm and arm.mine then
     world:DrawPath(march.uid, points, kLineHeight, kMarchLine, kArrow, 1, march.speed, true, 0)
+    Troops.lines[march.uid] = march.begin + march.total
   end
   local last = points[#points]
   Troops.marches[march.uid] = { begin = march.begin, total = march.total,
@@ -206,7 +209,8 @@ local function Show(step)
     if not step.enemyIsArm then
       world:DeleteFight(step.other)
     end
-    world:ClearPath(step.uid, 0)
+    world:ClearPath(step.uid, kMarchLine)
+    Troops.lines[step.uid] = nil
   end
   Troops.shown[#Troops.shown + 1] = step.kind
 end
@@ -223,6 +227,13 @@ function Troops.Update()
     end
   end
   local now = Troops.ServerTime()
+  -- An arm that has arrived has no way left to show.
+  for uid, due in pairs(Troops.lines) do
+    if due <= now then
+      World():ClearPath(uid, kMarchLine)
+      Troops.lines[uid] = nil
+    end
+  end
   while Troops.steps[1] and Troops.steps[1].at <= now do
     local step = table.remove(Troops.steps, 1)
     -- A step for an arm that is gone (the world was left, or the arm fell) shows nothing. A fallen
@@ -235,6 +246,7 @@ end
 
 -- The player leaves the world: what was still to come of its battles is dropped with it.
 function Troops.Leave()
+  Troops.lines = {}
   Troops.arms = {}
   Troops.steps = {}
   Troops.dragged = nil

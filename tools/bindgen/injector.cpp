@@ -80,17 +80,22 @@ class Injector {
       // lends the patch a thunk that calls it.
       const std::string thunk = "[this](auto&... a) -> decltype(auto) { return this->::" + base +
                                 "::" + Spelling(method) + "(a...); }";
-      edits.push_back({offset + 1, " if (" + slot +
-                                       ") [[unlikely]] return ::velk::RunPatchWithBase<" +
-                                       TypeSpelling(result) + ">(" + slot + ", this, \"" + base +
-                                       "\", " + thunk + args + ");"});
+      edits.push_back(
+          {offset + 1, Guard(slot, "::velk::RunPatchWithBase<" + TypeSpelling(result) + ">(" +
+                                       slot + ", this, \"" + base + "\", " + thunk + args + ")")});
       slots.push_back(slot);
       return;
     }
-    edits.push_back({offset + 1, " if (" + slot + ") [[unlikely]] return ::velk::RunSlotPatch<" +
-                                     slot + ", " + TypeSpelling(result) + ">(" + self + args +
-                                     ");"});
+    edits.push_back({offset + 1, Guard(slot, "::velk::RunSlotPatch<" + slot + ", " +
+                                                 TypeSpelling(result) + ">(" + self + args + ")")});
     slots.push_back(slot);
+  }
+
+  // The text that begins a patched body. The slot's own test is the only branch on the unpatched
+  // path and falls through into the body; the thread is asked only once the slot is filled.
+  static std::string Guard(const std::string& slot, const std::string& call) {
+    return " if (" + slot + ".patch) [[unlikely]] { if (::velk::detail::OnPatchThread()) return " +
+           call + "; }";
   }
 
   // The C++ name of the class whose version `method` overrides, when that version is protected

@@ -1,14 +1,17 @@
 // Patch slots: one per out-of-line method of a marked class. The build compiles a copy of each
 // source file in which every such method begins with
 //
-//   if (slot) [[unlikely]] return RunSlotPatch<slot, R>(this, &args...);
+//   if (slot.patch) [[unlikely]] {
+//     if (detail::OnPatchThread()) return RunSlotPatch<slot, R>(this, &args...);
+//   }
 //
 // (a by-value parameter is passed as `detail::Keep(std::move(arg))`, see `Kept`),
 // so a script patch replaces the method for native callers too. An empty slot costs one load and
-// one branch: the guard takes no address and calls out of line with the method's own parameters
-// in their own order, so the unpatched path needs no stack frame and moves no register. A slot
-// fires on the patch thread only (the main thread, where scripts run); elsewhere the method's own
-// body runs.
+// one branch not taken: the guard takes no address and calls out of line with the method's own
+// parameters in their own order, so the unpatched path needs no stack frame, moves no register
+// and falls straight through into the body (the thread is asked only once the slot is filled). A
+// slot fires on the patch thread only (the main thread, where scripts run); elsewhere the
+// method's own body runs.
 //
 // The script layer owns what a slot holds and how a patch runs: it installs a `PatchRunner`, fills
 // slots through `MethodInfo::slot`, and empties them all (`ClearPatchSlots`) when its state closes.
@@ -36,8 +39,6 @@ struct PatchSlot {
   void* patch = nullptr;
   /// The method the slot belongs to (its parameter and result types).
   const MethodInfo* method = nullptr;
-
-  explicit operator bool() const noexcept { return patch != nullptr && detail::OnPatchThread(); }
 };
 
 /// Runs patches; installed by the script layer.

@@ -118,6 +118,8 @@ class VELK_REFLECT Component : public Object {
   virtual void OnAppPause(bool paused) {}
   virtual void OnAppQuit() {}
   virtual void OnLowMemory() {}
+  /// The object's layer changed (for components that keep it where they are listed).
+  virtual void OnLayerChanged() {}
 
  private:
   friend class FrameLoop;

@@ -96,7 +96,13 @@ void SceneObject::SetLayer(int layer) {
   if (layer < 0 || layer > 31) {
     throw ArgumentError(fmt::format("layer {} is outside 0..31", layer));
   }
+  if (_layer == layer) return;
   _layer = layer;
+  // By index: a component told may add or remove components.
+  for (size_t i = 0; i < _components.size(); ++i) {
+    const Ref<Component> component = _components[i];
+    if (component && component->IsAlive()) component->OnLayerChanged();
+  }
 }
 
 void SceneObject::SetActive(bool active) {

@@ -230,7 +230,7 @@ void Renderer::WriteCrowdMember() {
   RendererCrowd::Member& member = _crowd->_members[_crowdSlot];
   member.renderer = this;
   member.transform = _drawTransform;
-  member.object = _drawObject;
+  member.layer = _drawObject->GetLayer();
   member.renderingLayerMask = _renderingLayerMask;
   member.blockLayout = _blockLayout;
   member.sortingOrder = _sortingOrder;

@@ -129,6 +129,7 @@ class VELK_REFLECT Renderer : public Component {
   ~Renderer() override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnLayerChanged() override { SyncCrowdMember(); }
   /// The mesh that would make it a member of a crowd, ignoring a filter that is going away;
   /// null for renderers that crowds do not take.
   virtual Mesh* CrowdMesh(const Component* leaving) const { return nullptr; }

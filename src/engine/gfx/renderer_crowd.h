@@ -21,7 +21,6 @@ namespace velk {
 class Material;
 class Mesh;
 class Renderer;
-class SceneObject;
 class Transform;
 enum class ShadowCastingMode : uint8_t;
 
@@ -33,10 +32,10 @@ class RendererCrowd {
     Matrix4x4 matrix;
     Renderer* renderer = nullptr;
     Transform* transform = nullptr;
-    /// For the layer, which is the object's and read as it is now.
-    SceneObject* object = nullptr;
     /// Changes whenever the renderer's block is set: the kept values are laid out again.
     uint64_t blockSerial = 0;
+    /// The object's layer, which the object tells its renderer of.
+    int32_t layer = 0;
     uint32_t renderingLayerMask = 0;
     uint32_t blockLayout = 0;
     int32_t sortingOrder = 0;

@@ -438,14 +438,7 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, CullingResult
     const Bounds local = mesh->GetBounds();
     const size_t count = members.size();
     for (size_t i = 0; i < count; ++i) {
-      if (i + kTransformAhead < count) {
-        const RendererCrowd::Member& ahead = members[i + kTransformAhead];
-        ahead.transform->Prefetch();
-        // The layer lies past the object's first line.
-        const char* object = reinterpret_cast<const char*>(ahead.object);
-        __builtin_prefetch(object);
-        __builtin_prefetch(object + 64);
-      }
+      if (i + kTransformAhead < count) members[i + kTransformAhead].transform->Prefetch();
       for (size_t up = 1; up <= kAncestors; ++up) {
         const size_t at = i + kTransformAhead - up * kTurnsALevel;
         if (at >= count) continue;
@@ -457,7 +450,7 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, CullingResult
       RendererCrowd::Member& member = members[i];
       if (member.forceOff) continue;
       member.matrix = member.transform->GetLocalToWorldMatrix();
-      const int layer = member.object->GetLayer();
+      const int layer = member.layer;
       const auto index = static_cast<uint32_t>(i);
       if (member.shadowCasting != ShadowCastingMode::Off)
         results.crowdShadowCasters.push_back({&crowd, index, layer});

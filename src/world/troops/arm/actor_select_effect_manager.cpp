@@ -23,14 +23,26 @@ constexpr float kBreathSeconds = 1.0f;
 
 bool IsExclusive(SelectType type) { return int32_t(type) >= 3 && int32_t(type) <= 16; }
 
+// The parking root is kept across scene loads and outlives the manager that made it, which ends
+// with every world scene: each later manager parks under the same one, so that visits to the world
+// do not leave a root apiece behind.
+velk::Weak<velk::SceneObject>& SharedParking() {
+  static velk::Weak<velk::SceneObject> parking;
+  return parking;
+}
+
 }  // namespace
 
 velk::Transform* ActorSelectEffectManager::GetRoot() {
   if (!root) {
-    velk::SceneObject* parking = velk::SceneObject::Create("SelectEffect");
-    parking->KeepAcrossSceneLoads();
-    parking->GetTransform()->SetPosition(kParkingPosition);
-    root = parking;
+    velk::Weak<velk::SceneObject>& shared = SharedParking();
+    if (!shared) {
+      velk::SceneObject* parking = velk::SceneObject::Create("SelectEffect");
+      parking->KeepAcrossSceneLoads();
+      parking->GetTransform()->SetPosition(kParkingPosition);
+      shared = parking;
+    }
+    root = shared;
   }
   return root->GetTransform();
 }

@@ -22,7 +22,7 @@ class VELK_REFLECT ActorSelectEffectManager : public ModuleManager<ActorSelectEf
  public:
   using ShowCallback = velk::Delegate<void()>;
 
-  /// The parking root of hidden effects, made on first use.
+  /// The parking root of hidden effects, made on first use and shared by every later manager.
   VELK_PROPERTY velk::Transform* GetRoot();
 
   void Show(SelectType type, int64_t uid, velk::Transform* parent, const std::string& path,

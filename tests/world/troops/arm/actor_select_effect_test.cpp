@@ -41,6 +41,16 @@ class ActorSelectEffectTest : public ::testing::Test {
   }
 };
 
+TEST_F(ActorSelectEffectTest, ManagersOfLaterWorldsParkUnderTheSameRoot) {
+  // The manager ends with every world scene and its parking root stays: a root made anew by each
+  // manager would be left behind by every visit to the world.
+  const velk::Weak<velk::Transform> first(manager()->GetRoot());
+  manager()->OnDestroy();
+  velk::ObjectHeap::FlushFrameEnd();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(manager()->GetRoot(), first.Get());
+}
+
 TEST_F(ActorSelectEffectTest, ExclusiveKindsHideOneAnother) {
   velk::Transform* a = Actor("A");
   velk::Transform* b = Actor("B");

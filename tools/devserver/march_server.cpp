@@ -19,9 +19,9 @@ namespace {
 
 using Velk::Utility::JsonHelper;
 
-/// Formation groups of the sample (its formation asset) and the kind of arm they march as.
+/// The formation groups of the sample (its formation asset) that the server places, and the kind
+/// of arm they march as.
 constexpr int32_t kFootmen = 1;
-constexpr int32_t kArchers = 2;
 constexpr int32_t kRiders = 3;
 /// Archers led by their hero.
 constexpr int32_t kArchersWithHero = 4;

@@ -166,7 +166,7 @@ TEST_F(SoldierManagerTest, ImmediateRecoverTakesOthersBodiesFirst) {
 
 TEST_F(SoldierManagerTest, DeleteAllLeavesNoBodyAndPendingLoadsLandIdle) {
   auto shown = Shown(3, 1, 1, true);
-  Soldier* pending = Spawn(4);
+  Spawn(4);
   SoldierManager* manager = SoldierManager::Instance();
   manager->Tick(kStep);
   ASSERT_EQ(manager->Counter(4)->_loadingCount, 1);

@@ -159,6 +159,8 @@ class VELK_REFLECT MapManager : public ModuleManager<MapManager> {
   void SendEmptyEvent(int32_t eventId, const std::vector<EmptyEventParam>& params);
   void CheckDelayProcessActorBlock();
   void InnerSetActorBlock(int32_t tileId, float radius, bool flag);
+  /// Takes one holder off an occupied tile; true when no held tile lists it any more.
+  bool ReleaseOccupiedTile(int32_t tile);
 
   WorldEnum _curWorldMode = WorldEnum::BigWorld;
   int32_t _smallWorldMapId = -1;
@@ -178,7 +180,9 @@ class VELK_REFLECT MapManager : public ModuleManager<MapManager> {
   bool _isDive = false;
   int32_t _lastDiveLastLodId = -1;
 
-  std::unordered_set<int32_t> _actorBlockFlags;
+  /// Occupied tiles, each with the number of held blocking tiles that list it: neighbouring castle
+  /// spots share tiles, and releasing one spot must not bring back what another still covers.
+  std::unordered_map<int32_t, int32_t> _actorBlockFlags;
   std::unordered_set<int32_t> _actorBlockHolder;
   velk::OrderedMap<int32_t, SetBlockInfo> _waitSetBlockDic;
   std::vector<int32_t> _tempBlockTileIds;

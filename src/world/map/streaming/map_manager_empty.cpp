@@ -279,14 +279,22 @@ void MapManager::InnerSetActorBlock(int32_t tileId, float radius, bool flag) {
                                   : nullptr;
           for (int tile : *tiles->second) {
             if (flag) {
-              manager->_actorBlockFlags.insert(tile);
-            } else {
-              manager->_actorBlockFlags.erase(tile);
+              ++manager->_actorBlockFlags[tile];
+            } else if (!manager->ReleaseOccupiedTile(tile)) {
+              continue;
             }
             if (map) map->CheckDismissMapActors(tile, flag);
           }
         }));
   }
+}
+
+bool MapManager::ReleaseOccupiedTile(int32_t tile) {
+  auto held = _actorBlockFlags.find(tile);
+  if (held == _actorBlockFlags.end()) return false;
+  if (--held->second > 0) return false;
+  _actorBlockFlags.erase(held);
+  return true;
 }
 
 bool MapManager::IsPosInBlock(velk::Vector2 worldPos) const {

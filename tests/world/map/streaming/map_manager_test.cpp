@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/events/event_manager.h"
@@ -368,6 +370,48 @@ TEST_F(MapManagerActorBlockTest, ABlockedTileDismissesItsListedTilesUntilRelease
   map->DelayProcessActorBlock();
   ASSERT_TRUE(Settle());
   EXPECT_FALSE(map->IsTileOccupied(506));
+}
+
+TEST_F(MapManagerActorBlockTest, NeighbouringSpotsKeepTheTilesTheyShare) {
+  // Spots one step apart diagonally clear squares that overlap on tile 606. A castle moved from
+  // 505 to 606 keeps 606 clear whichever of its two requests is applied first (the pending table
+  // walks freed slots first, so either can be), and a castle deleted beside a standing one leaves
+  // the shared tile to it.
+  MapActorBlock blocks;
+  blocks.MapNum = 0;
+  blocks.ActorBlocks.push_back({505, {505, 506, 605, 606}});
+  blocks.ActorBlocks.push_back({606, {606, 607, 706, 707}});
+  AddData("asset/s09_mapactorblock0", blocks);
+  MapManager* map = World();
+  // Each request in a pass of its own, in the order given.
+  auto apply = [&](std::initializer_list<std::pair<int, bool>> requests) {
+    for (auto [tile, flag] : requests) {
+      map->SetActorBlockFlag(tile, 4.0f, flag);
+      map->DelayProcessActorBlock();
+      if (!Settle()) return false;
+    }
+    return true;
+  };
+  auto occupied = [&] {
+    std::vector<int> tiles;
+    for (int tile : {505, 506, 605, 606, 607, 706, 707})
+      if (map->IsTileOccupied(tile)) tiles.push_back(tile);
+    return tiles;
+  };
+  const std::vector<int> newSpot{606, 607, 706, 707};
+  for (bool newSpotFirst : {false, true}) {
+    ASSERT_TRUE(apply({{505, true}}));
+    if (newSpotFirst) {
+      ASSERT_TRUE(apply({{606, true}, {505, false}}));
+    } else {
+      ASSERT_TRUE(apply({{505, false}, {606, true}}));
+    }
+    EXPECT_EQ(occupied(), newSpot) << "new spot blocked first: " << newSpotFirst;
+    ASSERT_TRUE(apply({{606, false}}));
+    EXPECT_EQ(occupied(), std::vector<int>()) << "new spot blocked first: " << newSpotFirst;
+  }
+  ASSERT_TRUE(apply({{505, true}, {606, true}, {505, false}}));
+  EXPECT_EQ(occupied(), newSpot) << "the standing neighbour keeps 606";
 }
 
 TEST_F(MapManagerActorBlockTest, ACastlesTilesShareOneLoadOfTheirBlock) {

@@ -66,7 +66,9 @@ void RendererCrowd::DropEmpty() {
   if (crowds.users > 0) return;
   std::erase_if(crowds.all, [&](const std::unique_ptr<RendererCrowd>& crowd) {
     if (crowd->Size() != 0) return false;
-    crowds.byKey.erase({crowd->GetMesh(), crowd->GetMaterial()});
+    // Keyed by the pointers it was made for: a mesh or material destroyed meanwhile reads as
+    // null, and its key would stay behind naming the ended crowd.
+    crowds.byKey.erase({crowd->_mesh.Raw(), crowd->_material.Raw()});
     return true;
   });
 }

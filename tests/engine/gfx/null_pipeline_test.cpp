@@ -1,4 +1,5 @@
 // The pipeline on the null backend: what a frame would draw, counted.
+#include <algorithm>
 #include <functional>
 
 #include "engine/base/clock.h"
@@ -177,6 +178,32 @@ TEST_F(NullPipelineTest, ACrowdListsItsMembersAndFollowsTheirChanges) {
   const size_t crowds = RendererCrowd::All().size();
   crowd[1]->GetSceneObject()->Destroy();
   EXPECT_EQ(RendererCrowd::All().size(), crowds - 1);
+}
+
+// A crowd whose mesh or material was destroyed under it still ends whole: a mesh or material
+// made later where the old one lay gets a crowd of its own, not the ended one.
+TEST_F(NullPipelineTest, ACrowdOfADestroyedMeshOrMaterialEndsWhole) {
+  for (const bool meshGoes : {true, false}) {
+    SCOPED_TRACE(meshGoes ? "mesh destroyed" : "material destroyed");
+    Ref<Mesh> mesh = Mesh::CreateCube();
+    auto material = Material::Copy(*_material);
+    MeshRenderer* renderer = Add({0, 0, 0}, material.Get());
+    renderer->GetComponent<MeshFilter>()->SetSharedMesh(mesh.Get());
+    ASSERT_NE(renderer->Crowd(), nullptr);
+    if (meshGoes) {
+      mesh->Destroy();
+    } else {
+      material->Destroy();
+    }
+    renderer->SetEnabled(false);
+    // The same pointers again, as a new object at the old one's address would bring them.
+    const RendererCrowd* made = &RendererCrowd::For(mesh.Raw(), material.Raw());
+    const auto& all = RendererCrowd::All();
+    EXPECT_TRUE(
+        std::any_of(all.begin(), all.end(), [&](const auto& c) { return c.get() == made; }));
+    RendererCrowd::DropEmpty();
+    renderer->GetSceneObject()->Destroy();
+  }
 }
 
 TEST_F(NullPipelineTest, QueuedInstancedDrawsLastOneFrameAndSplitLongLists) {

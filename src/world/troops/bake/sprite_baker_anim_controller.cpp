@@ -218,6 +218,8 @@ void SpriteBakerAnimController::SetFrameInfoCrossFade(AnimType type, int32_t off
   _animProp->Clear();
   SetMaterialCommonProperty(*_animProp, _curAnimParam);
   PushModelBlock();
+  // The cleared block shows the body again: a shadow taken down with it comes back.
+  if (_shadowHidden) RestoreShadowAlpha();
   SetShadowParam();
 }
 
@@ -407,6 +409,7 @@ void SpriteBakerAnimController::SetAlpha(float alpha) {
     _animProp->SetFloat(_alphaID, alpha);
     renderer->SetPropertyBlock(_animProp.Get());
   }
+  _shadowHidden = false;
   if (!ShadowRenderer()) return;
   _curShadowAlpha = alpha;
   WriteShadowAlpha(IsUseBakeShadow() ? alpha : _curPointShadowAlpha * alpha);
@@ -422,9 +425,20 @@ void SpriteBakerAnimController::ResetAlpha() {
   if (MeshRenderer* renderer = ModelRenderer(); renderer && _shareMaterial) {
     renderer->SetSharedMaterial(_shareMaterial.Get());
   }
+  RestoreShadowAlpha();
+}
+
+void SpriteBakerAnimController::RestoreShadowAlpha() {
+  _shadowHidden = false;
   if (!ShadowRenderer()) return;
   _curShadowAlpha = 1.0f;
   WriteShadowAlpha(IsUseBakeShadow() ? 1.0f : _curPointShadowAlpha);
+}
+
+void SpriteBakerAnimController::HideShadow() {
+  _shadowHidden = true;
+  _curShadowAlpha = 0.0f;
+  if (ShadowRenderer()) WriteShadowAlpha(0.0f);
 }
 
 void SpriteBakerAnimController::UpdatePointShadowAlpha() {

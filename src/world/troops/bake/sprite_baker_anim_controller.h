@@ -84,6 +84,9 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   void SetAlpha(float alpha);
   void UpdatePointShadowAlpha();
   void ResetAlpha();
+  /// Takes the shadow down with a body that stays faded out after the opaque look is back: the
+  /// shadow stays at 0 until the next play or `ResetAlpha`.
+  void HideShadow();
   float GetPlayTime(AnimType type) const;
   bool IsHaveAnim(AnimType type) const;
   int32_t GetFrameCount(AnimType type) const;
@@ -134,6 +137,8 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   void PushShadowBlock();
   /// Writes the shadow's "_AlphaScale" by the current style.
   void WriteShadowAlpha(float alpha);
+  /// The shadow at full alpha again (by the style), `_curShadowAlpha` 1.
+  void RestoreShadowAlpha();
   void ListenToShadowEvents(bool listen);
   void LogMissingMaterial() const;
 
@@ -182,6 +187,7 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   velk::Weak<velk::Transform> _pointShadowTran;
   float _curPointShadowAlpha = 1.0f;
   float _curShadowAlpha = 1.0f;
+  bool _shadowHidden = false;
   bool _listening = false;
   /// The integer property of the point shadow's renderers, found under "SimpleShadow".
   velk::Weak<NArtToolkit::NArtPropsBlock> _nArtPropsBlock;

@@ -332,6 +332,8 @@ void BakeRoleController::Death(Callback back) {
   tween->From(1.0f)->SetDelay(delay);
   tween->OnComplete(Callback::Closure(this, [this, back] {
     ResetAlpha();
+    // The body stays faded out in its own block under the opaque look; its shadow goes with it.
+    if (SpriteBakerAnimController* player = Player()) player->HideShadow();
     diedTweener = nullptr;
     if (back) back();
   }));
@@ -352,8 +354,11 @@ void BakeRoleController::ToSetToTransparent(float start, float end, float time, 
       },
       end, time);
   tween->From(start);
-  tween->OnComplete(Callback::Closure(this, [this] {
+  tween->OnComplete(Callback::Closure(this, [this, end] {
     ResetAlpha();
+    if (end <= 0.0f) {
+      if (SpriteBakerAnimController* player = Player()) player->HideShadow();
+    }
     // The callback may start the next fade: take it out before it runs.
     Callback done = std::move(transparentCallback);
     transparentTweener = nullptr;

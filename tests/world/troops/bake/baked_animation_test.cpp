@@ -288,7 +288,7 @@ class BakedShadowTest : public BakeTest {
     BakeTest::TearDown();
   }
   /// A model whose body has both shadow children, each with its own renderer.
-  Model ShadowedModel() {
+  Model ShadowedModel(std::vector<AnimationFrameInfo> clips = Clips(AnimType::Run)) {
     velk::Material* material = SharedMaterial("shadowed");
     velk::SceneObject* root = velk::SceneObject::Create("Soldier");
     velk::SceneObject* body = velk::SceneObject::Create("Body");
@@ -302,7 +302,7 @@ class BakedShadowTest : public BakeTest {
     model.renderer = body->AddComponent<velk::MeshRenderer>();
     model.renderer->SetSharedMaterial(material);
     model.player = body->AddComponent<SpriteBakerAnimController>();
-    model.player->AnimFrameInfo = Clips(AnimType::Run);
+    model.player->AnimFrameInfo = std::move(clips);
     model.controller = root->AddComponent<BakeRoleController>();
     model.controller->Init(1, 4);
     return model;
@@ -351,6 +351,58 @@ TEST_F(BakedShadowTest, PointShadowStaysOnTheGroundAndFadesWithHeight) {
   EXPECT_FLOAT_EQ(BlockFloat(shadow, "_AlphaScale"), -1.0f);
   model.controller->SetAlpha(0.5f);
   EXPECT_FLOAT_EQ(BlockFloat(shadow, "_AlphaScale"), -0.5f);
+}
+
+// A fallen or faded-out body keeps its alpha of 0 under the opaque look until it is pooled or
+// played again; its shadow must not come back on its own meanwhile.
+TEST_F(BakedShadowTest, ShadowGoesWithABodyThatFadedOut) {
+  struct Case {
+    const char* name;
+    BakeShadowQuality quality;
+    bool death;  // else a fade-out to 0
+  };
+  const std::vector<Case> cases = {
+      {"death, point shadow", {0, false, 0}, true},
+      {"death, baked shadow", {2, false, 0}, true},
+      {"fade-out, point shadow", {0, false, 0}, false},
+  };
+  for (const Case& c : cases) {
+    gQuality = c.quality;
+    Model model = ShadowedModel(Clips(AnimType::Death));
+    model.controller->PlayAnim(AnimType::Run, 0, AnimLayer::Layer0, true);
+    velk::MeshRenderer* shadow = model.player->ShadowRenderer();
+    ASSERT_NE(shadow, nullptr) << c.name;
+    model.player->ResetPointShadowPos();
+    EXPECT_FLOAT_EQ(BlockFloat(shadow, "_AlphaScale"), 1.0f) << c.name;
+    bool done = false;
+    auto back = BakeRoleController::Callback::Closure(nullptr, [&] { done = true; });
+    if (c.death) {
+      model.controller->Death(back);
+    } else {
+      model.controller->ToSetToTransparent(1.0f, 0.0f, 0.5f, back, nullptr);
+    }
+    Seconds(1.5f);
+    ASSERT_TRUE(done) << c.name;
+    EXPECT_FLOAT_EQ(BlockFloat(model.renderer, "_AlphaScale"), 0.0f) << c.name;
+    EXPECT_FLOAT_EQ(BlockFloat(shadow, "_AlphaScale"), 0.0f) << c.name;
+    // The per-frame height fade keeps it down.
+    model.controller->GetTransform()->SetPosition({0, 1, 0});
+    model.player->ResetPointShadowPos();
+    EXPECT_FLOAT_EQ(BlockFloat(shadow, "_AlphaScale"), 0.0f) << c.name;
+    model.controller->GetTransform()->SetPosition({0, 0, 0});
+    model.player->ResetPointShadowPos();
+
+    // A play shows the body again, and the shadow with it.
+    model.controller->PlayAnim(AnimType::Idle, 0, AnimLayer::Layer0, true);
+    EXPECT_FLOAT_EQ(BlockFloat(shadow, "_AlphaScale"), 1.0f) << c.name;
+
+    // So does a body taken again from the pool.
+    model.controller->SetAlpha(1.0f);
+    model.player->HideShadow();
+    model.controller->Disable();
+    model.controller->Init(1, 4);
+    EXPECT_FLOAT_EQ(BlockFloat(shadow, "_AlphaScale"), 1.0f) << c.name;
+  }
 }
 
 }  // namespace

@@ -68,6 +68,16 @@ void Convert(std::span<const float> source, size_t needed, bool integer, float* 
 
 GpuHandle TextureHandle(Texture* texture) { return texture ? texture->GpuTexture() : 0; }
 
+/// Points the draw at one sub-mesh's indices; false when the mesh has no such sub-mesh.
+bool DrawSubMesh(const Mesh& mesh, int subMesh, GpuDraw& draw) {
+  if (subMesh < 0 || subMesh >= mesh.SubMeshCount()) return false;
+  SubMeshDescriptor sub = mesh.GetSubMesh(subMesh);
+  draw.topology = ToDeviceTopology(sub.topology);
+  draw.first = static_cast<uint32_t>(sub.indexStart);
+  draw.count = static_cast<uint32_t>(sub.indexCount);
+  return true;
+}
+
 }  // namespace
 
 DrawContext& DrawContext::Get() {
@@ -226,11 +236,7 @@ bool DrawContext::DrawMesh(Mesh* mesh, int subMesh, Material* material, int pass
                            const Matrix4x4& matrix, const PropertySheet* block) {
   GpuDraw draw;
   const ShaderVariant* variant = Prepare(mesh, material, pass, false, draw);
-  if (!variant || subMesh < 0 || subMesh >= mesh->SubMeshCount()) return false;
-  SubMeshDescriptor sub = mesh->GetSubMesh(subMesh);
-  draw.topology = ToDeviceTopology(sub.topology);
-  draw.first = static_cast<uint32_t>(sub.indexStart);
-  draw.count = static_cast<uint32_t>(sub.indexCount);
+  if (!variant || !DrawSubMesh(*mesh, subMesh, draw)) return false;
   ResolveUniforms(*variant, material, block, &matrix, draw);
   draw.streams = _streams;
   GraphicsDevice::Get().Draw(draw);
@@ -291,11 +297,7 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
   }
   GpuDraw draw;
   const ShaderVariant* variant = Prepare(mesh, material, pass, true, draw);
-  if (!variant || subMesh < 0 || subMesh >= mesh->SubMeshCount()) return 0;
-  SubMeshDescriptor sub = mesh->GetSubMesh(subMesh);
-  draw.topology = ToDeviceTopology(sub.topology);
-  draw.first = static_cast<uint32_t>(sub.indexStart);
-  draw.count = static_cast<uint32_t>(sub.indexCount);
+  if (!variant || !DrawSubMesh(*mesh, subMesh, draw)) return 0;
   draw.instanceCount = static_cast<uint32_t>(count);
   ResolveUniforms(*variant, material, args.block, nullptr, draw);
 
@@ -436,11 +438,7 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   }
   GpuDraw draw;
   const ShaderVariant* variant = Prepare(mesh, material, pass, true, draw);
-  if (!variant || subMesh < 0 || subMesh >= mesh->SubMeshCount()) return 0;
-  SubMeshDescriptor sub = mesh->GetSubMesh(subMesh);
-  draw.topology = ToDeviceTopology(sub.topology);
-  draw.first = static_cast<uint32_t>(sub.indexStart);
-  draw.count = static_cast<uint32_t>(sub.indexCount);
+  if (!variant || !DrawSubMesh(*mesh, subMesh, draw)) return 0;
   draw.instanceCount = static_cast<uint32_t>(count);
   ResolveUniforms(*variant, material, nullptr, nullptr, draw);
   const size_t record = PlanInstanceRecord(*variant, material, nullptr);

@@ -44,6 +44,16 @@ Light* MakeSun(Vector3 direction, LightShadows shadows) {
   return light;
 }
 
+/// The shadow tests' stage: a camera looking down at a lit ground under a hard-shadowing sun. Gives
+/// the lit material, for the casters to share.
+Ref<Material> MakeShadowStage() {
+  MakeCamera({0, 6, -6}, {0, 0, 0});
+  MakeSun({0.3f, -1, 0.2f}, LightShadows::Hard);
+  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
+  MakeRenderer(Mesh::CreatePlane(10.0f).Get(), lit.Get(), {0, 0, 0});
+  return lit;
+}
+
 class SceneRenderTest : public GpuTest {
  protected:
   void SetUp() override {
@@ -58,12 +68,8 @@ class SceneRenderTest : public GpuTest {
 
 TEST_F(SceneRenderTest, CubeCastsAShadowOnTheGround) {
   if (!_device) return;
-  MakeCamera({0, 6, -6}, {0, 0, 0});
-  MakeSun({0.3f, -1, 0.2f}, LightShadows::Hard);
-  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
-  auto ground = Mesh::CreatePlane(10.0f);
+  Ref<Material> lit = MakeShadowStage();
   auto cube = Mesh::CreateCube(1.0f);
-  MakeRenderer(ground.Get(), lit.Get(), {0, 0, 0});
   MakeRenderer(cube.Get(), lit.Get(), {0, 1.5f, 0});
   RenderPipeline::RenderFrame();
   RgbaImage screen = ReadScreen();
@@ -83,12 +89,8 @@ TEST_F(SceneRenderTest, CubeCastsAShadowOnTheGround) {
 
 TEST_F(SceneRenderTest, ColouredCastersShareOneShadowDrawAndEachCastsItsShadow) {
   if (!_device) return;
-  MakeCamera({0, 6, -6}, {0, 0, 0});
-  MakeSun({0.3f, -1, 0.2f}, LightShadows::Hard);
-  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
-  auto ground = Mesh::CreatePlane(10.0f);
+  Ref<Material> lit = MakeShadowStage();
   auto cube = Mesh::CreateCube(1.0f);
-  MakeRenderer(ground.Get(), lit.Get(), {0, 0, 0});
   const float xs[] = {-1.5f, 1.5f};
   const Color colours[] = {Color::Red(), Color::Green()};
   MaterialPropertyBlock block;
@@ -114,12 +116,8 @@ TEST_F(SceneRenderTest, ColouredCastersShareOneShadowDrawAndEachCastsItsShadow) 
 
 TEST_F(SceneRenderTest, ACutOutSurfaceCastsAShadowOnlyWhereItIsDrawn) {
   if (!_device) return;
-  MakeCamera({0, 6, -6}, {0, 0, 0});
-  MakeSun({0.3f, -1, 0.2f}, LightShadows::Hard);
-  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
-  auto ground = Mesh::CreatePlane(10.0f);
+  Ref<Material> lit = MakeShadowStage();
   auto leaf = Mesh::CreatePlane(1.0f);
-  MakeRenderer(ground.Get(), lit.Get(), {0, 0, 0});
   // Two cut-out leaves, one drawn whole and one cut away whole by its texture's alpha.
   const float xs[] = {-1.5f, 1.5f};
   const float alphas[] = {1.0f, 0.1f};

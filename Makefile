@@ -31,10 +31,18 @@ run: deps configure
 lint: configure
 	@tools/ci/lint.sh
 
+# The address sanitizer's runtime (clang 16) guesses where a dynamic TLS block starts from the two
+# words before it whenever the block lies 16 bytes into a page; a block from its own heap often
+# does, and the leak checker then scans from a garbage address and dies on signal 11 after the
+# tests have passed. Whether it happens depends on the heap's layout, down to the length of the
+# working directory. Turning the interception off leaves the threads' stacks, registers and static
+# TLS (all of our own thread_local data) scanned; only libraries' dynamic TLS is no longer a root.
+SANITIZE_ASAN_OPTIONS := detect_leaks=1:intercept_tls_get_addr=0
+
 sanitize: deps
 	cmake --preset sanitize >/dev/null
 	$(CMAKE_BUILD) build-sanitize -j $(JOBS)
-	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	cd build-sanitize && ASAN_OPTIONS=$(SANITIZE_ASAN_OPTIONS) ctest --output-on-failure -j $(JOBS)
 	cmake --preset tsan >/dev/null
 	$(CMAKE_BUILD) build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tools/ci/tsan.supp \

@@ -50,11 +50,24 @@ class EventManager : public ManagerBase<EventManager> {
   friend class ManagerBase<EventManager>;
   EventManager() = default;
 
+  // Adding and removing cost the same however long the list is: a removed listener leaves an
+  // empty place, so that the posts walking the list keep their positions, and the places are
+  // closed up once no post walks the list and they outnumber the listeners.
   struct ListenerList {
-    std::vector<MessageListener> listeners;
-    // Positions of the posts walking this list now, so that a removal can keep them in step.
-    std::vector<size_t*> cursors;
+    struct Place {
+      MessageListener listener;
+      bool removed = false;
+    };
+    /// In order of adding.
+    std::vector<Place> places;
+    /// Where each listener stands in `places`: the duplicate check and removal.
+    std::unordered_map<MessageListener, size_t, velk::DelegateHash> index;
+    /// The posts walking this list now.
+    int posts = 0;
   };
+
+  /// Closes up the removed places when no post walks the list and they are the majority.
+  static void CloseUp(ListenerList& list);
 
   std::unordered_map<int32_t, std::shared_ptr<ListenerList>> _handlers;
 };

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -26,6 +28,8 @@ class DelegateCallable {
   virtual bool Alive() const = 0;
   /// Same target and same method (or the same script function).
   virtual bool Equals(const DelegateCallable& other) const = 0;
+  /// Agrees with `Equals`: equal bodies hash alike. Bodies that cannot tell more share one value.
+  virtual size_t Hash() const { return 0; }
 };
 
 template <class R, class... A>
@@ -88,6 +92,7 @@ class Delegate<R(A...)> {
       auto* o = dynamic_cast<const Free*>(&other);
       return o && o->function == function;
     }
+    size_t Hash() const override { return std::hash<R (*)(A...)>()(function); }
     R (*function)(A...);
   };
 
@@ -102,6 +107,11 @@ class Delegate<R(A...)> {
       auto* o = dynamic_cast<const Member*>(&other);
       return o && o->target == target && o->method == method;
     }
+    // By target alone: the methods of one target are few.
+    size_t Hash() const override {
+      const ObjectHandle handle = target.Handle();
+      return std::hash<uint64_t>()((uint64_t(handle.slot) << 32) | handle.generation);
+    }
     Weak<T> target;
     R (T::*method)(A...);
   };
@@ -113,12 +123,22 @@ class Delegate<R(A...)> {
     R Invoke(A... args) const override { return function(std::forward<A>(args)...); }
     bool Alive() const override { return !hasOwner || bool(owner); }
     bool Equals(const Callable& other) const override { return this == &other; }
+    size_t Hash() const override { return std::hash<const void*>()(this); }
     Weak<const Object> owner;
     bool hasOwner;
     F function;
   };
 
   std::shared_ptr<const Callable> _callable;
+};
+
+/// Hashes delegates in agreement with their equality, for sets and maps keyed by listener.
+struct DelegateHash {
+  template <class Signature>
+  size_t operator()(const Delegate<Signature>& delegate) const {
+    const auto* body = delegate.Body();
+    return body ? body->Hash() : 0;
+  }
 };
 
 /// A list of delegates, called in the order added. Duplicates are allowed; `Remove` takes away the

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/base/error.h"
 
@@ -14,12 +17,14 @@ struct Listener : velk::Object {
     *log += name;
     if (addOnCall) EventManager::Instance()->AddListener(selfRemoveId, addOnCall->Delegate());
     if (selfRemoveId >= 0) EventManager::Instance()->RemoveListener(selfRemoveId, Delegate());
+    if (removeOnCall) EventManager::Instance()->RemoveListener(15, removeOnCall->Delegate());
   }
   MessageListener Delegate() { return MessageListener(this, &Listener::OnMessage); }
   std::string* log;
   char name;
   int selfRemoveId = -1;
   Listener* addOnCall = nullptr;
+  Listener* removeOnCall = nullptr;
 };
 
 struct EventManagerTest : ::testing::Test {
@@ -73,6 +78,41 @@ TEST_F(EventManagerTest, ChangesDuringAPostNeitherSkipNorRepeat) {
   bus.PostMessage(15);
   EXPECT_EQ(log, "bc");  // c was appended during the post and runs in it
   EXPECT_EQ(bus.ListenerCount(15), 1u);
+
+  log.clear();
+  c->removeOnCall = a.Get();
+  bus.AddListener(15, a->Delegate());
+  a->selfRemoveId = -1;
+  bus.AddListener(15, b->Delegate());
+  b->selfRemoveId = -1;
+  b->addOnCall = nullptr;
+  bus.PostMessage(15);
+  EXPECT_EQ(log, "cb");  // a, removed further on by c, is not called
+}
+
+TEST_F(EventManagerTest, LongRunsOfAddsAndRemovalsKeepTheOrderAndTheDuplicateRule) {
+  // Checked against a plain list after every step, across many closings-up of removed places.
+  std::vector<velk::Ref<Listener>> listeners;
+  for (char name = 'A'; name <= 'Z'; ++name)
+    listeners.push_back(velk::MakeRef<Listener>(&log, name));
+  std::string expected;
+  std::mt19937 random(11);
+  for (int step = 0; step < 3000; ++step) {
+    Listener& listener = *listeners[random() % listeners.size()];
+    const size_t at = expected.find(listener.name);
+    if (random() % 5 < 3) {
+      bus.AddListener(9, listener.Delegate());
+      if (at == std::string::npos) expected += listener.name;
+    } else {
+      bus.RemoveListener(9, listener.Delegate());
+      if (at != std::string::npos) expected.erase(at, 1);
+    }
+    ASSERT_EQ(bus.ListenerCount(9), expected.size());
+    ASSERT_EQ(bus.HasEntry(9), !expected.empty());
+    log.clear();
+    bus.PostMessage(9);
+    ASSERT_EQ(log, expected) << "step " << step;
+  }
 }
 
 TEST_F(EventManagerTest, ADestroyedTargetIsSkippedAndAThrowReachesThePoster) {

@@ -292,19 +292,24 @@ void LArm::Tick(float deltaTime) {
 }
 
 void LArm::PrefetchForTick() const {
-  constexpr size_t kLine = 64;
-  const char* object = reinterpret_cast<const char*>(this);
-  for (size_t offset = 0; offset < sizeof(LArm); offset += kLine)
-    __builtin_prefetch(object + offset);
+  // Only the lines that the walk reads: the head (state and action), the position handler, the
+  // position and direction, the walk's own block and the path. The rest of the object is read
+  // when something other than the march happens.
+  __builtin_prefetch(this);
+  __builtin_prefetch(&curActionIsNULL);
+  __builtin_prefetch(&TransformPositionWorldChangeHandler);
+  __builtin_prefetch(&current);
+  __builtin_prefetch(&dir);
+  __builtin_prefetch(&isInFighting);
+  __builtin_prefetch(&_pathTimes + 1);
   __builtin_prefetch(_pathPoints.data());
   __builtin_prefetch(_pathTimes.data());
 }
 
 void LArm::PrefetchForRenderTick() const {
-  __builtin_prefetch(this);
+  // The render arm's tick reads the position, the direction and the fight flag.
   __builtin_prefetch(&current);
   __builtin_prefetch(&dir);
-  __builtin_prefetch(&Speed);
   __builtin_prefetch(&isInFighting);
 }
 

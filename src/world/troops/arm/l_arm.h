@@ -90,13 +90,29 @@ class VELK_REFLECT LArm : public LActor {
   VELK_NATIVE float BeginPassTime() const { return _beginPassTime; }
   VELK_NATIVE LArm* SelectedTargetArm() const { return _lasetSelectMonsterTarget.Get(); }
 
+  // What the frame's walks read of every arm comes first, so that two lines hold it: the march
+  // (path, segment and times), the view check (kind, rectangle, offset, flags) and the render
+  // arm's fight flag.
+  bool isInFighting = false;
+  bool isShowSolider = false;
+  bool isShowArmHUD = false;
+  ArmType AType = ArmType::NONE;
+  velk::Rect rectRange;
+
+ private:
+  int32_t tickCount = 0;
+  int32_t _pathIndex = 0;
+  float _beginPassTime = 0.0f;
+  velk::Vector3 __offset;
+  double _marchClientBeginTime = 0.0;
+  std::vector<velk::Vector3> _pathPoints;
+  std::vector<float> _pathTimes;
+
+ public:
   bool IsMyself = false;
   float Speed = 0.0f;
   int64_t ArmId = 0;
   int32_t luaArmType = 0;
-  ArmType AType = ArmType::NONE;
-  bool isShowSolider = false;
-  bool isShowArmHUD = false;
   float collisionSize = 0.0f;
   std::vector<int32_t> formatID;
   int32_t formatGroupId = 0;
@@ -105,9 +121,7 @@ class VELK_REFLECT LArm : public LActor {
   int32_t weaponID = -1;
   bool _isStealth = false;
   bool _isCreate = false;
-  bool isInFighting = false;
   bool isDeath = false;
-  velk::Rect rectRange;
   int32_t castIndex = 0;
   int64_t alertUid = 0;
 
@@ -117,14 +131,9 @@ class VELK_REFLECT LArm : public LActor {
   bool IsWalking() const;
   void DragReport();
 
-  std::vector<velk::Vector3> _pathPoints;
-  std::vector<float> _pathTimes;
   double _beginTime = 0.0;
-  float _beginPassTime = 0.0f;
   float _tipCancelTime = 1.0f;
   int32_t sendLuaFrameLimit = 1;
-  double _marchClientBeginTime = 0.0;
-  int32_t _pathIndex = 0;
   bool _bPress = false;
   bool longDragSendTips = false;
   velk::Vector2 lastTapDownPos;
@@ -134,7 +143,5 @@ class VELK_REFLECT LArm : public LActor {
   velk::Weak<LArm> _lasetSelectMonsterTarget;
   velk::Weak<LCastle> _lastSelectCastleTarget;
   bool bSoldierDataChange = false;
-  velk::Vector3 __offset;
-  int32_t tickCount = 0;
   velk::Vector2 midVector2;
 };

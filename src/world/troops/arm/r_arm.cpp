@@ -62,7 +62,11 @@ LArm* RArm::_lArm() const {
     _lArmHandle = handle;
     _lArmCache = velk::Ref<LArm>(velk::Cast<LArm>(GetLogicActor()));
   }
-  return _lArmCache.Get();
+  // A destroyed object's handle stops resolving at once, so the handle's slot tells whether the
+  // held arm is alive; that slot lies with its neighbours', where the arm's own first line does
+  // not.
+  LArm* arm = _lArmCache.Raw();
+  return arm && handle.Resolve() ? arm : nullptr;
 }
 
 void RArm::ForgetLogicArm() {

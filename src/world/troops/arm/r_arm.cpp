@@ -237,7 +237,11 @@ void RArm::ChangeTickFight() {
   if (tickStart > float(groupList.size())) tickStart = kFightWindowStart;
 }
 
-void RArm::Update() { RActor::Update(); }
+void RArm::Update() {
+  // An arm that did not move, turn or scale has nothing to write.
+  if (!agent.IsChange()) return;
+  RActor::Update();
+}
 
 void RArm::WorldTransformPositionChange(velk::Vector3 position) {
   RActor::WorldTransformPositionChange(position);

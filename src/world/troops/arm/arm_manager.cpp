@@ -97,12 +97,13 @@ ArmManager::ArmManager()
     : _lArmPool(std::make_unique<ObjectPoolManager<LArm>>(kLogicArmIdleCap)),
       _armPool(std::make_unique<ActorPoolKeyManager<ArmType>>(kRenderArmIdleCap)),
       _armGroupPool(std::make_unique<ObjectPoolManager<RArmGroup>>(kGroupIdleCap)) {
+  AliveArmsChanged();
   defautArmLayer = std::max(0, velk::Layers::NameToLayer(GameDefine::DEFAULT));
   for (ArmType kind : kAllKinds)
     typeFormat[kind] = Format::Normal;
 }
 
-ArmManager::~ArmManager() = default;
+ArmManager::~ArmManager() { AliveArmsChanged(); }
 
 void ArmManager::Start() {
   if (!_rArmRoot) {
@@ -193,6 +194,7 @@ void ArmManager::Destroy() {
   _aliveMyLArm.Clear();
   _aliveLArm.Clear();
   _aliveRArm.Clear();
+  AliveArmsChanged();
   _deleteHash.Clear();
   _lArmPool->Destroy();
   if (velk::SceneObject* root = _rArmRoot.Get()) root->Destroy();
@@ -298,6 +300,7 @@ bool ArmManager::InnerSpwanArm(int64_t uid, ArmType armType, velk::Ref<LArm>& la
   }
   if (rarm) {
     _aliveRArm.Set(uid, rarm);
+    AliveArmsChanged();
   } else {
     velk::LogError("ArmManager: arm {} of kind {} has no render arm", uid, int32_t(armType));
   }
@@ -377,6 +380,7 @@ void ArmManager::InnerDeleteArm(int64_t uid) {
     _aliveMyLArm.Remove(uid);
     _aliveLArm.Remove(uid);
     _aliveRArm.Remove(uid);
+    AliveArmsChanged();
     larm->ChangeState(-1);
     if (larm->IsMyself) {
       ActorSelectEffectManager::Instance()->CloseArmSlelectEffect(uid);

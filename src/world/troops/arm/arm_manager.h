@@ -132,6 +132,9 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
 
   VELK_PROPERTY VELK_NAME("lodScale") float GetlodScale() const { return lodScale; }
   VELK_NATIVE size_t DelaySpawnCount() const { return _delayRArms.Count(); }
+  /// Moves on whenever the set of live render arms changes, and when a manager is made or ends:
+  /// a render arm looked up by uid stays the answer until then.
+  VELK_NATIVE static uint64_t AliveArmsStamp() { return s_aliveArmsStamp; }
   VELK_NATIVE bool IsDeleteQueued(int64_t uid) const { return _deleteHash.Contains(uid); }
   VELK_NATIVE void SetConfiguration(const std::array<int32_t, 3>& lodArmId,
                                     int32_t formationLodestLevel, int32_t formationLodLevel);
@@ -155,6 +158,7 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
                      bool isMySelf, const std::vector<int32_t>* hero);
   void PlaceSpawned(LArm* larm, RArm* rarm, int64_t uid, velk::Vector3 position, velk::Vector2 dir,
                     bool isStealth);
+  static void AliveArmsChanged() { ++s_aliveArmsStamp; }
   void CaculateCurrType();
   void ProcessDelayDelete();
   void ProcessDelaySpawn();
@@ -172,6 +176,7 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
   velk::OrderedMap<int64_t, velk::Ref<LArm>> _aliveMyLArm;
   velk::OrderedMap<int64_t, velk::Ref<LArm>> _aliveLArm;
   velk::OrderedMap<int64_t, velk::Ref<RArm>> _aliveRArm;
+  inline static uint64_t s_aliveArmsStamp = 1;
   /// The render arms in tick order, refilled each tick, from which the tick asks for memory a few
   /// arms ahead (kept to reuse its storage).
   std::vector<RArm*> _tickAhead;

@@ -55,7 +55,22 @@ ArmEffectBase::~ArmEffectBase() = default;
 
 velk::Transform* ArmEffectBase::EffectObject() const { return effectObject.Get(); }
 
-RArm* ArmEffectBase::Arm() const { return ArmManager::Instance()->GetRArmy(armId); }
+RArm* ArmEffectBase::Arm() const {
+  // Looked up again only when the live render arms changed: until then the manager's map holds
+  // the same arm under the id, and the arm is alive or not as the lookup would find it.
+  const uint64_t stamp = ArmManager::AliveArmsStamp();
+  if (stamp != _armSeenStamp || armId != _armSeenId) {
+    _armSeen = velk::Ref<RArm>(ArmManager::Instance()->GetRArmy(armId));
+    _armSeenId = armId;
+    _armSeenStamp = ArmManager::AliveArmsStamp();
+  }
+  return _armSeen.Get();
+}
+
+void ArmEffectBase::ForgetArm() const {
+  _armSeen.Reset();
+  _armSeenStamp = 0;
+}
 
 float ArmEffectBase::FloatParm(size_t index, float fallback) const {
   if (index >= effectParms.size()) return fallback;
@@ -170,6 +185,7 @@ void ArmEffectBase::Destroy() {
   effectObject.Reset();
   gfxPlayer.Reset();
   isHaveObj = false;
+  ForgetArm();
 }
 
 void ArmCommonEffect::SetEffectData(int64_t uid, const std::string& path, float scale,

@@ -87,6 +87,8 @@ class VELK_REFLECT ArmEffectBase : public Actor {
   VELK_NATIVE velk::Transform* EffectObject() const;
   VELK_NATIVE bool IsHaveObj() const { return isHaveObj; }
   VELK_NATIVE int64_t ArmId() const { return armId; }
+  /// Lets go of the render arm last looked up, so that an idle effect keeps none.
+  VELK_NATIVE void ForgetArm() const;
 
  protected:
   void LoadRes();
@@ -111,6 +113,11 @@ class VELK_REFLECT ArmEffectBase : public Actor {
   void OnLoaded(velk::Object* asset);
 
   ArmEffectType _kind = ArmEffectType::Common;
+  // The render arm of `armId` as last looked up, for the arm and the stamp of the arm manager's
+  // live render arms at that moment: the lookup holds until one of them changes.
+  mutable velk::Ref<RArm> _armSeen;
+  mutable int64_t _armSeenId = 0;
+  mutable uint64_t _armSeenStamp = 0;
 };
 
 /// Follows the arm, turned by a yaw; with a close time it ends by itself.

@@ -178,9 +178,11 @@ void ArmEffectManager::HideArmFightEffect(int32_t type, int64_t ArmId) {
 }
 
 void ArmEffectManager::Tick(float deltaTime) {
-  std::vector<std::pair<int64_t, std::string>> removals = std::move(deleteList);
+  // The two lists trade places, so that neither gives up its storage from frame to frame.
+  _removals.swap(deleteList);
   deleteList.clear();
-  for (auto it = removals.rbegin(); it != removals.rend(); ++it) {
+  bool removed = false;
+  for (auto it = _removals.rbegin(); it != _removals.rend(); ++it) {
     PathMap* paths = _armEffect.Find(it->first);
     if (!paths) continue;
     velk::Ref<ArmEffectBase>* found = paths->Find(it->second);
@@ -188,9 +190,13 @@ void ArmEffectManager::Tick(float deltaTime) {
     velk::Ref<ArmEffectBase> effect = *found;
     paths->Remove(it->second);
     effect->Receive();
+    effect->ForgetArm();
     _armEffectPool->Close(PoolKey(it->second, effect->Kind()), effect.Get());
+    removed = true;
   }
-  _armEffect.RemoveIf([](int64_t, const PathMap& paths) { return paths.Empty(); });
+  _removals.clear();
+  // Only a removal empties an arm's map.
+  if (removed) _armEffect.RemoveIf([](int64_t, const PathMap& paths) { return paths.Empty(); });
   for (auto& arm : _armEffect) {
     for (auto& entry : arm.value) {
       entry.value->Tick(deltaTime);

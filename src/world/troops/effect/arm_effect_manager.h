@@ -67,5 +67,7 @@ class VELK_REFLECT ArmEffectManager : public ModuleManager<ArmEffectManager> {
   velk::OrderedMap<int64_t, PathMap> _armEffect;
   std::unique_ptr<ActorPoolKeyManager<std::string>> _armEffectPool;
   std::vector<std::pair<int64_t, std::string>> deleteList;
+  /// The tick's copy of `deleteList`, kept for its storage.
+  std::vector<std::pair<int64_t, std::string>> _removals;
   std::unordered_map<int32_t, std::string> _armTypeFightEffect;
 };

@@ -118,6 +118,27 @@ TEST_F(ArmEffectTest, RemovingAllLeavesGroundEffects) {
   EXPECT_EQ(effects->Find(1, "fx/ground"), nullptr);
 }
 
+TEST_F(ArmEffectTest, AnEffectAlwaysReadsTheRenderArmItsIdNamesNow) {
+  // A ground effect outlives its arm; the id is looked up again whenever the live arms change.
+  Show(ArmEffectType::NotFollowPos, "fx/ground");
+  Step(0.1f);
+  ArmEffectBase* ground = effects->Find(1, "fx/ground");
+  ASSERT_NE(ground, nullptr);
+  ArmManager* arms = ArmManager::Instance();
+  RArm* first = arms->GetRArmy(1);
+  first->SetTargetPos({2.0f, 0.0f, 3.0f});
+  EXPECT_EQ(ground->GetArmPos(), velk::Vector3(2.0f, 0.0f, 3.0f));
+  arms->DeleteArmAtOnce(1);
+  first->SetTargetPos({4.0f, 0.0f, 4.0f});
+  EXPECT_EQ(ground->GetArmPos(), velk::Vector3::Zero()) << "the pooled arm is no longer its arm";
+  Spawn(2, true, ArmType::HUMEN, 1, {5.0f, 0.0f, 5.0f});
+  EXPECT_EQ(ground->GetArmPos(), velk::Vector3::Zero()) << "another arm is not its arm";
+  Spawn(1, true, ArmType::HUMEN, 1, {7.0f, 0.0f, 9.0f});
+  EXPECT_EQ(ground->GetArmPos(), velk::Vector3(7.0f, 0.0f, 9.0f));
+  arms->GetRArmy(1)->Destroy();
+  EXPECT_EQ(ground->GetArmPos(), velk::Vector3::Zero()) << "a destroyed arm reads as none";
+}
+
 TEST_F(ArmEffectTest, LineNeedsItsFourParameters) {
   Show(ArmEffectType::LineEffect, "fx/line", {int64_t(1), 2.0, velk::Vector3::Zero()});
   Step(0.1f);

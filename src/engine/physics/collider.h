@@ -30,7 +30,7 @@ class VELK_REFLECT Collider : public Component {
 
   ColliderShape GetShape() const { return _shape; }
   bool IsTrigger() const { return _isTrigger; }
-  void SetTrigger(bool trigger) { _isTrigger = trigger; }
+  void SetTrigger(bool trigger);
   /// The world-space box around the shape, brought up to date with its transform. Empty (a zero
   /// box at the object's position) while the collider takes no part in queries.
   Bounds GetBounds();
@@ -40,6 +40,7 @@ class VELK_REFLECT Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnLayerChanged() override;
   /// The shape's own values changed: the next query rebuilds it.
   void MarkShapeDirty();
 

@@ -1,11 +1,13 @@
 // Colliders live in one collision world of the collision library, without dynamics: queries go
-// through its broadphase tree and its shape tests. Each query first brings the colliders up to date
-// with their transforms, so a move made just before it counts.
+// through its broadphase trees and its shape tests. Each query first brings the colliders up to
+// date with their transforms, so a move made just before it counts.
 #include "engine/physics/physics.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -49,6 +51,18 @@ bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std:
 
 Vector3 UnitNormal(btVector3 normal) { return FromBullet(normal.safeNormalize()); }
 
+/// What a query's filter reads sits on the collider's broadphase entry, which the tree walk holds
+/// already: the group is the bit of the object's layer, the mask carries the trigger flag. So the
+/// colliders that a ray passes by cost no read of a collider or a scene object.
+constexpr int kTriggerFlag = 1;
+
+int LayerBit(const Collider& collider) {
+  const SceneObject* owner = collider.GetSceneObject();
+  return owner ? static_cast<int>(1u << owner->GetLayer()) : 0;
+}
+
+int TriggerFlag(const Collider& collider) { return collider.IsTrigger() ? kTriggerFlag : 0; }
+
 }  // namespace
 
 namespace detail {
@@ -90,9 +104,18 @@ class PhysicsWorld {
       Refresh(*collider);
     _pending = false;
     _seenChanges = changes;
+    SettleTrees();
   }
 
   void Touch() { _pending = true; }
+
+  /// The collider's layer or trigger flag changed: its broadphase entry takes them at once.
+  void Refilter(Collider& collider) {
+    btBroadphaseProxy* proxy = collider._body->object.getBroadphaseHandle();
+    if (!proxy) return;
+    proxy->m_collisionFilterGroup = LayerBit(collider);
+    proxy->m_collisionFilterMask = TriggerFlag(collider);
+  }
 
   /// Brings one collider's shape and place up to date.
   void Refresh(Collider& collider) {
@@ -111,10 +134,10 @@ class PhysicsWorld {
     body.shapeDirty = false;
 
     Vector3 origin = pose.GetPosition();
-    if (auto* box = dynamic_cast<BoxCollider*>(&collider))
-      origin = pose.MultiplyPoint3x4(box->GetCenter());
-    if (auto* sphere = dynamic_cast<SphereCollider*>(&collider))
-      origin = pose.MultiplyPoint3x4(sphere->GetCenter());
+    if (collider.GetShape() == ColliderShape::Box)
+      origin = pose.MultiplyPoint3x4(static_cast<BoxCollider&>(collider).GetCenter());
+    if (collider.GetShape() == ColliderShape::Sphere)
+      origin = pose.MultiplyPoint3x4(static_cast<SphereCollider&>(collider).GetCenter());
     Quaternion rotation = transform->GetRotation();
     bool placeable = body.shape && Finite(origin) && Finite(scale);
     if (!placeable) {
@@ -125,10 +148,14 @@ class PhysicsWorld {
     body.object.setWorldTransform(btTransform(
         btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), ToBullet(origin)));
     if (body.inWorld) {
+      // A collider at rest that moves goes back into the tree of moving ones.
+      if (static_cast<btDbvtProxy*>(body.object.getBroadphaseHandle())->stage == kRestingStage)
+        ++_insertedSinceRebuild[kMovingTree];
       _world.updateSingleAabb(&body.object);
     } else {
-      _world.addCollisionObject(&body.object);
+      _world.addCollisionObject(&body.object, LayerBit(collider), TriggerFlag(collider));
       body.inWorld = true;
+      ++_insertedSinceRebuild[kMovingTree];
     }
   }
 
@@ -149,7 +176,42 @@ class PhysicsWorld {
   }
 
  private:
+  // The broadphase keeps two trees: colliders that moved or came lately, and colliders at rest,
+  // which it moves over once they have stayed put for a few of its steps.
+  static constexpr int kMovingTree = 0;
+  static constexpr int kRestingTree = 1;
+  static constexpr int kRestingStage = btDbvtBroadphase::STAGECOUNT;
+  /// A tree is rebuilt once the leaves inserted one by one since its last build come to a quarter
+  /// of its leaves (and to the minimum), which keeps the rebuilds' cost in proportion to the
+  /// insertions.
+  static constexpr int kRebuildShare = 4;
+  static constexpr int kRebuildMinimum = 32;
+  /// Below this many leaves a subtree is built bottom up; that pass is cubic in its size.
+  static constexpr int kBottomUpBelow = 8;
+
   PhysicsWorld() = default;
+
+  /// The library inserts a leaf by walking down to the nearer child at each node, so colliders
+  /// that come in spatial order, as a map block's do, make a deep, lopsided tree: a grid of
+  /// 10,000 boxes became 199 levels, and a ray visited some 220 nodes where a balanced tree
+  /// needs 28. So after the colliders' changes the broadphase takes its step (moving colliders
+  /// at rest into the resting tree), and a tree that has had many insertions since it was last
+  /// built is built again from the top.
+  void SettleTrees() {
+    btDbvtProxy* settling =
+        _broadphase.m_stageRoots[(_broadphase.m_stageCurrent + 1) % btDbvtBroadphase::STAGECOUNT];
+    for (; settling; settling = settling->links[1])
+      ++_insertedSinceRebuild[kRestingTree];
+    _broadphase.collide(&_dispatcher);
+    for (int tree : {kMovingTree, kRestingTree}) {
+      int inserted = _insertedSinceRebuild[tree];
+      if (inserted < kRebuildMinimum ||
+          inserted * kRebuildShare < _broadphase.m_sets[tree].m_leaves)
+        continue;
+      _broadphase.m_sets[tree].optimizeTopDown(kBottomUpBelow);
+      _insertedSinceRebuild[tree] = 0;
+    }
+  }
 
   void BuildShape(Collider& collider, Vector3 scale) {
     auto& body = *collider._body;
@@ -221,6 +283,7 @@ class PhysicsWorld {
   std::vector<Collider*> _colliders;
   bool _pending = false;
   uint64_t _seenChanges = 0;
+  std::array<int, 2> _insertedSinceRebuild{};
 };
 
 }  // namespace detail
@@ -233,17 +296,11 @@ struct Filter {
   uint32_t layerMask;
   bool hitTriggers;
 
-  bool Accepts(const btCollisionObject* object) const {
-    const auto* collider = static_cast<const Collider*>(object->getUserPointer());
-    if (!collider || (!hitTriggers && collider->IsTrigger())) return false;
-    const SceneObject* owner = collider->GetSceneObject();
-    return owner && (layerMask & (1u << owner->GetLayer())) != 0;
+  bool Accepts(const btBroadphaseProxy* proxy) const {
+    if (!hitTriggers && (proxy->m_collisionFilterMask & kTriggerFlag) != 0) return false;
+    return (layerMask & static_cast<uint32_t>(proxy->m_collisionFilterGroup)) != 0;
   }
 };
-
-const btCollisionObject* ProxyObject(const btBroadphaseProxy* proxy) {
-  return static_cast<const btCollisionObject*>(proxy->m_clientObject);
-}
 
 /// The nearest hit per collider, in the order the colliders were first met.
 class HitList {
@@ -286,9 +343,7 @@ struct Filtered : Base {
   explicit Filtered(Filter filter, Args&&... args)
       : Base(std::forward<Args>(args)...), filter(filter) {}
 
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return filter.Accepts(ProxyObject(proxy));
-  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
 
   Filter filter;
 };
@@ -428,6 +483,15 @@ void Collider::OnEnable() {
 
 void Collider::OnDisable() {
   if (_body) PhysicsWorld::Get().Remove(*this);
+}
+
+void Collider::SetTrigger(bool trigger) {
+  _isTrigger = trigger;
+  if (_body && _body->inWorld) PhysicsWorld::Get().Refilter(*this);
+}
+
+void Collider::OnLayerChanged() {
+  if (_body && _body->inWorld) PhysicsWorld::Get().Refilter(*this);
 }
 
 void Collider::MarkShapeDirty() {

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "engine/gfx/mesh.h"
 #include "engine/physics/collider.h"
@@ -195,6 +199,107 @@ TEST_F(PhysicsTest, BoxCastsAndOverlaps) {
   EXPECT_EQ(names(Physics::OverlapBox({10, 0, 10}, {10, 1, 1})),
             (std::set<std::string>{"wall", "aside"}));
   EXPECT_TRUE(Physics::OverlapBox({0, 0, 20}, {1, 1, 1}).empty());
+}
+
+// Enough colliders that the broadphase rebuilds its trees and moves colliders at rest between
+// them. Seeded changes of every kind run between rounds of rays, and each ray's nearest hit must
+// agree with a plain model of the grid: boxes in columns of three levels, the highest that the
+// query accepts being the one hit.
+TEST_F(PhysicsTest, ManyCollidersAgreeWithTheirModelThroughEveryChange) {
+  constexpr int kSide = 24;
+  constexpr int kLevels = 3;
+  constexpr int kLayers[] = {0, 8, Physics::kIgnoreRaycastLayer};
+  struct Slot {
+    BoxCollider* box = nullptr;
+    bool trigger = false;
+    int layer = 0;
+    bool on = true;
+  };
+  std::vector<std::array<Slot, kLevels>> cells(kSide * kSide);
+  std::mt19937 random(11);
+  auto pick = [&](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
+  auto position = [](int cell, int level) {
+    return Vector3(2.0f * (cell % kSide), 3.0f * level, 2.0f * (cell / kSide));
+  };
+  auto place = [&](int cell, int level) {
+    Slot& slot = cells[cell][level];
+    slot = {Box(std::to_string(cell * kLevels + level).c_str(), position(cell, level), {1, 1, 1},
+                kLayers[pick(3)])};
+    slot.layer = slot.box->GetSceneObject()->GetLayer();
+  };
+  for (int cell = 0; cell < kSide * kSide; ++cell)
+    place(cell, pick(kLevels));
+
+  auto expected = [&](int cell, int mask, bool triggers) -> std::optional<int> {
+    for (int level = kLevels - 1; level >= 0; --level) {
+      const Slot& slot = cells[cell][level];
+      if (slot.box && slot.on && (mask & (1 << slot.layer)) && (triggers || !slot.trigger))
+        return level;
+    }
+    return std::nullopt;
+  };
+  auto check = [&](int round) {
+    for (int cell = 0; cell < kSide * kSide; ++cell) {
+      for (auto [mask, triggers] :
+           {std::pair{Physics::kDefaultRaycastLayers, true}, std::pair{1 << 8, false}}) {
+        Ray ray(position(cell, 0) + Vector3(0, 10, 0), {0, -1, 0});
+        RaycastHit hit;
+        bool hitSomething = Physics::Raycast(ray, hit, Physics::kUnlimited, mask, triggers);
+        std::optional<int> level = expected(cell, mask, triggers);
+        ASSERT_EQ(hitSomething, level.has_value()) << "round " << round << " cell " << cell;
+        if (!level) continue;
+        ASSERT_EQ(hit.GetCollider(), cells[cell][*level].box) << "round " << round;
+        ASSERT_NEAR(hit.distance, 10.0f - (3.0f * *level + 0.5f), 1e-3f);
+      }
+    }
+  };
+  check(0);
+  for (int round = 1; round <= 12; ++round) {
+    for (int change = 0; change < 40; ++change) {
+      int cell = pick(kSide * kSide);
+      int level = pick(kLevels);
+      Slot& slot = cells[cell][level];
+      if (!slot.box) {
+        place(cell, level);
+        continue;
+      }
+      switch (pick(5)) {
+        case 0: {
+          int toCell = pick(kSide * kSide);
+          int toLevel = pick(kLevels);
+          if (cells[toCell][toLevel].box) break;
+          slot.box->GetTransform()->SetPosition(position(toCell, toLevel));
+          cells[toCell][toLevel] = std::exchange(slot, {});
+          break;
+        }
+        case 1:
+          slot.on = !slot.on;
+          if (pick(2))
+            slot.box->SetEnabled(slot.on);
+          else
+            slot.box->GetSceneObject()->SetActive(slot.on);
+          // Both switches are put back on together so that each is only ever off alone.
+          if (slot.on) {
+            slot.box->SetEnabled(true);
+            slot.box->GetSceneObject()->SetActive(true);
+          }
+          break;
+        case 2:
+          slot.box->GetSceneObject()->Destroy();
+          slot = {};
+          break;
+        case 3:
+          slot.layer = kLayers[pick(3)];
+          slot.box->GetSceneObject()->SetLayer(slot.layer);
+          break;
+        default:
+          slot.trigger = !slot.trigger;
+          slot.box->SetTrigger(slot.trigger);
+          break;
+      }
+    }
+    check(round);
+  }
 }
 
 TEST_F(PhysicsTest, BadMeshesHitNothing) {

@@ -20,6 +20,11 @@ namespace {
 std::mutex gResolverMutex;
 AssetResolver gResolver;
 
+// A variant holding a value is {"$alternative": index, "value": value}; its empty alternative
+// (std::monostate) is null.
+constexpr char kAlternativeKey[] = "$alternative";
+constexpr char kAlternativeValueKey[] = "value";
+
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string EncodeBase64(std::string_view bytes) {
@@ -205,6 +210,37 @@ void WriteValue(detail::JsonWriter& writer, const TypeDesc& type, const void* at
       stringKeys ? writer.EndObject() : writer.EndArray();
       return;
     }
+    case ValueKind::Optional: {
+      void* optional = const_cast<void*>(at);
+      if (type.ops->size(optional) == 0) {
+        writer.Null();
+      } else {
+        WriteValue(writer, *type.element, type.ops->element(optional, 0), refs);
+      }
+      return;
+    }
+    case ValueKind::Variant: {
+      void* variant = const_cast<void*>(at);
+      size_t index = type.ops->alternative(variant);
+      // A variant without a value (one left so by a failed assignment) reads back as its empty
+      // alternative, or is refused when it has none.
+      if (index >= type.alternativeCount || type.alternatives[index]->kind == ValueKind::Void) {
+        writer.Null();
+        return;
+      }
+      writer.StartObject();
+      writer.Key(kAlternativeKey);
+      writer.Uint64(index);
+      writer.Key(kAlternativeValueKey);
+      WriteValue(writer, *type.alternatives[index], type.ops->alternativeValue(variant), refs);
+      writer.EndObject();
+      return;
+    }
+    // Callbacks are skipped as fields and are not data anywhere else; script values are never
+    // stored.
+    case ValueKind::Delegate:
+    case ValueKind::Event:
+    case ValueKind::Any:
     case ValueKind::Void:
       break;
   }
@@ -390,6 +426,35 @@ bool FieldReader::ReadInline(const rapidjson::Value& value, const TypeDesc& type
   return true;
 }
 
+bool FieldReader::ReadVariant(const rapidjson::Value& value, const TypeDesc& type, void* at,
+                              const std::string& where, int depth) {
+  if (value.IsNull()) {
+    for (uint32_t i = 0; i < type.alternativeCount; ++i) {
+      if (type.alternatives[i]->kind != ValueKind::Void) continue;
+      type.ops->setAlternative(at, i);
+      return true;
+    }
+    return Fail(where, fmt::format("{} has no empty alternative", type.name));
+  }
+  const std::string shape =
+      fmt::format("wants null or {{\"{}\": index below {}, \"{}\": value}}", kAlternativeKey,
+                  type.alternativeCount, kAlternativeValueKey);
+  if (!value.IsObject() || value.MemberCount() != 2) return Fail(where, shape);
+  auto index = value.FindMember(kAlternativeKey);
+  auto held = value.FindMember(kAlternativeValueKey);
+  if (index == value.MemberEnd() || held == value.MemberEnd() || !index->value.IsUint64() ||
+      index->value.GetUint64() >= type.alternativeCount) {
+    return Fail(where, shape);
+  }
+  size_t chosen = index->value.GetUint64();
+  const TypeDesc& alternative = *type.alternatives[chosen];
+  void* slot = type.ops->setAlternative(at, chosen);
+  if (alternative.kind == ValueKind::Void) {
+    return held->value.IsNull() || Fail(where, "the empty alternative holds no value");
+  }
+  return ReadValue(held->value, alternative, slot, where, depth + 1);
+}
+
 bool FieldReader::ReadValue(const rapidjson::Value& value, const TypeDesc& type, void* at,
                             const std::string& where, int depth) {
   if (depth > kMaxJsonDepth) return Fail(where, "nested too deeply");
@@ -472,7 +537,19 @@ bool FieldReader::ReadValue(const rapidjson::Value& value, const TypeDesc& type,
       }
       case ValueKind::Map:
         break;
+      case ValueKind::Optional:
+        if (value.IsNull()) {
+          type.ops->resize(at, 0);
+          return true;
+        }
+        type.ops->resize(at, 1);
+        return ReadValue(value, *type.element, type.ops->element(at, 0), where, depth + 1);
+      case ValueKind::Variant:
+        return ReadVariant(value, type, at, where, depth);
       case ValueKind::StringView:
+      case ValueKind::Delegate:
+      case ValueKind::Event:
+      case ValueKind::Any:
       case ValueKind::Void:
         return Fail(where, fmt::format("values of type {} are not read", type.name));
     }

@@ -36,6 +36,8 @@ class FieldReader {
                      const std::string& where, int depth);
   bool ReadInline(const rapidjson::Value& value, const TypeDesc& type, void* at,
                   const std::string& where, int depth);
+  bool ReadVariant(const rapidjson::Value& value, const TypeDesc& type, void* at,
+                   const std::string& where, int depth);
   bool Fail(const std::string& where, std::string_view what);
 
   const JsonLocalRefs* _refs;

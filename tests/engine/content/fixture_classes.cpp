@@ -174,6 +174,23 @@ const ClassInfo kJumpStepInfo{.name = "JumpStep",
                               .constructors = kJumpStepConstructors,
                               .fields = kJumpStepFields};
 
+using HomeOptional = std::optional<Waypoint>;
+const TypeDesc kHome{.kind = ValueKind::Optional,
+                     .size = sizeof(HomeOptional),
+                     .align = alignof(HomeOptional),
+                     .name = "std::optional<Waypoint>",
+                     .element = &kWaypoint,
+                     .ops = &kOptionalOps<HomeOptional>};
+using TagVariant = std::variant<std::monostate, float, std::string>;
+const TypeDesc* const kTagAlternatives[] = {&kVoidType, &kFloat, &kString};
+const TypeDesc kTag{.kind = ValueKind::Variant,
+                    .size = sizeof(TagVariant),
+                    .align = alignof(TagVariant),
+                    .name = "TagVariant",
+                    .ops = &kVariantOps<TagVariant>,
+                    .alternatives = kTagAlternatives,
+                    .alternativeCount = 3};
+
 #define FIELD(name, type) \
   { #name, &type, offsetof(Settings, name), kFieldSerialized }
 // offsetof on a class with a vtable is conditionally supported; clang gives the right offsets.
@@ -186,7 +203,8 @@ const FieldInfo kSettingsFields[] = {
     FIELD(_limits, kLimits),  FIELD(_names, kNames),
     FIELD(_big, kUInt64),     FIELD(_ratio, kDouble),
     FIELD(_blob, kBytes),     FIELD(_icon, kIcon),
-    FIELD(_steps, kStepList), {"_transient", &kInt32, offsetof(Settings, _transient), kFieldScript},
+    FIELD(_steps, kStepList), FIELD(_home, kHome),
+    FIELD(_tag, kTag),        {"_transient", &kInt32, offsetof(Settings, _transient), kFieldScript},
 };
 #pragma clang diagnostic pop
 #undef FIELD

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/base/object.h"
@@ -50,6 +52,8 @@ class Settings : public Object {
   std::vector<uint8_t> _blob;
   Ref<TextAsset> _icon;
   std::vector<Ref<Step>> _steps;
+  std::optional<Waypoint> _home;
+  std::variant<std::monostate, float, std::string> _tag;
   int32_t _transient = 5;  // not serialised
 };
 

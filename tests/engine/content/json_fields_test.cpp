@@ -46,6 +46,8 @@ TEST(JsonFields, RoundTripKeepsEveryKindInDeclarationOrder) {
   settings._ratio = NAN;
   settings._blob = {0, 255, 7, 1};
   settings._icon = BuiltinResources::Load<TextAsset>("test/icons/star");
+  settings._home = Waypoint{1, 2, 3, {}};
+  settings._tag = std::string("x");
   settings._transient = 99;
 
   std::string json = WriteFieldsJson(SettingsClass(), &settings);
@@ -73,7 +75,32 @@ TEST(JsonFields, RoundTripKeepsEveryKindInDeclarationOrder) {
   EXPECT_TRUE(std::isnan(back._ratio));
   EXPECT_EQ(back._blob, settings._blob);
   EXPECT_EQ(back._icon.Get(), settings._icon.Get());
+  ASSERT_TRUE(back._home.has_value());
+  EXPECT_EQ(back._home->wait, 3);
+  EXPECT_EQ(back._tag, settings._tag);
   EXPECT_EQ(back._transient, 5);
+}
+
+TEST(JsonFields, OptionalsAndVariantsRoundTripEveryState) {
+  // An empty optional and the variant's empty alternative are null; a variant that holds a value
+  // names its alternative, so a float and a string never read back as each other.
+  using Tag = decltype(Settings::_tag);
+  for (Tag tag : {Tag{}, Tag{2.5f}, Tag{std::string("2.5")}}) {
+    for (bool home : {false, true}) {
+      Settings settings;
+      settings._tag = tag;
+      if (home) settings._home = Waypoint{4, 5, 6, {}};
+      std::string json = WriteFieldsJson(SettingsClass(), &settings);
+      Settings back;
+      back._home = Waypoint{9, 9, 9, {}};
+      back._tag = 7.0f;
+      std::string error;
+      ASSERT_TRUE(ReadFieldsJson(SettingsClass(), &back, json, error)) << error << json;
+      EXPECT_EQ(back._tag, tag) << json;
+      ASSERT_EQ(back._home.has_value(), home) << json;
+      if (home) EXPECT_EQ(back._home->y, 5.0f);
+    }
+  }
 }
 
 TEST(JsonFields, MissingKeysKeepDefaultsAndUnknownKeysAreIgnored) {
@@ -114,6 +141,11 @@ TEST(JsonFields, DamagedInputIsRefusedWithTheFieldsPath) {
       {R"({"_icon": {"$asset": "no/such/asset"}})", "no asset \"no/such/asset\""},
       {R"({"_icon": {"$other": 1}})", "unknown reference key"},
       {R"({"_icon": {"$asset": "builtin/textures/white"}})", "not a TextAsset"},
+      {R"({"_home": {"wait": "x"}})", "_home.wait: wants an integer"},
+      {R"({"_tag": 2.5})", "_tag: wants null or {\"$alternative\""},
+      {R"({"_tag": {"$alternative": 3, "value": 1}})", "index below 3"},
+      {R"({"_tag": {"$alternative": 1, "value": "x"}})", "_tag: wants a number"},
+      {R"({"_tag": {"$alternative": 0, "value": 1}})", "holds no value"},
   };
   for (const Case& c : cases) {
     Settings settings;

@@ -33,15 +33,8 @@ velk::Light* VisibleLight(const velk::RenderingData& data, int index) {
 
 }  // namespace
 
-KMixDirectionShadowCasterPass::KMixDirectionShadowCasterPass(int evt,
-                                                             const LightFarPlane& farPlaneSettings,
-                                                             float settingsShadowDistance,
-                                                             velk::Vector3 settingsOffset,
-                                                             velk::Shader* copyShader)
+KMixDirectionShadowCasterPass::KMixDirectionShadowCasterPass(int evt, velk::Shader* copyShader)
     : m_MainLightShadowmap(velk::PropertyToID("_MainLightShadowmapTexture")),
-      shadowDistance(settingsShadowDistance),
-      plane(main_light_shadow::ToPlane(farPlaneSettings)),
-      offset(settingsOffset),
       m_CopyDepthMaterial(render_feature::CreatePassMaterial(copyShader, "")) {
   SetRenderPassEvent(evt);
   SetProfilingName(m_ProfilerTag);

@@ -7,13 +7,11 @@
 #include <array>
 
 #include "engine/gfx/pipeline/render_pass.h"
-#include "engine/math/plane.h"
 #include "render/shadow/main_light_shadow_constants.h"
 
 namespace Velk::Rendering {
 
 class KMixDirectionShadowParams;
-struct LightFarPlane;
 
 class KMixDirectionShadowCasterPass : public velk::ScriptableRenderPass {
  public:
@@ -21,8 +19,9 @@ class KMixDirectionShadowCasterPass : public velk::ScriptableRenderPass {
   static constexpr int k_ShadowmapBufferBits = 16;
   static constexpr const char* m_ProfilerTag = "Render Direction Shadowmap";
 
-  KMixDirectionShadowCasterPass(int evt, const LightFarPlane& plane, float shadowDistance,
-                                velk::Vector3 offset, velk::Shader* copyShader);
+  /// The feature's far plane, shadow distance and offset settings stay with the feature: this
+  /// pass fits its cascade to the main light alone and reads none of them.
+  KMixDirectionShadowCasterPass(int evt, velk::Shader* copyShader);
 
   void SetParams(KMixDirectionShadowParams* params) { K_Params = params; }
   /// Fits the one cascade to the main light; only redraw frames call it.
@@ -65,17 +64,12 @@ class KMixDirectionShadowCasterPass : public velk::ScriptableRenderPass {
   int m_ShadowmapWidth = 0;
   int m_ShadowmapHeight = 0;
   int m_ShadowCasterCascadesCount = 0;
-  bool m_SupportsBoxFilterForShadows = true;
   int m_MainLightShadowmap;
   velk::Ref<velk::RenderTexture> m_MainLightShadowmapTexture;
   velk::Ref<velk::RenderTexture> m_BaseShadowmapTexture;
   std::array<velk::Matrix4x4, k_MaxCascades + 1> m_MainLightShadowMatrices;
   std::array<main_light_shadow::ShadowSlice, k_MaxCascades> m_CascadeSlices;
   std::array<velk::Vector4, k_MaxCascades> m_CascadeSplitDistances;
-  float shadowDistance = 0.0f;
-  velk::Plane plane;
-  velk::Vector3 offset{5, 5, 0};
-  float farPlane = 10.0f;
   velk::Ref<velk::Material> m_CopyDepthMaterial;
   KMixDirectionShadowParams* K_Params = nullptr;
   int m_MainShadowLightIndex = -1;

@@ -44,9 +44,8 @@ KMixDirectionShadowFeatureRender::KMixDirectionShadowFeatureRender() = default;
 KMixDirectionShadowFeatureRender::~KMixDirectionShadowFeatureRender() = default;
 
 void KMixDirectionShadowFeatureRender::Create() {
-  m_StaticPass = velk::MakeRef<KMixDirectionShadowCasterPass>(
-      m_Settings.renderPassEvent, m_Settings.plane, m_Settings.ShadowDistance, m_Settings.offset,
-      m_Settings.CopyDepthShader.Get());
+  m_StaticPass = velk::MakeRef<KMixDirectionShadowCasterPass>(m_Settings.renderPassEvent,
+                                                              m_Settings.CopyDepthShader.Get());
   m_ShadowParamsSettingPass = velk::MakeRef<ShadowParamsSettingPass>();
   LiveFeature() = velk::Weak<KMixDirectionShadowFeatureRender>(this);
   K_Params()->immediately = true;

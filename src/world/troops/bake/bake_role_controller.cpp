@@ -1,5 +1,7 @@
 #include "world/troops/bake/bake_role_controller.h"
 
+#include <bit>
+
 #include "battle/effects/effect_mngr.h"
 #include "battle/effects/hub/p_effect_hub.h"
 #include "battle/skills/skill_config_manager.h"
@@ -16,6 +18,13 @@ constexpr float kFramesPerSecond = 30.0f;
 constexpr int32_t kOffsetRate = 3;
 constexpr int32_t kLowestRoleWithEffects = -100;
 constexpr float kDeathFadeSeconds = 0.5f;
+
+/// Equal to the bit: a heading handed on again must be the very same value.
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+bool SameBits(velk::Vector3 a, velk::Vector3 b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
 
 }  // namespace
 
@@ -35,6 +44,7 @@ bool BakeRoleController::IsIdleType(AnimType type) {
 }
 
 bool BakeRoleController::Init(int32_t roleId, int32_t renderQueue) {
+  ForgetSentHeading();
   RoleID = roleId;
   _scale = 1.0f;
   velk::Transform* self = GetTransform();
@@ -63,6 +73,7 @@ void BakeRoleController::InitRoleAnim(TransAgent* roleAgent) {
 }
 
 void BakeRoleController::InitEffectHub(TransAgent* roleAgent) {
+  _hubForwardSent = false;
   if (!effectHub) {
     EffectMngr* effects = EffectMngr::TryInstance();
     effectHub = velk::Weak<Parallal::PEffectHub>(effects ? effects->SpawnEffectHub() : nullptr);
@@ -118,22 +129,35 @@ void BakeRoleController::SetEndAnimCallBack(int32_t count, Callback action) {
 }
 
 void BakeRoleController::SetChildForward(float angle) {
-  if (SpriteBakerAnimController* player = Player()) {
-    player->Rotate(velk::Quaternion::AngleAxis(angle, velk::Vector3::Up()));
-  }
+  if (_jointAngleSent && SameBits(angle, _sentJointAngle)) return;
+  SpriteBakerAnimController* player = Player();
+  if (!player) return;
+  _jointAngleSent = player->TurnJoint(velk::Quaternion::AngleAxis(angle, velk::Vector3::Up()));
+  _sentJointAngle = angle;
 }
 
 void BakeRoleController::SetChildForward(velk::Vector3 forward, float angle) {
-  if (Parallal::PEffectHub* hub = effectHub.Get()) hub->SetSoldierDir(forward, angle);
+  if (_hubForwardSent && effectHub.Handle() == _sentHub && SameBits(angle, _sentHubAngle) &&
+      SameBits(forward, _sentHubForward))
+    return;
+  Parallal::PEffectHub* hub = effectHub.Get();
+  if (!hub) return;
+  hub->SetSoldierDir(forward, angle);
+  _hubForwardSent = true;
+  _sentHub = effectHub.Handle();
+  _sentHubAngle = angle;
+  _sentHubForward = forward;
 }
 
 void BakeRoleController::CloseChilForward() {
+  _hubForwardSent = false;
   if (Parallal::PEffectHub* hub = effectHub.Get()) hub->CloseSoldierDir();
 }
 
 void BakeRoleController::TryClearEffect() { DeleteEffectHub(); }
 
 void BakeRoleController::DeleteEffectHub() {
+  _hubForwardSent = false;
   Parallal::PEffectHub* hub = effectHub.Get();
   effectHub.Reset();
   EffectMngr* effects = EffectMngr::TryInstance();
@@ -389,6 +413,7 @@ void BakeRoleController::AutoRecovery() {
 }
 
 void BakeRoleController::Disable() {
+  ForgetSentHeading();
   currPlayType = AnimType::None;
   currChildPlayType = AnimType::None;
   nextPlayType = AnimType::None;

@@ -115,6 +115,11 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   AnimLayer PlainLayer() const { return isUpandDownPart ? AnimLayer::Layer1 : AnimLayer::Layer0; }
   void BindEffects(bool idleFlavour, bool play, AnimType type, int32_t offset, float changeSpeed);
   void KillTween(velk::Weak<velk::Tween>& tween);
+  /// The player or the hub may have lost the heading last handed on; the next one goes out.
+  void ForgetSentHeading() {
+    _jointAngleSent = false;
+    _hubForwardSent = false;
+  }
 
   // What a crowd's tick reads of every body comes first, in the line after the bases'.
   float currTime = 0.0f;
@@ -129,6 +134,14 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   AnimType nextPlayType = AnimType::None;
   /// The model's effect hub, owned by the effect manager until it is given back.
   velk::Weak<Parallal::PEffectHub> effectHub;
+  /// The upper part's heading as last handed to the player and to the hub: a two-part figure
+  /// that aims repeats it every tick, and an unchanged heading need reach neither again.
+  float _sentJointAngle = 0.0f;
+  float _sentHubAngle = 0.0f;
+  velk::Vector3 _sentHubForward;
+  velk::ObjectHandle _sentHub;
+  bool _jointAngleSent = false;
+  bool _hubForwardSent = false;
   bool isPosValid = false;
   velk::Vector3 enmyPos;
   int32_t target = 0;

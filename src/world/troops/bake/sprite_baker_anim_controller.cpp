@@ -473,12 +473,14 @@ void SpriteBakerAnimController::ResetSelect() {
   SetSelectEffect(false);
 }
 
-void SpriteBakerAnimController::Rotate(velk::Quaternion q) {
+void SpriteBakerAnimController::Rotate(velk::Quaternion q) { TurnJoint(q); }
+
+bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
   if (!ModelRenderer()) {
     LogError("Rotate 动画 _meshRenderer 丢失");
-    return;
+    return false;
   }
-  if (!upDown) return;
+  if (!upDown) return false;
   matrix4X4 = velk::Matrix4x4::Rotate(q);
   // A turning upper body is told its angle every tick. The renderers hold copies of the blocks,
   // so a block that already holds this angle would be copied over an equal one.
@@ -490,6 +492,7 @@ void SpriteBakerAnimController::Rotate(velk::Quaternion q) {
     _shadowMP->SetMatrix(jointMatrix, matrix4X4);
     PushShadowBlock();
   }
+  return true;
 }
 
 bool SpriteBakerAnimController::IsUseShadowMap() const {

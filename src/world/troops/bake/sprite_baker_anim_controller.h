@@ -94,6 +94,9 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   /// Gives back what the player holds (not the component's own destruction); runs again harmlessly.
   void Destroy();
   void Rotate(velk::Quaternion q);
+  /// `Rotate`, telling whether the joint of a split model now holds `q` (false when the model is
+  /// not split or has lost its renderer).
+  VELK_NATIVE bool TurnJoint(velk::Quaternion q);
   void SetSpeed(float fspeed, AnimLayer layer);
   void SetSelectEffect(bool select);
   void ResetSelect();

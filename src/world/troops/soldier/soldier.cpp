@@ -378,6 +378,7 @@ void Soldier::FindEnmySolider() {
     if (targetType == AttackTarget::Soldier) {
       if (Soldier* enemy = arm->IsCanMakeEnmy(targetGroup)) {
         enmyObj = enemy;
+        enmyIsSoldier = true;
         isHaveEnmyObj = true;
         enmyPos = enemy->GetPosition();
         enemy->ResignDisAbleAndChangeAction(this, this);
@@ -393,6 +394,7 @@ void Soldier::FindEnmySolider() {
     RCastle* castle = castles ? castles->GetRCastle(targetUid) : nullptr;
     if (!castle) return;
     enmyObj = castle;
+    enmyIsSoldier = false;
     isHaveEnmyObj = true;
     enmyPos = castle->transAgent().GetPosition();
     boxSize = FightManager::Instance()->GetCityAttackDis(targetUid);
@@ -413,8 +415,10 @@ bool Soldier::SetFrightDir() {
 }
 
 bool Soldier::IsPlayUP() const {
-  const auto* enemy = dynamic_cast<const Soldier*>(enmyObj.Get());
-  return enemy && fightTargetIsArm && enemy->Type == static_cast<int32_t>(SoldierType::Aircraft);
+  // A two-part figure asks every tick while it aims: what is tracked is known without a cast.
+  if (!fightTargetIsArm || !enmyIsSoldier) return false;
+  const auto* enemy = static_cast<const Soldier*>(enmyObj.Get());
+  return enemy && enemy->Type == static_cast<int32_t>(SoldierType::Aircraft);
 }
 
 bool Soldier::IsHaveAnim(AnimType anim) const {

@@ -180,6 +180,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   bool isHaveEnmyObj = false;
   bool isHaveEnmyPos = false;
   velk::Weak<Actor> enmyObj;
+  /// What `enmyObj` was when it was tracked: an enemy soldier, or a castle.
+  bool enmyIsSoldier = false;
   int32_t soldierType = -1;
   velk::Vector3 enmyPos;
   float boxSize = 0.0f;

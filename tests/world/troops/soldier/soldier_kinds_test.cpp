@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/effects/effect_mngr.h"
+#include "battle/effects/hub/p_effect_hub.h"
 #include "soldier_fixture.h"
 
 namespace soldier_test {
@@ -58,6 +60,32 @@ TEST_F(SoldierKindsTest, TwoPartFigureAimsItsUpperPartStepByStep) {
     aimed = soldier->SetChildToEndDir(right, 0.05f);
   EXPECT_TRUE(aimed);
   EXPECT_LT(velk::Vector3::Angle(soldier->ChildStartDir(), right), 1.0f);
+}
+
+TEST_F(SoldierKindsTest, TheEffectHubHearsTheUpperPartAgainOnceItWasClosed) {
+  EffectMngr::Instance()->Start();
+  auto* soldier = dynamic_cast<HalfBodySoldier*>(Shown(1, 1, 3)[0]);
+  ASSERT_NE(soldier, nullptr);
+  ASSERT_NE(soldier->RoleController(), nullptr);
+  const auto& hubs = EffectMngr::Instance()->Hubs();
+  ASSERT_EQ(hubs.Count(), 1);
+  const Parallal::PEffectHub* hub = nullptr;
+  for (int i = 0; i < hubs.ArrayCount() && !hub; ++i)
+    hub = hubs[i];
+  ASSERT_NE(hub, nullptr);
+  ASSERT_NE(hub->Record(), nullptr);
+  const auto turned = [hub] { return hub->Record()->isReDir; };
+  soldier->InitDir(velk::Vector3::Forward());
+  const velk::Vector3 right = velk::Vector3::Right();
+  soldier->SetChildToEndDir(right, 1.0f);
+  EXPECT_EQ(turned(), 1);
+  soldier->SetChildToEndDir(right, 1.0f);
+  EXPECT_EQ(turned(), 1) << "an unchanged heading leaves the hub as it was";
+  soldier->RoleController()->CloseChilForward();
+  EXPECT_EQ(turned(), 0);
+  soldier->SetChildToEndDir(right, 1.0f);
+  EXPECT_EQ(turned(), 1) << "the same heading after the hub was closed";
+  EXPECT_EQ(hub->Record()->angle, 90.0f);
 }
 
 TEST_F(SoldierKindsTest, TwoPartFigureKeepsTheClipChosenWithoutABody) {

@@ -141,7 +141,7 @@ RArmGroup::~RArmGroup() = default;
 RArm* RArmGroup::GetArm() const { return rarm.Get(); }
 
 void RArmGroup::Init(RArm* arm, FormationNewData* data, int32_t grtoupId) {
-  rarm = arm;
+  rarm = velk::Ref<RArm>(arm);
   formatData = velk::Ref<FormationNewData>(data);
   groupId = grtoupId;
   EventManager::Instance()->AddListener(EEventType::GameQualityChangeEvent,
@@ -448,12 +448,14 @@ void RArmGroup::Disable(float time) {
   DeleteSoldierTime(time);
   ArmManager::Instance()->ReceiveRarmGroup(this);
   needTickFight = false;
+  rarm.Reset();
 }
 
 void RArmGroup::Destroy() {
   if (auto* events = EventManager::TryInstance())
     events->RemoveListener(EEventType::GameQualityChangeEvent,
                            MessageListener(this, &RArmGroup::OnGameQualityChange));
+  rarm.Reset();
   velk::Object::Destroy();
 }
 

@@ -96,7 +96,10 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   int32_t delay = -3;
 
  private:
-  velk::Weak<RArm> rarm;
+  /// Held, not observed, while the group is lent to it: every tick of the group reads it, and a
+  /// weak handle's lookup cost a miss each. A destroyed arm reads as null; `Disable` and
+  /// `Destroy` let go of it, so the group in its pool keeps no arm alive.
+  velk::Ref<RArm> rarm;
   velk::Ref<FormationNewData> formatData;
   int32_t groupId = 0;
   /// Calls `each` for every soldier of the group, dropping those that left it.

@@ -1,6 +1,7 @@
 #include "world/troops/soldier/soldier.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "battle/skills/skill_config_manager.h"
@@ -32,6 +33,13 @@ constexpr float kTrackRaise = 0.1f;
 constexpr float kSpeedToAnim = 1.5f;
 constexpr float kPlayableClip = 0.1f;
 constexpr int kListenerCapacity = 20;
+
+/// Equal to the bit, so that a place told again is the very same value.
+bool SameBits(velk::Vector3 a, velk::Vector3 b) {
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
 
 using ArmRState = GameDefine::ArmRState;
 
@@ -231,9 +239,16 @@ void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   if (_targetPosChanges.empty()) return;
   // A listener that moves this soldier again from inside the walk gets a walk of its own.
   if (_walkingMoves) {
+    _moveTold = false;
     TellEach(_targetPosChanges, [pos](ITargetPosChange& l) { l.TargetPosChange(pos); });
     return;
   }
+  // A soldier that stands in a fight is put at the same place every frame, and its attackers
+  // have heard of that place already: only a new place, or a listener that came since, is told.
+  if (_moveTold && isLocal == _toldLocal && SameBits(pos, _toldPos)) return;
+  _moveTold = true;
+  _toldPos = pos;
+  _toldLocal = isLocal;
   // Moves are told every frame, and listeners seldom come or go meanwhile: the walk reads the
   // list itself, and a change during the walk first keeps the list as it began (KeepMoveWalk).
   _walkingMoves = true;
@@ -430,6 +445,7 @@ void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* 
   if (a) _targetDisAble.push_back({a, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(a))});
   if (b) {
     KeepMoveWalk();
+    _moveTold = false;
     _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b))});
   }
 }

@@ -149,6 +149,10 @@ class VELK_REFLECT Soldier : public RoleActor,
   float animPlaySpeed = 1.0f;
   bool turnToAttack = false;
   bool isInFrighting = false;
+  /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
+  bool _moveTold = false;
+  bool _toldLocal = false;
+  velk::Vector3 _toldPos;
 
  public:
   int32_t BodyUID = 0;

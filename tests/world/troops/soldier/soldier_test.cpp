@@ -83,6 +83,27 @@ TEST_F(SoldierTest, ListenersHearMovesAndExactlyOneLoss) {
   SoldierManager::Instance()->DeleteSoldier(other);
 }
 
+TEST_F(SoldierTest, APlaceIsToldOnceToEveryListenerAndAgainOnlyWhenItChanges) {
+  Soldier* soldier = Shown(1)[0];
+  auto first = velk::MakeRef<Attacker>();
+  auto second = velk::MakeRef<Attacker>();
+  soldier->ResignDisAbleAndChangeAction(first.Get(), first.Get());
+  const velk::Vector3 place{1.0f, 0.0f, 2.0f};
+  soldier->SetPosition(place, false);
+  soldier->SetPosition(place, false);
+  EXPECT_EQ(first->moved, 1) << "standing still is no move";
+  soldier->ResignDisAbleAndChangeAction(second.Get(), second.Get());
+  soldier->SetPosition(place, false);
+  EXPECT_EQ(second->moved, 1) << "a listener that came hears the place it stands at";
+  EXPECT_EQ(second->last, place);
+  soldier->SetPosition(place, true);
+  EXPECT_EQ(first->moved, 3) << "the same numbers as a local place are another place";
+  soldier->SetPosition({1.0f, 0.0f, 3.0f}, false);
+  EXPECT_EQ(first->moved, 4);
+  EXPECT_EQ(second->moved, 3);
+  EXPECT_EQ(second->last, velk::Vector3(1.0f, 0.0f, 3.0f));
+}
+
 /// Changes who listens to a soldier while it is told the soldier's first move.
 class Meddler : public Attacker {
  public:

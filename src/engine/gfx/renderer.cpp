@@ -121,6 +121,16 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
   }
 }
 
+void Renderer::SetPropertyBlockMatrix(int id, const Matrix4x4& value) {
+  const bool known = _block.Has(id);
+  _block.SetMatrix(id, value);
+  if (!known) _blockLayout = _block.Layout();
+  if (_crowd) {
+    _crowd->_members[_crowdSlot].blockSerial = RendererCrowd::NextSerial();
+    WriteCrowdMember();
+  }
+}
+
 void Renderer::SetLightmapIndex(int index) {
   _lightmapIndex = index;
   Relist();

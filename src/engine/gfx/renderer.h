@@ -42,6 +42,9 @@ class VELK_REFLECT Renderer : public Component {
   void GetPropertyBlock(MaterialPropertyBlock& out) const;
   /// Copies `block` in; null or an empty block removes it.
   void SetPropertyBlock(const MaterialPropertyBlock* block);
+  /// Sets one matrix of the renderer's block in place, as copying in the block with that one value
+  /// changed would: for owners that change one value of their block every frame.
+  VELK_NATIVE void SetPropertyBlockMatrix(int id, const Matrix4x4& value);
   bool HasPropertyBlock() const { return !_block.IsEmpty(); }
   VELK_NATIVE const PropertySheet& PropertyValues() const { return _block; }
   /// The layout of the block's values (`PropertySheet::Layout`), kept as the block is set.

@@ -325,6 +325,25 @@ TEST_F(NullPipelineTest, RendererMaterialCopyAndPropertyBlockCopies) {
   EXPECT_FALSE(renderer->HasPropertyBlock());
 }
 
+TEST_F(NullPipelineTest, AMatrixSetInPlaceEqualsTheBlockCopiedInWithIt) {
+  MeshRenderer* inPlace = Add({0, 0, 0});
+  MeshRenderer* copied = Add({1, 0, 0});
+  MaterialPropertyBlock block;
+  block.SetFloat("_Speed", 2.0f);
+  block.SetMatrix("_JointMatrix", Matrix4x4::Identity());
+  inPlace->SetPropertyBlock(&block);
+  const Matrix4x4 turned = Matrix4x4::Rotate(Quaternion::Euler(0.0f, 30.0f, 0.0f));
+  // A value the block holds already, then one it does not, which changes its layout.
+  for (const char* name : {"_JointMatrix", "_OtherMatrix"}) {
+    block.SetMatrix(name, turned);
+    copied->SetPropertyBlock(&block);
+    inPlace->SetPropertyBlockMatrix(PropertyToID(name), turned);
+    EXPECT_EQ(inPlace->PropertyValues().GetMatrix(PropertyToID(name)), turned) << name;
+    EXPECT_EQ(inPlace->PropertyValues().GetFloat(PropertyToID("_Speed")), 2.0f) << name;
+    EXPECT_EQ(inPlace->BlockLayout(), copied->BlockLayout()) << name;
+  }
+}
+
 }  // namespace
 }  // namespace velk::test
 

@@ -483,15 +483,19 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
   if (!upDown) return false;
   matrix4X4 = velk::Matrix4x4::Rotate(q);
   // A turning upper body is told its angle every tick. The renderers hold copies of the blocks,
-  // so a block that already holds this angle would be copied over an equal one.
-  if (_animProp && !HoldsMatrix(*_animProp, jointMatrix, matrix4X4)) {
-    _animProp->SetMatrix(jointMatrix, matrix4X4);
-    PushModelBlock();
-  }
-  if (ShadowRenderer() && _shadowMP && !HoldsMatrix(*_shadowMP, jointMatrix, matrix4X4)) {
-    _shadowMP->SetMatrix(jointMatrix, matrix4X4);
-    PushShadowBlock();
-  }
+  // so a block that already holds this angle would be copied over an equal one, and a renderer
+  // that holds the rest of the block already takes the one matrix in place.
+  const auto turn = [this](MaterialPropertyBlock& block, MeshRenderer& renderer) {
+    if (HoldsMatrix(block, jointMatrix, matrix4X4)) return;
+    block.SetMatrix(jointMatrix, matrix4X4);
+    if (renderer.HasPropertyBlock()) {
+      renderer.SetPropertyBlockMatrix(jointMatrix, matrix4X4);
+    } else {
+      renderer.SetPropertyBlock(&block);
+    }
+  };
+  if (_animProp) turn(*_animProp, *ModelRenderer());
+  if (MeshRenderer* shadow = ShadowRenderer(); shadow && _shadowMP) turn(*_shadowMP, *shadow);
   return true;
 }
 

@@ -62,10 +62,11 @@ class TransAgent {
   bool isLocalTurn = false;
 
  private:
+  // The world values first, beside the flags: a crowd's figures move and turn every frame.
   velk::Vector3 _pos;
+  velk::Quaternion _rot = velk::Quaternion::Identity();
   velk::Vector3 _localPos;
   velk::Vector3 _scale = velk::Vector3::One();
-  velk::Quaternion _rot = velk::Quaternion::Identity();
   velk::Quaternion _localRot = velk::Quaternion::Identity();
   velk::Weak<velk::Object> _owner;
 };

@@ -83,7 +83,6 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   VELK_NATIVE AnimType LastPlayType() const { return _lastPlayType; }
   VELK_NATIVE int64_t ParentUid() const { return parentUid; }
 
-  velk::Vector3 posOffect;
   int32_t _currLayer = 0;
   bool isPlayTimesIdle = false;
   float runSpeed = 1.0f;
@@ -99,12 +98,6 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   /// The controller's uid in the animation action queue.
   static int32_t QueueUid(const BakeRoleController* controller);
 
-  /// Held, not observed: every soldier asks for it several times a frame, and a weak handle's
-  /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
-  /// destroyed with its model reads as null.
-  velk::Ref<BakeRoleController> roleController;
-  /// Beside the controller and the offset: a crowd's walk reads the three for every figure.
-  velk::Vector3 _armCurDir = velk::Vector3::Forward();
   velk::Ref<Velk::Res::AssetReference> assetRef;
   RoleLoadedCallback OnRoleLoadedHandler;
   bool _bHaveRoleController = false;
@@ -114,6 +107,17 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   AnimType _lastPlayType = AnimType::None;
   velk::Weak<velk::Transform> _roleTran;
   std::string _lastRoleSkin;
+
+  // What a crowd's walk reads of every figure comes last, so that it lies in the lines where the
+  // soldier's own walked fields begin.
+  /// Held, not observed: every soldier asks for it several times a frame, and a weak handle's
+  /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
+  /// destroyed with its model reads as null.
+  velk::Ref<BakeRoleController> roleController;
+  velk::Vector3 _armCurDir = velk::Vector3::Forward();
+
+ public:
+  velk::Vector3 posOffect;
 
  private:
   void OnRoleModelLoaded(velk::Object* asset);

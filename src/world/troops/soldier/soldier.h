@@ -123,7 +123,6 @@ class VELK_REFLECT Soldier : public RoleActor,
     __builtin_prefetch(&roleController);
     __builtin_prefetch(&_targetPosChanges);
     if (!bodied) return;
-    __builtin_prefetch(reinterpret_cast<const char*>(&transAgent) + sizeof(TransAgent) - 1);
     __builtin_prefetch(&isInFrighting);
     // The kinds' own fields, which their ticks read, begin in the soldier's last line.
     __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(Soldier) - 1);

@@ -333,7 +333,9 @@ void RunSoldiers(benchmark::State& state) {
   state.counters["tick ms"] = tickMs;
   state.counters["draw ms"] = drawMs;
   state.counters["frame ms"] = tickMs + drawMs;
-  state.counters["tick us/soldier"] = tickMs * 1000.0 / double(std::max(world.Soldiers(), 1));
+  const double shown = double(std::max(world.Soldiers(), 1));
+  state.counters["tick us/soldier"] = tickMs * 1000.0 / shown;
+  state.counters["frame us/soldier"] = (tickMs + drawMs) * 1000.0 / shown;
   state.counters["bytes/soldier"] = world.BytesPerSoldier();
 }
 

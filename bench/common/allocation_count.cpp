@@ -1,8 +1,23 @@
 #include "bench/common/allocation_count.h"
 
+#include "engine/base/heap.h"
+
+#if !VELK_SCALABLE_HEAP
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#endif
+
+#if VELK_SCALABLE_HEAP
+
+// The engine's heap counts the calls of `operator new` itself.
+namespace bench_alloc {
+
+uint64_t Count() { return velk::HeapAllocationCount(); }
+
+}  // namespace bench_alloc
+
+#else
 
 namespace {
 
@@ -23,3 +38,5 @@ namespace bench_alloc {
 uint64_t Count() { return gNews.load(std::memory_order_relaxed); }
 
 }  // namespace bench_alloc
+
+#endif

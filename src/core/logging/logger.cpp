@@ -1,7 +1,6 @@
 #include "core/logging/logger.h"
 
 #include <execinfo.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <ctime>
@@ -9,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/base/error.h"
+#include "engine/base/heap.h"
 #include "engine/base/log.h"
 
 namespace {
@@ -184,10 +184,7 @@ void Logger::LogStackTrace(const std::string& str) {
 
 std::string Logger::FormatMemory(uint64_t bytes) { return std::to_string(bytes / 1048576) + " mb"; }
 
-std::string Logger::UseMemory() {
-  const struct mallinfo2 info = mallinfo2();
-  return FormatMemory(static_cast<uint64_t>(info.uordblks) + static_cast<uint64_t>(info.hblkhd));
-}
+std::string Logger::UseMemory() { return FormatMemory(velk::HeapBytesInUse()); }
 
 namespace {
 std::unordered_map<std::string, std::chrono::steady_clock::time_point>& Samplers() {

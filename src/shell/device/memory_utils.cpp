@@ -1,12 +1,11 @@
 #include "shell/device/memory_utils.h"
 
-#include <malloc.h>
-
 #include <fmt/format.h>
 
 #include <array>
 
 #include "engine/anim/animation_clip.h"
+#include "engine/base/heap.h"
 #include "engine/base/object_census.h"
 #include "engine/content/bundle.h"
 #include "engine/content/media_assets.h"
@@ -80,10 +79,7 @@ int32_t MemoryCommon::ReadableTexture() const {
   return count;
 }
 
-int64_t MemoryCommon::MonoUsedSize() const {
-  const struct mallinfo2 info = mallinfo2();
-  return static_cast<int64_t>(info.uordblks + info.hblkhd);
-}
+int64_t MemoryCommon::MonoUsedSize() const { return static_cast<int64_t>(velk::HeapBytesInUse()); }
 
 int64_t MemoryCommon::LuaUsedSize() const {
   const LuaManager* lua = LuaManager::TryInstance();

@@ -4,7 +4,6 @@
 // as much, a steady frame allocates nothing, and the renderer instances the bodies that share a
 // mesh and a material, so the frame takes few draw calls.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "bench/common/ratio.h"
 #include "core/time/game_time_manager.h"
 #include "engine/base/clock.h"
+#include "engine/base/heap.h"
 #include "engine/base/object.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/json_fields.h"
@@ -203,7 +203,7 @@ class SoldierWorld {
     ArmEffectManager::Instance()->Start();
     FightManager::Instance()->Start();
     ArmManager::Instance()->Start();
-    _memoryBefore = mallinfo2().uordblks;
+    _memoryBefore = velk::HeapBytesInUse();
     Spawn();
   }
 
@@ -262,7 +262,7 @@ class SoldierWorld {
     return shown;
   }
   double BytesPerSoldier() const {
-    return double(mallinfo2().uordblks - _memoryBefore) / double(std::max(Soldiers(), 1));
+    return double(velk::HeapBytesInUse() - _memoryBefore) / double(std::max(Soldiers(), 1));
   }
 
  private:
@@ -295,7 +295,7 @@ class SoldierWorld {
   velk::ManualTimeSource _clock;
   std::unique_ptr<velk::GraphicsDevice> _device;
   velk::Camera* _camera = nullptr;
-  size_t _memoryBefore = 0;
+  uint64_t _memoryBefore = 0;
 };
 
 void RunSoldiers(benchmark::State& state) {

@@ -85,6 +85,27 @@ end, 600)
 drive.frames(60)
 drive.screenshot("1-arms.png")
 
+-- The player's arm stands by its castle's south wall. The castle takes every press whose ray meets
+-- its pick sphere, so the sphere must not reach over the troops: each tap on them is theirs (the
+-- arm's press ends with 9013), none the castle's (9032).
+do
+  local armX, armY = screenOf(kOwnArm)
+  local mine, castle = 0, 0
+  for dy = -30, 50, 20 do
+    for dx = -80, 80, 20 do
+      local ended, tapped = count(9013), count(9032)
+      drive.tap(armX + dx, armY + dy)
+      drive.frames(2)
+      if count(9013) > ended then mine = mine + 1 end
+      if count(9032) > tapped then castle = castle + 1 end
+    end
+  end
+  print(("march_battle: of the taps on the arm by the wall %d were its own, %d the castle's"):format(
+    mine, castle))
+  assert(castle == 0, "a tap on troops by the castle's wall went to the castle")
+  assert(mine >= 30, "the taps on the arm reach it")
+end
+
 -- Drag the player's arm to a point on the ground beside it: the server sends the march.
 local width, height = drive.screen()
 local fromX, fromY = screenOf(kOwnArm)

@@ -35,7 +35,10 @@ local kMoveAnswer = 1116
 local kBigWorldCamera = 1
 local kCityScale = 3.4        -- a 4-unit city fills the 12-unit spot that the map clears
 local kBlockRadius = 10       -- map decorations clear this far round a castle
-local kColliderSize = 2       -- the castle's pick sphere, before its scale
+-- The castle's pick sphere, before its scale: 4.8 units, inside the walls. The castle takes every
+-- press whose ray meets the sphere, and its dome rises as high as it is wide: one that reached the
+-- walls would take the presses on troops that stand by them, behind the castle most of all.
+local kColliderSize = 1.4
 local kCitySide = 55          -- cells of the main building, the castle itself
 local kFarColour = "ffffff"
 local kMarkUid = 900000

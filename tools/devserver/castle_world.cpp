@@ -159,7 +159,7 @@ std::string CastleWorld::Upgrade(int64_t castleUid, int64_t buildingUid) {
 }
 
 bool CastleWorld::IsDry(float x, float z) const {
-  return !_ground || _ground->IsDryAround(x, z, kGroundReach);
+  return !_ground || _ground->IsDryInSquare(x, z, kArenaRadius);
 }
 
 std::optional<std::pair<float, float>> CastleWorld::DrySpotNear(float x, float z) const {
@@ -182,6 +182,15 @@ float CastleWorld::SnapToSpot(float v) {
 std::string CastleWorld::Move(int64_t castleUid, float x, float z) {
   x = SnapToSpot(x);
   z = SnapToSpot(z);
+  // The arms are asked before the castles are locked: the troops ask for castles under a lock of
+  // their own.
+  ArmSpots arms;
+  {
+    std::scoped_lock guard(_lock);
+    arms = _arms;
+  }
+  const std::vector<std::pair<float, float>> standing =
+      arms ? arms() : std::vector<std::pair<float, float>>();
   std::scoped_lock guard(_lock);
   auto found = _castles.find(castleUid);
   if (found == _castles.end()) return ErrorJson(castleUid, "no such castle");
@@ -198,9 +207,17 @@ std::string CastleWorld::Move(int64_t castleUid, float x, float z) {
       return answer(false);
     }
   }
+  for (const auto& [armX, armZ] : standing) {
+    if (std::hypot(armX - x, armZ - z) < kArenaRadius + kArmArenaRadius) return answer(false);
+  }
   castle.x = x;
   castle.z = z;
   return answer(true);
+}
+
+void CastleWorld::SetArmSpots(ArmSpots arms) {
+  std::scoped_lock guard(_lock);
+  _arms = std::move(arms);
 }
 
 std::vector<CastleSite> CastleWorld::Snapshot() const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -61,6 +62,9 @@ struct CastleSite {
   int32_t Level() const { return buildings.empty() ? 1 : buildings.front().level; }
 };
 
+/// Where the world's arms stand (x, z), for the moves of castles.
+using ArmSpots = std::function<std::vector<std::pair<float, float>>()>;
+
 class CastleWorld {
  public:
   static constexpr int32_t kMaxLevel = 3;
@@ -82,9 +86,14 @@ class CastleWorld {
   static constexpr float kViewMargin = 24.0f;
   /// Larger requested areas are cut down to this size.
   static constexpr float kMaxViewSize = 2400.0f;
-  /// A castle stands on dry tiles this far around the tile under its centre: its city covers
-  /// the ground within 10 units of its centre, as far as the map clears decorations round it.
-  static constexpr int32_t kGroundReach = 2;
+  /// Half the side of the square about a castle that must be dry: the castle's arena, a circle
+  /// of 24 units across (the sample's scripts give it), which the client's placing test holds
+  /// off water by the square around it.
+  static constexpr float kArenaRadius = 12.0f;
+  /// The radius of an arm's arena (the sample's scripts give arms one of 12 units across): a
+  /// castle does not move where its arena would overlap an arm's, as the client's placing test
+  /// does not let it.
+  static constexpr float kArmArenaRadius = 6.0f;
   /// The sample's big world: its side in world units, and the seed of its castles.
   static constexpr float kWorldSize = 1200.0f;
   static constexpr uint32_t kSeed = 7;
@@ -99,8 +108,10 @@ class CastleWorld {
   /// Raises the building; the answer's JSON.
   std::string Upgrade(int64_t castleUid, int64_t buildingUid);
   /// Moves the castle to the spot nearest (x, z) when it is the player's own and the spot is on
-  /// the map, on dry ground and clear.
+  /// the map, on dry ground and clear of other castles and of arms.
   std::string Move(int64_t castleUid, float x, float z);
+  /// The arms that a move must keep clear of; none until set.
+  void SetArmSpots(ArmSpots arms);
 
   std::vector<CastleSite> Snapshot() const;
   /// The castle nearest (x, z) that is not the player's own; none in an empty world.
@@ -120,6 +131,7 @@ class CastleWorld {
   float _worldSize;
   std::optional<MapGround> _ground;
   std::map<int64_t, CastleSite> _castles;
+  ArmSpots _arms;
 };
 
 /// Parses a request of exactly `count` numbers; none for anything else (also NaN or infinity).

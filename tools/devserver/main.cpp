@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "devserver/castle_world.h"
 #include "devserver/chat_server.h"
@@ -122,8 +124,14 @@ int main(int argc, char** argv) {
     }
     devserver::CastleWorld castles(devserver::CastleWorld::kWorldSize,
                                    devserver::CastleWorld::kSeed, std::move(ground));
-    devserver::troops::RegisterHandlers(
+    const devserver::troops::StandingArms arms = devserver::troops::RegisterHandlers(
         handlers, {}, [&castles](double x, double z) { return NearestEnemyCity(castles, x, z); });
+    castles.SetArmSpots([arms] {
+      std::vector<std::pair<float, float>> spots;
+      for (const auto& [x, z] : arms())
+        spots.emplace_back(float(x), float(z));
+      return spots;
+    });
     devserver::RegisterCastleHandlers(handlers, castles);
     devserver::RegisterScreenHandlers(handlers);
     devserver::ContentServer content(options->contentRoot, options->contentPort);

@@ -161,15 +161,17 @@ bool MapGround::IsDryTile(int32_t column, int32_t row) const {
   return (_bits[tile / 8] & (1u << (tile % 8))) == 0;
 }
 
-bool MapGround::IsDryAround(float x, float z, int32_t reach) const {
+bool MapGround::IsDryInSquare(float x, float z, float half) const {
   // Far beyond any map, and no tile index to overflow.
   constexpr float kFarAway = 1e9f;
-  if (!(std::fabs(x) < kFarAway) || !(std::fabs(z) < kFarAway)) return false;
-  const auto column = static_cast<int32_t>(std::floor(x / kTileSize));
-  const auto row = static_cast<int32_t>(std::floor(z / kTileSize));
-  for (int32_t dr = -reach; dr <= reach; ++dr) {
-    for (int32_t dc = -reach; dc <= reach; ++dc) {
-      if (!IsDryTile(column + dc, row + dr)) return false;
+  if (!(std::fabs(x) + std::fabs(half) < kFarAway) || !(std::fabs(z) + std::fabs(half) < kFarAway))
+    return false;
+  // The client cuts the square's edges to tiles toward zero, so a square that pokes past the
+  // map's low edge by less than a tile still counts its edge tile; the server does the same.
+  const auto tile = [](float v) { return static_cast<int32_t>(std::trunc(v / kTileSize)); };
+  for (int32_t row = tile(z - half); row <= tile(z + half); ++row) {
+    for (int32_t column = tile(x - half); column <= tile(x + half); ++column) {
+      if (!IsDryTile(column, row)) return false;
     }
   }
   return true;

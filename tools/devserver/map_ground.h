@@ -28,8 +28,9 @@ class MapGround {
   int32_t Tiles() const { return _tiles; }
   /// Whether the tile is on the map and dry.
   bool IsDryTile(int32_t column, int32_t row) const;
-  /// Whether every tile within `reach` tiles of the one under (x, z) is on the map and dry.
-  bool IsDryAround(float x, float z, int32_t reach) const;
+  /// Whether every tile that the square of half side `half` about (x, z) touches is on the map
+  /// and dry: the client's test of a spot for a castle's arena, tile for tile.
+  bool IsDryInSquare(float x, float z, float half) const;
 
  private:
   std::vector<uint8_t> _bits;

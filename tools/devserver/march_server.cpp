@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/json/json_helper.h"
@@ -213,11 +215,12 @@ class World {
     auto place = [&](int64_t uid, int32_t group, double dx, double dz, bool mine) {
       _arms[uid] = Arm{uid, group, kHumanArm, view.x + dx, view.z + dz, mine, kSoldiersPerArm};
     };
-    // Close enough together for a phone held upright to show them all, and clear of the
-    // player's castle at the view's centre, so that a finger on an enemy is not on the castle.
+    // Close enough together for a phone held upright to show them all with their labels, and
+    // clear of the player's castle beside the view's centre: the player's arm by its south wall,
+    // the enemies east of it.
     place(kOwnArm, kFootmen, -6.0, -10.0, true);
-    place(kEnemyArchers, kArchersWithHero, 14.0, 10.0, false);
-    place(kEnemyRiders, kRiders, 14.0, -8.0, false);
+    place(kEnemyArchers, kArchersWithHero, 8.0, 12.0, false);
+    place(kEnemyRiders, kRiders, 8.0, -10.0, false);
     _city = City{kCity, view.x - 4.0, view.z + 22.0};
     if (_cities) {
       if (std::optional<CitySite> near = _cities(view.x, view.z))
@@ -251,7 +254,9 @@ class World {
     double tx = order.x;
     double tz = order.z;
     const Arm* enemyArm = nullptr;
-    bool atCity = false;
+    std::optional<City> city;
+    // A castle that is no enemy (the player's own): the arm goes to its walls and halts there.
+    bool toWalls = false;
     // A drop close to an enemy is an attack on it, whether or not the client named it.
     if (order.target == 0) order.target = EnemyNear(order.x, order.z);
     if (auto enemy = _arms.find(order.target); enemy != _arms.end() && !enemy->second.mine) {
@@ -259,22 +264,33 @@ class World {
       tx = enemyArm->x;
       tz = enemyArm->z;
     } else if (order.target == _city.uid) {
-      atCity = true;
-      tx = _city.x;
-      tz = _city.z;
+      city = _city;
+    } else if (order.target != 0) {
+      // Another castle, which the client names where it stands: an enemy's is fought as the
+      // city is, the player's own is gone home to.
+      if (_cities) {
+        const std::optional<CitySite> near = _cities(order.x, order.z);
+        if (near && near->uid == order.target) city = City{near->uid, near->x, near->z};
+      }
+      toWalls = !city;
+    }
+    if (city) {
+      tx = city->x;
+      tz = city->z;
     }
     const double dx = tx - arm.x;
     const double dz = tz - arm.z;
     const double length = std::sqrt(dx * dx + dz * dz);
-    if (enemyArm || atCity) {
-      // Halt short of the enemy, on the line towards it; a city's walls are kept at bay.
-      const double distance = atCity ? kCityFightDistance : kFightDistance;
+    const bool fights = enemyArm || city;
+    if (fights || toWalls) {
+      // Halt short of the enemy, on the line towards it; a castle's walls are kept at bay.
+      const double distance = enemyArm ? kFightDistance : kCityFightDistance;
       const double keep = length > distance ? (length - distance) / length : 0.0;
       tx = arm.x + dx * keep;
       tz = arm.z + dz * keep;
     }
     const double travel = std::hypot(tx - arm.x, tz - arm.z);
-    if (travel < kLeastMarch && !enemyArm && !atCity) {
+    if (travel < kLeastMarch && !fights) {
       SendJson(session, kOrderRefused, Refusal{order.uid, "the arm is there"});
       return;
     }
@@ -285,7 +301,16 @@ class World {
     const double arrival = march.begin + march.total;
     _busyUntil[arm.uid] = arrival;
     SendJson(session, kMarch, march);
-    if (enemyArm || atCity) Fight(session, arm, enemyArm, arrival);
+    if (fights) Fight(session, arm, enemyArm, city ? city->uid : 0, arrival);
+  }
+
+  std::vector<std::pair<double, double>> Standing() {
+    std::lock_guard lock(_mutex);
+    std::vector<std::pair<double, double>> spots;
+    spots.reserve(_arms.size());
+    for (const auto& [uid, arm] : _arms)
+      spots.emplace_back(arm.x, arm.z);
+    return spots;
   }
 
  private:
@@ -297,8 +322,8 @@ class World {
     return std::hypot(_city.x - x, _city.z - z) <= kDropReach ? _city.uid : 0;
   }
 
-  void Fight(GameSession& session, Arm& arm, const Arm* enemyArm, double arrival) {
-    const int64_t enemyUid = enemyArm ? enemyArm->uid : _city.uid;
+  void Fight(GameSession& session, Arm& arm, const Arm* enemyArm, int64_t cityUid, double arrival) {
+    const int64_t enemyUid = enemyArm ? enemyArm->uid : cityUid;
     Battle battle{arm.uid, enemyUid, enemyArm != nullptr, {}};
     battle.steps.push_back({arrival, "fight", arm.uid, enemyUid, 0});
     int32_t enemySoldiers = enemyArm ? enemyArm->soldiers : 0;
@@ -332,7 +357,7 @@ class World {
 
 }  // namespace
 
-void RegisterHandlers(GameHandlers& handlers, ServerClock clock, CityFinder cities) {
+StandingArms RegisterHandlers(GameHandlers& handlers, ServerClock clock, CityFinder cities) {
   auto world = std::make_shared<World>(clock ? std::move(clock) : ServerClock(SystemMilliseconds),
                                        std::move(cities));
   handlers.On(kEnterWorld, [world](GameSession& session, std::span<const uint8_t> body) {
@@ -341,6 +366,7 @@ void RegisterHandlers(GameHandlers& handlers, ServerClock clock, CityFinder citi
   handlers.On(kMarchOrder, [world](GameSession& session, std::span<const uint8_t> body) {
     world->Order(session, body);
   });
+  return [world] { return world->Standing(); };
 }
 
 }  // namespace devserver::troops

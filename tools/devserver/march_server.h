@@ -10,7 +10,8 @@
 //   kEnterWorld   client  {"x": view centre x, "z": view centre z}
 //   kWorldTroops  server  {"serverTime": ms, "arms": [{"uid", "group", "type", "x", "z",
 //                          "mine", "soldiers"}], "city": {"uid", "x", "z"}}
-//   kMarchOrder   client  {"uid": arm, "x", "z": target, "target": uid of what is there or 0}
+//   kMarchOrder   client  {"uid": arm, "x", "z": target, "target": uid of what is there or 0;
+//                          a castle is named with the place where it stands}
 //   kMarch        server  {"uid", "serverTime", "points": [[x, z], ...], "speed", "begin", "total"}
 //   kBattle       server  {"uid", "enemy", "enemyIsArm", "steps": [{"at": ms, "kind": "fight" |
 //                          "volley" | "skill" | "fall" | "end", "uid", "other", "soldiers"}]}
@@ -20,6 +21,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "devserver/game_server.h"
 
@@ -52,6 +55,11 @@ struct CitySite {
 /// rather than one of their own beside the view.
 using CityFinder = std::function<std::optional<CitySite>(double x, double z)>;
 
-void RegisterHandlers(GameHandlers& handlers, ServerClock clock = {}, CityFinder cities = {});
+/// Where the arms of the world stand (x, z); an arm on its way counts where its march ends.
+using StandingArms = std::function<std::vector<std::pair<double, double>>()>;
+
+/// The troop messages; the answer tells where the arms stand for as long as the handlers live.
+StandingArms RegisterHandlers(GameHandlers& handlers, ServerClock clock = {},
+                              CityFinder cities = {});
 
 }  // namespace devserver::troops

@@ -318,8 +318,15 @@ function Troops.HandleEvent(id, args)
     Troops.Order(dragged.uid, dragged.x, dragged.z, dragged.target)
   elseif id == kReleaseOnTerrain then
     Troops.Order(args[1], args[2] / 1000, args[3] / 1000, 0)
-  elseif id == kReleaseOnArm or id == kReleaseOnCastle then
+  elseif id == kReleaseOnArm then
     Troops.Order(args[1], 0, 0, args[2])
+  elseif id == kReleaseOnCastle then
+    -- The server is told where the castle stands: the player's own is gone home to, another's
+    -- attacked, wherever it is.
+    local castle = require("Game/City").Find(args[2])
+    if castle then
+      Troops.Order(args[1], castle.site.x, castle.site.z, args[2])
+    end
   end
 end
 

@@ -10,6 +10,7 @@
 #include "devserver/world_views.h"
 #include "engine/content/bundle_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -188,20 +189,92 @@ TEST(CastleWorldTest, CastlesStandOnlyOnDryGroundOfTheMap) {
   for (const CastleSite& castle : world.Snapshot()) {
     if (castle.own) continue;
     ++foreign;
-    EXPECT_TRUE(ground.IsDryAround(castle.x, castle.z, CastleWorld::kGroundReach))
+    EXPECT_TRUE(ground.IsDryInSquare(castle.x, castle.z, CastleWorld::kArenaRadius))
         << castle.uid << " at " << castle.x << ", " << castle.z;
   }
   EXPECT_GT(foreign, 40u) << "the dry half is still settled";
   // Without the map the same seed puts castles into what is water here.
   size_t wet = 0;
   for (const CastleSite& castle : CastleWorld().Snapshot())
-    wet += ground.IsDryAround(castle.x, castle.z, CastleWorld::kGroundReach) ? 0 : 1;
+    wet += ground.IsDryInSquare(castle.x, castle.z, CastleWorld::kArenaRadius) ? 0 : 1;
   EXPECT_GT(wet, 0u);
 
   // The player's castle does not move into the lake either.
   CastleWorld movable(CastleWorld::kWorldSize, CastleWorld::kSeed, ground);
   const std::string answer = movable.Move(CastleWorld::kOwnCastleUid, 220.0f * 4, 150.0f * 4);
   EXPECT_NE(answer.find("\"moved\":false"), std::string::npos) << answer;
+}
+
+// The client refuses a spot whose arena's square touches water, tile for tile; so does the server,
+// for the castles it lays out and for a move. Water in every tile column up to `lastWet`.
+devserver::MapGround ShoreGround(int32_t lastWet) {
+  constexpr int32_t kTiles = 300;
+  std::vector<uint8_t> bits(kTiles * kTiles / 8, 0);
+  for (int32_t row = 0; row < kTiles; ++row) {
+    for (int32_t column = 0; column <= lastWet; ++column) {
+      const int32_t tile = row * kTiles + column;
+      bits[size_t(tile / 8)] |= uint8_t(1u << (tile % 8));
+    }
+  }
+  return devserver::MapGround(std::move(bits), kTiles);
+}
+
+TEST(CastleWorldTest, ACastlesArenaStaysOffWaterAndClearOfArms) {
+  // The spot at x = 614 lies in tile column 153; its arena's square reaches from 602 to 626, the
+  // columns 150 to 156. Water up to column 150 rules it out, water up to 149 does not. Before,
+  // only the city's own 10 units were kept dry, and a castle stood on the shore.
+  constexpr float kSpotX = 614.0f;
+  struct Case {
+    int32_t lastWet;
+    bool dry;
+  };
+  for (const Case c : {Case{149, true}, Case{150, false}}) {
+    const devserver::MapGround ground = ShoreGround(c.lastWet);
+    CastleWorld world(CastleWorld::kWorldSize, CastleWorld::kSeed, ground);
+    const std::vector<CastleSite> castles = world.Snapshot();
+    for (const CastleSite& castle : castles) {
+      if (!castle.own) EXPECT_GE(castle.x - CastleWorld::kArenaRadius, (c.lastWet + 1) * 4.0f);
+    }
+    // The player's castle moves to a shore spot clear of other castles only where its arena
+    // stays dry.
+    float z = 0.0f;
+    for (float at = 200.0f; at < 1000.0f && z == 0.0f; at += CastleWorld::kSpotStep) {
+      const float spot = CastleWorld::SnapToSpot(at);
+      const bool clear = std::none_of(castles.begin(), castles.end(), [&](const CastleSite& other) {
+        return !other.own &&
+               std::hypot(other.x - kSpotX, other.z - spot) < CastleWorld::kMinDistance;
+      });
+      if (clear) z = spot;
+    }
+    ASSERT_NE(z, 0.0f);
+    EXPECT_EQ(ground.IsDryInSquare(kSpotX, z, CastleWorld::kArenaRadius), c.dry);
+    const std::string answer = world.Move(CastleWorld::kOwnCastleUid, kSpotX, z);
+    EXPECT_NE(answer.find(c.dry ? "\"moved\":true" : "\"moved\":false"), std::string::npos)
+        << c.lastWet << ": " << answer;
+  }
+
+  // Nor does it move where its arena would overlap an arm's: the arms' arenas are 12 across.
+  CastleWorld world;
+  const float x = CastleWorld::kOwnCastleX;
+  const float z = CastleWorld::kOwnCastleZ;
+  const float reach = CastleWorld::kArenaRadius + CastleWorld::kArmArenaRadius;
+  const std::vector<CastleSite> castles = world.Snapshot();
+  float target = 0.0f;
+  for (float at = x + CastleWorld::kSpotStep; at < x + 100.0f && target == 0.0f;
+       at += CastleWorld::kSpotStep) {
+    const bool clear = std::none_of(castles.begin(), castles.end(), [&](const CastleSite& other) {
+      return !other.own && std::hypot(other.x - at, other.z - z) < CastleWorld::kMinDistance;
+    });
+    if (clear) target = at;
+  }
+  ASSERT_NE(target, 0.0f);
+  float armX = target + reach - 0.5f;
+  world.SetArmSpots([&armX, z] { return std::vector<std::pair<float, float>>{{armX, z}}; });
+  std::string answer = world.Move(CastleWorld::kOwnCastleUid, target, z);
+  EXPECT_NE(answer.find("\"moved\":false"), std::string::npos) << answer;
+  armX = target + reach + 0.5f;
+  answer = world.Move(CastleWorld::kOwnCastleUid, target, z);
+  EXPECT_NE(answer.find("\"moved\":true"), std::string::npos) << answer;
 }
 
 TEST(CastleWorldTest, TheGroundIsReadFromTheNewestSeasonPackageOfTheContent) {

@@ -74,7 +74,9 @@ TEST_F(MarchServerTest, ANewWorldHasThePlayersArmAndTwoEnemiesAroundTheView) {
   for (size_t i = 0; i < arms.Size(); ++i) {
     const JsonIn arm = arms.At(i);
     mine += arm.Member("mine").GetBool("mine");
-    EXPECT_LT(std::abs(arm.Member("x").GetDouble("x") - 100.0), 30.0);
+    // A phone held upright shows some 13 units either side of the view's centre, and a label
+    // over each arm needs room beside it.
+    EXPECT_LE(std::abs(arm.Member("x").GetDouble("x") - 100.0), 10.0);
     EXPECT_LT(std::abs(arm.Member("z").GetDouble("z") - 200.0), 30.0);
   }
   EXPECT_EQ(mine, 1);
@@ -117,9 +119,9 @@ TEST_F(MarchServerTest, AnOrderOntoAnEnemyHaltsShortAndSchedulesTheBattleFromThe
   const JsonDocument march(session.sent[session.sent.size() - 2].body);
   const JsonIn points = march.Root().Member("points");
   const JsonIn last = points.At(points.Size() - 1);
-  // The archers stand at (114, 210).
+  // The archers stand at (108, 212).
   const double gap =
-      std::hypot(114.0 - last.At(0).GetDouble("x"), 210.0 - last.At(1).GetDouble("z"));
+      std::hypot(108.0 - last.At(0).GetDouble("x"), 212.0 - last.At(1).GetDouble("z"));
   EXPECT_NEAR(gap, kFightDistance, 1e-9);
   const double arrival =
       march.Root().Member("begin").GetDouble("b") + march.Root().Member("total").GetDouble("t");
@@ -191,10 +193,72 @@ TEST(MarchServerCityTest, TheTroopsFightTheCityThatTheFinderNames) {
   EXPECT_FALSE(battle.Root().Member("enemyIsArm").GetBool("enemyIsArm"));
 }
 
+// A drop on a castle names it with the place where it stands. The city finder knows the foreign
+// castles: one of them is fought wherever it is; the player's own is gone home to, outside its
+// walls, without a fight. Before, both marched to the world's origin that the order carried.
+TEST(MarchServerCityTest, AnOrderOntoACastleGoesToItsWalls) {
+  devserver::GameHandlers handlers;
+  double now = 1000.0;
+  const StandingArms standing = RegisterHandlers(
+      handlers, [&now] { return now; },
+      [](double x, double z) {
+        // The view's city lies far east; the other foreign castle north of the view.
+        if (x > 300.0) return std::optional<CitySite>(CitySite{7777, 400.0, 200.0});
+        return std::optional<CitySite>(CitySite{8888, 100.0, 260.0});
+      });
+  RecordingSession session;
+  auto call = [&](uint16_t num, const std::string& body) {
+    (*handlers.Find(num))(session,
+                          std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  };
+  call(kEnterWorld, R"({"x": 400, "z": 200})");
+  auto lastPoint = [](const Sent& sent) {
+    const JsonDocument march(sent.body);
+    const JsonIn points = march.Root().Member("points");
+    const JsonIn last = points.At(points.Size() - 1);
+    return std::pair(last.At(0).GetDouble("x"), last.At(1).GetDouble("z"));
+  };
+  struct Case {
+    const char* order;
+    double castleX, castleZ;
+    int64_t fought;  // 0: no battle
+  };
+  // The player's arm stands at (394, 190); each march starts where the one before ended.
+  const Case cases[] = {
+      {R"({"uid": 1001, "x": 100, "z": 260, "target": 8888})", 100, 260, 8888},
+      {R"({"uid": 1001, "x": 396, "z": 150, "target": 5001})", 396, 150, 0},
+  };
+  for (const Case& c : cases) {
+    const size_t before = session.sent.size();
+    call(kMarchOrder, c.order);
+    ASSERT_GT(session.sent.size(), before) << c.order;
+    const Sent& march = session.sent[before];
+    ASSERT_EQ(march.num, kMarch) << march.body;
+    const auto [x, z] = lastPoint(march);
+    EXPECT_NEAR(std::hypot(c.castleX - x, c.castleZ - z), kCityFightDistance, 1e-6) << c.order;
+    const bool battle = session.sent.back().num == kBattle;
+    EXPECT_EQ(battle, c.fought != 0) << c.order;
+    if (battle) {
+      const JsonDocument fight(session.sent.back().body);
+      EXPECT_EQ(fight.Root().Member("enemy").GetInt("enemy"), c.fought);
+    }
+    // Long after the march and any battle, the arm takes orders again.
+    now += 1e7;
+  }
+  // Where the arms stand: the player's arm where its last march ended, the enemies where they
+  // were put.
+  const std::vector<std::pair<double, double>> spots = standing();
+  ASSERT_EQ(spots.size(), 3u);
+  bool home = false;
+  for (const auto& [x, z] : spots)
+    home = home || std::abs(std::hypot(396.0 - x, 150.0 - z) - kCityFightDistance) < 1e-6;
+  EXPECT_TRUE(home);
+}
+
 TEST_F(MarchServerTest, ADropWithinReachOfAnEnemyAttacksIt) {
   Enter();
-  // The riders stand at (114, 192); the drop names nothing.
-  Call(kMarchOrder, R"({"uid": 1001, "x": 112, "z": 193, "target": 0})");
+  // The riders stand at (108, 190); the drop names nothing.
+  Call(kMarchOrder, R"({"uid": 1001, "x": 106, "z": 191, "target": 0})");
   EXPECT_EQ(Last(kBattle).Root().Member("enemy").GetInt("enemy"), 2002);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -66,9 +67,23 @@ void ReleaseClipBuffer(AudioClip& clip) {
   out.buffers.erase(buffer);
 }
 
+// The sound library prints its own errors to the console, such as a missing sound device on a
+// machine without one, which the engine reports in its log instead. It reads this setting once,
+// at its first call; a value that the user set stays.
+constexpr const char* kLibraryLogLevel = "ALSOFT_LOGLEVEL";
+constexpr const char* kLibraryQuiet = "0";
+
+void QuietenLibrary() { setenv(kLibraryLogLevel, kLibraryQuiet, 0); }
+
 bool OpenDevice(Output& out) {
   out.device = alcOpenDevice(nullptr);
-  if (!out.device) return false;
+  if (!out.device) {
+    LogWarning(
+        "audio: no sound device could be opened; the game plays without sound ({}=3 "
+        "shows the sound library's reasons)",
+        kLibraryLogLevel);
+    return false;
+  }
   const ALCint attributes[] = {ALC_MONO_SOURCES, kMonoVoices, ALC_STEREO_SOURCES, kStereoVoices, 0};
   out.context = alcCreateContext(out.device, attributes);
   if (!out.context) {
@@ -216,6 +231,7 @@ void UnregisterMixer(AudioMixer* mixer) {
 
 bool AudioEngine::Open(AudioOutput output) {
   Close();
+  QuietenLibrary();
   Output& out = Out();
   const bool opened = (output == AudioOutput::Device && OpenDevice(out)) || OpenLoopback(out);
   if (!opened) {

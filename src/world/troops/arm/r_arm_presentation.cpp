@@ -8,8 +8,8 @@
 #include "battle/audio/effect_audio_manager.h"
 #include "battle/skills/skill_config_manager.h"
 #include "core/defines/game_define.h"
+#include "engine/anim/template_instance.h"
 #include "engine/base/log.h"
-#include "engine/content/prefab_asset.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "engine/physics/collider.h"
@@ -192,14 +192,14 @@ void RArm::OnArenaLoaded(velk::Object* loaded) {
   if (!bShowCollisionArena) return;
   // One arena per arm: a second load that finishes finds the first one in place.
   if (castleArena) return;
-  auto* prefab = velk::Cast<velk::PrefabAsset>(loaded);
+  // The arena may be a prefab or a model asset; both instantiate the same way.
   velk::Transform* root = Root();
-  if (!prefab) {
+  if (!velk::IsTemplateAsset(loaded)) {
     velk::LogError("RArm: {} did not load", GameDefine::CASTLEARENA_PATH);
     return;
   }
   if (!root) return;
-  velk::SceneObject* instance = prefab->Instantiate(root);
+  velk::SceneObject* instance = velk::InstantiateTemplate(loaded, root);
   if (!instance) return;
   velk::Transform* arena = instance->GetTransform();
   arena->SetLocalPosition(GameDefine::CITY_OFFSET_View + kArenaRaise);

@@ -1,5 +1,13 @@
+#include <span>
+#include <string>
+
+#include "../../../script/script_fixture.h"
 #include "arm_fixture.h"
+#include "assets/facade/res_manager.h"
+#include "assets/system/asset_system.h"
+#include "engine/anim/model_asset.h"
 #include "engine/base/log.h"
+#include "engine/content/builtin_resources.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -200,6 +208,54 @@ TEST_F(ArmPlacementTest, CastlePlacementModeReachesArmsStartedLater) {
   ArmManager::Instance()->EnterArmyCollisionModel(false);
   EXPECT_TRUE(first->BoxCollider()->IsEnabled());
   EXPECT_FALSE(ArmManager::Instance()->GetRArmy(2)->ShowCollisionArenaRequested());
+}
+
+// The scripts give arms of kind 0 an arena of 3 steps (12 units across); its model is a model
+// asset, as the sample's is.
+class ArmArenaTest : public ArmFixture {
+ protected:
+  void SetUp() override {
+    scripts.Add(
+        "main.lua",
+        "GlobalConfig = setmetatable({}, { __index = function() return function() end end })\n"
+        "function GetPlaceMonsterArenaConfig() return { { 0, 3 } } end\n"
+        "return {}");
+    scripts.Add("framework/Release.lua", "");
+    LuaManager::Instance()->Start();
+    ArmFixture::SetUp();
+    Velk::Res::AssetSystem::ResetForTests();
+    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
+    velk::BuiltinResources::Register("models/prefabs/castleArena", []() -> velk::Ref<velk::Asset> {
+      const std::string gltf =
+          R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"name":"arena"}]})";
+      std::string error;
+      return velk::ModelAsset::FromBytes("arena.gltf", std::as_bytes(std::span(gltf)), error);
+    });
+  }
+  void TearDown() override {
+    if (auto* resources = ResManager::TryInstance()) resources->OnDestroy();
+    Velk::Res::AssetSystem::ResetForTests();
+    ArmFixture::TearDown();
+  }
+
+  ScriptsInMemory scripts;
+};
+
+// Before, an arena that was no prefab did not load: the arms showed none in the placing mode and
+// kept no castle off them.
+TEST_F(ArmArenaTest, AModelAssetIsShownAsTheArenaAndKeepsCastlesOff) {
+  Spawn(1);
+  Frame(0.1f);
+  ArmManager::Instance()->EnterArmyCollisionModel(true);
+  for (int i = 0; i < 4; ++i)
+    ResManager::Instance()->LateUpdate(0.0f);
+  Frame(0.1f);
+  LArm* arm = ArmManager::Instance()->GetArmy(1);
+  ASSERT_NE(arm, nullptr);
+  EXPECT_EQ(arm->collisionSize, 12.0f);
+  // A castle arena of 24 across overlaps the arm's within 18 units of it.
+  EXPECT_FALSE(ArmManager::Instance()->CheckIntersectWithCastle({17.0f, 0.0f, 0.0f}, 24.0f));
+  EXPECT_TRUE(ArmManager::Instance()->CheckIntersectWithCastle({18.5f, 0.0f, 0.0f}, 24.0f));
 }
 
 TEST_F(ArmPlacementTest, DeathFormationOnce) {

@@ -319,15 +319,25 @@ function City.BeginPlace(uid)
   City.placing = uid
   City.placeValid = nil
   City.placeDrags = 0
+  -- The arms show their arenas, which the castle's may not overlap.
+  Native.ArmManager.Instance:EnterArmyCollisionModel(true)
   castle.logic:PlaceCastle()
   castle.logic:EnableDragEvent(true)
   return true
 end
 
+-- Leaves the placing mode: the arms put their arenas away.
+local function EndPlacing()
+  if City.placing then
+    City.placing = nil
+    Native.ArmManager.Instance:EnterArmyCollisionModel(false)
+  end
+end
+
 -- player: the confirm button of the placing mode: the server checks the spot.
 function City.FinishPlace()
   local castle = City.placing and City.castles[City.placing]
-  City.placing = nil
+  EndPlacing()
   if castle == nil then
     return
   end
@@ -342,7 +352,7 @@ end
 -- player: gives up moving: the castle goes back where the server has it, as it was.
 function City.CancelPlace()
   local castle = City.placing and City.castles[City.placing]
-  City.placing = nil
+  EndPlacing()
   if castle then
     Delete(castle.site.uid)
     Spawn(castle.site)

@@ -288,6 +288,13 @@ function GetArmLodChangeLevel()
   return { 3, 3, 3 }
 end
 
+-- The arenas of arms while a castle is placed (the client asks by this global name): rows of the
+-- arm kind and the arena's size in 4-unit steps. Every arm of the sample is of kind 0, and its
+-- arena of 12 units across takes in its formation with a little room.
+function GetPlaceMonsterArenaConfig()
+  return { { 0, 3 } }
+end
+
 -- Only the player's own arms and castle may be dragged (the client asks by this global name).
 function IsCanDrag(uid, isArm)
   if not isArm then

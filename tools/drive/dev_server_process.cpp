@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -72,9 +73,18 @@ std::unique_ptr<DevServerProcess> DevServerProcess::Start(
   return server;
 }
 
-DevServerProcess::~DevServerProcess() {
+DevServerProcess::~DevServerProcess() { Finish(); }
+
+int DevServerProcess::Finish() {
+  if (_finished) return _status;
+  _finished = true;
   close(_input);
   if (_output) std::fclose(_output);
+  _output = nullptr;
   int status = 0;
-  waitpid(_pid, &status, 0);
+  while (waitpid(_pid, &status, 0) < 0) {
+    if (errno != EINTR) return _status = 128;
+  }
+  _status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  return _status;
 }

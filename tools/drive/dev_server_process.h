@@ -23,12 +23,16 @@ class DevServerProcess {
   static std::unique_ptr<DevServerProcess> Start(const std::string& program,
                                                  const std::string& contentRoot,
                                                  const std::vector<std::string>& extraArgs = {});
-  /// Closes its standard input and waits for it to end.
+  /// Finishes it, unless that was done.
   ~DevServerProcess();
   DevServerProcess(const DevServerProcess&) = delete;
   DevServerProcess& operator=(const DevServerProcess&) = delete;
 
   const Ports& GetPorts() const { return _ports; }
+  /// Closes its standard input, waits for it to end and gives its exit status, or 128 plus the
+  /// signal that ended it; a later call gives the same. A sanitizer that reports at the server's
+  /// exit makes it nonzero.
+  int Finish();
 
  private:
   DevServerProcess(pid_t pid, int input) : _pid(pid), _input(input) {}
@@ -38,4 +42,6 @@ class DevServerProcess {
   /// Its standard output, kept open while it runs so that later lines find a reader.
   FILE* _output = nullptr;
   Ports _ports;
+  bool _finished = false;
+  int _status = 0;
 };

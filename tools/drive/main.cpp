@@ -7,7 +7,8 @@
 // handed on to the drive's own dev server ("--cut-once", "SUFFIX:BYTES"). A scenario may run for
 // --max-frames frames (half an hour of game time unless told; a long soak needs more). Exit status
 // 0 when the scenario returns; 1, with the traceback, when it fails, when an error is logged that
-// the scenario did not expect, or when the scripts never start.
+// the scenario did not expect, when the scripts never start, or when the drive's own dev server
+// ends with a failure of its own.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -231,21 +232,9 @@ DriveScenario::Hooks MakeHooks(const Options& options, ClientApp& client,
 }
 
 /// Plays the client and the scenario until the scenario ends; the exit status.
-int Drive(const Options& options, const std::string& source, const std::string& dataDir) {
-  velk::SetLoopbackCounts(true);
-  velk::Time::SetFixedStep(kFrameStep);
-  std::unique_ptr<DevServerProcess> server;
-  if (options.ownServer) {
-    const auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    const auto tree = std::filesystem::path(options.content).parent_path() / "server";
-    try {
-      server = DevServerProcess::Start((self / "velk-devserver").string(), tree.string(),
-                                       options.serverArgs);
-    } catch (const std::exception& error) {
-      return Fail(error.what());
-    }
-  }
-  const std::vector<std::string> arguments = ClientArguments(options, dataDir, server.get());
+int Play(const Options& options, const std::string& source, const std::string& dataDir,
+         const DevServerProcess* server) {
+  const std::vector<std::string> arguments = ClientArguments(options, dataDir, server);
   const auto parsed =
       ParseClientArguments(std::vector<std::string_view>(arguments.begin(), arguments.end()));
   if (const auto* mistake = std::get_if<std::string>(&parsed)) return Fail(*mistake);
@@ -257,7 +246,7 @@ int Drive(const Options& options, const std::string& source, const std::string& 
   } catch (const std::exception& error) {
     return Fail(error.what());
   }
-  const DriveScenario::Hooks hooks = MakeHooks(options, *client, server.get(), errorLog);
+  const DriveScenario::Hooks hooks = MakeHooks(options, *client, server, errorLog);
   int expectedErrors = 0;
   std::unique_ptr<DriveScenario> scenario;
   velk::LuaRuntime* scripts = nullptr;
@@ -316,6 +305,30 @@ int Drive(const Options& options, const std::string& source, const std::string& 
   }
   return Fail(options.scenario + ": still running after " + std::to_string(options.maxFrames) +
               " frames");
+}
+
+/// Plays the scenario against the drive's own dev server, when it runs one, and fails a passed
+/// run whose server did not end cleanly.
+int Drive(const Options& options, const std::string& source, const std::string& dataDir) {
+  velk::SetLoopbackCounts(true);
+  velk::Time::SetFixedStep(kFrameStep);
+  std::unique_ptr<DevServerProcess> server;
+  if (options.ownServer) {
+    const auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    const auto tree = std::filesystem::path(options.content).parent_path() / "server";
+    try {
+      server = DevServerProcess::Start((self / "velk-devserver").string(), tree.string(),
+                                       options.serverArgs);
+    } catch (const std::exception& error) {
+      return Fail(error.what());
+    }
+  }
+  const int status = Play(options, source, dataDir, server.get());
+  if (!server) return status;
+  const int serverStatus = server->Finish();
+  if (status == 0 && serverStatus != 0)
+    return Fail("the dev server ended with status " + std::to_string(serverStatus));
+  return status;
 }
 
 }  // namespace

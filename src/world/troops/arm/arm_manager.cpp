@@ -49,7 +49,10 @@ constexpr size_t kArmGroupListAhead = 6;
 constexpr size_t kArmGroupsAhead = 4;
 constexpr size_t kArmSoldierListsAhead = 2;
 constexpr size_t kArmSoldiersAhead = 1;
-constexpr size_t kLogicArmAhead = 4;
+constexpr size_t kLogicArmAhead = 8;
+/// How many logic arms before its tick an arm's path and position handler are asked for: its
+/// object's lines have come in by then, so reading where they point does not wait.
+constexpr size_t kLogicPathAhead = 4;
 constexpr size_t kArmUpdateAhead = 4;
 constexpr const char* kArenaModelPath = "models/prefabs/castleArena";
 constexpr ArmType kAllKinds[] = {ArmType::NONE,     ArmType::HUMEN,        ArmType::NEWCITYHUMEN,
@@ -454,6 +457,9 @@ void ArmManager::Tick(float deltaTime) {
     for (auto& entry : arms) {
       const size_t ahead = logicIndex + kLogicArmAhead;
       if (ahead < _logicAhead.size() && _logicAhead[ahead]) _logicAhead[ahead]->PrefetchForTick();
+      const size_t pathAhead = logicIndex + kLogicPathAhead;
+      if (pathAhead < _logicAhead.size() && _logicAhead[pathAhead])
+        _logicAhead[pathAhead]->PrefetchPathForTick();
       ++logicIndex;
       LArm* arm = entry.value.Get();
       if (!arm) continue;
@@ -491,8 +497,9 @@ void ArmManager::Tick(float deltaTime) {
 }
 
 void ArmManager::Update() {
-  // The tick has walked every arm since; each one is asked for again some arms ahead.
-  FillTickAhead();
+  // The tick has walked every arm since; each one is asked for again some arms ahead, from the
+  // tick's list: an arm that came or went meanwhile only makes a hint miss its mark, and nothing
+  // is freed before the frame ends.
   size_t index = 0;
   for (auto& entry : _aliveRArm) {
     const size_t ahead = index + kArmUpdateAhead;

@@ -293,8 +293,8 @@ void LArm::Tick(float deltaTime) {
 
 void LArm::PrefetchForTick() const {
   // Only the lines that the walk reads: the head (state and action), the position handler, the
-  // position and direction, the walk's own block and the path. The rest of the object is read
-  // when something other than the march happens.
+  // position and direction, and the walk's own block. The rest of the object is read when
+  // something other than the march happens.
   __builtin_prefetch(this);
   __builtin_prefetch(&curActionIsNULL);
   __builtin_prefetch(&TransformPositionWorldChangeHandler);
@@ -302,8 +302,17 @@ void LArm::PrefetchForTick() const {
   __builtin_prefetch(&dir);
   __builtin_prefetch(&isInFighting);
   __builtin_prefetch(&_pathTimes + 1);
+}
+
+void LArm::PrefetchPathForTick() const {
   __builtin_prefetch(_pathPoints.data());
   __builtin_prefetch(_pathTimes.data());
+  // The handler's body and, just before it, the count that calling it raises.
+  if (const auto* body = TransformPositionWorldChangeHandler.Body()) {
+    const char* at = reinterpret_cast<const char*>(body);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at - sizeof(void*) * 2);
+  }
 }
 
 void LArm::PrefetchForRenderTick() const {

@@ -547,6 +547,9 @@ void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
   } else {
     _shadowMRender = nullptr;
   }
+  // A split body's turn reaches the shadow's block only while a shadow is drawn, and an aiming
+  // body hands an unchanged turn on once: the shadow that takes over starts with the turn.
+  if (upDown) _shadowMP->SetMatrix(jointMatrix, matrix4X4);
   PushShadowBlock();
 }
 

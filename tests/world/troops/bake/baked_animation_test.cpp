@@ -288,8 +288,9 @@ class BakedShadowTest : public BakeTest {
     BakeTest::TearDown();
   }
   /// A model whose body has both shadow children, each with its own renderer.
-  Model ShadowedModel(std::vector<AnimationFrameInfo> clips = Clips(AnimType::Run)) {
-    velk::Material* material = SharedMaterial("shadowed");
+  Model ShadowedModel(std::vector<AnimationFrameInfo> clips = Clips(AnimType::Run),
+                      bool split = false) {
+    velk::Material* material = SharedMaterial("shadowed", split);
     velk::SceneObject* root = velk::SceneObject::Create("Soldier");
     velk::SceneObject* body = velk::SceneObject::Create("Body");
     body->GetTransform()->SetParent(root->GetTransform());
@@ -338,6 +339,27 @@ TEST_F(BakedShadowTest, StyleFollowsQualityDetailLevelAndLock) {
     EXPECT_TRUE(shadow->GetSceneObject()->GetActiveSelf()) << c.name;
     EXPECT_EQ(model.renderer->GetShadowCastingMode(), velk::ShadowCastingMode::Off) << c.name;
   }
+}
+
+TEST_F(BakedShadowTest, AShadowThatComesInTakesTheTurnOfTheUpperBody) {
+  // Aiming hands the same heading on every tick, and an unchanged heading goes out only once: a
+  // shadow that takes over from the shadow map meanwhile must still show the upper body turned.
+  Model model = ShadowedModel(Clips(AnimType::Attack), true);
+  ASSERT_TRUE(model.player->IsSplit());
+  const int joint = velk::PropertyToID("_JointMatrix");
+  gQuality = {3, false, 0};
+  model.player->OnShadowStyleChange(nullptr);
+  ASSERT_EQ(model.player->ShadowRenderer(), nullptr);
+  model.controller->SetChildForward(90.0f);
+  const velk::Matrix4x4 turned = model.renderer->PropertyValues().GetMatrix(joint);
+  ASSERT_FALSE(turned.IsIdentity());
+  gQuality = {2, false, 3};
+  model.player->OnShadowStyleChange(nullptr);
+  model.controller->SetChildForward(90.0f);
+  velk::MeshRenderer* shadow = model.player->ShadowRenderer();
+  ASSERT_NE(shadow, nullptr);
+  ASSERT_TRUE(shadow->PropertyValues().Has(joint));
+  EXPECT_EQ(shadow->PropertyValues().GetMatrix(joint), turned);
 }
 
 TEST_F(BakedShadowTest, PointShadowStaysOnTheGroundAndFadesWithHeight) {

@@ -443,6 +443,9 @@ void ArmManager::ProcessDelaySpawn() {
 }
 
 void ArmManager::Tick(float deltaTime) {
+  // The update's hints read the render arms that this tick lists. A tick that throws before it
+  // lists them leaves none, rather than last frame's, some of which may have been freed since.
+  _tickAhead.clear();
   ProcessDelayDelete();
   ProcessDelaySpawn();
   // The logic arms too are asked for some arms ahead of their ticks (own arms, then the others,

@@ -28,8 +28,7 @@ struct ColliderBody {
   std::vector<int> indices;
   std::unique_ptr<btTriangleIndexVertexArray> triangles;
   std::unique_ptr<btBvhTriangleMeshShape> tree;
-  /// The world matrix and scale the body was placed with.
-  Matrix4x4 pose;
+  /// The scale the body was placed with.
   Vector3 scale;
   bool shapeDirty = true;
   bool inWorld = false;
@@ -78,9 +77,9 @@ class PhysicsWorld {
   void Add(Collider& collider) {
     auto& body = *collider._body;
     if (body.slot >= 0) return;
-    body.slot = static_cast<int>(_colliders.size());
+    body.slot = static_cast<int>(_entries.size());
     body.shapeDirty = true;
-    _colliders.push_back(&collider);
+    _entries.push_back({&collider, Ref<Transform>(collider.GetTransform())});
     _pending = true;
   }
 
@@ -89,25 +88,34 @@ class PhysicsWorld {
     if (body.slot < 0) return;
     if (body.inWorld) _world.removeCollisionObject(&body.object);
     body.inWorld = false;
-    Collider* last = _colliders.back();
-    _colliders[body.slot] = last;
-    last->_body->slot = body.slot;
-    _colliders.pop_back();
+    if (static_cast<size_t>(body.slot) + 1 < _entries.size()) {
+      _entries[body.slot] = std::move(_entries.back());
+      _entries[body.slot].collider->_body->slot = body.slot;
+    }
+    _entries.pop_back();
     body.slot = -1;
   }
 
   /// Nothing needs doing while no transform has changed and no collider has come or changed.
+  /// Otherwise each collider's world matrix is compared with the one it was placed with.
   void Sync() {
     uint64_t changes = Transform::ChangeCount();
     if (!_pending && changes == _seenChanges) return;
-    for (Collider* collider : _colliders)
-      Refresh(*collider);
+    for (Entry& entry : _entries) {
+      if (entry.stale || !entry.transform ||
+          !(entry.transform->GetLocalToWorldMatrix() == entry.pose))
+        Refresh(*entry.collider);
+    }
     _pending = false;
     _seenChanges = changes;
     SettleTrees();
   }
 
-  void Touch() { _pending = true; }
+  /// The collider's shape changed: the next query rebuilds it.
+  void Touch(Collider& collider) {
+    if (collider._body->slot >= 0) _entries[collider._body->slot].stale = true;
+    _pending = true;
+  }
 
   /// The collider's layer or trigger flag changed: its broadphase entry takes them at once.
   void Refilter(Collider& collider) {
@@ -122,15 +130,17 @@ class PhysicsWorld {
     auto& body = *collider._body;
     const Transform* transform = collider.GetTransform();
     if (!transform || body.slot < 0) return;
+    Entry& entry = _entries[body.slot];
+    entry.stale = false;
     const Matrix4x4& pose = transform->GetLocalToWorldMatrix();
-    bool moved = !(pose == body.pose);
+    bool moved = !(pose == entry.pose);
     if (!moved && !body.shapeDirty) return;
     Vector3 scale = pose.LossyScale();
     if (body.shapeDirty || !(scale == body.scale)) {
       BuildShape(collider, scale);
       body.scale = scale;
     }
-    body.pose = pose;
+    entry.pose = pose;
     body.shapeDirty = false;
 
     Vector3 origin = pose.GetPosition();
@@ -189,6 +199,19 @@ class PhysicsWorld {
   static constexpr int kRebuildMinimum = 32;
   /// Below this many leaves a subtree is built bottom up; that pass is cubic in its size.
   static constexpr int kBottomUpBelow = 8;
+
+  /// A collider that takes part, as the walk after a change reads it.
+  struct Entry {
+    Collider* collider;
+    /// Owning, like a transform's link to its parent: the walk reads every collider's world
+    /// matrix, and the lookups from collider to owner to transform were most of its cost. The
+    /// collider leaves the list before its object ends, which cuts the link.
+    Ref<Transform> transform;
+    /// The world matrix the body was placed with.
+    Matrix4x4 pose;
+    /// New, or its shape changed: brought up to date at the next walk whatever its matrix.
+    bool stale = true;
+  };
 
   PhysicsWorld() = default;
 
@@ -281,7 +304,7 @@ class PhysicsWorld {
   btNullPairCache _pairs;
   btDbvtBroadphase _broadphase{&_pairs};
   btCollisionWorld _world{&_dispatcher, &_broadphase, &_config};
-  std::vector<Collider*> _colliders;
+  std::vector<Entry> _entries;
   bool _pending = false;
   uint64_t _seenChanges = 0;
   std::array<int, 2> _insertedSinceRebuild{};
@@ -498,7 +521,7 @@ void Collider::OnLayerChanged() {
 void Collider::MarkShapeDirty() {
   if (!_body) return;
   _body->shapeDirty = true;
-  PhysicsWorld::Get().Touch();
+  PhysicsWorld::Get().Touch(*this);
 }
 
 Bounds Collider::GetBounds() {

@@ -27,11 +27,13 @@ constexpr Case kCases[] = {
     {"queues and lightmaps", 2000, 3, 5, 4, 3, 50},
     {"a group of its own per draw", 1500, 1500, 1, 1, 1, 1000},
     {"a short list", 40, 2, 2, 2, 2, 5},
+    // Too many groups and places for rank, distance and place to share one word.
+    {"tens of thousands of groups", 140000, 70000, 1, 1, 1, 1 << 20},
 };
 
 std::vector<DrawOrder> MakeList(const Case& c, unsigned seed) {
   // Stand-in addresses: the order compares them and never follows them.
-  static char materials[2000];
+  static char materials[1 << 17];
   static char meshes[16];
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };

@@ -36,13 +36,22 @@ uint32_t DistanceKey(float distance) {
   return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
-/// Numbers the distinct groups of `order` as first met, into `groupOf`.
+/// Where `group` lies in the open-addressed table, or the free slot where it would go.
+size_t SlotOf(const Group& group, const Scratch& s) {
+  const size_t mask = s.table.size() - 1;
+  size_t slot = HashOf(group) & mask;
+  while (s.table[slot] != 0 && !(s.groups[s.table[slot] - 1] == group))
+    slot = (slot + 1) & mask;
+  return slot;
+}
+
+/// Numbers the distinct groups of `order` as first met, into `groupOf`. The table grows with the
+/// groups found, not with the draws: a crowd's ten thousand draws name a handful.
 void FindGroups(const std::vector<DrawOrder>& order, bool transparent, Scratch& s) {
+  constexpr size_t kFirstCapacity = 64;
   s.groups.clear();
   s.groupOf.resize(order.size());
-  const size_t capacity = std::bit_ceil(std::max<size_t>(order.size() * 2, 16));
-  s.table.assign(capacity, 0);
-  const size_t mask = capacity - 1;
+  s.table.assign(kFirstCapacity, 0);
   // Lists hold long runs of one group: the last one found is tried first.
   Group last;
   uint32_t lastId = UINT32_MAX;
@@ -52,11 +61,16 @@ void FindGroups(const std::vector<DrawOrder>& order, bool transparent, Scratch& 
       s.groupOf[i] = lastId;
       continue;
     }
-    size_t slot = HashOf(group) & mask;
-    while (s.table[slot] != 0 && !(s.groups[s.table[slot] - 1] == group))
-      slot = (slot + 1) & mask;
+    size_t slot = SlotOf(group, s);
     if (s.table[slot] == 0) {
       s.groups.push_back(group);
+      if (s.groups.size() * 2 > s.table.size()) {
+        // At most half full: every group is placed again in a table twice the size.
+        s.table.assign(s.table.size() * 2, 0);
+        for (uint32_t g = 0; g + 1 < s.groups.size(); ++g)
+          s.table[SlotOf(s.groups[g], s)] = g + 1;
+        slot = SlotOf(group, s);
+      }
       s.table[slot] = static_cast<uint32_t>(s.groups.size());
     }
     last = group;
@@ -65,19 +79,22 @@ void FindGroups(const std::vector<DrawOrder>& order, bool transparent, Scratch& 
   }
 }
 
-/// Stable least-significant-digit sort by the 64-bit keys, a byte a round; a byte that every key
-/// shares takes no round.
-void RadixSort(std::vector<std::pair<uint64_t, uint32_t>>& keys,
-               std::vector<std::pair<uint64_t, uint32_t>>& spare) {
-  constexpr int kBytes = 8;
-  uint32_t counts[kBytes][256] = {};
-  for (const auto& [key, at] : keys) {
-    for (int b = 0; b < kBytes; ++b)
+/// Stable least-significant-digit sort by the bits of each entry's 64-bit key above `shift`, a
+/// byte a round; a byte that every key shares takes no round.
+template <typename Entry, typename KeyOf>
+void RadixSort(std::vector<Entry>& keys, std::vector<Entry>& spare, int shift, KeyOf keyOf) {
+  constexpr int kMaxBytes = 8;
+  const int bytes = (64 - shift + 7) / 8;
+  uint32_t counts[kMaxBytes][256] = {};
+  for (const Entry& entry : keys) {
+    const uint64_t key = keyOf(entry) >> shift;
+    for (int b = 0; b < bytes; ++b)
       ++counts[b][(key >> (b * 8)) & 0xFF];
   }
   spare.resize(keys.size());
-  for (int b = 0; b < kBytes; ++b) {
-    const uint64_t sample = (keys.front().first >> (b * 8)) & 0xFF;
+  for (int b = 0; b < bytes; ++b) {
+    const int at = shift + b * 8;
+    const uint64_t sample = (keyOf(keys.front()) >> at) & 0xFF;
     if (counts[b][sample] == keys.size()) continue;
     uint32_t start = 0;
     for (uint32_t& count : counts[b]) {
@@ -85,8 +102,8 @@ void RadixSort(std::vector<std::pair<uint64_t, uint32_t>>& keys,
       count = start;
       start += n;
     }
-    for (const auto& entry : keys)
-      spare[counts[b][(entry.first >> (b * 8)) & 0xFF]++] = entry;
+    for (const Entry& entry : keys)
+      spare[counts[b][(keyOf(entry) >> at) & 0xFF]++] = entry;
     keys.swap(spare);
   }
 }
@@ -132,16 +149,35 @@ void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent, DrawOrderScr
   for (uint32_t r = 0; r < s.ranked.size(); ++r)
     s.rankOf[s.ranked[r]] = r;
   // The list is made in index order and the digit sort is stable, so equal keys keep it.
-  s.keys.resize(order.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    const uint32_t distance = DistanceKey(order[i].distance);
-    s.keys[i] = {uint64_t(s.rankOf[s.groupOf[i]]) << 32 | (transparent ? ~distance : distance),
-                 static_cast<uint32_t>(i)};
+  const size_t count = order.size();
+  const int placeBits = std::bit_width(count - 1);
+  const int rankBits = std::bit_width(s.groups.size() - 1);
+  s.sorted.resize(count);
+  if (rankBits + 32 + placeBits <= 64) {
+    // Rank, distance and place share one word (half the bytes moved a round); only the bits
+    // above the place are sorted by, the place keeping ties in list order.
+    s.packed.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t distance = DistanceKey(order[i].distance);
+      const uint64_t key =
+          uint64_t(s.rankOf[s.groupOf[i]]) << 32 | (transparent ? ~distance : distance);
+      s.packed[i] = key << placeBits | i;
+    }
+    RadixSort(s.packed, s.sparePacked, placeBits, [](uint64_t entry) { return entry; });
+    const uint64_t placeMask = (uint64_t{1} << placeBits) - 1;
+    for (size_t i = 0; i < count; ++i)
+      s.sorted[i] = order[s.packed[i] & placeMask];
+  } else {
+    s.keys.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t distance = DistanceKey(order[i].distance);
+      s.keys[i] = {uint64_t(s.rankOf[s.groupOf[i]]) << 32 | (transparent ? ~distance : distance),
+                   static_cast<uint32_t>(i)};
+    }
+    RadixSort(s.keys, s.spare, 0, [](const auto& entry) { return entry.first; });
+    for (size_t i = 0; i < count; ++i)
+      s.sorted[i] = order[s.keys[i].second];
   }
-  RadixSort(s.keys, s.spare);
-  s.sorted.resize(order.size());
-  for (size_t i = 0; i < order.size(); ++i)
-    s.sorted[i] = order[s.keys[i].second];
   order.swap(s.sorted);
 }
 

@@ -41,6 +41,9 @@ struct DrawOrderScratch {
   std::vector<uint32_t> groupOf;
   std::vector<std::pair<uint64_t, uint32_t>> keys;
   std::vector<std::pair<uint64_t, uint32_t>> spare;
+  /// Keys and places packed in one word, when they fit (lists of fewer groups and draws).
+  std::vector<uint64_t> packed;
+  std::vector<uint64_t> sparePacked;
   std::vector<DrawOrder> sorted;
 };
 

@@ -94,11 +94,13 @@ constexpr uint32_t kUnknownLayout = UINT32_MAX;
 /// A listed draw's index names a crowd's member (in the list of crowd draws) when this bit is set.
 constexpr uint32_t kCrowdDraw = 1u << 31;
 
-/// One thing to draw of a crowd's member: the rest is the crowd's or lies in its arrays.
+/// One thing to draw of a crowd's member: the rest is the crowd's (its material, or the pass's
+/// override) or lies in its arrays. The member's layout is copied here as it is listed, so that
+/// finding its instanced run reads the member only once.
 struct CrowdDraw {
   RendererCrowd* crowd = nullptr;
-  Material* material = nullptr;
   uint32_t member = 0;
+  uint32_t blockLayout = 0;
   int subMesh = 0;
   int pass = 0;
   bool receiveShadows = true;
@@ -1168,6 +1170,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   const auto& crowdSource =
       drawing.shadowCastersOnly ? culling.crowdShadowCasters : culling.crowdMembers;
   const RendererCrowd* crowdAt = nullptr;
+  const int visibleClock = Renderer::VisibleClock();
   Material* crowdUse = nullptr;
   int crowdQueue = 0;
   int crowdPass = -1;
@@ -1201,7 +1204,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     // twice in this frame.
     if (ref.member >= crowd.Size()) continue;
     if (!LayerIn(filtering.layerMask, ref.layer)) continue;
-    const RendererCrowd::Member& member = crowd.Members()[ref.member];
+    RendererCrowd::Member& member = crowd.Members()[ref.member];
     if ((member.renderingLayerMask & filtering.renderingLayerMask) == 0) continue;
     if (drawing.shadowCastersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
     const float* at = member.matrix.Data();
@@ -1214,9 +1217,12 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     for (int s = 0; s < crowdSubMeshes; ++s) {
       order.push_back({crowdQueue, group, crowdUse, crowd.GetMesh(), distance,
                        kCrowdDraw | static_cast<uint32_t>(crowdDraws.size())});
-      crowdDraws.push_back({&crowd, crowdUse, ref.member, std::min(s, crowdLastSubMesh), crowdPass,
-                            member.receiveShadows});
+      crowdDraws.push_back({&crowd, ref.member, member.blockLayout, std::min(s, crowdLastSubMesh),
+                            crowdPass, member.receiveShadows});
     }
+    // Every listed draw is drawn below, alone or in a run: the member is marked while its line
+    // is at hand rather than looked up again after its draw.
+    member.visibleFrame = visibleClock;
   }
 
   // The keys are sorted, not the items: they are small, and the item's index keeps equal keys in
@@ -1257,7 +1263,9 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     const CrowdDraw& first = crowdDraws[order[i].index & ~kCrowdDraw];
     RendererCrowd& crowd = *first.crowd;
     const std::span<RendererCrowd::Member> all = crowd.Members();
-    Material* material = first.material;
+    // A crowd's draws in one call share its material (or the override), so a run's are equal.
+    Material* material =
+        drawing.overrideMaterial ? drawing.overrideMaterial.Get() : crowd.GetMaterial();
     Mesh* mesh = crowd.GetMesh();
     Shader* shader = material->GetShader();
     const auto& extra = ExtraKeywords(first.receiveShadows, false);
@@ -1265,28 +1273,24 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     const bool instancing = drawing.enableInstancing && shader->SupportsInstancing();
     const ShaderVariant* variant =
         instancing ? shader->GetVariant(first.pass, material->Keywords(), extra, true) : nullptr;
-    const RendererCrowd::Member& lead = all[first.member];
     size_t end = i + 1;
     members.clear();
     members.push_back(first.member);
     auto valuesOf = [](const RendererCrowd::Member& member) {
       return [&member]() -> const PropertySheet& { return member.renderer->PropertyValues(); };
     };
-    if (variant && fitsLayout(lead.blockLayout, valuesOf(lead), *variant)) {
+    if (variant && fitsLayout(first.blockLayout, valuesOf(all[first.member]), *variant)) {
       constexpr size_t kAhead = 8;
       while (end < order.size() && end - i < Graphics::kMaxInstancesPerDraw) {
-        if (end + kAhead < order.size() && (order[end + kAhead].index & kCrowdDraw) != 0) {
-          const CrowdDraw& ahead = crowdDraws[order[end + kAhead].index & ~kCrowdDraw];
-          if (ahead.crowd == &crowd) __builtin_prefetch(&all[ahead.member]);
-        }
+        if (end + kAhead < order.size() && (order[end + kAhead].index & kCrowdDraw) != 0)
+          __builtin_prefetch(&crowdDraws[order[end + kAhead].index & ~kCrowdDraw]);
         if ((order[end].index & kCrowdDraw) == 0) break;
         const CrowdDraw& next = crowdDraws[order[end].index & ~kCrowdDraw];
         if (next.crowd != &crowd || next.subMesh != first.subMesh || next.pass != first.pass ||
-            next.receiveShadows != first.receiveShadows || next.material != material) {
+            next.receiveShadows != first.receiveShadows) {
           break;
         }
-        const RendererCrowd::Member& member = all[next.member];
-        if (!fitsLayout(member.blockLayout, valuesOf(member), *variant)) break;
+        if (!fitsLayout(next.blockLayout, valuesOf(all[next.member]), *variant)) break;
         members.push_back(next.member);
         ++end;
       }
@@ -1294,12 +1298,10 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     if (members.size() > 1) {
       draw.DrawCrowdInstanced(mesh, first.subMesh, material, first.pass, crowd, members);
     } else {
+      const RendererCrowd::Member& lead = all[first.member];
       draw.DrawMesh(mesh, first.subMesh, material, first.pass, lead.matrix,
                     &lead.renderer->PropertyValues());
     }
-    const int clock = Renderer::VisibleClock();
-    for (uint32_t member : members)
-      all[member].visibleFrame = clock;
     _stats.drawnRenderers += static_cast<int>(members.size());
     ++_stats.batches;
     return end;

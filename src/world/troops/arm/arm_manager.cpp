@@ -53,7 +53,8 @@ constexpr size_t kLogicArmAhead = 8;
 /// How many logic arms before its tick an arm's path and position handler are asked for: its
 /// object's lines have come in by then, so reading where they point does not wait.
 constexpr size_t kLogicPathAhead = 4;
-constexpr size_t kArmUpdateAhead = 4;
+constexpr size_t kArmUpdateAhead = 6;
+constexpr size_t kArmTargetSlotAhead = 3;
 constexpr const char* kArenaModelPath = "models/prefabs/castleArena";
 constexpr ArmType kAllKinds[] = {ArmType::NONE,     ArmType::HUMEN,        ArmType::NEWCITYHUMEN,
                                  ArmType::NEWHUMEN, ArmType::ENDLESSHUMEN, ArmType::MONSTER,
@@ -507,6 +508,9 @@ void ArmManager::Update() {
   for (auto& entry : _aliveRArm) {
     const size_t ahead = index + kArmUpdateAhead;
     if (ahead < _tickAhead.size() && _tickAhead[ahead]) _tickAhead[ahead]->PrefetchForUpdate();
+    const size_t slotAhead = index + kArmTargetSlotAhead;
+    if (slotAhead < _tickAhead.size() && _tickAhead[slotAhead])
+      _tickAhead[slotAhead]->PrefetchTargetSlot();
     ++index;
     if (RArm* arm = entry.value.Get()) arm->Update();
   }

@@ -316,7 +316,9 @@ void LArm::PrefetchPathForTick() const {
 }
 
 void LArm::PrefetchForRenderTick() const {
-  // The render arm's tick reads the position, the direction and the fight flag.
+  // The render arm's tick reads the head (whether the arm is alive), the position, the direction
+  // and the fight flag.
+  __builtin_prefetch(this);
   __builtin_prefetch(&current);
   __builtin_prefetch(&dir);
   __builtin_prefetch(&isInFighting);

@@ -62,11 +62,7 @@ LArm* RArm::_lArm() const {
     _lArmHandle = handle;
     _lArmCache = velk::Ref<LArm>(velk::Cast<LArm>(GetLogicActor()));
   }
-  // A destroyed object's handle stops resolving at once, so the handle's slot tells whether the
-  // held arm is alive; that slot lies with its neighbours', where the arm's own first line does
-  // not.
-  LArm* arm = _lArmCache.Raw();
-  return arm && handle.Resolve() ? arm : nullptr;
+  return _lArmCache.Get();
 }
 
 void RArm::ForgetLogicArm() {
@@ -163,6 +159,13 @@ void RArm::PrefetchForUpdate() const {
   __builtin_prefetch(this);
   __builtin_prefetch(&agent);
   __builtin_prefetch(&target);
+}
+
+void RArm::PrefetchTargetSlot() const {
+  // The target's entry in the slot table, which the update reads before it writes the target;
+  // the slots of one kind of object lie among everyone's.
+  const velk::ObjectHandle handle = target.Handle();
+  if (handle.slot != 0) __builtin_prefetch(&velk::detail::HandleSlotAt(handle.slot));
 }
 
 void RArm::PrefetchGroupList() const {

@@ -59,8 +59,10 @@ class VELK_REFLECT RArm : public RActor {
   void PrefetchGroups() const;
   void PrefetchSoldierLists() const;
   void PrefetchFirstSoldiers() const;
-  /// The hint for the update walk: the transform agent and the target's handle.
+  /// The hints for the update walk: the transform agent and the target's handle, then (a few arms
+  /// later, once the handle has come in) the target's slot.
   void PrefetchForUpdate() const;
+  void PrefetchTargetSlot() const;
   void Update() override;
 
   void WorldTransformPositionChange(velk::Vector3 position) override;

@@ -125,7 +125,13 @@ int main(int argc, char** argv) {
     devserver::CastleWorld castles(devserver::CastleWorld::kWorldSize,
                                    devserver::CastleWorld::kSeed, std::move(ground));
     const devserver::troops::StandingArms arms = devserver::troops::RegisterHandlers(
-        handlers, {}, [&castles](double x, double z) { return NearestEnemyCity(castles, x, z); });
+        handlers, {}, [&castles](double x, double z) { return NearestEnemyCity(castles, x, z); },
+        [&castles] {
+          std::vector<devserver::troops::CitySite> sites;
+          for (const devserver::CastleSite& castle : castles.Snapshot())
+            sites.push_back({castle.uid, castle.x, castle.z});
+          return sites;
+        });
     castles.SetArmSpots([arms] {
       std::vector<std::pair<float, float>> spots;
       for (const auto& [x, z] : arms())

@@ -200,11 +200,66 @@ double SystemMilliseconds() {
   return double(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
+}  // namespace
+
+std::vector<std::vector<double>> PathAround(double fromX, double fromZ, double toX, double toZ,
+                                            const std::vector<CitySite>& castles) {
+  std::vector<std::vector<double>> points{{fromX, fromZ}};
+  const double dx = toX - fromX;
+  const double dz = toZ - fromZ;
+  const double length = std::hypot(dx, dz);
+  if (length < kLeastMarch) {
+    points.push_back({toX, toZ});
+    return points;
+  }
+  const double ux = dx / length;
+  const double uz = dz / length;
+  // The castles that the straight line passes, in their order along it, with the side to pass.
+  struct Passed {
+    double along;
+    double x, z;
+    double nx, nz;
+  };
+  std::vector<Passed> passed;
+  for (const CitySite& castle : castles) {
+    // A castle that the arm stands by or halts at is no obstacle: it leaves or reaches its walls.
+    if (std::hypot(castle.x - fromX, castle.z - fromZ) < kCastleClearance + kLeastMarch ||
+        std::hypot(castle.x - toX, castle.z - toZ) < kCastleClearance + kLeastMarch)
+      continue;
+    const double along = (castle.x - fromX) * ux + (castle.z - fromZ) * uz;
+    if (along <= 0.0 || along >= length) continue;
+    const double px = fromX + ux * along - castle.x;
+    const double pz = fromZ + uz * along - castle.z;
+    const double off = std::hypot(px, pz);
+    if (off >= kCastleClearance) continue;
+    // Round the side the line already leans to; a line through the centre keeps to its left.
+    const bool centred = off < 1e-6;
+    passed.push_back(
+        {along, castle.x, castle.z, centred ? -uz : px / off, centred ? ux : pz / off});
+  }
+  std::sort(passed.begin(), passed.end(),
+            [](const Passed& a, const Passed& b) { return a.along < b.along; });
+  // Two corners beside each castle, one clearance out and one clearance before and after it
+  // along the line (within the march): the arm goes round the walls rather than through them.
+  for (const Passed& p : passed) {
+    const double sideX = p.x + p.nx * kCastleClearance;
+    const double sideZ = p.z + p.nz * kCastleClearance;
+    const double before = std::max(p.along - kCastleClearance, 0.0) - p.along;
+    const double after = std::min(p.along + kCastleClearance, length) - p.along;
+    points.push_back({sideX + ux * before, sideZ + uz * before});
+    points.push_back({sideX + ux * after, sideZ + uz * after});
+  }
+  points.push_back({toX, toZ});
+  return points;
+}
+
+namespace {
+
 /// The troops of the world one client plays in; entering again starts it afresh.
 class World {
  public:
-  World(ServerClock clock, CityFinder cities)
-      : _clock(std::move(clock)), _cities(std::move(cities)) {}
+  World(ServerClock clock, CityFinder cities, CastleList castles)
+      : _clock(std::move(clock)), _cities(std::move(cities)), _castles(std::move(castles)) {}
 
   void Enter(GameSession& session, std::span<const uint8_t> body) {
     EnterWorld view;
@@ -294,8 +349,12 @@ class World {
       SendJson(session, kOrderRefused, Refusal{order.uid, "the arm is there"});
       return;
     }
-    March march{arm.uid, now, {{arm.x, arm.z}}, kMarchSpeed, now, travel / kMarchSpeed * 1000.0};
-    march.points.push_back({tx, tz});
+    const std::vector<std::vector<double>> points =
+        PathAround(arm.x, arm.z, tx, tz, _castles ? _castles() : std::vector<CitySite>());
+    double way = 0.0;
+    for (size_t i = 1; i < points.size(); ++i)
+      way += std::hypot(points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1]);
+    March march{arm.uid, now, points, kMarchSpeed, now, way / kMarchSpeed * 1000.0};
     arm.x = tx;
     arm.z = tz;
     const double arrival = march.begin + march.total;
@@ -349,6 +408,7 @@ class World {
 
   ServerClock _clock;
   CityFinder _cities;
+  CastleList _castles;
   std::mutex _mutex;
   std::map<int64_t, Arm> _arms;
   std::map<int64_t, double> _busyUntil;
@@ -357,9 +417,10 @@ class World {
 
 }  // namespace
 
-StandingArms RegisterHandlers(GameHandlers& handlers, ServerClock clock, CityFinder cities) {
+StandingArms RegisterHandlers(GameHandlers& handlers, ServerClock clock, CityFinder cities,
+                              CastleList castles) {
   auto world = std::make_shared<World>(clock ? std::move(clock) : ServerClock(SystemMilliseconds),
-                                       std::move(cities));
+                                       std::move(cities), std::move(castles));
   handlers.On(kEnterWorld, [world](GameSession& session, std::span<const uint8_t> body) {
     world->Enter(session, body);
   });

@@ -55,11 +55,22 @@ struct CitySite {
 /// rather than one of their own beside the view.
 using CityFinder = std::function<std::optional<CitySite>(double x, double z)>;
 
+/// Every castle of the world, which marches go round.
+using CastleList = std::function<std::vector<CitySite>()>;
+
+/// How far from a castle's centre a march keeps: outside its walls, with the arm's width to spare.
+inline constexpr double kCastleClearance = 11.0;
+
+/// The points of a march from one place to another round the castles that the straight line
+/// would cross (those the arm leaves or halts at excepted): two corners beside each of them.
+std::vector<std::vector<double>> PathAround(double fromX, double fromZ, double toX, double toZ,
+                                            const std::vector<CitySite>& castles);
+
 /// Where the arms of the world stand (x, z); an arm on its way counts where its march ends.
 using StandingArms = std::function<std::vector<std::pair<double, double>>()>;
 
 /// The troop messages; the answer tells where the arms stand for as long as the handlers live.
 StandingArms RegisterHandlers(GameHandlers& handlers, ServerClock clock = {},
-                              CityFinder cities = {});
+                              CityFinder cities = {}, CastleList castles = {});
 
 }  // namespace devserver::troops

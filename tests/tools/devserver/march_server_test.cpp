@@ -255,6 +255,70 @@ TEST(MarchServerCityTest, AnOrderOntoACastleGoesToItsWalls) {
   EXPECT_TRUE(home);
 }
 
+// Marches go round the castles on their way, outside the walls (a city is 13.6 units across, so
+// its corners lie 9.6 from its centre); they leave and reach castles by their walls as before.
+// Before, an arm walked straight through a city.
+TEST(MarchPathTest, AMarchGoesRoundTheCastlesOnItsWay) {
+  const std::vector<CitySite> castles = {{1, 50, 0}, {2, 120, 8}, {3, 200, 40}};
+  auto nearest = [&](const std::vector<std::vector<double>>& points) {
+    double least = 1e9;
+    for (size_t i = 1; i < points.size(); ++i) {
+      for (int step = 0; step <= 100; ++step) {
+        const double t = step / 100.0;
+        const double x = points[i - 1][0] + (points[i][0] - points[i - 1][0]) * t;
+        const double z = points[i - 1][1] + (points[i][1] - points[i - 1][1]) * t;
+        for (const CitySite& castle : castles)
+          least = std::min(least, std::hypot(castle.x - x, castle.z - z));
+      }
+    }
+    return least;
+  };
+  struct Case {
+    double fromX, fromZ, toX, toZ;
+    size_t points;
+  };
+  const Case cases[] = {
+      {0, 0, 160, 0, 6},     // through the first castle's centre and by the second's walls
+      {0, 30, 160, 30, 2},   // clear of all of them
+      {0, 0, 189, 40, 4},    // through the first, halting by the third's walls
+      {61.7, 0, 100, 0, 2},  // leaving the first from its walls
+  };
+  for (const Case& c : cases) {
+    const auto points = PathAround(c.fromX, c.fromZ, c.toX, c.toZ, castles);
+    EXPECT_EQ(points.size(), c.points) << c.fromX << " " << c.fromZ;
+    EXPECT_EQ(points.front(), (std::vector<double>{c.fromX, c.fromZ}));
+    EXPECT_EQ(points.back(), (std::vector<double>{c.toX, c.toZ}));
+    if (c.points > 2) {
+      EXPECT_GE(nearest(points), 9.7) << c.fromX << " " << c.fromZ;
+    }
+  }
+
+  // The march's time is that of the way round.
+  devserver::GameHandlers handlers;
+  RegisterHandlers(
+      handlers, [] { return 1000.0; }, {},
+      [] {
+        return std::vector<CitySite>{{1, 100, 200}};
+      });
+  RecordingSession session;
+  auto call = [&](uint16_t num, const std::string& body) {
+    (*handlers.Find(num))(session,
+                          std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  };
+  call(kEnterWorld, R"({"x": 120, "z": 210})");
+  // The player's arm stands at (114, 200), the castle 14 west of it.
+  call(kMarchOrder, R"({"uid": 1001, "x": 80, "z": 200, "target": 0})");
+  const JsonDocument march(session.sent.back().body);
+  const JsonIn points = march.Root().Member("points");
+  ASSERT_EQ(points.Size(), 4u);
+  double length = 0.0;
+  for (size_t i = 1; i < points.Size(); ++i)
+    length += std::hypot(points.At(i).At(0).GetDouble("x") - points.At(i - 1).At(0).GetDouble("x"),
+                         points.At(i).At(1).GetDouble("z") - points.At(i - 1).At(1).GetDouble("z"));
+  EXPECT_GT(length, 34.0);
+  EXPECT_NEAR(march.Root().Member("total").GetDouble("total"), length / kMarchSpeed * 1000.0, 1e-6);
+}
+
 TEST_F(MarchServerTest, ADropWithinReachOfAnEnemyAttacksIt) {
   Enter();
   // The riders stand at (108, 190); the drop names nothing.

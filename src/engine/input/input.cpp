@@ -198,9 +198,14 @@ void Input::BeginFrame() {
       }
       case RawKind::Move:
         if (!t || Ending(t->touch.phase)) break;
-        if (t->touch.phase != TouchPhase::Began) {
-          t->touch.phase = TouchPhase::Moved;
+        if (t->touch.phase == TouchPhase::Began) {
+          // A finger is listed where it went down in the frame it began, which is where the game
+          // picks what it pressed; its moves follow in the next frame.
+          held.push_back(raw.fingerId);
+          later.push_back(raw);
+          break;
         }
+        t->touch.phase = TouchPhase::Moved;
         t->touch.deltaPosition += raw.position - t->touch.position;
         t->touch.position = raw.position;
         break;

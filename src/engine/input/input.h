@@ -1,8 +1,9 @@
 // The per-frame touch list, the game's only pointer input. Raw events (window events, real fingers,
 // the mouse as finger 0, the wheel as a two-finger pinch, and touches that tests and the drive
 // inject) queue up between frames; `BeginFrame` turns them into this frame's list. A finger never
-// begins and ends in the same frame: the later event waits for the next one, and an ended or
-// cancelled touch stays listed for the frame in which it ended. Main thread only.
+// begins and moves or ends in the same frame: it is listed where it went down, the later events
+// wait for the next one, and an ended or cancelled touch stays listed for the frame in which it
+// ended. Main thread only.
 #pragma once
 
 #include <cstdint>

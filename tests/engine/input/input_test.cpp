@@ -38,11 +38,14 @@ TEST_F(InputTest, FingerPhasesFollowEventsAndNeverBeginAndEndInOneFrame) {
   Input::InjectTouch(3, TouchPhase::Began, {10, 10});
   Input::InjectTouch(3, TouchPhase::Moved, {14, 13});
   Input::InjectTouch(3, TouchPhase::Ended, {20, 10});
-  // The down and its move land in one frame; the end waits for the next.
+  // The finger begins where it went down; its move and its end wait for the next frame. Before,
+  // the move was folded into the frame of the down, and the press was picked where the finger had
+  // got to: a quick drag off a button started beside it.
   EXPECT_EQ(Frame(), "3:B");
-  EXPECT_EQ(Input::GetTouch(0).position, Vector2(14, 13));
+  EXPECT_EQ(Input::GetTouch(0).position, Vector2(10, 10));
   EXPECT_EQ(Frame(), "3:E");
-  EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(6, -3));
+  EXPECT_EQ(Input::GetTouch(0).position, Vector2(20, 10));
+  EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(10, 0));
   // An ended touch is listed for its own frame only.
   EXPECT_EQ(Frame(), "");
   EXPECT_FALSE(Input::AnyTouch());
@@ -81,6 +84,7 @@ TEST_F(InputTest, TheMouseIsFingerZeroAndTheWheelAPinch) {
   Input::InjectMouseButton(true, {100, 100});
   Input::InjectMouseMove({110, 100});
   EXPECT_EQ(Frame(), "0:B");
+  EXPECT_EQ(Input::GetTouch(0).position, Vector2(100, 100));
   EXPECT_TRUE(Input::GetMouseButton(0));
   Input::InjectMouseButton(false, {110, 100});
   EXPECT_EQ(Frame(), "0:E");

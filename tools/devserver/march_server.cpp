@@ -306,14 +306,25 @@ class World {
       SendJson(session, kOrderRefused, Refusal{order.uid, "no target"});
       return;
     }
+    // A drop close to an enemy is an attack on it, whether or not the client named it; a drop on
+    // a castle's city is an order onto the castle.
+    if (order.target == 0) order.target = EnemyNear(order.x, order.z);
+    if (order.target == 0 && _castles) {
+      for (const CitySite& castle : _castles()) {
+        if (std::hypot(castle.x - order.x, castle.z - order.z) < kCastleClearance) {
+          order.target = castle.uid;
+          order.x = castle.x;
+          order.z = castle.z;
+          break;
+        }
+      }
+    }
     double tx = order.x;
     double tz = order.z;
     const Arm* enemyArm = nullptr;
     std::optional<City> city;
     // A castle that is no enemy (the player's own): the arm goes to its walls and halts there.
     bool toWalls = false;
-    // A drop close to an enemy is an attack on it, whether or not the client named it.
-    if (order.target == 0) order.target = EnemyNear(order.x, order.z);
     if (auto enemy = _arms.find(order.target); enemy != _arms.end() && !enemy->second.mine) {
       enemyArm = &enemy->second;
       tx = enemyArm->x;

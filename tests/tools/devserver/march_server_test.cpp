@@ -319,6 +319,31 @@ TEST(MarchPathTest, AMarchGoesRoundTheCastlesOnItsWay) {
   EXPECT_NEAR(march.Root().Member("total").GetDouble("total"), length / kMarchSpeed * 1000.0, 1e-6);
 }
 
+// A drop on a city's walls is an order onto its castle: the arm halts outside them. Before, it
+// stood in the city.
+TEST(MarchPathTest, ADropOnACityHaltsOutsideItsWalls) {
+  devserver::GameHandlers handlers;
+  RegisterHandlers(
+      handlers, [] { return 1000.0; }, {},
+      [] {
+        return std::vector<CitySite>{{1, 100, 200}};
+      });
+  RecordingSession session;
+  auto call = [&](uint16_t num, const std::string& body) {
+    (*handlers.Find(num))(session,
+                          std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
+  };
+  call(kEnterWorld, R"({"x": 120, "z": 180})");
+  // The player's arm stands at (114, 170); the drop lies on the city's east wall.
+  call(kMarchOrder, R"({"uid": 1001, "x": 106, "z": 197, "target": 0})");
+  ASSERT_EQ(session.sent.back().num, kMarch) << session.sent.back().body;
+  const JsonDocument march(session.sent.back().body);
+  const JsonIn points = march.Root().Member("points");
+  const JsonIn last = points.At(points.Size() - 1);
+  EXPECT_NEAR(std::hypot(100.0 - last.At(0).GetDouble("x"), 200.0 - last.At(1).GetDouble("z")),
+              kCityFightDistance, 1e-6);
+}
+
 TEST_F(MarchServerTest, ADropWithinReachOfAnEnemyAttacksIt) {
   Enter();
   // The riders stand at (108, 190); the drop names nothing.

@@ -222,16 +222,14 @@ std::vector<std::vector<double>> PathAround(double fromX, double fromZ, double t
   };
   std::vector<Passed> passed;
   for (const CitySite& castle : castles) {
-    // A castle that the arm stands by or halts at is no obstacle: it leaves or reaches its walls.
-    if (std::hypot(castle.x - fromX, castle.z - fromZ) < kCastleClearance + kLeastMarch ||
-        std::hypot(castle.x - toX, castle.z - toZ) < kCastleClearance + kLeastMarch)
-      continue;
+    // The line comes nearest the castle beside it, not behind the start or beyond the end: a
+    // castle that the arm leaves or halts at is no obstacle.
     const double along = (castle.x - fromX) * ux + (castle.z - fromZ) * uz;
     if (along <= 0.0 || along >= length) continue;
     const double px = fromX + ux * along - castle.x;
     const double pz = fromZ + uz * along - castle.z;
     const double off = std::hypot(px, pz);
-    if (off >= kCastleClearance) continue;
+    if (off >= kCityReach) continue;
     // Round the side the line already leans to; a line through the centre keeps to its left.
     const bool centred = off < 1e-6;
     passed.push_back(

@@ -58,11 +58,16 @@ using CityFinder = std::function<std::optional<CitySite>(double x, double z)>;
 /// Every castle of the world, which marches go round.
 using CastleList = std::function<std::vector<CitySite>()>;
 
-/// How far from a castle's centre a march keeps: outside its walls, with the arm's width to spare.
+/// A line that passes a castle's centre nearer than this crosses its city, whose corners lie 9.6
+/// units from it.
+inline constexpr double kCityReach = 10.0;
+/// How far from a castle's centre a march that goes round it keeps: outside its walls, with the
+/// arm's width to spare.
 inline constexpr double kCastleClearance = 11.0;
 
-/// The points of a march from one place to another round the castles that the straight line
-/// would cross (those the arm leaves or halts at excepted): two corners beside each of them.
+/// The points of a march from one place to another round the castles whose cities the straight
+/// line would cross: two corners beside each of them, within the march (an arm that stands by a
+/// castle steps out to the corner's side first).
 std::vector<std::vector<double>> PathAround(double fromX, double fromZ, double toX, double toZ,
                                             const std::vector<CitySite>& castles);
 

@@ -278,10 +278,11 @@ TEST(MarchPathTest, AMarchGoesRoundTheCastlesOnItsWay) {
     size_t points;
   };
   const Case cases[] = {
-      {0, 0, 160, 0, 6},     // through the first castle's centre and by the second's walls
-      {0, 30, 160, 30, 2},   // clear of all of them
-      {0, 0, 189, 40, 4},    // through the first, halting by the third's walls
-      {61.7, 0, 100, 0, 2},  // leaving the first from its walls
+      {0, 0, 160, 0, 6},       // through the first castle's centre and by the second's walls
+      {0, 30, 160, 30, 2},     // clear of all of them
+      {0, 0, 189, 40, 2},      // past the first's corners, halting by the third's walls
+      {61.7, 0, 100, 0, 2},    // leaving the first from its walls
+      {48, -10.2, 58, 10, 4},  // from by the first's south wall to by its north-east corner
   };
   for (const Case& c : cases) {
     const auto points = PathAround(c.fromX, c.fromZ, c.toX, c.toZ, castles);

@@ -123,6 +123,28 @@ assert(math.abs(dx1 - dx0) < kDrift and math.abs(dy1 - dy0) < kDrift,
                      dx1, dy1))
 assert(dy1 > 0, "the label floats above its arm")
 
+-- The troop card under the hint line hands a drag over to the player's arm: dragged out onto the
+-- ground beside the arm, it sends the arm there (a drag that stayed with the card or panned the
+-- camera would send nothing). The arm is busy until its march above ends.
+do
+  local sent = troops.marches[kOwnArm]
+  drive.wait(function() return troops.ServerTime() > sent.begin + sent.total + 300 end, 900)
+  local card = Hud.TroopCard()
+  assert(card:IsActiveInHierarchy(), "the troop card shows while the player has troops")
+  local cardX, cardY = require("UI/Widgets").ScreenCenter(card)
+  local arm = world:GetArmyClientScreenPos(kOwnArm)
+  local standing = world:GetArmyPos(kOwnArm)
+  local orders = troops.orders
+  drive.drag(cardX, cardY, arm.x + 60, arm.y, 16)
+  drive.wait(function() return troops.orders > orders end, 300)
+  drive.wait(function() return troops.marches[kOwnArm] ~= sent end, 300)
+  local to = troops.marches[kOwnArm].target
+  local moved = math.sqrt((to.x - standing.x) ^ 2 + (to.z - standing.y) ^ 2)
+  print(string.format("panels: the troop card sent the arm %.1f units", moved))
+  assert(moved > 0.5 and moved < 10, "the troop card's arm did not go where the card was let go")
+  drive.screenshot("1-sent-by-card.png")
+end
+
 -- The ranking pops in over the world.
 TapOn(Hud.Button("Ranking"))
 local Ranking = require("UI/RankingPanel")

@@ -30,10 +30,12 @@ local kReleaseOnCastle = 9008
 local kDragReport = 9012
 local kTouchEnd = 9025
 local kCastlePress = 9045
+local kSecondFinger = 9019
 -- A press held this long on the player's castle becomes a long drag.
 local kLongPressSeconds = 0.4
 
-local kMarchLine = 2     -- line type of an own march (1 is the preview of a target being chosen)
+local kMarchLine = 2     -- line type of an own march
+local kPreviewLine = 1   -- line type of the preview from a dragged arm to where it would go
 local kArrow = 1
 local kLineHeight = 0.2
 local kAttackState = 3   -- the arm's all-out strike (PlayArmyAnmi: 1 idle, 2 hit, 3 attack)
@@ -89,12 +91,8 @@ function Troops.Enter()
   Send(kEnterWorld, { x = center.x, z = center.y })
 end
 
--- The arm that an order of `uid` sends: the arm itself, or for a drag from the player's castle
--- the player's own arm (the first by uid).
-local function Sender(uid)
-  if Troops.arms[uid] then
-    return uid
-  end
+-- The player's own arm in the world (the first by uid), or nil.
+function Troops.OwnArm()
   local first
   for armUid, arm in pairs(Troops.arms) do
     if arm.mine and (first == nil or armUid < first) then
@@ -102,6 +100,36 @@ local function Sender(uid)
     end
   end
   return first
+end
+
+-- The arm that an order of `uid` sends: the arm itself, or for a drag from the player's castle
+-- the player's own arm.
+local function Sender(uid)
+  if Troops.arms[uid] then
+    return uid
+  end
+  return Troops.OwnArm()
+end
+
+-- The arm whose preview line shows, while the player drags it (or from the castle).
+local previewed = nil
+
+local function Preview(uid, x, z)
+  local sender = Sender(uid)
+  if sender == nil or not World():IsExistArmy(sender) then
+    return
+  end
+  local from = World():GetArmyPos(sender)
+  World():DrawPath(sender, { Native.Vector2(from.x, from.y), Native.Vector2(x, z) }, kLineHeight,
+                   kPreviewLine, kArrow, 1, 0, false, 0)
+  previewed = sender
+end
+
+local function EndPreview()
+  if previewed then
+    World():ClearPath(previewed, kPreviewLine)
+    previewed = nil
+  end
 end
 
 function Troops.Order(uid, x, z, target)
@@ -251,6 +279,7 @@ function Troops.Leave()
   Troops.steps = {}
   Troops.dragged = nil
   Troops.longPress = nil
+  previewed = nil
 end
 
 function Troops.HandleMsg(id, body)
@@ -319,9 +348,14 @@ function Troops.HandleEvent(id, args)
     Troops.longPress = pressed and { uid = args[1], at = Now() } or nil
   elseif id == kDragReport then
     Troops.dragged = { uid = args[1], x = args[2] / 1000, z = args[3] / 1000, target = args[4] }
+    Preview(Troops.dragged.uid, Troops.dragged.x, Troops.dragged.z)
+  elseif id == kSecondFinger then
+    Troops.dragged = nil
+    EndPreview()
   elseif id == kTouchEnd and Troops.dragged and Native.UInput.Instance.isRelease then
     local dragged = Troops.dragged
     Troops.dragged = nil
+    EndPreview()
     Troops.Order(dragged.uid, dragged.x, dragged.z, dragged.target)
   elseif id == kReleaseOnTerrain then
     Troops.Order(args[1], args[2] / 1000, args[3] / 1000, 0)

@@ -21,6 +21,7 @@ local kButtons = {
 local view = {}
 
 local kFirstHint = "Drag your troops onto the ground to march, onto raiders to fight"
+local kTroopCard = "Drag to send troops"
 
 -- The HUD stands in the screen's safe area, clear of a notch.
 function HudPanel.Build()
@@ -59,6 +60,18 @@ function HudPanel.Build()
   view.hint = Widgets.Text(hint:GetTransform(), "text", kFirstHint,
                            { min = { 0, 0 }, max = { 1, 1 }, size = { -48, 0 } },
                            { size = Style.smallSize, color = Style.text })
+
+  -- Under the hint line, the player's troops as a card: dragged out onto the world, it hands the
+  -- drag over to them, as if they had been pressed, and they march where it is let go. Hidden
+  -- while the player has no troops in the world.
+  local card = Widgets.Image(hud, "troop card", Style.accent,
+                             { min = { 0, 1 }, pivot = { 0, 1 }, size = { 380, 84 },
+                               pos = { 24, -236 } })
+  Widgets.Text(card:GetTransform(), "caption", kTroopCard, nil,
+               { size = Style.smallSize, color = Style.onAccent })
+  view.troopCard = card:GetSceneObject()
+  view.troopDrag = view.troopCard:AddComponent("ULegionDrag")
+  view.troopCard:SetActive(false)
 
   -- Over the bottom bar, what the player can do with their own castle once it is tapped: move it,
   -- and while it moves, put it down or give up. Hidden until then.
@@ -162,12 +175,31 @@ function HudPanel.Button(panel)
   return view.buttons and view.buttons[panel]
 end
 
+-- The troop card sends the player's own arm (the first by uid), when there is one.
+local function UpdateTroopCard()
+  if not view.troopCard then
+    return
+  end
+  local own = require("Game/Troops").OwnArm()
+  view.troopCard:SetActive(own ~= nil)
+  if own ~= nil and own ~= view.troopCardArm then
+    view.troopDrag:SetLegionUid(own)
+  end
+  view.troopCardArm = own
+end
+
+-- The troop card, for the scenarios.
+function HudPanel.TroopCard()
+  return view.troopCard
+end
+
 function HudPanel.Update()
   if view.shownCoins == nil and Rewards.coins ~= nil then
     HudPanel.SetShownCoins(Rewards.coins)
   end
   CountUp()
   TroopLabels.Update()
+  UpdateTroopCard()
 end
 
 function HudPanel.Closed()

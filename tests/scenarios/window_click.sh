@@ -34,7 +34,20 @@ export ASAN_OPTIONS
 "$client" --content "$content" --data "$work/data" --size 540x960 --gpu-shader-level 20 \
   >"$work/client.log" 2>&1 &
 client_pid=$!
-window=$(xdotool search --sync --limit 1 --name 'Velk')
+# A search walks the server's window tree; a window that goes away during the walk ends that
+# search with an X error (seen while the client starts), so search again until the window is found.
+window=""
+for _ in $(seq 300); do
+  window=$(xdotool search --limit 1 --name 'Velk' 2>/dev/null) && [ -n "$window" ] && break
+  window=""
+  if ! kill -0 "$client_pid" 2>/dev/null; then break; fi
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  cat "$work/client.log"
+  echo "window_click: the client's window did not appear"
+  exit 1
+fi
 
 # The button sits at the middle of the lower part of the notice's panel: 0.39 of the height from
 # the bottom. Clicks before the notice is up meet nothing; the client must end by itself.

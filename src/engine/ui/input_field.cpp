@@ -374,6 +374,10 @@ void InputField::ActivateInputField() {
 
 void InputField::DeactivateInputField() {
   if (!_focused) return;
+  // What was typed in this frame went in while the field had the focus.
+  TakeFrameText();
+  // A typed line break submits, and that ends the editing already.
+  if (!_focused) return;
   _focused = false;
   Input::StopTextInput();
   UpdateLabel();
@@ -514,11 +518,17 @@ void InputField::ScrollToCaret(TextLabel& label, float caretX) {
   label.ForceMeshUpdate();
 }
 
+void InputField::TakeFrameText() {
+  if (_textFrame == Time::FrameCount()) return;
+  _textFrame = Time::FrameCount();
+  const std::string& typed = Input::InputString();
+  if (!typed.empty()) AppendText(typed);
+}
+
 void InputField::Update() {
   Selectable::Update();
   if (!_focused) return;
-  const std::string& typed = Input::InputString();
-  if (!typed.empty()) AppendText(typed);
+  TakeFrameText();
   for (KeyCode key : kEditingKeys) {
     if (_focused && Input::GetKeyDown(key)) ProcessKey(key);
   }

@@ -8,8 +8,10 @@
 #include "engine/input/input.h"
 #include "engine/text/font.h"
 #include "engine/text/glyph_atlas.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/dropdown.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout.h"
@@ -383,6 +385,49 @@ TEST_F(InputFields, TheFrameFeedsTypedTextAndKeys) {
   Input::InjectKey(KeyCode::Escape);
   Frame();
   EXPECT_FALSE(_field->IsFocused());
+}
+
+TEST_F(InputFields, TextTypedInTheFrameOfAPressOnAnotherControlReachesTheFieldFirst) {
+  Input::Install();
+  SceneObject::Create("events")->AddComponent<EventSystem>();
+  RectTransform* sendRect = MakeRect("send", _root, {80.0f, 30.0f});
+  sendRect->SetPosition({200.0f, 40.0f, 0.0f});
+  sendRect->GetSceneObject()->AddComponent<Image>();
+  auto* send = sendRect->GetSceneObject()->AddComponent<Button>();
+  // One field updates before the event system and one after it: both must see the whole text
+  // once, with its change events ahead of the end of editing and the button's click.
+  RectTransform* laterRect = MakeRect("later field", _root, {200.0f, 30.0f});
+  laterRect->SetPosition({200.0f, 250.0f, 0.0f});
+  auto* later = laterRect->GetSceneObject()->AddComponent<InputField>();
+  later->SetTextComponent(Label("later text", laterRect, {190.0f, 30.0f}, {}));
+
+  for (InputField* field : {_field, later}) {
+    std::vector<std::string> journal;
+    auto note = [&](const char* what) {
+      return Delegate<void(const std::string&)>::Closure(
+          nullptr, [&journal, what](const std::string& text) { journal.push_back(what + text); });
+    };
+    field->GetOnValueChanged().AddListener(note("change:"));
+    field->GetOnEndEdit().AddListener(note("end:"));
+    send->GetOnClick().RemoveAllListeners();
+    send->AddClickListener(Delegate<void()>::Closure(
+        nullptr, [&journal, field] { journal.push_back("send:" + field->GetText()); }));
+    field->Select();
+    field->ActivateInputField();
+    Input::InjectText("Hel");
+    Frame();
+    Input::InjectText("lo");
+    Input::InjectMouseButton(true, {200.0f, 40.0f});
+    Frame();
+    Input::InjectMouseButton(false, {200.0f, 40.0f});
+    Frame();
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"change:Hel", "change:Hello", "end:Hello", "send:Hello"}))
+        << field->GetName();
+    field->GetOnValueChanged().RemoveAllListeners();
+    field->GetOnEndEdit().RemoveAllListeners();
+  }
 }
 
 }  // namespace

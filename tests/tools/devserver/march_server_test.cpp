@@ -35,17 +35,25 @@ class RecordingSession : public devserver::GameSession {
   std::vector<Sent> sent;
 };
 
-class MarchServerTest : public ::testing::Test {
- protected:
-  MarchServerTest() {
-    RegisterHandlers(_handlers, [this] { return now; });
-  }
-
+// The game handlers of a dev server, and a session that records what they send.
+struct RecordedServer {
   void Call(uint16_t num, const std::string& body) {
-    const devserver::GameHandler* handler = _handlers.Find(num);
+    const devserver::GameHandler* handler = handlers.Find(num);
     ASSERT_NE(handler, nullptr);
     (*handler)(session, std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
   }
+
+  devserver::GameHandlers handlers;
+  RecordingSession session;
+};
+
+class MarchServerTest : public ::testing::Test {
+ protected:
+  MarchServerTest() {
+    RegisterHandlers(_server.handlers, [this] { return now; });
+  }
+
+  void Call(uint16_t num, const std::string& body) { _server.Call(num, body); }
 
   /// The last message sent, which must be of that id.
   JsonDocument Last(uint16_t num) {
@@ -57,10 +65,12 @@ class MarchServerTest : public ::testing::Test {
   void Enter() { Call(kEnterWorld, R"({"x": 100, "z": 200})"); }
 
   double now = 50000.0;
-  RecordingSession session;
 
  private:
-  devserver::GameHandlers _handlers;
+  RecordedServer _server;
+
+ protected:
+  RecordingSession& session = _server.session;
 };
 
 TEST_F(MarchServerTest, ANewWorldHasThePlayersArmAndTwoEnemiesAroundTheView) {
@@ -160,26 +170,22 @@ TEST_F(MarchServerTest, AnOrderOntoAnEnemyHaltsShortAndSchedulesTheBattleFromThe
 }
 
 TEST(MarchServerCityTest, TheTroopsFightTheCityThatTheFinderNames) {
-  devserver::GameHandlers handlers;
+  RecordedServer server;
   double asked[2] = {0, 0};
   RegisterHandlers(
-      handlers, [] { return 1000.0; },
+      server.handlers, [] { return 1000.0; },
       [&asked](double x, double z) {
         asked[0] = x;
         asked[1] = z;
         return std::optional<CitySite>(CitySite{7777, x + 30, z});
       });
-  RecordingSession session;
-  auto call = [&](uint16_t num, const std::string& body) {
-    (*handlers.Find(num))(session,
-                          std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-  };
-  call(kEnterWorld, R"({"x": 100, "z": 200})");
+  RecordingSession& session = server.session;
+  server.Call(kEnterWorld, R"({"x": 100, "z": 200})");
   EXPECT_EQ(asked[0], 100.0);
   EXPECT_EQ(asked[1], 200.0);
   const JsonDocument troops(session.sent.back().body);
   EXPECT_EQ(troops.Root().Member("city").Member("uid").GetInt("uid"), 7777);
-  call(kMarchOrder, R"({"uid": 1001, "x": 0, "z": 0, "target": 7777})");
+  server.Call(kMarchOrder, R"({"uid": 1001, "x": 0, "z": 0, "target": 7777})");
   ASSERT_GE(session.sent.size(), 2u);
   const JsonDocument march(session.sent[session.sent.size() - 2].body);
   const JsonIn points = march.Root().Member("points");
@@ -197,21 +203,17 @@ TEST(MarchServerCityTest, TheTroopsFightTheCityThatTheFinderNames) {
 // castles: one of them is fought wherever it is; the player's own is gone home to, outside its
 // walls, without a fight. Before, both marched to the world's origin that the order carried.
 TEST(MarchServerCityTest, AnOrderOntoACastleGoesToItsWalls) {
-  devserver::GameHandlers handlers;
+  RecordedServer server;
   double now = 1000.0;
   const StandingArms standing = RegisterHandlers(
-      handlers, [&now] { return now; },
+      server.handlers, [&now] { return now; },
       [](double x, double z) {
         // The view's city lies far east; the other foreign castle north of the view.
         if (x > 300.0) return std::optional<CitySite>(CitySite{7777, 400.0, 200.0});
         return std::optional<CitySite>(CitySite{8888, 100.0, 260.0});
       });
-  RecordingSession session;
-  auto call = [&](uint16_t num, const std::string& body) {
-    (*handlers.Find(num))(session,
-                          std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-  };
-  call(kEnterWorld, R"({"x": 400, "z": 200})");
+  RecordingSession& session = server.session;
+  server.Call(kEnterWorld, R"({"x": 400, "z": 200})");
   auto lastPoint = [](const Sent& sent) {
     const JsonDocument march(sent.body);
     const JsonIn points = march.Root().Member("points");
@@ -230,7 +232,7 @@ TEST(MarchServerCityTest, AnOrderOntoACastleGoesToItsWalls) {
   };
   for (const Case& c : cases) {
     const size_t before = session.sent.size();
-    call(kMarchOrder, c.order);
+    server.Call(kMarchOrder, c.order);
     ASSERT_GT(session.sent.size(), before) << c.order;
     const Sent& march = session.sent[before];
     ASSERT_EQ(march.num, kMarch) << march.body;
@@ -295,20 +297,16 @@ TEST(MarchPathTest, AMarchGoesRoundTheCastlesOnItsWay) {
   }
 
   // The march's time is that of the way round.
-  devserver::GameHandlers handlers;
+  RecordedServer server;
   RegisterHandlers(
-      handlers, [] { return 1000.0; }, {},
+      server.handlers, [] { return 1000.0; }, {},
       [] {
         return std::vector<CitySite>{{1, 100, 200}};
       });
-  RecordingSession session;
-  auto call = [&](uint16_t num, const std::string& body) {
-    (*handlers.Find(num))(session,
-                          std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-  };
-  call(kEnterWorld, R"({"x": 120, "z": 210})");
+  RecordingSession& session = server.session;
+  server.Call(kEnterWorld, R"({"x": 120, "z": 210})");
   // The player's arm stands at (114, 200), the castle 14 west of it.
-  call(kMarchOrder, R"({"uid": 1001, "x": 80, "z": 200, "target": 0})");
+  server.Call(kMarchOrder, R"({"uid": 1001, "x": 80, "z": 200, "target": 0})");
   const JsonDocument march(session.sent.back().body);
   const JsonIn points = march.Root().Member("points");
   ASSERT_EQ(points.Size(), 4u);
@@ -323,20 +321,16 @@ TEST(MarchPathTest, AMarchGoesRoundTheCastlesOnItsWay) {
 // A drop on a city's walls is an order onto its castle: the arm halts outside them. Before, it
 // stood in the city.
 TEST(MarchPathTest, ADropOnACityHaltsOutsideItsWalls) {
-  devserver::GameHandlers handlers;
+  RecordedServer server;
   RegisterHandlers(
-      handlers, [] { return 1000.0; }, {},
+      server.handlers, [] { return 1000.0; }, {},
       [] {
         return std::vector<CitySite>{{1, 100, 200}};
       });
-  RecordingSession session;
-  auto call = [&](uint16_t num, const std::string& body) {
-    (*handlers.Find(num))(session,
-                          std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()));
-  };
-  call(kEnterWorld, R"({"x": 120, "z": 180})");
+  RecordingSession& session = server.session;
+  server.Call(kEnterWorld, R"({"x": 120, "z": 180})");
   // The player's arm stands at (114, 170); the drop lies on the city's east wall.
-  call(kMarchOrder, R"({"uid": 1001, "x": 106, "z": 197, "target": 0})");
+  server.Call(kMarchOrder, R"({"uid": 1001, "x": 106, "z": 197, "target": 0})");
   ASSERT_EQ(session.sent.back().num, kMarch) << session.sent.back().body;
   const JsonDocument march(session.sent.back().body);
   const JsonIn points = march.Root().Member("points");

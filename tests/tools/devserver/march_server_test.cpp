@@ -47,6 +47,15 @@ struct RecordedServer {
   RecordingSession session;
 };
 
+// A server whose map holds one city, at (100, 200), and a clock that stands still.
+void RegisterOneCity(RecordedServer& server) {
+  RegisterHandlers(
+      server.handlers, [] { return 1000.0; }, {},
+      [] {
+        return std::vector<CitySite>{{1, 100, 200}};
+      });
+}
+
 class MarchServerTest : public ::testing::Test {
  protected:
   MarchServerTest() {
@@ -298,11 +307,7 @@ TEST(MarchPathTest, AMarchGoesRoundTheCastlesOnItsWay) {
 
   // The march's time is that of the way round.
   RecordedServer server;
-  RegisterHandlers(
-      server.handlers, [] { return 1000.0; }, {},
-      [] {
-        return std::vector<CitySite>{{1, 100, 200}};
-      });
+  RegisterOneCity(server);
   RecordingSession& session = server.session;
   server.Call(kEnterWorld, R"({"x": 120, "z": 210})");
   // The player's arm stands at (114, 200), the castle 14 west of it.
@@ -322,11 +327,7 @@ TEST(MarchPathTest, AMarchGoesRoundTheCastlesOnItsWay) {
 // stood in the city.
 TEST(MarchPathTest, ADropOnACityHaltsOutsideItsWalls) {
   RecordedServer server;
-  RegisterHandlers(
-      server.handlers, [] { return 1000.0; }, {},
-      [] {
-        return std::vector<CitySite>{{1, 100, 200}};
-      });
+  RegisterOneCity(server);
   RecordingSession& session = server.session;
   server.Call(kEnterWorld, R"({"x": 120, "z": 180})");
   // The player's arm stands at (114, 170); the drop lies on the city's east wall.

@@ -12,6 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "one_node_model.h"
 #include "world/troops/arm/actor_select_effect_manager.h"
 
 namespace {
@@ -127,12 +128,7 @@ TEST_F(ActorSelectEffectTest, HideByTypeOfAKindNoUidShows) {
 TEST_F(ActorSelectEffectTest, AModelAssetIsShownAsTheEffectsModel) {
   Velk::Res::AssetSystem::ResetForTests();
   Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
-  velk::BuiltinResources::Register("models/prefabs/ring", []() -> velk::Ref<velk::Asset> {
-    const std::string gltf =
-        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"name":"ring"}]})";
-    std::string error;
-    return velk::ModelAsset::FromBytes("ring.gltf", std::as_bytes(std::span(gltf)), error);
-  });
+  RegisterOneNodeModel("models/prefabs/ring", "ring");
   velk::Transform* castle = Actor("Castle");
   manager()->Show(SelectType::FriendCastle, 3, castle, "models/prefabs/ring", 2.0f);
   for (int i = 0; i < 4; ++i)

@@ -11,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "one_node_model.h"
 #include "world/scene/camera/scene_camera_helper.h"
 #include "world/troops/arm/r_arm_group.h"
 #include "world/troops/arm/r_player_arm.h"
@@ -225,12 +226,7 @@ class ArmArenaTest : public ArmFixture {
     ArmFixture::SetUp();
     Velk::Res::AssetSystem::ResetForTests();
     Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
-    velk::BuiltinResources::Register("models/prefabs/castleArena", []() -> velk::Ref<velk::Asset> {
-      const std::string gltf =
-          R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"name":"arena"}]})";
-      std::string error;
-      return velk::ModelAsset::FromBytes("arena.gltf", std::as_bytes(std::span(gltf)), error);
-    });
+    RegisterOneNodeModel("models/prefabs/castleArena", "arena");
   }
   void TearDown() override {
     if (auto* resources = ResManager::TryInstance()) resources->OnDestroy();

@@ -77,10 +77,18 @@ struct alignas(64) Counters {
 };
 constinit Counters gCounters;
 
+// The allocator's smallest size class holds 8 bytes on an 8-byte boundary; every larger class
+// starts on a 16-byte one.
+constexpr size_t kSmallestClass = 8;
+
+size_t NaturalAlignment(size_t size) {
+  return size > kSmallestClass ? alignof(std::max_align_t) : kSmallestClass;
+}
+
 void* TryAllocate(size_t size, size_t alignment) {
   rml::MemoryPool* pool = Pool();
   if (size == 0) size = 1;
-  void* memory = alignment > alignof(std::max_align_t)
+  void* memory = alignment > NaturalAlignment(size)
                      ? rml::pool_aligned_malloc(pool, size, alignment)
                      : rml::pool_malloc(pool, size);
   if (!memory) return nullptr;
@@ -113,7 +121,9 @@ void Free(void* memory) noexcept {
   rml::pool_free(pool, memory);
 }
 
-constexpr size_t kPlain = alignof(std::max_align_t);
+// The plain forms ask only for the alignment of any object that fits in the block, which every
+// size class gives.
+constexpr size_t kPlain = 0;
 
 }  // namespace
 

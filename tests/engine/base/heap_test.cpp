@@ -66,6 +66,7 @@ TEST(Heap, EveryFormOfAllocationIsCountedUntilItIsFreed) {
       {"without throwing", Form::NoThrow, 1000, 0, 500},
       {"cache-line aligned", Form::Aligned, 40, 64, 5000},
       {"page aligned", Form::Aligned, 100, 4096, 50},
+      {"aligned beyond their size", Form::Aligned, 8, 16, 500},
       {"large blocks", Form::Plain, size_t(8) << 20, 0, 3},
       {"C allocations", Form::C, 300, 0, 2000},
   };

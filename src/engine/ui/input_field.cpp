@@ -374,9 +374,9 @@ void InputField::ActivateInputField() {
 
 void InputField::DeactivateInputField() {
   if (!_focused) return;
-  // What was typed in this frame went in while the field had the focus.
-  TakeFrameText();
-  // A typed line break submits, and that ends the editing already.
+  // What was typed in this frame, editing keys included, went in while the field had the focus.
+  TakeFrameInput();
+  // A typed line break, Return or Escape ends the editing already.
   if (!_focused) return;
   _focused = false;
   Input::StopTextInput();
@@ -518,20 +518,22 @@ void InputField::ScrollToCaret(TextLabel& label, float caretX) {
   label.ForceMeshUpdate();
 }
 
-void InputField::TakeFrameText() {
-  if (_textFrame == Time::FrameCount()) return;
-  _textFrame = Time::FrameCount();
+void InputField::TakeFrameInput() {
+  if (_inputFrame == Time::FrameCount()) return;
+  _inputFrame = Time::FrameCount();
+  // The input keeps no order between a frame's text and its keys: the text goes first.
   const std::string& typed = Input::InputString();
   if (!typed.empty()) AppendText(typed);
+  // A key that ends the editing (Return, Escape) leaves the rest of the frame's keys unread.
+  for (KeyCode key : kEditingKeys) {
+    if (_focused && Input::GetKeyDown(key)) ProcessKey(key);
+  }
 }
 
 void InputField::Update() {
   Selectable::Update();
   if (!_focused) return;
-  TakeFrameText();
-  for (KeyCode key : kEditingKeys) {
-    if (_focused && Input::GetKeyDown(key)) ProcessKey(key);
-  }
+  TakeFrameInput();
   if (Image* caret = _caretImage.Get(); caret && _focused) {
     _blink += Time::UnscaledDeltaTime();
     const float phase = _caretBlinkRate > 0.0f ? std::fmod(_blink * _caretBlinkRate, 1.0f) : 0.0f;

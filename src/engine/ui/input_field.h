@@ -134,9 +134,10 @@ class VELK_REFLECT InputField : public Selectable,
 
  private:
   void Insert(char32_t c);
-  /// Types the frame's text, once a frame: from the update, or earlier when something ends the
-  /// editing before the update has run (a press on another control in the same frame).
-  void TakeFrameText();
+  /// Types the frame's text and applies its editing keys, once a frame: from the update, or
+  /// earlier when something ends the editing before the update has run (a press on another
+  /// control in the same frame).
+  void TakeFrameInput();
   void Changed();
   void PlaceCaret();
   /// Moves the caret; with `extend` the anchor stays, so the selection grows or shrinks.
@@ -171,8 +172,8 @@ class VELK_REFLECT InputField : public Selectable,
   int _caret = 0;
   int _anchor = 0;
   bool _focused = false;
-  /// The frame whose typed text the field has taken.
-  int _textFrame = -1;
+  /// The frame whose typed text and keys the field has taken.
+  int _inputFrame = -1;
   float _blink = 0.0f;
   Weak<Image> _caretImage;
   /// One tinted rectangle per selected line, made as needed and hidden when unused.

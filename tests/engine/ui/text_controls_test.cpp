@@ -387,7 +387,7 @@ TEST_F(InputFields, TheFrameFeedsTypedTextAndKeys) {
   EXPECT_FALSE(_field->IsFocused());
 }
 
-TEST_F(InputFields, TextTypedInTheFrameOfAPressOnAnotherControlReachesTheFieldFirst) {
+TEST_F(InputFields, TextAndKeysTypedInTheFrameOfAPressOnAnotherControlReachTheFieldFirst) {
   Input::Install();
   SceneObject::Create("events")->AddComponent<EventSystem>();
   RectTransform* sendRect = MakeRect("send", _root, {80.0f, 30.0f});
@@ -395,7 +395,8 @@ TEST_F(InputFields, TextTypedInTheFrameOfAPressOnAnotherControlReachesTheFieldFi
   sendRect->GetSceneObject()->AddComponent<Image>();
   auto* send = sendRect->GetSceneObject()->AddComponent<Button>();
   // One field updates before the event system and one after it: both must see the whole text
-  // once, with its change events ahead of the end of editing and the button's click.
+  // and its editing keys once, with their change events ahead of the end of editing and the
+  // button's click.
   RectTransform* laterRect = MakeRect("later field", _root, {200.0f, 30.0f});
   laterRect->SetPosition({200.0f, 250.0f, 0.0f});
   auto* later = laterRect->GetSceneObject()->AddComponent<InputField>();
@@ -416,14 +417,15 @@ TEST_F(InputFields, TextTypedInTheFrameOfAPressOnAnotherControlReachesTheFieldFi
     field->ActivateInputField();
     Input::InjectText("Hel");
     Frame();
-    Input::InjectText("lo");
+    Input::InjectText("lo!");
+    Input::InjectKey(KeyCode::Backspace);
     Input::InjectMouseButton(true, {200.0f, 40.0f});
     Frame();
     Input::InjectMouseButton(false, {200.0f, 40.0f});
     Frame();
     EXPECT_FALSE(field->IsFocused());
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"change:Hel", "change:Hello", "end:Hello", "send:Hello"}))
+    EXPECT_EQ(journal, (std::vector<std::string>{"change:Hel", "change:Hello!", "change:Hello",
+                                                 "end:Hello", "send:Hello"}))
         << field->GetName();
     field->GetOnValueChanged().RemoveAllListeners();
     field->GetOnEndEdit().RemoveAllListeners();

@@ -65,16 +65,18 @@ class AssetsFixture : public ::testing::Test {
     Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::BundleMode);
   }
 
-  /// Writes a bundle with `entries` (name, text) behind the content prefix into `folder` under
-  /// the element's address, and returns its record (listed in `manifest` when given).
+  /// Writes a bundle with `entries` (name, bytes) of one kind behind the content prefix into
+  /// `folder` under the element's address, and returns its record (listed in `manifest` when
+  /// given).
   Velk::Res::Patch::PatchElement WriteBundle(
       const std::string& folder, const std::string& path,
       const std::vector<std::pair<std::string, std::string>>& entries,
       std::vector<std::string> deps = {}, int32_t version = 1,
-      Velk::Res::Patch::PatchManifest* manifest = nullptr) {
+      Velk::Res::Patch::PatchManifest* manifest = nullptr,
+      velk::AssetKind kind = velk::AssetKind::Text) {
     velk::BundleWriter writer;
-    for (const auto& [name, text] : entries)
-      writer.Add(name, velk::AssetKind::Text, text);
+    for (const auto& [name, bytes] : entries)
+      writer.Add(name, kind, bytes);
     Velk::Res::Patch::PatchElement element(path, "", 0, version, std::move(deps), "qz", 0, false,
                                            {});
     const std::string file = folder + "/" + element.addr;
@@ -93,8 +95,9 @@ class AssetsFixture : public ::testing::Test {
   }
   Velk::Res::Patch::PatchElement Packaged(
       const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
-      std::vector<std::string> deps = {}) {
-    return WriteBundle(_root + "/packaged", path, entries, std::move(deps), 1, _packaged.Get());
+      std::vector<std::string> deps = {}, velk::AssetKind kind = velk::AssetKind::Text) {
+    return WriteBundle(_root + "/packaged", path, entries, std::move(deps), 1, _packaged.Get(),
+                       kind);
   }
 
   /// Bundle mode and a bundle holding the empty scene `name`, listed as "maps/<name>.scene".

@@ -21,6 +21,8 @@ void URawImage::SetTexture(const std::string& path, bool needNativeSize) {
   ClearTexture(false);
   curResPath = path;
   imageNativeFlag = needNativeSize;
+  // Without an old texture to keep on screen the image now waits, and shows nothing meanwhile.
+  if (!GetTexture()) SetVerticesDirty();
   ResManager* resources = ResManager::TryInstance();
   if (!resources) {
     velk::LogError("Raw image {}: no resource manager to load {}", GetName(), path);
@@ -69,6 +71,7 @@ void URawImage::SetNetTexture(const std::string& url, bool needNativeSize) {
   if (url.empty() || url == curUrl) return;
   ClearTexture(true);
   curUrl = url;
+  SetVerticesDirty();
   UImageDownloader::Instance()->DownloadImage(
       url, UImageDownloader::ImageCallback::Closure(
                this, [this, needNativeSize](velk::TextureAsset* texture, const std::string& from) {
@@ -92,6 +95,8 @@ void URawImage::ClearTexture(bool clearTex) {
     curUrl.clear();
   }
   if (clearTex) velk::RawImage::SetTexture(nullptr);
+  // An image that waited for its picture no longer does.
+  if (!GetTexture()) SetVerticesDirty();
   if (_imageReference) _imageReference->Release();
   _imageReference = nullptr;
 }
@@ -136,7 +141,17 @@ void URawImage::OnDestroy() {
   bDestroy = true;
 }
 
+bool URawImage::IsWaitingForTexture() const {
+  return !GetTexture() && !(curResPath.empty() && curUrl.empty());
+}
+
 void URawImage::OnPopulateMesh(velk::VertexHelper& mesh) {
+  // A picture on its way is not drawn as the toolkit's plain white rectangle; the grey mark waits
+  // for the mesh that shows it.
+  if (IsWaitingForTexture()) {
+    mesh.Clear();
+    return;
+  }
   velk::RawImage::OnPopulateMesh(mesh);
   _gray = WriteGrayMark(mesh, _gray);
 }

@@ -48,6 +48,9 @@ class VELK_REFLECT URawImage : public velk::RawImage {
 
   VELK_NATIVE uint8_t GrayState() const { return _gray; }
   VELK_NATIVE const std::string& CurrentUrl() const { return curUrl; }
+  /// A texture was asked for by path or URL and none is shown yet: the image draws nothing until
+  /// it arrives (or for good, when it cannot be had).
+  VELK_NATIVE bool IsWaitingForTexture() const;
 
   VELK_FIELD std::string EditorRawImagePath;
   std::string curResPath;

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "../../assets/assets_fixture.h"
+#include "assets/facade/res_manager.h"
 #include "engine/gfx/texture.h"
+#include "engine/ui/ui_behaviour.h"
 #include "engine/ui/vertex_helper.h"
 #include "kit_fixture.h"
 
@@ -45,3 +51,66 @@ TEST_F(RawImages, ATileImageRepeatsItsTextureAtOneTexelAPixel) {
 
 }  // namespace
 }  // namespace velk::test
+
+namespace assets_test {
+namespace {
+
+using Velk::UI::URawImage;
+
+class RawImageContent : public AssetsFixture {
+ protected:
+  void TearDown() override {
+    if (auto* resources = ResManager::TryInstance()) resources->Dispose();
+    AssetsFixture::TearDown();
+  }
+};
+
+// A picture on its way draws nothing: before, the toolkit's plain white rectangle stood in for
+// it (the white squares of a panel's icons while they loaded). A picture that cannot be had draws
+// nothing either; an image that never asked for one is the toolkit's rectangle as before.
+TEST_F(RawImageContent, APictureOnItsWayIsNotDrawnAsAPlainRectangle) {
+  UseBundleMode();
+  velk::RgbaImage crest;
+  crest.width = 2;
+  crest.height = 2;
+  crest.pixels.assign(16, 200);
+  const std::string file = _root + "/crest.png";
+  velk::SavePng(file, crest);
+  std::ifstream in(file, std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Packaged("ui/crest_1", {{"crest_1", png}}, {}, velk::AssetKind::Texture);
+  ResManager* resources = ResManager::Instance();
+  velk::SceneObject* object = velk::RectTransform::CreateObject("crest");
+  auto* image = object->AddComponent<URawImage>();
+  auto quads = [&] {
+    velk::CanvasUpdateRegistry::PerformUpdate();
+    return image->Mesh().IndexCount() / 6;
+  };
+  EXPECT_EQ(quads(), 1);
+
+  image->SetTexture("ui/crest_1", false);
+  EXPECT_TRUE(image->IsWaitingForTexture());
+  EXPECT_EQ(quads(), 0);
+  ASSERT_TRUE(FramesUntil([&] {
+    resources->LateUpdate(0.0f);
+    return image->GetTexture() != nullptr;
+  }));
+  EXPECT_FALSE(image->IsWaitingForTexture());
+  EXPECT_EQ(quads(), 1);
+
+  // The old picture stays until the next one arrives, however long that takes.
+  image->SetTexture("ui/no_such_crest", false);
+  EXPECT_EQ(quads(), 1);
+  image->ClearTexture(true);
+  EXPECT_EQ(quads(), 1) << "nothing asked for: the toolkit's rectangle";
+  image->SetTexture("ui/no_such_crest", false);
+  for (int frame = 0; frame < 5; ++frame) {
+    velk::FrameLoop::Tick();
+    resources->LateUpdate(0.0f);
+  }
+  EXPECT_EQ(image->GetTexture(), nullptr);
+  EXPECT_EQ(quads(), 0);
+}
+
+}  // namespace
+}  // namespace assets_test

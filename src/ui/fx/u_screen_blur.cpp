@@ -255,11 +255,10 @@ void UScreenBlur::AdvanceCapture() {
           velk::Delegate<void(velk::ScriptableRenderContext*, velk::Camera*)>(
               this, &UScreenBlur::CaptureAction));
       _hooked.Reset();
-      _stage = Stage::Finished;
-      Finish();
-      return;
-    case Stage::Finished:
       _stage = Stage::Idle;
+      // The capture was drawn last frame. The picture is blurred before the caller hears of it:
+      // a panel shown at once must not show the texture still empty (black, as long as the frame
+      // of a slow blur lasts).
       if (BlurMat && cameraRT) Blur(cameraRT.Get(), rectWidth, rectHeight);
       velk::DrawContext::Get().SetRenderTarget(nullptr);
       if (_isCacheCapture && _tex2D) {
@@ -276,6 +275,7 @@ void UScreenBlur::AdvanceCapture() {
         }
       }
       GiveBack(cameraRT);
+      Finish();
       return;
   }
 }

@@ -53,7 +53,7 @@ class VELK_REFLECT UScreenBlur : public velk::Component {
   VELK_NATIVE bool checkisFullRect(int32_t w, int32_t h) const;
   VELK_NATIVE void InitRect();
   VELK_NATIVE void InitParams();
-  /// A capture is running (between its hook and its blur).
+  /// A capture is running (from its hook to its blur, the frame after).
   bool IsCapturing() const { return _stage != Stage::Idle; }
   velk::RenderTexture* GetResult() const { return _tex2D.Get(); }
   /// Pooled textures that blurs have taken and not yet given back (the shared capture's excepted).
@@ -85,8 +85,8 @@ class VELK_REFLECT UScreenBlur : public velk::Component {
   void OnDestroy() override;
 
  private:
-  /// The frames of a capture: the hooked camera draws, then the finish callback, then the blur.
-  enum class Stage : uint8_t { Idle, Hooked, Finished };
+  /// The frames of a capture: the hooked camera draws, then the blur and the finish callback.
+  enum class Stage : uint8_t { Idle, Hooked };
 
   void ChangeRectPos(::IMessage* message);
   void CaptureScreen();

@@ -105,7 +105,10 @@ class UScreenBlurTest : public ::testing::Test {
   velk::Ref<Calls> _calls;
 };
 
-TEST_F(UScreenBlurTest, CaptureRunsOverThreeFramesAndBlursTheEdge) {
+// The caller hears of the capture the frame after the request, when the picture is already
+// blurred: a panel shown then shows the blur. Before, the blur came a frame later, and the panel
+// showed the still empty texture (black) meanwhile.
+TEST_F(UScreenBlurTest, CaptureRunsOverTwoFramesAndIsBlurredWhenTheCallerHears) {
   // Full-size steps, so that only the blur passes can soften the edge.
   _blur->BlurIteration = 1;
   _blur->downScaleF = 1.0f;
@@ -116,7 +119,6 @@ TEST_F(UScreenBlurTest, CaptureRunsOverThreeFramesAndBlursTheEdge) {
   EXPECT_FLOAT_EQ(_blur->panelRoot->GetTransform()->GetLocalPosition().x, UScreenBlur::kOutOfViewX);
   Frames(1);
   EXPECT_EQ(_calls->count, 1);
-  Frames(1);
   ASSERT_FALSE(_blur->IsCapturing());
   ASSERT_NE(_blur->GetResult(), nullptr);
   EXPECT_EQ(_image->GetTexture(), _blur->GetResult());
@@ -155,7 +157,7 @@ TEST_F(UScreenBlurTest, EveryEndOfACaptureGivesItsTexturesBack) {
   enum class End { Release, ReleaseTwice, SecondRequest, Destroy };
   struct Case {
     End end;
-    int framesBefore;  // 1: hooked, 2: waiting for the blur, 3: done
+    int framesBefore;  // 1: hooked, 2: done, 3: done a frame ago
   };
   const Case cases[] = {{End::Release, 1},      {End::Release, 2},       {End::Release, 3},
                         {End::ReleaseTwice, 3}, {End::SecondRequest, 1}, {End::SecondRequest, 3},

@@ -323,10 +323,16 @@ class World {
     std::optional<City> city;
     // A castle that is no enemy (the player's own): the arm goes to its walls and halts there.
     bool toWalls = false;
-    if (auto enemy = _arms.find(order.target); enemy != _arms.end() && !enemy->second.mine) {
-      enemyArm = &enemy->second;
-      tx = enemyArm->x;
-      tz = enemyArm->z;
+    // Another of the player's arms: the arm goes to it and halts beside it.
+    bool toOwnArm = false;
+    if (auto named = _arms.find(order.target); named != _arms.end()) {
+      tx = named->second.x;
+      tz = named->second.z;
+      if (named->second.mine) {
+        toOwnArm = true;
+      } else {
+        enemyArm = &named->second;
+      }
     } else if (order.target == _city.uid) {
       city = _city;
     } else if (order.target != 0) {
@@ -346,9 +352,10 @@ class World {
     const double dz = tz - arm.z;
     const double length = std::sqrt(dx * dx + dz * dz);
     const bool fights = enemyArm || city;
-    if (fights || toWalls) {
-      // Halt short of the enemy, on the line towards it; a castle's walls are kept at bay.
-      const double distance = enemyArm ? kFightDistance : kCityFightDistance;
+    if (fights || toWalls || toOwnArm) {
+      // Halt short of the enemy or the own arm, on the line towards it; a castle's walls are kept
+      // at bay.
+      const double distance = enemyArm || toOwnArm ? kFightDistance : kCityFightDistance;
       const double keep = length > distance ? (length - distance) / length : 0.0;
       tx = arm.x + dx * keep;
       tz = arm.z + dz * keep;

@@ -3,15 +3,15 @@
 // sends an arm along a line to its target at a fixed speed; an order onto an enemy arm or the city
 // (named, or a drop within reach of it) also schedules the battle there: the fight on arrival,
 // volleys that cost both sides soldiers, the player's skill, the loser's fall and the end of the
-// fight. Everything carries server times (milliseconds), so the client shows each step when its
-// time comes.
+// fight; an order onto another of the player's arms halts beside it. Everything carries server
+// times (milliseconds), so the client shows each step when its time comes.
 //
 // Bodies are JSON:
 //   kEnterWorld   client  {"x": view centre x, "z": view centre z}
 //   kWorldTroops  server  {"serverTime": ms, "arms": [{"uid", "group", "type", "x", "z",
 //                          "mine", "soldiers"}], "city": {"uid", "x", "z"}}
 //   kMarchOrder   client  {"uid": arm, "x", "z": target, "target": uid of what is there or 0;
-//                          a castle is named with the place where it stands}
+//                          a castle or an arm is named with the place where it stands}
 //   kMarch        server  {"uid", "serverTime", "points": [[x, z], ...], "speed", "begin", "total"}
 //   kBattle       server  {"uid", "enemy", "enemyIsArm", "steps": [{"at": ms, "kind": "fight" |
 //                          "volley" | "skill" | "fall" | "end", "uid", "other", "soldiers"}]}

@@ -132,6 +132,16 @@ local function EndPreview()
   end
 end
 
+-- The player's own arm or castle: an order onto it is no attack.
+local function IsOwn(uid)
+  local arm = Troops.arms[uid]
+  if arm then
+    return arm.mine
+  end
+  local castle = require("Game/City").Find(uid)
+  return castle ~= nil and castle.site.own == true
+end
+
 function Troops.Order(uid, x, z, target)
   local sender = Sender(uid)
   if sender == nil then
@@ -140,7 +150,8 @@ function Troops.Order(uid, x, z, target)
   end
   Troops.orders = Troops.orders + 1
   Send(kMarchOrder, { uid = sender, x = x, z = z, target = target or 0 })
-  Hint(target and target ~= 0 and "Your troops march to attack" or "Your troops march")
+  local attack = target ~= nil and target ~= 0 and not IsOwn(target)
+  Hint(attack and "Your troops march to attack" or "Your troops march")
 end
 
 local function Spawn(arm)
@@ -360,7 +371,9 @@ function Troops.HandleEvent(id, args)
   elseif id == kReleaseOnTerrain then
     Troops.Order(args[1], args[2] / 1000, args[3] / 1000, 0)
   elseif id == kReleaseOnArm then
-    Troops.Order(args[1], 0, 0, args[2])
+    -- As for a castle, the server is told where the arm stands.
+    local at = World():IsExistArmy(args[2]) and World():GetArmyPos(args[2])
+    Troops.Order(args[1], at and at.x or 0, at and at.y or 0, args[2])
   elseif id == kReleaseOnCastle then
     -- The server is told where the castle stands: the player's own is gone home to, another's
     -- attacked, wherever it is.

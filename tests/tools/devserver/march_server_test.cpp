@@ -340,6 +340,16 @@ TEST(MarchPathTest, ADropOnACityHaltsOutsideItsWalls) {
               kCityFightDistance, 1e-6);
 }
 
+// A drag from the player's castle that ends on the player's arm names that arm as the target of
+// the arm itself, with no place. Before, the order went on as one onto an unknown castle and
+// marched to the world's origin.
+TEST_F(MarchServerTest, AnOrderOfTheArmOntoItselfMarchesNowhere) {
+  Enter();
+  Call(kMarchOrder, R"({"uid": 1001, "x": 0, "z": 0, "target": 1001})");
+  const JsonDocument refusal = Last(kOrderRefused);
+  EXPECT_EQ(refusal.Root().Member("why").GetString("why"), "the arm is there");
+}
+
 TEST_F(MarchServerTest, ADropWithinReachOfAnEnemyAttacksIt) {
   Enter();
   // The riders stand at (108, 190); the drop names nothing.

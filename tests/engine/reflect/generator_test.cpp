@@ -96,9 +96,10 @@ TEST(ClassTableGenerator, ScriptAnnotationsOfTheFixture) {
       "---@field _outline Velk.Test.Point[]\n",
       // Overloads of one name: the first as the function, the others as overloads.
       "---@overload fun(self, factor: number): number\n---@param factor integer\n",
-      // Out parameters are results, not parameters; by-reference ones are both.
-      "---@return boolean\n---@return Velk.Test.Point center\n"
-      "function Native.Velk.Test.Shape:TryGetCenter() end\n",
+      // Out parameters are results, not parameters; by-reference ones are both. The parentheses
+      // mark the joined literal as one snippet.
+      ("---@return boolean\n---@return Velk.Test.Point center\n"
+       "function Native.Velk.Test.Shape:TryGetCenter() end\n"),
       "function Native.Velk.Test.Shape:Grow(size, step) end\n",
       "function Native.Velk.Test.Shape.Largest(shapes) end\n",
       "---@enum Velk.Test.Shape.EKind\nNative.Velk.Test.Shape.EKind = {\n  Round = -1,\n",

@@ -1,10 +1,12 @@
 #include "ui/fx/hud_follow_group.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/gfx/camera.h"
+#include "engine/math/vector4.h"
 #include "engine/ui/rect_transform.h"
 #include "shell/settings/game_settings.h"
 #include "ui/fx/hud_manager.h"
@@ -57,51 +59,92 @@ void UpdateHUDScreenPosGroup::Destroy() {
   velk::Object::Destroy();
 }
 
-velk::Vector2 UpdateHUDScreenPosGroup::UIPoint(const velk::Camera& camera,
-                                               velk::Vector3 world) const {
-  const velk::Vector3 viewport = camera.WorldToViewportPoint(world);
-  if (ScreenFit::IsNeedAdjust) {
-    return {viewport.x * ScreenFit::DevelopWidth, viewport.y * ScreenFit::DevelopHeigh};
+HudFollowView HudFollowView::Take() {
+  HudFollowView view;
+  const auto* cameras = CameraManager::TryInstance();
+  view.camera = cameras ? cameras->GetCurCamera() : nullptr;
+  if (view.camera) {
+    view.worldToCamera = view.camera->GetWorldToCameraMatrix();
+    view.projection = view.camera->GetProjectionMatrix();
+    view.area = view.camera->GetRect();
   }
-  const auto* hud = HudManager::TryInstance();
-  const float factorX = hud ? hud->scale_factory_x() : 0.0f;
-  const float factorY = hud ? hud->scale_factory_y() : 0.0f;
-  const velk::Rect area = camera.GetRect();
-  const float width = static_cast<float>(GameSettings::GetScreenWidth());
-  const float height = static_cast<float>(GameSettings::GetScreenHeight());
-  return {(viewport.x * width - midVe4.x) * factorX * area.width,
-          (viewport.y * height - midVe4.y) * factorY * area.height};
+  view.screenWidth = static_cast<float>(GameSettings::GetScreenWidth());
+  view.screenHeight = static_cast<float>(GameSettings::GetScreenHeight());
+  if (const auto* hud = HudManager::TryInstance()) {
+    view.factorX = hud->scale_factory_x();
+    view.factorY = hud->scale_factory_y();
+    view.hudScale = hud->GetHUDScale();
+  }
+  view.fitToDesign = ScreenFit::IsNeedAdjust;
+  view.designWidth = ScreenFit::DevelopWidth;
+  view.designHeight = ScreenFit::DevelopHeigh;
+  return view;
+}
+
+velk::Vector2 HudFollowView::UIPoint(velk::Vector3 world, velk::Vector2 corner) const {
+  // The camera's own viewport mapping, on the matrices taken once.
+  const velk::Vector4 view = worldToCamera * velk::Vector4(world, 1.0f);
+  const velk::Vector4 clip = projection * view;
+  const float w = clip.w != 0.0f ? clip.w : 1e-20f;
+  const velk::Vector2 viewport{(clip.x / w + 1.0f) * 0.5f, (clip.y / w + 1.0f) * 0.5f};
+  if (fitToDesign) return {viewport.x * designWidth, viewport.y * designHeight};
+  return {(viewport.x * screenWidth - corner.x) * factorX * area.width,
+          (viewport.y * screenHeight - corner.y) * factorY * area.height};
+}
+
+void UpdateHUDScreenPosGroup::Prefetch(Prefetching stage) const {
+  if (rectList.empty()) return;
+  const std::vector<velk::Weak<velk::RectTransform>>& elements = rectList.front().rect;
+  switch (stage) {
+    case Prefetching::Entries:
+      __builtin_prefetch(rectList.data());
+      break;
+    case Prefetching::Elements:
+      if (!elements.empty()) __builtin_prefetch(elements.data());
+      break;
+    case Prefetching::FirstElement:
+      if (const velk::RectTransform* rect = elements.empty() ? nullptr : elements.front().Get()) {
+        rect->Prefetch();
+        __builtin_prefetch(reinterpret_cast<const char*>(rect) + 64);
+      }
+      break;
+  }
+}
+
+void UpdateHUDScreenPosGroup::RefreshFollowedPoint() {
+  auto* world = BigWorldManager::TryInstance();
+  if (!world) return;
+  switch (hudType) {
+    case HudType::arm:
+      midVe1 = world->GetArmyClientWorldPos(_uid);
+      break;
+    case HudType::castle:
+      midVe1 = world->GetCastleWoldPos(_uid);
+      break;
+    case HudType::mark:
+      midVe1 = world->GetMarkBandPos(_uid);
+      break;
+    case HudType::selectEmpty:
+      midVe1 = world->GetTouchWorldPos();
+      break;
+    default:
+      break;
+  }
 }
 
 void UpdateHUDScreenPosGroup::Tick(float deltaTime) {
   if (!bUpdate || rectList.empty()) return;
-  if (auto* world = BigWorldManager::TryInstance()) {
-    switch (hudType) {
-      case HudType::arm:
-        midVe1 = world->GetArmyClientWorldPos(_uid);
-        break;
-      case HudType::castle:
-        midVe1 = world->GetCastleWoldPos(_uid);
-        break;
-      case HudType::mark:
-        midVe1 = world->GetMarkBandPos(_uid);
-        break;
-      case HudType::selectEmpty:
-        midVe1 = world->GetTouchWorldPos();
-        break;
-      default:
-        break;
-    }
-  }
-  auto* hud = HudManager::TryInstance();
+  RefreshFollowedPoint();
+  const auto* hud = HudManager::TryInstance();
   midVe4 = hud ? hud->GetLastSafeArenaRect() : velk::Vector2{};
-  const auto* cameras = CameraManager::TryInstance();
-  const velk::Camera* camera = cameras ? cameras->GetCurCamera() : nullptr;
-  if (!camera) return;
-  const float hudScale = hud ? hud->GetHUDScale() : 1.0f;
+  const HudFollowView* view = hud ? hud->WalkView() : nullptr;
+  std::optional<HudFollowView> own;
+  if (!view) view = &own.emplace(HudFollowView::Take());
+  if (!view->camera) return;
+  const velk::Vector3 scale{view->hudScale, view->hudScale, view->hudScale};
 
   for (const Parm& entry : rectList) {
-    midVe3 = UIPoint(*camera, midVe1 + entry.offect);
+    midVe3 = view->UIPoint(midVe1 + entry.offect, midVe4);
     if (entry.posType == PosType::anchPos) {
       for (const auto& slot : entry.rect) {
         velk::RectTransform* rect = slot.Get();
@@ -110,7 +153,7 @@ void UpdateHUDScreenPosGroup::Tick(float deltaTime) {
           continue;
         }
         rect->SetAnchoredPosition(midVe3);
-        rect->SetLocalScale({hudScale, hudScale, hudScale});
+        rect->SetLocalScale(scale);
       }
     } else if (entry.posType == PosType::localPos) {
       const velk::RectTransform* anchor =

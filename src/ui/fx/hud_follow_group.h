@@ -8,6 +8,8 @@
 
 #include "core/pool/pool_base.h"
 #include "engine/base/object.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
@@ -20,6 +22,33 @@ class RectTransform;
 namespace Velk::UI {
 
 class UText;
+
+/// What placing a follower group reads besides the group: the current camera's projection, the
+/// screen, and the HUD manager's factors and scale. It is the same for every group of one late
+/// frame, so the manager takes it once for its walk over the live groups (working out the
+/// camera's matrices for each element was most of the cost of a group); a group placed at another
+/// time, as when it is shown, takes its own.
+struct HudFollowView {
+  /// The view as it stands now; no camera when there is no current one.
+  static HudFollowView Take();
+  /// The UI position of a world point, less the safe-area corner `corner` (in screen pixels).
+  velk::Vector2 UIPoint(velk::Vector3 world, velk::Vector2 corner) const;
+
+  const velk::Camera* camera = nullptr;
+  velk::Matrix4x4 worldToCamera;
+  velk::Matrix4x4 projection;
+  /// The camera's normalised rectangle on the screen.
+  velk::Rect area;
+  float screenWidth = 0.0f;
+  float screenHeight = 0.0f;
+  float factorX = 0.0f;
+  float factorY = 0.0f;
+  float hudScale = 1.0f;
+  /// The design-resolution fit, which places at the design size instead.
+  bool fitToDesign = false;
+  float designWidth = 0.0f;
+  float designHeight = 0.0f;
+};
 
 class VELK_REFLECT UpdateHUDScreenPosGroup : public IPoolElement {
  public:
@@ -55,6 +84,11 @@ class VELK_REFLECT UpdateHUDScreenPosGroup : public IPoolElement {
   void Clear();
 
   VELK_NATIVE virtual void Tick(float deltaTime);
+  /// Asks the memory system for what the group's next placement reads (a hint only), for a walk
+  /// that knows its next groups ahead of reaching them. Each stage reads what the one before
+  /// asked for: `Entries` once the group itself has come, then `Elements`, then `FirstElement`.
+  enum class Prefetching { Entries, Elements, FirstElement };
+  VELK_NATIVE void Prefetch(Prefetching stage) const;
   VELK_NATIVE void Destroy() override;
 
   VELK_FIELD int64_t Index = 0;
@@ -62,7 +96,8 @@ class VELK_REFLECT UpdateHUDScreenPosGroup : public IPoolElement {
   VELK_NATIVE velk::Vector3 FollowedPoint() const { return midVe1; }
 
  private:
-  velk::Vector2 UIPoint(const velk::Camera& camera, velk::Vector3 world) const;
+  /// The followed point as the facade gives it now, for the kinds that follow something.
+  void RefreshFollowedPoint();
 
   int64_t _uid = 0;
   std::vector<Parm> rectList;

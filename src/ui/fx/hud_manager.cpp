@@ -24,6 +24,11 @@ namespace Velk::UI {
 namespace {
 
 constexpr int kFollowPoolIdle = 20;
+/// How many turns ahead of its placement the world pass asks for a group, for its entries and
+/// for their element lists (the first element itself, one turn ahead).
+constexpr size_t kAskGroupAhead = 8;
+constexpr size_t kAskEntriesAhead = 5;
+constexpr size_t kAskElementsAhead = 3;
 constexpr size_t kHomeJobBatch = 64;
 /// Where the home pass parks an element that is off screen.
 constexpr velk::Vector2 kParkedPosition{-10000.0f, -10000.0f};
@@ -92,13 +97,45 @@ void HudManager::LateUpdate(float deltaTime) {
   const auto* world = BigWorldManager::TryInstance();
   const bool inHome = world && world->GetIsInHome();
   if (!inHome) {
-    // A tick may register or drop groups: walk a copy.
-    for (const auto& group : _aliveFollow.Values()) {
-      if (group) group->Tick(deltaTime);
-    }
+    TickFollowers(deltaTime);
     return;
   }
   if (!_cityActiveFollowSet.Empty()) PlaceHomeTrackers();
+}
+
+void HudManager::TickFollowers(float deltaTime) {
+  // A tick may register or drop groups, so the walk goes over the groups live as it starts; a
+  // dropped group goes back to the pool and nothing is freed before the frame ends, so plain
+  // pointers serve.
+  _walk.clear();
+  for (const auto& entry : _aliveFollow)
+    _walk.push_back(entry.value.Raw());
+  _walkView = HudFollowView::Take();
+  struct Walking {
+    HudManager& hud;
+    ~Walking() {
+      hud._walking = false;
+      hud._walk.clear();
+    }
+  } walking{*this};
+  _walking = true;
+  // A walk over many groups waits on memory: each group is asked for some turns before its own,
+  // and what it reads, link by link, in the turns after that.
+  using Prefetching = UpdateHUDScreenPosGroup::Prefetching;
+  const size_t count = _walk.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kAskGroupAhead < count) {
+      const auto* ahead = reinterpret_cast<const char*>(_walk[i + kAskGroupAhead]);
+      for (size_t line = 0; line < sizeof(UpdateHUDScreenPosGroup); line += 64)
+        __builtin_prefetch(ahead + line);
+    }
+    if (i + kAskEntriesAhead < count) _walk[i + kAskEntriesAhead]->Prefetch(Prefetching::Entries);
+    if (i + kAskElementsAhead < count)
+      _walk[i + kAskElementsAhead]->Prefetch(Prefetching::Elements);
+    if (i + 1 < count) _walk[i + 1]->Prefetch(Prefetching::FirstElement);
+    UpdateHUDScreenPosGroup* group = _walk[i];
+    if (!velk::IsNull(group)) group->Tick(deltaTime);
+  }
 }
 
 void HudManager::PlaceHomeTrackers() {

@@ -63,6 +63,8 @@ class VELK_REFLECT HudManager : public ModuleManager<HudManager> {
   /// Drops the live group and gives it back to the pool.
   void UnRegisterHUDFollow(int64_t index);
   VELK_NATIVE size_t LiveFollowCount() const { return _aliveFollow.Count(); }
+  /// The view that the late frame's walk places the live groups with; null outside the walk.
+  VELK_NATIVE const HudFollowView* WalkView() const { return _walking ? &_walkView : nullptr; }
 
   /// Recomputes the HUD scale for a camera height; the last matching band wins.
   void GetScale(float cameraHeight);
@@ -91,6 +93,8 @@ class VELK_REFLECT HudManager : public ModuleManager<HudManager> {
 
  private:
   void OnCameraLodChange(IMessage* message);
+  /// The world pass: every group live as it starts, ticked in the table's order.
+  void TickFollowers(float deltaTime);
   void ReleaseHomeArrays();
 
   ObjectPoolManager<UpdateHUDScreenPosGroup> _followPool;
@@ -113,6 +117,11 @@ class VELK_REFLECT HudManager : public ModuleManager<HudManager> {
   int32_t _lastElementCount = -1;
   int32_t headID = 0;
   bool _listening = false;
+  // The world pass's list of the groups to tick and the view it places them with, kept between
+  // frames only so that a frame allocates nothing.
+  std::vector<UpdateHUDScreenPosGroup*> _walk;
+  HudFollowView _walkView;
+  bool _walking = false;
 };
 
 }  // namespace Velk::UI

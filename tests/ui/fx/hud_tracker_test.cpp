@@ -1,7 +1,7 @@
 // The world HUD on screen: a label that follows a marching troop through its tracker and fades
-// out through the detail-level fades once the camera climbs out of the label's band; the
-// trackers' change test and angle correction, the home pass's batched placement and the
-// rectangle type of job code.
+// out through the detail-level fades once the camera climbs out of the label's band; follower
+// groups placed by the late update while the camera pans; the trackers' change test and angle
+// correction, the home pass's batched placement and the rectangle type of job code.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,6 +24,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_label.h"
+#include "shell/settings/game_settings.h"
+#include "ui/fx/hud_follow_group.h"
 #include "ui/fx/hud_manager.h"
 #include "ui/fx/hud_tween_alpha.h"
 #include "ui/fx/mathematics_rect.h"
@@ -233,6 +235,101 @@ TEST_F(HudTrackerTest, ALabelFollowsAMarchingTroopAndFadesWhenTheCameraClimbs) {
     EXPECT_GT(nearPixels, 600) << "the label is drawn over the troop";
     EXPECT_EQ(LabelPixels(Shoot(canvas, "hud_label_far.png")), 0) << "the label has faded";
   }
+}
+
+TEST_F(HudTrackerTest, FollowerGroupsSitOverTheirPointsInEveryLateFrameAsTheCameraPans) {
+  const bool drawing = UseDrawingDevice();
+  auto* hud = HudManager::Instance();
+  hud->SetScaleBands({{0, 100, 1.0f, 1.5f}});
+  hud->GetScale(50.0f);
+  velk::SceneObject* ui = velk::RectTransform::CreateObject("ui");
+  auto* canvas = ui->AddComponent<velk::Canvas>();
+  canvas->SetScreenSize({float(kWidth), float(kHeight)});
+  auto* root = static_cast<velk::RectTransform*>(ui->GetTransform());
+  hud->SetScaleFactory(root, 1.0f, 1.0f);
+  auto material = velk::MakeRef<velk::Material>(velk::Shader::Find("Velk/Unlit"));
+  material->SetColor("_Color", velk::Color(0.9f, 0.1f, 0.1f, 1.0f));
+  auto cube = velk::Mesh::CreateCube(1.0f);
+  auto makeLabel = [&](velk::Vector2 size, velk::Color color) {
+    velk::SceneObject* object = velk::RectTransform::CreateObject("label", root);
+    auto* rect = static_cast<velk::RectTransform*>(object->GetTransform());
+    rect->SetAnchorMin({0.0f, 0.0f});
+    rect->SetAnchorMax({0.0f, 0.0f});
+    rect->SetSizeDelta(size);
+    object->AddComponent<velk::Image>()->SetColor(color);
+    return rect;
+  };
+
+  // A row of red blocks, each with a green label over it. The middle group is one whose entries'
+  // offsets are world points, with a small blue tag above its label placed relative to it; it
+  // shows later than the others.
+  struct Follower {
+    UpdateHUDScreenPosGroup* group;
+    velk::Vector3 point;
+    velk::RectTransform* label;
+  };
+  std::vector<Follower> followers;
+  velk::RectTransform* tag = nullptr;
+  for (int i = 0; i < 5; ++i) {
+    const velk::Vector3 block{float(i) * 4.0f - 8.0f, 0.0f, float(i % 2) * 3.0f};
+    velk::SceneObject* body = velk::SceneObject::Create("block");
+    body->AddComponent<velk::MeshFilter>()->SetMesh(cube.Get());
+    body->AddComponent<velk::MeshRenderer>()->SetSharedMaterial(material.Get());
+    body->GetTransform()->SetPosition(block);
+    UpdateHUDScreenPosGroup* group = hud->GetHUDFollow();
+    group->SetUidAndType(i, i == 2 ? UpdateHUDScreenPosGroup::HudType::buff
+                                   : UpdateHUDScreenPosGroup::HudType::followPos);
+    const velk::Vector3 over = block + velk::Vector3{0.0f, 1.5f, 0.0f};
+    velk::RectTransform* label = makeLabel({40.0f, 14.0f}, {0.1f, 0.9f, 0.2f, 1.0f});
+    group->AddTrackPos(UpdateHUDScreenPosGroup::PosType::anchPos, {label}, over);
+    if (i == 2) {
+      tag = makeLabel({10.0f, 10.0f}, {0.1f, 0.2f, 0.9f, 1.0f});
+      group->AddTrackPos(UpdateHUDScreenPosGroup::PosType::localPos, {tag},
+                         over + velk::Vector3{0.0f, 3.0f, 0.0f});
+    }
+    hud->RegisterHUDFollow(group);
+    if (i != 2) group->SetHUDVisible(true);
+    followers.push_back({group, over, label});
+  }
+
+  // Where the camera puts a world point now, in the UI root's units.
+  auto uiPoint = [&](velk::Vector3 world) {
+    const velk::Vector3 viewport = camera->WorldToViewportPoint(world);
+    return velk::Vector2{viewport.x * float(GameSettings::GetScreenWidth()),
+                         viewport.y * float(GameSettings::GetScreenHeight())};
+  };
+  auto expectPlaced = [&](const Follower& follower, int frame) {
+    const velk::Vector2 at = follower.label->GetAnchoredPosition();
+    const velk::Vector2 want = uiPoint(follower.point);
+    EXPECT_FLOAT_EQ(at.x, want.x) << frame;
+    EXPECT_FLOAT_EQ(at.y, want.y) << frame;
+    EXPECT_FLOAT_EQ(follower.label->GetLocalScale().x, 1.25f) << frame;
+  };
+  for (int frame = 0; frame < 8; ++frame) {
+    rig->SetPosition(rig->GetPosition() + velk::Vector3{0.5f, 0.0f, 0.25f});
+    // Shown between two late frames, a group is placed at once against the moved camera.
+    if (frame == 3) {
+      followers[2].group->SetHUDVisible(true);
+      expectPlaced(followers[2], frame);
+    }
+    hud->LateUpdate(kStep);
+    for (const Follower& follower : followers) {
+      if (follower.group == followers[2].group && frame < 3) {
+        EXPECT_EQ(follower.label->GetAnchoredPosition(), velk::Vector2{}) << frame;
+        continue;
+      }
+      expectPlaced(follower, frame);
+    }
+    if (frame >= 3) {
+      const velk::Vector2 tagAt = uiPoint(followers[2].point + velk::Vector3{0.0f, 3.0f, 0.0f}) -
+                                  followers[2].label->GetAnchoredPosition();
+      EXPECT_FLOAT_EQ(tag->GetLocalPosition().x, tagAt.x) << frame;
+      EXPECT_FLOAT_EQ(tag->GetLocalPosition().y, tagAt.y) << frame;
+    }
+  }
+  if (!drawing) return;
+  velk::RgbaImage image = Shoot(canvas, "hud_follower_groups.png");
+  EXPECT_GT(LabelPixels(image), 5 * 400) << "five labels are drawn";
 }
 
 TEST_F(HudTrackerTest, TrackersPlaceOnlyWhenSomethingMovedAndCorrectForTheViewingAngle) {

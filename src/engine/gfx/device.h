@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -304,6 +305,14 @@ class GraphicsDevice {
 
   virtual GpuHandle CreateBuffer(GpuBufferKind kind, size_t bytes, const void* data) = 0;
   virtual void UpdateBuffer(GpuHandle buffer, size_t offset, size_t bytes, const void* data) = 0;
+  /// `bytes` (above zero) of a buffer at `offset`, for the caller to write in place of data made
+  /// aside and then uploaded. What the range held is void; draws made before still read what they
+  /// were given. The range is only written, never read (it may be uncached memory), and it stays
+  /// the caller's until `UnmapBuffer`, which comes before any draw, copy or read of the buffer.
+  virtual std::span<std::byte> MapBuffer(GpuHandle buffer, size_t offset, size_t bytes) = 0;
+  /// Ends a mapping. False when the device lost what was written meanwhile (a real device can,
+  /// on a change of display mode): the range then holds nothing defined.
+  virtual bool UnmapBuffer(GpuHandle buffer) = 0;
   virtual void ReadBuffer(GpuHandle buffer, size_t offset, size_t bytes, void* out) = 0;
   virtual void CopyBuffer(GpuHandle src, size_t srcOffset, GpuHandle dst, size_t dstOffset,
                           size_t bytes) = 0;

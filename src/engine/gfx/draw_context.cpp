@@ -91,6 +91,7 @@ void DrawContext::Reset() {
   _instanceBuffer = 0;
   _instanceCapacity = 0;
   _instanceOffset = 0;
+  _recordsMapped = false;
   _retiredBuffers.clear();
   _target = nullptr;
   _blitMesh.Reset();
@@ -243,9 +244,9 @@ bool DrawContext::DrawMesh(Mesh* mesh, int subMesh, Material* material, int pass
   return true;
 }
 
-uint32_t DrawContext::AllocateInstanceData(std::span<const float> data) {
+float* DrawContext::MapInstanceRecords(size_t floats) {
   auto& device = GraphicsDevice::Get();
-  size_t bytes = data.size_bytes();
+  const size_t bytes = floats * sizeof(float);
   if (_instanceOffset + bytes > _instanceCapacity) {
     if (bytes <= _instanceCapacity) {
       // Start over at the front: the device orders the rewrite after the draws that read it.
@@ -257,12 +258,31 @@ uint32_t DrawContext::AllocateInstanceData(std::span<const float> data) {
       _instanceOffset = 0;
     }
   }
-  uint32_t offset = static_cast<uint32_t>(_instanceOffset);
-  device.UpdateBuffer(_instanceBuffer, offset, bytes, data.data());
+  std::span<std::byte> room = device.MapBuffer(_instanceBuffer, _instanceOffset, bytes);
+  _recordsMapped = true;
+  _recordsOffset = static_cast<uint32_t>(_instanceOffset);
   // Keep records 16-byte aligned.
   _instanceOffset += (bytes + 15) & ~size_t{15};
-  return offset;
+  return reinterpret_cast<float*>(room.data());
 }
+
+/// Held while instance records are written into the mapped buffer: if their writing throws, the
+/// mapping ends here, so that the next draw does not read a buffer still mapped.
+struct DrawContext::RecordsMapping {
+  explicit RecordsMapping(DrawContext& context) : context(context) {}
+  RecordsMapping(const RecordsMapping&) = delete;
+  RecordsMapping& operator=(const RecordsMapping&) = delete;
+  ~RecordsMapping() {
+    if (!context._recordsMapped) return;
+    context._recordsMapped = false;
+    // Already unwinding from the first error: the mapping's own end cannot add another.
+    try {
+      GraphicsDevice::Get().UnmapBuffer(context._instanceBuffer);
+    } catch (...) {
+    }
+  }
+  DrawContext& context;
+};
 
 int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
                                    const InstancedDrawArgs& args) {
@@ -315,7 +335,8 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
     WriteInstanceValues(own, kept.floats.data(), kMatrixFloats, &kept.present);
     kept.variant = variant->serial;
   };
-  _instanceScratch.resize(record * count);
+  RecordsMapping mapping(*this);
+  float* const records = MapInstanceRecords(record * count);
   // Each instance's values lie in a block of their own: the sheet is asked for some turns ahead,
   // and its record (or values) once the sheet has arrived. A turn costs little next to a fetch
   // from memory.
@@ -338,7 +359,7 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
       for (size_t offset = 0; offset < bytes; offset += kLine)
         __builtin_prefetch(first + offset);
     }
-    float* out = &_instanceScratch[i * record];
+    float* out = records + i * record;
     std::memcpy(out, args.matrices[i].Data(), sizeof(float) * kMatrixFloats);
     const PropertySheet* own = perInstance ? args.instanceValues[i] : nullptr;
     const InstanceRecord* kept = nullptr;
@@ -369,8 +390,7 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
       WriteInstanceValues(*own, out, 0, nullptr);
     }
   }
-  SubmitInstanced(*variant, draw, record);
-  return 1;
+  return SubmitInstanced(*variant, draw, record) ? 1 : 0;
 }
 
 size_t DrawContext::PlanInstanceRecord(const ShaderVariant& variant, Material* material,
@@ -444,18 +464,18 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   const size_t record = PlanInstanceRecord(*variant, material, nullptr);
   const size_t width = record - kMatrixFloats;
   const size_t attributes = variant->instanceAttributes.size();
-  _instanceScratch.resize(record * count);
+  RecordsMapping mapping(*this);
+  float* const records = MapInstanceRecords(record * count);
   if (attributes > 64) {
     // Too many values for the kept rows' marks: each member's block is read as it stands.
     for (size_t i = 0; i < count; ++i) {
       const RendererCrowd::Member& member = all[members[i]];
-      float* out = &_instanceScratch[i * record];
+      float* out = records + i * record;
       std::memcpy(out, member.matrix.Data(), sizeof(float) * kMatrixFloats);
       std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
       WriteInstanceValues(member.renderer->PropertyValues(), out, 0, nullptr);
     }
-    SubmitInstanced(*variant, draw, record);
-    return 1;
+    return SubmitInstanced(*variant, draw, record) ? 1 : 0;
   }
   // The crowd keeps each member's values laid out for the variant, a row a member, laid out
   // again only after its block changed: a steady crowd's draw reads its matrix and its row.
@@ -472,7 +492,7 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
     }
     const uint32_t at = members[i];
     const RendererCrowd::Member& member = all[at];
-    float* out = &_instanceScratch[i * record];
+    float* out = records + i * record;
     std::memcpy(out, member.matrix.Data(), sizeof(float) * kMatrixFloats);
     float* row = rows.floats.data() + size_t(at) * width;
     if (rows.filled[at] != member.blockSerial) {
@@ -493,12 +513,16 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
       }
     }
   }
-  SubmitInstanced(*variant, draw, record);
-  return 1;
+  return SubmitInstanced(*variant, draw, record) ? 1 : 0;
 }
 
-void DrawContext::SubmitInstanced(const ShaderVariant& variant, GpuDraw& draw, size_t record) {
-  uint32_t base = AllocateInstanceData(_instanceScratch);
+bool DrawContext::SubmitInstanced(const ShaderVariant& variant, GpuDraw& draw, size_t record) {
+  _recordsMapped = false;
+  if (!GraphicsDevice::Get().UnmapBuffer(_instanceBuffer)) {
+    LogWarning("the device lost an instanced draw's records: it is left out of this frame");
+    return false;
+  }
+  const uint32_t base = _recordsOffset;
   auto stride = static_cast<uint16_t>(record * sizeof(float));
   if (variant.instanceMatrixLocation >= 0) {
     for (int c = 0; c < 4; ++c) {
@@ -531,6 +555,7 @@ void DrawContext::SubmitInstanced(const ShaderVariant& variant, GpuDraw& draw, s
   }
   draw.streams = _streams;
   GraphicsDevice::Get().Draw(draw);
+  return true;
 }
 
 bool DrawContext::DrawMeshIndirect(Mesh* mesh, int subMesh, Material* material, int pass,

@@ -90,7 +90,11 @@ class DrawContext {
                                GpuDraw& draw);
   void ResolveUniforms(const ShaderVariant& variant, Material* material, const PropertySheet* block,
                        const Matrix4x4* objectToWorld, GpuDraw& draw);
-  uint32_t AllocateInstanceData(std::span<const float> data);
+  /// Room for `floats` of instance records in the device's instance buffer, mapped so that the
+  /// records are written straight into it. `SubmitInstanced` ends the mapping and draws.
+  float* MapInstanceRecords(size_t floats);
+  /// Ends the records' mapping when no draw follows (their writing was cut short by an error).
+  struct RecordsMapping;
   /// Where each per-instance value of an instanced variant goes in an instance's record, and
   /// what an instance that lacks it takes (the block's array by instance, else one value for the
   /// draw). Returns the floats of a record.
@@ -100,8 +104,9 @@ class DrawContext {
   /// `skipped` floats are left out, setting bit i of `present` for each i-th value it holds.
   void WriteInstanceValues(const PropertySheet& own, float* out, size_t skipped,
                            uint64_t* present) const;
-  /// Uploads the records of `_instanceScratch` and makes the draw.
-  void SubmitInstanced(const ShaderVariant& variant, GpuDraw& draw, size_t record);
+  /// Ends the mapping of the records written since `MapInstanceRecords`, `record` floats an
+  /// instance, and makes the draw. False (and no draw) when the device lost them.
+  bool SubmitInstanced(const ShaderVariant& variant, GpuDraw& draw, size_t record);
 
   RenderTexture* _target = nullptr;
   Matrix4x4 _view = Matrix4x4::Identity();
@@ -110,9 +115,11 @@ class DrawContext {
   GpuHandle _instanceBuffer = 0;
   size_t _instanceCapacity = 0;
   size_t _instanceOffset = 0;
+  /// Where the records being written lie in `_instanceBuffer`, while it is mapped.
+  uint32_t _recordsOffset = 0;
+  bool _recordsMapped = false;
   std::vector<GpuHandle> _retiredBuffers;
   std::vector<float> _scratch;
-  std::vector<float> _instanceScratch;
   /// Where an instanced variant's per-instance values go in an instance's record.
   struct InstanceSlot {
     int property;

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <filesystem>
 
 #include "engine/base/error.h"
@@ -39,6 +40,46 @@ TEST_F(DeviceTest, BuffersRoundTripAndCopy) {
   EXPECT_THROW(_device->ReadBuffer(b, 8, 16, out), IndexError);
   _device->DestroyBuffer(a);
   _device->DestroyBuffer(b);
+}
+
+/// Writes the middle of a buffer of four values through a mapping and reads the whole back.
+void WriteThroughAMapping(GraphicsDevice& device) {
+  const uint32_t values[4] = {1, 2, 3, 4};
+  GpuHandle buffer = device.CreateBuffer(GpuBufferKind::Vertex, sizeof(values), values);
+  std::span<std::byte> room = device.MapBuffer(buffer, 4, 8);
+  ASSERT_EQ(room.size(), 8u);
+  const uint32_t written[2] = {20, 30};
+  std::memcpy(room.data(), written, sizeof(written));
+  EXPECT_TRUE(device.UnmapBuffer(buffer));
+  uint32_t out[4] = {};
+  device.ReadBuffer(buffer, 0, sizeof(out), out);
+  EXPECT_EQ(out[0], 1u);
+  EXPECT_EQ(out[1], 20u);
+  EXPECT_EQ(out[2], 30u);
+  EXPECT_EQ(out[3], 4u);
+  EXPECT_THROW(device.MapBuffer(buffer, 8, 16), IndexError);
+  device.DestroyBuffer(buffer);
+}
+
+TEST_F(DeviceTest, AMappedRangeIsWrittenInPlace) { WriteThroughAMapping(*_device); }
+
+using NullBufferTest = NullDeviceTest;
+
+TEST_F(NullBufferTest, AMappedRangeIsWrittenInPlaceAndNoDrawReadsItMeanwhile) {
+  WriteThroughAMapping(*_device);
+  GpuHandle buffer = _device->CreateBuffer(GpuBufferKind::Vertex, 64, nullptr);
+  GpuVertexStream stream;
+  stream.buffer = buffer;
+  GpuDraw draw;
+  draw.count = 3;
+  draw.streams = {&stream, 1};
+  _device->MapBuffer(buffer, 0, 64);
+  EXPECT_THROW(_device->MapBuffer(buffer, 0, 16), StateError);
+  EXPECT_THROW(_device->Draw(draw), StateError);
+  EXPECT_TRUE(_device->UnmapBuffer(buffer));
+  EXPECT_THROW(_device->UnmapBuffer(buffer), StateError);
+  _device->Draw(draw);
+  EXPECT_EQ(_device->Stats().draws, 1u);
 }
 
 TEST_F(DeviceTest, BadShaderReportsTheDriverLog) {

@@ -250,6 +250,22 @@ class GlesDevice final : public GraphicsDevice {
     glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset),
                     static_cast<GLsizeiptr>(bytes), data);
   }
+  std::span<std::byte> MapBuffer(GpuHandle buffer, size_t offset, size_t bytes) override {
+    if (bytes == 0) throw ArgumentError("empty buffer mapping");
+    CheckRange(buffer, offset, bytes);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    // Not unsynchronised: a range rewritten within a frame may still be read by an earlier draw,
+    // and the driver keeps what that draw reads.
+    void* mapped = glMapBufferRange(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset),
+                                    static_cast<GLsizeiptr>(bytes),
+                                    GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (!mapped) throw IoError("buffer could not be mapped for writing");
+    return {static_cast<std::byte*>(mapped), bytes};
+  }
+  bool UnmapBuffer(GpuHandle buffer) override {
+    glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    return glUnmapBuffer(GL_COPY_WRITE_BUFFER) == GL_TRUE;
+  }
   void ReadBuffer(GpuHandle buffer, size_t offset, size_t bytes, void* out) override {
     CheckRange(buffer, offset, bytes);
     glBindBuffer(GL_COPY_READ_BUFFER, buffer);

@@ -238,6 +238,20 @@ class NullDevice final : public GraphicsDevice {
     if (offset + bytes > storage.size()) throw IndexError("buffer update past its end");
     std::memcpy(storage.data() + offset, data, bytes);
   }
+  std::span<std::byte> MapBuffer(GpuHandle buffer, size_t offset, size_t bytes) override {
+    auto& storage = Buffer(buffer);
+    if (bytes == 0) throw ArgumentError("empty buffer mapping");
+    if (offset + bytes > storage.size()) throw IndexError("buffer mapping past its end");
+    if (IsMapped(buffer)) throw StateError("buffer mapped twice");
+    _mapped.push_back(buffer);
+    return {reinterpret_cast<std::byte*>(storage.data()) + offset, bytes};
+  }
+  bool UnmapBuffer(GpuHandle buffer) override {
+    auto found = std::find(_mapped.begin(), _mapped.end(), buffer);
+    if (found == _mapped.end()) throw StateError("buffer unmapped while not mapped");
+    _mapped.erase(found);
+    return true;
+  }
   void ReadBuffer(GpuHandle buffer, size_t offset, size_t bytes, void* out) override {
     auto& storage = Buffer(buffer);
     if (offset + bytes > storage.size()) throw IndexError("buffer read past its end");
@@ -252,7 +266,10 @@ class NullDevice final : public GraphicsDevice {
     }
     std::memmove(to.data() + dstOffset, from.data() + srcOffset, bytes);
   }
-  void DestroyBuffer(GpuHandle buffer) override { _buffers.erase(buffer); }
+  void DestroyBuffer(GpuHandle buffer) override {
+    std::erase(_mapped, buffer);
+    _buffers.erase(buffer);
+  }
 
   GpuHandle CreateTexture(const GpuTextureDesc&) override { return ++_next; }
   void UploadTexture(GpuHandle, int, const void*) override {}
@@ -293,6 +310,7 @@ class NullDevice final : public GraphicsDevice {
     if (color) _clearColors[_target] = rgba;
   }
   void Draw(const GpuDraw& draw) override {
+    if (!_mapped.empty() && ReadsMapped(draw)) throw StateError("draw reads a mapped buffer");
     ++_stats.draws;
     uint64_t instances = draw.indirectBuffer ? IndirectInstances(draw) : draw.instanceCount;
     _stats.instances += instances;
@@ -327,6 +345,20 @@ class NullDevice final : public GraphicsDevice {
     if (it == _buffers.end()) throw KeyError("unknown buffer");
     return it->second;
   }
+  bool IsMapped(GpuHandle buffer) const {
+    return std::find(_mapped.begin(), _mapped.end(), buffer) != _mapped.end();
+  }
+  /// A real device refuses such a draw: what it would read is still being written.
+  bool ReadsMapped(const GpuDraw& draw) const {
+    if (IsMapped(draw.indexBuffer) || IsMapped(draw.indirectBuffer)) return true;
+    for (const GpuVertexStream& stream : draw.streams) {
+      if (stream.buffer && IsMapped(stream.buffer)) return true;
+    }
+    for (const GpuBufferBinding& binding : draw.buffers) {
+      if (IsMapped(binding.buffer)) return true;
+    }
+    return false;
+  }
   uint64_t IndirectInstances(const GpuDraw& draw) {
     uint32_t args[5] = {};
     ReadBuffer(draw.indirectBuffer, draw.indirectOffset, sizeof(args), args);
@@ -339,6 +371,7 @@ class NullDevice final : public GraphicsDevice {
   GpuHandle _next = 0;
   GpuHandle _target = 0;
   std::unordered_map<GpuHandle, std::vector<uint8_t>> _buffers;
+  std::vector<GpuHandle> _mapped;
   std::unordered_map<GpuHandle, std::array<float, 4>> _clearColors;
 };
 

@@ -2,8 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
@@ -22,10 +25,73 @@ using detail::kHandleChunks;
 using detail::kHandleChunkSize;
 using Slot = detail::HandleSlot;
 
+// The free slots of the table, handed out lowest first. A crowd made where an earlier one was
+// freed gets its handles side by side in the order it is made, as the first crowd did, so that
+// the weak reads of a walk over it share lines of the table; a list of freed slots would hand them
+// out in the reverse order of their freeing, scattered further by every crowd that comes and goes.
+// One bit a slot, one a word of those bits and one a chunk: a search reads a few dozen words.
+class FreeSlots {
+ public:
+  /// Makes room for the slots of a chunk of the table; before the chunk's first slot is handed out.
+  void AddChunk(uint32_t chunk) {
+    if (!_chunks[chunk]) _chunks[chunk] = std::make_unique<ChunkBits>();
+  }
+
+  /// Marks a slot free; its chunk has room (`AddChunk`), so this allocates nothing.
+  void Add(uint32_t slot) noexcept {
+    const uint32_t chunk = slot >> kHandleChunkBits;
+    const uint32_t word = (slot & (kHandleChunkSize - 1)) / kBits;
+    ChunkBits& bits = *_chunks[chunk];
+    bits.free[word] |= Bit(slot);
+    bits.words[word / kBits] |= Bit(word);
+    ++bits.count;
+    _chunksWithFree[chunk / kBits] |= Bit(chunk);
+  }
+
+  /// Takes the lowest free slot; 0 when none is free.
+  uint32_t TakeLowest() noexcept {
+    const size_t chunk = Lowest(_chunksWithFree);
+    if (chunk == kNone) return 0;
+    ChunkBits& bits = *_chunks[chunk];
+    const size_t word = Lowest(bits.words);
+    uint64_t& free = bits.free[word];
+    const auto bit = static_cast<uint32_t>(std::countr_zero(free));
+    free &= free - 1;
+    if (!free) bits.words[word / kBits] &= ~Bit(word);
+    if (--bits.count == 0) _chunksWithFree[chunk / kBits] &= ~Bit(chunk);
+    return static_cast<uint32_t>(chunk << kHandleChunkBits | (word * kBits + bit));
+  }
+
+ private:
+  static constexpr size_t kBits = 64;
+  static constexpr size_t kNone = ~size_t(0);
+  static constexpr size_t kWordsPerChunk = kHandleChunkSize / kBits;
+  static_assert(kHandleChunkSize % (kBits * kBits) == 0 && kHandleChunks % kBits == 0);
+
+  struct ChunkBits {
+    std::array<uint64_t, kWordsPerChunk> free{};
+    std::array<uint64_t, kWordsPerChunk / kBits> words{};
+    uint32_t count = 0;
+  };
+
+  static uint64_t Bit(size_t index) { return uint64_t(1) << (index % kBits); }
+
+  template <size_t N>
+  static size_t Lowest(const std::array<uint64_t, N>& words) {
+    for (size_t i = 0; i < N; ++i) {
+      if (words[i]) return i * kBits + static_cast<size_t>(std::countr_zero(words[i]));
+    }
+    return kNone;
+  }
+
+  std::array<std::unique_ptr<ChunkBits>, kHandleChunks> _chunks;
+  std::array<uint64_t, kHandleChunks / kBits> _chunksWithFree{};
+};
+
 struct Heap {
   std::mutex slotMutex;
   uint32_t nextSlot = 1;
-  std::vector<uint32_t> freeSlots;
+  FreeSlots freeSlots;
 
   std::mutex pendingMutex;
   std::vector<Object*> pending;
@@ -37,17 +103,16 @@ struct Heap {
 
   uint32_t Allocate(Object* object, uint32_t& generation) {
     std::lock_guard lock(slotMutex);
-    uint32_t slot;
-    if (!freeSlots.empty()) {
-      slot = freeSlots.back();
-      freeSlots.pop_back();
-    } else {
-      slot = nextSlot++;
+    uint32_t slot = freeSlots.TakeLowest();
+    if (slot == 0) {
+      slot = nextSlot;
       uint32_t chunk = slot >> kHandleChunkBits;
       if (chunk >= kHandleChunks) throw Error("object slot table is full");
       if (!gHandleChunks[chunk].load(std::memory_order_relaxed)) {
+        freeSlots.AddChunk(chunk);
         gHandleChunks[chunk].store(new Slot[kHandleChunkSize], std::memory_order_release);
       }
+      ++nextSlot;
     }
     Slot& entry = At(slot);
     generation = entry.generation.load(std::memory_order_relaxed);
@@ -63,7 +128,7 @@ struct Heap {
 
   void Free(uint32_t slot) {
     std::lock_guard lock(slotMutex);
-    freeSlots.push_back(slot);
+    freeSlots.Add(slot);
   }
 };
 

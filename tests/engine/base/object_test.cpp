@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <vector>
 
 #include "engine/base/delegate.h"
 #include "engine/base/error.h"
@@ -94,6 +96,33 @@ TEST(Object, SlotReuseDoesNotReviveOldHandles) {
   auto fresh = MakeRef<Probe>();
   EXPECT_FALSE(old);
   EXPECT_FALSE(old == Weak<Probe>(fresh));
+}
+
+TEST(Object, FreedSlotsComeBackLowestFirstWhateverTheOrderOfFreeing) {
+  // More objects than a chunk of the slot table holds, freed in a scrambled order: the next ones
+  // made take the same slots in ascending order, so that objects made one after another have
+  // their handles side by side again.
+  constexpr size_t kCount = detail::kHandleChunkSize + 4000;
+  ObjectHeap::FlushFrameEnd();
+  std::vector<Ref<Probe>> probes(kCount);
+  for (auto& probe : probes)
+    probe = MakeRef<Probe>();
+  std::vector<uint32_t> freed;
+  for (const auto& probe : probes)
+    freed.push_back(probe->Handle().slot);
+  std::shuffle(probes.begin(), probes.end(), std::mt19937(7));
+  for (auto& probe : probes)
+    probe.Reset();
+  ObjectHeap::FlushFrameEnd();
+  std::sort(freed.begin(), freed.end());
+  ASSERT_GT(freed.back() >> detail::kHandleChunkBits, freed.front() >> detail::kHandleChunkBits);
+
+  std::vector<uint32_t> taken;
+  for (auto& probe : probes) {
+    probe = MakeRef<Probe>();
+    taken.push_back(probe->Handle().slot);
+  }
+  EXPECT_EQ(taken, freed);
 }
 
 struct OtherProbe : Probe {};

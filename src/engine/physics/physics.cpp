@@ -8,9 +8,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <new>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/gfx/mesh.h"
 #include "engine/math/matrix4x4.h"
@@ -22,7 +27,8 @@ namespace detail {
 
 struct ColliderBody {
   btCollisionObject object;
-  std::unique_ptr<btCollisionShape> shape;
+  /// Shared by the boxes of one size and the spheres of one radius.
+  std::shared_ptr<btCollisionShape> shape;
   // A mesh collider's triangles and their tree; the scaled shape above refers to the tree.
   std::vector<btScalar> vertices;
   std::vector<int> indices;
@@ -62,6 +68,84 @@ int LayerBit(const Collider& collider) {
 
 int TriggerFlag(const Collider& collider) { return collider.IsTrigger() ? kTriggerFlag : 0; }
 
+/// Where the library's own allocations (tree nodes, broadphase entries, shapes) come from: the
+/// engine's heap, each on cache lines of its own. On the C library's heap they lay scattered over
+/// small pages, so a ray's few nodes and entries each cost a page of the TLB as well as a line,
+/// and a node of 56 bytes often straddled two lines. Set before the library allocates anything,
+/// and never changed: memory must go back to the allocator it came from.
+constexpr std::align_val_t kLibraryAlignment{64};
+
+void* LibraryAllocate(size_t size, int) { return ::operator new(size, kLibraryAlignment); }
+void LibraryFree(void* block) { ::operator delete(block, kLibraryAlignment); }
+
+void UseEngineHeapForTheLibrary() {
+  static const bool installed = [] {
+    btAlignedAllocSetCustomAligned(&LibraryAllocate, &LibraryFree);
+    return true;
+  }();
+  (void)installed;
+}
+
+/// The library's broadphase with its own walk for rays and sweeps. A ray among many colliders
+/// spends most of its time waiting for memory, one tree node after another; this walk visits
+/// the nodes in the library's order with the library's box test, but asks for both children of
+/// a node the ray enters at once (the second is visited after the first one's subtree), and for
+/// the collision object of a leaf it meets whole, and it keeps its stack from ray to ray.
+class QueryBroadphase : public btDbvtBroadphase {
+ public:
+  explicit QueryBroadphase(btOverlappingPairCache* pairs) : btDbvtBroadphase(pairs) {}
+
+  void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& callback,
+               const btVector3& aabbMin, const btVector3& aabbMax) override {
+    for (const btDbvt& tree : m_sets)
+      Walk(tree.m_root, rayFrom, callback, aabbMin, aabbMax);
+  }
+
+ private:
+  void Walk(const btDbvtNode* root, const btVector3& rayFrom, btBroadphaseRayCallback& callback,
+            const btVector3& aabbMin, const btVector3& aabbMax) {
+    if (!root) return;
+    if (_stack.empty()) _stack.resize(kInitialStack);
+    size_t depth = 0;
+    _stack[depth++] = root;
+    while (depth > 0) {
+      const btDbvtNode* node = _stack[--depth];
+      const btVector3 bounds[2] = {node->volume.Mins() - aabbMax, node->volume.Maxs() - aabbMin};
+      btScalar enter = 1.0f;
+      if (!btRayAabb2(rayFrom, callback.m_rayDirectionInverse, callback.m_signs, bounds, enter,
+                      0.0f, callback.m_lambda_max))
+        continue;
+      if (node->isinternal()) {
+        __builtin_prefetch(node->childs[0]);
+        __builtin_prefetch(node->childs[1]);
+        if (depth + 2 > _stack.size()) _stack.resize(2 * _stack.size());
+        _stack[depth++] = node->childs[0];
+        _stack[depth++] = node->childs[1];
+        continue;
+      }
+      auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      PrefetchObject(object);
+      // The collider that a hit names; its line comes while the shape test runs.
+      __builtin_prefetch(object->getUserPointer());
+      callback.process(proxy);
+    }
+  }
+
+  /// The lines of a collision object, which the filter and the shape test read nearly all of:
+  /// its world transform, its entry and shape, and what the caller is handed back.
+  static void PrefetchObject(const btCollisionObject* object) {
+    const auto* at = reinterpret_cast<const char*>(object);
+    for (size_t line = 0; line < sizeof(btCollisionObject); line += 64)
+      __builtin_prefetch(at + line);
+  }
+
+  /// Deep enough for any tree that the rebuilds leave; it grows if a tree is deeper.
+  static constexpr size_t kInitialStack = 128;
+
+  std::vector<const btDbvtNode*> _stack;
+};
+
 }  // namespace
 
 namespace detail {
@@ -70,7 +154,7 @@ class PhysicsWorld {
  public:
   /// Never freed: colliders may leave it while the process exits.
   static PhysicsWorld& Get() {
-    static auto* world = new PhysicsWorld;
+    static auto* world = (UseEngineHeapForTheLibrary(), new PhysicsWorld);
     return *world;
   }
 
@@ -199,6 +283,16 @@ class PhysicsWorld {
   static constexpr int kRebuildMinimum = 32;
   /// Below this many leaves a subtree is built bottom up; that pass is cubic in its size.
   static constexpr int kBottomUpBelow = 8;
+  static constexpr size_t kShapePruneMinimum = 64;
+
+  /// A shared shape's kind and size, by the bits of the size.
+  struct ShapeKey {
+    ColliderShape kind;
+    uint32_t x;
+    uint32_t y;
+    uint32_t z;
+    auto operator<=>(const ShapeKey&) const = default;
+  };
 
   /// A collider that takes part, as the walk after a change reads it.
   struct Entry {
@@ -246,22 +340,46 @@ class PhysicsWorld {
         Vector3 half = Vector3::Scale(box.GetSize(), Abs(scale)) * 0.5f;
         // A box without extent on any axis has nothing to hit.
         if (half.x > 0.0f || half.y > 0.0f || half.z > 0.0f)
-          body.shape = std::make_unique<btBoxShape>(ToBullet(half));
+          body.shape = SharedShape(ColliderShape::Box, half);
         break;
       }
       case ColliderShape::Sphere: {
         auto& sphere = static_cast<SphereCollider&>(collider);
-        body.shape = std::make_unique<btSphereShape>(sphere.GetRadius() * MaxAbs(scale));
+        const float radius = sphere.GetRadius() * MaxAbs(scale);
+        body.shape = SharedShape(ColliderShape::Sphere, {radius, radius, radius});
         break;
       }
       case ColliderShape::Mesh:
         if (body.shapeDirty) BuildTree(static_cast<MeshCollider&>(collider));
         if (body.tree)
           body.shape =
-              std::make_unique<btScaledBvhTriangleMeshShape>(body.tree.get(), ToBullet(scale));
+              std::make_shared<btScaledBvhTriangleMeshShape>(body.tree.get(), ToBullet(scale));
         break;
     }
     if (body.shape) body.object.setCollisionShape(body.shape.get());
+  }
+
+  /// The box of these half extents, or the sphere of this radius (`size.x`), made once for all
+  /// the colliders of that size: a map's colliders come in a few sizes, and a ray among many of
+  /// them then finds the shape it tests at hand instead of one more line to wait for. The
+  /// library never changes a shape once made.
+  std::shared_ptr<btCollisionShape> SharedShape(ColliderShape kind, Vector3 size) {
+    const ShapeKey key{kind, std::bit_cast<uint32_t>(size.x), std::bit_cast<uint32_t>(size.y),
+                       std::bit_cast<uint32_t>(size.z)};
+    std::weak_ptr<btCollisionShape>& kept = _shapes[key];
+    if (std::shared_ptr<btCollisionShape> shape = kept.lock()) return shape;
+    std::shared_ptr<btCollisionShape> shape;
+    if (kind == ColliderShape::Sphere)
+      shape = std::make_shared<btSphereShape>(size.x);
+    else
+      shape = std::make_shared<btBoxShape>(ToBullet(size));
+    kept = shape;
+    // Sizes that no collider has any more are forgotten from time to time.
+    if (_shapes.size() >= 2 * _shapesAfterPrune + kShapePruneMinimum) {
+      std::erase_if(_shapes, [](const auto& entry) { return entry.second.expired(); });
+      _shapesAfterPrune = _shapes.size();
+    }
+    return shape;
   }
 
   /// Reads the mesh's triangles, leaving out those with an index outside the vertices or a
@@ -302,12 +420,14 @@ class PhysicsWorld {
   btCollisionDispatcher _dispatcher{&_config};
   // Queries only: no pairs of overlapping colliders are kept.
   btNullPairCache _pairs;
-  btDbvtBroadphase _broadphase{&_pairs};
+  QueryBroadphase _broadphase{&_pairs};
   btCollisionWorld _world{&_dispatcher, &_broadphase, &_config};
   std::vector<Entry> _entries;
   bool _pending = false;
   uint64_t _seenChanges = 0;
   std::array<int, 2> _insertedSinceRebuild{};
+  std::map<ShapeKey, std::weak_ptr<btCollisionShape>> _shapes;
+  size_t _shapesAfterPrune = 0;
 };
 
 }  // namespace detail
@@ -498,11 +618,13 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
+  // The world first: it decides where the library's allocations come from.
+  PhysicsWorld& world = PhysicsWorld::Get();
   if (!_body) {
     _body = std::make_unique<detail::ColliderBody>();
     _body->object.setUserPointer(this);
   }
-  PhysicsWorld::Get().Add(*this);
+  world.Add(*this);
 }
 
 void Collider::OnDisable() {

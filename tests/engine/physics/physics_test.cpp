@@ -153,6 +153,20 @@ TEST_F(PhysicsTest, MovesAndShapeChangesCountAtOnce) {
   EXPECT_NEAR(bounds.Max().y, 3.0f, 1e-3f);
   EXPECT_NEAR(bounds.Min().y, -1.0f, 1e-3f);
 
+  // Colliders of one size share a shape: a twin of the box's first size keeps it while the box
+  // changes, and a scale of its own does not reach the box.
+  BoxCollider* twin = Box("twin", {20, 0, 0}, {1, 1, 1});
+  ASSERT_TRUE(Physics::Raycast(Down(20, 0), hit));
+  EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+  box->SetSize({1, 1, 1});
+  twin->GetTransform()->SetLocalScale({1, 2, 1});
+  ASSERT_TRUE(Physics::Raycast(Down(20, 0), hit));
+  EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast(Down(0, 0), hit));
+  EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
+  twin->GetSceneObject()->Destroy();
+  EXPECT_NEAR(box->GetBounds().Max().y, 1.5f, 1e-3f);
+
   // A destroyed object leaves the world; a hit taken before turns null.
   box->GetSceneObject()->Destroy();
   EXPECT_FALSE(Physics::Raycast(Down(0, 0)));

@@ -25,7 +25,7 @@ using velk::PlatformBridge;
 
 struct State {
   DesktopPlatformSettings settings;
-  std::vector<std::string> journal;
+  std::deque<std::string> journal;
   int32_t nextOrder = 1;
   bool registered = false;
 };
@@ -71,7 +71,9 @@ void Note(std::string_view className, std::string_view method, BridgeArgs args,
   }
   line += ")";
   velk::LogDebug("desktop platform: {}", line);
-  Shared().journal.push_back(std::move(line));
+  std::deque<std::string>& journal = Shared().journal;
+  journal.push_back(std::move(line));
+  if (journal.size() > DesktopPlatform::kJournalCalls) journal.pop_front();
 }
 
 void Post(const char* method, std::string text) {
@@ -286,6 +288,6 @@ void DesktopPlatform::Unregister() {
     PlatformBridge::Instance().UnregisterClass(className);
 }
 
-const std::vector<std::string>& DesktopPlatform::Journal() { return Shared().journal; }
+const std::deque<std::string>& DesktopPlatform::Journal() { return Shared().journal; }
 
 DesktopPlatformSettings& DesktopPlatform::Settings() { return Shared().settings; }

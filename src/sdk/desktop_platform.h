@@ -4,7 +4,9 @@
 // that a phone sends later are posted to the listener object through the bridge's queue.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -40,8 +42,11 @@ class DesktopPlatform {
   static void EnsureRegistered();
   /// Removes every handler that `Register` installed.
   static void Unregister();
-  /// Every call answered since `Register`, as "Class.method(arg, ...)", for development logs and
-  /// tests. Secrets (the crash-report key) are shown as "***".
-  static const std::vector<std::string>& Journal();
+  /// The calls answered since `Register`, the last `kJournalCalls` of them, as
+  /// "Class.method(arg, ...)", for development logs and tests. Secrets (the crash-report key) are
+  /// shown as "***". A long session reports a funnel step or a log line on every screen, so the
+  /// journal keeps only the latest.
+  static const std::deque<std::string>& Journal();
+  static constexpr size_t kJournalCalls = 256;
   static DesktopPlatformSettings& Settings();
 };

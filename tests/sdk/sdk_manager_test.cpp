@@ -86,6 +86,18 @@ TEST_F(SdkFlowTest, LoginWaitsWhileThePublisherBridgeStartsAndReportsAFailedStar
   EXPECT_EQ(Events().back(), "9171 [dev-init-failed]");
 }
 
+// A desktop session runs for hours; its journal must not grow with every call.
+TEST_F(SdkFlowTest, TheJournalKeepsTheLatestCalls) {
+  SDKManager& sdk = Started(kPublisher);
+  const int calls = int(DesktopPlatform::kJournalCalls) + 5;
+  for (int duration = 1; duration <= calls; ++duration)
+    sdk.VibrateOnce(duration, 0.5f);
+  const auto& journal = DesktopPlatform::Journal();
+  ASSERT_EQ(journal.size(), DesktopPlatform::kJournalCalls);
+  EXPECT_EQ(journal.front(), "VelkSDK.vibrateOnce(6, 127)");
+  EXPECT_EQ(journal.back(), "VelkSDK.vibrateOnce(" + std::to_string(calls) + ", 127)");
+}
+
 TEST_F(SdkFlowTest, ListenerMessagesBecomeEventsAndMalformedOnesAreLogged) {
   Started(kPublisher);
   auto* listener = SDKManager::Instance()->ListenerObject();

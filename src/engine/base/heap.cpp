@@ -22,6 +22,14 @@ uint64_t CHeapBytesInUse() {
   return uint64_t(info.uordblks) + uint64_t(info.hblkhd);
 }
 
+HeapFigures CHeapFigures() {
+  const struct mallinfo2 info = mallinfo2();
+  HeapFigures figures;
+  figures.cInUse = uint64_t(info.uordblks) + uint64_t(info.hblkhd);
+  figures.cHeld = uint64_t(info.arena) + uint64_t(info.hblkhd);
+  return figures;
+}
+
 }  // namespace
 
 #if VELK_SCALABLE_HEAP
@@ -33,6 +41,9 @@ namespace {
 // megabytes costs a few TLB entries instead of one per 4 KB page. The allocator's own huge-page
 // mode asks for them only where the kernel gives them to every mapping unasked.
 constexpr size_t kHugePage = size_t(2) << 20;
+
+// The bytes of the regions mapped and not yet given back.
+constinit std::atomic<uint64_t> gRegionBytes{0};
 
 size_t RoundUp(size_t value, size_t step) { return (value + step - 1) / step * step; }
 
@@ -49,10 +60,15 @@ void* MapRegion(intptr_t, size_t& bytes) {
   }
   // Where the kernel has no huge pages to give this fails, and the region stays in small pages.
   ::madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
+  gRegionBytes.fetch_add(bytes, std::memory_order_relaxed);
   return reinterpret_cast<void*>(start);
 }
 
-int UnmapRegion(intptr_t, void* region, size_t bytes) { return ::munmap(region, bytes); }
+int UnmapRegion(intptr_t, void* region, size_t bytes) {
+  const int result = ::munmap(region, bytes);
+  if (result == 0) gRegionBytes.fetch_sub(bytes, std::memory_order_relaxed);
+  return result;
+}
 
 rml::MemoryPool* CreatePool() {
   const rml::MemPoolPolicy policy(MapRegion, UnmapRegion, kHugePage);
@@ -136,6 +152,14 @@ uint64_t HeapBytesInUse() {
 
 uint64_t HeapAllocationCount() { return gCounters.allocations.load(std::memory_order_relaxed); }
 
+HeapFigures ReadHeapFigures() {
+  HeapFigures figures = CHeapFigures();
+  const int64_t scalable = gCounters.bytes.load(std::memory_order_relaxed);
+  figures.scalableInUse = uint64_t(scalable > 0 ? scalable : 0);
+  figures.scalableHeld = gRegionBytes.load(std::memory_order_relaxed);
+  return figures;
+}
+
 }  // namespace velk
 
 using velk::Allocate;
@@ -186,6 +210,7 @@ void operator delete[](void* memory, std::align_val_t, const std::nothrow_t&) no
 bool HeapIsScalable() { return false; }
 uint64_t HeapBytesInUse() { return CHeapBytesInUse(); }
 uint64_t HeapAllocationCount() { return 0; }
+HeapFigures ReadHeapFigures() { return CHeapFigures(); }
 
 }  // namespace velk
 

@@ -17,4 +17,18 @@ uint64_t HeapBytesInUse();
 /// (0 where the C library's heap serves them).
 uint64_t HeapAllocationCount();
 
+/// Live bytes beside what each heap holds from the system for them, to tell memory that is used
+/// from memory kept for reuse (for memory reports and the soak).
+struct HeapFigures {
+  /// Live `operator new` blocks, at their size classes (0 on the C library's heap).
+  uint64_t scalableInUse = 0;
+  /// The scalable heap's regions, live blocks and free space alike.
+  uint64_t scalableHeld = 0;
+  /// Live blocks of the C library's heap: `malloc`, and `operator new` where that heap serves it.
+  uint64_t cInUse = 0;
+  /// What the C library's heap has taken from the system, its free chunks included.
+  uint64_t cHeld = 0;
+};
+HeapFigures ReadHeapFigures();
+
 }  // namespace velk

@@ -75,6 +75,7 @@ TEST(Heap, EveryFormOfAllocationIsCountedUntilItIsFreed) {
     std::vector<void*> blocks;
     blocks.reserve(size_t(shape.count));
     const uint64_t bytesBefore = HeapBytesInUse();
+    const HeapFigures figuresBefore = ReadHeapFigures();
     const uint64_t newsBefore = HeapAllocationCount();
     for (int i = 0; i < shape.count; ++i) {
       void* memory = Take(shape);
@@ -89,6 +90,15 @@ TEST(Heap, EveryFormOfAllocationIsCountedUntilItIsFreed) {
     const uint64_t rounded = size_t(shape.count) * (shape.size + shape.alignment);
     EXPECT_LT(HeapBytesInUse(), bytesBefore + 2 * rounded + 65536);
     EXPECT_EQ(HeapAllocationCount() - newsBefore, shape.form == Form::C ? 0u : blocks.size());
+    // Each heap's live figure follows its own blocks, and neither holds less than is live in it.
+    const HeapFigures figures = ReadHeapFigures();
+    if (shape.form == Form::C) {
+      EXPECT_GE(figures.cInUse, figuresBefore.cInUse + held);
+    } else {
+      EXPECT_GE(figures.scalableInUse, figuresBefore.scalableInUse + held);
+    }
+    EXPECT_GE(figures.scalableHeld, figures.scalableInUse);
+    EXPECT_GE(figures.cHeld, figures.cInUse);
     for (void* memory : blocks)
       Give(shape, memory);
     EXPECT_LE(HeapBytesInUse(), bytesBefore + 4096);

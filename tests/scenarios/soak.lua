@@ -2,7 +2,9 @@
 -- chat through the game server, pauses, dropped connections, visits to the small world and returns
 -- to the login screen. Nothing may fail, and after the first cycles the live objects and the
 -- process's memory stay level: every class of object but the pools that keep what they make, and
--- those stay within what they can hold. Each cycle prints the classes whose count changed.
+-- those stay within what they can hold. Each cycle prints the classes whose count changed and the
+-- heaps' live bytes beside what they hold: resident memory that grows while the live bytes stay
+-- level is memory the heaps keep for reuse, not a leak.
 -- SOAK_FRAMES sets how long it plays (make test plays a short one); SOAK_SEED the hand; a run past
 -- the drive's half hour of game time also passes it --max-frames (100,000 frames: --max-frames
 -- 120000). The game's scripts restart on every return to login, so the soak runs in a state of the
@@ -142,7 +144,9 @@ local function settled()
   local start = os.time()
   drive.wait(function() return os.time() - start >= 6 end, 10000000)
   drive.frames(30)
-  return drive.stats().objects, residentKb(), drive.census()
+  local stats = drive.stats()
+  return { objects = stats.objects, rss = residentKb(), census = drive.census(), heap = stats.heapKb,
+           heapLive = stats.heapKb.scalableInUse + stats.heapKb.cInUse }
 end
 
 -- The classes whose count differs between two censuses, by name: "+12 Foo (40)".
@@ -163,20 +167,26 @@ local function changes(before, after)
   return lines
 end
 
-local levels = {}
+-- The second cycle's level and the latest: the checks need no other, and a soak of a hundred
+-- cycles would otherwise hold a hundred censuses in the memory it measures.
+local second, last
 local index = 0
 repeat
   index = index + 1
   cycle(index)
-  local objects, rss, census = settled()
-  levels[#levels + 1] = { objects = objects, rss = rss, census = census }
+  local level = settled()
   print(string.format("soak: cycle %d at frame %d: %d live objects, %d kB resident", index,
-                      drive.stats().frame, objects, rss))
-  if index > 1 then
-    for _, line in ipairs(changes(levels[index - 1].census, census)) do
+                      drive.stats().frame, level.objects, level.rss))
+  local heap = level.heap
+  print(string.format("soak:   heaps: new %d kB live of %d kB held, malloc %d kB live of %d kB held",
+                      heap.scalableInUse, heap.scalableHeld, heap.cInUse, heap.cHeld))
+  if last then
+    for _, line in ipairs(changes(last.census, level.census)) do
       print("soak:   " .. line)
     end
   end
+  if index == 2 then second = level end
+  last = level
 until index >= 2 and drive.stats().frame >= frames
 
 -- A class of which one object is made once on a later cycle (a manager first used there) is not a
@@ -184,10 +194,12 @@ until index >= 2 and drive.stats().frame >= frames
 local kClassSlack = 10
 -- Objects destroyed while still owned: loaders let them go a few seconds after their last user.
 local kDestroyedSlack = 50
+-- Live heap bytes that may come after the second cycle: the body pool's steps (some hundred bytes
+-- a body) and caches that fill once. A leak of 100 kB a cycle outgrows this in 80 cycles.
+local kHeapSlackKb = 8192
 
 -- From the second cycle on every class stays level but the pools, which stay within their bound:
 -- a leak grows a class every cycle.
-local second, last = levels[2], levels[#levels]
 if frames > 0 then
   local names = {}
   for name in pairs(last.census) do names[#names + 1] = name end
@@ -205,7 +217,9 @@ if frames > 0 then
     end
   end
 end
-if #levels >= 6 then
+if index >= 6 then
+  assert(last.heapLive <= second.heapLive + kHeapSlackKb,
+         "live heap memory grew from " .. second.heapLive .. " kB to " .. last.heapLive .. " kB")
   assert(last.rss <= second.rss * 1.1 + 20000,
          "resident memory grew from " .. second.rss .. " kB to " .. last.rss .. " kB")
 end

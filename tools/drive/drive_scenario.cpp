@@ -9,6 +9,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
+#include "engine/base/heap.h"
 #include "engine/base/log.h"
 #include "engine/base/object.h"
 #include "engine/base/object_census.h"
@@ -58,10 +59,14 @@ function drive.wait(predicate, limit)
   end
 end
 
+-- heapKb: the live bytes of each heap beside what it holds from the system, in kB.
 function drive.stats()
-  local frame, time, errors, memoryKb, objects, audioPeak, voices = native.stats()
+  local frame, time, errors, memoryKb, objects, audioPeak, voices, scalableInUse, scalableHeld,
+        cInUse, cHeld = native.stats()
   return { frame = frame, time = time, errors = errors, scriptMemoryKb = memoryKb,
-           objects = objects, audioPeak = audioPeak, voices = voices }
+           objects = objects, audioPeak = audioPeak, voices = voices,
+           heapKb = { scalableInUse = scalableInUse, scalableHeld = scalableHeld, cInUse = cInUse,
+                      cHeld = cHeld } }
 end
 
 -- The live objects by class: { [class name] = count }. Objects that were destroyed but are still
@@ -270,6 +275,8 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
   velk::LuaTable native = runtime.NewTable();
   velk::LuaRuntime* owner = &runtime;
   native.Set("stats", velk::LuaNativeFunction([owner](std::span<const velk::LuaValue>) {
+               const velk::HeapFigures heap = velk::ReadHeapFigures();
+               const auto kb = [](uint64_t bytes) { return velk::LuaValue(int64_t(bytes / 1024)); };
                return velk::LuaValueList{
                    velk::LuaValue(velk::Time::FrameCount()),
                    velk::LuaValue(velk::Time::UnscaledTime()),
@@ -277,7 +284,11 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                    velk::LuaValue(owner->MemoryKilobytes()),
                    velk::LuaValue(static_cast<int64_t>(velk::ObjectHeap::LiveCount())),
                    velk::LuaValue(double(velk::AudioEngine::LastFramePeak())),
-                   velk::LuaValue(int64_t(velk::AudioEngine::PlayingVoiceCount()))};
+                   velk::LuaValue(int64_t(velk::AudioEngine::PlayingVoiceCount())),
+                   kb(heap.scalableInUse),
+                   kb(heap.scalableHeld),
+                   kb(heap.cInUse),
+                   kb(heap.cHeld)};
              }));
   native.Set("census", velk::LuaNativeFunction([owner](std::span<const velk::LuaValue>) {
                velk::LuaTable counts = owner->NewTable();

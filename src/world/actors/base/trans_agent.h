@@ -55,16 +55,20 @@ class TransAgent {
   void SetOwner(const velk::Object* owner) { _owner = velk::Weak<velk::Object>(owner); }
   const velk::Weak<velk::Object>& Owner() const { return _owner; }
 
-  bool isMove = false;
-  bool isTurn = false;
-  bool isZoom = false;
-  bool isLocalMove = false;
-  bool isLocalTurn = false;
-
+  // The world values and the flags first, in 29 bytes: a crowd's figures move and turn every
+  // frame, and their actors keep the agent in the cache line of their drawn object's reference.
  private:
-  // The world values first, beside the flags: a crowd's figures move and turn every frame.
   velk::Vector3 _pos;
   velk::Quaternion _rot = velk::Quaternion::Identity();
+
+ public:
+  bool isMove : 1 = false;
+  bool isTurn : 1 = false;
+  bool isZoom : 1 = false;
+  bool isLocalMove : 1 = false;
+  bool isLocalTurn : 1 = false;
+
+ private:
   velk::Vector3 _localPos;
   velk::Vector3 _scale = velk::Vector3::One();
   velk::Quaternion _localRot = velk::Quaternion::Identity();

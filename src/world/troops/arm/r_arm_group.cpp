@@ -66,15 +66,10 @@ constexpr size_t kBodyAhead = 7;
 /// enough not to queue behind the other groups' requests.
 constexpr size_t kFirstAhead = 6;
 
-/// Asks for what the walk moves and ticks of a soldier's body, from the slot's hints: the drawn
-/// transform (its object and pose) and the controller's tick fields.
+/// Asks for what the walk moves of a soldier's body, from the slot's hint: the drawn transform
+/// (its object and pose). The controller is not asked for: the soldier keeps what its tick reads.
 void PrefetchBody(const SoldierSlot& slot) {
   if (const velk::Transform* drawn = slot.bodyHint) drawn->Prefetch();
-  if (const char* controller = reinterpret_cast<const char*>(slot.controllerHint)) {
-    constexpr size_t kLine = 64;
-    __builtin_prefetch(controller);
-    __builtin_prefetch(controller + kLine);
-  }
 }
 
 }  // namespace
@@ -110,8 +105,6 @@ void RArmGroup::ForEachSoldier(F&& each) {
     // Its lines are here now; the next walk finds its body from the slot. Written only when it
     // changed, so that a steady walk leaves the slot list clean.
     if (slot.bodyHint != soldier->BodyForHint()) slot.bodyHint = soldier->BodyForHint();
-    if (slot.controllerHint != soldier->ControllerForHint())
-      slot.controllerHint = soldier->ControllerForHint();
     each(*soldier);
   }
   if (left) std::erase_if(_soldier, [](const SoldierSlot& slot) { return slot.Get() == nullptr; });

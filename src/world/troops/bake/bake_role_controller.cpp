@@ -29,7 +29,29 @@ bool SameBits(velk::Vector3 a, velk::Vector3 b) {
 }  // namespace
 
 BakeRoleController::BakeRoleController() = default;
-BakeRoleController::~BakeRoleController() = default;
+
+BakeRoleController::~BakeRoleController() { ReturnTickState(_tick); }
+
+void BakeRoleController::LendTickState(BakeRoleTickState* state) {
+  if (!state || state == _tick) return;
+  // A destroyed controller keeps its state: the owner's checks read it as no controller.
+  if (!IsAlive()) {
+    state->bound = false;
+    return;
+  }
+  *state = *_tick;
+  state->bound = true;
+  _tick->bound = false;
+  _tick = state;
+}
+
+void BakeRoleController::ReturnTickState(BakeRoleTickState* state) {
+  if (!state || state != _tick || _tick == &_ownTick) return;
+  _ownTick = *state;
+  _ownTick.bound = false;
+  state->bound = false;
+  _tick = &_ownTick;
+}
 
 SpriteBakerAnimController* BakeRoleController::Player() const {
   return spriteBakerAnimController.Get();
@@ -212,7 +234,7 @@ int32_t BakeRoleController::GetAnimRandomOffset(AnimType type, int32_t rate) con
 
 void BakeRoleController::PlayAnimation(AnimType type, bool useUpandDownPart, bool isOffect,
                                        bool playEffect) {
-  if (IsDeathType(currPlayType)) return;
+  if (IsDeathType(_tick->currPlayType)) return;
   if (!isPlayTimesIdle) {
     type = ArmConfigManager::Instance()->GetAnimByRole(RoleID, type);
   } else if (SpriteBakerAnimController* player = Player(); player && !player->IsHaveAnim(type)) {
@@ -231,7 +253,7 @@ void BakeRoleController::PlayAnim(int32_t type, int32_t offset, AnimLayer layer,
 void BakeRoleController::PlayAnim(AnimType type, int32_t offset, AnimLayer layer, bool playEffect) {
   SpriteBakerAnimController* player = Player();
   if (!player) return;
-  currPlayType = type;
+  _tick->currPlayType = type;
   if (layer == AnimLayer::Layer0) currChildPlayType = type;
   const bool started = player->Play(type, offset, _currAnimSpeed, layer);
   if (!started || !playEffect || isUpandDownPart) return;
@@ -254,7 +276,7 @@ void BakeRoleController::PlayRoleIdleEffect(bool play, AnimType type, int32_t of
 
 void BakeRoleController::BindEffects(bool idleFlavour, bool play, AnimType type, int32_t offset,
                                      float changeSpeed) {
-  timeChangeAnim = -1.0f;
+  _tick->timeChangeAnim = -1.0f;
   if (!play) return;
   const SpriteBakerAnimController* player = Player();
   const float allTime = player ? player->GetPlayTime(type) : 0.0f;
@@ -278,15 +300,16 @@ void BakeRoleController::BindEffects(bool idleFlavour, bool play, AnimType type,
                                : IsIdleType(type) && ArmConfigManager::Instance()->IsHaveRatAnim(
                                                          RoleID, AnimType::Idle);
   if (!arm) return;
-  currTime = 0.0f;
-  timeChangeAnim = allTime - startSeconds * speed;
+  _tick->currTime = 0.0f;
+  _tick->timeChangeAnim = allTime - startSeconds * speed;
 }
 
 void BakeRoleController::Tick(float deltaTime) {
-  if (timeChangeAnim <= 0.0f) return;
-  currTime += deltaTime;
-  if (currTime < timeChangeAnim) return;
-  currTime = 0.0f;
+  BakeRoleTickState& tick = *_tick;
+  if (tick.timeChangeAnim <= 0.0f) return;
+  tick.currTime += deltaTime;
+  if (tick.currTime < tick.timeChangeAnim) return;
+  tick.currTime = 0.0f;
   if (!isPlayTimesIdle) {
     PlayAnimation(AnimType::Idle, false, true, true);
     return;
@@ -307,19 +330,19 @@ void BakeRoleController::PlayEndAnimCallBack() {
 }
 
 void BakeRoleController::IdleA() {
-  if (IsDeathType(currPlayType)) return;
+  if (IsDeathType(_tick->currPlayType)) return;
   const AnimType type = ArmConfigManager::Instance()->GetAnimByRole(RoleID, AnimType::IdleA);
   PlayAnim(type, GetAnimRandomOffset(type, kOffsetRate), PlainLayer(), true);
 }
 
 void BakeRoleController::IdleC() {
-  if (IsDeathType(currPlayType)) return;
+  if (IsDeathType(_tick->currPlayType)) return;
   const AnimType type = ArmConfigManager::Instance()->GetAnimByRole(RoleID, AnimType::IdleC);
   PlayAnim(type, GetAnimRandomOffset(type, kOffsetRate), PlainLayer(), true);
 }
 
 void BakeRoleController::Walk(bool playEffect) {
-  if (IsDeathType(currPlayType)) return;
+  if (IsDeathType(_tick->currPlayType)) return;
   const AnimType type = IsAnimAvailable(AnimType::Walk) ? AnimType::Walk : AnimType::Run;
   PlayAnim(type, GetAnimRandomOffset(type, kOffsetRate), PlainLayer(), playEffect);
 }
@@ -337,7 +360,7 @@ bool BakeRoleController::ChildToAttack(AnimType anim) {
 bool BakeRoleController::IsFading() const { return diedTweener.Get() || transparentTweener.Get(); }
 
 void BakeRoleController::Death(Callback back) {
-  if (IsDeathType(currPlayType)) {
+  if (IsDeathType(_tick->currPlayType)) {
     if (back) back();
     return;
   }
@@ -414,7 +437,7 @@ void BakeRoleController::AutoRecovery() {
 
 void BakeRoleController::Disable() {
   ForgetSentHeading();
-  currPlayType = AnimType::None;
+  _tick->currPlayType = AnimType::None;
   currChildPlayType = AnimType::None;
   nextPlayType = AnimType::None;
   if (SpriteBakerAnimController* player = Player()) {
@@ -426,6 +449,7 @@ void BakeRoleController::Disable() {
 }
 
 void BakeRoleController::OnDestroy() {
+  ReturnTickState(_tick);
   DeleteEffectHub();
   if (SpriteBakerAnimController* player = Player()) player->Destroy();
   spriteBakerAnimController = nullptr;

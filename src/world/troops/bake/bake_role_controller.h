@@ -13,6 +13,7 @@
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
 #include "world/troops/bake/anim_interfaces.h"
+#include "world/troops/bake/bake_role_tick_state.h"
 #include "world/troops/soldier/anim_type.h"
 
 namespace velk {
@@ -57,7 +58,7 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   VELK_NATIVE void DeleteEffectHub();
   void SetPlayTimeIdle(bool play);
   void SetUpAndDownPart(bool ispart);
-  AnimType GetCurrAnimType() const { return currPlayType; }
+  AnimType GetCurrAnimType() const { return _tick->currPlayType; }
   float GetPlayTime(AnimType anim) const;
   bool IsAnimAvailable(AnimType type) const;
   void RepareAlpha();
@@ -102,7 +103,13 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   VELK_PROPERTY void SetOnAwakePlayAnimType(AnimType value) { onAwakePlayAnimType = value; }
 
   VELK_NATIVE SpriteBakerAnimController* Player() const;
-  VELK_NATIVE float IdleTimerLimit() const { return timeChangeAnim; }
+  VELK_NATIVE float IdleTimerLimit() const { return _tick->timeChangeAnim; }
+  /// Keeps the tick state in `state`, memory of the owner that ticks the controller, until the
+  /// owner takes it back or the controller is destroyed; the values move along both ways. The
+  /// owner must take it back before the memory goes.
+  VELK_NATIVE void LendTickState(BakeRoleTickState* state);
+  /// Takes the tick state back into the controller when `state` holds it.
+  VELK_NATIVE void ReturnTickState(BakeRoleTickState* state);
   VELK_NATIVE bool IsFading() const;
 
  protected:
@@ -121,10 +128,9 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
     _hubForwardSent = false;
   }
 
-  // What a crowd's tick reads of every body comes first, in the line after the bases'.
-  float currTime = 0.0f;
-  float timeChangeAnim = -1.0f;
-  AnimType currPlayType = AnimType::None;
+  /// Where the tick state lives: `_ownTick`, or the owner's memory while it is lent.
+  BakeRoleTickState* _tick = &_ownTick;
+  BakeRoleTickState _ownTick;
   /// Held, not observed: a turning vehicle reaches it every tick. Let go when the model goes; a
   /// player destroyed with its object reads as null.
   velk::Ref<SpriteBakerAnimController> spriteBakerAnimController;

@@ -134,6 +134,13 @@ void RoleActor::Tick(float deltaTime) {
   if (BakeRoleController* controller = roleController.Get()) controller->Tick(deltaTime);
 }
 
+void RoleActor::HoldController(BakeRoleController* controller) {
+  if (BakeRoleController* held = roleController.Raw(); held && held != controller)
+    held->ReturnTickState(_lentTick);
+  roleController = velk::Ref<BakeRoleController>(controller);
+  if (controller) controller->LendTickState(_lentTick);
+}
+
 BakeRoleController* RoleActor::SetBody(velk::Transform* role, bool resetParent,
                                        bool resetRenderQueue) {
   velk::Transform* drawn = target.Get();
@@ -153,7 +160,7 @@ BakeRoleController* RoleActor::SetBody(velk::Transform* role, bool resetParent,
   if (!controller) return nullptr;
   const int32_t offset =
       resetRenderQueue ? SoldierManager::Instance()->GetCurrSoldierRenderQueue(GetID()) : -1;
-  roleController = velk::Ref<BakeRoleController>(controller);
+  HoldController(controller);
   _bHaveRoleController = true;
   controller->Init(GetID(), offset);
   controller->InitRoleAnim(&transAgent);
@@ -262,7 +269,7 @@ void RoleActor::ToSetToTransparent(float, float, float, Callback back) {
 void RoleActor::ClearRef() {
   _bHaveRoleController = false;
   _bHaveRoleObj = false;
-  roleController.Reset();
+  HoldController(nullptr);
   _roleTran.Reset();
   _lastRoleSkin.clear();
   _children.clear();
@@ -271,7 +278,7 @@ void RoleActor::ClearRef() {
 void RoleActor::ReleaseController() {
   BakeRoleController* controller = roleController.Get();
   _bHaveRoleController = false;
-  roleController.Reset();
+  HoldController(nullptr);
   if (controller) controller->Disable();
 }
 

@@ -17,6 +17,7 @@
 #include "world/troops/soldier/anim_type.h"
 
 class BakeRoleController;
+struct BakeRoleTickState;
 
 namespace Velk::Res {
 class AssetReference;
@@ -95,6 +96,9 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   virtual void _Init();
   /// Forgets the controller after disabling it.
   void ReleaseController();
+  /// Holds `controller` (or none). A kind that keeps its controller's tick state (`_lentTick`)
+  /// lends it to the new controller and takes it back from the one held before.
+  void HoldController(BakeRoleController* controller);
   /// The controller's uid in the animation action queue.
   static int32_t QueueUid(const BakeRoleController* controller);
 
@@ -107,13 +111,15 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   AnimType _lastPlayType = AnimType::None;
   velk::Weak<velk::Transform> _roleTran;
   std::string _lastRoleSkin;
+  /// Where the kind keeps the held controller's tick state, if it does; set by its constructor.
+  BakeRoleTickState* _lentTick = nullptr;
 
-  // What a crowd's walk reads of every figure comes last, so that it lies in the lines where the
-  // soldier's own walked fields begin.
+  // What a crowd's walk reads of every figure comes last and starts a cache line, which the
+  // soldier's first walked fields end.
   /// Held, not observed: every soldier asks for it several times a frame, and a weak handle's
   /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
   /// destroyed with its model reads as null.
-  velk::Ref<BakeRoleController> roleController;
+  alignas(64) velk::Ref<BakeRoleController> roleController;
   velk::Vector3 _armCurDir = velk::Vector3::Forward();
 
  public:

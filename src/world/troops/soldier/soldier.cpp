@@ -56,13 +56,15 @@ void TellEach(const std::vector<Entry>& listeners, Call&& call) {
 }  // namespace
 
 Soldier::Soldier() : RoleActor(NoRoleObject{}) {
+  _lentTick = &_controllerTick;
   BodyUID = NewUID();
   holdTarget = true;
   _targetDisAble.reserve(kListenerCapacity);
   _targetPosChanges.reserve(kListenerCapacity);
 }
 
-Soldier::~Soldier() = default;
+// The held controller must not keep its state in memory that goes now.
+Soldier::~Soldier() { HoldController(nullptr); }
 
 SoldierLoader* Soldier::Loader() const { return loader.Get(); }
 
@@ -205,6 +207,7 @@ void Soldier::Disable() {
   TellDisableListeners();
   KeepMoveWalk();
   _targetPosChanges.clear();
+  _anyMoveListener = false;
   isPlayFollow = false;
   enmyPos = velk::Vector3::Zero();
 }
@@ -217,6 +220,7 @@ void Soldier::Destroy() {
   _targetDisAble.clear();
   KeepMoveWalk();
   _targetPosChanges.clear();
+  _anyMoveListener = false;
 }
 
 void Soldier::AutoRecovery() {
@@ -226,17 +230,19 @@ void Soldier::AutoRecovery() {
 
 void Soldier::Tick(float deltaTime) {
   Actor::Tick(deltaTime);
+  // The controller's tick only runs its idle timer, which the soldier keeps for it.
+  if (!roleController.Raw() || !_controllerTick.TimerRunning()) return;
   if (BakeRoleController* controller = roleController.Get()) controller->Tick(deltaTime);
 }
 
 void Soldier::Update() {
-  if (!roleController || !transAgent.IsChange()) return;
+  if (!HoldsLiveController() || !transAgent.IsChange()) return;
   if (velk::Transform* drawn = target.Get()) transAgent.SyncTRS(drawn, false);
 }
 
 void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   OnlyRActor::SetPosition(pos, isLocal);
-  if (_targetPosChanges.empty()) return;
+  if (!_anyMoveListener) return;
   // A listener that moves this soldier again from inside the walk gets a walk of its own.
   if (_walkingMoves) {
     _moveTold = false;
@@ -266,7 +272,7 @@ void Soldier::KeepMoveWalk() {
 }
 
 void Soldier::UpdateTrack(float deltaTime) {
-  if (CurTrackType == TrackType::None || !roleController) return;
+  if (!HoldsLiveController() || CurTrackType == TrackType::None) return;
   _lastTrackTime += animPlaySpeed * deltaTime;
   if (_lastTrackTime < TrackSpwanDelay) return;
   _lastTrackTime = 0.0f;
@@ -447,6 +453,7 @@ void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* 
     KeepMoveWalk();
     _moveTold = false;
     _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b))});
+    _anyMoveListener = true;
   }
 }
 
@@ -459,6 +466,7 @@ void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange
   if (second != _targetPosChanges.end()) {
     KeepMoveWalk();
     _targetPosChanges.erase(second);
+    _anyMoveListener = !_targetPosChanges.empty();
   }
 }
 

@@ -15,6 +15,7 @@
 #include "engine/reflect/macros.h"
 #include "world/actors/castle/target_disable.h"
 #include "world/troops/bake/anim_interfaces.h"
+#include "world/troops/bake/bake_role_tick_state.h"
 #include "world/troops/soldier/role_actor.h"
 #include "world/troops/soldier/soldier_type.h"
 
@@ -114,26 +115,35 @@ class VELK_REFLECT Soldier : public RoleActor,
   VELK_NATIVE void Loader(SoldierLoader* value);
 
   /// Asks for the cache lines that a group's walk reads of the soldier, some turns before its
-  /// own: a crowd's soldiers lie all over memory, and the walk does little with each. A soldier
-  /// without a body is mostly just moved, so only the lines of its move are asked for then. A
-  /// hint only; nothing is read.
+  /// own: a crowd's soldiers lie all over memory, and the walk does little with each. The walk
+  /// reads the object's first two lines and the role actor's walked line; with a body also the
+  /// soldier's next line and a kind's own fields at the end. A hint only; nothing is read.
   void PrefetchForWalk(bool bodied) const {
     __builtin_prefetch(this);
     __builtin_prefetch(&target);
     __builtin_prefetch(&roleController);
-    __builtin_prefetch(&_targetPosChanges);
     if (!bodied) return;
-    __builtin_prefetch(&isInFrighting);
-    // The kinds' own fields, which their ticks read, begin in the soldier's last line.
+    __builtin_prefetch(&_controllerTick);
     __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(Soldier) - 1);
   }
-  /// The body's drawn transform and controller as held, for walks that keep them as hints of
-  /// what to ask the memory system for (never read through).
+  /// The body's drawn transform as held, for walks that keep it as a hint of what to ask the
+  /// memory system for (never read through).
   VELK_NATIVE const velk::Transform* BodyForHint() const { return target.Raw(); }
-  VELK_NATIVE const BakeRoleController* ControllerForHint() const { return roleController.Raw(); }
 
   inline static int32_t baseBodyUID = 0;
-  // What a group's walk reads of the soldier every frame comes first, in one or two cache lines.
+
+  // What a group's walk reads of the soldier every frame comes first: the line that the role
+  // actor's walked fields begin holds what the walk reads of a soldier without a body, and the
+  // next line the rest. Keep both within their lines.
+ protected:
+  /// Equals (`_targetPosChanges` is not empty), beside the fields that every move reads.
+  bool _anyMoveListener = false;
+  bool turnToAttack = false;
+  bool isInFrighting = false;
+  /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
+  bool _moveTold = false;
+
+ public:
   TrackType CurTrackType = TrackType::Human;
   float TrackSpwanDelay = 1.0f;
 
@@ -143,15 +153,22 @@ class VELK_REFLECT Soldier : public RoleActor,
     ITargetPosChange* listener = nullptr;
     velk::Weak<velk::Object> life;
   };
-  std::vector<MoveListener> _targetPosChanges;
   float _lastTrackTime = 10.0f;
   float animPlaySpeed = 1.0f;
-  bool turnToAttack = false;
-  bool isInFrighting = false;
-  /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
-  bool _moveTold = false;
-  bool _toldLocal = false;
   velk::Vector3 _toldPos;
+  /// The body's controller keeps its idle timer and latest play here while the soldier holds it,
+  /// so that the walk visits the controller only when its timer runs.
+  BakeRoleTickState _controllerTick;
+  bool _toldLocal = false;
+  std::vector<MoveListener> _targetPosChanges;
+
+  /// Whether a live controller is held, read from the soldier's own memory: a destroyed
+  /// controller took its state back.
+  bool HoldsLiveController() const { return roleController.Raw() && _controllerTick.bound; }
+  /// The held controller's latest play; `None` without one.
+  AnimType CurrentPlay() const {
+    return HoldsLiveController() ? _controllerTick.currPlayType : AnimType::None;
+  }
 
  public:
   int32_t BodyUID = 0;
@@ -212,10 +229,10 @@ class VELK_REFLECT Soldier : public RoleActor,
 struct SoldierSlot {
   velk::Ref<Soldier> soldier;
   uint32_t stamp = 0;
-  /// The soldier's body when a walk last reached it, so that the next walk can ask for it ahead
-  /// without first reading the soldier. Hints only: a stale one costs a cache miss, nothing else.
+  /// The soldier's drawn transform when a walk last reached it, so that the next walk can ask
+  /// for it ahead without first reading the soldier. A hint only: a stale one costs a cache
+  /// miss, nothing else.
   mutable const velk::Transform* bodyHint = nullptr;
-  mutable const BakeRoleController* controllerHint = nullptr;
 
   SoldierSlot() = default;
   explicit SoldierSlot(Soldier* lent) : soldier(lent), stamp(lent ? lent->LifeStamp() : 0) {}

@@ -246,7 +246,7 @@ void HalfBodySoldier::PlayAnim(AnimType type) {
 }
 
 void HalfBodySoldier::Tick(float deltaTime) {
-  if (SoldierManager::Instance()->IsDreathAnimType(GetCurrRoleAnim())) return;
+  if (SoldierManager::Instance()->IsDreathAnimType(CurrentPlay())) return;
   Soldier::Tick(deltaTime);
   if (!isInFrighting) {
     if (turnToNormal && SetChildToEndDir(_armCurDir, kTickTurnRate)) turnToNormal = false;

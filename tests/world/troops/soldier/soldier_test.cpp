@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "soldier_fixture.h"
 #include "world/troops/soldier/soldier_kinds.h"
@@ -212,6 +213,44 @@ TEST_F(SoldierTest, FadeOutHandsTheBodyOnAndDeletes) {
   EXPECT_EQ(counter->_freeDict.Count(), 0u);
   EXPECT_EQ(counter->_queue.size(), 1u);
   EXPECT_EQ(counter->useCount, 0);
+}
+
+TEST_F(SoldierTest, TheBodysIdleTimerRunsThroughItsSoldierAndStaysWithTheBody) {
+  Soldier* soldier = Shown(1)[0];
+  BakeRoleController* controller = soldier->RoleController();
+  ASSERT_NE(controller, nullptr);
+  controller->PlayAnimation(AnimType::Run, false, false, true);
+  controller->SetPlayTimeIdle(true);
+  controller->PlayAnimation(AnimType::Idle, false, false, true);
+  const float period = controller->IdleTimerLimit();
+  ASSERT_GT(period, 0.0f);
+  std::vector<AnimType> shown;
+  for (int turn = 0; turn < 5; ++turn) {
+    soldier->Tick(period);
+    shown.push_back(soldier->GetCurrRoleAnim());
+  }
+  const std::vector<AnimType> expected = {AnimType::Idle, AnimType::Idle, AnimType::Idle,
+                                          AnimType::Idle, AnimType::IdleA};
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(controller->GetCurrAnimType(), AnimType::IdleA);
+  const float idleA = controller->IdleTimerLimit();
+  SoldierManager::Instance()->DeleteSoldier(soldier);
+  EXPECT_FLOAT_EQ(controller->IdleTimerLimit(), idleA) << "the pooled body keeps its timer";
+}
+
+TEST_F(SoldierTest, ABodyDestroyedUnderItsSoldierReadsAsNoController) {
+  GameQuality::Instance()->SetTrackAvailable(true);
+  TrackManager::Instance()->Start();
+  Soldier* soldier = Shown(1)[0];
+  soldier->SetSoldierStage(GameDefine::ArmRState::WALK);
+  ASSERT_EQ(soldier->GetCurrRoleAnim(), AnimType::Idle);
+  soldier->GetTarget()->GetSceneObject()->Destroy();
+  EXPECT_EQ(soldier->RoleController(), nullptr);
+  EXPECT_EQ(soldier->GetCurrRoleAnim(), AnimType::None);
+  soldier->Tick(kStep);
+  soldier->UpdateTrack(0.1f);
+  const TrackJob* job = TrackManager::Instance()->Job(TrackType::Human);
+  EXPECT_TRUE(job == nullptr || job->TotalCount() == 0) << "no prints without a controller";
 }
 
 }  // namespace

@@ -87,28 +87,38 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   VELK_NATIVE bool IsDynamicGroup() const { return isDynamicGroup; }
   VELK_NATIVE bool NeedTickFight() const { return needTickFight; }
 
-  velk::Vector3 offectPos;
-  velk::Vector3 currPos;
-  velk::Vector3 moveDir;
-  bool isUpdatePos = false;
-  bool isFollow = false;
-  /// Distance along the arm's direction at which a following group stands; negative is behind.
-  int32_t delay = -3;
+  // The fields that the arm's and the group's walks read every frame come first, so that with
+  // the pool header they take two cache lines.
 
  private:
   /// Held, not observed, while the group is lent to it: every tick of the group reads it, and a
   /// weak handle's lookup cost a miss each. A destroyed arm reads as null; `Disable` and
   /// `Destroy` let go of it, so the group in its pool keeps no arm alive.
   velk::Ref<RArm> rarm;
+
+ public:
+  velk::Vector3 currPos;
+  velk::Vector3 moveDir;
+  velk::Vector3 offectPos;
+  bool isUpdatePos = false;
+  bool isFollow = false;
+
+ private:
+  bool needTickFight = false;
+
+ public:
+  /// Distance along the arm's direction at which a following group stands; negative is behind.
+  int32_t delay = -3;
+
+ private:
+  // Lent by the soldier manager, which owns them.
+  std::vector<SoldierSlot> _soldier;
   velk::Ref<FormationNewData> formatData;
   int32_t groupId = 0;
+  bool isDynamicGroup = false;
+  int64_t fightTargetUId = -1;
+
   /// Calls `each` for every soldier of the group, dropping those that left it.
   template <class F>
   void ForEachSoldier(F&& each);
-
-  // Lent by the soldier manager, which owns them.
-  std::vector<SoldierSlot> _soldier;
-  bool isDynamicGroup = false;
-  int64_t fightTargetUId = -1;
-  bool needTickFight = false;
 };

@@ -82,6 +82,7 @@ bool RActor::OnMessage(int message, const ActorMsgParams& ps) {
     return true;
   }
   _cacheMsg.push_back({message, ps});
+  _msgCached = true;
   return false;
 }
 
@@ -134,12 +135,13 @@ void RActor::SetVisible(bool visible) {
 }
 
 void RActor::ReplayCachedMessages() {
-  if (_cacheMsg.empty() || !IsResReady()) return;
+  if (!_msgCached || !IsResReady()) return;
   while (!_cacheMsg.empty()) {
     // A message handler may take the target away; the rest then waits for the next one.
     if (!IsResReady()) return;
     MsgData message = std::move(_cacheMsg.front());
     _cacheMsg.pop_front();
+    _msgCached = !_cacheMsg.empty();
     OnReceiveMsg(message.MsgType, message.Params);
   }
 }

@@ -6,6 +6,7 @@
 // Owned by its manager, or by its pool while idle.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 
 #include "engine/reflect/macros.h"
@@ -77,6 +78,16 @@ class VELK_REFLECT RActor : public DynamicActor {
   virtual void SetVisible(bool visible);
 
   bool IsNeedSync() const;
+  /// Asks for the lines that a tick reads of the render actor: everything up to the message
+  /// queue, whose lines a tick reads only when messages wait. A hint only; nothing is read.
+  VELK_NATIVE void PrefetchForTick() const {
+    constexpr size_t kLine = 64;
+    const char* object = reinterpret_cast<const char*>(this);
+    const char* end = reinterpret_cast<const char*>(&_cacheMsg);
+    for (const char* line = object; line < end; line += kLine)
+      __builtin_prefetch(line);
+    __builtin_prefetch(end - 1);
+  }
   /// Messages waiting for the target.
   VELK_NATIVE size_t CachedMessageCount() const { return _cacheMsg.size(); }
 
@@ -89,15 +100,23 @@ class VELK_REFLECT RActor : public DynamicActor {
   void Disable() override;
 
  protected:
+  // What every tick reads lies together after the transform agent: the target, its test, the
+  // queue's test and the logic actor's handle. The queue itself comes last.
   bool isVisible = false;
-  velk::Weak<velk::Transform> target;
   /// Always equals (target is none) after a change through `SetTarget`.
   bool targetIsNull = true;
 
  private:
+  /// Equals (`_cacheMsg` is not empty): the queue's own answer lies on a line of its own.
+  bool _msgCached = false;
+
+ protected:
+  velk::Weak<velk::Transform> target;
+
+ private:
   void ReplayCachedMessages();
 
-  velk::Weak<velk::Transform> _parent;
   velk::Weak<LActor> _logicActor;
+  velk::Weak<velk::Transform> _parent;
   std::deque<MsgData> _cacheMsg;
 };

@@ -144,13 +144,13 @@ void RArm::Tick(float deltaTime) {
 }
 
 void RArm::PrefetchObject() const {
-  // The tick reads the object from its start (the actor's action and message queue, the
-  // transform agent, the target's handle) to the arm's flags and fight window; what follows is
-  // read only when something changes.
+  // The tick reads the render actor's part but its message queue, then the arm's own fields up
+  // to its flags and fight window; what follows is read only when something changes.
+  RActor::PrefetchForTick();
   constexpr size_t kLine = 64;
-  const char* object = reinterpret_cast<const char*>(this);
+  const char* own = reinterpret_cast<const char*>(&isPlayTimesIdle);
   const char* end = reinterpret_cast<const char*>(&tickAdd + 1);
-  for (const char* line = object; line < end; line += kLine)
+  for (const char* line = own; line < end; line += kLine)
     __builtin_prefetch(line);
   __builtin_prefetch(end - 1);
 }

@@ -439,20 +439,22 @@ void DrawContext::WriteInstanceValues(const PropertySheet& own, float* out, size
 }
 
 int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
-                                    RendererCrowd& crowd, std::span<const uint32_t> members) {
+                                    RendererCrowd& crowd, std::span<const CrowdInstance> members) {
   const size_t count = members.size();
   if (count == 0 || IsNull(material) || IsNull(material->GetShader())) return 0;
   const std::span<RendererCrowd::Member> all = crowd.Members();
-  for (uint32_t member : members) {
-    if (member >= all.size()) throw ArgumentError("instanced draw of a crowd's missing member");
+  for (const CrowdInstance& listed : members) {
+    if (listed.member >= all.size())
+      throw ArgumentError("instanced draw of a crowd's missing member");
   }
   if (!material->GetShader()->SupportsInstancing()) {
     int draws = 0;
-    for (uint32_t member : members) {
-      draws += DrawMesh(mesh, subMesh, material, pass, all[member].matrix,
-                        &all[member].renderer->PropertyValues())
-                   ? 1
-                   : 0;
+    for (const CrowdInstance& listed : members) {
+      const RendererCrowd::Member& member = all[listed.member];
+      draws +=
+          DrawMesh(mesh, subMesh, material, pass, member.matrix, &member.renderer->PropertyValues())
+              ? 1
+              : 0;
     }
     return draws;
   }
@@ -469,7 +471,7 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   if (attributes > 64) {
     // Too many values for the kept rows' marks: each member's block is read as it stands.
     for (size_t i = 0; i < count; ++i) {
-      const RendererCrowd::Member& member = all[members[i]];
+      const RendererCrowd::Member& member = all[members[i].member];
       float* out = records + i * record;
       std::memcpy(out, member.matrix.Data(), sizeof(float) * kMatrixFloats);
       std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
@@ -478,37 +480,37 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
     return SubmitInstanced(*variant, draw, record) ? 1 : 0;
   }
   // The crowd keeps each member's values laid out for the variant, a row a member, laid out
-  // again only after its block changed: a steady crowd's draw reads its matrix and its row.
+  // again only after its block changed: a steady crowd's draw reads its matrix and its row, and
+  // what the listing read of the member tells whether the row is still good.
   const uint64_t everyValue = attributes == 64 ? ~uint64_t{0} : (uint64_t{1} << attributes) - 1;
   RendererCrowd::VariantRows& rows = crowd.RowsFor(variant->serial, static_cast<uint32_t>(width));
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
-      const uint32_t ahead = members[i + kAhead];
-      __builtin_prefetch(&all[ahead]);
-      __builtin_prefetch(&all[ahead].matrix.Data()[15]);
-      if (width > 0) __builtin_prefetch(&rows.floats[size_t(ahead) * width]);
-      __builtin_prefetch(&rows.filled[ahead]);
+      const uint32_t ahead = members[i + kAhead].member;
+      __builtin_prefetch(&all[ahead].matrix);
+      rows.Prefetch(ahead);
     }
-    const uint32_t at = members[i];
-    const RendererCrowd::Member& member = all[at];
+    const CrowdInstance& listed = members[i];
+    const RendererCrowd::Member& member = all[listed.member];
     float* out = records + i * record;
     std::memcpy(out, member.matrix.Data(), sizeof(float) * kMatrixFloats);
-    float* row = rows.floats.data() + size_t(at) * width;
-    if (rows.filled[at] != member.blockSerial) {
+    float* row = rows.Values(listed.member);
+    RendererCrowd::VariantRows::Marks marks = rows.ReadMarks(listed.member);
+    if (marks.filled != listed.blockSerial) {
       std::fill_n(row, width, 0.0f);
-      rows.present[at] = 0;
-      WriteInstanceValues(member.renderer->PropertyValues(), row, kMatrixFloats, &rows.present[at]);
-      rows.filled[at] = member.blockSerial;
+      marks.present = 0;
+      WriteInstanceValues(member.renderer->PropertyValues(), row, kMatrixFloats, &marks.present);
+      marks.filled = listed.blockSerial;
+      rows.WriteMarks(listed.member, marks);
     }
-    const uint64_t present = rows.present[at];
-    if (present == everyValue) {
+    if (marks.present == everyValue) {
       std::copy_n(row, width, out + kMatrixFloats);
       continue;
     }
     std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
     for (const InstanceSlot& slot : _instanceSlots) {
-      if ((present >> slot.index) & 1) {
+      if ((marks.present >> slot.index) & 1) {
         std::memcpy(out + slot.at, row + (slot.at - kMatrixFloats), sizeof(float) * slot.comps);
       }
     }

@@ -34,6 +34,14 @@ struct InstancedDrawArgs {
   const PropertySheet* block = nullptr;
 };
 
+/// A crowd's member in an instanced draw: its place in the crowd, and its `blockSerial` as it is
+/// now (read with the member's other flags when it was listed; it tells whether the values the
+/// crowd keeps for it are still those of its block).
+struct CrowdInstance {
+  uint32_t member = 0;
+  uint64_t blockSerial = 0;
+};
+
 class DrawContext {
  public:
   static DrawContext& Get();
@@ -64,11 +72,11 @@ class DrawContext {
   /// draw each. Returns the number of device draws made.
   int DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
                         const InstancedDrawArgs& args);
-  /// Draws members of a crowd (by their places in it) in one instanced draw, each at the matrix
-  /// the crowd holds for it with the values of its renderer's block, kept laid out in the crowd
-  /// for the variant. Returns the number of device draws made.
+  /// Draws members of a crowd in one instanced draw, each at the matrix the crowd holds for it
+  /// with the values of its renderer's block, kept laid out in the crowd for the variant. Returns
+  /// the number of device draws made.
   int DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
-                         RendererCrowd& crowd, std::span<const uint32_t> members);
+                         RendererCrowd& crowd, std::span<const CrowdInstance> members);
   /// One draw whose counts come from `arguments` (five 32-bit values) at a byte offset.
   bool DrawMeshIndirect(Mesh* mesh, int subMesh, Material* material, int pass,
                         GraphicsBuffer* arguments, uint32_t offset,

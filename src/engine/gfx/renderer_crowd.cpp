@@ -35,14 +35,6 @@ Crowds& Registry() {
   return crowds;
 }
 
-void SwapRows(RendererCrowd::VariantRows& rows, size_t a, size_t b) {
-  if (rows.variant == 0 || a == b) return;
-  std::swap_ranges(rows.floats.begin() + a * rows.width, rows.floats.begin() + (a + 1) * rows.width,
-                   rows.floats.begin() + b * rows.width);
-  std::swap(rows.present[a], rows.present[b]);
-  std::swap(rows.filled[a], rows.filled[b]);
-}
-
 }  // namespace
 
 RendererCrowd::RendererCrowd(Mesh* mesh, Material* material) : _mesh(mesh), _material(material) {}
@@ -85,20 +77,35 @@ uint64_t RendererCrowd::NextSerial() {
   return ++serial;
 }
 
+void RendererCrowd::VariantRows::Prefetch(size_t member) const {
+  const float* start = Start(member);
+  __builtin_prefetch(start);
+  if (_linesARow > 1) __builtin_prefetch(start + 16);
+}
+
+void RendererCrowd::VariantRows::Reset(uint64_t variant, uint32_t width, size_t members) {
+  _variant = variant;
+  _width = width;
+  _linesARow = static_cast<uint32_t>((kMarkFloats + width + 15) / 16);
+  _lines.assign(members * _linesARow, Line{});
+}
+
+void RendererCrowd::VariantRows::Swap(size_t a, size_t b) {
+  if (a == b) return;
+  std::swap_ranges(_lines.begin() + a * _linesARow, _lines.begin() + (a + 1) * _linesARow,
+                   _lines.begin() + b * _linesARow);
+}
+
 RendererCrowd::VariantRows& RendererCrowd::RowsFor(uint64_t variant, uint32_t width) {
   for (uint8_t i = 0; i < 2; ++i) {
-    if (_rows[i].variant == variant) {
+    if (_rows[i]._variant == variant) {
       _lastRows = i;
       return _rows[i];
     }
   }
   _lastRows ^= 1;
   VariantRows& rows = _rows[_lastRows];
-  rows.variant = variant;
-  rows.width = width;
-  rows.floats.assign(_members.size() * width, 0.0f);
-  rows.present.assign(_members.size(), 0);
-  rows.filled.assign(_members.size(), 0);
+  rows.Reset(variant, width, _members.size());
   return rows;
 }
 
@@ -108,10 +115,7 @@ uint32_t RendererCrowd::Join(Renderer& renderer) {
   member.renderer = &renderer;
   member.blockSerial = NextSerial();
   for (VariantRows& rows : _rows) {
-    if (rows.variant == 0) continue;
-    rows.floats.resize(rows.floats.size() + rows.width, 0.0f);
-    rows.present.push_back(0);
-    rows.filled.push_back(0);
+    if (rows._variant != 0) rows.Resize(_members.size());
   }
   return slot;
 }
@@ -124,11 +128,9 @@ void RendererCrowd::Leave(uint32_t slot) {
   }
   _members.pop_back();
   for (VariantRows& rows : _rows) {
-    if (rows.variant == 0) continue;
-    SwapRows(rows, slot, last);
-    rows.floats.resize(last * rows.width);
-    rows.present.pop_back();
-    rows.filled.pop_back();
+    if (rows._variant == 0) continue;
+    rows.Swap(slot, last);
+    rows.Resize(last);
   }
 }
 

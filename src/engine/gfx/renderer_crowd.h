@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
@@ -48,15 +49,50 @@ class RendererCrowd {
 
   /// The members' values laid out as one instanced shader variant takes them (its per-instance
   /// values in its order, as `InstanceRecord`), a row a member, filled on first use after the
-  /// member's block changed.
-  struct VariantRows {
-    uint64_t variant = 0;
-    uint32_t width = 0;
-    std::vector<float> floats;
-    /// Bit i: the member's block holds the variant's i-th per-instance value.
-    std::vector<uint64_t> present;
-    /// The member's `blockSerial` that its row was filled from; 0 for none.
-    std::vector<uint64_t> filled;
+  /// member's block changed. A row starts a cache line and begins with its marks, so that an
+  /// instanced draw, which visits the members by distance, reads a small row in one line.
+  class VariantRows {
+   public:
+    /// What a row holds besides its values.
+    struct Marks {
+      /// Bit i: the member's block holds the variant's i-th per-instance value.
+      uint64_t present = 0;
+      /// The member's `blockSerial` that its row was filled from; 0 for none.
+      uint64_t filled = 0;
+    };
+
+    uint64_t Variant() const { return _variant; }
+    uint32_t Width() const { return _width; }
+    /// Marks and values of the member at a place (the values `Width()` floats).
+    Marks ReadMarks(size_t member) const {
+      Marks marks;
+      std::memcpy(&marks, Start(member), sizeof(marks));
+      return marks;
+    }
+    void WriteMarks(size_t member, const Marks& marks) {
+      std::memcpy(Start(member), &marks, sizeof(marks));
+    }
+    float* Values(size_t member) { return Start(member) + kMarkFloats; }
+    /// Asks the memory system for the member's row.
+    void Prefetch(size_t member) const;
+
+   private:
+    friend class RendererCrowd;
+    struct alignas(64) Line {
+      float floats[16];
+    };
+    static constexpr size_t kMarkFloats = sizeof(Marks) / sizeof(float);
+    float* Start(size_t member) { return _lines[member * _linesARow].floats; }
+    const float* Start(size_t member) const { return _lines[member * _linesARow].floats; }
+    /// Empties the rows and lays them out for `variant`, for `members` members.
+    void Reset(uint64_t variant, uint32_t width, size_t members);
+    void Resize(size_t members) { _lines.resize(members * _linesARow); }
+    void Swap(size_t a, size_t b);
+
+    uint64_t _variant = 0;
+    uint32_t _width = 0;
+    uint32_t _linesARow = 0;
+    std::vector<Line> _lines;
   };
 
   RendererCrowd(Mesh* mesh, Material* material);

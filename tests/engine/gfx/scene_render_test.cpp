@@ -5,6 +5,7 @@
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/rgba_image.h"
+#include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
 #include "engine/scene/scene_object.h"
 #include "gfx_fixture.h"
@@ -227,6 +228,49 @@ TEST_F(SceneRenderTest, PropertyBlockRecoloursOneRendererAndEqualRenderersShareO
     Vector3 p = camera->WorldToScreenPoint({-2.0f + i, 0, 0});
     EXPECT_EQ(screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), third[i]) << i;
   }
+}
+
+// Each instance's values are kept laid out for the instanced draw; values that span more than a
+// cache line (four colours here) reach every instance whole, whether a block holds all of them
+// or only some, and a block set again is laid out again.
+TEST_F(SceneRenderTest, InstancedValuesWiderThanALineReachTheirInstances) {
+  if (!_device) return;
+  ShaderLibrary::AddSearchPath(VELK_GFX_TEST_DATA);
+  MakeCamera({0, 0, -5}, {0, 0, 0});
+  auto wide = MakeRef<Material>(Shader::Find("Test/WideInstance"));
+  auto quad = Mesh::CreateQuad(1.0f);
+  std::vector<MeshRenderer*> figures;
+  for (int i = 0; i < 4; ++i)
+    figures.push_back(MakeRenderer(quad.Get(), wide.Get(), {-1.5f + i, 0, 0}, {0.8f, 0.8f, 1}));
+  const char* names[4] = {"_A", "_B", "_C", "_Shade"};
+  auto paint = [&](MeshRenderer* figure, std::initializer_list<std::pair<int, Color>> values) {
+    MaterialPropertyBlock block;
+    for (const auto& [name, color] : values)
+      block.SetColor(names[name], color);
+    figure->SetPropertyBlock(&block);
+  };
+  const Color none{0, 0, 0, 1};
+  paint(figures[0], {{0, Color::Red()}, {1, none}, {2, none}, {3, none}});
+  paint(figures[1], {{0, none}, {1, Color::Green()}, {2, none}, {3, none}});
+  paint(figures[2], {{0, none}, {1, none}, {2, Color::Blue()}, {3, none}});
+  paint(figures[3], {{3, Color{1, 1, 0, 1}}});
+  Camera* camera = Camera::Main();
+  auto expect = [&](const uint32_t(&colors)[4], const char* frame) {
+    _device->ResetStats();
+    RenderPipeline::RenderFrame();
+    RgbaImage screen = ReadScreen();
+    EXPECT_EQ(_device->Stats().draws, 1u) << frame;
+    for (int i = 0; i < 4; ++i) {
+      Vector3 p = camera->WorldToScreenPoint({-1.5f + i, 0, 0});
+      EXPECT_EQ(screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), colors[i])
+          << frame << ", figure " << i;
+    }
+  };
+  expect({0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu, 0xFFFF00FFu}, "first");
+  paint(figures[3], {{0, none}, {1, none}, {2, none}, {3, Color{0, 1, 1, 1}}});
+  figures[0]->SetPropertyBlock(nullptr);
+  paint(figures[2], {{2, Color::Blue()}, {3, Color::Red()}});
+  expect({0x000000FFu, 0x00FF00FFu, 0xFF00FFFFu, 0x00FFFFFFu}, "after new blocks");
 }
 
 TEST_F(SceneRenderTest, TargetTextureViewportAndOverlayStack) {

@@ -94,17 +94,19 @@ constexpr uint32_t kUnknownLayout = UINT32_MAX;
 /// A listed draw's index names a crowd's member (in the list of crowd draws) when this bit is set.
 constexpr uint32_t kCrowdDraw = 1u << 31;
 
-/// One thing to draw of a crowd's member: the rest is the crowd's (its material, or the pass's
-/// override) or lies in its arrays. The member's layout is copied here as it is listed, so that
-/// finding its instanced run reads the member only once.
+/// One thing to draw of a crowd's member: the rest is the crowd's (its material and pass, or the
+/// pass's override) or lies in its arrays. The member's layout and block serial are copied here
+/// as it is listed, so that finding its instanced run and drawing it read the member only where
+/// its matrix lies.
 struct CrowdDraw {
   RendererCrowd* crowd = nullptr;
+  uint64_t blockSerial = 0;
   uint32_t member = 0;
   uint32_t blockLayout = 0;
   int subMesh = 0;
-  int pass = 0;
   bool receiveShadows = true;
 };
+static_assert(sizeof(CrowdDraw) == 32, "two listed crowd draws a cache line");
 
 /// Whether a block of one layout joins an instanced draw of a variant (the same for every block
 /// of that layout).
@@ -128,7 +130,7 @@ struct DrawLists {
   std::vector<CrowdDraw> crowdDraws;
   std::vector<Matrix4x4> matrices;
   std::vector<const PropertySheet*> values;
-  std::vector<uint32_t> members;
+  std::vector<CrowdInstance> members;
   std::vector<FitMemo> memo;
 };
 
@@ -1217,8 +1219,8 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     for (int s = 0; s < crowdSubMeshes; ++s) {
       order.push_back({crowdQueue, group, crowdUse, crowd.GetMesh(), distance,
                        kCrowdDraw | static_cast<uint32_t>(crowdDraws.size())});
-      crowdDraws.push_back({&crowd, ref.member, member.blockLayout, std::min(s, crowdLastSubMesh),
-                            crowdPass, member.receiveShadows});
+      crowdDraws.push_back({&crowd, member.blockSerial, ref.member, member.blockLayout,
+                            std::min(s, crowdLastSubMesh), member.receiveShadows});
     }
     // Every listed draw is drawn below, alone or in a run: the member is marked while its line
     // is at hand rather than looked up again after its draw.
@@ -1258,7 +1260,10 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   };
   // A run of a crowd's members: as a run of single renderers, with each member's matrix and
   // values read from the crowd's arrays. Returns where the run ends.
-  std::vector<uint32_t>& members = _lists->members;
+  std::vector<CrowdInstance>& members = _lists->members;
+  // A crowd's draws in one call share its pass, found again as the listing found it.
+  const RendererCrowd* passFoundFor = nullptr;
+  int foundPass = -1;
   auto drawCrowdRun = [&](size_t i) {
     const CrowdDraw& first = crowdDraws[order[i].index & ~kCrowdDraw];
     RendererCrowd& crowd = *first.crowd;
@@ -1266,16 +1271,23 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     // A crowd's draws in one call share its material (or the override), so a run's are equal.
     Material* material =
         drawing.overrideMaterial ? drawing.overrideMaterial.Get() : crowd.GetMaterial();
+    if (&crowd != passFoundFor) {
+      passFoundFor = &crowd;
+      foundPass = drawing.overrideMaterial
+                      ? drawing.overrideMaterialPassIndex
+                      : MatchPass(*crowd.GetMaterial()->GetShader(), drawing.passNames);
+    }
+    const int pass = foundPass;
     Mesh* mesh = crowd.GetMesh();
     Shader* shader = material->GetShader();
     const auto& extra = ExtraKeywords(first.receiveShadows, false);
     draw.SetExtraKeywords(extra);
     const bool instancing = drawing.enableInstancing && shader->SupportsInstancing();
     const ShaderVariant* variant =
-        instancing ? shader->GetVariant(first.pass, material->Keywords(), extra, true) : nullptr;
+        instancing ? shader->GetVariant(pass, material->Keywords(), extra, true) : nullptr;
     size_t end = i + 1;
     members.clear();
-    members.push_back(first.member);
+    members.push_back({first.member, first.blockSerial});
     auto valuesOf = [](const RendererCrowd::Member& member) {
       return [&member]() -> const PropertySheet& { return member.renderer->PropertyValues(); };
     };
@@ -1286,20 +1298,20 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
           __builtin_prefetch(&crowdDraws[order[end + kAhead].index & ~kCrowdDraw]);
         if ((order[end].index & kCrowdDraw) == 0) break;
         const CrowdDraw& next = crowdDraws[order[end].index & ~kCrowdDraw];
-        if (next.crowd != &crowd || next.subMesh != first.subMesh || next.pass != first.pass ||
+        if (next.crowd != &crowd || next.subMesh != first.subMesh ||
             next.receiveShadows != first.receiveShadows) {
           break;
         }
         if (!fitsLayout(next.blockLayout, valuesOf(all[next.member]), *variant)) break;
-        members.push_back(next.member);
+        members.push_back({next.member, next.blockSerial});
         ++end;
       }
     }
     if (members.size() > 1) {
-      draw.DrawCrowdInstanced(mesh, first.subMesh, material, first.pass, crowd, members);
+      draw.DrawCrowdInstanced(mesh, first.subMesh, material, pass, crowd, members);
     } else {
       const RendererCrowd::Member& lead = all[first.member];
-      draw.DrawMesh(mesh, first.subMesh, material, first.pass, lead.matrix,
+      draw.DrawMesh(mesh, first.subMesh, material, pass, lead.matrix,
                     &lead.renderer->PropertyValues());
     }
     _stats.drawnRenderers += static_cast<int>(members.size());

@@ -10,12 +10,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "engine/base/object.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/math/vector3.h"
 
 namespace velk {
 
@@ -44,6 +46,9 @@ class RendererCrowd {
     ShadowCastingMode shadowCasting{};
     bool receiveShadows = true;
     bool forceOff = false;
+    /// The squared distance from the eye of the crowd's last cull to the matrix's position, worked
+    /// out by the cull beside this line's flags, which a camera's listing reads anyway.
+    float cullDistance = 0.0f;
   };
   static_assert(sizeof(Member) == 128);
 
@@ -110,6 +115,12 @@ class RendererCrowd {
   /// recently: a crowd is drawn by its shadow and colour passes), emptied when they change hands.
   VariantRows& RowsFor(uint64_t variant, uint32_t width);
 
+  /// Where the eye of the last cull of the members stood (their `cullDistance` is from there).
+  void SetCullEye(Vector3 eye) { _cullEye = eye; }
+  bool CulledFrom(Vector3 eye) const {
+    return _cullEye.x == eye.x && _cullEye.y == eye.y && _cullEye.z == eye.z;
+  }
+
   /// The crowd of `mesh` and `material`, made when there is none.
   static RendererCrowd& For(Mesh* mesh, Material* material);
   /// Every crowd, in the order they were made (empty ones until the next `DropEmpty`).
@@ -135,6 +146,8 @@ class RendererCrowd {
   std::vector<Member> _members;
   VariantRows _rows[2];
   uint8_t _lastRows = 0;
+  /// No cull yet: no eye stands here.
+  Vector3 _cullEye{std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f};
 };
 
 }  // namespace velk

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "engine/gfx/camera.h"
@@ -271,6 +272,38 @@ TEST_F(SceneRenderTest, InstancedValuesWiderThanALineReachTheirInstances) {
   figures[0]->SetPropertyBlock(nullptr);
   paint(figures[2], {{2, Color::Blue()}, {3, Color::Red()}});
   expect({0x000000FFu, 0x00FF00FFu, 0xFF00FFFFu, 0x00FFFFFFu}, "after new blocks");
+}
+
+// Blended members of one crowd go farthest first, from wherever the camera looks: the nearer
+// one's colour lies over the farther one's.
+TEST_F(SceneRenderTest, ABlendedCrowdIsDrawnFarthestFirst) {
+  if (!_device) return;
+  Camera* camera = MakeCamera({0, 0, -5}, {0, 0, 0});
+  auto glass = MakeRef<Material>(Shader::Find("Velk/Unlit"));
+  glass->SetRenderQueue(3000);
+  glass->SetFloat("_SrcBlend", 5.0f);
+  glass->SetFloat("_DstBlend", 10.0f);
+  glass->SetFloat("_ZWrite", 0.0f);
+  glass->SetFloat("_Cull", 0.0f);
+  auto quad = Mesh::CreateQuad(1.0f);
+  const Color tints[2] = {{1, 0, 0, 0.5f}, {0, 0, 1, 0.5f}};
+  for (int i = 0; i < 2; ++i) {
+    MeshRenderer* pane = MakeRenderer(quad.Get(), glass.Get(), {0, 0, i == 0 ? -1.0f : 1.0f});
+    MaterialPropertyBlock block;
+    block.SetColor("_Color", tints[i]);
+    pane->SetPropertyBlock(&block);
+  }
+  for (const float side : {-5.0f, 5.0f}) {
+    camera->GetTransform()->SetPosition({0, 0, side});
+    camera->GetTransform()->LookAt({0, 0, 0});
+    RenderPipeline::RenderFrame();
+    const uint32_t pixel = ReadScreen().Pixel(kWidth / 2, kHeight / 2);
+    const int red = int(pixel >> 24);
+    const int blue = int((pixel >> 8) & 0xFF);
+    // Red nearer: 0.5 red over 0.25 blue; blue nearer: the other way about.
+    EXPECT_EQ(side < 0 ? red > blue : blue > red, true) << "camera at z " << side;
+    EXPECT_GT(std::min(red, blue), 40) << "both panes show, camera at z " << side;
+  }
 }
 
 TEST_F(SceneRenderTest, TargetTextureViewportAndOverlayStack) {

@@ -426,10 +426,11 @@ void PrefetchDrawAncestor(const Renderer& renderer, int generations) {
 }
 
 /// The members of every crowd, walked in order: each one's matrix is copied from its transform
-/// into the crowd's array, and it is culled by its crowd's mesh box carried by that matrix. The
-/// transforms are asked for some members ahead, their ancestors one level after another.
-void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, CullingResults& results,
-                RenderStats& stats) {
+/// into the crowd's array, its distance from the eye worked out as the listing would, and it is
+/// culled by its crowd's mesh box carried by that matrix. The transforms are asked for some
+/// members ahead, their ancestors one level after another.
+void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye,
+                CullingResults& results, RenderStats& stats) {
   constexpr size_t kTransformAhead = 12;
   constexpr size_t kTurnsALevel = 3;
   constexpr size_t kAncestors = 3;
@@ -440,6 +441,7 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, CullingResult
     Mesh* mesh = crowd.GetMesh();
     if (members.empty() || IsNull(mesh)) continue;
     const Bounds local = mesh->GetBounds();
+    crowd.SetCullEye(eye);
     const size_t count = members.size();
     for (size_t i = 0; i < count; ++i) {
       if (i + kTransformAhead < count) members[i + kTransformAhead].transform->Prefetch();
@@ -454,6 +456,11 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, CullingResult
       RendererCrowd::Member& member = members[i];
       if (member.forceOff) continue;
       member.matrix = member.transform->GetLocalToWorldMatrix();
+      const float* at = member.matrix.Data();
+      const float dx = at[12] - eye.x;
+      const float dy = at[13] - eye.y;
+      const float dz = at[14] - eye.z;
+      member.cullDistance = dx * dx + dy * dy + dz * dz;
       const int layer = member.layer;
       const auto index = static_cast<uint32_t>(i);
       if (member.shadowCasting != ShadowCastingMode::Off)
@@ -536,7 +543,8 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
     seen.receiveShadows = renderer->GetReceiveShadows();
     seen.matrix = matrix;
   }
-  CullCrowds(planes, mask, results, stats);
+  Transform* eye = camera.GetTransform();
+  CullCrowds(planes, mask, eye ? eye->GetPosition() : Vector3::Zero(), results, stats);
   Light::CollectActiveLights(data.cullResults.visibleLights);
   data.lightData.visibleLights = data.cullResults.visibleLights;
   Light* main = Light::MainLight();
@@ -1178,11 +1186,15 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   int crowdPass = -1;
   int crowdSubMeshes = 0;
   int crowdLastSubMesh = 0;
+  bool crowdDistances = false;
   for (const CrowdMemberRef& ref : crowdSource) {
     RendererCrowd& crowd = *ref.crowd;
     if (&crowd != crowdAt) {
       crowdAt = &crowd;
       crowdPass = -1;
+      // The cull's distances serve when it stood where this camera stands (not for a cull made
+      // for another camera, or one made since from elsewhere).
+      crowdDistances = crowd.CulledFrom(eye);
       Material* material = crowd.GetMaterial();
       Mesh* mesh = crowd.GetMesh();
       if (IsNull(material) || IsNull(material->GetShader()) || IsNull(mesh)) continue;
@@ -1209,11 +1221,14 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     RendererCrowd::Member& member = crowd.Members()[ref.member];
     if ((member.renderingLayerMask & filtering.renderingLayerMask) == 0) continue;
     if (drawing.shadowCastersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
-    const float* at = member.matrix.Data();
-    const float dx = at[12] - eye.x;
-    const float dy = at[13] - eye.y;
-    const float dz = at[14] - eye.z;
-    const float distance = dx * dx + dy * dy + dz * dz;
+    float distance = member.cullDistance;
+    if (!crowdDistances) {
+      const float* at = member.matrix.Data();
+      const float dx = at[12] - eye.x;
+      const float dy = at[13] - eye.y;
+      const float dz = at[14] - eye.z;
+      distance = dx * dx + dy * dy + dz * dz;
+    }
     const int group =
         drawing.sorting == SortingCriteria::CommonTransparent ? member.sortingOrder : -1;
     for (int s = 0; s < crowdSubMeshes; ++s) {

@@ -1,5 +1,6 @@
 // The order of a camera's draws: the fast sort gives exactly the order that the comparisons
-// define, for crowds of one material and for lists where every draw has a group of its own.
+// define, as a sorted list or as the draws' indexes, for crowds of one material and for lists
+// where every draw has a group of its own.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -45,7 +46,8 @@ std::vector<DrawOrder> MakeList(const Case& c, unsigned seed) {
     draw.material = reinterpret_cast<const Material*>(&materials[pick(c.materials)]);
     draw.mesh = reinterpret_cast<const Mesh*>(&meshes[pick(c.meshes)]);
     draw.distance = static_cast<float>(pick(c.distances)) * 0.5f;
-    draw.index = static_cast<uint32_t>(i);
+    // Increasing as a pass lists them, but not their places: an index given for a place shows.
+    draw.index = static_cast<uint32_t>(3 * i + 1);
     list.push_back(draw);
   }
   return list;
@@ -62,9 +64,14 @@ TEST(DrawOrders, TheFastSortKeepsTheComparedOrderWithTiesInListOrder) {
       std::vector<DrawOrder> sorted = list;
       SortDrawOrder(sorted, transparent, scratch);
       ASSERT_EQ(sorted.size(), expected.size());
+      std::vector<uint32_t> indexes;
+      SortDrawIndexes(list, transparent, scratch, indexes);
+      ASSERT_EQ(indexes.size(), expected.size());
       for (size_t i = 0; i < sorted.size(); ++i) {
         ASSERT_EQ(sorted[i].index, expected[i].index)
             << c.name << (transparent ? ", transparent" : ", opaque") << ", place " << i;
+        ASSERT_EQ(indexes[i], expected[i].index)
+            << c.name << (transparent ? ", transparent" : ", opaque") << ", indexes, place " << i;
       }
     }
   }

@@ -45,20 +45,26 @@ size_t SlotOf(const Group& group, const Scratch& s) {
   return slot;
 }
 
-/// Numbers the distinct groups of `order` as first met, into `groupOf`. The table grows with the
-/// groups found, not with the draws: a crowd's ten thousand draws name a handful.
+/// Numbers the distinct groups of `order` as first met, and notes each draw's group with its
+/// distance key, and its index. The table grows with the groups found, not with the draws: a
+/// crowd's ten thousand draws name a handful.
 void FindGroups(const std::vector<DrawOrder>& order, bool transparent, Scratch& s) {
   constexpr size_t kFirstCapacity = 64;
   s.groups.clear();
-  s.groupOf.resize(order.size());
+  s.groupAndDistance.resize(order.size());
+  s.indexOf.resize(order.size());
   s.table.assign(kFirstCapacity, 0);
   // Lists hold long runs of one group: the last one found is tried first.
   Group last;
   uint32_t lastId = UINT32_MAX;
   for (size_t i = 0; i < order.size(); ++i) {
-    const Group group = GroupOf(order[i], transparent);
+    const DrawOrder& draw = order[i];
+    const uint32_t distance = DistanceKey(draw.distance);
+    const uint32_t key = transparent ? ~distance : distance;
+    s.indexOf[i] = draw.index;
+    const Group group = GroupOf(draw, transparent);
     if (lastId != UINT32_MAX && group == last) {
-      s.groupOf[i] = lastId;
+      s.groupAndDistance[i] = uint64_t(lastId) << 32 | key;
       continue;
     }
     size_t slot = SlotOf(group, s);
@@ -75,7 +81,7 @@ void FindGroups(const std::vector<DrawOrder>& order, bool transparent, Scratch& 
     }
     last = group;
     lastId = s.table[slot] - 1;
-    s.groupOf[i] = lastId;
+    s.groupAndDistance[i] = uint64_t(lastId) << 32 | key;
   }
 }
 
@@ -133,11 +139,12 @@ void SortDrawOrderByComparison(std::vector<DrawOrder>& order, bool transparent) 
   });
 }
 
-void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent, DrawOrderScratch& s) {
-  if (order.size() < kFewDraws) {
-    SortDrawOrderByComparison(order, transparent);
-    return;
-  }
+namespace {
+
+/// Sorts the draws of a list of at least `kFewDraws` by digits: afterwards the k-th draw in
+/// drawing order is the one listed at `place(k)`.
+template <typename Then>
+void SortPlaces(const std::vector<DrawOrder>& order, bool transparent, Scratch& s, Then then) {
   FindGroups(order, transparent, s);
   // The few groups are put in order by comparisons; each draw then carries its group's rank.
   s.ranked.resize(s.groups.size());
@@ -148,37 +155,61 @@ void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent, DrawOrderScr
   s.rankOf.resize(s.groups.size());
   for (uint32_t r = 0; r < s.ranked.size(); ++r)
     s.rankOf[s.ranked[r]] = r;
+  auto ranked = [&](size_t i) {
+    const uint64_t noted = s.groupAndDistance[i];
+    return uint64_t(s.rankOf[noted >> 32]) << 32 | (noted & 0xFFFFFFFFu);
+  };
   // The list is made in index order and the digit sort is stable, so equal keys keep it.
   const size_t count = order.size();
   const int placeBits = std::bit_width(count - 1);
   const int rankBits = std::bit_width(s.groups.size() - 1);
-  s.sorted.resize(count);
   if (rankBits + 32 + placeBits <= 64) {
     // Rank, distance and place share one word (half the bytes moved a round); only the bits
     // above the place are sorted by, the place keeping ties in list order.
     s.packed.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t distance = DistanceKey(order[i].distance);
-      const uint64_t key =
-          uint64_t(s.rankOf[s.groupOf[i]]) << 32 | (transparent ? ~distance : distance);
-      s.packed[i] = key << placeBits | i;
-    }
+    for (size_t i = 0; i < count; ++i)
+      s.packed[i] = ranked(i) << placeBits | i;
     RadixSort(s.packed, s.sparePacked, placeBits, [](uint64_t entry) { return entry; });
     const uint64_t placeMask = (uint64_t{1} << placeBits) - 1;
-    for (size_t i = 0; i < count; ++i)
-      s.sorted[i] = order[s.packed[i] & placeMask];
+    then([&](size_t k) { return size_t(s.packed[k] & placeMask); });
   } else {
     s.keys.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t distance = DistanceKey(order[i].distance);
-      s.keys[i] = {uint64_t(s.rankOf[s.groupOf[i]]) << 32 | (transparent ? ~distance : distance),
-                   static_cast<uint32_t>(i)};
-    }
-    RadixSort(s.keys, s.spare, 0, [](const auto& entry) { return entry.first; });
     for (size_t i = 0; i < count; ++i)
-      s.sorted[i] = order[s.keys[i].second];
+      s.keys[i] = {ranked(i), static_cast<uint32_t>(i)};
+    RadixSort(s.keys, s.spare, 0, [](const auto& entry) { return entry.first; });
+    then([&](size_t k) { return size_t(s.keys[k].second); });
   }
+}
+
+}  // namespace
+
+void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent, DrawOrderScratch& s) {
+  if (order.size() < kFewDraws) {
+    SortDrawOrderByComparison(order, transparent);
+    return;
+  }
+  SortPlaces(order, transparent, s, [&](auto place) {
+    s.sorted.resize(order.size());
+    for (size_t k = 0; k < order.size(); ++k)
+      s.sorted[k] = order[place(k)];
+  });
   order.swap(s.sorted);
+}
+
+void SortDrawIndexes(const std::vector<DrawOrder>& order, bool transparent, DrawOrderScratch& s,
+                     std::vector<uint32_t>& indexes) {
+  indexes.resize(order.size());
+  if (order.size() < kFewDraws) {
+    s.sorted.assign(order.begin(), order.end());
+    SortDrawOrderByComparison(s.sorted, transparent);
+    for (size_t k = 0; k < order.size(); ++k)
+      indexes[k] = s.sorted[k].index;
+    return;
+  }
+  SortPlaces(order, transparent, s, [&](auto place) {
+    for (size_t k = 0; k < order.size(); ++k)
+      indexes[k] = s.indexOf[place(k)];
+  });
 }
 
 }  // namespace velk

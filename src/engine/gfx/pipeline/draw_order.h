@@ -38,7 +38,10 @@ struct DrawOrderScratch {
   std::vector<uint32_t> table;
   std::vector<uint32_t> ranked;
   std::vector<uint32_t> rankOf;
-  std::vector<uint32_t> groupOf;
+  /// Each draw's group (high half) and distance key (low half), and its `index`: read from the
+  /// list once, so that the list's whole entries are not read again.
+  std::vector<uint64_t> groupAndDistance;
+  std::vector<uint32_t> indexOf;
   std::vector<std::pair<uint64_t, uint32_t>> keys;
   std::vector<std::pair<uint64_t, uint32_t>> spare;
   /// Keys and places packed in one word, when they fit (lists of fewer groups and draws).
@@ -51,6 +54,11 @@ struct DrawOrderScratch {
 /// number of draws and not faster: a crowd's list of ten thousand draws is ranked by its few
 /// queue, material, mesh and group sets, and then sorted by digits, not by comparisons.
 void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent, DrawOrderScratch& scratch);
+
+/// The same order as `SortDrawOrder`, given as the draws' `index`es into `indexes`, with `order`
+/// left as listed: what a pass reads while it draws, without moving the whole entries.
+void SortDrawIndexes(const std::vector<DrawOrder>& order, bool transparent,
+                     DrawOrderScratch& scratch, std::vector<uint32_t>& indexes);
 
 /// The same by comparisons (the definition of the order; tests hold the fast form to it).
 void SortDrawOrderByComparison(std::vector<DrawOrder>& order, bool transparent);

@@ -123,6 +123,8 @@ struct FitMemo {
 struct DrawLists {
   std::vector<DrawItem> items;
   std::vector<DrawOrder> order;
+  /// The listed draws' indexes in drawing order.
+  std::vector<uint32_t> sequence;
   DrawOrderScratch sortScratch;
   /// Lightmapped renderers carry their placement in the lightmap as a per-renderer value; the
   /// map itself is shared by every renderer of that index.
@@ -1245,9 +1247,15 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   // The keys are sorted, not the items: they are small, and the item's index keeps equal keys in
   // the order they were listed. `group` is the lightmap for opaques and the sorting order for
   // transparents.
-  if (drawing.sorting != SortingCriteria::None)
-    SortDrawOrder(order, drawing.sorting == SortingCriteria::CommonTransparent,
-                  _lists->sortScratch);
+  std::vector<uint32_t>& sequence = _lists->sequence;
+  if (drawing.sorting != SortingCriteria::None) {
+    SortDrawIndexes(order, drawing.sorting == SortingCriteria::CommonTransparent,
+                    _lists->sortScratch, sequence);
+  } else {
+    sequence.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+      sequence[i] = order[i].index;
+  }
 
   // Runs of equal mesh, sub-mesh, material and pass become one instanced draw when the shader
   // takes instances and each block holds only per-instance values.
@@ -1280,7 +1288,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   const RendererCrowd* passFoundFor = nullptr;
   int foundPass = -1;
   auto drawCrowdRun = [&](size_t i) {
-    const CrowdDraw& first = crowdDraws[order[i].index & ~kCrowdDraw];
+    const CrowdDraw& first = crowdDraws[sequence[i] & ~kCrowdDraw];
     RendererCrowd& crowd = *first.crowd;
     const std::span<RendererCrowd::Member> all = crowd.Members();
     // A crowd's draws in one call share its material (or the override), so a run's are equal.
@@ -1308,11 +1316,11 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     };
     if (variant && fitsLayout(first.blockLayout, valuesOf(all[first.member]), *variant)) {
       constexpr size_t kAhead = 8;
-      while (end < order.size() && end - i < Graphics::kMaxInstancesPerDraw) {
-        if (end + kAhead < order.size() && (order[end + kAhead].index & kCrowdDraw) != 0)
-          __builtin_prefetch(&crowdDraws[order[end + kAhead].index & ~kCrowdDraw]);
-        if ((order[end].index & kCrowdDraw) == 0) break;
-        const CrowdDraw& next = crowdDraws[order[end].index & ~kCrowdDraw];
+      while (end < sequence.size() && end - i < Graphics::kMaxInstancesPerDraw) {
+        if (end + kAhead < sequence.size() && (sequence[end + kAhead] & kCrowdDraw) != 0)
+          __builtin_prefetch(&crowdDraws[sequence[end + kAhead] & ~kCrowdDraw]);
+        if ((sequence[end] & kCrowdDraw) == 0) break;
+        const CrowdDraw& next = crowdDraws[sequence[end] & ~kCrowdDraw];
         if (next.crowd != &crowd || next.subMesh != first.subMesh ||
             next.receiveShadows != first.receiveShadows) {
           break;
@@ -1333,12 +1341,12 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     ++_stats.batches;
     return end;
   };
-  for (size_t i = 0; i < order.size();) {
-    if ((order[i].index & kCrowdDraw) != 0) {
+  for (size_t i = 0; i < sequence.size();) {
+    if ((sequence[i] & kCrowdDraw) != 0) {
       i = drawCrowdRun(i);
       continue;
     }
-    const DrawItem& first = items[order[i].index];
+    const DrawItem& first = items[sequence[i]];
     size_t end = i + 1;
     Shader* shader = first.material->GetShader();
     bool instancing = drawing.enableInstancing && shader->SupportsInstancing();
@@ -1357,14 +1365,14 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       values.push_back(first.values);
       constexpr size_t kItemAhead = 16;
       constexpr size_t kRendererAhead = 8;
-      while (end < order.size() && end - i < Graphics::kMaxInstancesPerDraw) {
-        if (end + kItemAhead < order.size() && (order[end + kItemAhead].index & kCrowdDraw) == 0)
-          PrefetchItem(items[order[end + kItemAhead].index]);
-        if (end + kRendererAhead < order.size() &&
-            (order[end + kRendererAhead].index & kCrowdDraw) == 0)
-          items[order[end + kRendererAhead].index].renderer->PrefetchForDraw();
-        if ((order[end].index & kCrowdDraw) != 0) break;
-        const DrawItem& next = items[order[end].index];
+      while (end < sequence.size() && end - i < Graphics::kMaxInstancesPerDraw) {
+        if (end + kItemAhead < sequence.size() && (sequence[end + kItemAhead] & kCrowdDraw) == 0)
+          PrefetchItem(items[sequence[end + kItemAhead]]);
+        if (end + kRendererAhead < sequence.size() &&
+            (sequence[end + kRendererAhead] & kCrowdDraw) == 0)
+          items[sequence[end + kRendererAhead]].renderer->PrefetchForDraw();
+        if ((sequence[end] & kCrowdDraw) != 0) break;
+        const DrawItem& next = items[sequence[end]];
         if (next.mesh != first.mesh || next.subMesh != first.subMesh ||
             next.material != first.material || next.pass != first.pass ||
             next.receiveShadows != first.receiveShadows || next.lightmap != first.lightmap ||

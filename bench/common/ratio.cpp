@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -33,15 +34,22 @@ std::vector<DeclaredCount>& Counts() {
   return list;
 }
 
-// Keeps the CPU time per iteration and the counters of every run, and still prints the usual
-// console report.
+bool& InTurnsDeclared() {
+  static bool declared = false;
+  return declared;
+}
+
+// Keeps the CPU time per iteration (of a benchmark's fastest repetition) and the counters of
+// every run, and still prints the usual console report.
 class Collector : public benchmark::ConsoleReporter {
  public:
   Collector() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-      times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      const double time = run.GetAdjustedCPUTime();
+      auto [fastest, first] = times.try_emplace(run.benchmark_name(), time);
+      if (!first) fastest->second = std::min(fastest->second, time);
       auto& kept = counters[run.benchmark_name()];
       for (const auto& [name, counter] : run.counters)
         kept[name] = counter.value;
@@ -62,9 +70,18 @@ Count::Count(std::string label, std::string benchmark, std::string counter, doub
   Counts().push_back({std::move(label), std::move(benchmark), std::move(counter), aim});
 }
 
+InTurns::InTurns() { InTurnsDeclared() = true; }
+
 }  // namespace velk::bench
 
 int main(int argc, char** argv) {
+  // Given first, so that a flag on the command line still decides.
+  std::vector<char*> args(argv, argv + argc);
+  char inTurns[] = "--benchmark_enable_random_interleaving=true";
+  if (velk::bench::InTurnsDeclared()) args.insert(args.begin() + 1, inTurns);
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   velk::bench::Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);

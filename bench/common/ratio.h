@@ -20,6 +20,15 @@ struct Count {
   Count(std::string label, std::string benchmark, std::string counter, double aim);
 };
 
+/// Declares that the program's benchmarks run their repetitions in random turns with one another,
+/// and that a benchmark run several times counts its fastest repetition. Two cases measured a
+/// few seconds apart can meet a shared machine in different states (half again as fast or as
+/// slow); taken in turns, each case meets the same states, and its fastest repetition is the
+/// one least slowed by the rest of the machine.
+struct InTurns {
+  InTurns();
+};
+
 }  // namespace velk::bench
 
 #define VELK_RATIO_CAT2(a, b) a##b
@@ -28,3 +37,4 @@ struct Count {
   static ::velk::bench::Ratio VELK_RATIO_CAT(velkRatio, __LINE__)(label, measured, baseline, aim)
 #define VELK_COUNT(label, benchmark, counter, aim) \
   static ::velk::bench::Count VELK_RATIO_CAT(velkCount, __LINE__)(label, benchmark, counter, aim)
+#define VELK_BENCH_IN_TURNS() static ::velk::bench::InTurns VELK_RATIO_CAT(velkInTurns, __LINE__)

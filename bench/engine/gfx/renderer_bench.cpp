@@ -5,7 +5,9 @@
 // and under a shadowing sun, the coloured crowd must instance in its shadow pass too.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "bench/common/allocation_count.h"
@@ -122,21 +124,45 @@ void RunCrowd(benchmark::State& state, Lighting lighting = Lighting::Unlit) {
   state.counters["drawn"] = double(RenderPipeline::LastStats().drawnRenderers);
 }
 
+// The two cases of the ratio are each measured in several short repetitions, taken in turns
+// with each other's: on a shared machine a process's speed can change by half from one second
+// to the next, and the two crowds measured a few seconds apart then met different machines.
+constexpr int kRepetitions = 8;
+constexpr double kRepetitionSeconds = 0.1;
+
+/// The name that Google Benchmark gives a case measured so.
+std::string Repeated(const char* name) {
+  char text[128];
+  std::snprintf(text, sizeof(text), "%s/min_time:%.3f/repeats:%d", name, kRepetitionSeconds,
+                kRepetitions);
+  return text;
+}
+
 void BM_Renderers1000(benchmark::State& state) { RunCrowd(state); }
-BENCHMARK(BM_Renderers1000)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Renderers1000)
+    ->Arg(1000)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Renderers10000(benchmark::State& state) { RunCrowd(state); }
-BENCHMARK(BM_Renderers10000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Renderers10000)
+    ->Arg(10000)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ShadowedRenderers10000(benchmark::State& state) { RunCrowd(state, Lighting::Shadowed); }
 BENCHMARK(BM_ShadowedRenderers10000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-VELK_RATIO("renderer frame, 10,000 renderers vs 1,000", "BM_Renderers10000/10000",
-           "BM_Renderers1000/1000", 12.0);
-VELK_COUNT("draw calls, 10,000 renderers of 4 meshes", "BM_Renderers10000/10000", "draws", 100);
-VELK_COUNT("allocations a steady renderer frame (10,000)", "BM_Renderers10000/10000",
+VELK_BENCH_IN_TURNS();
+VELK_RATIO("renderer frame, 10,000 renderers vs 1,000", Repeated("BM_Renderers10000/10000"),
+           Repeated("BM_Renderers1000/1000"), 12.0);
+VELK_COUNT("draw calls, 10,000 renderers of 4 meshes", Repeated("BM_Renderers10000/10000"), "draws",
+           100);
+VELK_COUNT("allocations a steady renderer frame (10,000)", Repeated("BM_Renderers10000/10000"),
            "allocs/frame", 0);
 VELK_COUNT("draw calls, 10,000 coloured renderers with shadows", "BM_ShadowedRenderers10000/10000",
            "draws", 100);

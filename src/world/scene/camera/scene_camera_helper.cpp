@@ -49,6 +49,12 @@ void SceneCameraHelper::LoadCamera() {
 }
 
 void SceneCameraHelper::Enter() {
+  // Hidden objects stay where they were (a fallen arm's bodies back in their pool): as the camera
+  // does not draw them, the mode's lights must not let them cast shadows.
+  const int hidden = velk::Layers::NameToLayer(GameDefine::INVISIBLE_LAYER);
+  for (velk::Light* light : {_directLight.Get(), _shadowAssistLight.Get()}) {
+    if (light && hidden >= 0) light->cullingMask &= ~(1u << hidden);
+  }
   if (velk::Light* light = _directLight.Get()) light->GetSceneObject()->SetActive(true);
 }
 

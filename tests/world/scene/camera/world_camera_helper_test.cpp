@@ -9,7 +9,9 @@
 #include "engine/base/object.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/device.h"
+#include "engine/gfx/light.h"
 #include "engine/gfx/texture.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -56,6 +58,21 @@ TEST_F(WorldCameraHelperTest, FindsItsCameraAndLaysTheGroundCollider) {
   helper->Destory();
   velk::ObjectHeap::FlushFrameEnd();
   EXPECT_EQ(velk::SceneObject::Find("VirtualTerrain"), nullptr);
+}
+
+// Hidden objects (a fallen arm's bodies, back in their pool where they fell) cast no shadow:
+// before, the sun still drew them into the shadow map, and dark figures stayed on the ground.
+TEST_F(WorldCameraHelperTest, TheWorldsLightsLeaveHiddenObjectsOut) {
+  velk::SceneObject* sun = velk::SceneObject::Create("MainLight");
+  velk::SceneObject* assist = velk::SceneObject::Create("ShadowAssistLight", sun->GetTransform());
+  velk::Light* lights[] = {sun->AddComponent<velk::Light>(), assist->AddComponent<velk::Light>()};
+  const uint32_t hidden = 1u << velk::Layers::NameToLayer(GameDefine::INVISIBLE_LAYER);
+  lights[1]->cullingMask = 0xFFu | hidden;
+  helper->Enter();
+  EXPECT_EQ(lights[0]->cullingMask, 0xFFFFFFFFu & ~hidden);
+  EXPECT_EQ(lights[1]->cullingMask, 0xFFu) << "the other layers as they were";
+  EXPECT_EQ(camera->GetCullingMask() & hidden, 0u);
+  helper->Exit();
 }
 
 TEST_F(WorldCameraHelperTest, ServerBandsFollowTheHeightTable) {

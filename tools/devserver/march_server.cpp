@@ -360,13 +360,14 @@ class World {
       tx = arm.x + dx * keep;
       tz = arm.z + dz * keep;
     }
+    const std::vector<CitySite> castles = _castles ? _castles() : std::vector<CitySite>();
+    KeepOutOfCities(arm, tx, tz, castles);
     const double travel = std::hypot(tx - arm.x, tz - arm.z);
     if (travel < kLeastMarch && !fights) {
       SendJson(session, kOrderRefused, Refusal{order.uid, "the arm is there"});
       return;
     }
-    const std::vector<std::vector<double>> points =
-        PathAround(arm.x, arm.z, tx, tz, _castles ? _castles() : std::vector<CitySite>());
+    const std::vector<std::vector<double>> points = PathAround(arm.x, arm.z, tx, tz, castles);
     double way = 0.0;
     for (size_t i = 1; i < points.size(); ++i)
       way += std::hypot(points[i][0] - points[i - 1][0], points[i][1] - points[i - 1][1]);
@@ -389,6 +390,26 @@ class World {
   }
 
  private:
+  /// Moves a halt that lies in a castle's city out to the castle's clearance: short of an enemy
+  /// that stands by a castle, the line to it can end on the walls.
+  static void KeepOutOfCities(const Arm& arm, double& x, double& z,
+                              const std::vector<CitySite>& castles) {
+    for (const CitySite& castle : castles) {
+      double dx = x - castle.x;
+      double dz = z - castle.z;
+      double off = std::hypot(dx, dz);
+      if (off >= kCityReach) continue;
+      if (off < 1e-9) {
+        // At the very centre: out on the side the arm comes from.
+        dx = arm.x - castle.x;
+        dz = arm.z - castle.z;
+        off = std::max(std::hypot(dx, dz), 1e-9);
+      }
+      x = castle.x + dx / off * kCastleClearance;
+      z = castle.z + dz / off * kCastleClearance;
+    }
+  }
+
   /// The enemy arm or the city within reach of a point, or 0.
   int64_t EnemyNear(double x, double z) const {
     for (const auto& [uid, arm] : _arms) {

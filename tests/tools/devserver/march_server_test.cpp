@@ -350,6 +350,27 @@ TEST_F(MarchServerTest, AnOrderOfTheArmOntoItselfMarchesNowhere) {
   EXPECT_EQ(refusal.Root().Member("why").GetString("why"), "the arm is there");
 }
 
+// Short of an enemy that stands by a castle, the line to it can end on the castle's walls: the
+// arm halts outside them instead, and the battle goes on. Before, it stood on the walls.
+TEST(MarchPathTest, AHaltShortOfAnEnemyStaysOutOfTheCities) {
+  RecordedServer server;
+  RegisterOneCity(server);
+  RecordingSession& session = server.session;
+  // The player's arm stands at (94, 190), the archers at (108, 212), beside the castle at
+  // (100, 200): 7 short of them lies 7.4 from the castle's centre.
+  server.Call(kEnterWorld, R"({"x": 100, "z": 200})");
+  server.Call(kMarchOrder, R"({"uid": 1001, "x": 0, "z": 0, "target": 2001})");
+  ASSERT_GE(session.sent.size(), 2u);
+  const Sent& sent = session.sent[session.sent.size() - 2];
+  ASSERT_EQ(sent.num, kMarch) << sent.body;
+  EXPECT_EQ(session.sent.back().num, kBattle);
+  const JsonDocument march(sent.body);
+  const JsonIn points = march.Root().Member("points");
+  const JsonIn last = points.At(points.Size() - 1);
+  EXPECT_NEAR(std::hypot(100.0 - last.At(0).GetDouble("x"), 200.0 - last.At(1).GetDouble("z")),
+              kCastleClearance, 1e-6);
+}
+
 TEST_F(MarchServerTest, ADropWithinReachOfAnEnemyAttacksIt) {
   Enter();
   // The riders stand at (108, 190); the drop names nothing.

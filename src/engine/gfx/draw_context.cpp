@@ -443,11 +443,17 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   const size_t count = members.size();
   if (count == 0 || IsNull(material) || IsNull(material->GetShader())) return 0;
   const std::span<RendererCrowd::Member> all = crowd.Members();
-  for (const CrowdInstance& listed : members) {
+  // A missing member throws before anything is drawn. The instanced draw checks each member as
+  // it reads it (the list is long, and read once more there): a throw ends its records' mapping
+  // before the draw is made.
+  auto memberAt = [&](const CrowdInstance& listed) -> const RendererCrowd::Member& {
     if (listed.member >= all.size())
       throw ArgumentError("instanced draw of a crowd's missing member");
-  }
+    return all[listed.member];
+  };
   if (!material->GetShader()->SupportsInstancing()) {
+    for (const CrowdInstance& listed : members)
+      memberAt(listed);
     int draws = 0;
     for (const CrowdInstance& listed : members) {
       const RendererCrowd::Member& member = all[listed.member];
@@ -471,7 +477,7 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   if (attributes > 64) {
     // Too many values for the kept rows' marks: each member's block is read as it stands.
     for (size_t i = 0; i < count; ++i) {
-      const RendererCrowd::Member& member = all[members[i].member];
+      const RendererCrowd::Member& member = memberAt(members[i]);
       float* out = records + i * record;
       std::memcpy(out, member.matrix.Data(), sizeof(float) * kMatrixFloats);
       std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
@@ -486,13 +492,13 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   RendererCrowd::VariantRows& rows = crowd.RowsFor(variant->serial, static_cast<uint32_t>(width));
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
+    if (i + kAhead < count && members[i + kAhead].member < all.size()) {
       const uint32_t ahead = members[i + kAhead].member;
       __builtin_prefetch(&all[ahead].matrix);
       rows.Prefetch(ahead);
     }
     const CrowdInstance& listed = members[i];
-    const RendererCrowd::Member& member = all[listed.member];
+    const RendererCrowd::Member& member = memberAt(listed);
     float* out = records + i * record;
     std::memcpy(out, member.matrix.Data(), sizeof(float) * kMatrixFloats);
     float* row = rows.Values(listed.member);

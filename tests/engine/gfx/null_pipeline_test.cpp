@@ -6,6 +6,7 @@
 #include "engine/base/error.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/command_buffer.h"
+#include "engine/gfx/draw_context.h"
 #include "engine/gfx/light.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/renderer.h"
@@ -178,6 +179,26 @@ TEST_F(NullPipelineTest, ACrowdListsItsMembersAndFollowsTheirChanges) {
   const size_t crowds = RendererCrowd::All().size();
   crowd[1]->GetSceneObject()->Destroy();
   EXPECT_EQ(RendererCrowd::All().size(), crowds - 1);
+}
+
+// An instanced draw of a member the crowd does not have draws nothing and throws, and leaves the
+// instance buffer as it found it: the next draws are made (a real device refuses a draw while
+// the buffer it reads is still mapped, and so does the null one).
+TEST_F(NullPipelineTest, AnInstancedDrawOfAMissingMemberThrowsAndTheNextDrawsAreMade) {
+  Add({0, 0, 0});
+  MeshRenderer* second = Add({1, 0, 0});
+  RendererCrowd& crowd = *second->Crowd();
+  const auto serial = [&](uint32_t at) { return crowd.Members()[at].blockSerial; };
+  const CrowdInstance good[2] = {{0, serial(0)}, {1, serial(1)}};
+  const CrowdInstance bad[2] = {{0, serial(0)}, {7, 0}};
+  DrawContext& draw = DrawContext::Get();
+  _device->ResetStats();
+  EXPECT_THROW(draw.DrawCrowdInstanced(_mesh.Get(), 0, _material.Get(), 0, crowd, bad),
+               ArgumentError);
+  EXPECT_EQ(_device->Stats().draws, 0u);
+  EXPECT_EQ(draw.DrawCrowdInstanced(_mesh.Get(), 0, _material.Get(), 0, crowd, good), 1);
+  EXPECT_EQ(_device->Stats().instances, 2u);
+  EXPECT_EQ(DrawsOfOneFrame(), 1u);
 }
 
 // A crowd whose mesh or material was destroyed under it still ends whole: a mesh or material

@@ -138,8 +138,16 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   bool _bHaveBakerAnim = false;
   AnimType currChildPlayType = AnimType::None;
   AnimType nextPlayType = AnimType::None;
+  // What an enemy's move writes (`SetEnmyPos`) lies in one cache line: a fight's enemies move
+  // every frame.
   /// The model's effect hub, owned by the effect manager until it is given back.
   velk::Weak<Parallal::PEffectHub> effectHub;
+  bool isPosValid = false;
+  bool enmyIsArm = false;
+  velk::Vector3 enmyPos;
+  int32_t target = 0;
+  float offect = 0.0f;
+  int64_t enmyUid = 0;
   /// The upper part's heading as last handed to the player and to the hub: a two-part figure
   /// that aims repeats it every tick, and an unchanged heading need reach neither again.
   float _sentJointAngle = 0.0f;
@@ -148,19 +156,14 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   velk::ObjectHandle _sentHub;
   bool _jointAngleSent = false;
   bool _hubForwardSent = false;
-  bool isPosValid = false;
-  velk::Vector3 enmyPos;
-  int32_t target = 0;
-  float offect = 0.0f;
   float armScale = 1.0f;
-  int64_t enmyUid = 0;
-  bool enmyIsArm = false;
   float _currAnimSpeed = 1.0f;
   bool isUpandDownPart = false;
   float _scale = 1.0f;
   velk::Weak<velk::Tween> diedTweener;
   velk::Weak<velk::Tween> transparentTweener;
   bool isRandomAnim = false;
+  bool isMyself = false;
   Callback unloadAction;
   Callback transparentCallback;
   VELK_FIELD bool onAwakePlay = false;
@@ -171,5 +174,4 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   int32_t playRandomSkillMaxLimit = 4;
   int32_t randomRunTime = 4;
   int32_t modelUID = 0;
-  bool isMyself = false;
 };

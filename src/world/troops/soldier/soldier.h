@@ -193,18 +193,20 @@ class VELK_REFLECT Soldier : public RoleActor,
   void HandBodyToFadeOut(float time, bool death);
 
   Callback __OnResLoadedHandler;
-  bool fightTargetIsArm = false;
-  int64_t targetUid = -1;
   int32_t targetGroup = 0;
   bool isPlayFollow = false;
   bool isHaveEnmyObj = false;
-  bool isHaveEnmyPos = false;
-  velk::Weak<Actor> enmyObj;
   /// What `enmyObj` was when it was tracked: an enemy soldier, or a castle.
   bool enmyIsSoldier = false;
+  // What a tracked enemy's move tells the soldier reads and writes, in one cache line: a fight's
+  // enemies move every frame.
+  int64_t targetUid = -1;
+  bool fightTargetIsArm = false;
+  bool isHaveEnmyPos = false;
   int32_t soldierType = -1;
   velk::Vector3 enmyPos;
   float boxSize = 0.0f;
+  velk::Weak<Actor> enmyObj;
   AttackTarget targetType = AttackTarget::Soldier;
   struct DisableListener {
     ITargetDisAble* listener = nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -94,11 +95,41 @@ struct VisibleRenderer {
   Matrix4x4 matrix;
 };
 
-/// A member of a renderer crowd that the cull kept: the crowd, its place and its layer.
-struct CrowdMemberRef {
-  RendererCrowd* crowd = nullptr;
-  uint32_t member = 0;
-  int layer = 0;
+/// Members of renderer crowds that the cull kept, in the order it walked them: each one's place
+/// in its crowd and its layer, and each crowd named once for the run of its members (a pass
+/// that does not draw a crowd passes over its run without reading it).
+class CrowdMemberList {
+ public:
+  struct Member {
+    uint32_t member = 0;
+    int32_t layer = 0;
+  };
+  struct Run {
+    RendererCrowd* crowd = nullptr;
+    /// Where the run's members end; the next run's begin there.
+    uint32_t end = 0;
+  };
+
+  void Clear() {
+    _members.clear();
+    _runs.clear();
+  }
+  /// Adds a member of `crowd` (the members of one crowd are added one after another).
+  void Add(RendererCrowd& crowd, uint32_t member, int32_t layer) {
+    if (_runs.empty() || _runs.back().crowd != &crowd) _runs.push_back({&crowd, 0});
+    _members.push_back({member, layer});
+    _runs.back().end = static_cast<uint32_t>(_members.size());
+  }
+  size_t Size() const { return _members.size(); }
+  std::span<const Run> Runs() const { return _runs; }
+  std::span<const Member> MembersOf(size_t run) const {
+    const uint32_t begin = run == 0 ? 0 : _runs[run - 1].end;
+    return std::span<const Member>(_members).subspan(begin, _runs[run].end - begin);
+  }
+
+ private:
+  std::vector<Member> _members;
+  std::vector<Run> _runs;
 };
 
 /// What the camera sees: renderers that pass its layer mask and frustum, and the lights.
@@ -112,8 +143,8 @@ struct CullingResults {
   std::vector<Renderer*> shadowCasters;
   /// The same for the members of crowds: those the camera sees, and those that may cast a
   /// shadow. Their matrices are the crowds' copies of this frame.
-  std::vector<CrowdMemberRef> crowdMembers;
-  std::vector<CrowdMemberRef> crowdShadowCasters;
+  CrowdMemberList crowdMembers;
+  CrowdMemberList crowdShadowCasters;
   /// The box around the shadow casters of a light; false when it has none.
   bool GetShadowCasterBounds(int lightIndex, Bounds& bounds) const;
 };

@@ -466,7 +466,7 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye,
       const int layer = member.layer;
       const auto index = static_cast<uint32_t>(i);
       if (member.shadowCasting != ShadowCastingMode::Off)
-        results.crowdShadowCasters.push_back({&crowd, index, layer});
+        results.crowdShadowCasters.Add(crowd, index, layer);
       if (!LayerIn(mask, layer)) continue;
       if (member.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
       if (!GeometryUtility::TestPlanesAABB(planes,
@@ -474,7 +474,7 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye,
         ++stats.culledRenderers;
         continue;
       }
-      results.crowdMembers.push_back({&crowd, index, layer});
+      results.crowdMembers.Add(crowd, index, layer);
     }
   }
 }
@@ -580,8 +580,8 @@ struct CameraFrame {
     cull.renderers.clear();
     cull.visible.clear();
     cull.shadowCasters.clear();
-    cull.crowdMembers.clear();
-    cull.crowdShadowCasters.clear();
+    cull.crowdMembers.Clear();
+    cull.crowdShadowCasters.Clear();
     cull.visibleLights.clear();
     CullingResults kept = std::move(cull);
     std::vector<Light*> lights = std::move(data.lightData.visibleLights);
@@ -1009,11 +1009,14 @@ bool CullingResults::GetShadowCasterBounds(int lightIndex, Bounds& bounds) const
     if (!caster || !caster->GetDrawMesh()) continue;
     add(caster->GetBounds());
   }
-  for (const CrowdMemberRef& caster : crowdShadowCasters) {
-    const RendererCrowd& crowd = *caster.crowd;
-    if (caster.member >= crowd.Size() || IsNull(crowd.GetMesh())) continue;
-    add(Renderer::TransformBounds(crowd.GetMesh()->GetBounds(),
-                                  crowd.Members()[caster.member].matrix));
+  for (size_t run = 0; run < crowdShadowCasters.Runs().size(); ++run) {
+    const RendererCrowd& crowd = *crowdShadowCasters.Runs()[run].crowd;
+    if (IsNull(crowd.GetMesh())) continue;
+    for (const CrowdMemberList::Member& caster : crowdShadowCasters.MembersOf(run)) {
+      if (caster.member >= crowd.Size()) continue;
+      add(Renderer::TransformBounds(crowd.GetMesh()->GetBounds(),
+                                    crowd.Members()[caster.member].matrix));
+    }
   }
   return any;
 }
@@ -1179,69 +1182,61 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   // A crowd's members come from its arrays: what the crowd shares is worked out once a crowd.
   std::vector<CrowdDraw>& crowdDraws = _lists->crowdDraws;
   crowdDraws.clear();
-  const auto& crowdSource =
+  const CrowdMemberList& crowdSource =
       drawing.shadowCastersOnly ? culling.crowdShadowCasters : culling.crowdMembers;
-  const RendererCrowd* crowdAt = nullptr;
   const int visibleClock = Renderer::VisibleClock();
-  Material* crowdUse = nullptr;
-  int crowdQueue = 0;
-  int crowdPass = -1;
-  int crowdSubMeshes = 0;
-  int crowdLastSubMesh = 0;
-  bool crowdDistances = false;
-  for (const CrowdMemberRef& ref : crowdSource) {
-    RendererCrowd& crowd = *ref.crowd;
-    if (&crowd != crowdAt) {
-      crowdAt = &crowd;
-      crowdPass = -1;
-      // The cull's distances serve when it stood where this camera stands (not for a cull made
-      // for another camera, or one made since from elsewhere).
-      crowdDistances = crowd.CulledFrom(eye);
-      Material* material = crowd.GetMaterial();
-      Mesh* mesh = crowd.GetMesh();
-      if (IsNull(material) || IsNull(material->GetShader()) || IsNull(mesh)) continue;
-      crowdQueue = material->GetRenderQueue();
-      if (crowdQueue < filtering.renderQueueRange.lowerBound ||
-          crowdQueue > filtering.renderQueueRange.upperBound) {
-        continue;
-      }
-      crowdUse = material;
-      if (drawing.overrideMaterial) {
-        crowdUse = drawing.overrideMaterial.Get();
-        crowdPass = drawing.overrideMaterialPassIndex;
-      } else {
-        crowdPass = MatchPass(*material->GetShader(), drawing.passNames);
-      }
-      crowdSubMeshes = std::max(mesh->SubMeshCount(), 1);
-      crowdLastSubMesh = mesh->SubMeshCount() - 1;
+  for (size_t run = 0; run < crowdSource.Runs().size(); ++run) {
+    RendererCrowd& crowd = *crowdSource.Runs()[run].crowd;
+    Material* material = crowd.GetMaterial();
+    Mesh* mesh = crowd.GetMesh();
+    if (IsNull(material) || IsNull(material->GetShader()) || IsNull(mesh)) continue;
+    const int crowdQueue = material->GetRenderQueue();
+    if (crowdQueue < filtering.renderQueueRange.lowerBound ||
+        crowdQueue > filtering.renderQueueRange.upperBound) {
+      continue;
+    }
+    Material* crowdUse = material;
+    int crowdPass = -1;
+    if (drawing.overrideMaterial) {
+      crowdUse = drawing.overrideMaterial.Get();
+      crowdPass = drawing.overrideMaterialPassIndex;
+    } else {
+      crowdPass = MatchPass(*material->GetShader(), drawing.passNames);
     }
     if (crowdPass < 0) continue;
-    // A member that left since the cull is not drawn; the one that took its place may be drawn
-    // twice in this frame.
-    if (ref.member >= crowd.Size()) continue;
-    if (!LayerIn(filtering.layerMask, ref.layer)) continue;
-    RendererCrowd::Member& member = crowd.Members()[ref.member];
-    if ((member.renderingLayerMask & filtering.renderingLayerMask) == 0) continue;
-    if (drawing.shadowCastersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
-    float distance = member.cullDistance;
-    if (!crowdDistances) {
-      const float* at = member.matrix.Data();
-      const float dx = at[12] - eye.x;
-      const float dy = at[13] - eye.y;
-      const float dz = at[14] - eye.z;
-      distance = dx * dx + dy * dy + dz * dz;
+    const int crowdSubMeshes = std::max(mesh->SubMeshCount(), 1);
+    const int crowdLastSubMesh = mesh->SubMeshCount() - 1;
+    // The cull's distances serve when it stood where this camera stands (not for a cull made
+    // for another camera, or one made since from elsewhere).
+    const bool crowdDistances = crowd.CulledFrom(eye);
+    for (const CrowdMemberList::Member& ref : crowdSource.MembersOf(run)) {
+      // A member that left since the cull is not drawn; the one that took its place may be
+      // drawn twice in this frame.
+      if (ref.member >= crowd.Size()) continue;
+      if (!LayerIn(filtering.layerMask, ref.layer)) continue;
+      RendererCrowd::Member& member = crowd.Members()[ref.member];
+      if ((member.renderingLayerMask & filtering.renderingLayerMask) == 0) continue;
+      if (drawing.shadowCastersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
+      float distance = member.cullDistance;
+      if (!crowdDistances) {
+        const float* at = member.matrix.Data();
+        const float dx = at[12] - eye.x;
+        const float dy = at[13] - eye.y;
+        const float dz = at[14] - eye.z;
+        distance = dx * dx + dy * dy + dz * dz;
+      }
+      const int group =
+          drawing.sorting == SortingCriteria::CommonTransparent ? member.sortingOrder : -1;
+      for (int s = 0; s < crowdSubMeshes; ++s) {
+        order.push_back({crowdQueue, group, crowdUse, mesh, distance,
+                         kCrowdDraw | static_cast<uint32_t>(crowdDraws.size())});
+        crowdDraws.push_back({&crowd, member.blockSerial, ref.member, member.blockLayout,
+                              std::min(s, crowdLastSubMesh), member.receiveShadows});
+      }
+      // Every listed draw is drawn below, alone or in a run: the member is marked while its
+      // line is at hand rather than looked up again after its draw.
+      member.visibleFrame = visibleClock;
     }
-    const int group =
-        drawing.sorting == SortingCriteria::CommonTransparent ? member.sortingOrder : -1;
-    for (int s = 0; s < crowdSubMeshes; ++s) {
-      order.push_back({crowdQueue, group, crowdUse, crowd.GetMesh(), distance,
-                       kCrowdDraw | static_cast<uint32_t>(crowdDraws.size())});
-      crowdDraws.push_back({&crowd, member.blockSerial, ref.member, member.blockLayout,
-                            std::min(s, crowdLastSubMesh), member.receiveShadows});
-    }
-    // Every listed draw is drawn below, alone or in a run: the member is marked while its line
-    // is at hand rather than looked up again after its draw.
-    member.visibleFrame = visibleClock;
   }
 
   // The keys are sorted, not the items: they are small, and the item's index keeps equal keys in

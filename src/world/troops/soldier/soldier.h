@@ -124,7 +124,8 @@ class VELK_REFLECT Soldier : public RoleActor,
     __builtin_prefetch(&roleController);
     if (!bodied) return;
     __builtin_prefetch(&_controllerTick);
-    __builtin_prefetch(reinterpret_cast<const char*>(this) + sizeof(Soldier) - 1);
+    // The kinds' own fields, which their ticks read, follow the soldier's last one.
+    __builtin_prefetch(reinterpret_cast<const char*>(&modelUID + 1));
   }
   /// The body's drawn transform as held, for walks that keep it as a hint of what to ask the
   /// memory system for (never read through).
@@ -160,6 +161,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// so that the walk visits the controller only when its timer runs.
   BakeRoleTickState _controllerTick;
   bool _toldLocal = false;
+  /// Read by the kinds' turns, which the walk calls.
+  GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
   std::vector<MoveListener> _targetPosChanges;
 
   /// Whether a live controller is held, read from the soldier's own memory: a destroyed
@@ -216,9 +219,9 @@ class VELK_REFLECT Soldier : public RoleActor,
   std::vector<MoveListener> _moveWalk;
   bool _walkingMoves = false;
   velk::Vector3 sldierEndDir;
-  GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
   float moveSpeed = 1.0f;
   velk::Weak<SoldierLoader> loader;
+  /// The last field: the walk asks for the kinds' fields at the address after it.
   int32_t modelUID = 0;
 
  private:

@@ -145,8 +145,9 @@ local function settled()
   drive.wait(function() return os.time() - start >= 6 end, 10000000)
   drive.frames(30)
   local stats = drive.stats()
-  return { objects = stats.objects, rss = residentKb(), census = drive.census(), heap = stats.heapKb,
-           heapLive = stats.heapKb.scalableInUse + stats.heapKb.cInUse }
+  local heap = stats.heapKb
+  return { objects = stats.objects, rss = residentKb(), census = drive.census(), heap = heap,
+           heapLive = heap.scalableInUse + heap.cInUse }
 end
 
 -- The classes whose count differs between two censuses, by name: "+12 Foo (40)".
@@ -178,8 +179,12 @@ repeat
   print(string.format("soak: cycle %d at frame %d: %d live objects, %d kB resident", index,
                       drive.stats().frame, level.objects, level.rss))
   local heap = level.heap
-  print(string.format("soak:   heaps: new %d kB live of %d kB held, malloc %d kB live of %d kB held",
-                      heap.scalableInUse, heap.scalableHeld, heap.cInUse, heap.cHeld))
+  -- The sanitizers' heaps report no figures.
+  if heap.cHeld > 0 then
+    print(string.format(
+        "soak:   heaps: new %d kB live of %d kB held, malloc %d kB live of %d kB held",
+        heap.scalableInUse, heap.scalableHeld, heap.cInUse, heap.cHeld))
+  end
   if last then
     for _, line in ipairs(changes(last.census, level.census)) do
       print("soak:   " .. line)

@@ -7,6 +7,7 @@
 #include <boost/asio.hpp>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 
 #include "bench/common/ratio.h"
@@ -23,6 +24,11 @@
 #include "script/lua_manager.h"
 
 namespace {
+
+/// The cipher library must start before any key is made; a bench without it measures nothing.
+void StartCipherLibrary() {
+  if (sodium_init() < 0) throw std::runtime_error("the cipher library did not start");
+}
 
 using Bytes = std::vector<uint8_t>;
 
@@ -81,7 +87,7 @@ struct Connected {
   std::shared_ptr<NetChannel> channel = NetChannel::Create();
 
   Connected() {
-    sodium_init();
+    StartCipherLibrary();
     UPlayerPrefs::UseStore(&prefs);
     Loom::Initialize();
     std::thread server([this] {
@@ -124,7 +130,7 @@ void BM_ChannelSend(benchmark::State& state) {
 BENCHMARK(BM_ChannelSend)->UseRealTime();
 
 void BM_BareCipherAndWrite(benchmark::State& state) {
-  sodium_init();
+  StartCipherLibrary();
   GameServerPeer peer;
   boost::asio::io_context io;
   boost::asio::ip::tcp::socket socket(io);

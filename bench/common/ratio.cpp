@@ -72,6 +72,12 @@ Count::Count(std::string label, std::string benchmark, std::string counter, doub
 
 InTurns::InTurns() { InTurnsDeclared() = true; }
 
+std::string RepeatedName(const char* name, double seconds, int repetitions) {
+  char text[160];
+  std::snprintf(text, sizeof(text), "%s/min_time:%.3f/repeats:%d", name, seconds, repetitions);
+  return text;
+}
+
 }  // namespace velk::bench
 
 int main(int argc, char** argv) {

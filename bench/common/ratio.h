@@ -29,6 +29,10 @@ struct InTurns {
   InTurns();
 };
 
+/// The name that Google Benchmark gives the case `name` (as registered, with its argument) when
+/// it is measured in `repetitions` repetitions of at least `seconds` each.
+std::string RepeatedName(const char* name, double seconds, int repetitions);
+
 }  // namespace velk::bench
 
 #define VELK_RATIO_CAT2(a, b) a##b

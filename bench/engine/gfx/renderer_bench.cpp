@@ -5,7 +5,6 @@
 // and under a shadowing sun, the coloured crowd must instance in its shadow pass too.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,10 +131,7 @@ constexpr double kRepetitionSeconds = 0.1;
 
 /// The name that Google Benchmark gives a case measured so.
 std::string Repeated(const char* name) {
-  char text[128];
-  std::snprintf(text, sizeof(text), "%s/min_time:%.3f/repeats:%d", name, kRepetitionSeconds,
-                kRepetitions);
-  return text;
+  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
 }
 
 void BM_Renderers1000(benchmark::State& state) { RunCrowd(state); }

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <optional>
+#include <string>
 
 #include "bench/common/allocation_count.h"
 #include "bench/common/ratio.h"
@@ -87,12 +88,24 @@ void RunMarch(benchmark::State& state) {
   velk::Time::SetSource(nullptr);
 }
 
+// Each march is measured in several short repetitions, each on a world of its own, taken in
+// turns with the other's, and counts its fastest (see ratio.h).
+constexpr int kRepetitions = 5;
+constexpr double kRepetitionSeconds = 0.1;
+
+std::string Repeated(const char* name) {
+  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
+}
+
 void BM_March100(benchmark::State& state) { RunMarch(state); }
-BENCHMARK(BM_March100)->Arg(100);
+BENCHMARK(BM_March100)->Arg(100)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
 
 void BM_March1000(benchmark::State& state) { RunMarch(state); }
-BENCHMARK(BM_March1000)->Arg(1000);
+BENCHMARK(BM_March1000)->Arg(1000)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
 
 }  // namespace
 
-VELK_RATIO("marching frame, 1,000 arms vs 100", "BM_March1000/1000", "BM_March100/100", 12.0);
+// The whole program's benchmarks (the soldier bench's too) take their repetitions in turns.
+VELK_BENCH_IN_TURNS();
+VELK_RATIO("marching frame, 1,000 arms vs 100", Repeated("BM_March1000/1000"),
+           Repeated("BM_March100/100"), 12.0);

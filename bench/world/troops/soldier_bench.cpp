@@ -339,18 +339,39 @@ void RunSoldiers(benchmark::State& state) {
   state.counters["bytes/soldier"] = world.BytesPerSoldier();
 }
 
+// Each crowd is measured in several short repetitions, each on a world of its own, taken in
+// turns with the other crowd's (the program declares it in the march bench): on a shared
+// machine a process's speed can change by half from one second to the next, so two crowds
+// measured a few seconds apart met different machines.
+constexpr int kRepetitions = 5;
+constexpr double kRepetitionSeconds = 0.1;
+
+std::string Repeated(const char* name) {
+  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
+}
+
 void BM_Soldiers1000(benchmark::State& state) { RunSoldiers(state); }
-BENCHMARK(BM_Soldiers1000)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Soldiers1000)
+    ->Arg(1000)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Soldiers10000(benchmark::State& state) { RunSoldiers(state); }
-BENCHMARK(BM_Soldiers10000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Soldiers10000)
+    ->Arg(10000)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-VELK_RATIO("soldier frame, 10,000 soldiers vs 1,000", "BM_Soldiers10000/10000",
-           "BM_Soldiers1000/1000", 12.0);
-VELK_COUNT("draw calls, 10,000 soldiers", "BM_Soldiers10000/10000", "draws", 200);
-VELK_COUNT("allocations a steady troop tick (10,000)", "BM_Soldiers10000/10000", "allocs/tick", 0);
-VELK_COUNT("allocations a steady soldier draw (10,000)", "BM_Soldiers10000/10000", "allocs/draw",
-           0);
-VELK_COUNT("frame of 10,000 soldiers (tick and draw), ms", "BM_Soldiers10000/10000", "frame ms", 8);
+VELK_RATIO("soldier frame, 10,000 soldiers vs 1,000", Repeated("BM_Soldiers10000/10000"),
+           Repeated("BM_Soldiers1000/1000"), 12.0);
+VELK_COUNT("draw calls, 10,000 soldiers", Repeated("BM_Soldiers10000/10000"), "draws", 200);
+VELK_COUNT("allocations a steady troop tick (10,000)", Repeated("BM_Soldiers10000/10000"),
+           "allocs/tick", 0);
+VELK_COUNT("allocations a steady soldier draw (10,000)", Repeated("BM_Soldiers10000/10000"),
+           "allocs/draw", 0);
+VELK_COUNT("frame of 10,000 soldiers (tick and draw), ms", Repeated("BM_Soldiers10000/10000"),
+           "frame ms", 8);

@@ -39,8 +39,9 @@ bool& InTurnsDeclared() {
   return declared;
 }
 
-// Keeps the CPU time per iteration (of a benchmark's fastest repetition) and the counters of
-// every run, and still prints the usual console report.
+// Keeps the CPU time per iteration of a benchmark's fastest repetition and each counter's
+// largest value over its repetitions (a count's aim is a bound that every repetition must keep),
+// and still prints the usual console report.
 class Collector : public benchmark::ConsoleReporter {
  public:
   Collector() : ConsoleReporter(OO_Tabular) {}
@@ -51,8 +52,10 @@ class Collector : public benchmark::ConsoleReporter {
       auto [fastest, first] = times.try_emplace(run.benchmark_name(), time);
       if (!first) fastest->second = std::min(fastest->second, time);
       auto& kept = counters[run.benchmark_name()];
-      for (const auto& [name, counter] : run.counters)
-        kept[name] = counter.value;
+      for (const auto& [name, counter] : run.counters) {
+        auto [largest, firstValue] = kept.try_emplace(name, counter.value);
+        if (!firstValue) largest->second = std::max(largest->second, counter.value);
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }

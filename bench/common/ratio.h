@@ -20,11 +20,11 @@ struct Count {
   Count(std::string label, std::string benchmark, std::string counter, double aim);
 };
 
-/// Declares that the program's benchmarks run their repetitions in random turns with one another,
-/// and that a benchmark run several times counts its fastest repetition. Two cases measured a
-/// few seconds apart can meet a shared machine in different states (half again as fast or as
-/// slow); taken in turns, each case meets the same states, and its fastest repetition is the
-/// one least slowed by the rest of the machine.
+/// Declares that the program's benchmarks run their repetitions in random turns with one another.
+/// Two cases measured a few seconds apart can meet a shared machine in different states (half
+/// again as fast or as slow); taken in turns, each case meets the same states. Whether declared or
+/// not, a benchmark run several times counts its fastest repetition, the one least slowed by the
+/// rest of the machine, and each of its counters the largest value of any repetition.
 struct InTurns {
   InTurns();
 };

@@ -293,6 +293,75 @@ TEST_F(NullPipelineTest, FeaturePassesRunInEventOrderWithConfigureExecuteAndClea
                                       "cleanup early", "cleanup late", "cleanup tie"}));
 }
 
+// Notes whether the cull had listed the shadow casters before the pass asks for them, and what
+// they are once asked for.
+class CasterProbePass : public ScriptableRenderPass {
+ public:
+  CasterProbePass() { SetRenderPassEvent(RenderPassEvent::kAfterRenderingOpaques); }
+  void Execute(ScriptableRenderContext&, RenderingData& data) override {
+    listedBeforeAsked = data.cullResults.ShadowCastersListed();
+    renderers = data.cullResults.ShadowCasters().size();
+    members = data.cullResults.CrowdShadowCasters().Size();
+  }
+  bool listedBeforeAsked = false;
+  size_t renderers = 0;
+  size_t members = 0;
+};
+
+class CasterProbeFeature : public ScriptableRendererFeature {
+ public:
+  void Create() override {}
+  void AddRenderPasses(ScriptableRenderer& renderer, RenderingData&) override {
+    if (probing) renderer.EnqueuePass(probe.Get());
+  }
+  bool probing = false;
+  Ref<CasterProbePass> probe = MakeRef<CasterProbePass>();
+};
+
+// The casters are listed by the cull only when a light casts shadows; a pass that asks for them
+// without one gets the very same casters. A shadowing light still draws them.
+TEST_F(NullPipelineTest, ShadowCastersAreListedForAShadowingLightOrWhenAsked) {
+  GraphicsSettings::Current()->shadowDistance = 50.0f;
+  auto lit = MakeRef<Material>(Shader::Find("Velk/Lit"));
+  Add({0, 0, 0}, lit.Get());
+  Add({1, 0, 0}, lit.Get())->SetShadowCastingMode(ShadowCastingMode::Off);
+  Add({0, 0, -50}, lit.Get());  // behind the camera, yet it casts
+  MeshRenderer* plain = Add({-1, 0, 0}, lit.Get());
+  plain->SetLightmapIndex(0);
+  ASSERT_EQ(plain->Crowd(), nullptr) << "the fixture needs a caster outside the crowd";
+  SceneObject* sun = SceneObject::Create("Sun");
+  sun->GetTransform()->SetForward(Vector3(0.3f, -1, 0.2f).Normalized());
+  Light* light = sun->AddComponent<Light>();
+  auto feature = MakeRef<CasterProbeFeature>();
+  GraphicsSettings::Current()->AddFeature(feature.Get());
+
+  struct Case {
+    LightShadows shadows;
+    bool listedByTheCull;
+    uint64_t instances;
+  };
+  // Colour: the crowd's two seen members and the lightmapped one. Shadows: the crowd's two
+  // casters (the one behind the camera too) and the lightmapped one.
+  const Case cases[] = {
+      {LightShadows::None, false, 3},
+      {LightShadows::Hard, true, 6},
+  };
+  for (const Case& c : cases) {
+    light->shadows = c.shadows;
+    const auto label = static_cast<int>(c.shadows);
+    for (bool probing : {false, true}) {
+      feature->probing = probing;
+      feature->probe->listedBeforeAsked = !c.listedByTheCull;
+      DrawsOfOneFrame();
+      EXPECT_EQ(_device->Stats().instances, c.instances) << label << " " << probing;
+    }
+    EXPECT_EQ(feature->probe->listedBeforeAsked, c.listedByTheCull) << label;
+    EXPECT_EQ(feature->probe->renderers, 1u) << label;
+    EXPECT_EQ(feature->probe->members, 2u) << label;
+  }
+  GraphicsSettings::Current()->RemoveFeature(feature.Get());
+}
+
 TEST_F(NullPipelineTest, WorldAndScreenPointsConvertBothWays) {
   _camera->GetTransform()->SetPosition({1, 2, -10});
   Vector3 world(1.5f, 2.25f, 3.0f);

@@ -139,14 +139,34 @@ struct CullingResults {
   /// leaves the records of the entries it changed unused).
   std::vector<VisibleRenderer> visible;
   std::vector<Light*> visibleLights;
-  /// Every active renderer that may cast a shadow, whether or not the camera sees it.
-  std::vector<Renderer*> shadowCasters;
-  /// The same for the members of crowds: those the camera sees, and those that may cast a
-  /// shadow. Their matrices are the crowds' copies of this frame.
+  /// The members of crowds that the camera sees. Their matrices are the crowds' copies of this
+  /// frame.
   CrowdMemberList crowdMembers;
-  CrowdMemberList crowdShadowCasters;
+
+  /// Every active renderer that may cast a shadow, whether or not the camera sees it, and the
+  /// same for the members of crowds. A cull that finds no light casting shadows leaves them to
+  /// be listed when first asked for (by a pass that draws casters of its own choosing).
+  const std::vector<Renderer*>& ShadowCasters() const;
+  const CrowdMemberList& CrowdShadowCasters() const;
+  /// False while the casters are left to be listed when first asked for.
+  bool ShadowCastersListed() const { return !_castersDeferred; }
+  /// Empties both caster lists. `deferred`: they are listed when first asked for.
+  void ResetShadowCasters(bool deferred);
+  /// For the cull, which lists the casters as it walks the renderers and crowd members.
+  void AddShadowCaster(Renderer& renderer) { _shadowCasters.push_back(&renderer); }
+  void AddCrowdShadowCaster(RendererCrowd& crowd, uint32_t member, int32_t layer) {
+    _crowdShadowCasters.Add(crowd, member, layer);
+  }
   /// The box around the shadow casters of a light; false when it has none.
   bool GetShadowCasterBounds(int lightIndex, Bounds& bounds) const;
+
+ private:
+  /// Lists the casters that a deferred cull left out, as the cull would have.
+  void ListDeferredShadowCasters() const;
+
+  mutable bool _castersDeferred = false;
+  mutable std::vector<Renderer*> _shadowCasters;
+  mutable CrowdMemberList _crowdShadowCasters;
 };
 
 struct RenderingData {

@@ -430,8 +430,9 @@ void PrefetchDrawAncestor(const Renderer& renderer, int generations) {
 /// The members of every crowd, walked in order: each one's matrix is copied from its transform
 /// into the crowd's array, its distance from the eye worked out as the listing would, and it is
 /// culled by its crowd's mesh box carried by that matrix. The transforms are asked for some
-/// members ahead, their ancestors one level after another.
-void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye,
+/// members ahead, their ancestors one level after another. `casters`: the members that may cast
+/// a shadow are listed too.
+void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, bool casters,
                 CullingResults& results, RenderStats& stats) {
   constexpr size_t kTransformAhead = 12;
   constexpr size_t kTurnsALevel = 3;
@@ -465,8 +466,8 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye,
       member.cullDistance = dx * dx + dy * dy + dz * dz;
       const int layer = member.layer;
       const auto index = static_cast<uint32_t>(i);
-      if (member.shadowCasting != ShadowCastingMode::Off)
-        results.crowdShadowCasters.Add(crowd, index, layer);
+      if (casters && member.shadowCasting != ShadowCastingMode::Off)
+        results.AddCrowdShadowCaster(crowd, index, layer);
       if (!LayerIn(mask, layer)) continue;
       if (member.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
       if (!GeometryUtility::TestPlanesAABB(planes,
@@ -487,6 +488,13 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   static std::vector<Renderer*> active;
   Renderer::CollectListedRenderers(active);
   auto& results = data.cullResults;
+  Light::CollectActiveLights(results.visibleLights);
+  // Only a light that casts shadows draws casters every frame; without one, the casters wait
+  // for a pass that asks for them.
+  const bool casters =
+      std::any_of(results.visibleLights.begin(), results.visibleLights.end(),
+                  [](const Light* light) { return light->shadows != LightShadows::None; });
+  results.ResetShadowCasters(!casters);
   results.renderers.reserve(active.size());
   results.visible.reserve(active.size());
   // The renderers lie all over memory: each is asked for ahead of its turn, its object, transform
@@ -510,8 +518,8 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
       if (at < active.size()) PrefetchDrawAncestor(*active[at], static_cast<int>(up));
     }
     if (renderer->GetForceRenderingOff()) continue;
-    if (renderer->GetShadowCastingMode() != ShadowCastingMode::Off) {
-      results.shadowCasters.push_back(renderer);
+    if (casters && renderer->GetShadowCastingMode() != ShadowCastingMode::Off) {
+      results.AddShadowCaster(*renderer);
     }
     const int layer = renderer->GetLayer();
     if (!LayerIn(mask, layer)) continue;
@@ -546,8 +554,7 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
     seen.matrix = matrix;
   }
   Transform* eye = camera.GetTransform();
-  CullCrowds(planes, mask, eye ? eye->GetPosition() : Vector3::Zero(), results, stats);
-  Light::CollectActiveLights(data.cullResults.visibleLights);
+  CullCrowds(planes, mask, eye ? eye->GetPosition() : Vector3::Zero(), casters, results, stats);
   data.lightData.visibleLights = data.cullResults.visibleLights;
   Light* main = Light::MainLight();
   auto& lights = data.lightData.visibleLights;
@@ -579,9 +586,8 @@ struct CameraFrame {
     auto& cull = data.cullResults;
     cull.renderers.clear();
     cull.visible.clear();
-    cull.shadowCasters.clear();
+    cull.ResetShadowCasters(false);
     cull.crowdMembers.Clear();
-    cull.crowdShadowCasters.Clear();
     cull.visibleLights.clear();
     CullingResults kept = std::move(cull);
     std::vector<Light*> lights = std::move(data.lightData.visibleLights);
@@ -994,6 +1000,45 @@ void ScriptableRenderer::EnqueuePass(ScriptableRenderPass* pass) {
   if (pass) _passes.emplace_back(pass);
 }
 
+const std::vector<Renderer*>& CullingResults::ShadowCasters() const {
+  if (_castersDeferred) ListDeferredShadowCasters();
+  return _shadowCasters;
+}
+
+const CrowdMemberList& CullingResults::CrowdShadowCasters() const {
+  if (_castersDeferred) ListDeferredShadowCasters();
+  return _crowdShadowCasters;
+}
+
+void CullingResults::ResetShadowCasters(bool deferred) {
+  _shadowCasters.clear();
+  _crowdShadowCasters.Clear();
+  _castersDeferred = deferred;
+}
+
+void CullingResults::ListDeferredShadowCasters() const {
+  _castersDeferred = false;
+  // The same casters the cull lists, in its order; the crowd members' matrices are the copies
+  // the cull made.
+  static std::vector<Renderer*> listed;
+  Renderer::CollectListedRenderers(listed);
+  for (Renderer* renderer : listed) {
+    if (renderer->GetForceRenderingOff()) continue;
+    if (renderer->GetShadowCastingMode() != ShadowCastingMode::Off)
+      _shadowCasters.push_back(renderer);
+  }
+  for (const auto& owned : RendererCrowd::All()) {
+    RendererCrowd& crowd = *owned;
+    const std::span<RendererCrowd::Member> members = crowd.Members();
+    if (members.empty() || IsNull(crowd.GetMesh())) continue;
+    for (size_t i = 0; i < members.size(); ++i) {
+      const RendererCrowd::Member& member = members[i];
+      if (member.forceOff || member.shadowCasting == ShadowCastingMode::Off) continue;
+      _crowdShadowCasters.Add(crowd, static_cast<uint32_t>(i), member.layer);
+    }
+  }
+}
+
 bool CullingResults::GetShadowCasterBounds(int lightIndex, Bounds& bounds) const {
   if (lightIndex < 0 || lightIndex >= static_cast<int>(visibleLights.size())) return false;
   bool any = false;
@@ -1005,14 +1050,15 @@ bool CullingResults::GetShadowCasterBounds(int lightIndex, Bounds& bounds) const
       bounds.Encapsulate(b);
     }
   };
-  for (Renderer* caster : shadowCasters) {
+  for (Renderer* caster : ShadowCasters()) {
     if (!caster || !caster->GetDrawMesh()) continue;
     add(caster->GetBounds());
   }
-  for (size_t run = 0; run < crowdShadowCasters.Runs().size(); ++run) {
-    const RendererCrowd& crowd = *crowdShadowCasters.Runs()[run].crowd;
+  const CrowdMemberList& crowdCasters = CrowdShadowCasters();
+  for (size_t run = 0; run < crowdCasters.Runs().size(); ++run) {
+    const RendererCrowd& crowd = *crowdCasters.Runs()[run].crowd;
     if (IsNull(crowd.GetMesh())) continue;
-    for (const CrowdMemberList::Member& caster : crowdShadowCasters.MembersOf(run)) {
+    for (const CrowdMemberList::Member& caster : crowdCasters.MembersOf(run)) {
       if (caster.member >= crowd.Size()) continue;
       add(Renderer::TransformBounds(crowd.GetMesh()->GetBounds(),
                                     crowd.Members()[caster.member].matrix));
@@ -1070,7 +1116,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   static const int kLightmapST = PropertyToID("velk_LightmapST");
   static const int kLightmap = PropertyToID("velk_Lightmap");
   const auto& lightmaps = LightmapSettings::lightmaps;
-  const auto& source = drawing.shadowCastersOnly ? culling.shadowCasters : culling.renderers;
+  const auto& source = drawing.shadowCastersOnly ? culling.ShadowCasters() : culling.renderers;
   // The renderers of a frame share a few shaders: the pass of the last one is looked up again
   // only when the shader changes.
   const Shader* matchedShader = nullptr;
@@ -1183,7 +1229,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   std::vector<CrowdDraw>& crowdDraws = _lists->crowdDraws;
   crowdDraws.clear();
   const CrowdMemberList& crowdSource =
-      drawing.shadowCastersOnly ? culling.crowdShadowCasters : culling.crowdMembers;
+      drawing.shadowCastersOnly ? culling.CrowdShadowCasters() : culling.crowdMembers;
   const int visibleClock = Renderer::VisibleClock();
   for (size_t run = 0; run < crowdSource.Runs().size(); ++run) {
     RendererCrowd& crowd = *crowdSource.Runs()[run].crowd;

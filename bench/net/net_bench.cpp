@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "bench/common/ratio.h"
@@ -205,6 +206,16 @@ Bytes ServerFrames() {
   return out;
 }
 
+// The script pair is measured in short repetitions taken in turns with each other's (see
+// ratio.h): a bare call took 7 or 13 µs in consecutive runs of one binary, as the machine's speed
+// changed between the two cases.
+constexpr int kRepetitions = 5;
+constexpr double kRepetitionSeconds = 0.1;
+
+std::string Repeated(const char* name) {
+  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
+}
+
 void BM_ReceiveToHandleMsg(benchmark::State& state) {
   Scripts scripts;
   const Bytes frames = ServerFrames();
@@ -226,7 +237,7 @@ void BM_ReceiveToHandleMsg(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBatch);
   events.End();
 }
-BENCHMARK(BM_ReceiveToHandleMsg);
+BENCHMARK(BM_ReceiveToHandleMsg)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
 
 void BM_BareLuaCall(benchmark::State& state) {
   Scripts scripts;
@@ -241,11 +252,12 @@ void BM_BareLuaCall(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_BareLuaCall);
+BENCHMARK(BM_BareLuaCall)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
 
 }  // namespace
 
 VELK_RATIO("100-byte sends through the channel vs bare cipher and write",
            "BM_ChannelSend/real_time", "BM_BareCipherAndWrite/real_time", 2.0);
-VELK_RATIO("100-byte packets to HandleMsg vs a bare script call", "BM_ReceiveToHandleMsg",
-           "BM_BareLuaCall", 2.0);
+VELK_BENCH_IN_TURNS();
+VELK_RATIO("100-byte packets to HandleMsg vs a bare script call", Repeated("BM_ReceiveToHandleMsg"),
+           Repeated("BM_BareLuaCall"), 2.0);

@@ -7,6 +7,8 @@
 #include "battle/skills/skill_config_manager.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/patch.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
 #include "world/troops/arm/arm_config_manager.h"
@@ -302,6 +304,15 @@ void BakeRoleController::BindEffects(bool idleFlavour, bool play, AnimType type,
   if (!arm) return;
   _tick->currTime = 0.0f;
   _tick->timeChangeAnim = allTime - startSeconds * speed;
+}
+
+bool BakeRoleTickPatched() {
+  static const velk::PatchSlot* const slot = [] {
+    std::span<const velk::MethodInfo> ticks =
+        velk::ClassOf<BakeRoleController>().FindMethods("Tick");
+    return ticks.empty() ? nullptr : ticks.front().slot;
+  }();
+  return slot && slot->patch;
 }
 
 void BakeRoleController::Tick(float deltaTime) {

@@ -15,6 +15,10 @@ struct BakeRoleTickState {
   /// Set while a live controller keeps its state here (lent memory only).
   bool bound = false;
 
-  /// Whether the controller's `Tick` would do anything.
+  /// Whether the controller's `Tick` would do anything (unless a script patched it).
   bool TimerRunning() const { return bound && timeChangeAnim > 0.0f; }
 };
+
+/// Whether a script has patched `BakeRoleController::Tick`: an owner that calls the tick only while
+/// the timer runs calls a patched one every frame, as it would be called without the shortcut.
+bool BakeRoleTickPatched();

@@ -230,8 +230,9 @@ void Soldier::AutoRecovery() {
 
 void Soldier::Tick(float deltaTime) {
   Actor::Tick(deltaTime);
-  // The controller's tick only runs its idle timer, which the soldier keeps for it.
-  if (!roleController.Raw() || !_controllerTick.TimerRunning()) return;
+  // The controller's tick only runs its idle timer, which the soldier keeps for it (a script's
+  // patch of the tick runs every frame).
+  if (!roleController.Raw() || !(_controllerTick.TimerRunning() || BakeRoleTickPatched())) return;
   if (BakeRoleController* controller = roleController.Get()) controller->Tick(deltaTime);
 }
 

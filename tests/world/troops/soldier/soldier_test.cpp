@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/patch.h"
 #include "soldier_fixture.h"
 #include "world/troops/soldier/soldier_kinds.h"
 
@@ -236,6 +238,36 @@ TEST_F(SoldierTest, TheBodysIdleTimerRunsThroughItsSoldierAndStaysWithTheBody) {
   const float idleA = controller->IdleTimerLimit();
   SoldierManager::Instance()->DeleteSoldier(soldier);
   EXPECT_FLOAT_EQ(controller->IdleTimerLimit(), idleA) << "the pooled body keeps its timer";
+}
+
+/// Stands in for the script layer: counts the patched calls of the controller's tick.
+class TickPatchRunner : public velk::PatchRunner {
+ public:
+  void Run(const velk::PatchSlot&, void* self, void* const*, void*) override {
+    ++calls;
+    lastSelf = self;
+  }
+  int calls = 0;
+  void* lastSelf = nullptr;
+};
+
+TEST_F(SoldierTest, APatchedControllerTickRunsEveryFrameWithoutItsTimer) {
+  Soldier* soldier = Shown(1)[0];
+  BakeRoleController* controller = soldier->RoleController();
+  ASSERT_NE(controller, nullptr);
+  ASSERT_LE(controller->IdleTimerLimit(), 0.0f) << "the fixture's body plays no idle cycle";
+  TickPatchRunner runner;
+  velk::SetPatchThread();
+  velk::SetPatchRunner(&runner);
+  struct Removed {
+    ~Removed() { velk::SetPatchRunner(nullptr); }  // empties the slot again
+  } removed;
+  int patch = 0;  // any address will do as the script layer's handle
+  velk::ClassOf<BakeRoleController>().FindMethods("Tick").front().slot->patch = &patch;
+  for (int frame = 0; frame < 3; ++frame)
+    soldier->Tick(kStep);
+  EXPECT_EQ(runner.calls, 3);
+  EXPECT_EQ(runner.lastSelf, static_cast<void*>(controller));
 }
 
 TEST_F(SoldierTest, ABodyDestroyedUnderItsSoldierReadsAsNoController) {

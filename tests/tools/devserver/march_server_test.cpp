@@ -19,6 +19,14 @@ using namespace devserver::troops;
 using Velk::Utility::JsonDocument;
 using Velk::Utility::JsonIn;
 
+/// How far the last point of the march that `body` sends lies from (x, z).
+double MarchEndFrom(const std::string& body, double x, double z) {
+  const JsonDocument march(body);
+  const JsonIn points = march.Root().Member("points");
+  const JsonIn last = points.At(points.Size() - 1);
+  return std::hypot(x - last.At(0).GetDouble("x"), z - last.At(1).GetDouble("z"));
+}
+
 struct Sent {
   uint16_t num;
   std::string body;
@@ -136,12 +144,9 @@ TEST_F(MarchServerTest, AnOrderOntoAnEnemyHaltsShortAndSchedulesTheBattleFromThe
   ASSERT_GE(session.sent.size(), 3u);
   ASSERT_EQ(session.sent[session.sent.size() - 2].num, kMarch);
   const JsonDocument march(session.sent[session.sent.size() - 2].body);
-  const JsonIn points = march.Root().Member("points");
-  const JsonIn last = points.At(points.Size() - 1);
   // The archers stand at (108, 212).
-  const double gap =
-      std::hypot(108.0 - last.At(0).GetDouble("x"), 212.0 - last.At(1).GetDouble("z"));
-  EXPECT_NEAR(gap, kFightDistance, 1e-9);
+  EXPECT_NEAR(MarchEndFrom(session.sent[session.sent.size() - 2].body, 108.0, 212.0),
+              kFightDistance, 1e-9);
   const double arrival =
       march.Root().Member("begin").GetDouble("b") + march.Root().Member("total").GetDouble("t");
 
@@ -196,10 +201,7 @@ TEST(MarchServerCityTest, TheTroopsFightTheCityThatTheFinderNames) {
   EXPECT_EQ(troops.Root().Member("city").Member("uid").GetInt("uid"), 7777);
   server.Call(kMarchOrder, R"({"uid": 1001, "x": 0, "z": 0, "target": 7777})");
   ASSERT_GE(session.sent.size(), 2u);
-  const JsonDocument march(session.sent[session.sent.size() - 2].body);
-  const JsonIn points = march.Root().Member("points");
-  const JsonIn last = points.At(points.Size() - 1);
-  EXPECT_NEAR(std::hypot(130.0 - last.At(0).GetDouble("x"), 200.0 - last.At(1).GetDouble("z")),
+  EXPECT_NEAR(MarchEndFrom(session.sent[session.sent.size() - 2].body, 130.0, 200.0),
               kCityFightDistance, 1e-9)
       << "the arm halts outside the city's walls";
   ASSERT_EQ(session.sent.back().num, kBattle);
@@ -333,11 +335,7 @@ TEST(MarchPathTest, ADropOnACityHaltsOutsideItsWalls) {
   // The player's arm stands at (114, 170); the drop lies on the city's east wall.
   server.Call(kMarchOrder, R"({"uid": 1001, "x": 106, "z": 197, "target": 0})");
   ASSERT_EQ(session.sent.back().num, kMarch) << session.sent.back().body;
-  const JsonDocument march(session.sent.back().body);
-  const JsonIn points = march.Root().Member("points");
-  const JsonIn last = points.At(points.Size() - 1);
-  EXPECT_NEAR(std::hypot(100.0 - last.At(0).GetDouble("x"), 200.0 - last.At(1).GetDouble("z")),
-              kCityFightDistance, 1e-6);
+  EXPECT_NEAR(MarchEndFrom(session.sent.back().body, 100.0, 200.0), kCityFightDistance, 1e-6);
 }
 
 // A drag from the player's castle that ends on the player's arm names that arm as the target of
@@ -364,11 +362,7 @@ TEST(MarchPathTest, AHaltShortOfAnEnemyStaysOutOfTheCities) {
   const Sent& sent = session.sent[session.sent.size() - 2];
   ASSERT_EQ(sent.num, kMarch) << sent.body;
   EXPECT_EQ(session.sent.back().num, kBattle);
-  const JsonDocument march(sent.body);
-  const JsonIn points = march.Root().Member("points");
-  const JsonIn last = points.At(points.Size() - 1);
-  EXPECT_NEAR(std::hypot(100.0 - last.At(0).GetDouble("x"), 200.0 - last.At(1).GetDouble("z")),
-              kCastleClearance, 1e-6);
+  EXPECT_NEAR(MarchEndFrom(sent.body, 100.0, 200.0), kCastleClearance, 1e-6);
 }
 
 TEST_F(MarchServerTest, ADropWithinReachOfAnEnemyAttacksIt) {

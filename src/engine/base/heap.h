@@ -1,6 +1,7 @@
 // The process's heap. The programs replace the global `operator new` and `operator delete` with
 // oneTBB's scalable allocator, whose size classes keep objects of one size together, on memory
-// that asks the kernel for huge pages; the sanitizer and fuzz builds keep the C library's heap,
+// that asks the kernel for huge pages; blocks of a megabyte or more are mapped on their own and
+// given back to the system when freed. The sanitizer and fuzz builds keep the C library's heap,
 // which the sanitizers replace with their own. C allocations (`malloc`) stay on the C library's
 // heap in every build.
 #pragma once
@@ -20,9 +21,10 @@ uint64_t HeapAllocationCount();
 /// Live bytes beside what each heap holds from the system for them, to tell memory that is used
 /// from memory kept for reuse (for memory reports and the soak).
 struct HeapFigures {
-  /// Live `operator new` blocks, at their size classes (0 on the C library's heap).
+  /// Live `operator new` blocks, at their size classes, big blocks at their whole pages (0 on the
+  /// C library's heap).
   uint64_t scalableInUse = 0;
-  /// The scalable heap's regions, live blocks and free space alike.
+  /// The scalable heap's regions, live blocks and free space alike, and its big blocks' pages.
   uint64_t scalableHeld = 0;
   /// Live blocks of the C library's heap: `malloc`, and `operator new` where that heap serves it.
   uint64_t cInUse = 0;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace velk {
@@ -18,6 +20,8 @@ struct Shape {
   size_t size;
   size_t alignment;
   int count;
+  // Big blocks go back to the system when freed, where the pool would keep them for reuse.
+  bool givenBack = false;
 };
 
 void* Take(const Shape& shape) {
@@ -67,7 +71,10 @@ TEST(Heap, EveryFormOfAllocationIsCountedUntilItIsFreed) {
       {"cache-line aligned", Form::Aligned, 40, 64, 5000},
       {"page aligned", Form::Aligned, 100, 4096, 50},
       {"aligned beyond their size", Form::Aligned, 8, 16, 500},
-      {"large blocks", Form::Plain, size_t(8) << 20, 0, 3},
+      {"blocks under the big size", Form::Plain, (size_t(1) << 20) - 64, 0, 4},
+      {"big blocks", Form::Plain, size_t(8) << 20, 0, 3, true},
+      {"big page-aligned arrays", Form::Aligned, (size_t(3) << 20) + 5, 4096, 3, true},
+      {"big blocks aligned beyond a page", Form::Aligned, size_t(2) << 20, size_t(1) << 20, 2},
       {"C allocations", Form::C, 300, 0, 2000},
   };
   for (const Shape& shape : shapes) {
@@ -102,7 +109,44 @@ TEST(Heap, EveryFormOfAllocationIsCountedUntilItIsFreed) {
     for (void* memory : blocks)
       Give(shape, memory);
     EXPECT_LE(HeapBytesInUse(), bytesBefore + 4096);
+    if (shape.givenBack) EXPECT_LE(ReadHeapFigures().scalableHeld, figures.scalableHeld - held);
   }
+}
+
+// Threads free what others made, while the pool takes regions for all of them at once: every
+// block must go back to the heap it came from.
+TEST(Heap, BlocksFreedOnAnotherThreadGoBackWhereTheyCameFrom) {
+  if (!HeapIsScalable()) GTEST_SKIP() << "the sanitizers keep heaps of their own";
+  constexpr int kThreads = 4;
+  constexpr int kBlocks = 3000;
+  const auto sizeOf = [](int i) { return i % 500 == 0 ? (size_t(1) << 20) + size_t(i) : 2000; };
+  std::vector<std::vector<void*>> made(kThreads);
+  for (std::vector<void*>& blocks : made)
+    blocks.reserve(kBlocks);
+  std::vector<std::thread> threads;
+  threads.reserve(kThreads);
+  std::barrier handOver(kThreads);
+  const uint64_t bytesBefore = HeapBytesInUse();
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kBlocks; ++i) {
+        auto* block = static_cast<unsigned char*>(::operator new(sizeOf(i)));
+        std::memset(block, t, sizeOf(i));
+        made[size_t(t)].push_back(block);
+      }
+      handOver.arrive_and_wait();
+      const int from = (t + 1) % kThreads;
+      for (int i = 0; i < kBlocks; ++i) {
+        auto* block = static_cast<unsigned char*>(made[size_t(from)][size_t(i)]);
+        const size_t size = sizeOf(i);
+        EXPECT_TRUE(block[0] == from && block[size - 1] == from);
+        ::operator delete(block);
+      }
+    });
+  }
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_LE(HeapBytesInUse(), bytesBefore + 4096);
 }
 
 TEST(Heap, AnImpossibleRequestThrowsOrGivesNull) {

@@ -3,8 +3,12 @@
 // so that both turn null together when the object is destroyed.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "engine/base/object.h"
@@ -20,6 +24,10 @@ class Transform;
 
 namespace detail {
 class SceneWorld;
+template <class T>
+bool IsA(const Component& component);
+template <class T>
+T* Narrowed(Component* component);
 }  // namespace detail
 
 /// Tells whether a component is of the type asked for. Native callers take `Of<T>()`; the script
@@ -32,9 +40,7 @@ struct ComponentType {
 
   template <class T>
   static ComponentType Of() {
-    return {[](const Component& component, const void*) {
-      return dynamic_cast<const T*>(&component) != nullptr;
-    }};
+    return {[](const Component& component, const void*) { return detail::IsA<T>(component); }};
   }
   /// Components whose class is `type` or derives from it, by their class tables (for callers that
   /// know a type only at run time, such as the script bindings).
@@ -93,15 +99,15 @@ class VELK_REFLECT Component : public Object {
 
   template <class T>
   T* GetComponent() const {
-    return dynamic_cast<T*>(GetComponent(ComponentType::Of<T>()));
+    return detail::Narrowed<T>(GetComponent(ComponentType::Of<T>()));
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
-    return dynamic_cast<T*>(GetComponentInChildren(ComponentType::Of<T>(), includeInactive));
+    return detail::Narrowed<T>(GetComponentInChildren(ComponentType::Of<T>(), includeInactive));
   }
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const {
-    return dynamic_cast<T*>(GetComponentInParent(ComponentType::Of<T>(), includeInactive));
+    return detail::Narrowed<T>(GetComponentInParent(ComponentType::Of<T>(), includeInactive));
   }
 
  protected:
@@ -144,5 +150,47 @@ class VELK_REFLECT Component : public Object {
   bool _destroyQueued = false;
   bool _isTransform = false;
 };
+
+namespace detail {
+
+/// The answers of `IsA<T>` for the classes last asked about. Whether a component of one class is
+/// a `T` never changes, and lookups mostly walk many objects of a few classes: a kept answer costs
+/// a load and a compare where the cast walks the class hierarchy comparing names.
+template <class T>
+struct KindAnswers {
+  static constexpr unsigned kSlots = 16;
+  /// A class's type description (its address) with the answer in the lowest bit; 0 when empty.
+  /// Each slot is one word, so threads asking at once see an answer whole or none.
+  static inline std::atomic<uintptr_t> slots[kSlots] = {};
+
+  static std::atomic<uintptr_t>& SlotFor(uintptr_t type) {
+    return slots[(type * 0x9E3779B97F4A7C15ull) >> 60];
+  }
+};
+
+template <class T>
+bool IsA(const Component& component) {
+  static_assert(alignof(std::type_info) > 1, "the answer bit needs a free low bit");
+  const auto type = reinterpret_cast<uintptr_t>(&typeid(component));
+  std::atomic<uintptr_t>& slot = KindAnswers<T>::SlotFor(type);
+  const uintptr_t kept = slot.load(std::memory_order_relaxed);
+  if ((kept & ~uintptr_t(1)) == type) return (kept & 1) != 0;
+  const bool is = dynamic_cast<const T*>(&component) != nullptr;
+  slot.store(type | uintptr_t(is), std::memory_order_relaxed);
+  return is;
+}
+
+/// A component that a test of `ComponentType::Of<T>` accepted, as a `T`: a plain pointer
+/// adjustment wherever the language allows one, a cast for interfaces and virtual bases.
+template <class T>
+T* Narrowed(Component* component) {
+  if constexpr (requires { static_cast<T*>(std::declval<Component*>()); }) {
+    return static_cast<T*>(component);
+  } else {
+    return dynamic_cast<T*>(component);
+  }
+}
+
+}  // namespace detail
 
 }  // namespace velk

@@ -121,7 +121,7 @@ class VELK_REFLECT SceneObject : public Object {
 
   template <class T>
   T* GetComponent() const {
-    return dynamic_cast<T*>(GetComponent(ComponentType::Of<T>()));
+    return detail::Narrowed<T>(GetComponent(ComponentType::Of<T>()));
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -129,7 +129,7 @@ class VELK_REFLECT SceneObject : public Object {
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
-    return dynamic_cast<T*>(GetComponentInChildren(ComponentType::Of<T>(), includeInactive));
+    return detail::Narrowed<T>(GetComponentInChildren(ComponentType::Of<T>(), includeInactive));
   }
   template <class T>
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
@@ -138,7 +138,7 @@ class VELK_REFLECT SceneObject : public Object {
   }
   template <class T>
   T* GetComponentInParent(bool includeInactive = false) const {
-    return dynamic_cast<T*>(GetComponentInParent(ComponentType::Of<T>(), includeInactive));
+    return detail::Narrowed<T>(GetComponentInParent(ComponentType::Of<T>(), includeInactive));
   }
   template <class T>
   std::vector<T*> GetComponentsInParent(bool includeInactive = false) const {
@@ -204,7 +204,7 @@ class VELK_REFLECT SceneObject : public Object {
     std::vector<T*> typed;
     typed.reserve(all.size());
     for (Component* component : all)
-      typed.push_back(dynamic_cast<T*>(component));
+      typed.push_back(detail::Narrowed<T>(component));
     return typed;
   }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/scene/transform.h"
 #include "scene_fixture.h"
 
@@ -8,6 +11,19 @@ namespace {
 
 struct Marker : Component {};
 struct Other : Component {};
+
+// Classes for the typed lookups: a chain, an interface beside the component base (so the component
+// part does not start the object), and more leaves than a lookup keeps answers for.
+struct Shape : Component {};
+struct Round : Shape {};
+struct Ball : Round {};
+struct Tagged {
+  virtual ~Tagged() = default;
+  int tag = 7;
+};
+struct TaggedShape : Tagged, Shape {};
+template <int N>
+struct Leaf : Component {};
 
 // World
 //   A
@@ -76,6 +92,50 @@ TEST_F(Search, ComponentSearchesWithAndWithoutInactiveObjects) {
   EXPECT_EQ(world->GetComponentInChildren<Marker>(), nullptr);
   EXPECT_EQ(SceneObject::FindObjectOfType<Marker>(true), cMarker);
   EXPECT_EQ(d->GetAllComponents().size(), 1u);
+}
+
+TEST_F(Search, TypedLookupsAnswerByClassWhateverWasAskedBefore) {
+  std::vector<SceneObject*> objects;
+  auto add = [&]<class... C>() {
+    SceneObject* object = SceneObject::Create("Typed", world->GetTransform());
+    (object->AddComponent<C>(), ...);
+    objects.push_back(object);
+  };
+  add.operator()<Ball>();
+  add.operator()<Round, Shape>();
+  add.operator()<TaggedShape>();
+  add.operator()<Marker, Ball>();
+  auto addLeaves = [&]<int... N>(std::integer_sequence<int, N...>) {
+    (add.operator()<Leaf<N>>(), ...);
+  };
+  addLeaves(std::make_integer_sequence<int, 20>());
+
+  // What the lookup must give: the first component that the language's cast accepts, as a T.
+  auto check = [&]<class T>() {
+    for (SceneObject* object : objects) {
+      T* expected = nullptr;
+      for (Component* component : object->GetAllComponents()) {
+        if ((expected = dynamic_cast<T*>(component))) break;
+      }
+      EXPECT_EQ(object->GetComponent<T>(), expected) << typeid(T).name();
+    }
+  };
+  // Twice in each order: answers kept from one question must not leak into another.
+  for (int pass = 0; pass < 2; ++pass) {
+    check.operator()<Shape>();
+    check.operator()<Ball>();
+    check.operator()<Tagged>();
+    check.operator()<Round>();
+    check.operator()<Leaf<3>>();
+    check.operator()<Component>();
+    check.operator()<Leaf<17>>();
+    check.operator()<TaggedShape>();
+  }
+  Tagged* tagged = objects[2]->GetComponent<Tagged>();
+  ASSERT_NE(tagged, nullptr);
+  EXPECT_EQ(tagged->tag, 7);
+  EXPECT_EQ(static_cast<Shape*>(objects[2]->GetComponent<TaggedShape>()),
+            objects[2]->GetComponent<Shape>());
 }
 
 }  // namespace

@@ -172,8 +172,10 @@ std::array<Vector3, 4> RectTransform::LocalCorners() const {
 
 std::array<Vector3, 4> RectTransform::WorldCorners() const {
   std::array<Vector3, 4> corners = LocalCorners();
+  // One look at the cached world matrix serves all four corners.
+  const Matrix4x4& toWorld = GetLocalToWorldMatrix();
   for (Vector3& corner : corners)
-    corner = TransformPoint(corner);
+    corner = toWorld.MultiplyPoint3x4(corner);
   return corners;
 }
 

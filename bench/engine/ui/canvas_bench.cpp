@@ -98,7 +98,17 @@ void BM_UnchangedCanvas(benchmark::State& state) {
   state.counters["batch_rebuilds/frame"] = (board.canvas->BatchRebuildCount() - batches) / frames;
   state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
 }
-BENCHMARK(BM_UnchangedCanvas);
+// The two cases of the ratio are measured in short repetitions taken in turns, each on a board of
+// its own, and each counts its fastest: measured a few seconds apart, they met the machine at
+// different speeds.
+constexpr int kRepetitions = 5;
+constexpr double kRepetitionSeconds = 0.1;
+
+std::string Repeated(const char* name) {
+  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
+}
+
+BENCHMARK(BM_UnchangedCanvas)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
 
 void BM_OneGraphicMoved(benchmark::State& state) {
   Board board(false);
@@ -109,7 +119,7 @@ void BM_OneGraphicMoved(benchmark::State& state) {
     board.Frame();
   }
 }
-BENCHMARK(BM_OneGraphicMoved);
+BENCHMARK(BM_OneGraphicMoved)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
 
 void DrawBoard(benchmark::State& state, bool withImages) {
   Board board(withImages);
@@ -131,11 +141,12 @@ BENCHMARK(BM_DrawLabelsBetweenImages);
 
 }  // namespace
 
-VELK_RATIO("unchanged canvas of 1000 graphics / one graphic moved", "BM_UnchangedCanvas",
-           "BM_OneGraphicMoved", 0.2);
-VELK_COUNT("mesh rebuilds a frame, unchanged canvas of 1000 graphics", "BM_UnchangedCanvas",
-           "mesh_rebuilds/frame", 0);
-VELK_COUNT("allocations a frame, unchanged canvas of 1000 graphics", "BM_UnchangedCanvas",
+VELK_BENCH_IN_TURNS();
+VELK_RATIO("unchanged canvas of 1000 graphics / one graphic moved", Repeated("BM_UnchangedCanvas"),
+           Repeated("BM_OneGraphicMoved"), 0.2);
+VELK_COUNT("mesh rebuilds a frame, unchanged canvas of 1000 graphics",
+           Repeated("BM_UnchangedCanvas"), "mesh_rebuilds/frame", 0);
+VELK_COUNT("allocations a frame, unchanged canvas of 1000 graphics", Repeated("BM_UnchangedCanvas"),
            "allocs/frame", 0);
 VELK_COUNT("draw calls, 1000 labels sharing an atlas and a font", "BM_DrawLabelsSharingAtlas",
            "draws", 10);

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "bench/common/ratio.h"
@@ -43,9 +44,24 @@ void BM_MoveTransforms(benchmark::State& state) {
   velk::SceneManager::Reset();
   velk::ObjectHeap::FlushFrameEnd();
 }
-BENCHMARK(BM_MoveTransforms)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Both sizes are measured in short repetitions taken in turns, each on a forest of its own, and
+// each counts its fastest: the two cost the same instructions a transform, and a ratio of two
+// cases measured a few seconds apart followed the machine's speed rather than the forests' sizes.
+constexpr int kRepetitions = 8;
+constexpr double kRepetitionSeconds = 0.1;
+BENCHMARK(BM_MoveTransforms)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMillisecond);
+
+std::string Repeated(const char* name) {
+  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
+}
 
 }  // namespace
 
-VELK_RATIO("moving 100,000 transforms vs 10,000", "BM_MoveTransforms/100000",
-           "BM_MoveTransforms/10000", 12.0);
+VELK_BENCH_IN_TURNS();
+VELK_RATIO("moving 100,000 transforms vs 10,000", Repeated("BM_MoveTransforms/100000"),
+           Repeated("BM_MoveTransforms/10000"), 12.0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/common/interleave.h"
 #include "bench/common/ratio.h"
 #include "core/prefs/u_player_prefs.h"
 #include "core/threading/loom.h"
@@ -206,58 +207,82 @@ Bytes ServerFrames() {
   return out;
 }
 
-// The script pair is measured in short repetitions taken in turns with each other's (see
-// ratio.h): a bare call took 7 or 13 µs in consecutive runs of one binary, as the machine's speed
-// changed between the two cases.
-constexpr int kRepetitions = 5;
-constexpr double kRepetitionSeconds = 0.1;
+/// One batch of server frames on the road of a received message: cut by the decoder, queued for
+/// the main thread, taken off the queue and handed to "HandleMsg".
+class ReceivePath {
+ public:
+  void Step() {
+    std::memcpy(_decoder.GetBuffer().data() + _decoder.GetBufferWriterIndex(), _frames.data(),
+                _frames.size());
+    _decoder.SetDataSize(static_cast<int32_t>(_frames.size()));
+    _decoded.clear();
+    _decoder.Decode(_decoded);
+    for (auto& package : _decoded)
+      _queue.Push(std::move(package));
+    while (auto package = _queue.TryPop())
+      _events.SendNetBytes(*package);
+  }
+  ~ReceivePath() { _events.End(); }
 
-std::string Repeated(const char* name) {
-  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
-}
+ private:
+  const Bytes _frames = ServerFrames();
+  NetProtoDecodePackageParser _decoder;
+  std::vector<NetReceivePackage> _decoded;
+  velk::ConcurrentQueue<NetReceivePackage> _queue;
+  LuaEventManager& _events = *LuaEventManager::Instance();
+};
+
+/// The same script function called directly with the same bytes, as many times.
+class BareCall {
+ public:
+  BareCall() {
+    auto made = LuaManager::Instance()->ExecuteScript(
+        std::span(reinterpret_cast<const uint8_t*>(kScripts), std::strlen(kScripts)), "bare");
+    _handle = made->front().AsTable().Get("HandleMsg").AsFunction();
+  }
+  void Step() {
+    for (int i = 0; i < kBatch; ++i)
+      _handle.Call(static_cast<uint16_t>(i), std::span(_body));
+  }
+
+ private:
+  velk::LuaFunction _handle;
+  const Bytes _body = Bytes(kBody, 0x33);
+};
 
 void BM_ReceiveToHandleMsg(benchmark::State& state) {
   Scripts scripts;
-  const Bytes frames = ServerFrames();
-  NetProtoDecodePackageParser decoder;
-  std::vector<NetReceivePackage> decoded;
-  velk::ConcurrentQueue<NetReceivePackage> queue;
-  LuaEventManager& events = *LuaEventManager::Instance();
-  for (auto _ : state) {
-    std::memcpy(decoder.GetBuffer().data() + decoder.GetBufferWriterIndex(), frames.data(),
-                frames.size());
-    decoder.SetDataSize(static_cast<int32_t>(frames.size()));
-    decoded.clear();
-    decoder.Decode(decoded);
-    for (auto& package : decoded)
-      queue.Push(std::move(package));
-    while (auto package = queue.TryPop())
-      events.SendNetBytes(*package);
-  }
+  ReceivePath path;
+  for (auto _ : state)
+    path.Step();
   state.SetItemsProcessed(state.iterations() * kBatch);
-  events.End();
 }
-BENCHMARK(BM_ReceiveToHandleMsg)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+BENCHMARK(BM_ReceiveToHandleMsg);
 
 void BM_BareLuaCall(benchmark::State& state) {
   Scripts scripts;
-  // The same script function, called directly with the same bytes.
-  auto made = LuaManager::Instance()->ExecuteScript(
-      std::span(reinterpret_cast<const uint8_t*>(kScripts), std::strlen(kScripts)), "bare");
-  velk::LuaFunction handle = made->front().AsTable().Get("HandleMsg").AsFunction();
-  const Bytes body(kBody, 0x33);
-  for (auto _ : state) {
-    for (int i = 0; i < kBatch; ++i)
-      handle.Call(static_cast<uint16_t>(i), std::span(body));
-  }
+  BareCall bare;
+  for (auto _ : state)
+    bare.Step();
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
-BENCHMARK(BM_BareLuaCall)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+BENCHMARK(BM_BareLuaCall);
+
+// The judged pair runs in turns, a batch of each at a time: this machine changes its speed from
+// one moment to the next (a bare batch took 7 or 13 µs in repetitions a tenth of a second
+// apart), and two cases measured apart, even in repetitions, each count whichever speeds they met.
+void BM_ReceiveToHandleMsgVsBareCallInTurns(benchmark::State& state) {
+  Scripts scripts;
+  ReceivePath path;
+  BareCall bare;
+  state.counters["HandleMsg vs bare"] = velk::bench::InterleavedRatio(
+      state, [&path] { path.Step(); }, [&bare] { bare.Step(); });
+}
+BENCHMARK(BM_ReceiveToHandleMsgVsBareCallInTurns);
 
 }  // namespace
 
 VELK_RATIO("100-byte sends through the channel vs bare cipher and write",
            "BM_ChannelSend/real_time", "BM_BareCipherAndWrite/real_time", 2.0);
-VELK_BENCH_IN_TURNS();
-VELK_RATIO("100-byte packets to HandleMsg vs a bare script call", Repeated("BM_ReceiveToHandleMsg"),
-           Repeated("BM_BareLuaCall"), 2.0);
+VELK_COUNT("100-byte packets to HandleMsg vs a bare script call (in turns)",
+           "BM_ReceiveToHandleMsgVsBareCallInTurns", "HandleMsg vs bare", 2.0);

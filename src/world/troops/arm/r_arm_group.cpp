@@ -62,6 +62,13 @@ const char* FormatName(Format format) {
 /// slot list, so neither waits on the other; the soldier comes first, as its lines are read first.
 constexpr size_t kSoldierAhead = 12;
 constexpr size_t kBodyAhead = 7;
+/// Later stages, each reading only what an earlier one asked for: a fighter's fight lines and its
+/// listener list (from the soldier's walked lines), then the lines that its move's tells write
+/// (from the list), then those listeners' controllers (from their lines). A stage needs a turn
+/// or two for what it reads to arrive.
+constexpr size_t kFightAhead = 5;
+constexpr size_t kTellAhead = 3;
+constexpr size_t kTellControllerAhead = 1;
 /// How many soldiers the arm asks for before the group's walk begins: enough to start it, few
 /// enough not to queue behind the other groups' requests.
 constexpr size_t kFirstAhead = 6;
@@ -88,14 +95,37 @@ void RArmGroup::ForEachSoldier(F&& each) {
   const auto bodyAhead = [this](size_t i) {
     if (i < _soldier.size()) PrefetchBody(_soldier[i]);
   };
-  for (size_t i = 0; i < kSoldierAhead; ++i)
-    ahead(i);
-  for (size_t i = 0; i < kBodyAhead; ++i)
-    bodyAhead(i);
+  const auto stage = [this](size_t i, const auto& hint) {
+    if (i >= _soldier.size()) return;
+    if (const Soldier* soldier = _soldier[i].soldier.Raw()) hint(*soldier);
+  };
+  const auto fightAhead = [&](size_t i) {
+    stage(i, [](const Soldier& soldier) { soldier.PrefetchForFight(); });
+  };
+  const auto tellAhead = [&](size_t i) {
+    stage(i, [](const Soldier& soldier) { soldier.PrefetchListeners(); });
+  };
+  const auto tellControllerAhead = [&](size_t i) {
+    stage(i, [](const Soldier& soldier) { soldier.PrefetchListenerControllers(); });
+  };
+  // Each stage first covers the soldiers within its distance, the earlier stages first; then
+  // every turn moves each stage on by one.
+  const auto prime = [](size_t distance, const auto& hint) {
+    for (size_t i = 0; i < distance; ++i)
+      hint(i);
+  };
+  prime(kSoldierAhead, ahead);
+  prime(kBodyAhead, bodyAhead);
+  prime(kFightAhead, fightAhead);
+  prime(kTellAhead, tellAhead);
+  prime(kTellControllerAhead, tellControllerAhead);
   // Index walk: a soldier may leave (and the list shrink) while it is being told something.
   for (size_t i = 0; i < _soldier.size(); ++i) {
     ahead(i + kSoldierAhead);
     bodyAhead(i + kBodyAhead);
+    fightAhead(i + kFightAhead);
+    tellAhead(i + kTellAhead);
+    tellControllerAhead(i + kTellControllerAhead);
     const SoldierSlot& slot = _soldier[i];
     Soldier* soldier = slot.Get();
     if (!soldier) {

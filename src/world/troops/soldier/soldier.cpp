@@ -33,6 +33,8 @@ constexpr float kTrackRaise = 0.1f;
 constexpr float kSpeedToAnim = 1.5f;
 constexpr float kPlayableClip = 0.1f;
 constexpr int kListenerCapacity = 20;
+/// How many of a soldier's move listeners the walk asks for ahead: a fighter has one or two.
+constexpr size_t kListenersAhead = 4;
 
 /// Equal to the bit, so that a place told again is the very same value.
 bool SameBits(velk::Vector3 a, velk::Vector3 b) {
@@ -261,15 +263,41 @@ void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   _walkingMoves = true;
   const size_t count = _targetPosChanges.size();
   for (size_t i = 0; i < count; ++i) {
-    const MoveListener entry = _moveWalk.empty() ? _targetPosChanges[i] : _moveWalk[i];
+    const MoveListener entry = _moveWalkKept ? _moveWalk[i] : _targetPosChanges[i];
     if (entry.life.Get()) entry.listener->TargetPosChange(pos);
   }
-  _moveWalk.clear();
+  if (_moveWalkKept) _moveWalk.clear();
+  _moveWalkKept = false;
   _walkingMoves = false;
 }
 
 void Soldier::KeepMoveWalk() {
-  if (_walkingMoves && _moveWalk.empty()) _moveWalk = _targetPosChanges;
+  if (!_walkingMoves || _moveWalkKept) return;
+  _moveWalk = _targetPosChanges;
+  _moveWalkKept = true;
+}
+
+void Soldier::PrefetchListenerLines() const {
+  const size_t count = std::min(_targetPosChanges.size(), kListenersAhead);
+  for (size_t i = 0; i < count; ++i) {
+    const MoveListener& entry = _targetPosChanges[i];
+    // The life check's slot entry, the listener's interface (its table pointer) and, for a
+    // soldier, the line of what it aims at.
+    if (const uint32_t slot = entry.life.Handle().slot; slot != 0)
+      __builtin_prefetch(&velk::detail::HandleSlotAt(slot));
+    __builtin_prefetch(entry.listener);
+    if (const Soldier* soldier = entry.soldier) __builtin_prefetch(&soldier->enmyPos);
+  }
+}
+
+void Soldier::PrefetchListenerBodies() const {
+  const size_t count = std::min(_targetPosChanges.size(), kListenersAhead);
+  for (size_t i = 0; i < count; ++i) {
+    const MoveListener& entry = _targetPosChanges[i];
+    if (!entry.soldier || !entry.life.Get()) continue;
+    if (const BakeRoleController* controller = entry.soldier->roleController.Raw())
+      controller->PrefetchForAim();
+  }
 }
 
 void Soldier::UpdateTrack(float deltaTime) {
@@ -453,7 +481,8 @@ void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* 
   if (b) {
     KeepMoveWalk();
     _moveTold = false;
-    _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b))});
+    _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b)),
+                                 dynamic_cast<const Soldier*>(b)});
     _anyMoveListener = true;
   }
 }

@@ -127,6 +127,23 @@ class VELK_REFLECT Soldier : public RoleActor,
     // The kinds' own fields, which their ticks read, follow the soldier's last one.
     __builtin_prefetch(reinterpret_cast<const char*>(&modelUID + 1));
   }
+  /// The walk's later hints, each reading only what an earlier one asked for. A fighter's own
+  /// fight fields and its move-listener list, from the flags of its walked line.
+  void PrefetchForFight() const {
+    if (_anyMoveListener) __builtin_prefetch(_targetPosChanges.data());
+    if (!isInFrighting) return;
+    __builtin_prefetch(&isHaveEnmyObj);
+    __builtin_prefetch(&targetUid);
+    __builtin_prefetch(&sldierEndDir);
+  }
+  /// What the soldier's next move tells its first listeners writes, from the list.
+  void PrefetchListeners() const {
+    if (_anyMoveListener) PrefetchListenerLines();
+  }
+  /// The controllers of its first soldier listeners, from their lines asked for before.
+  void PrefetchListenerControllers() const {
+    if (_anyMoveListener) PrefetchListenerBodies();
+  }
   /// The body's drawn transform as held, for walks that keep it as a hint of what to ask the
   /// memory system for (never read through).
   VELK_NATIVE const velk::Transform* BodyForHint() const { return target.Raw(); }
@@ -153,6 +170,10 @@ class VELK_REFLECT Soldier : public RoleActor,
   struct MoveListener {
     ITargetPosChange* listener = nullptr;
     velk::Weak<velk::Object> life;
+    /// The listener as a soldier, when it is one: a fight's tells go to soldiers that lie all over
+    /// memory, and the walk asks for what a tell writes some turns ahead. Read only while `life`
+    /// holds.
+    const Soldier* soldier = nullptr;
   };
   float _lastTrackTime = 10.0f;
   float animPlaySpeed = 1.0f;
@@ -161,6 +182,9 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// so that the walk visits the controller only when its timer runs.
   BakeRoleTickState _controllerTick;
   bool _toldLocal = false;
+  /// A walk over the move listeners is under way; it kept the list as it began in `_moveWalk`.
+  bool _walkingMoves = false;
+  bool _moveWalkKept = false;
   /// Read by the kinds' turns, which the walk calls.
   GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
   std::vector<MoveListener> _targetPosChanges;
@@ -184,6 +208,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   int32_t loaderID = 0;
 
  protected:
+  void PrefetchListenerLines() const;
+  void PrefetchListenerBodies() const;
   /// Drops the tracked enemy after telling it to forget this soldier.
   void UnResignAction();
   /// Hands the aim point to the body's controller.
@@ -217,7 +243,6 @@ class VELK_REFLECT Soldier : public RoleActor,
   };
   std::vector<DisableListener> _targetDisAble;
   std::vector<MoveListener> _moveWalk;
-  bool _walkingMoves = false;
   velk::Vector3 sldierEndDir;
   float moveSpeed = 1.0f;
   velk::Weak<SoldierLoader> loader;

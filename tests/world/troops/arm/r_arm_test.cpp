@@ -2,6 +2,7 @@
 #include "engine/base/log.h"
 #include "engine/physics/collider.h"
 #include "world/troops/arm/r_arm_group.h"
+#include "world/troops/soldier/soldier_kinds.h"
 
 namespace {
 
@@ -189,6 +190,49 @@ TEST_F(RArmTest, GroupsLendSoldiersAndADeadOneLeavesItsGroup) {
   group->TickSoldier(0.1f);
   EXPECT_TRUE(group->GetSoldier().empty());
   EXPECT_FALSE(group->CheckHaveSoldierType(1));
+}
+
+/// Counts the moves it is told of.
+class MoveCounter : public velk::Object, public ITargetPosChange {
+ public:
+  void TargetPosChange(velk::Vector3 pos) override {
+    ++moved;
+    last = pos;
+  }
+  int moved = 0;
+  velk::Vector3 last;
+};
+
+TEST_F(RArmTest, AGroupsWalkTellsTheMovesOfItsSoldiersToTheirLiveListenersOnly) {
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
+  RArmGroup* group = arm->GetArmGroup()[0].Get();
+  ASSERT_EQ(group->GetSoldier().size(), 3u);
+  Soldier* moving = group->GetSoldier()[2].Get();
+  Soldier* fighter = group->GetSoldier()[0].Get();
+  fighter->SetToAttack(900, 0);
+  auto counter = velk::MakeRef<MoveCounter>();
+  // Listeners that went before the walk: a soldier freed and an object destroyed.
+  auto freed = velk::MakeRef<BodySoldier>();
+  auto destroyed = velk::MakeRef<MoveCounter>();
+  moving->ResignDisAbleAndChangeAction(freed.Get(), freed.Get());
+  moving->ResignDisAbleAndChangeAction(nullptr, destroyed.Get());
+  moving->ResignDisAbleAndChangeAction(fighter, fighter);
+  moving->ResignDisAbleAndChangeAction(nullptr, counter.Get());
+  freed->Destroy();
+  freed.Reset();
+  destroyed->Destroy();
+  velk::ObjectHeap::FlushFrameEnd();
+  // Each walk's move reaches the live listeners once.
+  for (const velk::Vector3 place :
+       {velk::Vector3(4.0f, 0.0f, 6.0f), velk::Vector3(5.0f, 0.0f, 7.0f)}) {
+    group->SetMoveParentPos(place);
+    group->TickSoldier(0.1f);
+    const velk::Vector3 at = moving->GetPosition();
+    EXPECT_EQ(fighter->EnmyPos(), at);
+    EXPECT_EQ(counter->last, at);
+  }
+  EXPECT_EQ(counter->moved, 2);
+  EXPECT_EQ(destroyed.Raw()->moved, 0);
 }
 
 }  // namespace

@@ -95,8 +95,9 @@ void RArmGroup::ForEachSoldier(F&& each) {
   const auto bodyAhead = [this](size_t i) {
     if (i < _soldier.size()) PrefetchBody(_soldier[i]);
   };
+  // The later stages only for the soldiers that fought or were tracked when last walked.
   const auto stage = [this](size_t i, const auto& hint) {
-    if (i >= _soldier.size()) return;
+    if (i >= _soldier.size() || !_soldier[i].fightHints) return;
     if (const Soldier* soldier = _soldier[i].soldier.Raw()) hint(*soldier);
   };
   const auto fightAhead = [&](size_t i) {
@@ -116,16 +117,22 @@ void RArmGroup::ForEachSoldier(F&& each) {
   };
   prime(kSoldierAhead, ahead);
   prime(kBodyAhead, bodyAhead);
-  prime(kFightAhead, fightAhead);
-  prime(kTellAhead, tellAhead);
-  prime(kTellControllerAhead, tellControllerAhead);
+  const bool fightHints = _fightHints;
+  if (fightHints) {
+    prime(kFightAhead, fightAhead);
+    prime(kTellAhead, tellAhead);
+    prime(kTellControllerAhead, tellControllerAhead);
+  }
+  bool anyFightHints = false;
   // Index walk: a soldier may leave (and the list shrink) while it is being told something.
   for (size_t i = 0; i < _soldier.size(); ++i) {
     ahead(i + kSoldierAhead);
     bodyAhead(i + kBodyAhead);
-    fightAhead(i + kFightAhead);
-    tellAhead(i + kTellAhead);
-    tellControllerAhead(i + kTellControllerAhead);
+    if (fightHints) {
+      fightAhead(i + kFightAhead);
+      tellAhead(i + kTellAhead);
+      tellControllerAhead(i + kTellControllerAhead);
+    }
     const SoldierSlot& slot = _soldier[i];
     Soldier* soldier = slot.Get();
     if (!soldier) {
@@ -135,8 +142,12 @@ void RArmGroup::ForEachSoldier(F&& each) {
     // Its lines are here now; the next walk finds its body from the slot. Written only when it
     // changed, so that a steady walk leaves the slot list clean.
     if (slot.bodyHint != soldier->BodyForHint()) slot.bodyHint = soldier->BodyForHint();
+    const bool wantsFightHints = soldier->WantsFightHints();
+    if (slot.fightHints != wantsFightHints) slot.fightHints = wantsFightHints;
+    anyFightHints = anyFightHints || wantsFightHints;
     each(*soldier);
   }
+  _fightHints = anyFightHints;
   if (left) std::erase_if(_soldier, [](const SoldierSlot& slot) { return slot.Get() == nullptr; });
 }
 

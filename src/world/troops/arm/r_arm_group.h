@@ -105,6 +105,8 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
 
  private:
   bool needTickFight = false;
+  /// Some soldier wanted its fight lines and tells asked for when the last walk reached it.
+  bool _fightHints = false;
 
  public:
   /// Distance along the arm's direction at which a following group stands; negative is behind.

@@ -127,6 +127,8 @@ class VELK_REFLECT Soldier : public RoleActor,
     // The kinds' own fields, which their ticks read, follow the soldier's last one.
     __builtin_prefetch(reinterpret_cast<const char*>(&modelUID + 1));
   }
+  /// Whether a walk should ask ahead for the soldier's fight lines and tells.
+  bool WantsFightHints() const { return _anyMoveListener || isInFrighting; }
   /// The walk's later hints, each reading only what an earlier one asked for. A fighter's own
   /// fight fields and its move-listener list, from the flags of its walked line.
   void PrefetchForFight() const {
@@ -259,6 +261,9 @@ class VELK_REFLECT Soldier : public RoleActor,
 struct SoldierSlot {
   velk::Ref<Soldier> soldier;
   uint32_t stamp = 0;
+  /// The soldier fought or was tracked when a walk last reached it (`WantsFightHints`), so that
+  /// the next walk asks ahead for its fight lines and tells only then. A hint, like `bodyHint`.
+  mutable bool fightHints = false;
   /// The soldier's drawn transform when a walk last reached it, so that the next walk can ask
   /// for it ahead without first reading the soldier. A hint only: a stale one costs a cache
   /// miss, nothing else.

@@ -124,12 +124,21 @@ class VELK_REFLECT Transform : public Component {
   /// walks that know their next transforms ahead of reaching them (a hint only).
   VELK_NATIVE void Prefetch() const {
     __builtin_prefetch(this);
+    PrefetchWorld();
+  }
+  /// The same without the object itself, which a world read does not touch: for walks that read
+  /// world matrices and nothing else of the transforms.
+  VELK_NATIVE void PrefetchWorld() const {
     __builtin_prefetch(&Hot());
     __builtin_prefetch(&Hot().localToWorld);
   }
 
   /// Local space to world space; cached until something above or here moves.
   const Matrix4x4& GetLocalToWorldMatrix() const;
+  /// The world matrix as last worked out, not brought up to date: for a reader that brought it
+  /// up to date earlier in the same walk of a frame and wants that one (a move since then is not
+  /// seen until the next `GetLocalToWorldMatrix`).
+  VELK_NATIVE const Matrix4x4& KeptLocalToWorldMatrix() const { return Hot().localToWorld; }
   Matrix4x4 GetWorldToLocalMatrix() const;
   Vector3 TransformPoint(Vector3 point) const;
   Vector3 InverseTransformPoint(Vector3 point) const;

@@ -13,6 +13,7 @@
 #include "engine/gfx/renderer_crowd.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
+#include "engine/scene/transform.h"
 
 namespace velk {
 namespace {
@@ -446,21 +447,20 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   // A missing member throws before anything is drawn. The instanced draw checks each member as
   // it reads it (the list is long, and read once more there): a throw ends its records' mapping
   // before the draw is made.
-  auto memberAt = [&](const CrowdInstance& listed) -> const RendererCrowd::Member& {
-    if (listed.member >= all.size())
+  auto check = [&](const CrowdInstance& listed) {
+    if (listed.member >= all.size() || !listed.transform)
       throw ArgumentError("instanced draw of a crowd's missing member");
-    return all[listed.member];
   };
   if (!material->GetShader()->SupportsInstancing()) {
     for (const CrowdInstance& listed : members)
-      memberAt(listed);
+      check(listed);
     int draws = 0;
     for (const CrowdInstance& listed : members) {
       const RendererCrowd::Member& member = all[listed.member];
-      draws +=
-          DrawMesh(mesh, subMesh, material, pass, member.matrix, &member.renderer->PropertyValues())
-              ? 1
-              : 0;
+      draws += DrawMesh(mesh, subMesh, material, pass, listed.transform->KeptLocalToWorldMatrix(),
+                        &member.renderer->PropertyValues())
+                   ? 1
+                   : 0;
     }
     return draws;
   }
@@ -477,36 +477,41 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   if (attributes > 64) {
     // Too many values for the kept rows' marks: each member's block is read as it stands.
     for (size_t i = 0; i < count; ++i) {
-      const RendererCrowd::Member& member = memberAt(members[i]);
+      const CrowdInstance& listed = members[i];
+      check(listed);
       float* out = records + i * record;
-      std::memcpy(out, member.matrix.Data(), sizeof(float) * kMatrixFloats);
+      std::memcpy(out, listed.transform->KeptLocalToWorldMatrix().Data(),
+                  sizeof(float) * kMatrixFloats);
       std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
-      WriteInstanceValues(member.renderer->PropertyValues(), out, 0, nullptr);
+      WriteInstanceValues(all[listed.member].renderer->PropertyValues(), out, 0, nullptr);
     }
     return SubmitInstanced(*variant, draw, record) ? 1 : 0;
   }
   // The crowd keeps each member's values laid out for the variant, a row a member, laid out
-  // again only after its block changed: a steady crowd's draw reads its matrix and its row, and
-  // what the listing read of the member tells whether the row is still good.
+  // again only after its block changed: a steady crowd's draw reads its transform's matrix and
+  // its row, and what the listing read of the member tells whether the row is still good.
   const uint64_t everyValue = attributes == 64 ? ~uint64_t{0} : (uint64_t{1} << attributes) - 1;
   RendererCrowd::VariantRows& rows = crowd.RowsFor(variant->serial, static_cast<uint32_t>(width));
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count && members[i + kAhead].member < all.size()) {
-      const uint32_t ahead = members[i + kAhead].member;
-      __builtin_prefetch(&all[ahead].matrix);
-      rows.Prefetch(ahead);
+    if (i + kAhead < count && members[i + kAhead].member < all.size() &&
+        members[i + kAhead].transform) {
+      const CrowdInstance& ahead = members[i + kAhead];
+      __builtin_prefetch(&ahead.transform->KeptLocalToWorldMatrix());
+      rows.Prefetch(ahead.member);
     }
     const CrowdInstance& listed = members[i];
-    const RendererCrowd::Member& member = memberAt(listed);
+    check(listed);
     float* out = records + i * record;
-    std::memcpy(out, member.matrix.Data(), sizeof(float) * kMatrixFloats);
+    std::memcpy(out, listed.transform->KeptLocalToWorldMatrix().Data(),
+                sizeof(float) * kMatrixFloats);
     float* row = rows.Values(listed.member);
     RendererCrowd::VariantRows::Marks marks = rows.ReadMarks(listed.member);
     if (marks.filled != listed.blockSerial) {
       std::fill_n(row, width, 0.0f);
       marks.present = 0;
-      WriteInstanceValues(member.renderer->PropertyValues(), row, kMatrixFloats, &marks.present);
+      WriteInstanceValues(all[listed.member].renderer->PropertyValues(), row, kMatrixFloats,
+                          &marks.present);
       marks.filled = listed.blockSerial;
       rows.WriteMarks(listed.member, marks);
     }

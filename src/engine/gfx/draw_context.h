@@ -24,6 +24,7 @@ class Mesh;
 class RenderTexture;
 class RendererCrowd;
 class Shader;
+class Transform;
 struct ShaderVariant;
 
 /// One instanced draw: matrices, optionally each instance's own values, optionally one block whose
@@ -34,12 +35,14 @@ struct InstancedDrawArgs {
   const PropertySheet* block = nullptr;
 };
 
-/// A crowd's member in an instanced draw: its place in the crowd, and its `blockSerial` as it is
-/// now (read with the member's other flags when it was listed; it tells whether the values the
-/// crowd keeps for it are still those of its block).
+/// A crowd's member in an instanced draw: its place in the crowd, and its `blockSerial` and
+/// transform as they are now (read with the member's other flags when it was listed). The serial
+/// tells whether the values the crowd keeps for it are still those of its block; the member is
+/// drawn at the transform's kept world matrix, which the cull brought up to date.
 struct CrowdInstance {
   uint32_t member = 0;
   uint64_t blockSerial = 0;
+  const Transform* transform = nullptr;
 };
 
 class DrawContext {
@@ -72,7 +75,7 @@ class DrawContext {
   /// draw each. Returns the number of device draws made.
   int DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
                         const InstancedDrawArgs& args);
-  /// Draws members of a crowd in one instanced draw, each at the matrix the crowd holds for it
+  /// Draws members of a crowd in one instanced draw, each at its transform's kept world matrix
   /// with the values of its renderer's block, kept laid out in the crowd for the variant. Returns
   /// the number of device draws made.
   int DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material, int pass,

@@ -157,7 +157,7 @@ void Renderer::PrefetchSelf() const {
 
 void Renderer::PrefetchForCamera() const {
   if (_drawObject) Warm(_drawObject, kLine * 2);
-  if (_drawTransform) _drawTransform->Prefetch();
+  if (_drawTransform) _drawTransform->PrefetchWorld();
   if (!_materials.empty()) Warm(_materials.data(), kLine);
 }
 

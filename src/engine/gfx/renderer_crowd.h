@@ -1,7 +1,7 @@
 // Mesh renderers that draw the same mesh with the same one material, kept together in dense
-// arrays: a camera reads what it needs of each (its transform, its world matrix, its flags and its
-// per-instance values laid out for the instanced draw) in order, a few cache lines a renderer,
-// instead of visiting every renderer, object, filter and property block where it lies. A member
+// arrays: a camera reads what it needs of each (its transform, its flags and its per-instance
+// values laid out for the instanced draw) in order, a few cache lines a renderer, instead of
+// visiting every renderer, object, filter and property block where it lies. A member
 // stays a renderer in every other respect: it is culled by its own box, sorted, instanced and
 // drawn as before. The renderers make and end the crowds themselves (`Renderer::OnEnable` and the
 // setters): an enabled mesh renderer that qualifies joins the crowd of its mesh and material and
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "engine/base/object.h"
-#include "engine/math/matrix4x4.h"
 #include "engine/math/vector3.h"
 
 namespace velk {
@@ -29,10 +28,9 @@ enum class ShadowCastingMode : uint8_t;
 
 class RendererCrowd {
  public:
-  /// What a camera reads of a member each frame: two cache lines. The matrix is the cull's copy
-  /// of the transform's world matrix for this frame; the rest follows the renderer's setters.
+  /// What a camera reads of a member each frame: one cache line. Its world matrix is not kept
+  /// here: the cull brings the transform's up to date, and the draws read the transform's.
   struct alignas(64) Member {
-    Matrix4x4 matrix;
     Renderer* renderer = nullptr;
     Transform* transform = nullptr;
     /// Changes whenever the renderer's block is set: the kept values are laid out again.
@@ -46,11 +44,11 @@ class RendererCrowd {
     ShadowCastingMode shadowCasting{};
     bool receiveShadows = true;
     bool forceOff = false;
-    /// The squared distance from the eye of the crowd's last cull to the matrix's position, worked
-    /// out by the cull beside this line's flags, which a camera's listing reads anyway.
+    /// The squared distance from the eye of the crowd's last cull to the member's position, worked
+    /// out by the cull beside the flags, which a camera's listing reads anyway.
     float cullDistance = 0.0f;
   };
-  static_assert(sizeof(Member) == 128);
+  static_assert(sizeof(Member) == 64);
 
   /// The members' values laid out as one instanced shader variant takes them (its per-instance
   /// values in its order, as `InstanceRecord`), a row a member, filled on first use after the

@@ -181,20 +181,27 @@ TEST_F(NullPipelineTest, ACrowdListsItsMembersAndFollowsTheirChanges) {
   EXPECT_EQ(RendererCrowd::All().size(), crowds - 1);
 }
 
-// An instanced draw of a member the crowd does not have draws nothing and throws, and leaves the
-// instance buffer as it found it: the next draws are made (a real device refuses a draw while
-// the buffer it reads is still mapped, and so does the null one).
+// An instanced draw of a member the crowd does not have, or of one without its transform, draws
+// nothing and throws, and leaves the instance buffer as it found it: the next draws are made (a
+// real device refuses a draw while the buffer it reads is still mapped, and so does the null one).
 TEST_F(NullPipelineTest, AnInstancedDrawOfAMissingMemberThrowsAndTheNextDrawsAreMade) {
   Add({0, 0, 0});
   MeshRenderer* second = Add({1, 0, 0});
   RendererCrowd& crowd = *second->Crowd();
-  const auto serial = [&](uint32_t at) { return crowd.Members()[at].blockSerial; };
-  const CrowdInstance good[2] = {{0, serial(0)}, {1, serial(1)}};
-  const CrowdInstance bad[2] = {{0, serial(0)}, {7, 0}};
+  const auto listed = [&](uint32_t at) {
+    const RendererCrowd::Member& member = crowd.Members()[at];
+    return CrowdInstance{at, member.blockSerial, member.transform};
+  };
+  const CrowdInstance good[2] = {listed(0), listed(1)};
+  // A place past the crowd's end, and a member listed without its transform.
+  const CrowdInstance bad[2][2] = {{listed(0), {7, 0, listed(1).transform}},
+                                   {listed(0), {1, listed(1).blockSerial, nullptr}}};
   DrawContext& draw = DrawContext::Get();
   _device->ResetStats();
-  EXPECT_THROW(draw.DrawCrowdInstanced(_mesh.Get(), 0, _material.Get(), 0, crowd, bad),
-               ArgumentError);
+  for (const auto& instances : bad) {
+    EXPECT_THROW(draw.DrawCrowdInstanced(_mesh.Get(), 0, _material.Get(), 0, crowd, instances),
+                 ArgumentError);
+  }
   EXPECT_EQ(_device->Stats().draws, 0u);
   EXPECT_EQ(draw.DrawCrowdInstanced(_mesh.Get(), 0, _material.Get(), 0, crowd, good), 1);
   EXPECT_EQ(_device->Stats().instances, 2u);

@@ -95,16 +95,18 @@ constexpr uint32_t kUnknownLayout = UINT32_MAX;
 constexpr uint32_t kCrowdDraw = 1u << 31;
 
 /// One thing to draw of a crowd's member: the rest is the crowd's (its material and pass, or the
-/// pass's override) or lies in its arrays. The member's layout and block serial are copied here
-/// as it is listed, so that finding its instanced run and drawing it read the member only where
-/// its matrix lies.
+/// pass's override) or lies in its arrays. The member's transform, layout and block serial are
+/// copied here as it is listed, so that finding its instanced run and drawing it read none of
+/// the member again, only its transform's world matrix and its kept values.
 struct CrowdDraw {
-  RendererCrowd* crowd = nullptr;
+  const Transform* transform = nullptr;
   uint64_t blockSerial = 0;
   uint32_t member = 0;
   uint32_t blockLayout = 0;
-  int subMesh = 0;
-  bool receiveShadows = true;
+  /// The crowd's place in `DrawLists::listedCrowds`.
+  uint32_t crowd : 31 = 0;
+  uint32_t receiveShadows : 1 = 1;
+  int32_t subMesh = 0;
 };
 static_assert(sizeof(CrowdDraw) == 32, "two listed crowd draws a cache line");
 
@@ -130,6 +132,8 @@ struct DrawLists {
   /// map itself is shared by every renderer of that index.
   std::deque<PropertySheet> placed;
   std::vector<CrowdDraw> crowdDraws;
+  /// The crowds that `crowdDraws` name, each once.
+  std::vector<RendererCrowd*> listedCrowds;
   std::vector<Matrix4x4> matrices;
   std::vector<const PropertySheet*> values;
   std::vector<CrowdInstance> members;
@@ -424,14 +428,14 @@ void PrefetchDrawAncestor(const Renderer& renderer, int generations) {
   // fetch to be started here.
   for (int i = 0; i < generations && at; ++i)
     at = at->HeldParent();
-  if (at) at->Prefetch();
+  if (at) at->PrefetchWorld();
 }
 
-/// The members of every crowd, walked in order: each one's matrix is copied from its transform
-/// into the crowd's array, its distance from the eye worked out as the listing would, and it is
-/// culled by its crowd's mesh box carried by that matrix. The transforms are asked for some
-/// members ahead, their ancestors one level after another. `casters`: the members that may cast
-/// a shadow are listed too.
+/// The members of every crowd, walked in order: each one's transform's world matrix is brought up
+/// to date (the draws read it there), its distance from the eye worked out as the listing would,
+/// and it is culled by its crowd's mesh box carried by that matrix. The transforms are asked for
+/// some members ahead, their ancestors one level after another. `casters`: the members that may
+/// cast a shadow are listed too.
 void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, bool casters,
                 CullingResults& results, RenderStats& stats) {
   constexpr size_t kTransformAhead = 12;
@@ -447,19 +451,19 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
     crowd.SetCullEye(eye);
     const size_t count = members.size();
     for (size_t i = 0; i < count; ++i) {
-      if (i + kTransformAhead < count) members[i + kTransformAhead].transform->Prefetch();
+      if (i + kTransformAhead < count) members[i + kTransformAhead].transform->PrefetchWorld();
       for (size_t up = 1; up <= kAncestors; ++up) {
         const size_t at = i + kTransformAhead - up * kTurnsALevel;
         if (at >= count) continue;
         const Transform* above = members[at].transform;
         for (size_t level = 0; level < up && above; ++level)
           above = above->HeldParent();
-        if (above) above->Prefetch();
+        if (above) above->PrefetchWorld();
       }
       RendererCrowd::Member& member = members[i];
       if (member.forceOff) continue;
-      member.matrix = member.transform->GetLocalToWorldMatrix();
-      const float* at = member.matrix.Data();
+      const Matrix4x4& matrix = member.transform->GetLocalToWorldMatrix();
+      const float* at = matrix.Data();
       const float dx = at[12] - eye.x;
       const float dy = at[13] - eye.y;
       const float dz = at[14] - eye.z;
@@ -470,8 +474,7 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
         results.AddCrowdShadowCaster(crowd, index, layer);
       if (!LayerIn(mask, layer)) continue;
       if (member.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
-      if (!GeometryUtility::TestPlanesAABB(planes,
-                                           Renderer::TransformBounds(local, member.matrix))) {
+      if (!GeometryUtility::TestPlanesAABB(planes, Renderer::TransformBounds(local, matrix))) {
         ++stats.culledRenderers;
         continue;
       }
@@ -1018,8 +1021,8 @@ void CullingResults::ResetShadowCasters(bool deferred) {
 
 void CullingResults::ListDeferredShadowCasters() const {
   _castersDeferred = false;
-  // The same casters the cull lists, in its order; the crowd members' matrices are the copies
-  // the cull made.
+  // The same casters the cull lists, in its order; the crowd members' transforms hold the world
+  // matrices the cull brought up to date.
   static std::vector<Renderer*> listed;
   Renderer::CollectListedRenderers(listed);
   for (Renderer* renderer : listed) {
@@ -1060,8 +1063,9 @@ bool CullingResults::GetShadowCasterBounds(int lightIndex, Bounds& bounds) const
     if (IsNull(crowd.GetMesh())) continue;
     for (const CrowdMemberList::Member& caster : crowdCasters.MembersOf(run)) {
       if (caster.member >= crowd.Size()) continue;
-      add(Renderer::TransformBounds(crowd.GetMesh()->GetBounds(),
-                                    crowd.Members()[caster.member].matrix));
+      add(Renderer::TransformBounds(
+          crowd.GetMesh()->GetBounds(),
+          crowd.Members()[caster.member].transform->KeptLocalToWorldMatrix()));
     }
   }
   return any;
@@ -1228,6 +1232,8 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   // A crowd's members come from its arrays: what the crowd shares is worked out once a crowd.
   std::vector<CrowdDraw>& crowdDraws = _lists->crowdDraws;
   crowdDraws.clear();
+  std::vector<RendererCrowd*>& listedCrowds = _lists->listedCrowds;
+  listedCrowds.clear();
   const CrowdMemberList& crowdSource =
       drawing.shadowCastersOnly ? culling.CrowdShadowCasters() : culling.crowdMembers;
   const int visibleClock = Renderer::VisibleClock();
@@ -1255,6 +1261,10 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     // The cull's distances serve when it stood where this camera stands (not for a cull made
     // for another camera, or one made since from elsewhere).
     const bool crowdDistances = crowd.CulledFrom(eye);
+    // A list names a crowd once for each run of its members, mostly in one run.
+    const auto listed = std::find(listedCrowds.begin(), listedCrowds.end(), &crowd);
+    const auto crowdIndex = static_cast<uint32_t>(listed - listedCrowds.begin());
+    if (listed == listedCrowds.end()) listedCrowds.push_back(&crowd);
     for (const CrowdMemberList::Member& ref : crowdSource.MembersOf(run)) {
       // A member that left since the cull is not drawn; the one that took its place may be
       // drawn twice in this frame.
@@ -1265,7 +1275,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       if (drawing.shadowCastersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
       float distance = member.cullDistance;
       if (!crowdDistances) {
-        const float* at = member.matrix.Data();
+        const float* at = member.transform->KeptLocalToWorldMatrix().Data();
         const float dx = at[12] - eye.x;
         const float dy = at[13] - eye.y;
         const float dz = at[14] - eye.z;
@@ -1276,8 +1286,14 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       for (int s = 0; s < crowdSubMeshes; ++s) {
         order.push_back({crowdQueue, group, crowdUse, mesh, distance,
                          kCrowdDraw | static_cast<uint32_t>(crowdDraws.size())});
-        crowdDraws.push_back({&crowd, member.blockSerial, ref.member, member.blockLayout,
-                              std::min(s, crowdLastSubMesh), member.receiveShadows});
+        CrowdDraw& listedDraw = crowdDraws.emplace_back();
+        listedDraw.transform = member.transform;
+        listedDraw.blockSerial = member.blockSerial;
+        listedDraw.member = ref.member;
+        listedDraw.blockLayout = member.blockLayout;
+        listedDraw.crowd = crowdIndex;
+        listedDraw.receiveShadows = member.receiveShadows;
+        listedDraw.subMesh = std::min(s, crowdLastSubMesh);
       }
       // Every listed draw is drawn below, alone or in a run: the member is marked while its
       // line is at hand rather than looked up again after its draw.
@@ -1322,15 +1338,15 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     return fitsLayout(
         item.layout, [&]() -> const PropertySheet& { return *item.values; }, variant);
   };
-  // A run of a crowd's members: as a run of single renderers, with each member's matrix and
-  // values read from the crowd's arrays. Returns where the run ends.
+  // A run of a crowd's members: as a run of single renderers, with each member's matrix read from
+  // its transform and its values from the crowd's arrays. Returns where the run ends.
   std::vector<CrowdInstance>& members = _lists->members;
   // A crowd's draws in one call share its pass, found again as the listing found it.
   const RendererCrowd* passFoundFor = nullptr;
   int foundPass = -1;
   auto drawCrowdRun = [&](size_t i) {
     const CrowdDraw& first = crowdDraws[sequence[i] & ~kCrowdDraw];
-    RendererCrowd& crowd = *first.crowd;
+    RendererCrowd& crowd = *listedCrowds[first.crowd];
     const std::span<RendererCrowd::Member> all = crowd.Members();
     // A crowd's draws in one call share its material (or the override), so a run's are equal.
     Material* material =
@@ -1351,7 +1367,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
         instancing ? shader->GetVariant(pass, material->Keywords(), extra, true) : nullptr;
     size_t end = i + 1;
     members.clear();
-    members.push_back({first.member, first.blockSerial});
+    members.push_back({first.member, first.blockSerial, first.transform});
     auto valuesOf = [](const RendererCrowd::Member& member) {
       return [&member]() -> const PropertySheet& { return member.renderer->PropertyValues(); };
     };
@@ -1362,21 +1378,20 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
           __builtin_prefetch(&crowdDraws[sequence[end + kAhead] & ~kCrowdDraw]);
         if ((sequence[end] & kCrowdDraw) == 0) break;
         const CrowdDraw& next = crowdDraws[sequence[end] & ~kCrowdDraw];
-        if (next.crowd != &crowd || next.subMesh != first.subMesh ||
+        if (next.crowd != first.crowd || next.subMesh != first.subMesh ||
             next.receiveShadows != first.receiveShadows) {
           break;
         }
         if (!fitsLayout(next.blockLayout, valuesOf(all[next.member]), *variant)) break;
-        members.push_back({next.member, next.blockSerial});
+        members.push_back({next.member, next.blockSerial, next.transform});
         ++end;
       }
     }
     if (members.size() > 1) {
       draw.DrawCrowdInstanced(mesh, first.subMesh, material, pass, crowd, members);
     } else {
-      const RendererCrowd::Member& lead = all[first.member];
-      draw.DrawMesh(mesh, first.subMesh, material, pass, lead.matrix,
-                    &lead.renderer->PropertyValues());
+      draw.DrawMesh(mesh, first.subMesh, material, pass, first.transform->KeptLocalToWorldMatrix(),
+                    &all[first.member].renderer->PropertyValues());
     }
     _stats.drawnRenderers += static_cast<int>(members.size());
     ++_stats.batches;

@@ -23,6 +23,18 @@ class ConcurrentQueue {
     }
     _ready.notify_one();
   }
+  /// Appends the items in their order under one lock and with one wake-up, for a producer that
+  /// makes them in batches; leaves `items` empty, its storage kept.
+  void PushAll(std::vector<T>& items) {
+    if (items.empty()) return;
+    {
+      std::lock_guard lock(_mutex);
+      _items.insert(_items.end(), std::make_move_iterator(items.begin()),
+                    std::make_move_iterator(items.end()));
+    }
+    items.clear();
+    _ready.notify_one();
+  }
   std::optional<T> TryPop() {
     std::lock_guard lock(_mutex);
     if (_items.empty()) return std::nullopt;

@@ -122,9 +122,20 @@ TEST(Concurrent, QueueCarriesEveryItemFromManyProducers) {
   ConcurrentQueue<int> queue;
   std::vector<std::thread> producers;
   for (int p = 0; p < 4; ++p) {
+    // Half of them hand their items over in batches.
     producers.emplace_back([&queue, p] {
-      for (int i = 0; i < 250; ++i)
-        queue.Push(p * 1000 + i);
+      std::vector<int> batch;
+      for (int i = 0; i < 250; ++i) {
+        if (p % 2 == 0) {
+          queue.Push(p * 1000 + i);
+          continue;
+        }
+        batch.push_back(p * 1000 + i);
+        if (batch.size() == 10) queue.PushAll(batch);
+        EXPECT_LT(batch.size(), 10u);
+      }
+      queue.PushAll(batch);
+      EXPECT_TRUE(batch.empty());
     });
   }
   std::vector<int> received;

@@ -217,8 +217,7 @@ class ReceivePath {
     _decoder.SetDataSize(static_cast<int32_t>(_frames.size()));
     _decoded.clear();
     _decoder.Decode(_decoded);
-    for (auto& package : _decoded)
-      _queue.Push(std::move(package));
+    _queue.PushAll(_decoded);
     while (auto package = _queue.TryPop())
       _events.SendNetBytes(*package);
   }

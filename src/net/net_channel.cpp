@@ -166,12 +166,17 @@ void NetChannel::PostReceive() {
 }
 
 bool NetChannel::RouteDecoded() {
+  // The packets for the scripts close up at the front of the list and reach the main thread's
+  // queue together: one lock and one wake-up a receive rather than a packet.
+  size_t forScripts = 0;
   for (auto& package : _decodeTempList) {
     if (_exchangeCryptState == EncryptState::Exchanging && !_keyReplySeen) {
       // An empty body is the server's refusal; its message id is the error code.
       if (package.BytesData.empty()) {
         _isServerClose = false;
         MainThreadHandleError({true, "key exchange refused, code " + std::to_string(package.Num)});
+        _decodeTempList.resize(forScripts);
+        _receiveQueue.PushAll(_decodeTempList);
         return false;
       }
       // A short body is refused and logged on the main thread; the next frame may still be the key.
@@ -182,8 +187,11 @@ bool NetChannel::RouteDecoded() {
       });
       continue;
     }
-    _receiveQueue.Push(std::move(package));
+    NetReceivePackage& kept = _decodeTempList[forScripts++];
+    if (&kept != &package) kept = std::move(package);
   }
+  _decodeTempList.resize(forScripts);
+  _receiveQueue.PushAll(_decodeTempList);
   return true;
 }
 

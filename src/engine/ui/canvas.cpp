@@ -146,7 +146,7 @@ void RectMask2D::PerformClipping() {
   for (Transform* at = own->GetParent(); at; at = at->GetParent()) {
     SceneObject* above = at->GetSceneObject();
     auto* mask = above ? above->GetComponent<RectMask2D>() : nullptr;
-    auto* rect = dynamic_cast<RectTransform*>(at);
+    auto* rect = RectTransform::Of(at);
     if (mask && mask->IsActive() && rect) clip = Intersect(clip, WorldRect(*rect));
   }
   ClipBelow(*own, clip);

@@ -12,7 +12,7 @@ SceneObject* RectTransform::CreateObject(std::string name, Transform* parent) {
 }
 
 Rect RectTransform::ParentRect() const {
-  const auto* parent = dynamic_cast<const RectTransform*>(GetParent());
+  const RectTransform* parent = Of(GetParent());
   return parent ? parent->GetRect() : Rect{};
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <typeinfo>
 
 #include "engine/base/delegate.h"
 #include "engine/math/rect.h"
@@ -29,6 +30,17 @@ class VELK_REFLECT RectTransform : public Transform {
   /// A new active object whose transform is a rectangle, under `parent` (null: at the root of the
   /// active scene).
   static SceneObject* CreateObject(std::string name, Transform* parent = nullptr);
+  /// `transform` as a rectangle, or null. Asked for every graphic in every frame: a transform made
+  /// as a rectangle is told by its class alone, where a cast walks the class hierarchy.
+  VELK_NATIVE static RectTransform* Of(Transform* transform) {
+    if (transform && &typeid(*transform) == &typeid(RectTransform)) {
+      return static_cast<RectTransform*>(transform);
+    }
+    return dynamic_cast<RectTransform*>(transform);
+  }
+  VELK_NATIVE static const RectTransform* Of(const Transform* transform) {
+    return Of(const_cast<Transform*>(transform));
+  }
 
   Vector2 GetAnchorMin() const { return _anchorMin; }
   void SetAnchorMin(Vector2 anchor);

@@ -11,7 +11,7 @@
 namespace velk {
 
 RectTransform* UIBehaviour::GetRectTransform() const {
-  return dynamic_cast<RectTransform*>(GetTransform());
+  return RectTransform::Of(GetTransform());
 }
 
 void UIBehaviour::OnEnable() {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/scene_object.h"
 #include "ui_fixture.h"
 
 namespace velk::test {
 namespace {
 
 using RectTransforms = UITest;
+
+struct WideRect : RectTransform {};
 
 void ExpectNear(Vector3 actual, Vector2 expected) {
   EXPECT_NEAR(actual.x, expected.x, 1e-3f);
@@ -98,6 +101,17 @@ TEST_F(RectTransforms, OffsetsAndEdgeInsetsAgreeWithTheRect) {
   EXPECT_FLOAT_EQ(child->GetOffsetMax().y, -8.0f);
   child->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 100.0f);
   EXPECT_FLOAT_EQ(child->GetRect().width, 100.0f);
+}
+
+TEST_F(RectTransforms, OfTellsRectanglesFromOtherTransforms) {
+  RectTransform* rect = MakeRect("rect", nullptr, {10.0f, 10.0f});
+  Transform* plain = SceneObject::Create("plain")->GetTransform();
+  Transform* wide = SceneObject::Create("wide", nullptr, MakeRef<WideRect>())->GetTransform();
+  EXPECT_EQ(RectTransform::Of(rect), rect);
+  EXPECT_EQ(RectTransform::Of(plain), nullptr);
+  EXPECT_EQ(RectTransform::Of(wide), static_cast<WideRect*>(wide));
+  EXPECT_EQ(RectTransform::Of(static_cast<const Transform*>(wide)), wide);
+  EXPECT_EQ(RectTransform::Of(static_cast<Transform*>(nullptr)), nullptr);
 }
 
 }  // namespace

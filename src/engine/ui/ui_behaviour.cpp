@@ -10,9 +10,7 @@
 
 namespace velk {
 
-RectTransform* UIBehaviour::GetRectTransform() const {
-  return RectTransform::Of(GetTransform());
-}
+RectTransform* UIBehaviour::GetRectTransform() const { return RectTransform::Of(GetTransform()); }
 
 void UIBehaviour::OnEnable() {
   if (RectTransform* rect = GetRectTransform()) {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,8 @@ constexpr int64_t kCity = 3001;
 constexpr double kDropReach = 6.0;
 /// A march shorter than this is no march.
 constexpr double kLeastMarch = 0.05;
+/// The castles whose clearances can bound the way out of a city: those within this of the halt.
+constexpr double kNeighbourhood = 4.0 * kCastleClearance;
 
 /// Milliseconds from the arrival to each step of a battle.
 constexpr double kVolleyEvery = 1000.0;
@@ -253,6 +256,84 @@ std::vector<std::vector<double>> PathAround(double fromX, double fromZ, double t
 
 namespace {
 
+using Spot = std::pair<double, double>;
+
+double Off(Spot spot, const CitySite& castle) {
+  return std::hypot(spot.first - castle.x, spot.second - castle.z);
+}
+
+/// Whether a spot keeps every castle's clearance; a spot on a clearance's circle does, whatever
+/// the rounding.
+bool KeepsClearance(Spot spot, const std::vector<CitySite>& castles) {
+  return std::all_of(castles.begin(), castles.end(), [spot](const CitySite& castle) {
+    return Off(spot, castle) >= kCastleClearance - 1e-6;
+  });
+}
+
+/// The spot at a castle's clearance straight out from its centre through `spot`, or towards
+/// `from` when `spot` is the centre itself.
+Spot StraightOut(const CitySite& castle, Spot spot, Spot from) {
+  double dx = spot.first - castle.x;
+  double dz = spot.second - castle.z;
+  double off = std::hypot(dx, dz);
+  if (off < 1e-9) {
+    dx = from.first - castle.x;
+    dz = from.second - castle.z;
+    off = std::hypot(dx, dz);
+  }
+  if (off < 1e-9) return {castle.x + kCastleClearance, castle.z};
+  return {castle.x + dx / off * kCastleClearance, castle.z + dz / off * kCastleClearance};
+}
+
+/// Where the clearances of two castles cross: two spots, or none when they do not meet.
+void AddWhereClearancesCross(const CitySite& a, const CitySite& b, std::vector<Spot>& spots) {
+  const double apart = std::hypot(b.x - a.x, b.z - a.z);
+  if (apart < 1e-9 || apart >= 2.0 * kCastleClearance) return;
+  const double midX = (a.x + b.x) * 0.5;
+  const double midZ = (a.z + b.z) * 0.5;
+  const double half = std::sqrt(kCastleClearance * kCastleClearance - apart * apart * 0.25);
+  const double nx = -(b.z - a.z) / apart * half;
+  const double nz = (b.x - a.x) / apart * half;
+  spots.emplace_back(midX + nx, midZ + nz);
+  spots.emplace_back(midX - nx, midZ - nz);
+}
+
+}  // namespace
+
+std::pair<double, double> HaltOutsideCities(double x, double z, double fromX, double fromZ,
+                                            const std::vector<CitySite>& castles) {
+  const Spot halt{x, z};
+  const CitySite* holder = nullptr;
+  std::vector<const CitySite*> near;
+  for (const CitySite& castle : castles) {
+    const double off = Off(halt, castle);
+    if (off < kCityReach && (!holder || off > Off(halt, *holder))) holder = &castle;
+    if (off < kNeighbourhood) near.push_back(&castle);
+  }
+  if (!holder) return halt;
+  // The nearest spot that keeps every clearance lies straight out of a castle whose clearance
+  // holds the halt, or where the clearances of two castles cross.
+  std::vector<Spot> ways;
+  for (size_t i = 0; i < near.size(); ++i) {
+    if (Off(halt, *near[i]) < kCastleClearance)
+      ways.push_back(StraightOut(*near[i], halt, {fromX, fromZ}));
+    for (size_t j = i + 1; j < near.size(); ++j)
+      AddWhereClearancesCross(*near[i], *near[j], ways);
+  }
+  const Spot* best = nullptr;
+  for (const Spot& way : ways) {
+    const auto shift = [&halt](const Spot& spot) {
+      return std::hypot(spot.first - halt.first, spot.second - halt.second);
+    };
+    if ((!best || shift(way) < shift(*best)) && KeepsClearance(way, castles)) best = &way;
+  }
+  if (best) return *best;
+  // Castles packed too close for any way out nearby: out of the one whose walls are nearest.
+  return StraightOut(*holder, halt, {fromX, fromZ});
+}
+
+namespace {
+
 /// The troops of the world one client plays in; entering again starts it afresh.
 class World {
  public:
@@ -361,7 +442,7 @@ class World {
       tz = arm.z + dz * keep;
     }
     const std::vector<CitySite> castles = _castles ? _castles() : std::vector<CitySite>();
-    KeepOutOfCities(arm, tx, tz, castles);
+    std::tie(tx, tz) = HaltOutsideCities(tx, tz, arm.x, arm.z, castles);
     const double travel = std::hypot(tx - arm.x, tz - arm.z);
     if (travel < kLeastMarch && !fights) {
       SendJson(session, kOrderRefused, Refusal{order.uid, "the arm is there"});
@@ -390,26 +471,6 @@ class World {
   }
 
  private:
-  /// Moves a halt that lies in a castle's city out to the castle's clearance: short of an enemy
-  /// that stands by a castle, the line to it can end on the walls.
-  static void KeepOutOfCities(const Arm& arm, double& x, double& z,
-                              const std::vector<CitySite>& castles) {
-    for (const CitySite& castle : castles) {
-      double dx = x - castle.x;
-      double dz = z - castle.z;
-      double off = std::hypot(dx, dz);
-      if (off >= kCityReach) continue;
-      if (off < 1e-9) {
-        // At the very centre: out on the side the arm comes from.
-        dx = arm.x - castle.x;
-        dz = arm.z - castle.z;
-        off = std::max(std::hypot(dx, dz), 1e-9);
-      }
-      x = castle.x + dx / off * kCastleClearance;
-      z = castle.z + dz / off * kCastleClearance;
-    }
-  }
-
   /// The enemy arm or the city within reach of a point, or 0.
   int64_t EnemyNear(double x, double z) const {
     for (const auto& [uid, arm] : _arms) {

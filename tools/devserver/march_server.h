@@ -71,6 +71,13 @@ inline constexpr double kCastleClearance = 11.0;
 std::vector<std::vector<double>> PathAround(double fromX, double fromZ, double toX, double toZ,
                                             const std::vector<CitySite>& castles);
 
+/// Where an arm coming from (fromX, fromZ) halts in place of (x, z) when that lies in a castle's
+/// city: the nearest place that keeps every castle's clearance, so that a way out of one city
+/// does not end in a neighbour's (out on the side the arm comes from when the halt is a castle's
+/// very centre). A halt outside the cities stays.
+std::pair<double, double> HaltOutsideCities(double x, double z, double fromX, double fromZ,
+                                            const std::vector<CitySite>& castles);
+
 /// Where the arms of the world stand (x, z); an arm on its way counts where its march ends.
 using StandingArms = std::function<std::vector<std::pair<double, double>>()>;
 

@@ -55,15 +55,6 @@ struct RecordedServer {
   RecordingSession session;
 };
 
-// A server whose map holds one city, at (100, 200), and a clock that stands still.
-void RegisterOneCity(RecordedServer& server) {
-  RegisterHandlers(
-      server.handlers, [] { return 1000.0; }, {},
-      [] {
-        return std::vector<CitySite>{{1, 100, 200}};
-      });
-}
-
 class MarchServerTest : public ::testing::Test {
  protected:
   MarchServerTest() {
@@ -268,10 +259,25 @@ TEST(MarchServerCityTest, AnOrderOntoACastleGoesToItsWalls) {
   EXPECT_TRUE(home);
 }
 
+// A server whose map holds one city, at (100, 200), and a clock that stands still.
+class MarchPathTest : public ::testing::Test {
+ protected:
+  MarchPathTest() {
+    RegisterHandlers(
+        server.handlers, [] { return 1000.0; }, {},
+        [] {
+          return std::vector<CitySite>{{1, 100, 200}};
+        });
+  }
+
+  RecordedServer server;
+  RecordingSession& session = server.session;
+};
+
 // Marches go round the castles on their way, outside the walls (a city is 13.6 units across, so
 // its corners lie 9.6 from its centre); they leave and reach castles by their walls as before.
 // Before, an arm walked straight through a city.
-TEST(MarchPathTest, AMarchGoesRoundTheCastlesOnItsWay) {
+TEST_F(MarchPathTest, AMarchGoesRoundTheCastlesOnItsWay) {
   const std::vector<CitySite> castles = {{1, 50, 0}, {2, 120, 8}, {3, 200, 40}};
   auto nearest = [&](const std::vector<std::vector<double>>& points) {
     double least = 1e9;
@@ -308,9 +314,6 @@ TEST(MarchPathTest, AMarchGoesRoundTheCastlesOnItsWay) {
   }
 
   // The march's time is that of the way round.
-  RecordedServer server;
-  RegisterOneCity(server);
-  RecordingSession& session = server.session;
   server.Call(kEnterWorld, R"({"x": 120, "z": 210})");
   // The player's arm stands at (114, 200), the castle 14 west of it.
   server.Call(kMarchOrder, R"({"uid": 1001, "x": 80, "z": 200, "target": 0})");
@@ -327,10 +330,7 @@ TEST(MarchPathTest, AMarchGoesRoundTheCastlesOnItsWay) {
 
 // A drop on a city's walls is an order onto its castle: the arm halts outside them. Before, it
 // stood in the city.
-TEST(MarchPathTest, ADropOnACityHaltsOutsideItsWalls) {
-  RecordedServer server;
-  RegisterOneCity(server);
-  RecordingSession& session = server.session;
+TEST_F(MarchPathTest, ADropOnACityHaltsOutsideItsWalls) {
   server.Call(kEnterWorld, R"({"x": 120, "z": 180})");
   // The player's arm stands at (114, 170); the drop lies on the city's east wall.
   server.Call(kMarchOrder, R"({"uid": 1001, "x": 106, "z": 197, "target": 0})");
@@ -350,10 +350,7 @@ TEST_F(MarchServerTest, AnOrderOfTheArmOntoItselfMarchesNowhere) {
 
 // Short of an enemy that stands by a castle, the line to it can end on the castle's walls: the
 // arm halts outside them instead, and the battle goes on. Before, it stood on the walls.
-TEST(MarchPathTest, AHaltShortOfAnEnemyStaysOutOfTheCities) {
-  RecordedServer server;
-  RegisterOneCity(server);
-  RecordingSession& session = server.session;
+TEST_F(MarchPathTest, AHaltShortOfAnEnemyStaysOutOfTheCities) {
   // The player's arm stands at (94, 190), the archers at (108, 212), beside the castle at
   // (100, 200): 7 short of them lies 7.4 from the castle's centre.
   server.Call(kEnterWorld, R"({"x": 100, "z": 200})");
@@ -363,6 +360,34 @@ TEST(MarchPathTest, AHaltShortOfAnEnemyStaysOutOfTheCities) {
   ASSERT_EQ(sent.num, kMarch) << sent.body;
   EXPECT_EQ(session.sent.back().num, kBattle);
   EXPECT_NEAR(MarchEndFrom(sent.body, 100.0, 200.0), kCastleClearance, 1e-6);
+}
+
+// A halt in a city moves to the nearest spot that keeps every castle's clearance, whatever the
+// castles' order. Before, the way out of the second castle below ended in the first's city.
+TEST(MarchHaltTest, AHaltLeavesEveryCityForTheNearestSpotOutside) {
+  const CitySite west{1, 0, 0};
+  const CitySite east{2, 18, 0};
+  struct Case {
+    const char* what;
+    std::vector<CitySite> castles;
+    double x, z;
+    double haltX, haltZ;
+  };
+  // The arm comes from (0, -30).
+  const Case cases[] = {
+      {"outside the cities", {west}, 10.5, 0, 10.5, 0},
+      {"in one city", {west}, 3, 4, 6.6, 8.8},
+      {"at a castle's centre", {west}, 0, 0, 0, -11},
+      {"between two cities", {west, east}, 12, 1, 9, std::sqrt(40.0)},
+      {"between two cities listed the other way", {east, west}, 12, 1, 9, std::sqrt(40.0)},
+  };
+  for (const Case& c : cases) {
+    const auto [x, z] = HaltOutsideCities(c.x, c.z, 0, -30, c.castles);
+    EXPECT_NEAR(x, c.haltX, 1e-9) << c.what;
+    EXPECT_NEAR(z, c.haltZ, 1e-9) << c.what;
+    for (const CitySite& castle : c.castles)
+      EXPECT_GE(std::hypot(x - castle.x, z - castle.z), kCityReach) << c.what;
+  }
 }
 
 TEST_F(MarchServerTest, ADropWithinReachOfAnEnemyAttacksIt) {

@@ -4,8 +4,13 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <cstdarg>
+// After <cstdarg>: the header of ALSA's error handler takes a va_list without including it.
+#include <alsa/error.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
@@ -73,7 +78,22 @@ void ReleaseClipBuffer(AudioClip& clip) {
 constexpr const char* kLibraryLogLevel = "ALSOFT_LOGLEVEL";
 constexpr const char* kLibraryQuiet = "0";
 
-void QuietenLibrary() { setenv(kLibraryLogLevel, kLibraryQuiet, 0); }
+// Beneath it, ALSA prints a dozen lines of its own on a machine without a sound card while the
+// library looks for a device; they go to the engine's log at the debug level.
+void LogAlsaLine(const char* file, int line, const char* function, int, const char* format, ...) {
+  if (MinLogLevel() > LogLevel::Debug) return;
+  char text[512];
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text, sizeof text, format, arguments);
+  va_end(arguments);
+  LogDebug("audio: ALSA {}:{} ({}): {}", file ? file : "?", line, function ? function : "?", text);
+}
+
+void QuietenLibrary() {
+  setenv(kLibraryLogLevel, kLibraryQuiet, 0);
+  snd_lib_error_set_handler(&LogAlsaLine);
+}
 
 bool OpenDevice(Output& out) {
   out.device = alcOpenDevice(nullptr);

@@ -1,5 +1,7 @@
 // The sound output on its loopback device: what the mix holds proves volume, mute, position,
-// one-shots and mixer snapshots, and playback advances with the frames alone.
+// one-shots and mixer snapshots, and playback advances with the frames alone; what ALSA itself
+// says goes to the engine's log.
+#include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/base/clock.h"
+#include "engine/base/log.h"
 #include "engine/content/media_assets.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_manager.h"
@@ -229,6 +232,22 @@ TEST_F(AudioTest, AClipThatGoesLeavesItsVoicesSilent) {
   tone->Destroy();
   EXPECT_FALSE(source->GetIsPlaying());
   EXPECT_LT(Measure().both(), 0.001f);
+}
+
+// On a machine without sound ALSA prints a dozen lines while the output is looked for; they go
+// to the engine's log instead of the console.
+TEST_F(AudioTest, WhatAlsaSaysGoesToTheLogAndNotTheConsole) {
+  const LogLevel level = MinLogLevel();
+  SetMinLogLevel(LogLevel::Debug);
+  LogCapture log;
+  ::testing::internal::CaptureStderr();
+  snd_pcm_t* pcm = nullptr;
+  const int opened = snd_pcm_open(&pcm, "velk_no_such_output", SND_PCM_STREAM_PLAYBACK, 0);
+  const std::string console = ::testing::internal::GetCapturedStderr();
+  SetMinLogLevel(level);
+  EXPECT_LT(opened, 0);
+  EXPECT_TRUE(log.Contains("velk_no_such_output", LogLevel::Debug));
+  EXPECT_EQ(console.find("ALSA"), std::string::npos) << console;
 }
 
 TEST(SoundDecodeTest, WavRoundTripsAndDamageIsAnError) {

@@ -113,10 +113,9 @@ void Camera::SetWorldToCameraMatrix(const Matrix4x4& view) {
 Matrix4x4 Camera::GpuProjectionMatrix(const Matrix4x4& projection, bool) { return projection; }
 
 Vector3 Camera::WorldToViewportPoint(Vector3 position) const {
-  Vector4 view = GetWorldToCameraMatrix() * Vector4(position, 1.0f);
-  Vector4 clip = GetProjectionMatrix() * view;
-  float w = clip.w != 0.0f ? clip.w : 1e-20f;
-  return {(clip.x / w + 1.0f) * 0.5f, (clip.y / w + 1.0f) * 0.5f, -view.z};
+  const Vector4 view = GetWorldToCameraMatrix() * Vector4(position, 1.0f);
+  const Vector2 viewport = CameraToViewportPoint(GetProjectionMatrix(), view);
+  return {viewport.x, viewport.y, -view.z};
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 position) const {

@@ -12,7 +12,9 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/math/ray.h"
 #include "engine/math/rect.h"
+#include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
+#include "engine/math/vector4.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene.h"
@@ -131,6 +133,14 @@ class VELK_REFLECT Camera : public Component {
   Vector3 WorldToScreenPoint(Vector3 position) const;
   Vector3 ScreenToWorldPoint(Vector3 position) const;
   Vector3 WorldToViewportPoint(Vector3 position) const;
+  /// The viewport x and y of a point in camera space (`GetWorldToCameraMatrix()` applied) under
+  /// a projection: what `WorldToViewportPoint` does after the view, for a caller that maps many
+  /// points against matrices it took once.
+  VELK_NATIVE static Vector2 CameraToViewportPoint(const Matrix4x4& projection, Vector4 view) {
+    const Vector4 clip = projection * view;
+    const float w = clip.w != 0.0f ? clip.w : 1e-20f;
+    return {(clip.x / w + 1.0f) * 0.5f, (clip.y / w + 1.0f) * 0.5f};
+  }
   Vector3 ViewportToWorldPoint(Vector3 position) const;
   Vector3 ScreenToViewportPoint(Vector3 position) const;
   Vector3 ViewportToScreenPoint(Vector3 position) const;

@@ -82,11 +82,8 @@ HudFollowView HudFollowView::Take() {
 }
 
 velk::Vector2 HudFollowView::UIPoint(velk::Vector3 world, velk::Vector2 corner) const {
-  // The camera's own viewport mapping, on the matrices taken once.
   const velk::Vector4 view = worldToCamera * velk::Vector4(world, 1.0f);
-  const velk::Vector4 clip = projection * view;
-  const float w = clip.w != 0.0f ? clip.w : 1e-20f;
-  const velk::Vector2 viewport{(clip.x / w + 1.0f) * 0.5f, (clip.y / w + 1.0f) * 0.5f};
+  const velk::Vector2 viewport = velk::Camera::CameraToViewportPoint(projection, view);
   if (fitToDesign) return {viewport.x * designWidth, viewport.y * designHeight};
   return {(viewport.x * screenWidth - corner.x) * factorX * area.width,
           (viewport.y * screenHeight - corner.y) * factorY * area.height};

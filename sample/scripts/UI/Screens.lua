@@ -1,6 +1,7 @@
 -- Which screen shows when: the login screen once the client hands the scripts control, the update
 -- screen while new content is offered or downloaded; a start from the login screen's button goes
--- on to the HUD and into the world with its troops (when the content carries the world's map).
+-- into the world, which the HUD and the troops join once it stands (when the content carries the
+-- world's map).
 local Panels = require("UI/Panels")
 local Rewards = require("Game/Rewards")
 local Root = require("UI/Root")
@@ -27,21 +28,26 @@ end
 function Screens.Update()
   if kUpdateSteps[Start.step] and not Panels.IsOpen("Update") then
     Panels.Open("Update")
-  elseif Start.step == "game" and Panels.IsOpen("Login") then
+  elseif Start.step == "game" and Panels.IsOpen("Login") and not Screens.enteringWorld then
     Panels.Close("Update")
-    Panels.Close("Login")
     -- A start from elsewhere (a scenario's) leaves the game's screens to whoever started.
-    if require("UI/LoginPanel").startedByPlayer then
-      Panels.Open("Hud")
-      if Screens.HasWorld() then
-        Screens.enteringWorld = true
-        World.EnterBigWorld()
+    local byPlayer = require("UI/LoginPanel").startedByPlayer
+    if byPlayer and Screens.HasWorld() then
+      -- The login screen says that the world is on its way until it stands.
+      Screens.enteringWorld = true
+      World.EnterBigWorld()
+    else
+      Panels.Close("Login")
+      if byPlayer then
+        Panels.Open("Hud")
       end
     end
   end
-  -- Once the world stands, the server tells which troops are in it.
+  -- Once the world stands, the HUD opens over it and the server tells which troops are in it.
   if Screens.enteringWorld and World.ready then
     Screens.enteringWorld = false
+    Panels.Close("Login")
+    Panels.Open("Hud")
     require("Game/Troops").Enter()
   end
   Panels.Update()

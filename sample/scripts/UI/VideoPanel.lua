@@ -1,5 +1,5 @@
--- The story video, full screen over everything, with its subtitles; a tap shows the skip button,
--- and the panel closes itself when the video ends.
+-- The story video, full screen over everything, with its subtitles under the picture; a tap shows
+-- the skip button, and the panel closes itself when the video ends.
 local Panels = require("UI/Panels")
 local Style = require("UI/Style")
 local Widgets = require("UI/Widgets")
@@ -42,6 +42,13 @@ function VideoPanel.Build(root)
   player:AddListener(kEvents.Error, Close)
   player:Play(kStreamingAssets, kVideo, false)
   view.player = player
+  -- The player puts its subtitles over the bottom of the picture, where the video's light banner
+  -- passes; they read better white on the black band under the picture.
+  local label = player.SubtitleLabel
+  if label ~= nil and not Native.isnull(label) then
+    Widgets.Place(label:GetTransform(), { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 1 },
+                                          size = { -64, 140 }, pos = { 0, -24 } })
+  end
 
   -- The first tap anywhere shows the skip button.
   local reveal = panel:GetSceneObject():AddComponent("Velk.UI.UButton")

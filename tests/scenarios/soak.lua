@@ -146,8 +146,7 @@ local function settled()
   drive.frames(30)
   local stats = drive.stats()
   local heap = stats.heapKb
-  return { objects = stats.objects, rss = residentKb(), census = drive.census(), heap = heap,
-           heapLive = heap.scalableInUse + heap.cInUse }
+  return { objects = stats.objects, rss = residentKb(), census = drive.census(), heap = heap }
 end
 
 -- The classes whose count differs between two censuses, by name: "+12 Foo (40)".
@@ -199,9 +198,15 @@ until index >= 2 and drive.stats().frame >= frames
 local kClassSlack = 10
 -- Objects destroyed while still owned: loaders let them go a few seconds after their last user.
 local kDestroyedSlack = 50
--- Live heap bytes that may come after the second cycle: the body pool's steps (some hundred bytes
--- a body) and caches that fill once. A leak of 100 kB a cycle outgrows this in 80 cycles.
-local kHeapSlackKb = 8192
+-- Live bytes of `operator new` that may come after the second cycle: the body pool's steps (some
+-- hundred bytes a body) and caches that fill once. A leak of 100 kB a cycle outgrows this in 80
+-- cycles.
+local kNewSlackKb = 8192
+-- The same for the C library's heap, which is mostly the software GL driver's: its textures and
+-- buffers, and the shader variants that it compiles when a draw first needs one and keeps in a
+-- cache of its own. That cache levels at a cycle that depends on the run's timing, in steps of up
+-- to 18 MB after the second cycle in runs of 30,000 frames.
+local kMallocSlackKb = 24576
 
 -- From the second cycle on every class stays level but the pools, which stay within their bound:
 -- a leak grows a class every cycle.
@@ -223,8 +228,13 @@ if frames > 0 then
   end
 end
 if index >= 6 then
-  assert(last.heapLive <= second.heapLive + kHeapSlackKb,
-         "live heap memory grew from " .. second.heapLive .. " kB to " .. last.heapLive .. " kB")
+  for _, heap in ipairs({ { "scalableInUse", "new", kNewSlackKb },
+                          { "cInUse", "malloc", kMallocSlackKb } }) do
+    local field, name, slack = heap[1], heap[2], heap[3]
+    local was, now = second.heap[field], last.heap[field]
+    assert(now <= was + slack,
+           string.format("live %s memory grew from %d kB to %d kB", name, was, now))
+  end
   assert(last.rss <= second.rss * 1.1 + 20000,
          "resident memory grew from " .. second.rss .. " kB to " .. last.rss .. " kB")
 end

@@ -1286,14 +1286,8 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       for (int s = 0; s < crowdSubMeshes; ++s) {
         order.push_back({crowdQueue, group, crowdUse, mesh, distance,
                          kCrowdDraw | static_cast<uint32_t>(crowdDraws.size())});
-        CrowdDraw& listedDraw = crowdDraws.emplace_back();
-        listedDraw.transform = member.transform;
-        listedDraw.blockSerial = member.blockSerial;
-        listedDraw.member = ref.member;
-        listedDraw.blockLayout = member.blockLayout;
-        listedDraw.crowd = crowdIndex;
-        listedDraw.receiveShadows = member.receiveShadows;
-        listedDraw.subMesh = std::min(s, crowdLastSubMesh);
+        crowdDraws.push_back({member.transform, member.blockSerial, ref.member, member.blockLayout,
+                              crowdIndex, member.receiveShadows, std::min(s, crowdLastSubMesh)});
       }
       // Every listed draw is drawn below, alone or in a run: the member is marked while its
       // line is at hand rather than looked up again after its draw.

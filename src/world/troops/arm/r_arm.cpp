@@ -219,12 +219,19 @@ void RArm::TickGroup(float deltaTime) {
       armJobsLight->StartJob();
       armJobsLight->AfterJob();
     }
-    if (RArmGroup* first = groupList[0].Get()) first->PrefetchFirstSoldiers();
+    // The first soldiers two groups ahead, their fight lines one group ahead (which read what
+    // the first hint brought in), so that each group's walk begins on lines that have arrived.
+    const auto group = [this](size_t i) -> const RArmGroup* {
+      return i < groupList.size() ? groupList[i].Get() : nullptr;
+    };
+    for (size_t i = 0; i < 2; ++i) {
+      if (const RArmGroup* ahead = group(i)) ahead->PrefetchFirstSoldiers();
+    }
+    if (const RArmGroup* first = group(0)) first->PrefetchFirstFightLines();
     for (size_t i = 0; i < groupList.size(); ++i) {
-      if (i + 1 < groupList.size()) {
-        if (const RArmGroup* next = groupList[i + 1].Get()) next->PrefetchFirstSoldiers();
-      }
-      if (RArmGroup* group = groupList[i].Get()) group->Tick(deltaTime);
+      if (const RArmGroup* ahead = group(i + 2)) ahead->PrefetchFirstSoldiers();
+      if (const RArmGroup* next = group(i + 1)) next->PrefetchFirstFightLines();
+      if (RArmGroup* walked = groupList[i].Get()) walked->Tick(deltaTime);
     }
   }
   if (isChangePos) StealthToShow();

@@ -169,6 +169,16 @@ void RArmGroup::PrefetchFirstSoldiers() const {
   }
 }
 
+void RArmGroup::PrefetchFirstFightLines() const {
+  if (!_fightHints) return;
+  const size_t count = std::min(_soldier.size(), kFightAhead);
+  for (size_t i = 0; i < count; ++i) {
+    const SoldierSlot& slot = _soldier[i];
+    if (!slot.fightHints) continue;
+    if (const Soldier* soldier = slot.soldier.Raw()) soldier->PrefetchForFight();
+  }
+}
+
 RArmGroup::RArmGroup() = default;
 RArmGroup::~RArmGroup() = default;
 

@@ -67,6 +67,10 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
     __builtin_prefetch(&_soldier);
   }
   void PrefetchFirstSoldiers() const;
+  /// The fight lines and listener lists of the first soldiers that fought or were tracked, a
+  /// group's walk before their own (after `PrefetchFirstSoldiers` a group earlier): the walk's
+  /// later stages would otherwise begin on what they have just asked for.
+  VELK_NATIVE void PrefetchFirstFightLines() const;
   void Update() {}
   void OnChangeSoldierLod(int32_t lod, int32_t roleID) {}
 

@@ -288,6 +288,9 @@ void Soldier::PrefetchListenerLines() const {
     __builtin_prefetch(entry.listener);
     if (const Soldier* soldier = entry.soldier) __builtin_prefetch(&soldier->enmyPos);
   }
+  if (!TracksEnemySoldier()) return;
+  if (const uint32_t slot = enmyObj.Handle().slot; slot != 0)
+    __builtin_prefetch(&velk::detail::HandleSlotAt(slot));
 }
 
 void Soldier::PrefetchListenerBodies() const {
@@ -298,6 +301,9 @@ void Soldier::PrefetchListenerBodies() const {
     if (const BakeRoleController* controller = entry.soldier->roleController.Raw())
       controller->PrefetchForAim();
   }
+  if (!TracksEnemySoldier()) return;
+  if (const Actor* enemy = enmyObj.Get())
+    __builtin_prefetch(&static_cast<const Soldier*>(enemy)->Type);
 }
 
 void Soldier::UpdateTrack(float deltaTime) {

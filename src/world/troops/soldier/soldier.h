@@ -138,13 +138,15 @@ class VELK_REFLECT Soldier : public RoleActor,
     __builtin_prefetch(&targetUid);
     __builtin_prefetch(&sldierEndDir);
   }
-  /// What the soldier's next move tells its first listeners writes, from the list.
+  /// What the soldier's next move tells its first listeners writes, from the list, and the life
+  /// check of the enemy soldier it tracks.
   void PrefetchListeners() const {
-    if (_anyMoveListener) PrefetchListenerLines();
+    if (_anyMoveListener || TracksEnemySoldier()) PrefetchListenerLines();
   }
-  /// The controllers of its first soldier listeners, from their lines asked for before.
+  /// The controllers of its first soldier listeners, from their lines asked for before, and the
+  /// tracked enemy soldier's kind, which a fighter's tick asks of it.
   void PrefetchListenerControllers() const {
-    if (_anyMoveListener) PrefetchListenerBodies();
+    if (_anyMoveListener || TracksEnemySoldier()) PrefetchListenerBodies();
   }
   /// The body's drawn transform as held, for walks that keep it as a hint of what to ask the
   /// memory system for (never read through).
@@ -212,6 +214,8 @@ class VELK_REFLECT Soldier : public RoleActor,
  protected:
   void PrefetchListenerLines() const;
   void PrefetchListenerBodies() const;
+  /// Read only from the walk's later stages: the fight fields are asked for only for fighters.
+  bool TracksEnemySoldier() const { return isInFrighting && isHaveEnmyObj && enmyIsSoldier; }
   /// Drops the tracked enemy after telling it to forget this soldier.
   void UnResignAction();
   /// Hands the aim point to the body's controller.

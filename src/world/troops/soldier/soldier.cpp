@@ -33,8 +33,6 @@ constexpr float kTrackRaise = 0.1f;
 constexpr float kSpeedToAnim = 1.5f;
 constexpr float kPlayableClip = 0.1f;
 constexpr int kListenerCapacity = 20;
-/// How many of a soldier's move listeners the walk asks for ahead: a fighter has one or two.
-constexpr size_t kListenersAhead = 4;
 
 /// Equal to the bit, so that a place told again is the very same value.
 bool SameBits(velk::Vector3 a, velk::Vector3 b) {
@@ -210,6 +208,7 @@ void Soldier::Disable() {
   KeepMoveWalk();
   _targetPosChanges.clear();
   _anyMoveListener = false;
+  _listenerAims.fill(nullptr);
   isPlayFollow = false;
   enmyPos = velk::Vector3::Zero();
 }
@@ -223,6 +222,7 @@ void Soldier::Destroy() {
   KeepMoveWalk();
   _targetPosChanges.clear();
   _anyMoveListener = false;
+  _listenerAims.fill(nullptr);
 }
 
 void Soldier::AutoRecovery() {
@@ -277,8 +277,20 @@ void Soldier::KeepMoveWalk() {
   _moveWalkKept = true;
 }
 
+void Soldier::NoteListenerAims() {
+  _listenerAims.fill(nullptr);
+  const size_t count = std::min(_targetPosChanges.size(), kAimedListeners);
+  for (size_t i = 0; i < count; ++i) {
+    const MoveListener& entry = _targetPosChanges[i];
+    if (!entry.life.Get()) continue;
+    if (const auto* soldier = dynamic_cast<const Soldier*>(entry.listener))
+      _listenerAims[i] = &soldier->enmyPos;
+  }
+}
+
 void Soldier::PrefetchListenerLines() const {
-  const size_t count = std::min(_targetPosChanges.size(), kListenersAhead);
+  // A fighter has one or two listeners; the first few are asked for.
+  const size_t count = std::min(_targetPosChanges.size(), kAimedListeners);
   for (size_t i = 0; i < count; ++i) {
     const MoveListener& entry = _targetPosChanges[i];
     // The life check's slot entry, the listener's interface (its table pointer) and, for a
@@ -286,7 +298,7 @@ void Soldier::PrefetchListenerLines() const {
     if (const uint32_t slot = entry.life.Handle().slot; slot != 0)
       __builtin_prefetch(&velk::detail::HandleSlotAt(slot));
     __builtin_prefetch(entry.listener);
-    if (const Soldier* soldier = entry.soldier) __builtin_prefetch(&soldier->enmyPos);
+    if (const void* aim = _listenerAims[i]) __builtin_prefetch(aim);
   }
   if (!TracksEnemySoldier()) return;
   if (const uint32_t slot = enmyObj.Handle().slot; slot != 0)
@@ -294,11 +306,12 @@ void Soldier::PrefetchListenerLines() const {
 }
 
 void Soldier::PrefetchListenerBodies() const {
-  const size_t count = std::min(_targetPosChanges.size(), kListenersAhead);
+  const size_t count = std::min(_targetPosChanges.size(), kAimedListeners);
   for (size_t i = 0; i < count; ++i) {
     const MoveListener& entry = _targetPosChanges[i];
-    if (!entry.soldier || !entry.life.Get()) continue;
-    if (const BakeRoleController* controller = entry.soldier->roleController.Raw())
+    if (!_listenerAims[i] || !entry.life.Get()) continue;
+    const auto* soldier = static_cast<const Soldier*>(entry.listener);
+    if (const BakeRoleController* controller = soldier->roleController.Raw())
       controller->PrefetchForAim();
   }
   if (!TracksEnemySoldier()) return;
@@ -487,9 +500,9 @@ void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* 
   if (b) {
     KeepMoveWalk();
     _moveTold = false;
-    _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b)),
-                                 dynamic_cast<const Soldier*>(b)});
+    _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b))});
     _anyMoveListener = true;
+    NoteListenerAims();
   }
 }
 
@@ -503,6 +516,7 @@ void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange
     KeepMoveWalk();
     _targetPosChanges.erase(second);
     _anyMoveListener = !_targetPosChanges.empty();
+    NoteListenerAims();
   }
 }
 

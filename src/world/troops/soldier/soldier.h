@@ -6,6 +6,7 @@
 // choices. Owned by the soldier manager's actor pool; render groups keep weak references.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -124,7 +125,8 @@ class VELK_REFLECT Soldier : public RoleActor,
     __builtin_prefetch(&roleController);
     if (!bodied) return;
     __builtin_prefetch(&_controllerTick);
-    // The kinds' own fields, which their ticks read, follow the soldier's last one.
+    // The listeners' aim hints and the kinds' own fields, which their ticks read, share the line
+    // after `modelUID`.
     __builtin_prefetch(reinterpret_cast<const char*>(&modelUID + 1));
   }
   /// Whether a walk should ask ahead for the soldier's fight lines and tells.
@@ -174,10 +176,6 @@ class VELK_REFLECT Soldier : public RoleActor,
   struct MoveListener {
     ITargetPosChange* listener = nullptr;
     velk::Weak<velk::Object> life;
-    /// The listener as a soldier, when it is one: a fight's tells go to soldiers that lie all over
-    /// memory, and the walk asks for what a tell writes some turns ahead. Read only while `life`
-    /// holds.
-    const Soldier* soldier = nullptr;
   };
   float _lastTrackTime = 10.0f;
   float animPlaySpeed = 1.0f;
@@ -214,6 +212,8 @@ class VELK_REFLECT Soldier : public RoleActor,
  protected:
   void PrefetchListenerLines() const;
   void PrefetchListenerBodies() const;
+  /// Takes the aim hints of the first move listeners again after the list changed.
+  void NoteListenerAims();
   /// Read only from the walk's later stages: the fight fields are asked for only for fighters.
   bool TracksEnemySoldier() const { return isInFrighting && isHaveEnmyObj && enmyIsSoldier; }
   /// Drops the tracked enemy after telling it to forget this soldier.
@@ -252,8 +252,13 @@ class VELK_REFLECT Soldier : public RoleActor,
   velk::Vector3 sldierEndDir;
   float moveSpeed = 1.0f;
   velk::Weak<SoldierLoader> loader;
-  /// The last field: the walk asks for the kinds' fields at the address after it.
   int32_t modelUID = 0;
+  /// For each of the first move listeners, where its aim lies when it is a soldier, else null:
+  /// a fight's tells go to soldiers all over memory, and the walk asks for what a tell writes
+  /// some turns ahead. Taken while the listener lived; only ever a hint, never read through. The
+  /// kinds' own fields follow, in the line that the walk asks for after `modelUID`.
+  static constexpr size_t kAimedListeners = 4;
+  std::array<const void*, kAimedListeners> _listenerAims{};
 
  private:
   static int32_t NewUID() { return baseBodyUID++; }

@@ -53,6 +53,10 @@ void Canvas::SetScaleFactor(float factor) {
 void Canvas::SetScreenSize(Vector2 pixels) {
   if (pixels == _screenSize) return;
   _screenSize = pixels;
+  // A scaler's scale follows the screen in the same frame: the frame hook sets the size just
+  // before layout and drawing, after the scaler's update, and the canvas's first frame (or the
+  // first after a resize) would be drawn at the scale of the size before.
+  if (auto* scaler = GetComponent<CanvasScaler>()) scaler->Handle();
   Fit();
 }
 

@@ -46,6 +46,21 @@ TEST_F(Canvases, ScalersMatchTheReferenceResolution) {
   }
 }
 
+// The frame hook gives a canvas its screen's size after the scalers' update; the scale must
+// follow at once, or the canvas's first frame is drawn at the scale of its default size.
+TEST_F(Canvases, AScalerFollowsANewScreenSizeAtOnce) {
+  SceneObject* root = RectTransform::CreateObject("canvas");
+  auto* canvas = root->AddComponent<Canvas>();
+  auto* scaler = root->AddComponent<CanvasScaler>();
+  scaler->SetScaleMode(CanvasScaler::ScaleMode::ScaleWithScreenSize);
+  scaler->SetReferenceResolution({1080.0f, 1920.0f});
+  for (const float width : {540.0f, 2160.0f}) {
+    canvas->SetScreenSize({width, width * 16.0f / 9.0f});
+    EXPECT_FLOAT_EQ(canvas->GetScaleFactor(), width / 1080.0f);
+    EXPECT_FLOAT_EQ(static_cast<RectTransform*>(root->GetTransform())->GetRect().width, 1080.0f);
+  }
+}
+
 TEST_F(Canvases, RectMasksClipAndCullTheGraphicsBelowThem) {
   RectTransform* view = MakeRect("view", nullptr, {100.0f, 100.0f}, {});
   view->SetLocalPosition({50.0f, 50.0f, 0.0f});

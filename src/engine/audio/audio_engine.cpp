@@ -79,15 +79,18 @@ constexpr const char* kLibraryLogLevel = "ALSOFT_LOGLEVEL";
 constexpr const char* kLibraryQuiet = "0";
 
 // Beneath it, ALSA prints a dozen lines of its own on a machine without a sound card while the
-// library looks for a device; they go to the engine's log at the debug level.
-void LogAlsaLine(const char* file, int line, const char* function, int, const char* format, ...) {
+// library looks for a device; they go to the engine's log at the debug level, with the system's
+// reason when ALSA gives one (`error`, an errno value or 0).
+void LogAlsaLine(const char* file, int line, const char* function, int error, const char* format,
+                 ...) {
   if (MinLogLevel() > LogLevel::Debug) return;
   char text[512];
   va_list arguments;
   va_start(arguments, format);
   std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
-  LogDebug("audio: ALSA {}:{} ({}): {}", file ? file : "?", line, function ? function : "?", text);
+  LogDebug("audio: ALSA {}:{} ({}): {}{}{}", file ? file : "?", line, function ? function : "?",
+           text, error ? ": " : "", error ? snd_strerror(error) : "");
 }
 
 void QuietenLibrary() {

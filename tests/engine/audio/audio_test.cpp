@@ -4,7 +4,9 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -243,10 +245,14 @@ TEST_F(AudioTest, WhatAlsaSaysGoesToTheLogAndNotTheConsole) {
   ::testing::internal::CaptureStderr();
   snd_pcm_t* pcm = nullptr;
   const int opened = snd_pcm_open(&pcm, "velk_no_such_output", SND_PCM_STREAM_PLAYBACK, 0);
+  // A line of a failed system call carries the call's errno, which ALSA's own handler names.
+  snd_lib_error(__FILE__, __LINE__, __func__, ENOENT, "cannot open %s", "velk_no_such_card");
   const std::string console = ::testing::internal::GetCapturedStderr();
   SetMinLogLevel(level);
   EXPECT_LT(opened, 0);
   EXPECT_TRUE(log.Contains("velk_no_such_output", LogLevel::Debug));
+  EXPECT_TRUE(log.Contains(std::string("cannot open velk_no_such_card: ") + std::strerror(ENOENT),
+                           LogLevel::Debug));
   EXPECT_EQ(console.find("ALSA"), std::string::npos) << console;
 }
 

@@ -10,6 +10,9 @@ local kVideo = "CG/CGVideo/video01.mp4"
 local kSubtitles = "CGSubtitles/GameStartSubtitlesI18NConfig1"
 local kStreamingAssets = Native.Velk.UI.UVideoPlayer.VideoPathType.RelativeToStreamingAssetsFolder
 local kEvents = Native.Velk.UI.UVideoPlayer.VideoEventType
+-- The subtitles' line under the picture, and its gap from the picture.
+local kSubtitleHeight = 140
+local kSubtitleGap = 24
 
 local view = {}
 
@@ -42,13 +45,6 @@ function VideoPanel.Build(root)
   player:AddListener(kEvents.Error, Close)
   player:Play(kStreamingAssets, kVideo, false)
   view.player = player
-  -- The player puts its subtitles over the bottom of the picture, where the video's light banner
-  -- passes; they read better white on the black band under the picture.
-  local label = player.SubtitleLabel
-  if label ~= nil and not Native.isnull(label) then
-    Widgets.Place(label:GetTransform(), { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 1 },
-                                          size = { -64, 140 }, pos = { 0, -24 } })
-  end
 
   -- The first tap anywhere shows the skip button.
   local reveal = panel:GetSceneObject():AddComponent("Velk.UI.UButton")
@@ -61,6 +57,19 @@ function VideoPanel.Build(root)
   return screen
 end
 
+-- The player puts its subtitles over the bottom of the picture, where the video's light banner
+-- passes; they read better white on the black band under the picture, where the band has room
+-- for them. A screen of about the video's own shape has no band, and they stay on the picture.
+local function PlaceSubtitles(band)
+  local label = view.player.SubtitleLabel
+  if label == nil or Native.isnull(label) or band < kSubtitleHeight + kSubtitleGap then
+    return
+  end
+  Widgets.Place(label:GetTransform(), { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 1 },
+                                        size = { -64, kSubtitleHeight },
+                                        pos = { 0, -kSubtitleGap } })
+end
+
 -- Once the video's size is known, its picture fills the screen's width at the video's shape.
 function VideoPanel.Update()
   local player = view.player and view.player.Player
@@ -69,8 +78,9 @@ function VideoPanel.Update()
   end
   view.fitted = true
   local screen = view.picture:GetParent():GetRect()
-  Widgets.Place(view.picture, { min = { 0.5, 0.5 },
-                                size = { screen.width, screen.width * player.Height / player.Width } })
+  local height = screen.width * player.Height / player.Width
+  Widgets.Place(view.picture, { min = { 0.5, 0.5 }, size = { screen.width, height } })
+  PlaceSubtitles((screen.height - height) / 2)
 end
 
 function VideoPanel.Player()

@@ -130,10 +130,10 @@ class VELK_REFLECT Soldier : public RoleActor,
     __builtin_prefetch(reinterpret_cast<const char*>(&modelUID + 1));
   }
   /// Whether a walk should ask ahead for the soldier's fight lines and tells.
-  bool WantsFightHints() const { return _anyMoveListener || isInFrighting; }
+  VELK_NATIVE bool WantsFightHints() const { return _anyMoveListener || isInFrighting; }
   /// The walk's later hints, each reading only what an earlier one asked for. A fighter's own
   /// fight fields and its move-listener list, from the flags of its walked line.
-  void PrefetchForFight() const {
+  VELK_NATIVE void PrefetchForFight() const {
     if (_anyMoveListener) __builtin_prefetch(_targetPosChanges.data());
     if (!isInFrighting) return;
     __builtin_prefetch(&isHaveEnmyObj);
@@ -142,12 +142,12 @@ class VELK_REFLECT Soldier : public RoleActor,
   }
   /// What the soldier's next move tells its first listeners writes, from the list, and the life
   /// check of the enemy soldier it tracks.
-  void PrefetchListeners() const {
+  VELK_NATIVE void PrefetchListeners() const {
     if (_anyMoveListener || TracksEnemySoldier()) PrefetchListenerLines();
   }
   /// The controllers of its first soldier listeners, from their lines asked for before, and the
   /// tracked enemy soldier's kind, which a fighter's tick asks of it.
-  void PrefetchListenerControllers() const {
+  VELK_NATIVE void PrefetchListenerControllers() const {
     if (_anyMoveListener || TracksEnemySoldier()) PrefetchListenerBodies();
   }
   /// The body's drawn transform as held, for walks that keep it as a hint of what to ask the

@@ -660,7 +660,7 @@ int32_t RArm::GetTargetRandomGroupId() const {
 
 Soldier* RArm::IsCanMakeEnmy(int32_t group) const {
   if (group < 0 || group >= int32_t(groupList.size()) || !groupList[size_t(group)]) return nullptr;
-  const auto& soldiers = groupList[size_t(group)]->GetSoldier();
+  const auto& soldiers = groupList[size_t(group)]->GetSoldierSlots();
   if (soldiers.empty()) return nullptr;
   return soldiers[size_t(velk::Random::Range(0, int32_t(soldiers.size())))].Get();
 }

@@ -466,6 +466,15 @@ void RArmGroup::TickSoldier(float deltaTime) {
   isUpdatePos = false;
 }
 
+std::vector<Soldier*> RArmGroup::GetSoldier() const {
+  std::vector<Soldier*> soldiers;
+  soldiers.reserve(_soldier.size());
+  for (const SoldierSlot& slot : _soldier) {
+    if (Soldier* soldier = slot.Get()) soldiers.push_back(soldier);
+  }
+  return soldiers;
+}
+
 bool RArmGroup::CheckHaveSoldierType(int32_t type) const {
   for (const SoldierSlot& slot : _soldier) {
     if (const Soldier* soldier = slot.Get(); soldier && soldier->Type == type) return true;

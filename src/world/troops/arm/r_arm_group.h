@@ -74,8 +74,11 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   void Update() {}
   void OnChangeSoldierLod(int32_t lod, int32_t roleID) {}
 
-  /// The soldiers still lent to the group; one that went back to its pool has left it.
-  VELK_NATIVE const std::vector<SoldierSlot>& GetSoldier() const { return _soldier; }
+  /// The soldiers still in the group, in the order they were made; one that went back to its pool
+  /// has left it.
+  std::vector<Soldier*> GetSoldier() const;
+  /// The group's slots as the walks read them, including those whose soldier has left.
+  VELK_NATIVE const std::vector<SoldierSlot>& GetSoldierSlots() const { return _soldier; }
   bool CheckHaveSoldierType(int32_t type) const;
 
   void DeleteSoldierTime(float time);

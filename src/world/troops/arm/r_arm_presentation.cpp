@@ -67,7 +67,7 @@ void RArm::CheckPlayBattleSound() {
   const bool moving = _curRState == ArmRState::FightMove;
   for (const velk::Ref<RArmGroup>& group : groupList) {
     if (!group) continue;
-    for (const SoldierSlot& slot : group->GetSoldier()) {
+    for (const SoldierSlot& slot : group->GetSoldierSlots()) {
       const Soldier* soldier = slot.Get();
       if (!soldier) continue;
       const int32_t key = soldier->GetID();
@@ -99,7 +99,7 @@ void RArm::CheckPlayRunSound() {
   if (!ArmManager::Instance()->IsShowAudio()) return;
   for (const velk::Ref<RArmGroup>& group : groupList) {
     if (!group) continue;
-    for (const SoldierSlot& slot : group->GetSoldier()) {
+    for (const SoldierSlot& slot : group->GetSoldierSlots()) {
       const Soldier* soldier = slot.Get();
       if (!soldier || playingRunSound.contains(soldier->GetID())) continue;
       StartRoleSound(playingRunSound, AudioGroup::March, soldier->GetID(),

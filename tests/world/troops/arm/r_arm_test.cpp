@@ -1,3 +1,4 @@
+#include "../../../script/script_fixture.h"
 #include "arm_fixture.h"
 #include "engine/base/log.h"
 #include "engine/physics/collider.h"
@@ -175,9 +176,9 @@ TEST_F(RArmTest, GroupsLendSoldiersAndADeadOneLeavesItsGroup) {
   RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
   ASSERT_EQ(arm->GetArmGroup().size(), 1u);
   RArmGroup* group = arm->GetArmGroup()[0].Get();
-  ASSERT_EQ(group->GetSoldier().size(), 3u);
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
   for (int stand = 0; stand < 3; ++stand) {
-    const Soldier* soldier = group->GetSoldier()[size_t(stand)].Get();
+    const Soldier* soldier = group->GetSoldierSlots()[size_t(stand)].Get();
     ASSERT_NE(soldier, nullptr);
     EXPECT_EQ(soldier->lod, stand % 3);
     EXPECT_EQ(soldier->Type, 1);
@@ -188,7 +189,7 @@ TEST_F(RArmTest, GroupsLendSoldiersAndADeadOneLeavesItsGroup) {
   // may lend it again, it no longer answers to this group.
   group->PlayArmyAnimation(AnimType::Death);
   group->TickSoldier(0.1f);
-  EXPECT_TRUE(group->GetSoldier().empty());
+  EXPECT_TRUE(group->GetSoldierSlots().empty());
   EXPECT_FALSE(group->CheckHaveSoldierType(1));
 }
 
@@ -206,9 +207,9 @@ class MoveCounter : public velk::Object, public ITargetPosChange {
 TEST_F(RArmTest, AGroupsWalkTellsTheMovesOfItsSoldiersToTheirLiveListenersOnly) {
   RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
   RArmGroup* group = arm->GetArmGroup()[0].Get();
-  ASSERT_EQ(group->GetSoldier().size(), 3u);
-  Soldier* moving = group->GetSoldier()[2].Get();
-  Soldier* fighter = group->GetSoldier()[0].Get();
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
+  Soldier* moving = group->GetSoldierSlots()[2].Get();
+  Soldier* fighter = group->GetSoldierSlots()[0].Get();
   fighter->SetToAttack(900, 0);
   auto counter = velk::MakeRef<MoveCounter>();
   // Listeners that went before the walk: a soldier freed and an object destroyed.
@@ -233,6 +234,55 @@ TEST_F(RArmTest, AGroupsWalkTellsTheMovesOfItsSoldiersToTheirLiveListenersOnly) 
   }
   EXPECT_EQ(counter->moved, 2);
   EXPECT_EQ(destroyed.Raw()->moved, 0);
+}
+
+/// The same world with the scripts running, which reach the arms as the sample's do.
+class RArmScriptTest : public RArmTest {
+ protected:
+  void SetUp() override {
+    scripts.Add(
+        "main.lua",
+        "GlobalConfig = setmetatable({}, { __index = function() return function() end end })\n"
+        "return {}");
+    scripts.Add("framework/Release.lua", "");
+    LuaManager::Instance()->Start();
+    RArmTest::SetUp();
+  }
+
+  /// The first result of `chunk`, as text.
+  static std::string Lua(const std::string& chunk) {
+    velk::LuaValueList results;
+    EXPECT_NO_THROW(results = LuaManager::Instance()->Env()->Execute(chunk, "arm")) << chunk;
+    return results.empty() || results[0].GetKind() != velk::LuaValue::Kind::String
+               ? "<no text>"
+               : results[0].AsString();
+  }
+
+  ScriptsInMemory scripts;
+};
+
+// Before, a group's soldiers were native-only: the scripts could not tell when an arm's soldiers
+// had their bodies, and showed its tag seconds before them.
+TEST_F(RArmScriptTest, TheScriptsReachAGroupsSoldiersThatAreStillInIt) {
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
+  RArmGroup* group = arm->GetArmGroup()[0].Get();
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
+  constexpr const char* kList = R"lua(
+    local group = Native.ArmManager.Instance:GetRArmy(1):GetArmGroup()[1]
+    local seen = {}
+    for _, soldier in ipairs(group:GetSoldier()) do
+      seen[#seen + 1] = soldier.lod .. ":" .. soldier.Type .. ":" .. tostring(soldier:IsResReady())
+    end
+    return table.concat(seen, " ")
+  )lua";
+  EXPECT_EQ(Lua(kList), "0:1:false 1:1:false 2:1:false");
+  // A soldier that went back to its pool is no longer the group's, even before the group's walk
+  // drops its slot; the list keeps the others in their order.
+  group->GetSoldierSlots()[1].Get()->DeleteSoldier();
+  EXPECT_EQ(Lua(kList), "0:1:false 2:1:false");
+  group->PlayArmyAnimation(AnimType::Death);
+  group->TickSoldier(0.1f);
+  EXPECT_EQ(Lua(kList), "");
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ class VELK_REFLECT RArm : public RActor {
   int32_t GetTargetGroupId(velk::Vector3 pos) const;
   int32_t GetTargetRandomGroupId() const;
   /// A random soldier of the group, or null.
-  VELK_NATIVE Soldier* IsCanMakeEnmy(int32_t group) const;
+  Soldier* IsCanMakeEnmy(int32_t group) const;
 
   bool IsContainSoldierType(int32_t soldierType, bool isOnly);
   float IsContainSoldierMaxHeight();

@@ -86,7 +86,7 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   void Disable(float time);
   void Destroy() override;
 
-  VELK_NATIVE void OnGameQualityChange(IMessage* msg);
+  void OnGameQualityChange(IMessage* msg);
 
   VELK_NATIVE RArm* GetArm() const;
   VELK_NATIVE FormationNewData* GetFormatData() const { return formatData.Get(); }

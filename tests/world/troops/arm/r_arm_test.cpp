@@ -276,6 +276,14 @@ TEST_F(RArmScriptTest, TheScriptsReachAGroupsSoldiersThatAreStillInIt) {
     return table.concat(seen, " ")
   )lua";
   EXPECT_EQ(Lua(kList), "0:1:false 1:1:false 2:1:false");
+  // The arm's random soldier of a group, and the group's quality listener, are theirs too.
+  EXPECT_EQ(Lua(R"lua(
+    local arm = Native.ArmManager.Instance:GetRArmy(1)
+    local group = arm:GetArmGroup()[1]
+    return arm:IsCanMakeEnmy(0).Type .. " " .. tostring(arm:IsCanMakeEnmy(5)) .. " " ..
+           type(group.OnGameQualityChange)
+  )lua"),
+            "1 nil function");
   // A soldier that went back to its pool is no longer the group's, even before the group's walk
   // drops its slot; the list keeps the others in their order.
   group->GetSoldierSlots()[1].Get()->DeleteSoldier();

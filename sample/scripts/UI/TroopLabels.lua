@@ -1,7 +1,9 @@
 -- Labels over the world's troops: one tag per arm that the world shows (the player's own in the
 -- accent colour), kept over its arm by a HUD follower group as the arm marches and the camera
 -- moves, and taken away with the arm. Tags belong near the ground: they fade out as the camera
--- climbs above the third detail band and back in when it comes down.
+-- climbs above the third detail band and back in when it comes down. A tag comes only once its
+-- arm's first soldier has a body: while the world loads, the bodies arrive a few a frame, and a
+-- tag over bare ground would run seconds ahead of its troop.
 local Style = require("UI/Style")
 local Widgets = require("UI/Widgets")
 
@@ -29,6 +31,21 @@ function TroopLabels.Start(layer)
   local root = layer:GetRoot()
   local scale = root:GetLocalScale().x
   Hud():SetScaleFactory(root, 1 / scale, 1 / scale)
+end
+
+-- Whether the arm `uid` shows its first soldier's body.
+local function BodyShown(uid)
+  local rarm = Native.ArmManager.Instance:GetRArmy(uid)
+  if Native.isnull(rarm) then
+    return false
+  end
+  for _, group in ipairs(rarm:GetArmGroup()) do
+    local soldiers = group:GetSoldier()
+    if #soldiers > 0 then
+      return soldiers[1]:IsResReady()
+    end
+  end
+  return false
 end
 
 local function Add(uid, arm)
@@ -69,7 +86,7 @@ function TroopLabels.Update()
   end
   local arms = require("Game/Troops").arms
   for uid, arm in pairs(arms) do
-    if not view.labels[uid] then
+    if not view.labels[uid] and BodyShown(uid) then
       Add(uid, arm)
     end
   end

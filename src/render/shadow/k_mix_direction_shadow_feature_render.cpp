@@ -84,8 +84,12 @@ void KMixDirectionShadowFeatureRender::AddRenderPasses(velk::ScriptableRenderer&
   bool perFrame = m_Settings.updateFeatureMode == UpdateFeatureMode::PerFrame;
   params->UpdateAll = raised || perFrame || params->GetUpdateDuration() > velk::Time::GameTime();
   m_StaticPass->SetParams(params);
-  // Low-frequency mode keeps the last maps.
-  if (!params->GetEnableDynamicPass() && !params->UpdateAll && !perFrame) return;
+  // Low-frequency mode keeps the last maps, except the dynamic casters' when the quality gives
+  // them a pass of their own.
+  if (!params->GetEnableDynamicPass() && !params->UpdateAll && !perFrame &&
+      m_ShadowType != EnumShadowPassType::Mix) {
+    return;
+  }
   // The frame's lights and casters are known only once the camera culled: the pass prepares in
   // its configuration step and draws nothing when that fails.
   if (params->UpdateAll || perFrame) {
@@ -104,7 +108,10 @@ void KMixDirectionShadowFeatureRender::ChooseShadowType(velk::Light& main, velk:
   uint32_t staticBit = LayerBit(m_Settings.StaticShadowLayer);
   uint32_t dynamicBit = LayerBit(m_Settings.DynamicShadowLayer);
   bool configured = params->GetConfigDynamicPassIsOff() || params->GetConfigDynamicPass();
-  if (params->GetEnableDynamicPass() && configured && params->mix && m_Settings.mix) {
+  // Once the quality gives the moving casters a pass of their own, low-frequency mode slows only
+  // the static map's redraws: a marching or falling troop drawn into the kept map would leave its
+  // shadow on the ground until the view next changed.
+  if (configured && params->mix && m_Settings.mix) {
     main.renderingLayerMask = staticBit;
     dynamic.renderingLayerMask = dynamicBit;
     m_ShadowType = EnumShadowPassType::Mix;

@@ -163,6 +163,35 @@ TEST_F(MixShadowTest, TroopShadowsMoveEveryFrameWhileBuildingShadowsStayCached) 
   EXPECT_GT(ShadowOf(redrawn, kBuilding), 200);
 }
 
+TEST_F(MixShadowTest, InLowFrequencyModeAMarchingTroopLeavesNoShadowBehind) {
+  if (!_device) return;
+  Frame();
+  Frame();
+  // The view's detail band asks for low-frequency shadows while the quality keeps the moving
+  // casters' pass.
+  params->SetEnableDynamicPass(false);
+  Frame();
+  Frame();
+  EXPECT_EQ(feature->ShadowType(), EnumShadowPassType::Mix);
+  EXPECT_EQ(sun->renderingLayerMask, 0x1u) << "the kept map takes the static layer alone";
+
+  int redraws = Static();
+  velk::Vector3 step{-1, 0, 0};
+  troop->GetTransform()->SetPosition(kTroop + step);
+  velk::RgbaImage marched = Frame();
+  Save(marched, "mix_shadow_low_frequency_marched");
+  EXPECT_EQ(Static(), redraws) << "a still view redraws no static map";
+  EXPECT_GT(ShadowOf(marched, kTroop), 200) << "no shadow left where the troop stood";
+  EXPECT_LT(ShadowOf(marched, kTroop + step), 80) << "its shadow goes along";
+  EXPECT_LT(ShadowOf(marched, kBuilding), 80) << "the building's from the kept map";
+
+  troop->GetSceneObject()->SetActive(false);
+  velk::RgbaImage fallen = Frame();
+  EXPECT_EQ(Static(), redraws);
+  EXPECT_GT(ShadowOf(fallen, kTroop + step), 200) << "nor where it fell";
+  EXPECT_LT(ShadowOf(fallen, kBuilding), 80);
+}
+
 TEST_F(MixShadowTest, SingleLightModeAndLowFrequencyModeKeepTheirMaps) {
   if (!_device) return;
   Frame();

@@ -660,9 +660,18 @@ int32_t RArm::GetTargetRandomGroupId() const {
 
 Soldier* RArm::IsCanMakeEnmy(int32_t group) const {
   if (group < 0 || group >= int32_t(groupList.size()) || !groupList[size_t(group)]) return nullptr;
-  const auto& soldiers = groupList[size_t(group)]->GetSoldierSlots();
-  if (soldiers.empty()) return nullptr;
-  return soldiers[size_t(velk::Random::Range(0, int32_t(soldiers.size())))].Get();
+  // Of the soldiers still in the group: the slot of one that went back to its pool stays until
+  // the group's next walk, and picking it would give no soldier though others stand.
+  const auto& slots = groupList[size_t(group)]->GetSoldierSlots();
+  const auto inGroup = [](const SoldierSlot& slot) { return slot.Get() != nullptr; };
+  const auto count = int32_t(std::count_if(slots.begin(), slots.end(), inGroup));
+  if (count == 0) return nullptr;
+  int32_t pick = velk::Random::Range(0, count);
+  for (const SoldierSlot& slot : slots) {
+    if (!inGroup(slot)) continue;
+    if (pick-- == 0) return slot.Get();
+  }
+  return nullptr;
 }
 
 bool RArm::IsContainSoldierType(int32_t soldierType, bool isOnly) {

@@ -193,6 +193,22 @@ TEST_F(RArmTest, GroupsLendSoldiersAndADeadOneLeavesItsGroup) {
   EXPECT_FALSE(group->CheckHaveSoldierType(1));
 }
 
+// A soldier that went back to its pool keeps its slot until the group's next walk; an attacker
+// that asks for a soldier of the group meanwhile gets one of those that stand.
+TEST_F(RArmTest, ARandomSoldierOfAGroupIsOneStillInIt) {
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
+  RArmGroup* group = arm->GetArmGroup()[0].Get();
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
+  Soldier* standing = group->GetSoldierSlots()[2].Get();
+  group->GetSoldierSlots()[0].Get()->DeleteSoldier();
+  group->GetSoldierSlots()[1].Get()->DeleteSoldier();
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
+  for (int pick = 0; pick < 20; ++pick)
+    EXPECT_EQ(arm->IsCanMakeEnmy(0), standing);
+  standing->DeleteSoldier();
+  EXPECT_EQ(arm->IsCanMakeEnmy(0), nullptr);
+}
+
 /// Counts the moves it is told of.
 class MoveCounter : public velk::Object, public ITargetPosChange {
  public:

@@ -71,6 +71,55 @@ int MatchPass(Shader& shader, const std::vector<std::string>& names) {
   return -1;
 }
 
+/// The pass of a shader that a call's tags name, kept for the last shader asked about: the draws
+/// of a call share a few shaders.
+class PassLookup {
+ public:
+  explicit PassLookup(const std::vector<std::string>& names) : _names(names) {}
+  int For(Shader& shader) {
+    if (&shader != _shader) {
+      _shader = &shader;
+      _pass = MatchPass(shader, _names);
+    }
+    return _pass;
+  }
+
+ private:
+  const std::vector<std::string>& _names;
+  const Shader* _shader = nullptr;
+  int _pass = -1;
+};
+
+/// The material a draw is made with in a call and its pass: the call's override material and pass,
+/// or the material itself with the pass its shader has for the call's tags. `pass` below 0: the
+/// draw is not made in this call.
+struct CallPass {
+  Material* use = nullptr;
+  int pass = -1;
+};
+
+CallPass PassFor(const DrawingSettings& drawing, Material* material, PassLookup& lookup) {
+  if (drawing.overrideMaterial) {
+    return {drawing.overrideMaterial.Get(), drawing.overrideMaterialPassIndex};
+  }
+  return {material, lookup.For(*material->GetShader())};
+}
+
+bool QueueInRange(const FilteringSettings& filtering, int queue) {
+  return queue >= filtering.renderQueueRange.lowerBound &&
+         queue <= filtering.renderQueueRange.upperBound;
+}
+
+/// Squared distance from `eye` to a world matrix's position, read from its elements in place: the
+/// position copied out on its own stalled the listing loop on every renderer.
+float SquaredDistance(const Matrix4x4& matrix, const Vector3& eye) {
+  const float* at = matrix.Data();
+  const float dx = at[12] - eye.x;
+  const float dy = at[13] - eye.y;
+  const float dz = at[14] - eye.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
 /// One thing to draw: a renderer's sub-mesh with a material pass.
 struct DrawItem {
   Renderer* renderer = nullptr;
@@ -1121,10 +1170,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   static const int kLightmap = PropertyToID("velk_Lightmap");
   const auto& lightmaps = LightmapSettings::lightmaps;
   const auto& source = drawing.shadowCastersOnly ? culling.ShadowCasters() : culling.renderers;
-  // The renderers of a frame share a few shaders: the pass of the last one is looked up again
-  // only when the shader changes.
-  const Shader* matchedShader = nullptr;
-  int matchedPass = -1;
+  PassLookup passes(drawing.passNames);
   // The cull's records hold what it already asked of each renderer it kept.
   const bool recorded =
       !drawing.shadowCastersOnly && culling.visible.size() == culling.renderers.size();
@@ -1166,36 +1212,15 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       const int slot = std::min(s, materials - 1);
       Material* material = seen && slot == 0 ? seen->material : renderer->GetSharedMaterial(slot);
       if (IsNull(material) || IsNull(material->GetShader())) continue;
-      int queue = material->GetRenderQueue();
-      if (queue < filtering.renderQueueRange.lowerBound ||
-          queue > filtering.renderQueueRange.upperBound) {
-        continue;
-      }
-      Material* use = material;
-      int pass = -1;
-      if (drawing.overrideMaterial) {
-        use = drawing.overrideMaterial.Get();
-        pass = drawing.overrideMaterialPassIndex;
-      } else {
-        const Shader* shader = material->GetShader();
-        if (shader != matchedShader) {
-          matchedShader = shader;
-          matchedPass = MatchPass(*material->GetShader(), drawing.passNames);
-        }
-        pass = matchedPass;
-      }
+      const int queue = material->GetRenderQueue();
+      if (!QueueInRange(filtering, queue)) continue;
+      const auto [use, pass] = PassFor(drawing, material, passes);
       if (pass < 0) continue;
       // Only renderers that draw in this call pay for their matrix and lightmap values.
       if (!positioned) {
         positioned = true;
         matrix = seen ? seen->matrix : renderer->DrawMatrix();
-        // From the matrix's elements in place: its position copied out on its own stalled the
-        // loop on every renderer.
-        const float* at = matrix.Data();
-        const float dx = at[12] - eye.x;
-        const float dy = at[13] - eye.y;
-        const float dz = at[14] - eye.z;
-        distance = dx * dx + dy * dy + dz * dz;
+        distance = SquaredDistance(matrix, eye);
       }
       if (!placedValues) {
         placedValues = true;
@@ -1243,18 +1268,8 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     Mesh* mesh = crowd.GetMesh();
     if (IsNull(material) || IsNull(material->GetShader()) || IsNull(mesh)) continue;
     const int crowdQueue = material->GetRenderQueue();
-    if (crowdQueue < filtering.renderQueueRange.lowerBound ||
-        crowdQueue > filtering.renderQueueRange.upperBound) {
-      continue;
-    }
-    Material* crowdUse = material;
-    int crowdPass = -1;
-    if (drawing.overrideMaterial) {
-      crowdUse = drawing.overrideMaterial.Get();
-      crowdPass = drawing.overrideMaterialPassIndex;
-    } else {
-      crowdPass = MatchPass(*material->GetShader(), drawing.passNames);
-    }
+    if (!QueueInRange(filtering, crowdQueue)) continue;
+    const auto [crowdUse, crowdPass] = PassFor(drawing, material, passes);
     if (crowdPass < 0) continue;
     const int crowdSubMeshes = std::max(mesh->SubMeshCount(), 1);
     const int crowdLastSubMesh = mesh->SubMeshCount() - 1;
@@ -1275,11 +1290,7 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       if (drawing.shadowCastersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
       float distance = member.cullDistance;
       if (!crowdDistances) {
-        const float* at = member.transform->KeptLocalToWorldMatrix().Data();
-        const float dx = at[12] - eye.x;
-        const float dy = at[13] - eye.y;
-        const float dz = at[14] - eye.z;
-        distance = dx * dx + dy * dy + dz * dz;
+        distance = SquaredDistance(member.transform->KeptLocalToWorldMatrix(), eye);
       }
       const int group =
           drawing.sorting == SortingCriteria::CommonTransparent ? member.sortingOrder : -1;
@@ -1460,15 +1471,8 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     if (!queued.material || !queued.mesh) continue;
     if (!LayerIn(filtering.layerMask & cameraMask, queued.layer)) continue;
     if (drawing.shadowCastersOnly && !queued.castShadows) continue;
-    int queue = queued.material->GetRenderQueue();
-    if (queue < filtering.renderQueueRange.lowerBound ||
-        queue > filtering.renderQueueRange.upperBound) {
-      continue;
-    }
-    Material* use = queued.material.Get();
-    int pass = drawing.overrideMaterial ? drawing.overrideMaterialPassIndex
-                                        : MatchPass(*use->GetShader(), drawing.passNames);
-    if (drawing.overrideMaterial) use = drawing.overrideMaterial.Get();
+    if (!QueueInRange(filtering, queued.material->GetRenderQueue())) continue;
+    const auto [use, pass] = PassFor(drawing, queued.material.Get(), passes);
     if (pass < 0) continue;
     draw.SetExtraKeywords(ExtraKeywords(queued.receiveShadows, false));
     if (queued.arguments) {

@@ -242,6 +242,17 @@ TEST_F(NullPipelineTest, QueuedInstancedDrawsLastOneFrameAndSplitLongLists) {
   EXPECT_EQ(DrawsOfOneFrame(), 0u) << "queued draws are valid for one frame";
 }
 
+// A queued draw whose material has no shader (made so, or lost since the draw was queued) is left
+// out; the frame's other draws, listed before and after it, are made.
+TEST_F(NullPipelineTest, AQueuedDrawOfAMaterialWithoutAShaderIsLeftOut) {
+  auto bare = MakeRef<Material>(nullptr);
+  Add({0, 0, 0});
+  Graphics::DrawMesh(_mesh.Get(), Matrix4x4::Identity(), _material.Get());
+  Graphics::DrawMesh(_mesh.Get(), Matrix4x4::Identity(), bare.Get());
+  Graphics::DrawMesh(_mesh.Get(), Matrix4x4::Identity(), _material.Get());
+  EXPECT_EQ(DrawsOfOneFrame(), 3u);
+}
+
 class RecordingPass : public ScriptableRenderPass {
  public:
   RecordingPass(std::string name, int event, std::vector<std::string>* journal)

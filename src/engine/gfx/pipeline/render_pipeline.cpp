@@ -1468,7 +1468,8 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   // Draws queued for the frame by code.
   uint32_t cameraMask = camera ? camera->GetCullingMask() : 0xFFFFFFFFu;
   for (const auto& queued : FrameDraws()) {
-    if (!queued.material || !queued.mesh) continue;
+    // A material without a shader draws nothing: it may have lost it since the draw was queued.
+    if (!queued.material || IsNull(queued.material->GetShader()) || !queued.mesh) continue;
     if (!LayerIn(filtering.layerMask & cameraMask, queued.layer)) continue;
     if (drawing.shadowCastersOnly && !queued.castShadows) continue;
     if (!QueueInRange(filtering, queued.material->GetRenderQueue())) continue;

@@ -106,6 +106,7 @@ std::string WriteAnnotations(const Module& module) {
   for (const Class* described : classes) {
     const Class& cls = *described;
     out << "---@class " << cls.fullName;
+    std::vector<std::string> parents;
     if (!cls.baseSymbol.empty() && cls.baseCpp != "velk::Object") {
       std::string baseName = cls.baseCpp;
       if (baseName.rfind("velk::", 0) == 0) baseName = baseName.substr(6);
@@ -113,8 +114,11 @@ std::string WriteAnnotations(const Module& module) {
       size_t at;
       while ((at = baseName.find("..")) != std::string::npos)
         baseName.erase(at, 1);
-      out << " : " << baseName;
+      parents.push_back(baseName);
     }
+    parents.insert(parents.end(), cls.interfaceNames.begin(), cls.interfaceNames.end());
+    for (size_t i = 0; i < parents.size(); ++i)
+      out << (i ? ", " : " : ") << parents[i];
     out << "\n";
     for (const Field& field : cls.fields) {
       out << "---@field " << field.name << " " << LuaType(field.type) << "\n";

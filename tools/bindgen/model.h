@@ -88,10 +88,12 @@ struct Class {
   std::string fullName;
   std::string cppName;
   std::string symbol;
-  std::string kind;  // Object, Value, Static
+  std::string kind;  // Object, Value, Static, Interface
   std::string baseCpp;
   std::string baseSymbol;
-  std::vector<std::string> ancestorSymbols;  // root first, this class last
+  std::vector<std::string> ancestorSymbols;   // root first, this class last
+  std::vector<std::string> interfaceSymbols;  // the interfaces it implements itself
+  std::vector<std::string> interfaceNames;    // the same, as scripts name them
   bool abstract = false;
   bool defaultConstructible = false;
   bool explicitConstructors = false;

@@ -53,9 +53,18 @@ bool DerivesFromObject(CXCursor cls) {
   return false;
 }
 
-/// The nearest marked base along the first base that leads to one.
+/// A marked abstract class that is no object: a set of virtual methods that object classes
+/// implement beside their base, crossing as the object that implements it.
+bool IsInterface(CXCursor cls) {
+  if (!IsMarkedClass(cls)) return false;
+  CXCursor definition = clang_getCursorDefinition(cls);
+  return clang_CXXRecord_isAbstract(definition) && !DerivesFromObject(definition);
+}
+
+/// The nearest marked base along the first base that leads to one; interfaces are not bases.
 CXCursor MarkedBase(CXCursor cls) {
   for (CXCursor base : BaseDeclarations(cls)) {
+    if (IsInterface(base)) continue;
     if (IsMarkedClass(base)) return base;
     CXCursor further = MarkedBase(base);
     if (!clang_Cursor_isNull(further)) return further;
@@ -77,6 +86,7 @@ bool HasStorage(CXCursor cls) {
 
 std::string KindOfClass(CXCursor cls) {
   if (DerivesFromObject(cls)) return "Object";
+  if (clang_CXXRecord_isAbstract(cls)) return "Interface";
   return HasStorage(cls) ? "Value" : "Static";
 }
 
@@ -449,6 +459,21 @@ class Reader {
       described.lua = lua;
       return Intern(std::move(described));
     }
+    if (record == "std::deque") {
+      const Type* element = Describe(TemplateArg(canonical, 0), why);
+      if (!element) return nullptr;
+      if (element->kind == "StringView") {
+        why = "a list of views cannot be stored";
+        return nullptr;
+      }
+      Type described;
+      described.kind = "List";
+      described.cpp = cpp;
+      described.lua = element->lua + "[]";
+      described.ops = "&velk::reflect::kListOps<" + cpp + ">";
+      described.element = element;
+      return Intern(std::move(described));
+    }
     if (record == "std::vector") {
       CXType elementType = TemplateArg(canonical, 0);
       if (elementType.kind == CXType_UChar || elementType.kind == CXType_Char_U) {
@@ -487,7 +512,7 @@ class Reader {
       described.element = element;
       return Intern(std::move(described));
     }
-    if (record == "std::map" || record == "std::unordered_map") {
+    if (record == "std::map" || record == "std::unordered_map" || record == "velk::OrderedMap") {
       const Type* key = Describe(TemplateArg(canonical, 0), why);
       if (!key) return nullptr;
       if (key->kind != "String" && key->kind != "Enum" &&
@@ -501,7 +526,8 @@ class Reader {
       described.kind = "Map";
       described.cpp = cpp;
       described.lua = "table<" + key->lua + ", " + value->lua + ">";
-      described.ops = "&velk::reflect::kMapOps<" + cpp + ">";
+      described.ops = std::string("&velk::reflect::k") +
+                      (record == "velk::OrderedMap" ? "OrderedMap" : "Map") + "Ops<" + cpp + ">";
       described.key = key;
       described.element = value;
       return Intern(std::move(described));
@@ -513,8 +539,10 @@ class Reader {
     }
     if (IsMarkedClass(declaration)) {
       CXCursor definition = clang_getCursorDefinition(declaration);
-      if (KindOfClass(definition) == "Object") {
-        why = "the object class " + cpp + " is taken by value";
+      const std::string classKind = KindOfClass(definition);
+      if (classKind == "Object" || classKind == "Interface") {
+        why = "the " + std::string(classKind == "Object" ? "object class " : "interface ") + cpp +
+              " is taken by value";
         return nullptr;
       }
       Type described;
@@ -547,7 +575,12 @@ class Reader {
       why = "the class " + cpp + " is not marked VELK_REFLECT";
       return nullptr;
     }
-    if (!root && complete && KindOfClass(definition) != "Object") {
+    const std::string classKind = complete && !root ? KindOfClass(definition) : "Object";
+    if (classKind == "Interface" && std::string(kind) != "Pointer") {
+      why = "the interface " + cpp + " crosses by pointer or reference only";
+      return nullptr;
+    }
+    if (classKind != "Object" && classKind != "Interface") {
       why = "the value class " + cpp + " is taken by pointer or reference";
       return nullptr;
     }
@@ -610,7 +643,8 @@ class Reader {
     }
     if (info.kind == "Object")
       info.ancestorSymbols.insert(info.ancestorSymbols.begin(), kObjectSymbol);
-    if (info.kind != "Static") {
+    CollectInterfaces(cls, info);
+    if (info.kind == "Value" || info.kind == "Object") {
       const std::string canonical = TypeSpelling(clang_getCanonicalType(clang_getCursorType(cls)));
       Type self;
       self.classSym = info.symbol;
@@ -674,7 +708,27 @@ class Reader {
     _module.classes.push_back(std::move(info));
   }
 
+  // The interfaces a class implements itself: its interface bases, and those of bases that are
+  // not marked (a marked base lists its own).
+  void CollectInterfaces(CXCursor cls, Class& info) {
+    for (CXCursor base : BaseDeclarations(cls)) {
+      if (IsInterface(base)) {
+        std::string symbol = ClassSymbol(base);
+        auto& symbols = info.interfaceSymbols;
+        if (std::find(symbols.begin(), symbols.end(), symbol) != symbols.end()) continue;
+        symbols.push_back(symbol);
+        info.interfaceNames.push_back(ScriptName(QualifiedParts(base)));
+      } else if (!IsMarkedClass(base) && !IsObjectRoot(base)) {
+        CollectInterfaces(base, info);
+      }
+    }
+  }
+
   void ReadField(CXCursor cls, Class& info, CXCursor member) {
+    if (info.kind == "Interface") {
+      Fail(member, info.cppName, Spelling(member), "an interface holds no data");
+      return;
+    }
     bool marked = HasAnnotation(member, "velk:field");
     bool isPublic = IsPublic(member);
     if (HasAnnotation(member, "velk:native") || (!marked && !isPublic)) return;
@@ -844,7 +898,9 @@ class Reader {
       return clang_Type_getNumTemplateArguments(canonical) <= 0 && !parts.empty() &&
              parts.front() != "std";
     }
-    return IsMarkedClass(declaration) && KindOfClass(definition) == "Object";
+    if (!IsMarkedClass(declaration)) return false;
+    const std::string kind = KindOfClass(definition);
+    return kind == "Object" || kind == "Interface";
   }
 
   bool ReadSignature(Class& info, CXCursor member, Method& method, CXType resultType, bool report) {

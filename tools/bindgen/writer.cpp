@@ -50,8 +50,13 @@ class TableWriter {
         _out << "extern const velk::TypeOps " << symbol << " [[gnu::weak]];\n";
     }
     for (const Class& cls : _module.classes) {
-      if (cls.kind != "Object") continue;
       const std::string type = "::" + cls.cppName;
+      if (cls.kind == "Interface") {
+        _out << "extern const velk::TypeOps velk_ptrops_" << cls.mangled << ";\n"
+             << "const velk::TypeOps velk_ptrops_" << cls.mangled
+             << " = velk::reflect::kInterfaceOps<" << type << ">;\n";
+      }
+      if (cls.kind != "Object") continue;
       for (const char* kind : {"ptr", "ref", "weak"}) {
         std::string what = std::string(kind) == "ptr"   ? "Pointer"
                            : std::string(kind) == "ref" ? "Ref"
@@ -341,8 +346,12 @@ class TableWriter {
     for (const std::string& symbol : cls.ancestorSymbols)
       ancestors.push_back("    &" + symbol + ",\n");
     WriteArray("velk::ClassInfo* const", tag + "_ancestors", ancestors);
-    _counts[index] = {methodEntries.size(), patchOnly.size(),     _propertyCount,
-                      cls.fields.size(),    cls.constants.size(), enumEntries.size()};
+    std::vector<std::string> interfaces;
+    for (const std::string& symbol : cls.interfaceSymbols)
+      interfaces.push_back("    &" + symbol + ",\n");
+    WriteArray("velk::ClassInfo* const", tag + "_interfaces", interfaces);
+    _counts[index] = {methodEntries.size(), patchOnly.size(),   _propertyCount,   cls.fields.size(),
+                      cls.constants.size(), enumEntries.size(), interfaces.size()};
     _out << "\n";
   }
 
@@ -458,6 +467,11 @@ class TableWriter {
            << "    .toObject = &velk::reflect::ToObject<" << type << ">,\n"
            << "    .isInstance = &velk::reflect::IsInstance<" << type << ">,\n";
     }
+    if (cls.kind == "Interface") {
+      _out << "    .fromObject = &velk::reflect::FromInterfaceObject<" << type << ">,\n"
+           << "    .toObject = &velk::reflect::InterfaceToObject<" << type << ">,\n"
+           << "    .isInstance = &velk::reflect::IsInstance<" << type << ">,\n";
+    }
     if (cls.kind == "Value") _out << "    .valueType = &" << cls.selfType->symbol << ",\n";
     _out << "    .constructors = " << _constructorSpans[index] << ",\n"
          << "    .methods = " << Span("velk::MethodInfo", tag + "_methods", counts.methods) << ",\n"
@@ -468,6 +482,8 @@ class TableWriter {
          << "    .constants = " << Span("velk::ConstantInfo", tag + "_constants", counts.constants)
          << ",\n"
          << "    .enums = " << Span("velk::EnumInfo* const", tag + "_enums", counts.enums) << ",\n"
+         << "    .interfaces = "
+         << Span("velk::ClassInfo* const", tag + "_interfaces", counts.interfaces) << ",\n"
          << "};\n"
          << "template <>\nconst velk::ClassInfo& velk::ClassOf<" << type << ">() {\n  return "
          << cls.symbol << ";\n}\n\n";
@@ -494,6 +510,7 @@ class TableWriter {
 
   struct Counts {
     size_t methods = 0, hidden = 0, properties = 0, fields = 0, constants = 0, enums = 0;
+    size_t interfaces = 0;
   };
 
   const Module& _module;

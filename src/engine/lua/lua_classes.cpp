@@ -139,6 +139,27 @@ const PropertyInfo* FindPropertyInChain(const ClassInfo& cls, std::string_view n
   });
 }
 
+// The methods of that name of an interface that the class (or a base) implements, for objects
+// whose own class does not declare them.
+std::span<const MethodInfo> FindInterfaceMethods(const ClassInfo& cls, std::string_view name) {
+  for (const ClassInfo* at = &cls; at; at = at->base) {
+    for (const ClassInfo* implemented : at->interfaces) {
+      std::span<const MethodInfo> found = implemented->FindMethods(name);
+      if (found.empty()) found = FindInterfaceMethods(*implemented, name);
+      if (!found.empty()) return found;
+    }
+  }
+  return {};
+}
+
+// Whether a value may be `self` of a method of `owner`: an object of the class, or one that
+// implements the interface. A destroyed object fits by its class; the call then reports it.
+bool FitsSelf(const UserMeta* meta, Object* object, const ClassInfo& owner) {
+  if (!meta || !meta->cls) return false;
+  if (owner.kind == ClassKind::Interface && object) return owner.isInstance(object);
+  return meta->cls->Fits(owner);
+}
+
 const FieldInfo* FindFieldInChain(const ClassInfo& cls, std::string_view name,
                                   const ClassInfo** owner) {
   return WalkChain(cls, [&](const ClassInfo& at) -> const FieldInfo* {
@@ -271,9 +292,9 @@ const MethodInfo& ChooseOverload(lua_State* state, const MethodGroup& group, int
     int first = group.base + (hasSelf ? 1 : 0);
     int given = top - first + 1;
     if (given < method.minArity || given > method.scriptArity) continue;
-    if (hasSelf) {
-      const UserMeta* meta = MetaOfValue(state, group.base);
-      if (!meta || !meta->cls || !meta->cls->IsA(*method.owner)) continue;
+    if (hasSelf &&
+        !FitsSelf(MetaOfValue(state, group.base), ToObject(state, group.base), *method.owner)) {
+      continue;
     }
     int score = 0;
     int position = first;
@@ -298,7 +319,8 @@ const MethodInfo& ChooseOverload(lua_State* state, const MethodGroup& group, int
 }
 
 void* SelfOf(lua_State* state, int index, const ClassInfo& owner) {
-  if (Handle* handle = HandleAt(state, index); handle && handle->header.meta->cls->IsA(owner)) {
+  if (Handle* handle = HandleAt(state, index);
+      handle && FitsSelf(handle->header.meta, handle->ref.Get(), owner)) {
     Object* object = handle->ref.Get();
     if (!object) {
       throw NullReferenceError(
@@ -478,6 +500,7 @@ int MemberAccess(lua_State* state, const ClassInfo& cls) {
 // Methods (cached), then properties, fields, constants and enumerations up the chain.
 int ObjectIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view name) {
   std::span<const MethodInfo> overloads = cls.FindMethodsInChain(name);
+  if (overloads.empty()) overloads = FindInterfaceMethods(cls, name);
   if (!overloads.empty()) {
     PushMethodGroup(state, overloads, 1, false);
     lua_pushvalue(state, 2);
@@ -505,6 +528,8 @@ int ObjectIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view nam
     void* at = field->At(owner->FromObject(object));
     if (field->type->kind == ValueKind::List) {
       PushView(state, object, *field->type, at);
+    } else if (field->type->kind == ValueKind::Map && field->type->ops->insertionOrder) {
+      PushMapView(state, object, *field->type, at);
     } else if (field->type->kind == ValueKind::Event) {
       PushEventView(state, object, *field->type, at);
     } else {

@@ -2,8 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/base/error.h"
 #include "engine/lua/lua_internal.h"
@@ -42,6 +45,47 @@ void RawSetField(lua_State* state, int table, std::string_view key) {
 }
 void RawSet(lua_State* state, int table) { lua_rawset(state, table); }
 void RawGetIndex(lua_State* state, int table, int64_t key) { lua_rawgeti(state, table, key); }
+void RawGet(lua_State* state, int table) { lua_rawget(state, table); }
+
+void PushSortedKeys(lua_State* state, int table) {
+  table = lua_absindex(state, table);
+  std::vector<lua_Integer> integers;
+  std::vector<std::string> strings;
+  lua_newtable(state);
+  int keys = lua_gettop(state);
+  lua_Integer count = 0;
+  // Other keys go in first, as the table gives them, and move behind the sorted ones below.
+  lua_pushnil(state);
+  while (lua_next(state, table)) {
+    lua_pop(state, 1);
+    if (lua_isinteger(state, -1)) {
+      integers.push_back(lua_tointeger(state, -1));
+    } else if (lua_type(state, -1) == LUA_TSTRING) {
+      strings.emplace_back(ToView(state, -1));
+    } else {
+      lua_pushvalue(state, -1);
+      lua_rawseti(state, keys, ++count);
+    }
+  }
+  std::sort(integers.begin(), integers.end());
+  std::sort(strings.begin(), strings.end());
+  const lua_Integer otherCount = count;
+  const lua_Integer total = otherCount + static_cast<lua_Integer>(integers.size() + strings.size());
+  // Move the other keys behind the sorted ones.
+  for (lua_Integer i = otherCount; i >= 1; --i) {
+    lua_rawgeti(state, keys, i);
+    lua_rawseti(state, keys, total - otherCount + i);
+  }
+  lua_Integer at = 0;
+  for (lua_Integer key : integers) {
+    lua_pushinteger(state, key);
+    lua_rawseti(state, keys, ++at);
+  }
+  for (const std::string& key : strings) {
+    lua_pushlstring(state, key.data(), key.size());
+    lua_rawseti(state, keys, ++at);
+  }
+}
 void Pop(lua_State* state, int count) { lua_pop(state, count); }
 int AbsIndex(lua_State* state, int index) { return lua_absindex(state, index); }
 int Top(lua_State* state) { return lua_gettop(state); }

@@ -9,6 +9,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <optional>
@@ -20,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/ordered_map.h"
 #include "engine/lua/lua_ref.h"
 #include "engine/lua/lua_value.h"
 #include "engine/reflect/class_info.h"
@@ -45,6 +47,8 @@ void RawSetField(lua_State* state, int table, std::string_view key);
 void RawSet(lua_State* state, int table);
 /// Pushes t[key] raw.
 void RawGetIndex(lua_State* state, int table, int64_t key);
+/// Pushes t[key] raw for the key on top, which it replaces.
+void RawGet(lua_State* state, int table);
 void Pop(lua_State* state, int count);
 int AbsIndex(lua_State* state, int index);
 int Top(lua_State* state);
@@ -122,6 +126,8 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
+template <class T, class A>
+struct IsVector<std::deque<T, A>> : std::true_type {};
 
 template <class T>
 struct IsMap : std::false_type {};
@@ -129,6 +135,19 @@ template <class K, class V, class C, class A>
 struct IsMap<std::map<K, V, C, A>> : std::true_type {};
 template <class K, class V, class H, class E, class A>
 struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type {};
+
+template <class T>
+struct IsOrderedMap : std::false_type {};
+template <class K, class V, class H, class E>
+struct IsOrderedMap<OrderedMap<K, V, H, E>> : std::true_type {
+  using Key = K;
+  using Value = V;
+};
+
+/// Sorts the keys of the table at `table` as an ordered map takes them from a plain table, which
+/// has no order of its own: integers ascending, then strings in byte order; other keys last, in
+/// the table's order. Leaves the keys in a new sequence on the stack top.
+void PushSortedKeys(lua_State* state, int table);
 
 }  // namespace lua_detail
 
@@ -293,7 +312,7 @@ requires(lua_detail::IsVector<T>::value && !std::is_same_v<T, std::vector<uint8_
     int table = lua_detail::CheckTable(s, i);
     T out;
     int64_t length = lua_detail::RawLength(s, table);
-    out.reserve(static_cast<size_t>(length));
+    if constexpr (requires { out.reserve(size_t()); }) out.reserve(static_cast<size_t>(length));
     for (int64_t key = 1; key <= length; ++key) {
       lua_detail::RawGetIndex(s, table, key);
       out.push_back(LuaConvert<E>::Read(s, -1));
@@ -329,11 +348,59 @@ requires lua_detail::IsMap<T>::value struct LuaConvert<T> {
   }
 };
 
+/// Ordered maps: a table of their entries (a table keeps no order); read from a table in the order
+/// of `PushSortedKeys`, so that one table always makes the same map.
+template <class T>
+requires lua_detail::IsOrderedMap<T>::value struct LuaConvert<T> {
+  using K = typename lua_detail::IsOrderedMap<T>::Key;
+  using V = typename lua_detail::IsOrderedMap<T>::Value;
+  static void Push(lua_State* s, const T& v) {
+    lua_detail::NewTable(s, 0, static_cast<int>(v.Count()));
+    int table = lua_detail::AbsIndex(s, -1);
+    for (const auto& entry : v) {
+      LuaConvert<K>::Push(s, entry.key);
+      LuaConvert<V>::Push(s, entry.value);
+      lua_detail::RawSet(s, table);
+    }
+  }
+  static T Read(lua_State* s, int i) {
+    int table = lua_detail::CheckTable(s, i);
+    lua_detail::PushSortedKeys(s, table);
+    int keys = lua_detail::AbsIndex(s, -1);
+    T out;
+    int64_t count = lua_detail::RawLength(s, keys);
+    for (int64_t at = 1; at <= count; ++at) {
+      lua_detail::RawGetIndex(s, keys, at);
+      lua_detail::PushCopy(s, -1);
+      lua_detail::RawGet(s, table);
+      out.Set(LuaConvert<K>::Read(s, -2), LuaConvert<V>::Read(s, -1));
+      lua_detail::Pop(s, 2);
+    }
+    lua_detail::Pop(s, 1);
+    return out;
+  }
+};
+
 /// Objects cross as handles; a handle of another class, or of a destroyed object, throws.
 template <class T>
 requires std::is_base_of_v<Object, T>
 struct LuaConvert<T*> {
   static void Push(lua_State* s, T* v) { lua_detail::PushObjectHandle(s, v); }
+  static T* Read(lua_State* s, int i) {
+    Object* object = lua_detail::ReadObjectHandle(s, i);
+    if (!object) return nullptr;
+    T* typed = dynamic_cast<T*>(object);
+    if (!typed) lua_detail::ThrowNotA(s, i, typeid(T).name());
+    return typed;
+  }
+};
+
+/// An interface crosses as the object that implements it; an object that does not, throws.
+template <class T>
+requires(std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>) struct LuaConvert<T*> {
+  static void Push(lua_State* s, T* v) {
+    lua_detail::PushObjectHandle(s, dynamic_cast<Object*>(v));
+  }
   static T* Read(lua_State* s, int i) {
     Object* object = lua_detail::ReadObjectHandle(s, i);
     if (!object) return nullptr;

@@ -105,8 +105,11 @@ void PushObject(lua_State* state, Object* object);
 Object* ToObject(lua_State* state, int index, bool* isHandle = nullptr);
 /// A new copy of a value of `cls` (default-constructed when `from` is null).
 void* PushValueCopy(lua_State* state, const ClassInfo& cls, const void* from);
-/// A live view of a container inside `owner`.
+/// A live view of a list inside `owner`.
 void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* container);
+/// A live view of a map inside `owner` that walks in the map's order: `pairs`, `#`, reads by key,
+/// and writes by key (nil takes the key away).
+void PushMapView(lua_State* state, Object* owner, const TypeDesc& type, void* container);
 /// An event field of `owner` for the scripts: `event:Add(f)` and `event:Remove(f)` list and take
 /// away a script function.
 void PushEventView(lua_State* state, Object* owner, const TypeDesc& type, void* event);

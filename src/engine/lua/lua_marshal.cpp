@@ -1,5 +1,6 @@
 // Values of described types to and from the script stack: the one reader and writer per kind that
 // every bound method, property, field and patch goes through.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -16,8 +17,9 @@
 namespace velk::lua_detail {
 namespace {
 
-// Registry key of the metatable of live views.
+// Registry keys of the metatables of live views of lists and of maps.
 char kViewMetatable;
+char kMapViewMetatable;
 constexpr UserMeta kViewMeta{UserKind::View, nullptr};
 
 struct View {
@@ -126,18 +128,48 @@ void ReadList(lua_State* state, int index, const TypeDesc& type, void* at) {
   }
 }
 
+// One entry of a table (key at -2, value at -1) into a map.
+void ReadMapEntry(lua_State* state, const TypeDesc& type, void* at) {
+  ArgFrame frame;
+  void* key = frame.Allocate(*type.key);
+  AtElement("key", [&] { ReadValue(state, -2, *type.key, key); });
+  void* value = type.ops->findOrInsert(at, key);
+  AtElement(fmt::format("[{}]", DescribeValue(state, -2)),
+            [&] { ReadValue(state, -1, *type.element, value); });
+}
+
+// A table has no order of its own: a map that keeps one takes its keys as `PushSortedKeys` sorts
+// them, so that the same table always makes the same map.
+void ReadOrderedMap(lua_State* state, int table, const TypeDesc& type, void* at) {
+  PushSortedKeys(state, table);
+  int keys = lua_gettop(state);
+  const lua_Integer count = static_cast<lua_Integer>(lua_rawlen(state, keys));
+  for (lua_Integer i = 1; i <= count; ++i) {
+    lua_rawgeti(state, keys, i);
+    lua_pushvalue(state, -1);
+    lua_rawget(state, table);
+    ReadMapEntry(state, type, at);
+    lua_pop(state, 2);
+  }
+  lua_pop(state, 1);
+}
+
 void ReadMap(lua_State* state, int index, const TypeDesc& type, void* at) {
+  if (View* view = ToListView(state, index); view && view->type == &type) {
+    if (!view->owner) throw ArgumentError("the map's owner was destroyed");
+    if (view->container != at) CopyValue(type, at, view->container);
+    return;
+  }
   if (!lua_istable(state, index) || HandleAt(state, index)) Expected(state, index, "a map table");
   int table = lua_absindex(state, index);
   type.ops->clear(at);
+  if (type.ops->insertionOrder) {
+    ReadOrderedMap(state, table, type, at);
+    return;
+  }
   lua_pushnil(state);
   while (lua_next(state, table)) {
-    ArgFrame frame;
-    void* key = frame.Allocate(*type.key);
-    AtElement("key", [&] { ReadValue(state, -2, *type.key, key); });
-    void* value = type.ops->findOrInsert(at, key);
-    AtElement(fmt::format("[{}]", DescribeValue(state, -2)),
-              [&] { ReadValue(state, -1, *type.element, value); });
+    ReadMapEntry(state, type, at);
     lua_pop(state, 1);
   }
 }
@@ -465,6 +497,120 @@ int ViewToStringImpl(lua_State* state) {
   return 1;
 }
 
+// Map views. A key of a type that the map cannot hold reads as absent, as in a table.
+View& CheckMapView(lua_State* state) {
+  View* view = ToListView(state, 1);
+  if (!view || view->type->kind != ValueKind::Map) luaL_argerror(state, 1, "map view expected");
+  if (!view->owner) throw NullReferenceError("the map's owner was destroyed");
+  return *view;
+}
+
+// The value under the key at `index`, or null when there is none or the key cannot be one.
+void* FindInView(lua_State* state, const View& view, int index, ArgFrame& frame) {
+  void* key = frame.Allocate(*view.type->key);
+  try {
+    ReadValue(state, index, *view.type->key, key);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  return view.type->ops->find(view.container, key);
+}
+
+int MapViewIndexImpl(lua_State* state) {
+  View& view = CheckMapView(state);
+  ArgFrame frame;
+  if (void* value = FindInView(state, view, 2, frame)) {
+    PushValue(state, *view.type->element, value);
+  } else {
+    lua_pushnil(state);
+  }
+  return 1;
+}
+
+int MapViewNewIndexImpl(lua_State* state) {
+  View& view = CheckMapView(state);
+  const TypeDesc& type = *view.type;
+  ArgFrame frame;
+  void* key = frame.Allocate(*type.key);
+  AtElement("key", [&] { ReadValue(state, 2, *type.key, key); });
+  if (lua_isnil(state, 3)) {
+    type.ops->erase(view.container, key);
+    return 0;
+  }
+  // Read into a temporary first, so that a failed conversion leaves the map as it was.
+  void* value = frame.Allocate(*type.element);
+  AtElement(fmt::format("[{}]", DescribeValue(state, 2)),
+            [&] { ReadValue(state, 3, *type.element, value); });
+  CopyValue(*type.element, type.ops->findOrInsert(view.container, key), value);
+  return 0;
+}
+
+int MapViewLengthImpl(lua_State* state) {
+  View& view = CheckMapView(state);
+  lua_pushinteger(state, static_cast<lua_Integer>(view.type->ops->size(view.container)));
+  return 1;
+}
+
+// Upvalues: the view, the keys in the map's order when the walk began, and the position. A key
+// taken away during the walk is skipped; one added is not met.
+int MapViewNextImpl(lua_State* state) {
+  lua_settop(state, 0);
+  lua_pushvalue(state, lua_upvalueindex(1));
+  View& view = CheckMapView(state);
+  lua_Integer position = lua_tointeger(state, lua_upvalueindex(3));
+  const lua_Integer count = static_cast<lua_Integer>(lua_rawlen(state, lua_upvalueindex(2)));
+  while (position < count) {
+    ++position;
+    lua_rawgeti(state, lua_upvalueindex(2), position);
+    ArgFrame frame;
+    if (void* value = FindInView(state, view, -1, frame)) {
+      lua_pushinteger(state, position);
+      lua_replace(state, lua_upvalueindex(3));
+      PushValue(state, *view.type->element, value);
+      return 2;
+    }
+    lua_pop(state, 1);
+  }
+  lua_pushinteger(state, position);
+  lua_replace(state, lua_upvalueindex(3));
+  return 0;
+}
+
+struct KeyPush {
+  lua_State* state;
+  const TypeDesc* type;
+  int table;
+  lua_Integer count;
+};
+
+int MapViewPairsImpl(lua_State* state) {
+  View& view = CheckMapView(state);
+  lua_pushvalue(state, 1);
+  lua_createtable(state, static_cast<int>(view.type->ops->size(view.container)), 0);
+  KeyPush keys{state, view.type, lua_gettop(state), 0};
+  view.type->ops->forEach(view.container, &keys, [](void* c, const void* key, const void*) {
+    auto& push = *static_cast<KeyPush*>(c);
+    PushValue(push.state, *push.type->key, key);
+    lua_rawseti(push.state, push.table, ++push.count);
+  });
+  lua_pushinteger(state, 0);
+  lua_pushcclosure(state, &Guarded<&MapViewNextImpl>, 3);
+  lua_pushvalue(state, 1);
+  lua_pushnil(state);
+  return 3;
+}
+
+int MapViewToStringImpl(lua_State* state) {
+  View* view = ToListView(state, 1);
+  if (!view || !view->owner) {
+    lua_pushliteral(state, "map (owner destroyed)");
+  } else {
+    lua_pushfstring(state, "map of %d %s", static_cast<int>(view->type->ops->size(view->container)),
+                    view->type->element->name);
+  }
+  return 1;
+}
+
 // The strings that returned views point into.
 char kAnchors;
 
@@ -721,7 +867,7 @@ int MatchScore(lua_State* state, int index, const TypeDesc& type) {
         if (!IsObjectKind(kind) || !type.classInfo) return 0;
         Object* object = handle->ref.Get();
         // A destroyed object still picks its overload; the call then reports it.
-        if (!object) return handle->header.meta->cls->IsA(*type.classInfo) ? 2 : 0;
+        if (!object) return handle->header.meta->cls->Fits(*type.classInfo) ? 2 : 0;
         return !type.classInfo->isInstance || type.classInfo->isInstance(object) ? 3 : 0;
       }
       return kind == ValueKind::List || kind == ValueKind::Map || kind == ValueKind::Struct ? 2 : 0;
@@ -731,7 +877,7 @@ int MatchScore(lua_State* state, int index, const TypeDesc& type) {
       if (meta->kind == UserKind::Value && kind == ValueKind::Struct) {
         return meta->cls == type.classInfo ? 3 : 0;
       }
-      if (meta->kind == UserKind::View && kind == ValueKind::List) {
+      if (meta->kind == UserKind::View && (kind == ValueKind::List || kind == ValueKind::Map)) {
         return static_cast<View*>(lua_touserdata(state, index))->type == &type ? 3 : 0;
       }
       return 0;
@@ -756,7 +902,10 @@ std::string DescribeValue(lua_State* state, int index) {
       return "table";
     case LUA_TUSERDATA:
       if (const UserMeta* meta = MetaOf(state, index)) {
-        if (meta->kind == UserKind::View) return "list view";
+        if (meta->kind == UserKind::View) {
+          auto* view = static_cast<View*>(lua_touserdata(state, index));
+          return view->type->kind == ValueKind::Map ? "map view" : "list view";
+        }
         return meta->cls ? meta->cls->fullName : "userdata";
       }
       return "userdata";
@@ -783,6 +932,28 @@ void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* conta
     luaL_setfuncs(state, entries, 0);
     lua_pushvalue(state, -1);
     lua_rawsetp(state, LUA_REGISTRYINDEX, &kViewMetatable);
+  }
+  lua_setmetatable(state, -2);
+}
+
+void PushMapView(lua_State* state, Object* owner, const TypeDesc& type, void* container) {
+  void* memory = lua_newuserdatauv(state, sizeof(View), 0);
+  new (memory) View{{kUserMagic, &kViewMeta}, Ref<Object>(owner), &type, container};
+  if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kMapViewMetatable) == LUA_TNIL) {
+    lua_pop(state, 1);
+    lua_newtable(state);
+    const luaL_Reg entries[] = {
+        {"__index", &Guarded<&MapViewIndexImpl>},
+        {"__newindex", &Guarded<&MapViewNewIndexImpl>},
+        {"__len", &Guarded<&MapViewLengthImpl>},
+        {"__pairs", &Guarded<&MapViewPairsImpl>},
+        {"__gc", &ViewGcImpl},
+        {"__tostring", &MapViewToStringImpl},
+        {nullptr, nullptr},
+    };
+    luaL_setfuncs(state, entries, 0);
+    lua_pushvalue(state, -1);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &kMapViewMetatable);
   }
   lua_setmetatable(state, -2);
 }

@@ -114,6 +114,9 @@ enum class ClassKind : uint8_t {
   Object,  // derives from velk::Object: has identity, crosses as a reference
   Value,   // a copyable struct: crosses as a copy, converts from a table by field name
   Static,  // statics only, never instantiated
+  /// An abstract class of virtual methods that object classes implement beside their base: it
+  /// crosses as the object that implements it, and any object that implements it is taken.
+  Interface,
 };
 
 struct ClassInfo {
@@ -133,11 +136,12 @@ struct ClassInfo {
   const ClassInfo* const* ancestors = nullptr;
   uint32_t depth = 0;
 
-  /// Object classes: converts between `Object*` and a pointer to this class. `FromObject` must be
-  /// given an object that is this class (check with `IsA` first).
+  /// Object classes and interfaces: converts between `Object*` and a pointer to this class.
+  /// `FromObject` must be given an object that is this class (check with `isInstance` first).
   void* (*fromObject)(Object* object) = nullptr;
   Object* (*toObject)(void* self) = nullptr;
-  /// Object classes: whether an object is this class or derives from it (a dynamic cast).
+  /// Object classes and interfaces: whether an object is this class, derives from it or implements
+  /// it (a dynamic cast).
   bool (*isInstance)(Object* object) = nullptr;
   /// Value classes: the descriptor of the struct itself (size, construct, copy, destroy).
   const TypeDesc* valueType = nullptr;
@@ -154,10 +158,18 @@ struct ClassInfo {
   std::span<const ConstantInfo> constants;
   /// Enumerations declared inside the class.
   std::span<const EnumInfo* const> enums;
+  /// The marked interfaces that this class implements itself (its bases' are theirs).
+  std::span<const ClassInfo* const> interfaces;
 
   /// True when this class is `other` or derives from it. Constant time.
   bool IsA(const ClassInfo& other) const {
     return other.depth <= depth && ancestors[other.depth] == &other;
+  }
+  /// True when this class or one of its bases implements the interface `other`. Walks the chain.
+  bool Implements(const ClassInfo& other) const;
+  /// What a reference to `other` may hold: this class derives from it or implements it.
+  bool Fits(const ClassInfo& other) const {
+    return other.kind == ClassKind::Interface ? Implements(other) : IsA(other);
   }
   /// The overloads of a method declared by this class (not its bases); empty when none.
   std::span<const MethodInfo> FindMethods(std::string_view methodName) const;

@@ -148,6 +148,15 @@ std::span<const MethodInfo> ClassInfo::FindMethodsInChain(std::string_view metho
   return {};
 }
 
+bool ClassInfo::Implements(const ClassInfo& other) const {
+  for (const ClassInfo* info = this; info; info = info->base) {
+    for (const ClassInfo* implemented : info->interfaces) {
+      if (implemented == &other || implemented->Implements(other)) return true;
+    }
+  }
+  return false;
+}
+
 const FieldInfo* ClassInfo::FindField(std::string_view fieldName) const {
   for (const ClassInfo* info = this; info; info = info->base) {
     if (const FieldInfo* field = Named(info->fields, fieldName)) return field;

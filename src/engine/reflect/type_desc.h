@@ -44,11 +44,12 @@ enum class ValueKind : uint8_t {
   Bytes,       // std::vector<uint8_t>; scripts see a string
   Enum,        // `enumInfo`; stored as its underlying integer
   Struct,      // a described value class (`classInfo`), copied across
-  Pointer,     // T* (or T& as a parameter) to a described object class
+  Pointer,     // T* (or T& as a parameter) to a described object class or interface
   Ref,         // Ref<T>
   Weak,        // Weak<T>
-  List,        // std::vector<T> of `element` (a std::span<const T> parameter takes a vector)
-  Map,         // a map from `key` to `element`
+  List,        // std::vector, std::deque or std::array of `element` (a std::span<const T>
+               // parameter takes a vector)
+  Map,         // a map from `key` to `element` (std::map, std::unordered_map, velk::OrderedMap)
   Optional,    // std::optional of `element`: a list of at most one (nil when empty)
   Variant,     // std::variant of `alternatives` (std::monostate is Void: nil)
   Delegate,    // velk::Delegate<R(A...)>: `element` is R (null for void), `alternatives` the A...
@@ -98,6 +99,13 @@ struct TypeOps {
   // Map: the address of the value under `key` (the address of a key value), inserted
   // default-constructed when missing.
   void* (*findOrInsert)(void* at, const void* key) = nullptr;
+  // Map: the address of the value under `key`, or null; and taking `key` away (false when it was
+  // not there).
+  void* (*find)(void* at, const void* key) = nullptr;
+  bool (*erase)(void* at, const void* key) = nullptr;
+  // Map: walks in the order of insertion (a velk::OrderedMap). Scripts see such a field as a live
+  // view, which walks in that order too; a plain table would lose it.
+  bool insertionOrder = false;
 
   // Variant: the index of the active alternative, its address, and making alternative `index`
   // active (default-constructed) to get its address.

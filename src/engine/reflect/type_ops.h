@@ -16,6 +16,7 @@
 #include "engine/base/delegate.h"
 #include "engine/base/error.h"
 #include "engine/base/object.h"
+#include "engine/base/ordered_map.h"
 #include "engine/reflect/class_info.h"
 #include "engine/reflect/patch.h"
 #include "engine/reflect/type_desc.h"
@@ -88,6 +89,16 @@ inline constexpr TypeOps kPointerOps{
       return object && object->IsAlive() ? static_cast<Object*>(object) : nullptr;
     },
     .setObject = [](void* at, Object* object) { *static_cast<T**>(at) = static_cast<T*>(object); },
+};
+
+/// A pointer to an interface: it names the object that implements it.
+template <class I>
+inline constexpr TypeOps kInterfaceOps{
+    .getObject = [](const void* at) -> Object* {
+      auto* object = dynamic_cast<Object*>(*static_cast<I* const*>(at));
+      return object && object->IsAlive() ? object : nullptr;
+    },
+    .setObject = [](void* at, Object* object) { *static_cast<I**>(at) = dynamic_cast<I*>(object); },
 };
 
 template <class T>
@@ -163,6 +174,49 @@ inline constexpr TypeOps kMapOps{
       auto& map = *static_cast<M*>(at);
       return &map[*static_cast<const typename M::key_type*>(key)];
     },
+    .find = [](void* at, const void* key) -> void* {
+      auto& map = *static_cast<M*>(at);
+      auto found = map.find(*static_cast<const typename M::key_type*>(key));
+      return found == map.end() ? nullptr : &found->second;
+    },
+    .erase = [](void* at, const void* key) -> bool {
+      return static_cast<M*>(at)->erase(*static_cast<const typename M::key_type*>(key)) != 0;
+    },
+};
+
+template <class M>
+struct OrderedMapTraits;
+template <class K, class V, class H, class E>
+struct OrderedMapTraits<OrderedMap<K, V, H, E>> {
+  using Key = K;
+};
+
+/// Ordered maps: walked, and seen by scripts, in the order of insertion.
+template <class M>
+inline constexpr TypeOps kOrderedMapOps{
+    .construct = &Construct<M>,
+    .destroy = &Destroy<M>,
+    .copy = &Copy<M>,
+    .size = [](const void* at) -> size_t { return static_cast<const M*>(at)->Count(); },
+    .clear = [](void* at) { static_cast<M*>(at)->Clear(); },
+    .forEach =
+        [](const void* at, void* context, void (*visit)(void*, const void*, const void*)) {
+          for (const auto& entry : *static_cast<const M*>(at))
+            visit(context, &entry.key, &entry.value);
+        },
+    .findOrInsert = [](void* at, const void* key) -> void* {
+      using K = typename OrderedMapTraits<M>::Key;
+      return &(*static_cast<M*>(at))[*static_cast<const K*>(key)];
+    },
+    .find = [](void* at, const void* key) -> void* {
+      using K = typename OrderedMapTraits<M>::Key;
+      return static_cast<M*>(at)->Find(*static_cast<const K*>(key));
+    },
+    .erase = [](void* at, const void* key) -> bool {
+      using K = typename OrderedMapTraits<M>::Key;
+      return static_cast<M*>(at)->Remove(*static_cast<const K*>(key));
+    },
+    .insertionOrder = true,
 };
 
 /// Optional values: a list of at most one element.
@@ -322,6 +376,15 @@ void* FromObject(Object* object) {
 template <class T>
 Object* ToObject(void* self) {
   return static_cast<T*>(self);
+}
+/// An interface meets its object through a cross cast.
+template <class I>
+void* FromInterfaceObject(Object* object) {
+  return dynamic_cast<I*>(object);
+}
+template <class I>
+Object* InterfaceToObject(void* self) {
+  return dynamic_cast<Object*>(static_cast<I*>(self));
 }
 template <class T>
 bool IsInstance(Object* object) {

@@ -259,6 +259,112 @@ TEST_F(BindingsTest, LiveViewsFollowTheNativeList) {
   EXPECT_THAT(Fails("return #view"), HasSubstr("owner was destroyed"));
 }
 
+TEST_F(BindingsTest, InterfacesCrossAsTheObjectsThatImplementThem) {
+  Run("u = Native.Probe.Unit('u'); w = Native.Probe.Watcher(); dead = Native.Probe.Watcher()\n"
+      "u:Watch(w)");
+  runtime->Find("dead").AsObject()->Destroy();
+  // The watcher's methods come through the interface, which its own class does not declare.
+  auto r =
+      Run("local a = u:Report(2)\n"
+          "local b = u:ReportTo(w, 3)\n"
+          "w:Seen(10)\n"
+          "return a, b, Native.Probe.IWatcher.Total(w), u:Watching() == w");
+  EXPECT_EQ(r[0].AsInteger(), 2);
+  EXPECT_EQ(r[1].AsInteger(), 5);
+  EXPECT_EQ(r[2].AsInteger(), 15);
+  EXPECT_TRUE(r[3].AsBool());
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"u:Watch(u)",
+       "Probe.Unit.Watch: argument 1 (watcher): Probe.IWatcher expected, got Probe.Unit"},
+      {"u:Watch(7)",
+       "Probe.Unit.Watch: argument 1 (watcher): Probe.IWatcher expected, got integer"},
+      {"u:Watch(dead)", "argument 1 (watcher): the Probe.Watcher (destroyed) was destroyed"},
+      {"u:ReportTo(nil, 1)", "Probe.Unit.ReportTo: argument 1 (other): "},
+      {"Native.Probe.IWatcher.Total(dead)",
+       "Probe.IWatcher.Total: the Probe.Watcher object was "
+       "destroyed"},
+      {"Native.Probe.IWatcher.Total(u)", "Probe.IWatcher.Total: self must be a Probe.IWatcher"},
+      {"Native.Probe.IWatcher()", "Probe.IWatcher(): the class has no public constructor"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_THAT(Fails(c.code), HasSubstr(c.message)) << c.code;
+  }
+  // A watcher that went away is let go of, not called.
+  runtime->Find("w").AsObject()->Destroy();
+  EXPECT_TRUE(Run("return u:Watching()")[0].IsNil());
+  EXPECT_THAT(Fails("u:Report(1)"), HasSubstr("no watcher"));
+  // Typed calls take and give interfaces the same way.
+  auto watcher = MakeRef<Probe::Watcher>();
+  auto unit = MakeRef<Probe::Unit>("plain");
+  Run("function Back(x) return x end");
+  Probe::IWatcher* asInterface = watcher.Get();
+  EXPECT_EQ(runtime->Call<Probe::IWatcher*>("Back", asInterface), asInterface);
+  EXPECT_THROW(runtime->Call<Probe::IWatcher*>("Back", unit.Get()), Error);
+}
+
+TEST_F(BindingsTest, OrderedMapAndQueueFieldsAreLiveViewsInTheirOwnOrder) {
+  auto unit = MakeRef<Probe::Unit>("u");
+  auto other = MakeRef<Probe::Unit>("other");
+  unit->tags.Set(30, "c");
+  unit->tags.Set(10, "a");
+  unit->tags.Set(20, "b");
+  unit->queue = {1, 2};
+  runtime->SetGlobal("u", LuaValue(Ref<Object>(unit)));
+  runtime->SetGlobal("other", LuaValue(Ref<Object>(other)));
+  Run("tags = u.tags; queue = u.queue\n"
+      "function Walk(map)\n"
+      "  local seen = {}\n"
+      "  for k, v in pairs(map) do seen[#seen + 1] = k .. '=' .. v end\n"
+      "  return table.concat(seen, ',')\n"
+      "end");
+  auto r = Run("return Walk(tags), #tags, tags[10], tags[99], tags.x");
+  EXPECT_EQ(r[0].AsString(), "30=c,10=a,20=b");
+  EXPECT_EQ(r[1].AsInteger(), 3);
+  EXPECT_EQ(r[2].AsString(), "a");
+  EXPECT_TRUE(r[3].IsNil());
+  EXPECT_TRUE(r[4].IsNil());
+  // Writes by key keep each entry's place; nil takes a key away, also while a walk goes on.
+  r =
+      Run("tags[40] = 'd'; tags[30] = 'C'; tags[10] = nil\n"
+          "local walked = 0\n"
+          "for k in pairs(tags) do walked = walked + 1; tags[40] = nil end\n"
+          "tags[40] = 'd'\n"
+          "queue[3] = 3\n"
+          "return Walk(tags), walked, #queue, queue[3]");
+  EXPECT_EQ(r[0].AsString(), "30=C,20=b,40=d");
+  EXPECT_EQ(r[1].AsInteger(), 2);
+  EXPECT_EQ(unit->tags.Keys(), (std::vector<int32_t>{30, 20, 40}));
+  EXPECT_EQ(r[2].AsInteger(), 3);
+  EXPECT_EQ(unit->queue, (std::deque<int32_t>{1, 2, 3}));
+  // A whole table has no order: integer keys go in ascending. A view copies in its own order.
+  Run("other.tags = u.tags; u.tags = {[9] = 'i', [2] = 'b', [5] = 'e'}; u.queue = {7}");
+  EXPECT_EQ(other->tags.Keys(), (std::vector<int32_t>{30, 20, 40}));
+  EXPECT_EQ(unit->tags.Keys(), (std::vector<int32_t>{2, 5, 9}));
+  EXPECT_EQ(unit->queue, (std::deque<int32_t>{7}));
+  // Bad keys and values leave the map as it was.
+  EXPECT_THAT(Fails("tags.x = 'y'"), HasSubstr("key: "));
+  EXPECT_THAT(Fails("tags[1] = {}"), HasSubstr("[integer]: std::string expected, got table"));
+  EXPECT_THAT(Fails("u.tags = {[1] = 'a', [2] = false}"),
+              HasSubstr("tags: [integer]: std::string expected, got boolean"));
+  EXPECT_EQ(unit->tags.Keys(), (std::vector<int32_t>{2, 5, 9}));
+  // Typed conversions: a table of entries, read in the same sorted order.
+  Run("function Tags() return {[3] = 'c', [1] = 'a'} end\n"
+      "function Back(x) return x end\n"
+      "function Count(map) local n = 0 for _ in pairs(map) do n = n + 1 end return n end");
+  auto typed = runtime->Call<OrderedMap<int32_t, std::string>>("Tags");
+  EXPECT_EQ(typed.Keys(), (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(runtime->Call<int32_t>("Count", unit->tags), 3);
+  EXPECT_EQ(runtime->Call<std::deque<int32_t>>("Back", std::deque<int32_t>{4, 5}),
+            (std::deque<int32_t>{4, 5}));
+  unit->Destroy();
+  EXPECT_THAT(Fails("return #tags"), HasSubstr("owner was destroyed"));
+  EXPECT_THAT(Fails("for k in pairs(tags) do end"), HasSubstr("owner was destroyed"));
+}
+
 TEST_F(BindingsTest, BadCallsNameTheClassMethodAndArgument) {
   Run("u = Native.Probe.Unit('u'); dead = Native.Probe.Unit('dead')");
   runtime->Find("dead").AsObject()->Destroy();

@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "engine/base/error.h"
+
 namespace Probe {
 
 Point::Point(float x, float y, float z) : x(x), y(y), z(z) {}
@@ -107,6 +109,24 @@ velk::LuaValueList Unit::Reversed(const velk::LuaValueList& values) {
 }
 
 std::vector<Unit*> Unit::Trio(Unit* other) { return {this, nullptr, other}; }
+
+void Unit::Watch(IWatcher* watcher) {
+  _watcher = watcher;
+  _watcherLife = dynamic_cast<velk::Object*>(watcher);
+}
+
+IWatcher* Unit::Watching() const { return _watcherLife.Get() ? _watcher : nullptr; }
+
+int32_t Unit::Report(int32_t value) {
+  IWatcher* watcher = Watching();
+  if (!watcher) throw velk::NullReferenceError("no watcher");
+  return ReportTo(*watcher, value);
+}
+
+int32_t Unit::ReportTo(IWatcher& other, int32_t value) {
+  other.Seen(value);
+  return other.Total();
+}
 
 const char* Unit::Title() const { return "unit"; }
 

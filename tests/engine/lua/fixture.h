@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
+#include "engine/base/ordered_map.h"
 #include "engine/lua/lua_value.h"
 #include "engine/reflect/macros.h"
 
@@ -41,6 +43,14 @@ struct VELK_REFLECT Settings {
   int32_t level = 0;
   std::vector<int32_t> ids;
   bool enabled = false;
+};
+
+/// An interface: scripts hand over any object that implements it.
+class VELK_REFLECT IWatcher {
+ public:
+  virtual ~IWatcher() = default;
+  virtual void Seen(int32_t value) = 0;
+  virtual int32_t Total() = 0;
 };
 
 class VELK_REFLECT Unit : public velk::Object {
@@ -91,6 +101,12 @@ class VELK_REFLECT Unit : public velk::Object {
   void Notify(const std::string& text);
   /// Tells the listeners of `onShout`.
   void Shout(int32_t value);
+  /// Keeps a watcher while its object lives and tells it every later `Report`.
+  void Watch(IWatcher* watcher);
+  IWatcher* Watching() const;
+  /// Tells the watcher kept, or `other`, and gives its total.
+  int32_t Report(int32_t value);
+  int32_t ReportTo(IWatcher& other, int32_t value);
 
   /// A callback that scripts may set and native code calls.
   static velk::Delegate<int32_t(int32_t)> doubler;
@@ -106,6 +122,9 @@ class VELK_REFLECT Unit : public velk::Object {
   std::vector<int32_t> path;
   /// An event that scripts listen to.
   velk::MulticastDelegate<void(int32_t)> onShout;
+  /// Containers that scripts see live, in their own order.
+  velk::OrderedMap<int32_t, std::string> tags;
+  std::deque<int32_t> queue;
 
  protected:
   virtual int32_t Guard(int32_t damage);
@@ -115,6 +134,8 @@ class VELK_REFLECT Unit : public velk::Object {
   Settings _settings;
   velk::Weak<Unit> _partner;
   velk::Delegate<void(const std::string&)> _listener;
+  IWatcher* _watcher = nullptr;
+  velk::Weak<velk::Object> _watcherLife;
 };
 
 class VELK_REFLECT Soldier : public Unit {
@@ -127,5 +148,18 @@ class VELK_REFLECT Soldier : public Unit {
   /// Soldiers take the whole hit.
   int32_t Guard(int32_t damage) override;
 };
+
+/// Implements the watcher without being marked: the marked class below inherits it.
+class WatcherBase : public IWatcher {
+ public:
+  void Seen(int32_t value) override { _total += value; }
+  int32_t Total() override { return _total; }
+
+ private:
+  int32_t _total = 0;
+};
+
+/// Declares none of the watcher's methods: scripts reach them through the interface.
+class VELK_REFLECT Watcher : public velk::Object, public WatcherBase {};
 
 }  // namespace Probe

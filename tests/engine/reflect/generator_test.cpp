@@ -65,6 +65,25 @@ TEST(ClassTableGenerator, AnUnbindablePublicMemberFailsWithItsName) {
        "  void Take(int* raw);\n};\n",
        "cannot bind Bad::Take: parameter raw"},
       {"bad_field", "struct VELK_REFLECT Bad {\n  Opaque opaque;\n};\n", "cannot bind Bad::opaque"},
+      {"interface_by_value",
+       "class VELK_REFLECT IBad {\n public:\n  virtual ~IBad() = default;\n"
+       "  virtual void Go() = 0;\n};\n"
+       "class VELK_REFLECT User : public velk::Object {\n public:\n"
+       "  void Keep(velk::Ref<IBad> kept);\n};\n",
+       "cannot bind User::Keep: parameter kept: the interface IBad crosses by pointer"},
+      {"interface_data",
+       "class VELK_REFLECT IBad {\n public:\n  virtual ~IBad() = default;\n"
+       "  virtual void Go() = 0;\n  int count = 0;\n};\n",
+       "cannot bind IBad::count: an interface holds no data"},
+      {"interface_and_ordered",
+       "#include <deque>\n#include \"engine/base/ordered_map.h\"\n"
+       "class VELK_REFLECT IGood {\n public:\n  virtual ~IGood() = default;\n"
+       "  virtual int Go(int by) = 0;\n};\n"
+       "class VELK_REFLECT Good : public velk::Object, public IGood {\n public:\n"
+       "  int Go(int by) override;\n  void Use(IGood* other, IGood& again);\n"
+       "  IGood* Last() const;\n"
+       "  velk::OrderedMap<long, std::string> names;\n  std::deque<int> waiting;\n};\n",
+       nullptr},
       {"native",
        "class VELK_REFLECT Good : public velk::Object {\n public:\n"
        "  VELK_NATIVE Opaque* Handle();\n  VELK_NATIVE Opaque opaque;\n"

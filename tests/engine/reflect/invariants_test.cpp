@@ -36,8 +36,11 @@ void CheckType(const TypeDesc* type, const std::string& where) {
     case ValueKind::Weak:
       // Null only for a class that no linked table describes.
       if (type->classInfo) {
-        // A class only declared where it was used is taken for an object class: it must be one.
-        EXPECT_EQ(type->classInfo->kind, ClassKind::Object);
+        // A class only declared where it was used is taken for an object class: it must be one,
+        // or an interface, which crosses by pointer only.
+        const ClassKind kind = type->classInfo->kind;
+        EXPECT_TRUE(kind == ClassKind::Object ||
+                    (kind == ClassKind::Interface && type->kind == ValueKind::Pointer));
         ASSERT_NE(type->ops, nullptr);
         EXPECT_TRUE(type->ops->getObject && type->ops->setObject);
       }
@@ -52,7 +55,8 @@ void CheckType(const TypeDesc* type, const std::string& where) {
       CheckType(type->key, where + " key");
       CheckType(type->element, where + " value");
       ASSERT_NE(type->ops, nullptr);
-      EXPECT_TRUE(type->ops->forEach && type->ops->findOrInsert);
+      EXPECT_TRUE(type->ops->forEach && type->ops->findOrInsert && type->ops->find &&
+                  type->ops->erase);
       break;
     case ValueKind::Variant:
       ASSERT_GT(type->alternativeCount, 0u);
@@ -101,6 +105,16 @@ TEST(ClassTableInvariants, EveryLinkedTable) {
       EXPECT_TRUE(info->fromObject && info->toObject && info->isInstance);
     }
     if (info->kind == ClassKind::Value) EXPECT_NE(info->valueType, nullptr);
+    if (info->kind == ClassKind::Interface) {
+      EXPECT_TRUE(info->fromObject && info->toObject && info->isInstance);
+      EXPECT_EQ(info->base, nullptr);
+      EXPECT_TRUE(info->constructors.empty());
+      EXPECT_TRUE(info->fields.empty());
+    }
+    for (const ClassInfo* implemented : info->interfaces) {
+      EXPECT_EQ(implemented->kind, ClassKind::Interface);
+      EXPECT_TRUE(info->Implements(*implemented));
+    }
     for (size_t i = 1; i < info->methods.size(); ++i) {
       EXPECT_LE(std::string_view(info->methods[i - 1].name), info->methods[i].name);
     }

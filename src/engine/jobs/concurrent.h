@@ -16,24 +16,36 @@ namespace velk {
 template <class T>
 class ConcurrentQueue {
  public:
+  /// Wakes a consumer only when one waits: most queues are drained by polling, and a wake-up
+  /// nobody waits for is a wasted call into the kernel on every item.
   void Push(T item) {
+    size_t waiting = 0;
     {
       std::lock_guard lock(_mutex);
       _items.push_back(std::move(item));
+      waiting = _waiting;
     }
-    _ready.notify_one();
+    if (waiting > 0) _ready.notify_one();
   }
-  /// Appends the items in their order under one lock and with one wake-up, for a producer that
-  /// makes them in batches; leaves `items` empty, its storage kept.
+  /// Appends the items in their order under one lock, for a producer that makes them in batches;
+  /// leaves `items` empty, its storage kept. Wakes as many waiting consumers as there are items.
   void PushAll(std::vector<T>& items) {
     if (items.empty()) return;
+    const size_t count = items.size();
+    size_t waiting = 0;
     {
       std::lock_guard lock(_mutex);
       _items.insert(_items.end(), std::make_move_iterator(items.begin()),
                     std::make_move_iterator(items.end()));
+      waiting = _waiting;
     }
     items.clear();
-    _ready.notify_one();
+    if (waiting == 0) return;
+    if (count > 1 && waiting > 1) {
+      _ready.notify_all();
+    } else {
+      _ready.notify_one();
+    }
   }
   std::optional<T> TryPop() {
     std::lock_guard lock(_mutex);
@@ -45,7 +57,11 @@ class ConcurrentQueue {
   /// Waits until an item arrives or `Close` is called; empty once closed and drained.
   std::optional<T> WaitPop() {
     std::unique_lock lock(_mutex);
+    // Counted under the lock that a producer takes to push, so that a producer that sees no
+    // waiter has pushed before this consumer looks at the queue.
+    ++_waiting;
     _ready.wait(lock, [this] { return !_items.empty() || _closed; });
+    --_waiting;
     if (_items.empty()) return std::nullopt;
     T item = std::move(_items.front());
     _items.pop_front();
@@ -83,6 +99,8 @@ class ConcurrentQueue {
   mutable std::mutex _mutex;
   std::condition_variable _ready;
   std::deque<T> _items;
+  /// Consumers inside `WaitPop`.
+  size_t _waiting = 0;
   bool _closed = false;
 };
 

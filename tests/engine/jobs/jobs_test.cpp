@@ -1,4 +1,5 @@
 #include <atomic>
+#include <barrier>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -155,6 +156,53 @@ TEST(Concurrent, QueueCarriesEveryItemFromManyProducers) {
     last[size_t(item / 1000)] = item % 1000;
   }
   EXPECT_EQ(queue.TryPop(), std::nullopt);
+}
+
+// A lost wake-up leaves a consumer asleep beside a queued item: these hang instead of passing.
+TEST(Concurrent, AWaitingConsumerIsWokenForEveryItem) {
+  ConcurrentQueue<int> there;
+  ConcurrentQueue<int> back;
+  constexpr int kRounds = 20000;
+  std::thread echo([&] {
+    while (auto item = there.WaitPop())
+      back.Push(*item + 1);
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    there.Push(i);
+    ASSERT_EQ(back.WaitPop(), i + 1);
+  }
+  there.Close();
+  echo.join();
+}
+
+TEST(Concurrent, ABatchWakesAsManyWaitingConsumersAsItHoldsItems) {
+  constexpr int kConsumers = 4;
+  constexpr int kRounds = 300;
+  ConcurrentQueue<int> queue;
+  // Each consumer takes one item a round and waits for the others: one woken consumer for a
+  // batch would leave the rest asleep beside the batch's other items.
+  std::barrier round(kConsumers + 1);
+  std::atomic<int> taken{0};
+  std::vector<std::thread> consumers;
+  for (int c = 0; c < kConsumers; ++c) {
+    consumers.emplace_back([&] {
+      for (int r = 0; r < kRounds; ++r) {
+        if (queue.WaitPop()) ++taken;
+        round.arrive_and_wait();
+      }
+    });
+  }
+  std::vector<int> batch;
+  for (int r = 0; r < kRounds; ++r) {
+    for (int c = 0; c < kConsumers; ++c)
+      batch.push_back(r * kConsumers + c);
+    queue.PushAll(batch);
+    round.arrive_and_wait();
+  }
+  for (auto& t : consumers)
+    t.join();
+  EXPECT_EQ(taken.load(), kConsumers * kRounds);
+  EXPECT_TRUE(queue.Empty());
 }
 
 TEST(Concurrent, ManualResetEventReleasesEveryWaiterUntilReset) {

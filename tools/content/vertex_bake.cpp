@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "content_build.h"
+#include "core/defines/shadow_layers.h"
 #include "core/json/json_helper.h"
 #include "engine/anim/animation.h"
 #include "engine/anim/model_asset.h"
@@ -32,7 +33,7 @@ constexpr uint32_t kMaxSide = velk::kMaxImageSide;
 constexpr size_t kMaxSkinColours = 256;
 /// Baked soldiers move: they cast their shadows on the dynamic layer, drawn every frame over the
 /// kept map of the static scenery.
-constexpr uint32_t kMovingShadowLayer = 0x2;
+constexpr uint32_t kMovingShadowLayer = shadow_layers::kDynamicMask;
 
 struct ClipRecipe {
   std::string type;

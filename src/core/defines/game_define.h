@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/defines/shadow_layers.h"
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
@@ -151,11 +152,12 @@ class VELK_REFLECT GameDefine {
   VELK_NATIVE static constexpr float _clickCityBias = 0.006f;
 
   // Rendering-layer masks of shadow casters and lights.
-  VELK_NATIVE inline static uint32_t U_DYNAMIC_SHADOW_LAYERMASK = 1;
-  VELK_NATIVE inline static uint32_t U_STATICK_SHADOW_LAYERMASK = 2;
-  VELK_NATIVE inline static int DYNAMIC_SHADOW_LAYERMASK = 1;
-  VELK_NATIVE inline static int STATICK_SHADOW_LAYERMASK = 2;
-  VELK_NATIVE inline static int DEFALUT_SHADOW_LAYERMASK = 3;
+  VELK_NATIVE inline static uint32_t U_DYNAMIC_SHADOW_LAYERMASK = shadow_layers::kDynamicMask;
+  VELK_NATIVE inline static uint32_t U_STATICK_SHADOW_LAYERMASK = shadow_layers::kStaticMask;
+  VELK_NATIVE inline static int DYNAMIC_SHADOW_LAYERMASK = int(shadow_layers::kDynamicMask);
+  VELK_NATIVE inline static int STATICK_SHADOW_LAYERMASK = int(shadow_layers::kStaticMask);
+  VELK_NATIVE inline static int DEFALUT_SHADOW_LAYERMASK =
+      int(shadow_layers::kDynamicMask | shadow_layers::kStaticMask);
   VELK_NATIVE inline static int CAST_SHADOW_OFF_LAYERMASK = 4;
 
   /// The 32-byte key of script bundles and stored patch manifests (a build setting).

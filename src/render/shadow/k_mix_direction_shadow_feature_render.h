@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/defines/shadow_layers.h"
 #include "engine/base/object.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/light.h"
@@ -93,9 +94,10 @@ class VELK_REFLECT KMixDirectionShadowFeatureRender : public velk::ScriptableRen
     VELK_FIELD UpdateFeatureMode updateFeatureMode = UpdateFeatureMode::Manual;
     VELK_FIELD bool mix = false;
     VELK_FIELD std::string staticShadowMap = "_StaticShadowMap";
-    /// Rendering-layer numbers (from 1) of the static and the dynamic casters.
-    VELK_FIELD int StaticShadowLayer = 1;
-    VELK_FIELD int DynamicShadowLayer = 2;
+    /// Rendering-layer numbers (from 1) of the static and the dynamic casters: those of the
+    /// masks that the camera helpers give the renderers and the lights.
+    VELK_FIELD int StaticShadowLayer = shadow_layers::Number(shadow_layers::kStaticMask);
+    VELK_FIELD int DynamicShadowLayer = shadow_layers::Number(shadow_layers::kDynamicMask);
     VELK_FIELD velk::Ref<velk::Shader> CopyDepthShader;
   };
 

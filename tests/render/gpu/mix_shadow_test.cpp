@@ -2,6 +2,7 @@
 // the dynamic casters drawn over a copy of it every frame, and the main camera shaded with both.
 #include <gtest/gtest.h>
 
+#include "core/defines/game_define.h"
 #include "engine/gfx/light.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
@@ -55,10 +56,11 @@ class MixShadowTest : public GpuRenderTest {
     // The ground sits on a layer that neither light casts.
     MakeRenderer(velk::Mesh::CreatePlane(10.0f).Get(), _lit.Get(), {0, 0, 0})
         ->SetRenderingLayerMask(0x4);
+    // The masks that the camera helper gives a building's renderers and that a troop's carry.
     building = MakeRenderer(velk::Mesh::CreateCube(1.0f).Get(), _lit.Get(), kBuilding);
-    building->SetRenderingLayerMask(0x1);
+    building->SetRenderingLayerMask(GameDefine::U_STATICK_SHADOW_LAYERMASK);
     troop = MakeRenderer(velk::Mesh::CreateCube(1.0f).Get(), _lit.Get(), kTroop);
-    troop->SetRenderingLayerMask(0x2);
+    troop->SetRenderingLayerMask(GameDefine::U_DYNAMIC_SHADOW_LAYERMASK);
 
     params->mainCamera = velk::Weak<velk::Camera>(main);
     params->shadowCamera = velk::Weak<velk::Camera>(proxy);
@@ -137,8 +139,8 @@ TEST_F(MixShadowTest, TroopShadowsMoveEveryFrameWhileBuildingShadowsStayCached) 
   EXPECT_LT(ShadowOf(first, kBuilding), 80) << "the building's shadow from the static map";
   EXPECT_LT(ShadowOf(first, kTroop), 80) << "the troop's shadow drawn over the copy";
   EXPECT_GT(ShadowOf(first, {0, 1.5f, -3}), 200) << "open ground";
-  EXPECT_EQ(sun->renderingLayerMask, 0x1u);
-  EXPECT_EQ(assist->renderingLayerMask, 0x2u);
+  EXPECT_EQ(sun->renderingLayerMask, 0x2u) << "the camera helper's static mask";
+  EXPECT_EQ(assist->renderingLayerMask, 0x1u);
 
   // Both move: the troop's shadow follows, the building's stays where the cached map has it.
   velk::Vector3 step{-1, 0, 0};
@@ -173,7 +175,7 @@ TEST_F(MixShadowTest, InLowFrequencyModeAMarchingTroopLeavesNoShadowBehind) {
   Frame();
   Frame();
   EXPECT_EQ(feature->ShadowType(), EnumShadowPassType::Mix);
-  EXPECT_EQ(sun->renderingLayerMask, 0x1u) << "the kept map takes the static layer alone";
+  EXPECT_EQ(sun->renderingLayerMask, 0x2u) << "the kept map takes the static layer alone";
 
   int redraws = Static();
   velk::Vector3 step{-1, 0, 0};

@@ -20,3 +20,27 @@ local _, height = drive.screen()
 assert(bottom >= 0 and top <= height,
        string.format("the subtitles lie off the screen: %.0f to %.0f of %d", bottom, top, height))
 drive.screenshot("story-video.png")
+
+-- Turned to a tall screen while it plays, the picture follows: it spans the new width at the
+-- video's shape, in the middle, and the subtitles move onto the band below it.
+drive.resize(540, 960)
+drive.frames(3)
+local function OnScreen(rect)
+  local r = rect:GetRect()
+  local low = rect:TransformPoint(Native.Vector3(r.x, r.y, 0))
+  local high = rect:TransformPoint(Native.Vector3(r.x + r.width, r.y + r.height, 0))
+  return low.x, low.y, high.x, high.y
+end
+local player = Video.Player()
+local left, bottom, right, top = OnScreen(player:GetTransform())
+local shape = player.Player.Height / player.Player.Width
+local function Near(a, b) return math.abs(a - b) <= 2 end
+assert(Near(left, 0) and Near(right, 540),
+       string.format("the picture spans %.0f to %.0f of a 540 wide screen", left, right))
+assert(Near(top - bottom, 540 * shape) and Near(bottom + top, 960),
+       string.format("the picture lies from %.0f to %.0f of a 960 high screen", bottom, top))
+local _, subBottom, _, subTop = OnScreen(label:GetTransform())
+assert(subTop <= bottom + 1 and subBottom >= 0,
+       string.format("the subtitles (%.0f to %.0f) lie under the picture (from %.0f)", subBottom,
+                     subTop, bottom))
+drive.screenshot("story-video-tall.png")

@@ -13,6 +13,7 @@
 #include "engine/base/log.h"
 #include "engine/base/object.h"
 #include "engine/base/object_census.h"
+#include "engine/gfx/device.h"
 #include "engine/gfx/rgba_image.h"
 #include "engine/input/input.h"
 #include "engine/input/screen.h"
@@ -213,6 +214,13 @@ function drive.screen()
   return width, height
 end
 
+-- Gives the screen a new size in pixels, as a turned phone or a resized window does; the game
+-- sees it from the next frame.
+function drive.resize(width, height)
+  native.resize(width, height)
+  coroutine.yield()
+end
+
 _G.drive = drive
 local routine = coroutine.create(body)
 return function()
@@ -402,6 +410,19 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                  }
                }
                throw velk::ArgumentError("drive.key: no key named " + name);
+             }));
+  native.Set("resize", velk::LuaNativeFunction([](std::span<const velk::LuaValue> args) {
+               if (args.size() < 2) throw velk::ArgumentError("resize(width, height)");
+               const int64_t width = args[0].AsInteger();
+               const int64_t height = args[1].AsInteger();
+               // As large as the textures a device makes.
+               constexpr int64_t kMaxSide = 8192;
+               if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+                 throw velk::ArgumentError("resize takes 1 to 8192 pixels a side");
+               velk::GraphicsDevice* device = velk::GraphicsDevice::Current();
+               if (!device) throw velk::StateError("resizing needs a drawing device");
+               device->Resize(static_cast<int>(width), static_cast<int>(height));
+               return velk::LuaValueList{};
              }));
   native.Set("screen", velk::LuaNativeFunction([](std::span<const velk::LuaValue>) {
                return velk::LuaValueList{velk::LuaValue(velk::Screen::Width()),

@@ -59,25 +59,35 @@ end
 
 -- The player puts its subtitles over the bottom of the picture, where the video's light banner
 -- passes; they read better white on the black band under the picture, where the band has room
--- for them. A screen of about the video's own shape has no band, and they stay on the picture.
+-- for them. A screen of about the video's own shape has no band, and they stay on the picture,
+-- where the player puts them.
+local kOnPicture = { min = { 0, 0 }, max = { 1, 0 }, size = { 0, 100 }, pos = { 0, 150 } }
+local kUnderPicture = { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 1 },
+                        size = { -64, kSubtitleHeight }, pos = { 0, -kSubtitleGap } }
+
 local function PlaceSubtitles(band)
   local label = view.player.SubtitleLabel
-  if label == nil or Native.isnull(label) or band < kSubtitleHeight + kSubtitleGap then
+  if label == nil or Native.isnull(label) then
     return
   end
-  Widgets.Place(label:GetTransform(), { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 1 },
-                                        size = { -64, kSubtitleHeight },
-                                        pos = { 0, -kSubtitleGap } })
+  Widgets.Place(label:GetTransform(),
+                band < kSubtitleHeight + kSubtitleGap and kOnPicture or kUnderPicture)
 end
 
--- Once the video's size is known, its picture fills the screen's width at the video's shape.
+-- Once the video's size is known, its picture fills the screen's width at the video's shape; a
+-- new screen size (a turned phone, a resized window) fits it again.
 function VideoPanel.Update()
   local player = view.player and view.player.Player
-  if view.fitted or not player or player.Width <= 0 then
+  if not player or player.Width <= 0 then
     return
   end
-  view.fitted = true
   local screen = view.picture:GetParent():GetRect()
+  local fit = string.format("%gx%g %dx%d", screen.width, screen.height, player.Width,
+                            player.Height)
+  if fit == view.fitted then
+    return
+  end
+  view.fitted = fit
   local height = screen.width * player.Height / player.Width
   Widgets.Place(view.picture, { min = { 0.5, 0.5 }, size = { screen.width, height } })
   PlaceSubtitles((screen.height - height) / 2)

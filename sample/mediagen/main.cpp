@@ -1,5 +1,5 @@
-// velk-mediagen SAMPLE_DIR: writes the sample's generated sounds and opening video into its
-// source folder, where the content build finds them.
+// velk-mediagen SAMPLE_DIR: writes the sample's generated sounds, opening video and start screen
+// pictures into its source folder, where the content build finds them.
 #include <cstdio>
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "sample_media.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <numbers>
 
+#include "engine/content/texture_asset.h"
 #include "engine/video/video_writer.h"
 
 namespace sample_media {
@@ -228,6 +230,123 @@ bool WriteOpening(const std::filesystem::path& file, int width, int height, std:
       error);
 }
 
+float Smooth(float edge0, float edge1, float x) {
+  const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+struct Colour {
+  float r, g, b;
+};
+
+Colour Mix(Colour a, Colour b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+void Put(velk::Image& image, uint32_t x, uint32_t y, Colour c, float alpha = 1.0f) {
+  uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+  p[0] = uint8_t(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255.0f));
+  p[1] = uint8_t(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255.0f));
+  p[2] = uint8_t(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255.0f));
+  p[3] = uint8_t(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
+}
+
+// The height (from the top, 0..1) of the castle's silhouette at u, or 1 where there is none: a keep
+// with battlements between two round-topped towers, on a hill at the middle of the picture.
+float CastleTop(float u) {
+  const float hill = 0.70f - 0.05f * std::exp(-std::pow((u - 0.5f) / 0.16f, 2.0f));
+  float top = hill;
+  if (std::abs(u - 0.5f) < 0.075f) {
+    const bool merlon = int(std::floor((u - 0.425f) / 0.015f)) % 2 == 0;
+    top = std::min(top, merlon ? 0.515f : 0.53f);
+  }
+  for (const float tower : {0.405f, 0.595f}) {
+    const float dx = std::abs(u - tower);
+    if (dx < 0.028f) top = std::min(top, 0.47f + 0.03f * (dx / 0.028f) * (dx / 0.028f));
+    if (dx < 0.004f) top = std::min(top, 0.43f);  // the banner pole
+  }
+  return top;
+}
+
+// The start screen's background: a dawn sky over far mountains and a castle on its hill, square so
+// that a tall phone and a wide window each show its middle.
+velk::Image StartBackground(uint32_t side) {
+  velk::Image image{side, side, std::vector<uint8_t>(size_t(side) * side * 4)};
+  Noise stars;
+  const Colour night{0.05f, 0.07f, 0.18f};
+  const Colour dusk{0.42f, 0.30f, 0.45f};
+  const Colour glow{0.98f, 0.66f, 0.36f};
+  const Colour far{0.20f, 0.20f, 0.33f};
+  const Colour near{0.07f, 0.08f, 0.13f};
+  for (uint32_t y = 0; y < side; ++y) {
+    const float v = (float(y) + 0.5f) / float(side);
+    for (uint32_t x = 0; x < side; ++x) {
+      const float u = (float(x) + 0.5f) / float(side);
+      Colour c = Mix(night, dusk, Smooth(0.05f, 0.55f, v));
+      c = Mix(c, glow, Smooth(0.45f, 0.66f, v) * (0.6f + 0.4f * std::cos((u - 0.5f) * 2.0f)));
+      // A few stars high in the sky.
+      const float twinkle = stars.Next();
+      if (v < 0.35f && twinkle > 0.9985f) c = Mix(c, {1.0f, 1.0f, 0.95f}, 1.0f - v * 2.0f);
+      const float ridge = 0.60f - 0.05f * std::sin(u * 9.0f + 1.3f) - 0.03f * std::sin(u * 23.0f);
+      if (v > ridge) c = Mix(far, glow, 0.15f * Smooth(ridge + 0.08f, ridge, v));
+      if (v > CastleTop(u)) c = near;
+      // Lit windows in the keep.
+      const bool window = std::abs(u - 0.5f) < 0.06f && v > 0.56f && v < 0.585f &&
+                          std::fmod(u * 100.0f, 2.5f) < 0.7f;
+      if (window) c = {0.98f, 0.78f, 0.40f};
+      // Mist along the foot of the hill.
+      c = Mix(c, {0.45f, 0.40f, 0.50f}, 0.35f * Smooth(0.68f, 0.74f, v) * Smooth(0.95f, 0.76f, v));
+      if (v > 0.80f) c = Mix(near, {0.03f, 0.04f, 0.06f}, Smooth(0.80f, 1.0f, v));
+      Put(image, x, y, c);
+    }
+  }
+  return image;
+}
+
+// The edition's emblem: a gold-rimmed shield with a white tower, on a clear ground.
+velk::Image StartLogo(uint32_t side) {
+  velk::Image image{side, side, std::vector<uint8_t>(size_t(side) * side * 4)};
+  const Colour gold{0.95f, 0.72f, 0.25f};
+  const Colour field{0.10f, 0.16f, 0.34f};
+  const Colour stone{0.93f, 0.93f, 0.90f};
+  const float pixel = 1.0f / float(side);
+  for (uint32_t y = 0; y < side; ++y) {
+    const float v = (float(y) + 0.5f) / float(side);
+    for (uint32_t x = 0; x < side; ++x) {
+      const float u = (float(x) + 0.5f) / float(side);
+      const float dx = std::abs(u - 0.5f);
+      // The shield: straight sides down to 0.55, then a curve to the point at 0.95.
+      const float halfWidth =
+          v < 0.55f ? 0.40f
+                    : 0.40f * std::sqrt(std::max(0.0f, 1.0f - std::pow((v - 0.55f) / 0.40f, 2.0f)));
+      const float inside = std::min({halfWidth - dx, v - 0.05f, 0.95f - v});
+      if (inside < -pixel) {
+        Put(image, x, y, {0, 0, 0}, 0.0f);
+        continue;
+      }
+      const float alpha = Smooth(-pixel, pixel, inside);
+      Colour c = inside < 0.035f ? gold : field;
+      // The tower: a body with three merlons and a gate.
+      const bool body = dx < 0.12f && v > 0.34f && v < 0.76f;
+      const bool merlons =
+          v > 0.27f && v <= 0.34f && dx < 0.15f && int(std::floor((u - 0.35f) / 0.06f)) % 2 == 0;
+      const bool gate = dx < 0.045f && v > 0.62f && v < 0.76f;
+      if ((body || merlons) && !gate) c = stone;
+      Put(image, x, y, c, alpha);
+    }
+  }
+  return image;
+}
+
+bool WritePicture(const std::filesystem::path& file, std::vector<std::byte> bytes,
+                  std::string& error) {
+  if (bytes.empty()) {
+    error = "cannot encode " + file.string();
+    return false;
+  }
+  return WriteFile(file, bytes, error);
+}
+
 }  // namespace
 
 std::vector<Sound> MakeSounds() {
@@ -254,6 +373,11 @@ bool WriteAll(const std::string& sampleDir, std::string& error) {
     const std::string name = sound.bundle.substr(sound.bundle.rfind('/') + 1);
     const auto file = root / "bundles" / sound.bundle / (name + ".wav");
     if (!WriteFile(file, velk::EncodeWav(sound.data), error)) return false;
+  }
+  const auto start = root / "resources" / "UI" / "Start";
+  if (!WritePicture(start / "StartBg.jpg", velk::EncodeJpeg(StartBackground(1024), 88), error) ||
+      !WritePicture(start / "StartLogo.png", velk::EncodePng(StartLogo(256)), error)) {
+    return false;
   }
   const auto videos = root / "packaged" / "CG" / "CGVideo";
   return WriteOpening(videos / "video01.mp4", 640, 360, error) &&

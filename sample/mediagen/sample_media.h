@@ -1,6 +1,7 @@
-// The sample's sounds and opening video, made by code from a fixed seed: interface clicks,
-// marching, the sounds of battle (blows, clashes, arrows, fire, the skill's blast) and a music loop
-// as sound bundles, and the opening video (with its low-quality copy) in the packaged folder.
+// The sample's sounds, opening video and start screen, made by code from a fixed seed: interface
+// clicks, marching, the sounds of battle (blows, clashes, arrows, fire, the skill's blast) and a
+// music loop as sound bundles, the opening video (with its low-quality copy) in the packaged
+// folder, and the start screen's background and emblem among the program's resources.
 #pragma once
 
 #include <string>
@@ -18,8 +19,9 @@ struct Sound {
 
 std::vector<Sound> MakeSounds();
 
-/// Writes every sound as "<sampleDir>/bundles/<bundle>/<name>.wav" and the videos under
-/// "<sampleDir>/packaged/CG/CGVideo/". False with `error` set on failure.
+/// Writes every sound as "<sampleDir>/bundles/<bundle>/<name>.wav", the start screen's pictures
+/// under "<sampleDir>/resources/UI/Start/" and the videos under "<sampleDir>/packaged/CG/CGVideo/".
+/// False with `error` set on failure.
 bool WriteAll(const std::string& sampleDir, std::string& error);
 
 }  // namespace sample_media

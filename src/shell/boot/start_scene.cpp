@@ -14,11 +14,19 @@
 #include "engine/ui/text_label.h"
 #include "shell/boot/game_starter.h"
 #include "shell/boot/ui_logo.h"
+#include "ui/kit/texture_of.h"
 
 namespace {
 
 const velk::Color kBackground{0.07f, 0.09f, 0.14f, 1.0f};
 const velk::Color kGold{0.95f, 0.72f, 0.25f, 1.0f};
+const velk::Color kPale{0.86f, 0.89f, 0.95f, 1.0f};
+// The start screen's pictures among the program's resources.
+constexpr const char* kBackgroundPicture = "UI/Start/StartBg";
+constexpr const char* kEmblemPicture = "UI/Start/StartLogo";
+constexpr float kLogoWidth = 600;
+constexpr int kLogoSortingOrder = 100;
+constexpr float kEmblemSide = 180;
 
 // A rectangle that fills its parent.
 velk::RectTransform* Fill(velk::SceneObject* object) {
@@ -45,8 +53,21 @@ velk::TextLabel* Label(const char* name, velk::Transform* parent, const std::str
   return label;
 }
 
-// The logo screen's pictures, for a start scene that names none: a camera that clears to the
-// background, and a canvas with the background and the edition's two logos.
+// A built-in picture as a texture for a raw image, kept by the logo; null (with a warning) when
+// the program ships without it.
+velk::Texture* Picture(UILogo& logo, const char* path) {
+  velk::Ref<velk::Asset> picture = velk::BuiltinResources::Load(path);
+  velk::Texture* texture = Velk::UI::TextureOf(picture.Get());
+  if (!texture) {
+    velk::LogWarning("the start screen's picture {} is missing", path);
+    return nullptr;
+  }
+  logo.pictures.push_back(picture);
+  return texture;
+}
+
+// The logo screen, for a start scene that names none: a camera that clears to the background, and
+// a canvas with the start background picture, whose child "logo" holds the edition's two logos.
 void BuildLogoScreen(UILogo& logo) {
   velk::SceneObject* cameraObject = velk::SceneObject::Create("LogoCamera");
   auto* camera = cameraObject->AddComponent<velk::Camera>();
@@ -55,20 +76,51 @@ void BuildLogoScreen(UILogo& logo) {
   logo.logoCamera = velk::Weak<velk::Camera>(camera);
 
   velk::SceneObject* canvasObject = velk::RectTransform::CreateObject("LogoCanvas");
-  canvasObject->AddComponent<velk::Canvas>();
+  // Over the game's first screens, which the scripts build while the logo still shows.
+  canvasObject->AddComponent<velk::Canvas>()->SetSortingOrder(kLogoSortingOrder);
   velk::SceneObject* bg =
       velk::RectTransform::CreateObject("imageBg", canvasObject->GetTransform());
   Fill(bg);
   bg->AddComponent<velk::Image>()->SetColor(kBackground);
   logo.imageBg = velk::Weak<velk::CanvasGroup>(bg->AddComponent<velk::CanvasGroup>());
 
+  velk::SceneObject* first = velk::RectTransform::CreateObject("firstBg", bg->GetTransform());
+  Fill(first);
+  auto* background = first->AddComponent<velk::RawImage>();
+  if (velk::Texture* picture = Picture(logo, kBackgroundPicture)) {
+    background->SetTexture(picture);
+  } else {
+    background->SetColor(kBackground);
+  }
+  logo.firstBg = velk::Weak<velk::RawImage>(background);
+
+  // The logos stand in the upper part of the screen, above the castle of the background.
+  velk::SceneObject* group = velk::RectTransform::CreateObject("logo", first->GetTransform());
+  auto* groupRect = static_cast<velk::RectTransform*>(group->GetTransform());
+  groupRect->SetAnchorMin({0.5f, 0.72f});
+  groupRect->SetAnchorMax({0.5f, 0.72f});
+  groupRect->SetSizeDelta({kLogoWidth, 0});
+  velk::Texture* emblem = Picture(logo, kEmblemPicture);
   for (const bool tsev : {false, true}) {
-    velk::SceneObject* mark =
-        velk::RectTransform::CreateObject(tsev ? "imageLogoTsev" : "imageLogo", bg->GetTransform());
+    velk::SceneObject* mark = velk::RectTransform::CreateObject(
+        tsev ? "imageLogoTsev" : "imageLogo", group->GetTransform());
     Fill(mark);
-    Label("title", mark->GetTransform(), "VELK", 96, kGold, {0, 0.58f}, 140);
-    Label("edition", mark->GetTransform(), tsev ? "test server" : "strategy in a living world", 24,
-          {0.80f, 0.84f, 0.92f, 1.0f}, {0, 0.47f}, 40);
+    if (emblem) {
+      velk::SceneObject* shield = velk::RectTransform::CreateObject("emblem", mark->GetTransform());
+      auto* rect = static_cast<velk::RectTransform*>(shield->GetTransform());
+      rect->SetAnchorMin({0.5f, 0.5f});
+      rect->SetAnchorMax({0.5f, 0.5f});
+      rect->SetSizeDelta({kEmblemSide, kEmblemSide});
+      rect->SetAnchoredPosition({0, 100});
+      shield->AddComponent<velk::RawImage>()->SetTexture(emblem);
+    }
+    Label("title", mark->GetTransform(), "VELK", 96, kGold, {0, 0.5f}, 140)
+        ->GetRectTransform()
+        ->SetAnchoredPosition({0, -40});
+    Label("edition", mark->GetTransform(), tsev ? "test server" : "strategy in a living world", 28,
+          kPale, {0, 0.5f}, 40)
+        ->GetRectTransform()
+        ->SetAnchoredPosition({0, -108});
     mark->SetActive(!tsev);
     (tsev ? logo.imageLogoTsev : logo.imageLogo) = velk::Weak<velk::SceneObject>(mark);
   }

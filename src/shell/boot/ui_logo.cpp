@@ -1,5 +1,7 @@
 #include "shell/boot/ui_logo.h"
 
+#include <algorithm>
+
 #include "assets/images/u_image_downloader.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
@@ -14,6 +16,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "sdk/sdk_manager.h"
 #include "shell/boot/game_starter.h"
 #include "shell/fsm/fsm_manager.h"
@@ -58,7 +61,26 @@ void UILogo::Start() {
                                          velk::Delegate<void()>(this, &UILogo::OnGameConfigLoaded));
 }
 
-void UILogo::Update() { _routines.Update(); }
+void UILogo::Update() {
+  _routines.Update();
+  if (!logoIsHide || (imageBg && imageBg->GetAlpha() > 0.0f)) CoverScreen();
+}
+
+void UILogo::CoverScreen() {
+  velk::RawImage* background = firstBg.Get();
+  velk::Texture* picture = background ? background->GetTexture() : nullptr;
+  velk::RectTransform* rect = background ? background->GetRectTransform() : nullptr;
+  if (!picture || !rect) return;
+  const velk::Rect area = rect->GetRect();
+  const float pictureShape = float(picture->Width()) / float(std::max(picture->Height(), 1));
+  if (!(area.width > 0.0f) || !(area.height > 0.0f) || !(pictureShape > 0.0f)) return;
+  // The share of the picture's width and height that the screen shows; the rest is cut evenly.
+  const float wider = (area.width / area.height) / pictureShape;
+  const velk::Vector2 shown =
+      wider > 1.0f ? velk::Vector2{1.0f, 1.0f / wider} : velk::Vector2{wider, 1.0f};
+  const velk::Rect uv{(1.0f - shown.x) * 0.5f, (1.0f - shown.y) * 0.5f, shown.x, shown.y};
+  if (background->GetUVRect() != uv) background->SetUVRect(uv);
+}
 
 void UILogo::OnGameConfigLoaded() {
   const GameConfig* config = SDKManager::Instance()->Config();

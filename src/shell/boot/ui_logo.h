@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/base/object.h"
 #include "engine/base/routine.h"
+#include "engine/content/asset.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
 
@@ -45,6 +47,8 @@ class VELK_REFLECT UILogo : public velk::Component {
   VELK_FIELD float logoMaxDuration = 5.0f;
   VELK_FIELD float logoHideActionDuration = 0.1f;
   bool logoIsHide = false;
+  /// The built-in pictures that the screen shows, held while it lives.
+  VELK_NATIVE std::vector<velk::Ref<velk::Asset>> pictures;
 
   static UILogo* Instance() { return _instance.Get(); }
   /// The logo has ended; the start video waits for it.
@@ -68,6 +72,8 @@ class VELK_REFLECT UILogo : public velk::Component {
   velk::Routine WaitFrameToStart();
   velk::Routine StartLogoAnim();
   void SetCameraDepth(float depth);
+  /// Shows the middle of the start background at its own shape, however the screen is shaped.
+  void CoverScreen();
 
   static inline velk::Weak<UILogo> _instance;
   static inline bool _logoIsEnd = false;

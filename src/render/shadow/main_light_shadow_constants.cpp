@@ -17,8 +17,8 @@ velk::Plane ToPlane(const LightFarPlane& settings) {
   return out;
 }
 
-const ConstantIds& Ids() {
-  static const ConstantIds ids{
+const MainLightShadowConstantBuffer& Ids() {
+  static const MainLightShadowConstantBuffer ids{
       velk::PropertyToID("_MainLightWorldToShadow"),
       velk::PropertyToID("_MainLightShadowParams"),
       {velk::PropertyToID("_CascadeShadowSplitSpheres0"),

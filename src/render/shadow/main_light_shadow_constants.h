@@ -26,7 +26,7 @@ namespace Velk::Rendering::main_light_shadow {
 velk::Plane ToPlane(const LightFarPlane& settings);
 
 /// Shader property ids of the main-light shadow constants.
-struct ConstantIds {
+struct MainLightShadowConstantBuffer {
   int worldToShadow;
   int shadowParams;
   std::array<int, 4> splitSpheres;
@@ -37,7 +37,7 @@ struct ConstantIds {
   int shadowBias;
   int lightDirection;
 };
-const ConstantIds& Ids();
+const MainLightShadowConstantBuffer& Ids();
 
 /// A cascade: the matrices of one slice of the map and where it sits in the map.
 struct ShadowSlice {

@@ -18,7 +18,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/vertex_helper.h"
 #include "script/lua_event_manager.h"
-#include "ui/kit/ui_panel_manifest.h"
+#include "ui/kit/ui_prefab_manifest.h"
 
 namespace Velk::UI {
 
@@ -198,7 +198,7 @@ void UBtnAreaGraphic::OnPopulateMesh(velk::VertexHelper& mesh) { mesh.Clear(); }
 void UEmptyGraph::OnPopulateMesh(velk::VertexHelper& mesh) { mesh.Clear(); }
 
 void UIPanelTitle::OnCreate() {
-  if (auto* manifest = GetComponentInParent<UIPanelManifest>(true))
+  if (auto* manifest = GetComponentInParent<::UI::StaticBindComponent::UIPrefabManifest>(true))
     manifest->PanelTitleTransform(GetTransform());
 }
 

@@ -21,7 +21,7 @@
 #include "shell/quality/game_quality.h"
 #include "shell/settings/game_settings.h"
 #include "ui/fx/fx_shaders.h"
-#include "ui/kit/ui_panel_manifest.h"
+#include "ui/kit/ui_prefab_manifest.h"
 #include "world/scene/camera/camera_manager.h"
 
 namespace Velk::UI {
@@ -72,7 +72,7 @@ UScreenBlur::UScreenBlur() = default;
 UScreenBlur::~UScreenBlur() = default;
 
 void UScreenBlur::OnCreate() {
-  if (auto* manifest = GetComponentInParent<UIPanelManifest>(true)) {
+  if (auto* manifest = GetComponentInParent<::UI::StaticBindComponent::UIPrefabManifest>(true)) {
     if (!manifest->ScreenBlur()) manifest->ScreenBlur(this);
     panelRoot = manifest->GetSceneObject();
   }

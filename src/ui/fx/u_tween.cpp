@@ -5,7 +5,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
-#include "ui/kit/ui_panel_manifest.h"
+#include "ui/kit/ui_prefab_manifest.h"
 
 namespace Velk::UI {
 namespace {
@@ -143,9 +143,9 @@ void UTween::ResetUI() {
 
 void UTween::OnCreate() {
   if (TweenGroup != 0) {
-    auto* panel = dynamic_cast<UIPanelManifest*>(panelfest.Get());
+    auto* panel = dynamic_cast<::UI::StaticBindComponent::UIPrefabManifest*>(panelfest.Get());
     if (!panel) {
-      panel = GetComponentInParent<UIPanelManifest>(true);
+      panel = GetComponentInParent<::UI::StaticBindComponent::UIPrefabManifest>(true);
       panelfest = panel;
     }
     if (panel) {

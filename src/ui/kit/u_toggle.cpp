@@ -14,7 +14,7 @@
 #include "engine/tween/tween.h"
 #include "ui/fx/u_tween.h"
 #include "ui/kit/scale_tween.h"
-#include "ui/kit/ui_panel_manifest.h"
+#include "ui/kit/ui_prefab_manifest.h"
 #include "world/scene/input/u_input.h"
 
 namespace Velk::UI {
@@ -134,7 +134,7 @@ void UToggle::PlayTweens(bool bPlayTween) {
       }
     }
   }
-  auto* manifest = dynamic_cast<UIPanelManifest*>(rootManifest.Get());
+  auto* manifest = dynamic_cast<::UI::StaticBindComponent::UIPrefabManifest*>(rootManifest.Get());
   if (!manifest) return;
   const int32_t shown = m_IsOn ? activeTweenGroup : hideTweenGroup;
   const int32_t other = m_IsOn ? hideTweenGroup : activeTweenGroup;
@@ -207,7 +207,7 @@ void UToggle::OnCreate() {
     }
   }
   if (activeTweenGroup != 0 || hideTweenGroup != 0) {
-    rootManifest = GetComponentInParent<UIPanelManifest>(true);
+    rootManifest = GetComponentInParent<::UI::StaticBindComponent::UIPrefabManifest>(true);
   }
 }
 

@@ -8,7 +8,7 @@
 #include "engine/ui/event_system.h"
 #include "shell/settings/game_settings.h"
 #include "ui/kit/screen_fit.h"
-#include "ui/kit/ui_panel_manifest.h"
+#include "ui/kit/ui_prefab_manifest.h"
 
 namespace {
 
@@ -76,7 +76,8 @@ bool UInput::isTapScreen() const { return _isDrag || _isPress || _isRelease || _
 
 std::string UInput::TapPanelName() const {
   if (!isTapUI || !tapUIObj) return std::string();
-  const auto* manifest = tapUIObj->GetComponentInParent<Velk::UI::UIPanelManifest>(true);
+  const auto* manifest =
+      tapUIObj->GetComponentInParent<::UI::StaticBindComponent::UIPrefabManifest>(true);
   return manifest ? manifest->GetName() : std::string();
 }
 

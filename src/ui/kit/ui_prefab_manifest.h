@@ -28,9 +28,14 @@ class Tween;
 }  // namespace velk
 
 namespace Velk::UI {
-
 class UScreenBlur;
 class UTween;
+}  // namespace Velk::UI
+
+namespace UI::StaticBindComponent {
+
+using Velk::UI::UScreenBlur;
+using Velk::UI::UTween;
 
 /// One component bound for the scripts, keyed by its file id.
 struct VELK_REFLECT UIComponentInfo {
@@ -39,7 +44,7 @@ struct VELK_REFLECT UIComponentInfo {
   VELK_FIELD std::string componentType;
 };
 
-class VELK_REFLECT UIPanelManifest : public velk::Component {
+class VELK_REFLECT UIPrefabManifest : public velk::Component {
  public:
   using FinishAction = velk::Delegate<void()>;
 
@@ -50,7 +55,7 @@ class VELK_REFLECT UIPanelManifest : public velk::Component {
   /// Where a hidden panel waits, out of view.
   VELK_NATIVE static constexpr float kHiddenX = 10000.0f;
 
-  UIPanelManifest();
+  UIPrefabManifest();
 
   /// The bound components as a script table, built once: fileId -> {component, fullType}.
   VELK_PROPERTY velk::LuaValue UiManifestDic();
@@ -161,4 +166,4 @@ class VELK_REFLECT UIPanelManifest : public velk::Component {
   FinishAction enterFinishCb;
 };
 
-}  // namespace Velk::UI
+}  // namespace UI::StaticBindComponent

@@ -17,14 +17,14 @@
 #include "ui/fx/tween_family.h"
 #include "ui/fx/u_tween.h"
 #include "ui/kit/safe_area.h"
-#include "ui/kit/ui_panel_manifest.h"
+#include "ui/kit/ui_prefab_manifest.h"
 
 namespace velk::test {
 namespace {
 
+using UI::StaticBindComponent::UIPrefabManifest;
 using Velk::UI::SafeArea;
 using Velk::UI::TweenScale;
-using Velk::UI::UIPanelManifest;
 using Velk::UI::UITweenGroupManager;
 using Velk::UI::UTween;
 
@@ -44,9 +44,9 @@ class ManifestTest : public KitTest {
     KitTest::TearDown();
   }
   /// An inactive panel with `canvases` inactive child canvases.
-  UIPanelManifest* Panel(int canvases) {
+  UIPrefabManifest* Panel(int canvases) {
     SceneObject* root = Box("panel", {400, 300}, {0, 0});
-    auto* manifest = root->AddComponent<UIPanelManifest>();
+    auto* manifest = root->AddComponent<UIPrefabManifest>();
     for (int i = 0; i < canvases; ++i) {
       SceneObject* child =
           RectTransform::CreateObject("canvas" + std::to_string(i), root->GetTransform());
@@ -55,14 +55,14 @@ class ManifestTest : public KitTest {
     }
     return manifest;
   }
-  static int ActiveChildren(const UIPanelManifest* manifest) {
+  static int ActiveChildren(const UIPrefabManifest* manifest) {
     int active = 0;
     for (const auto& child : manifest->childCanvas)
       active += child && child->IsActiveInHierarchy() ? 1 : 0;
     return active;
   }
   /// A scale tween of `seconds` in `group` of the panel, on a child of its own.
-  static TweenScale* GroupTween(UIPanelManifest* manifest, int32_t group, float seconds) {
+  static TweenScale* GroupTween(UIPrefabManifest* manifest, int32_t group, float seconds) {
     SceneObject* child = RectTransform::CreateObject("tween", manifest->GetTransform());
     child->SetActive(false);
     auto* tween = child->AddComponent<TweenScale>();
@@ -78,7 +78,7 @@ class ManifestTest : public KitTest {
 };
 
 TEST_F(ManifestTest, ATitleRegistersWithItsPanelAndArtRoutesStopAtThePanel) {
-  UIPanelManifest* manifest = Panel(0);
+  UIPrefabManifest* manifest = Panel(0);
   manifest->GetSceneObject()->SetActive(true);
   SceneObject* bar = RectTransform::CreateObject("bar", manifest->GetTransform());
   SceneObject* title = RectTransform::CreateObject("title", bar->GetTransform());
@@ -92,7 +92,7 @@ TEST_F(ManifestTest, ATitleRegistersWithItsPanelAndArtRoutesStopAtThePanel) {
 }
 
 TEST_F(ManifestTest, ChildCanvasesComeOnAFifthAtATimeAfterAWaitingFrame) {
-  UIPanelManifest* manifest = Panel(12);
+  UIPrefabManifest* manifest = Panel(12);
   auto calls = MakeRef<Calls>();
   manifest->RegisterAwakeFinish(calls->Note("done"));
   manifest->GetSceneObject()->SetActive(true);
@@ -116,7 +116,7 @@ TEST_F(ManifestTest, ChildCanvasesComeOnAFifthAtATimeAfterAWaitingFrame) {
 }
 
 TEST_F(ManifestTest, AnImmediateFinishSwitchesTheRestOnAndAClosedPanelNeverCallsBack) {
-  UIPanelManifest* manifest = Panel(10);
+  UIPrefabManifest* manifest = Panel(10);
   manifest->GetSceneObject()->SetActive(true);
   Frame();
   EXPECT_EQ(ActiveChildren(manifest), 2);
@@ -124,7 +124,7 @@ TEST_F(ManifestTest, AnImmediateFinishSwitchesTheRestOnAndAClosedPanelNeverCalls
   Frame();
   EXPECT_EQ(ActiveChildren(manifest), 10);
 
-  UIPanelManifest* closed = Panel(3);
+  UIPrefabManifest* closed = Panel(3);
   auto calls = MakeRef<Calls>();
   closed->RegisterAwakeFinish(calls->Note("closed"));
   closed->GetSceneObject()->SetActive(true);
@@ -134,7 +134,7 @@ TEST_F(ManifestTest, AnImmediateFinishSwitchesTheRestOnAndAClosedPanelNeverCalls
   EXPECT_TRUE(calls->order.empty());
 
   // Without child canvases the callback comes two frames after the panel is switched on.
-  UIPanelManifest* empty = Panel(0);
+  UIPrefabManifest* empty = Panel(0);
   empty->RegisterAwakeFinish(calls->Note("empty"));
   empty->GetSceneObject()->SetActive(true);
   Frame();
@@ -144,7 +144,7 @@ TEST_F(ManifestTest, AnImmediateFinishSwitchesTheRestOnAndAClosedPanelNeverCalls
 }
 
 TEST_F(ManifestTest, AHiddenPanelGoesOffAfterFiveSecondsUnlessShownAgain) {
-  UIPanelManifest* manifest = Panel(0);
+  UIPrefabManifest* manifest = Panel(0);
   SceneObject* root = manifest->GetSceneObject();
   root->SetActive(true);
   manifest->HideFlag(true);
@@ -174,7 +174,7 @@ TEST_F(ManifestTest, AHiddenPanelGoesOffAfterFiveSecondsUnlessShownAgain) {
 }
 
 TEST_F(ManifestTest, TheEnterSequencePlaysGroupsInTurnAndCallsBackOnce) {
-  UIPanelManifest* manifest = Panel(0);
+  UIPrefabManifest* manifest = Panel(0);
   manifest->GetSceneObject()->SetActive(true);
   ASSERT_NE(manifest->PanelId, 0);
   TweenScale* first = GroupTween(manifest, 1, 0.5f);
@@ -211,7 +211,7 @@ TEST_F(ManifestTest, TheEnterSequencePlaysGroupsInTurnAndCallsBackOnce) {
 }
 
 TEST_F(ManifestTest, EmptyListsAndGroupsAnswerAsTheScriptsExpect) {
-  UIPanelManifest* manifest = Panel(0);
+  UIPrefabManifest* manifest = Panel(0);
   auto calls = MakeRef<Calls>();
   {
     // Not woken yet: no panel id to key the groups by.
@@ -256,7 +256,7 @@ TEST_F(ManifestTest, InsetsFitANotchedScreen) {
   RectTransform* parent = MakeRect("parent", nullptr, {1000, 600});
   SceneObject* panel = RectTransform::CreateObject("panel", parent);
   panel->SetActive(false);
-  auto* manifest = panel->AddComponent<UIPanelManifest>();
+  auto* manifest = panel->AddComponent<UIPrefabManifest>();
   manifest->topInset = 120.0f;
   panel->SetActive(true);
   auto* rect = static_cast<RectTransform*>(panel->GetTransform());

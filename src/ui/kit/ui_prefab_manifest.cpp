@@ -1,4 +1,4 @@
-#include "ui/kit/ui_panel_manifest.h"
+#include "ui/kit/ui_prefab_manifest.h"
 
 #include <algorithm>
 #include <memory>
@@ -23,16 +23,20 @@
 #include "ui/fx/u_tween.h"
 #include "ui/kit/safe_area.h"
 
-namespace Velk::UI {
+namespace UI::StaticBindComponent {
+
+using Velk::UI::SafeArea;
+using Velk::UI::UITweenGroupManager;
+
 namespace {
 
 /// Puts `finishCb` in the tween's forward or rewind finish slot; it runs once and unhooks itself.
-void HookOnce(UTween* tween, UIPanelManifest::FinishAction finishCb, bool forward) {
-  auto pending = std::make_shared<UIPanelManifest::FinishAction>(std::move(finishCb));
+void HookOnce(UTween* tween, UIPrefabManifest::FinishAction finishCb, bool forward) {
+  auto pending = std::make_shared<UIPrefabManifest::FinishAction>(std::move(finishCb));
   velk::Weak<UTween> carrier(tween);
   (forward ? tween->tweenerFinish : tween->rewindFinish) =
       velk::Delegate<void()>::Closure(tween, [pending, carrier, forward] {
-        UIPanelManifest::FinishAction run = std::move(*pending);
+        UIPrefabManifest::FinishAction run = std::move(*pending);
         *pending = nullptr;
         if (UTween* owner = carrier.Get()) {
           (forward ? owner->tweenerFinish : owner->rewindFinish) = nullptr;
@@ -43,54 +47,54 @@ void HookOnce(UTween* tween, UIPanelManifest::FinishAction finishCb, bool forwar
 
 /// Panels stay active while hidden: they are moved out of view and switched off later.
 bool SetPanelVisible(velk::SceneObject* go, bool visible) {
-  auto* manifest = go->GetComponent<UIPanelManifest>();
+  auto* manifest = go->GetComponent<UIPrefabManifest>();
   if (!manifest) return false;
   manifest->HideFlag(!visible);
   if (visible) {
     go->SetActive(true);
     go->GetTransform()->SetLocalPosition({0.0f, 0.0f, 0.0f});
   } else {
-    go->GetTransform()->SetLocalPosition({UIPanelManifest::kHiddenX, 0.0f, 0.0f});
+    go->GetTransform()->SetLocalPosition({UIPrefabManifest::kHiddenX, 0.0f, 0.0f});
   }
   return true;
 }
 
-bool IsPanelRoot(velk::SceneObject* go) { return go && go->GetComponent<UIPanelManifest>(); }
+bool IsPanelRoot(velk::SceneObject* go) { return go && go->GetComponent<UIPrefabManifest>(); }
 
 }  // namespace
 
-UIPanelManifest::UIPanelManifest() {
+UIPrefabManifest::UIPrefabManifest() {
   SceneObjectExtensions::SetPanelVisibility(&SetPanelVisible);
   SceneObjectExtensions::SetPanelRootTest(&IsPanelRoot);
 }
 
-void UIPanelManifest::OnCreate() {
+void UIPrefabManifest::OnCreate() {
   EventManager::Instance()->AddListener(
       EEventType::OnOrientationChange,
-      MessageListener(this, static_cast<void (UIPanelManifest::*)(IMessage*)>(
-                                &UIPanelManifest::AlienScreenFixSize)));
+      MessageListener(this, static_cast<void (UIPrefabManifest::*)(IMessage*)>(
+                                &UIPrefabManifest::AlienScreenFixSize)));
   _listening = true;
   AlienScreenFixSize(nullptr);
   PanelId += static_cast<int32_t>(InstanceId());
   _bInitManifest = true;
 }
 
-void UIPanelManifest::OnEnable() {
+void UIPrefabManifest::OnEnable() {
   if (_bActiveChilds || cts.IsCancellationRequested()) return;
   StartActivation();
 }
 
-void UIPanelManifest::OnDisable() {
+void UIPrefabManifest::OnDisable() {
   // The activation runs only while the panel is enabled; the next enable starts it afresh.
   _activation = Activation::Idle;
 }
 
-void UIPanelManifest::Start() {
+void UIPrefabManifest::Start() {
   _bStart = true;
   FinishCheck();
 }
 
-void UIPanelManifest::Update() {
+void UIPrefabManifest::Update() {
   if (_activation != Activation::Idle && velk::Time::FrameCount() >= _resumeFrame) {
     StepActivation();
   }
@@ -100,7 +104,7 @@ void UIPanelManifest::Update() {
   }
 }
 
-void UIPanelManifest::OnDestroy() {
+void UIPrefabManifest::OnDestroy() {
   cts.Cancel();
   _activation = Activation::Idle;
   if (panelEnterSequence) KillSequence(true, false);
@@ -109,8 +113,8 @@ void UIPanelManifest::OnDestroy() {
     if (auto* events = EventManager::TryInstance()) {
       events->RemoveListener(
           EEventType::OnOrientationChange,
-          MessageListener(this, static_cast<void (UIPanelManifest::*)(IMessage*)>(
-                                    &UIPanelManifest::AlienScreenFixSize)));
+          MessageListener(this, static_cast<void (UIPrefabManifest::*)(IMessage*)>(
+                                    &UIPrefabManifest::AlienScreenFixSize)));
     }
     _listening = false;
   }
@@ -124,12 +128,12 @@ void UIPanelManifest::OnDestroy() {
   }
 }
 
-velk::LuaValue UIPanelManifest::UiManifestDic() {
+velk::LuaValue UIPrefabManifest::UiManifestDic() {
   velk::LuaTable table = ManifestTable();
   return table ? velk::LuaValue(table) : velk::LuaValue();
 }
 
-velk::LuaTable UIPanelManifest::ManifestTable() {
+velk::LuaTable UIPrefabManifest::ManifestTable() {
   if (!_runtimeDic && !componentInfos.empty()) {
     auto* lua = LuaManager::TryInstance();
     if (!lua) return {};
@@ -147,20 +151,20 @@ velk::LuaTable UIPanelManifest::ManifestTable() {
   return _runtimeDic ? *_runtimeDic : velk::LuaTable();
 }
 
-void UIPanelManifest::RegisterAwakeFinish(FinishAction finishCb) {
+void UIPrefabManifest::RegisterAwakeFinish(FinishAction finishCb) {
   startFinishCb = std::move(finishCb);
 }
 
-void UIPanelManifest::TryFinishAwakeImmediate() {
+void UIPrefabManifest::TryFinishAwakeImmediate() {
   if (!_bActiveChilds && _childCanvasHeld) _bIMMediate = true;
 }
 
-void UIPanelManifest::OnLuaClose() {
+void UIPrefabManifest::OnLuaClose() {
   cts.Cancel();
   _activation = Activation::Idle;
 }
 
-void UIPanelManifest::StartActivation() {
+void UIPrefabManifest::StartActivation() {
   awakeCanvasCount = 0;
   const auto count = static_cast<int32_t>(childCanvas.size());
   _activationPerFrame = (count + kCanvasActivationFrames - 1) / kCanvasActivationFrames;
@@ -169,7 +173,7 @@ void UIPanelManifest::StartActivation() {
   _resumeFrame = velk::Time::FrameCount() + 1;
 }
 
-void UIPanelManifest::StepActivation() {
+void UIPrefabManifest::StepActivation() {
   const int now = velk::Time::FrameCount();
   if (_activation == Activation::Settling) {
     _activation = Activation::Idle;
@@ -196,7 +200,7 @@ void UIPanelManifest::StepActivation() {
   _resumeFrame = now + 1;
 }
 
-void UIPanelManifest::FinishCheck() {
+void UIPrefabManifest::FinishCheck() {
   if (!_bStart || !startFinishCb || !_bActiveChilds || !_childCanvasHeld) return;
   FinishAction callback = std::move(startFinishCb);
   startFinishCb = nullptr;
@@ -205,13 +209,13 @@ void UIPanelManifest::FinishCheck() {
   callback();
 }
 
-void UIPanelManifest::SetAlienScreenOffest(float offTop, float offDown) {
+void UIPrefabManifest::SetAlienScreenOffest(float offTop, float offDown) {
   _topInsetOffset = offTop;
   _downInsetOffset = offDown;
   AlienScreenFixSize(nullptr);
 }
 
-void UIPanelManifest::AlienScreenFixSize(IMessage*) {
+void UIPrefabManifest::AlienScreenFixSize(IMessage*) {
   const SafeArea* safe = SafeArea::Instance();
   if (!safe || !safe->CheckAlienScreen()) return;
   const float top = topInset + _topInsetOffset;
@@ -231,23 +235,23 @@ void UIPanelManifest::AlienScreenFixSize(IMessage*) {
   rect->SetAnchorMax({1.0f, 1.0f});
 }
 
-UScreenBlur* UIPanelManifest::ScreenBlur() const {
+UScreenBlur* UIPrefabManifest::ScreenBlur() const {
   return dynamic_cast<UScreenBlur*>(_screenBlur.Get());
 }
 
-void UIPanelManifest::ScreenBlur(UScreenBlur* blur) { _screenBlur = blur; }
+void UIPrefabManifest::ScreenBlur(UScreenBlur* blur) { _screenBlur = blur; }
 
-void UIPanelManifest::HideFlag(bool value) {
+void UIPrefabManifest::HideFlag(bool value) {
   _hideFlag = value;
   _hideTime = velk::Time::RealtimeSinceStartup();
 }
 
-std::vector<UTween*> UIPanelManifest::GroupTweens(int32_t group) const {
+std::vector<UTween*> UIPrefabManifest::GroupTweens(int32_t group) const {
   auto* groups = UITweenGroupManager::TryInstance();
   return groups ? groups->GetTweensByGroupId(group + PanelId) : std::vector<UTween*>{};
 }
 
-void UIPanelManifest::PlayUITweenByGroup(int32_t group, FinishAction finishCb, bool forward) {
+void UIPrefabManifest::PlayUITweenByGroup(int32_t group, FinishAction finishCb, bool forward) {
   if (PanelId == 0) {
     velk::LogError("panel id  == 0{}", GetName());
     if (auto* events = LuaEventManager::TryInstance()) {
@@ -273,13 +277,13 @@ void UIPanelManifest::PlayUITweenByGroup(int32_t group, FinishAction finishCb, b
   }
 }
 
-void UIPanelManifest::ImmediateFinishTweenByGroup(int32_t group, bool forward) {
+void UIPrefabManifest::ImmediateFinishTweenByGroup(int32_t group, bool forward) {
   for (UTween* tween : GroupTweens(group)) {
     if (tween->TargetTrans()) tween->TryImmediateFinish(forward ? 1.0f : 0.0f);
   }
 }
 
-void UIPanelManifest::SetUITweenGroupCallBack(int32_t group, FinishAction finishCb, bool forward) {
+void UIPrefabManifest::SetUITweenGroupCallBack(int32_t group, FinishAction finishCb, bool forward) {
   UTween* last = nullptr;
   for (UTween* tween : GroupTweens(group)) {
     if (tween->GetDuration() > 0.0f) last = tween;
@@ -288,7 +292,7 @@ void UIPanelManifest::SetUITweenGroupCallBack(int32_t group, FinishAction finish
   HookOnce(last, std::move(finishCb), forward);
 }
 
-float UIPanelManifest::GetGroupMaxDuration(int32_t groupId, UTween*& maxTween) const {
+float UIPrefabManifest::GetGroupMaxDuration(int32_t groupId, UTween*& maxTween) const {
   maxTween = nullptr;
   float result = -1.0f;
   for (UTween* tween : GroupTweens(groupId)) {
@@ -302,7 +306,7 @@ float UIPanelManifest::GetGroupMaxDuration(int32_t groupId, UTween*& maxTween) c
   return result;
 }
 
-velk::Sequence* UIPanelManifest::BuildSequence(const std::vector<int32_t>& groups, bool forward) {
+velk::Sequence* UIPrefabManifest::BuildSequence(const std::vector<int32_t>& groups, bool forward) {
   velk::Sequence* sequence = velk::TweenManager::MakeSequence(this);
   for (int32_t group : groups) {
     const std::vector<UTween*> tweens = GroupTweens(group);
@@ -318,14 +322,14 @@ velk::Sequence* UIPanelManifest::BuildSequence(const std::vector<int32_t>& group
   return sequence;
 }
 
-void UIPanelManifest::ImmediateGroups(const std::vector<int32_t>& groups, float position) {
+void UIPrefabManifest::ImmediateGroups(const std::vector<int32_t>& groups, float position) {
   for (int32_t group : groups) {
     for (UTween* tween : GroupTweens(group))
       tween->TryImmediateFinish(position);
   }
 }
 
-void UIPanelManifest::KillSequence(bool bEnterTween, bool sendCall) {
+void UIPrefabManifest::KillSequence(bool bEnterTween, bool sendCall) {
   velk::Weak<velk::Tween>& sequence = bEnterTween ? panelEnterSequence : panelExistSequence;
   FinishAction& stored = bEnterTween ? enterFinishCb : existFinishCb;
   if (velk::Tween* running = sequence.Get()) {
@@ -341,7 +345,7 @@ void UIPanelManifest::KillSequence(bool bEnterTween, bool sendCall) {
   stored = nullptr;
 }
 
-bool UIPanelManifest::PlayEnterGroupSequence(bool bImmediate, FinishAction finishCb) {
+bool UIPrefabManifest::PlayEnterGroupSequence(bool bImmediate, FinishAction finishCb) {
   KillSequence(false, true);
   if (enterTweenGroupList.empty()) {
     finishCb();
@@ -368,7 +372,7 @@ bool UIPanelManifest::PlayEnterGroupSequence(bool bImmediate, FinishAction finis
   return true;
 }
 
-bool UIPanelManifest::PlayExitGroupSequence(bool bImmediate, FinishAction finishCb) {
+bool UIPrefabManifest::PlayExitGroupSequence(bool bImmediate, FinishAction finishCb) {
   KillSequence(true, true);
   if (existTweenGroupList.empty()) {
     finishCb();
@@ -395,7 +399,7 @@ bool UIPanelManifest::PlayExitGroupSequence(bool bImmediate, FinishAction finish
   return true;
 }
 
-void UIPanelManifest::CaptureScreenBlur(FinishAction screenCb) {
+void UIPrefabManifest::CaptureScreenBlur(FinishAction screenCb) {
   if (UScreenBlur* blur = ScreenBlur()) {
     blur->manualReset(std::move(screenCb));
     return;
@@ -403,8 +407,8 @@ void UIPanelManifest::CaptureScreenBlur(FinishAction screenCb) {
   screenCb();
 }
 
-void UIPanelManifest::ReleaseScreenBlur() {
+void UIPrefabManifest::ReleaseScreenBlur() {
   if (UScreenBlur* blur = ScreenBlur()) blur->ReleaseCapture();
 }
 
-}  // namespace Velk::UI
+}  // namespace UI::StaticBindComponent

@@ -26,7 +26,7 @@ void NetManager::Start() {
 }
 
 void NetManager::Tick(float deltaTime) {
-  if (_escapeCheckTime < kCheckNetWorkIntervalTime) {
+  if (_escapeCheckTime < _checkNetWorkIntervalTime) {
     _escapeCheckTime += deltaTime;
   } else {
     _escapeCheckTime = 0;

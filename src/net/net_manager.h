@@ -15,7 +15,7 @@
 
 class VELK_REFLECT NetManager : public ModuleManager<NetManager> {
  public:
-  static constexpr float kCheckNetWorkIntervalTime = 0.5f;
+  static constexpr float _checkNetWorkIntervalTime = 0.5f;
   /// Limit of `GetNetObjSize`'s request.
   static constexpr int32_t kObjSizeTimeoutMs = 5000;
 

@@ -214,7 +214,7 @@ TEST_F(ConnectionTest, LosingTheNetworkDisconnectsAndTellsTheScripts) {
   server.join();
   velk::OverrideReachability(velk::Reachability::NotReachable);
   // The first tick only accumulates time; the next one checks.
-  net->Tick(NetManager::kCheckNetWorkIntervalTime);
+  net->Tick(NetManager::_checkNetWorkIntervalTime);
   net->Tick(0.0f);
   EXPECT_EQ(net->GetState(), ENetworkState::None);
   auto events = ScriptEvents();

@@ -62,8 +62,8 @@ std::vector<Logger::FormatArg> ScriptArgs(const velk::LuaValueList& values) {
 }
 
 std::string& Builder() {
-  static std::string loggerSb;
-  return loggerSb;
+  static std::string _loggerSb;
+  return _loggerSb;
 }
 
 }  // namespace
@@ -188,8 +188,8 @@ std::string Logger::UseMemory() { return FormatMemory(velk::HeapBytesInUse()); }
 
 namespace {
 std::unordered_map<std::string, std::chrono::steady_clock::time_point>& Samplers() {
-  static std::unordered_map<std::string, std::chrono::steady_clock::time_point> samplers;
-  return samplers;
+  static std::unordered_map<std::string, std::chrono::steady_clock::time_point> _samplers;
+  return _samplers;
 }
 }  // namespace
 

@@ -28,14 +28,18 @@ bool GameTimeManager::RuntimeAlive() const {
 
 void GameTimeManager::Init() {
   if (!ScriptHooks().lookup) return;
-  if (std::optional<Handlers> found = ScriptHooks().lookup()) _handlers = std::move(*found);
+  std::optional<Handlers> found = ScriptHooks().lookup();
+  if (!found) return;
+  _getServerTimeHandler = std::move(found->getServerTime);
+  _getFormatUtcServerTimeHandler = std::move(found->getFormatUtcServerTime);
+  _getNetWorkDelayHandler = std::move(found->getNetWorkDelay);
 }
 
 double GameTimeManager::GetServerTime() {
   const double fallback = Velk::Time::GameTime() * 1000.0;
-  if (!RuntimeAlive() || !_handlers.getServerTime) return fallback;
+  if (!RuntimeAlive() || !_getServerTimeHandler) return fallback;
   try {
-    return _handlers.getServerTime();
+    return _getServerTimeHandler();
   } catch (const std::exception& error) {
     Logger::LogError(error.what());
     return fallback;
@@ -43,9 +47,9 @@ double GameTimeManager::GetServerTime() {
 }
 
 std::string GameTimeManager::GetFormatUtcServerTime(const std::string& format) {
-  if (!RuntimeAlive() || !_handlers.getFormatUtcServerTime) return {};
+  if (!RuntimeAlive() || !_getFormatUtcServerTimeHandler) return {};
   try {
-    return _handlers.getFormatUtcServerTime(format);
+    return _getFormatUtcServerTimeHandler(format);
   } catch (const std::exception& error) {
     Logger::LogError(error.what());
     return {};
@@ -53,8 +57,12 @@ std::string GameTimeManager::GetFormatUtcServerTime(const std::string& format) {
 }
 
 double GameTimeManager::GetCurNetWorkDelay() {
-  if (!RuntimeAlive() || !_handlers.getNetWorkDelay) return 0;
-  return _handlers.getNetWorkDelay();
+  if (!RuntimeAlive() || !_getNetWorkDelayHandler) return 0;
+  return _getNetWorkDelayHandler();
 }
 
-void GameTimeManager::Destroy() { _handlers = {}; }
+void GameTimeManager::Destroy() {
+  _getServerTimeHandler = nullptr;
+  _getFormatUtcServerTimeHandler = nullptr;
+  _getNetWorkDelayHandler = nullptr;
+}

@@ -45,5 +45,7 @@ class GameTimeManager : public ManagerBase<GameTimeManager> {
 
   bool RuntimeAlive() const;
 
-  Handlers _handlers;
+  std::function<double()> _getServerTimeHandler;
+  std::function<std::string(const std::string&)> _getFormatUtcServerTimeHandler;
+  std::function<double()> _getNetWorkDelayHandler;
 };

@@ -4,8 +4,8 @@
 #include "core/time/clock.h"
 
 TimerSystem& TimerSystem::Instance() {
-  static TimerSystem timerSystem;
-  return timerSystem;
+  static TimerSystem _timerSystem;
+  return _timerSystem;
 }
 
 int32_t TimerSystem::DelaySeconds(float delayTime, TimerCallback callback) {

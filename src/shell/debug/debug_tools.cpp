@@ -59,8 +59,8 @@ DebugTools::DebugTools() {
 }
 
 DebugTools& DebugTools::Instance() {
-  static DebugTools debugTools;
-  return debugTools;
+  static DebugTools _debugTools;
+  return _debugTools;
 }
 
 std::string DebugTools::GetNoticeUrl(WechatRoom roomType) const {

@@ -72,21 +72,21 @@ velk::Vector2 LowerLeftIn(velk::RectTransform* root, velk::RectTransform* rect) 
 }  // namespace
 
 std::vector<velk::Transform*>& UIHelper::FindQueue() {
-  static std::vector<velk::Transform*> queue = [] {
+  static std::vector<velk::Transform*> _findChildStack = [] {
     std::vector<velk::Transform*> made;
     made.reserve(kWalkCapacity);
     return made;
   }();
-  return queue;
+  return _findChildStack;
 }
 
 std::vector<velk::SceneObject*>& UIHelper::LayerQueue() {
-  static std::vector<velk::SceneObject*> queue = [] {
+  static std::vector<velk::SceneObject*> _setLayerStack = [] {
     std::vector<velk::SceneObject*> made;
     made.reserve(kWalkCapacity);
     return made;
   }();
-  return queue;
+  return _setLayerStack;
 }
 
 velk::Transform* UIHelper::GetFirstChild(velk::Transform* root, bool activeObject) {

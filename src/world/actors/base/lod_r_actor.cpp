@@ -27,8 +27,8 @@ using AssetInfos = std::array<LodAssetInfo, kLevelCount>;
 // Filled once per base asset name for the life of the process, so that existence is tested once
 // per name and not once per actor.
 std::unordered_map<std::string, AssetInfos>& AssetInfoCache() {
-  static auto* cache = new std::unordered_map<std::string, AssetInfos>();
-  return *cache;
+  static auto* _lodAssetInfoDic = new std::unordered_map<std::string, AssetInfos>();
+  return *_lodAssetInfoDic;
 }
 
 void CollectChildren(velk::Transform* node, std::vector<velk::Weak<velk::Transform>>& out) {

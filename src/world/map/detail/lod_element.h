@@ -23,7 +23,7 @@ class AssetReference;
 }  // namespace Velk::Res
 
 /// The detail level of a model.
-enum class VELK_REFLECT QualityLod : int32_t { Default = 0, LOD1 = 1, LOD2 = 2 };
+enum class VELK_REFLECT QualityLod : int32_t { Default = 0, LOD1 = 1, LOD2 = 2, LOD3 = 3, MAX = 4 };
 
 class VELK_REFLECT LodElement : public velk::Object {
  public:

@@ -6,6 +6,7 @@
 
 #include "core/crypto/crypt.h"
 #include "core/events/event_manager.h"
+#include "engine/base/log.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/prefab_asset.h"
 #include "engine/device/device.h"
@@ -118,6 +119,20 @@ TEST_F(StartStatesTest, CdnInfoTravelsToTheUpdateStateWhichParsesIt) {
   EXPECT_EQ(update->RemoteResVersion(), "12,40,7");
   EXPECT_EQ(update->EnterSeason(), 3);
   EXPECT_TRUE(update->WarmupNext());
+}
+
+TEST(VersionListTest, OnlyUtf8TextIsSplitIntoAList) {
+  using List = std::vector<std::string>;
+  EXPECT_EQ(FsmCheckRes::ReadVersionList("u", "40,7,5"), (List{"40", "7", "5"}));
+  // A replacement character written out is text like any other.
+  EXPECT_EQ(FsmCheckRes::ReadVersionList("u", "40,\xEF\xBF\xBD"), (List{"40", "\xEF\xBF\xBD"}));
+  for (const std::string body : {"40,\xFF", "\xC3", "40,\xED\xA0\x80", "\xC0\xAF"}) {
+    velk::LogCapture log;
+    EXPECT_TRUE(FsmCheckRes::ReadVersionList("http://cdn/ver/12_GameVersion.txt", body).empty());
+    EXPECT_TRUE(
+        log.Contains("[Season] Json 解析失败 url:http://cdn/ver/12_GameVersion.txt exception:",
+                     velk::LogLevel::Error));
+  }
 }
 
 TEST_F(StartStatesTest, AnUnparsableCdnInfoOrAResumeReturnsToLogin) {

@@ -77,12 +77,17 @@ void GameQuality::Init() {
 
   const GameStarter* starter = GameStarter::Instance();
   const auto mode = static_cast<Velk::Res::EAssetLoadMode>(starter ? starter->resMode : 0);
-  Velk::Res::AssetSystem::Initialize(kResourceRoot, mode, ResDefine::ResQuality::Default_HD,
-                                     velk::MakeRef<AssetsDecrypter>().Get());
+  SetAssetQuality(mode, ResDefine::ResQuality::Default_HD);
   Velk::Res::AssetSystem::SetMemoryCheck([] {
     if (GameQuality* quality = GameQuality::TryInstance()) quality->CheckMonoGCCollect();
   });
   AddVolumeRegisterCallBack();
+}
+
+void GameQuality::SetAssetQuality(Velk::Res::EAssetLoadMode resMode,
+                                  ResDefine::ResQuality resQuality) {
+  Velk::Res::AssetSystem::Initialize(kResourceRoot, resMode, resQuality,
+                                     velk::MakeRef<AssetsDecrypter>().Get());
 }
 
 void GameQuality::SwitchDefaultQuality() { SwitchLevel(_curQLevel); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/system/asset_reference.h"
+#include "core/defines/res_define.h"
 #include "core/framework/manager_base.h"
 #include "core/text/enum_names.h"
 #include "engine/base/delegate.h"
@@ -22,6 +23,10 @@
 namespace velk {
 class Volume;
 }
+
+namespace Velk::Res {
+enum class EAssetLoadMode : int32_t;
+}  // namespace Velk::Res
 
 class VELK_REFLECT GameQuality : public ManagerBase<GameQuality> {
  public:
@@ -53,6 +58,9 @@ class VELK_REFLECT GameQuality : public ManagerBase<GameQuality> {
 
   // Level and lifecycle.
   void Init();
+  /// Starts the asset system on the resource root with a new decrypter.
+  VELK_NATIVE void SetAssetQuality(Velk::Res::EAssetLoadMode resMode,
+                                   ResDefine::ResQuality resQuality);
   void SwitchDefaultQuality();
   void SwitchLevel(QualityLevel level);
   void SwitchLevelInt(int32_t level);

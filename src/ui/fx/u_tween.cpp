@@ -46,19 +46,31 @@ bool UTween::HasActiveTween() const {
   return tween && tween->IsActive();
 }
 
-velk::Tween* UTween::MakeTween(bool forward) {
+velk::Tween* UTween::_InitTweener() {
   Stop();
-  velk::Tween* tween = forward ? InitializedTweener() : InitializedBackTweener();
-  _tweener = tween;
-  bPlayForward = forward;
-  if (!tween) return nullptr;
-  tween->SetDelay(forward ? delay : 0.0f);
-  tween->SetEase(GetCurDirEase(easeType, forward));
+  _tweener = InitializedTweener();
+  bPlayForward = true;
+  OnInitTweener();
+  return _tweener.Get();
+}
+
+velk::Tween* UTween::_InitBackTweener() {
+  Stop();
+  _tweener = InitializedBackTweener();
+  bPlayForward = false;
+  OnInitTweener();
+  return _tweener.Get();
+}
+
+void UTween::OnInitTweener() {
+  velk::Tween* tween = _tweener.Get();
+  if (!tween) return;
+  tween->SetDelay(bPlayForward ? delay : 0.0f);
+  tween->SetEase(GetCurDirEase(easeType, bPlayForward));
   tween->SetLoops(loopCount, loopType);
   tween->OnComplete(velk::Delegate<void()>(this, &UTween::OnTweenComplete));
   tween->OnUpdate(velk::Delegate<void()>(this, &UTween::OnTweenUpdate));
   tween->Pause();
-  return tween;
 }
 
 void UTween::OnTweenComplete() {
@@ -75,7 +87,7 @@ void UTween::OnTweenUpdate() {
 void UTween::Play() {
   Stop();
   setFromState();
-  if (velk::Tween* tween = MakeTween(true)) tween->PlayForward();
+  if (velk::Tween* tween = _InitTweener()) tween->PlayForward();
 }
 
 void UTween::Stop() {
@@ -85,7 +97,7 @@ void UTween::Stop() {
 void UTween::backPlay(bool immediate) {
   Stop();
   SetToState();
-  velk::Tween* tween = MakeTween(false);
+  velk::Tween* tween = _InitBackTweener();
   if (!tween) return;
   if (immediate) {
     tween->Goto(kImmediatePosition, false);
@@ -97,7 +109,7 @@ void UTween::backPlay(bool immediate) {
 void UTween::Restart(bool immediate) {
   Stop();
   setFromState();
-  velk::Tween* tween = MakeTween(true);
+  velk::Tween* tween = _InitTweener();
   if (!tween) return;
   if (immediate) {
     tween->Goto(kImmediatePosition, false);
@@ -127,13 +139,13 @@ void UTween::TryImmediateFinish(float position) {
 velk::Tween* UTween::CreateNewTween() {
   Stop();
   setFromState();
-  return MakeTween(true);
+  return _InitTweener();
 }
 
 velk::Tween* UTween::CreateBackNewTween() {
   Stop();
   SetToState();
-  return MakeTween(false);
+  return _InitBackTweener();
 }
 
 void UTween::ResetUI() {

@@ -88,7 +88,13 @@ class VELK_REFLECT UTween : public velk::Component {
   bool bPlayForward = true;
 
  private:
-  velk::Tween* MakeTween(bool forward);
+  /// Makes the forward tween (from-state to to-state) and sets it up.
+  velk::Tween* _InitTweener();
+  /// Makes the backward tween and sets it up.
+  velk::Tween* _InitBackTweener();
+  /// Sets up the tween just made for the current direction: delay, ease, loops, callbacks;
+  /// every tween starts paused and is played explicitly.
+  void OnInitTweener();
   void OnTweenComplete();
   void OnTweenUpdate();
   bool HasActiveTween() const;

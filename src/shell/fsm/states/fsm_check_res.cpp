@@ -13,6 +13,7 @@
 #include "core/logging/logger.h"
 #include "core/utility/task_manager.h"
 #include "engine/base/error.h"
+#include "engine/base/text.h"
 #include "engine/lua/lua_value.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
@@ -30,6 +31,17 @@ int32_t ParseInt(const std::string& text) {
   const int value = std::stoi(text, &used);
   if (used != text.size()) throw velk::FormatError("not a number: " + text);
   return value;
+}
+
+// Where the text holds a byte sequence that is no UTF-8, or -1.
+int64_t FirstBadUtf8(std::string_view text) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  for (size_t i = 0; i < text.size();) {
+    const size_t at = i;
+    // A bad sequence reads as the replacement character one byte long; a real one takes three.
+    if (velk::NextCodePoint(text, i) == kReplacement && i == at + 1) return int64_t(at);
+  }
+  return -1;
 }
 
 }  // namespace
@@ -108,7 +120,7 @@ velk::Routine FsmCheckRes::DownloadSeasonVersion(std::string cdnUrl, int32_t big
     SendFetchFailed();
     co_return;
   }
-  const std::vector<std::string> versionList = SplitFields(request->GetText(), ',');
+  const std::vector<std::string> versionList = ReadVersionList(url, request->GetText());
   request->Dispose();
   try {
     Compare(cdnUrl, bigVersion, versionList);
@@ -167,6 +179,15 @@ std::string FsmCheckRes::VersionRoot(const std::string& cdnUrl, const std::strin
   const std::vector<std::string> version = SplitFields(serverVer, '.');
   if (version.size() != 3) throw velk::ArgumentError("server version needs three parts");
   return cdnUrl + "/Android/" + version[0] + "/" + version[1];
+}
+
+std::vector<std::string> FsmCheckRes::ReadVersionList(const std::string& url,
+                                                      const std::string& body) {
+  const int64_t bad = FirstBadUtf8(body);
+  if (bad < 0) return SplitFields(body, ',');
+  Logger::LogErrorf("[Season] Json 解析失败 url:{0} exception:{1}", url,
+                    "the version list is not UTF-8 text (byte " + std::to_string(bad) + ")");
+  return {};
 }
 
 std::string FsmCheckRes::BuildCdnInfo(const std::string& root, int32_t bigVersion,

@@ -60,6 +60,9 @@ class FsmCheckRes : public FsmState {
 
   /// The version directory: base URL, "/Android/", and the first two parts of the version.
   static std::string VersionRoot(const std::string& cdnUrl, const std::string& serverVer);
+  /// The body of the version list split at ","; a body that is not UTF-8 text is logged and
+  /// gives no list, which the comparison then refuses.
+  static std::vector<std::string> ReadVersionList(const std::string& url, const std::string& body);
   /// "root&big,entries...&season&True|False".
   static std::string BuildCdnInfo(const std::string& root, int32_t bigVersion,
                                   const std::vector<std::string>& versionList,

@@ -144,6 +144,7 @@ const PropertyInfo* FindPropertyInChain(const ClassInfo& cls, std::string_view n
 std::span<const MethodInfo> FindInterfaceMethods(const ClassInfo& cls, std::string_view name) {
   for (const ClassInfo* at = &cls; at; at = at->base) {
     for (const ClassInfo* implemented : at->interfaces) {
+      if (!implemented) continue;
       std::span<const MethodInfo> found = implemented->FindMethods(name);
       if (found.empty()) found = FindInterfaceMethods(*implemented, name);
       if (!found.empty()) return found;

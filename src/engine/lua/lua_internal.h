@@ -110,6 +110,9 @@ void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* conta
 /// A live view of a map inside `owner` that walks in the map's order: `pairs`, `#`, reads by key,
 /// and writes by key (nil takes the key away).
 void PushMapView(lua_State* state, Object* owner, const TypeDesc& type, void* container);
+/// The same over a copy of the map at `from` that the view holds itself: how a map that keeps
+/// its order reaches scripts as a value (a result, an argument of a callback).
+void PushOwnedMapView(lua_State* state, const TypeDesc& type, const void* from);
 /// An event field of `owner` for the scripts: `event:Add(f)` and `event:Remove(f)` list and take
 /// away a script function.
 void PushEventView(lua_State* state, Object* owner, const TypeDesc& type, void* event);

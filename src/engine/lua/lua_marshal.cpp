@@ -27,6 +27,10 @@ struct View {
   Ref<Object> owner;
   const TypeDesc* type;
   void* container;
+  /// The view holds its own copy (a map given to scripts as a value), right behind itself.
+  bool owned = false;
+
+  bool Gone() const { return !owned && !owner; }
 };
 
 // A list longer than this is refused rather than made.
@@ -156,7 +160,7 @@ void ReadOrderedMap(lua_State* state, int table, const TypeDesc& type, void* at)
 
 void ReadMap(lua_State* state, int index, const TypeDesc& type, void* at) {
   if (View* view = ToListView(state, index); view && view->type == &type) {
-    if (!view->owner) throw ArgumentError("the map's owner was destroyed");
+    if (view->Gone()) throw ArgumentError("the map's owner was destroyed");
     if (view->container != at) CopyValue(type, at, view->container);
     return;
   }
@@ -481,7 +485,10 @@ int ViewPairsImpl(lua_State* state) {
 }
 
 int ViewGcImpl(lua_State* state) {
-  if (View* view = ToListView(state, 1)) view->~View();
+  if (View* view = ToListView(state, 1)) {
+    if (view->owned) view->type->ops->destroy(view->container);
+    view->~View();
+  }
   return 0;
 }
 
@@ -501,7 +508,7 @@ int ViewToStringImpl(lua_State* state) {
 View& CheckMapView(lua_State* state) {
   View* view = ToListView(state, 1);
   if (!view || view->type->kind != ValueKind::Map) luaL_argerror(state, 1, "map view expected");
-  if (!view->owner) throw NullReferenceError("the map's owner was destroyed");
+  if (view->Gone()) throw NullReferenceError("the map's owner was destroyed");
   return *view;
 }
 
@@ -602,7 +609,7 @@ int MapViewPairsImpl(lua_State* state) {
 
 int MapViewToStringImpl(lua_State* state) {
   View* view = ToListView(state, 1);
-  if (!view || !view->owner) {
+  if (!view || view->Gone()) {
     lua_pushliteral(state, "map (owner destroyed)");
   } else {
     lua_pushfstring(state, "map of %d %s", static_cast<int>(view->type->ops->size(view->container)),
@@ -783,6 +790,12 @@ void PushValue(lua_State* state, const TypeDesc& type, const void* at) {
       return;
     }
     case ValueKind::Map: {
+      // A table would lose the order of a map that keeps one: such a map crosses as a view of
+      // its own copy.
+      if (type.ops->insertionOrder) {
+        PushOwnedMapView(state, type, at);
+        return;
+      }
       lua_newtable(state);
       MapPush context{state, &type, lua_gettop(state)};
       type.ops->forEach(at, &context, [](void* c, const void* key, const void* value) {
@@ -936,9 +949,9 @@ void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* conta
   lua_setmetatable(state, -2);
 }
 
-void PushMapView(lua_State* state, Object* owner, const TypeDesc& type, void* container) {
-  void* memory = lua_newuserdatauv(state, sizeof(View), 0);
-  new (memory) View{{kUserMagic, &kViewMeta}, Ref<Object>(owner), &type, container};
+namespace {
+
+void SetMapViewMetatable(lua_State* state) {
   if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kMapViewMetatable) == LUA_TNIL) {
     lua_pop(state, 1);
     lua_newtable(state);
@@ -956,6 +969,27 @@ void PushMapView(lua_State* state, Object* owner, const TypeDesc& type, void* co
     lua_rawsetp(state, LUA_REGISTRYINDEX, &kMapViewMetatable);
   }
   lua_setmetatable(state, -2);
+}
+
+}  // namespace
+
+void PushMapView(lua_State* state, Object* owner, const TypeDesc& type, void* container) {
+  void* memory = lua_newuserdatauv(state, sizeof(View), 0);
+  new (memory) View{{kUserMagic, &kViewMeta}, Ref<Object>(owner), &type, container};
+  SetMapViewMetatable(state);
+}
+
+void PushOwnedMapView(lua_State* state, const TypeDesc& type, const void* from) {
+  const size_t align = std::max<size_t>(type.align, 1);
+  const size_t offset = (sizeof(View) + align - 1) / align * align;
+  if (align > alignof(std::max_align_t)) throw StateError("map aligned beyond its view");
+  void* memory = lua_newuserdatauv(state, offset + type.size, 0);
+  void* copy = static_cast<char*>(memory) + offset;
+  type.ops->construct(copy);
+  new (memory) View{{kUserMagic, &kViewMeta}, Ref<Object>(), &type, copy, true};
+  // The metatable goes on before the copy, so that a failed copy is still destroyed.
+  SetMapViewMetatable(state);
+  CopyValue(type, copy, from);
 }
 
 void PushEventView(lua_State* state, Object* owner, const TypeDesc& type, void* event) {

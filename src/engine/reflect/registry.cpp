@@ -151,6 +151,8 @@ std::span<const MethodInfo> ClassInfo::FindMethodsInChain(std::string_view metho
 bool ClassInfo::Implements(const ClassInfo& other) const {
   for (const ClassInfo* info = this; info; info = info->base) {
     for (const ClassInfo* implemented : info->interfaces) {
+      // Null for an interface whose table is not linked into this program.
+      if (!implemented) continue;
       if (implemented == &other || implemented->Implements(other)) return true;
     }
   }

@@ -340,6 +340,17 @@ TEST_F(BindingsTest, OrderedMapAndQueueFieldsAreLiveViewsInTheirOwnOrder) {
   EXPECT_EQ(unit->tags.Keys(), (std::vector<int32_t>{30, 20, 40}));
   EXPECT_EQ(r[2].AsInteger(), 3);
   EXPECT_EQ(unit->queue, (std::deque<int32_t>{1, 2, 3}));
+  // A map given as a value keeps its order too: it is a view of its own copy, whose new key takes
+  // the slot that 10 left.
+  r =
+      Run("local copy = u:CopyTags(); copy[1] = 'z'\n"
+          "local before = Walk(u.tags)\n"
+          "other:ReplaceTags(copy)\n"
+          "return Walk(copy), before, #copy");
+  EXPECT_EQ(r[0].AsString(), "30=C,1=z,20=b,40=d");
+  EXPECT_EQ(r[1].AsString(), "30=C,20=b,40=d");
+  EXPECT_EQ(r[2].AsInteger(), 4);
+  EXPECT_EQ(other->tags.Keys(), (std::vector<int32_t>{30, 1, 20, 40}));
   // A whole table has no order: integer keys go in ascending. A view copies in its own order.
   Run("other.tags = u.tags; u.tags = {[9] = 'i', [2] = 'b', [5] = 'e'}; u.queue = {7}");
   EXPECT_EQ(other->tags.Keys(), (std::vector<int32_t>{30, 20, 40}));

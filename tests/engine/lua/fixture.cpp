@@ -123,6 +123,12 @@ int32_t Unit::Report(int32_t value) {
   return ReportTo(*watcher, value);
 }
 
+velk::OrderedMap<int32_t, std::string> Unit::CopyTags() const { return tags; }
+
+void Unit::ReplaceTags(const velk::OrderedMap<int32_t, std::string>& replacement) {
+  tags = replacement;
+}
+
 int32_t Unit::ReportTo(IWatcher& other, int32_t value) {
   other.Seen(value);
   return other.Total();

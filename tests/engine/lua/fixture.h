@@ -107,6 +107,9 @@ class VELK_REFLECT Unit : public velk::Object {
   /// Tells the watcher kept, or `other`, and gives its total.
   int32_t Report(int32_t value);
   int32_t ReportTo(IWatcher& other, int32_t value);
+  /// A copy of the tags, and all tags replaced.
+  velk::OrderedMap<int32_t, std::string> CopyTags() const;
+  void ReplaceTags(const velk::OrderedMap<int32_t, std::string>& replacement);
 
   /// A callback that scripts may set and native code calls.
   static velk::Delegate<int32_t(int32_t)> doubler;

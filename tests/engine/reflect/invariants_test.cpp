@@ -112,6 +112,7 @@ TEST(ClassTableInvariants, EveryLinkedTable) {
       EXPECT_TRUE(info->fields.empty());
     }
     for (const ClassInfo* implemented : info->interfaces) {
+      ASSERT_NE(implemented, nullptr) << "the table of an interface it implements is not linked";
       EXPECT_EQ(implemented->kind, ClassKind::Interface);
       EXPECT_TRUE(info->Implements(*implemented));
     }

@@ -64,10 +64,31 @@ int MostArguments(const ClassInfo& cls, const MethodInfo& method) {
   return most;
 }
 
-// A destroyed instance of a component class, kept in the global `dead`; false for other classes.
+// A destroyed instance of an object class that scripts make with no arguments, kept in the global
+// `dead`; false when the class has no such constructor or its object could not be made.
+bool MakeDeadObject(velk::LuaRuntime& runtime, const ClassInfo& cls) {
+  bool bare = false;
+  for (const MethodInfo& ctor : cls.constructors)
+    bare = bare || ctor.minArity == 0;
+  if (!bare) return false;
+  velk::LuaValueList made = runtime.Execute(
+      fmt::format("local ok, made = pcall(Find('{}')) return ok and made or nil", cls.fullName),
+      "make");
+  if (made.empty() || made.front().GetKind() != velk::LuaValue::Kind::Object) return false;
+  velk::Ref<velk::Object> object = made.front().AsObject();
+  if (!object) return false;
+  runtime.SetGlobal("dead", velk::LuaValue(object));
+  object->Destroy();
+  velk::ObjectHeap::FlushFrameEnd();
+  return true;
+}
+
+// A destroyed instance of a component class (or of another object class, as above), kept in the
+// global `dead`; false for other classes.
 bool MakeDeadComponent(velk::LuaRuntime& runtime, const ClassInfo& cls) {
   static const ClassInfo* component = velk::FindClass(typeid(velk::Component));
-  if (!component || !cls.IsA(*component) || cls.kind != ClassKind::Object) return false;
+  if (cls.kind != ClassKind::Object) return false;
+  if (!component || !cls.IsA(*component)) return MakeDeadObject(runtime, cls);
   velk::SceneObject* owner = velk::SceneObject::Create("bound method probe");
   velk::Component* added = nullptr;
   try {

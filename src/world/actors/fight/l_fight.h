@@ -54,11 +54,11 @@ class VELK_REFLECT LFight : public LActor {
   int64_t GetMainEnmyUid() const { return _mainEnemyUid; }
   bool GetMainEnmyIsArm() const { return _mainEnemyIsArm; }
   /// The other attackers of the owner, by uid (true: a troop); never the main enemy.
-  VELK_NATIVE const velk::OrderedMap<int64_t, bool>& GetEnemyList() const { return enemyList; }
+  const velk::OrderedMap<int64_t, bool>& GetEnemyList() const { return enemyList; }
   void StartFight();
   VELK_NATIVE void EndFight();
   void AddEnmyGroupByEnemy(int64_t uid, bool isArmE);
-  VELK_NATIVE void AddEnmyGroupList(const velk::OrderedMap<int64_t, bool>& list);
+  void AddEnmyGroupList(const velk::OrderedMap<int64_t, bool>& list);
   void AddEnmyGroupToArm();
   void DeleteOtherEnemy(int64_t uid, bool changdir);
   void ChangeMainEnmy(int64_t uid, bool isArm);

@@ -44,10 +44,11 @@ class VELK_REFLECT ActorSelectEffectManager : public ModuleManager<ActorSelectEf
   void Tick(float deltaTime) override;
   void Destroy() override;
 
+  // Scripts read and write these; the ordered maps keep their order of insertion there too.
   std::map<SelectType, velk::Ref<SelectEffect>> selectEffectDict;
-  VELK_NATIVE velk::OrderedMap<int64_t, SelectType> showItem;
-  VELK_NATIVE velk::OrderedMap<int64_t, velk::Ref<SelectEffect>> myArmSelect;
-  VELK_NATIVE std::deque<velk::Ref<SelectEffect>> myArmSelectPool;
+  velk::OrderedMap<int64_t, SelectType> showItem;
+  velk::OrderedMap<int64_t, velk::Ref<SelectEffect>> myArmSelect;
+  std::deque<velk::Ref<SelectEffect>> myArmSelectPool;
 
  private:
   friend class ManagerBase<ActorSelectEffectManager>;

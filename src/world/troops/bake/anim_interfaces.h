@@ -7,30 +7,31 @@
 
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
+#include "engine/reflect/macros.h"
 #include "world/troops/soldier/anim_type.h"
 
 namespace Velk::Anim {
 
-class IAnimationBase {
+class VELK_REFLECT IAnimationBase {
  public:
   virtual ~IAnimationBase() = default;
   virtual void PlayAnimation(AnimType type, bool useUpandDownPart, bool isOffect,
                              bool playEffect) = 0;
 };
 
-class IPlayDeath {
+class VELK_REFLECT IPlayDeath {
  public:
   virtual ~IPlayDeath() = default;
   virtual void Death(velk::Delegate<void()> back) = 0;
 };
 
-class IPlayResetAlpha {
+class VELK_REFLECT IPlayResetAlpha {
  public:
   virtual ~IPlayResetAlpha() = default;
   virtual void ResetAlpha() = 0;
 };
 
-class IPlayToSetToTransparent {
+class VELK_REFLECT IPlayToSetToTransparent {
  public:
   virtual ~IPlayToSetToTransparent() = default;
   virtual void ToSetToTransparent(float start, float end, float time, velk::Delegate<void()> back,
@@ -59,7 +60,7 @@ class AnimTarget {
 }  // namespace Velk::Anim
 
 /// A pooled model that its pool may take back at any time.
-class IModelRecovery {
+class VELK_REFLECT IModelRecovery {
  public:
   virtual ~IModelRecovery() = default;
   virtual void AutoRecovery() = 0;

@@ -61,7 +61,7 @@ void AnimQueueManager::AddDeferAction(int32_t uid, Callback action) {
   AddLActionNode<LDelegateActionNode>(uid)->action = std::move(action);
 }
 
-void AnimQueueManager::AddPlayAnimation(int32_t uid, BakeRoleController* action, AnimType type,
+void AnimQueueManager::AddPlayAnimation(int32_t uid, IAnimationBase* action, AnimType type,
                                         bool useUpandDownPart, bool isOffect, bool playEffect) {
   auto* node = AddLActionNode<LAnimationNode>(uid);
   node->action = AnimTarget<IAnimationBase>(action);
@@ -71,13 +71,13 @@ void AnimQueueManager::AddPlayAnimation(int32_t uid, BakeRoleController* action,
   node->playEffect = playEffect;
 }
 
-void AnimQueueManager::AddPlayDeath(int32_t uid, BakeRoleController* action, Callback callback) {
+void AnimQueueManager::AddPlayDeath(int32_t uid, IPlayDeath* action, Callback callback) {
   auto* node = AddLActionNode<LPlayDeathNode>(uid);
   node->action = AnimTarget<IPlayDeath>(action);
   node->callback = std::move(callback);
 }
 
-void AnimQueueManager::AddPlayResetAlpha(int32_t uid, BakeRoleController* action) {
+void AnimQueueManager::AddPlayResetAlpha(int32_t uid, IPlayResetAlpha* action) {
   AddLActionNode<LPlayResetAlphaNode>(uid)->action = AnimTarget<IPlayResetAlpha>(action);
 }
 
@@ -93,8 +93,8 @@ void AnimQueueManager::AddPlayFadeIn(int32_t uid, int32_t roleID, velk::Transfor
 
 template <class T>
 T* AnimQueueManager::QueueFadeOut(int32_t uid, int32_t roleID, BakeRoleController* role,
-                                  velk::Transform* target, BakeRoleController* action, float start,
-                                  float end, float time) {
+                                  velk::Transform* target, IPlayToSetToTransparent* action,
+                                  float start, float end, float time) {
   T* node = AddLActionNode<T>(uid);
   node->action = AnimTarget<IPlayToSetToTransparent>(action);
   node->start = start;
@@ -112,13 +112,13 @@ T* AnimQueueManager::QueueFadeOut(int32_t uid, int32_t roleID, BakeRoleControlle
 }
 
 void AnimQueueManager::PlayDeathFadeOut(int32_t uid, int32_t roleID, BakeRoleController* role,
-                                        velk::Transform* target, BakeRoleController* action,
+                                        velk::Transform* target, IPlayToSetToTransparent* action,
                                         float start, float end, float time) {
   QueueFadeOut<LPlayDeathFadeOutNode>(uid, roleID, role, target, action, start, end, time);
 }
 
 void AnimQueueManager::PlayDeleteFadeOut(int32_t uid, int32_t roleID, BakeRoleController* role,
-                                         velk::Transform* target, BakeRoleController* action,
+                                         velk::Transform* target, IPlayToSetToTransparent* action,
                                          float start, float end, float time) {
   QueueFadeOut<LPlayDeleteFadeOutNode>(uid, roleID, role, target, action, start, end, time);
 }

@@ -26,18 +26,18 @@ class VELK_REFLECT AnimQueueManager : public ModuleManager<AnimQueueManager> {
   using Callback = velk::Delegate<void()>;
 
   void AddDeferAction(int32_t uid, Callback action);
-  void AddPlayAnimation(int32_t uid, BakeRoleController* action, AnimType type,
-                        bool useUpandDownPart, bool isOffect, bool playEffect);
-  void AddPlayDeath(int32_t uid, BakeRoleController* action, Callback callback);
-  void AddPlayResetAlpha(int32_t uid, BakeRoleController* action);
+  void AddPlayAnimation(int32_t uid, IAnimationBase* action, AnimType type, bool useUpandDownPart,
+                        bool isOffect, bool playEffect);
+  void AddPlayDeath(int32_t uid, IPlayDeath* action, Callback callback);
+  void AddPlayResetAlpha(int32_t uid, IPlayResetAlpha* action);
   /// Not queued: the fade starts at once.
   void AddPlayFadeIn(int32_t uid, int32_t roleID, velk::Transform* onwer, BakeRoleController* role,
                      float start, float end, float time, Callback back, Callback unload);
   void PlayDeathFadeOut(int32_t uid, int32_t roleID, BakeRoleController* role,
-                        velk::Transform* target, BakeRoleController* action, float start, float end,
-                        float time);
+                        velk::Transform* target, IPlayToSetToTransparent* action, float start,
+                        float end, float time);
   void PlayDeleteFadeOut(int32_t uid, int32_t roleID, BakeRoleController* role,
-                         velk::Transform* target, BakeRoleController* action, float start,
+                         velk::Transform* target, IPlayToSetToTransparent* action, float start,
                          float end, float time);
   /// Drops the pending request of uid; one that already ran is not affected.
   void Release(int32_t uid);
@@ -72,7 +72,7 @@ class VELK_REFLECT AnimQueueManager : public ModuleManager<AnimQueueManager> {
   void Link(LActionNode* node, int32_t uid, const Place& place);
   template <class T>
   T* QueueFadeOut(int32_t uid, int32_t roleID, BakeRoleController* role, velk::Transform* target,
-                  BakeRoleController* action, float start, float end, float time);
+                  IPlayToSetToTransparent* action, float start, float end, float time);
 
   LEmptyNode _head;
   LActionNode* LHeadNode = &_head;

@@ -520,15 +520,6 @@ void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange
   }
 }
 
-void Soldier::ResignDisAbleAndChangeAction(Soldier* a, Soldier* b) {
-  ResignDisAbleAndChangeAction(static_cast<ITargetDisAble*>(a), static_cast<ITargetPosChange*>(b));
-}
-
-void Soldier::UnResignDisAbleAndChangeAction(Soldier* a, Soldier* b) {
-  UnResignDisAbleAndChangeAction(static_cast<ITargetDisAble*>(a),
-                                 static_cast<ITargetPosChange*>(b));
-}
-
 void Soldier::TellDisableListeners() {
   std::vector<DisableListener> told = std::move(_targetDisAble);
   _targetDisAble.clear();

@@ -49,8 +49,7 @@ class VELK_REFLECT Soldier : public RoleActor,
   bool NeedLoadRes() const;
   void LoadRes(bool force) override;
   /// Takes a body; false (and the body given back) when one is held already.
-  VELK_NATIVE bool BindModel(velk::Transform* model, bool ok, SoldierCounter* counter,
-                             bool immediate);
+  bool BindModel(velk::Transform* model, bool ok, SoldierCounter* counter, bool immediate);
   void UnBindModel(bool all);
   VELK_NATIVE BakeRoleController* SetBody(velk::Transform* role, bool resetparent,
                                           bool resetRenderQueue) override;
@@ -70,13 +69,11 @@ class VELK_REFLECT Soldier : public RoleActor,
   virtual void FightLogicTick() {}
   virtual void PlayMoveAttack();
 
-  VELK_NATIVE void ResignDisAbleAndChangeAction(ITargetDisAble* targetDisAble,
-                                                ITargetPosChange* targetPosChange);
-  VELK_NATIVE void UnResignDisAbleAndChangeAction(ITargetDisAble* targetDisAble,
-                                                  ITargetPosChange* targetPosChange);
-  /// The scripts' forms: another soldier listens.
-  void ResignDisAbleAndChangeAction(Soldier* targetDisAble, Soldier* targetPosChange);
-  void UnResignDisAbleAndChangeAction(Soldier* targetDisAble, Soldier* targetPosChange);
+  /// Listeners are kept while the objects behind them live; either may be null.
+  void ResignDisAbleAndChangeAction(ITargetDisAble* targetDisAble,
+                                    ITargetPosChange* targetPosChange);
+  void UnResignDisAbleAndChangeAction(ITargetDisAble* targetDisAble,
+                                      ITargetPosChange* targetPosChange);
   void TargetDisAble() override;
   void TargetPosChange(velk::Vector3 pos) override;
   void AutoRecovery() override;
@@ -112,8 +109,9 @@ class VELK_REFLECT Soldier : public RoleActor,
   VELK_NATIVE float AnimPlaySpeed() const { return animPlaySpeed; }
   VELK_NATIVE GameDefine::ArmRState Stage() const { return rStage; }
   VELK_NATIVE size_t DisableListenerCount() const { return _targetDisAble.size(); }
-  VELK_NATIVE SoldierLoader* Loader() const;
-  VELK_NATIVE void Loader(SoldierLoader* value);
+  /// The pending load request, if any.
+  VELK_PROPERTY VELK_NAME("loader") SoldierLoader* Loader() const;
+  VELK_PROPERTY VELK_NAME("loader") void Loader(SoldierLoader* value);
 
   /// Asks for the cache lines that a group's walk reads of the soldier, some turns before its
   /// own: a crowd's soldiers lie all over memory, and the walk does little with each. The walk

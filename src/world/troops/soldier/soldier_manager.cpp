@@ -98,6 +98,19 @@ std::optional<velk::LuaValue> FirstResult(const std::string& name, velk::LuaValu
 
 }  // namespace
 
+namespace {
+
+// The object whose life a holder of a body lasts: the holder itself, or for a fade-out's handle the
+// controller of the model that fades.
+velk::Object* LifeOf(IModelRecovery* unit) {
+  if (auto* collect = dynamic_cast<Velk::Anim::LFadeOutNodeCollect*>(unit)) {
+    return collect->node ? collect->node->roleController.Get() : nullptr;
+  }
+  return dynamic_cast<velk::Object*>(unit);
+}
+
+}  // namespace
+
 IModelRecovery* BodyHolder::Get() const {
   if (!unit || !life.Get()) return nullptr;
   return unit->GetModelUID() == modelUid ? unit : nullptr;
@@ -150,15 +163,17 @@ void SoldierCounter::RemoveUid(int32_t uid) {
   _selfFreeDict.Remove(uid);
 }
 
-void SoldierLodBlock::Add(int32_t id, IModelRecovery* hide) { _hides[id] = hide; }
+void SoldierLodBlock::Add(int32_t id, IModelRecovery* hide) {
+  _hides.Set(id, {hide, velk::Weak<velk::Object>(LifeOf(hide))});
+}
 
-void SoldierLodBlock::Remove(int32_t id) { _hides.erase(id); }
+void SoldierLodBlock::Remove(int32_t id) { _hides.Remove(id); }
 
 void SoldierLodBlock::HideAll() {
   auto hides = std::move(_hides);
-  _hides.clear();
-  for (auto& [id, hide] : hides) {
-    if (hide) hide->AutoRecovery();
+  _hides.Clear();
+  for (const auto& entry : hides) {
+    if (entry.value.hide && entry.value.life.Get()) entry.value.hide->AutoRecovery();
   }
 }
 
@@ -576,18 +591,10 @@ void SoldierManager::MarkFree(int32_t id, IModelRecovery* unit, bool isMyself) {
   SoldierCounter* counter = FindCounter(id);
   if (!counter || !unit) return;
   const int32_t uid = unit->GetModelUID();
-  velk::Object* life = dynamic_cast<velk::Object*>(unit);
-  if (auto* collect = dynamic_cast<Velk::Anim::LFadeOutNodeCollect*>(unit);
-      collect && collect->node)
-    life = collect->node->roleController.Get();
-  BodyHolder holder{unit, velk::Weak<velk::Object>(life), uid};
+  BodyHolder holder{unit, velk::Weak<velk::Object>(LifeOf(unit)), uid};
   (isMyself ? counter->_selfFreeDict : counter->_freeDict).TryAdd(uid, holder);
   counter->_hideDict.Remove(uid);
   counter->_selfDict.Remove(uid);
-}
-
-void SoldierManager::MarkFree(int32_t id, Soldier* unit, bool isMyself) {
-  MarkFree(id, static_cast<IModelRecovery*>(unit), isMyself);
 }
 
 void SoldierManager::DeleteSoldierBody(int32_t modelID, int32_t modelloaderiD,

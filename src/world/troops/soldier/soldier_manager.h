@@ -52,53 +52,58 @@ struct BodyHolder {
   IModelRecovery* Get() const;
 };
 
-/// A reusable load request for one body of a role.
-class SoldierLoader : public velk::Object {
+/// A reusable load request for one body of a role. Scripts read a soldier's pending request; only
+/// the manager makes and runs them.
+class VELK_REFLECT SoldierLoader : public velk::Object {
  public:
-  void LoadRes();
+  VELK_NATIVE SoldierLoader() = default;
+
+  VELK_NATIVE void LoadRes();
   /// Gives the body to the holder, or to the idle queue when the request was cancelled.
-  void OnBindHolder(velk::Transform* body, bool ok, bool isLoading);
-  void __LoadRes(velk::Object* asset);
+  VELK_NATIVE void OnBindHolder(velk::Transform* body, bool ok, bool isLoading);
+  VELK_NATIVE void __LoadRes(velk::Object* asset);
 
   velk::Weak<Soldier> holder;
   bool holderValid = false;
-  velk::Ref<Velk::Res::AssetReference> assetRef;
+  VELK_NATIVE velk::Ref<Velk::Res::AssetReference> assetRef;
   velk::Weak<SoldierCounter> Counter;
   int32_t ID = 0;
   int32_t modelID = 0;
   bool bDistory = false;
   /// The request is out (between its hand-out and its return to the counter).
-  bool busy = false;
+  VELK_NATIVE bool busy = false;
 };
 
-/// The body pool of one role id.
-class SoldierCounter : public velk::Object {
+/// The body pool of one role id. Scripts reach a role's counter through a load request and hand
+/// it to `Soldier.BindModel`, and read its numbers; its bodies, requests and holders stay with the
+/// manager, which alone makes counters.
+class VELK_REFLECT SoldierCounter : public velk::Object {
  public:
   static constexpr int32_t kDefaultCap = 4;
 
-  explicit SoldierCounter(int32_t maxCount);
+  VELK_NATIVE explicit SoldierCounter(int32_t maxCount);
 
   /// Recomputes `EffectLOD` from the bodies in use.
-  int32_t UpdateEffectLOD();
+  VELK_NATIVE int32_t UpdateEffectLOD();
   /// Gives the asset reference back when the role has no body at all.
-  void ReleaseAssetWhenEmpty();
+  VELK_NATIVE void ReleaseAssetWhenEmpty();
   /// Destroys the oldest idle body; false when there is none.
-  bool DestroyOldestIdle();
+  VELK_NATIVE bool DestroyOldestIdle();
   /// The first live holder of a map, dropping stale entries on the way.
-  static IModelRecovery* First(velk::OrderedMap<int32_t, BodyHolder>& map);
-  void RemoveUid(int32_t uid);
+  VELK_NATIVE static IModelRecovery* First(velk::OrderedMap<int32_t, BodyHolder>& map);
+  VELK_NATIVE void RemoveUid(int32_t uid);
 
-  std::deque<velk::Weak<velk::Transform>> _queue;
-  std::vector<velk::Ref<SoldierLoader>> _loaders;
+  VELK_NATIVE std::deque<velk::Weak<velk::Transform>> _queue;
+  VELK_NATIVE std::vector<velk::Ref<SoldierLoader>> _loaders;
   /// Every request the counter made, idle or out; a request out is held only here.
-  std::vector<velk::Ref<SoldierLoader>> _allLoaders;
-  velk::OrderedMap<int32_t, BodyHolder> _hideDict;
-  velk::OrderedMap<int32_t, BodyHolder> _freeDict;
-  velk::OrderedMap<int32_t, BodyHolder> _selfDict;
-  velk::OrderedMap<int32_t, BodyHolder> _selfFreeDict;
+  VELK_NATIVE std::vector<velk::Ref<SoldierLoader>> _allLoaders;
+  VELK_NATIVE velk::OrderedMap<int32_t, BodyHolder> _hideDict;
+  VELK_NATIVE velk::OrderedMap<int32_t, BodyHolder> _freeDict;
+  VELK_NATIVE velk::OrderedMap<int32_t, BodyHolder> _selfDict;
+  VELK_NATIVE velk::OrderedMap<int32_t, BodyHolder> _selfFreeDict;
   int32_t _loadingCount = 0;
-  velk::Ref<Velk::Res::AssetReference> assetRef;
-  velk::Ref<velk::Object> origin;
+  VELK_NATIVE velk::Ref<Velk::Res::AssetReference> assetRef;
+  VELK_NATIVE velk::Ref<velk::Object> origin;
   int32_t assetRefCount = 0;
   int32_t MAX_COUNT = kDefaultCap;
   int32_t useCount = 0;
@@ -108,15 +113,23 @@ class SoldierCounter : public velk::Object {
   int32_t roleId = 0;
 };
 
-/// Bodies of one detail level that can be sent back together.
+/// Bodies of one detail level that can be sent back together. A holder is kept while the object
+/// behind it lives.
 class VELK_REFLECT SoldierLodBlock : public velk::Object {
  public:
-  VELK_NATIVE void Add(int32_t id, IModelRecovery* hide);
+  void Add(int32_t id, IModelRecovery* hide);
   void Remove(int32_t id);
+  /// Gives every held body back, in the order the holders were added.
   void HideAll();
+  /// Holders added and not yet removed, gone ones included.
+  VELK_NATIVE size_t Count() const { return _hides.Count(); }
 
  private:
-  std::unordered_map<int32_t, IModelRecovery*> _hides;
+  struct Entry {
+    IModelRecovery* hide = nullptr;
+    velk::Weak<velk::Object> life;
+  };
+  velk::OrderedMap<int32_t, Entry> _hides;
 };
 
 class VELK_REFLECT SoldierManager : public ModuleManager<SoldierManager> {
@@ -145,9 +158,7 @@ class VELK_REFLECT SoldierManager : public ModuleManager<SoldierManager> {
   VELK_NATIVE void GetRolePath(int32_t id);
   void LoadModel(Soldier* soldier);
   void CancelLoadModel(Soldier* soldier, bool decrease);
-  VELK_NATIVE void MarkFree(int32_t id, IModelRecovery* unit, bool isMyself);
-  /// The scripts' form: a soldier is the holder of a body that they can name.
-  void MarkFree(int32_t id, Soldier* unit, bool isMyself);
+  void MarkFree(int32_t id, IModelRecovery* unit, bool isMyself);
   void DeleteSoldierBody(int32_t modelID, int32_t modelloaderiD, velk::Transform* go);
   void DeleteSoldierBodyOnly(int32_t id, velk::Transform* go);
   void ClearAllUnused();

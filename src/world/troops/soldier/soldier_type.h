@@ -30,7 +30,7 @@ enum class VELK_REFLECT AttackTarget : int32_t {
 };
 
 /// Told when the soldier it registered with moves.
-class ITargetPosChange {
+class VELK_REFLECT ITargetPosChange {
  public:
   virtual ~ITargetPosChange() = default;
   virtual void TargetPosChange(velk::Vector3 pos) = 0;

@@ -6,8 +6,10 @@
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
 #include "engine/anim/model_asset.h"
+#include "engine/base/error.h"
 #include "engine/base/object.h"
 #include "engine/content/builtin_resources.h"
+#include "engine/lua/lua_runtime.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -141,6 +143,65 @@ TEST_F(ActorSelectEffectTest, AModelAssetIsShownAsTheEffectsModel) {
   EXPECT_EQ(root->GetLocalScale().x, 2.0f) << "a castle kind takes the scale it is shown with";
   ResManager::Instance()->OnDestroy();
   Velk::Res::AssetSystem::ResetForTests();
+}
+
+// The scripts read and write the manager's tables; the ordered ones walk in their order there.
+TEST_F(ActorSelectEffectTest, ScriptsReadAndWriteTheTablesInTheirOrder) {
+  velk::Ref<velk::LuaRuntime> lua = velk::LuaRuntime::Create();
+  velk::Transform* a = Actor("A");
+  Show(SelectType::Human, 7, a);
+  lua->Execute(R"lua(
+    m = Native.ActorSelectEffectManager.Instance
+    function Walk(map)
+      local seen = {}
+      for k, v in pairs(map) do seen[#seen + 1] = k .. '=' .. tostring(v ~= nil) end
+      return table.concat(seen, ',')
+    end
+    local items = m.showItem
+    items[30] = 3; items[10] = 4; items[20] = 9
+    ring = m.myArmSelect[7]
+    spare = m:CreatNewEffect(1, 'models/prefabs/select')
+    m.myArmSelect[5] = spare
+    local pool = m.myArmSelectPool
+    pool[#pool + 1] = m:CreatNewEffect(1, 'models/prefabs/select')
+  )lua",
+               "write");
+  EXPECT_EQ(manager()->showItem.Keys(), (std::vector<int64_t>{30, 10, 20}));
+  EXPECT_EQ(*manager()->showItem.Find(20), SelectType::AttackCastle);
+  EXPECT_EQ(manager()->myArmSelect.Keys(), (std::vector<int64_t>{7, 5}));
+  ASSERT_EQ(manager()->myArmSelectPool.size(), 1u);
+  manager()->HideByUID(10);
+  manager()->CloseArmSlelectEffect(7);
+  auto read = lua->Execute(R"lua(
+    local items = {}
+    for uid, kind in pairs(m.showItem) do items[#items + 1] = uid .. ':' .. kind end
+    local pool = m.myArmSelectPool
+    return table.concat(items, ','), Walk(m.myArmSelect), #pool, pool[2] == ring,
+           #m.showItem, m.selectEffectDict[1] == nil
+  )lua",
+                           "read");
+  EXPECT_EQ(read[0].AsString(), "30:3,20:9");
+  EXPECT_EQ(read[1].AsString(), "5=true");
+  EXPECT_EQ(read[2].AsInteger(), 2);
+  EXPECT_TRUE(read[3].AsBool());
+  EXPECT_EQ(read[4].AsInteger(), 2);
+  EXPECT_TRUE(read[5].AsBool());
+  // Wrong keys and values are refused and leave the tables as they were; a removed key is gone.
+  const char* refused[] = {
+      "m.showItem.x = 3",
+      "m.showItem[1] = 'kind'",
+      "m.myArmSelect[1] = m",
+      "m.myArmSelectPool[1] = 5",
+      "m.myArmSelectPool[9] = spare",
+      "m.showItem = {[1] = 3, [2] = {}}",
+  };
+  for (const char* code : refused) {
+    EXPECT_THROW(lua->Execute(code, "refused"), velk::ScriptError) << code;
+  }
+  lua->Execute("m.showItem[30] = nil; m.showItem = {[12] = 4, [11] = 3}", "replace");
+  EXPECT_EQ(manager()->showItem.Keys(), (std::vector<int64_t>{11, 12}));
+  EXPECT_EQ(manager()->myArmSelectPool.size(), 2u);
+  lua->Close();
 }
 
 }  // namespace

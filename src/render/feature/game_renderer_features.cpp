@@ -64,6 +64,7 @@ void InstallGameFeatures(velk::RenderPipelineAsset& asset) {
   auto shadows = velk::MakeRef<Velk::Rendering::KMixDirectionShadowFeatureRender>();
   shadows->SetName("MixDirectionShadow");
   shadows->m_Settings.mix = true;
+  shadows->m_Settings.UseGameShadowLayers();
   shadows->m_Settings.CopyDepthShader = Builtin("Hidden/Velk/CopyDepth");
   asset.AddFeature(shadows.Get());
 

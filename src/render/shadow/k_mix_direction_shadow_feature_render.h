@@ -94,11 +94,18 @@ class VELK_REFLECT KMixDirectionShadowFeatureRender : public velk::ScriptableRen
     VELK_FIELD UpdateFeatureMode updateFeatureMode = UpdateFeatureMode::Manual;
     VELK_FIELD bool mix = false;
     VELK_FIELD std::string staticShadowMap = "_StaticShadowMap";
-    /// Rendering-layer numbers (from 1) of the static and the dynamic casters: those of the
-    /// masks that the camera helpers give the renderers and the lights.
-    VELK_FIELD int StaticShadowLayer = shadow_layers::Number(shadow_layers::kStaticMask);
-    VELK_FIELD int DynamicShadowLayer = shadow_layers::Number(shadow_layers::kDynamicMask);
+    /// Rendering-layer numbers (from 1) of the static and the dynamic casters. A new record names
+    /// them the other way round from the game's masks; the game's renderer configuration sets
+    /// them from those (`UseGameShadowLayers`).
+    VELK_FIELD int StaticShadowLayer = 1;
+    VELK_FIELD int DynamicShadowLayer = 2;
     VELK_FIELD velk::Ref<velk::Shader> CopyDepthShader;
+
+    /// The layers of the masks that the camera helpers give the renderers and the lights.
+    void UseGameShadowLayers() {
+      StaticShadowLayer = shadow_layers::Number(shadow_layers::kStaticMask);
+      DynamicShadowLayer = shadow_layers::Number(shadow_layers::kDynamicMask);
+    }
   };
 
   /// Sets the main camera's shadow keywords and constants from what the caster pass computed.

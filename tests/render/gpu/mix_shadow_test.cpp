@@ -70,6 +70,7 @@ class MixShadowTest : public GpuRenderTest {
 
     feature = velk::MakeRef<KMixDirectionShadowFeatureRender>();
     feature->m_Settings.mix = true;
+    feature->m_Settings.UseGameShadowLayers();
     feature->m_Settings.CopyDepthShader =
         velk::Ref<velk::Shader>(render_shaders::Find("Hidden/Velk/CopyDepth"));
     _asset->AddFeature(feature.Get());

@@ -83,6 +83,9 @@ void BuildLogoScreen(UILogo& logo) {
   Fill(bg);
   bg->AddComponent<velk::Image>()->SetColor(kBackground);
   logo.imageBg = velk::Weak<velk::CanvasGroup>(bg->AddComponent<velk::CanvasGroup>());
+  // Shown when the logo starts. A scene that hides the logo at once never fades it, and it would
+  // lie over the game's screens and take their touches.
+  bg->SetActive(false);
 
   velk::SceneObject* first = velk::RectTransform::CreateObject("firstBg", bg->GetTransform());
   Fill(first);

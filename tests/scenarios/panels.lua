@@ -293,7 +293,19 @@ TapOn(Chat.Field())
 drive.type("Well met, lords")
 TapOn(Chat.SendButton())
 drive.wait(function() return Chat.ShownLines()[1] == "Well met, lords" end)
+-- A long line wraps inside its row, under the one before it.
+local kLong = "The northern road is clear; send the archers by the river to the old bridge"
+TapOn(Chat.Field())
+drive.type(kLong)
+TapOn(Chat.SendButton())
+drive.wait(function() return Chat.ShownLines()[1] == kLong end)
 Settle(5)
+assert(Chat.ShownLines()[2] == "Well met, lords", "the older line stays above the newest")
+local label = Chat.NewestLabel()
+local box = label:GetTransform():GetRect()
+local wrapped = label:GetPreferredValues(kLong, box.width).y
+assert(wrapped > 1.5 * label:GetFontSize() and wrapped <= box.height + 1,
+       string.format("the long line takes %.0f of its row's %.0f", wrapped, box.height))
 drive.screenshot("11-chat.png")
 Panels.Close("Chat")
 

@@ -1,4 +1,5 @@
--- The chat: the latest lines of the room, newest at the bottom, and a field to say something.
+-- The chat: the latest lines of the room, read from the top with the newest last, each wrapped to
+-- the card's width, and a field to say something.
 -- Lines travel through the chat server (see Game/Session); the panel connects on opening.
 local Panels = require("UI/Panels")
 local Session = require("Game/Session")
@@ -8,7 +9,9 @@ local Widgets = require("UI/Widgets")
 local ChatPanel = {}
 
 local kLinesShown = 10
-local kLineHeight = 104
+-- A message: the sender's name on a line of its own, then the text wrapped to the card's width.
+local kNameHeight = 40
+local kGap = 8
 
 local view = {}
 
@@ -33,19 +36,19 @@ function ChatPanel.Build(root)
   local lines = Widgets.Node(card, "lines",
                              { min = { 0, 0 }, max = { 1, 1 }, size = { -48, -360 },
                                pos = { 0, 60 } })
+  view.area = lines
   view.lines = {}
   for i = 1, kLinesShown do
-    local y = (i - 1) * kLineHeight
-    local line = Widgets.Image(lines, "line " .. i, i % 2 == 0 and Style.row or Style.rowAlt,
-                               { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 0 },
-                                 size = { 0, kLineHeight - 8 }, pos = { 0, y } })
+    local line = Widgets.Image(lines, "line " .. i, i % 2 == 0 and Style.row or Style.rowAlt)
     local from = Widgets.Text(line:GetTransform(), "from", "",
-                              { min = { 0, 0 }, max = { 0.3, 1 }, size = { -24, 0 } },
+                              { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
+                                size = { -2 * Style.pad, kNameHeight }, pos = { 0, -kGap } },
                               { align = "left", color = Style.accent, size = Style.smallSize })
     local text = Widgets.Text(line:GetTransform(), "text", "",
-                              { min = { 0.3, 0 }, max = { 1, 1 }, size = { -24, 0 } },
-                              { align = "left" })
-    -- Line 1 is the lowest, so the newest message is nearest the field.
+                              { min = { 0, 0 }, max = { 1, 1 },
+                                size = { -2 * Style.pad, -(kNameHeight + 2 * kGap) },
+                                pos = { 0, -(kNameHeight + kGap) / 2 } },
+                              { align = "left", wrap = true })
     view.lines[i] = { back = line, from = from, text = text }
   end
   view.field = Widgets.Input(card, "say", "Say something",
@@ -67,20 +70,39 @@ function ChatPanel.Build(root)
   return panel
 end
 
+-- The newest message lies nearest the field and the older ones stack above it, each as tall as its
+-- wrapped text; those that no longer fit under the title are not shown.
 local function Refresh()
   local messages = Session.chatMessages
+  local area = view.area:GetRect()
+  local textWidth = area.width - 2 * Style.pad
+  local y = 0
+  local full = false
   for i, line in ipairs(view.lines) do
-    local message = messages[#messages - i + 1]
-    line.back:GetSceneObject():SetActive(message ~= nil)
+    local message = not full and messages[#messages - i + 1] or nil
+    local height = 0
     if message then
+      local wrapped = line.text:GetPreferredValues(message.text, textWidth).y
+      height = kNameHeight + wrapped + 3 * kGap
+      full = y + height > area.height
+    end
+    local shown = message ~= nil and not full
+    line.back:GetSceneObject():SetActive(shown)
+    if shown then
       line.from:SetText(message.from)
       line.text:SetText(message.text)
+      Widgets.Place(line.back:GetTransform(), { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 0 },
+                                                size = { 0, height }, pos = { 0, y } })
+      y = y + height + kGap
     end
   end
+  view.width = area.width
 end
 
 function ChatPanel.Update()
-  if Session.chatChanged ~= view.shown then
+  -- A new message, or a new width of the card (a turned phone, a resized window), lays the lines
+  -- out again.
+  if Session.chatChanged ~= view.shown or view.area:GetRect().width ~= view.width then
     view.shown = Session.chatChanged
     Refresh()
   end
@@ -110,6 +132,12 @@ function ChatPanel.ShownLines()
     end
   end
   return shown
+end
+
+-- The label of the newest line shown, or nil.
+function ChatPanel.NewestLabel()
+  local line = view.lines and view.lines[1]
+  return line and line.back:GetSceneObject():GetActiveSelf() and line.text or nil
 end
 
 function ChatPanel.Closed()

@@ -110,17 +110,17 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
   bool IsBuildStage() const { return !isWorldStage; }
 
   /// The world input's hooks: the arm whose drawn object was hit.
-  VELK_NATIVE bool OnCast(velk::SceneObject* go, LActor*& actor) const override;
-  VELK_NATIVE bool OnCastByPos(velk::Vector3 pos, LActor*& actor) const;
-  VELK_NATIVE bool OnCastArrar(const std::vector<velk::SceneObject*>& gos,
-                               std::vector<LActor*>& list, int& index, velk::Vector3 worldPos,
-                               bool bRayCastAll) const override;
+  bool OnCast(velk::SceneObject* go, VELK_OUT LActor*& actor) const override;
+  bool OnCastByPos(velk::Vector3 pos, VELK_OUT LActor*& actor) const;
+  bool OnCastArrar(const std::vector<velk::SceneObject*>& gos, VELK_OUT std::vector<LActor*>& list,
+                   VELK_REF int& index, velk::Vector3 worldPos, bool bRayCastAll) const override;
 
   /// The detail levels' scale callback.
   void RushScale(float scale);
   /// The detail levels' replace callback, with the replacement's target name.
   void OnLodChange(const std::string& replaceTargetName);
-  /// `curCameraFov` is the camera's height fraction of the event.
+  /// `curCameraFov` is the camera's height fraction of the event. A bus listener: its payload
+  /// type has no script form.
   VELK_NATIVE void OnCameraLodChange(IMessage* message);
   VELK_NATIVE void OnCameraViewChange(IMessage* message);
   VELK_NATIVE void UnLoadSceneClearArmy(IMessage* message);

@@ -65,8 +65,7 @@ class VELK_REFLECT LArm : public LActor {
   void JumpTouchBegin();
   bool OnTouchBegin() override;
   bool OnTouchDrag(float deltaTime) override;
-  VELK_NATIVE void OnTouchEnd(WorldRayTarget rayType, LActor* rayActor,
-                              velk::Vector3 clickPoint) override;
+  void OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3 clickPoint) override;
   bool CheckSelectTarget(VELK_OUT LActor*& target);
   void ClearLastClick();
   void ResetState() override;

@@ -110,7 +110,8 @@ class VELK_REFLECT MapManager : public ModuleManager<MapManager> {
   /// block's tree has answered (never when the rectangle touches no block).
   void GetMapRectEmptyMapActor(const velk::Rect& viewRect,
                                velk::Delegate<void(std::vector<std::string>)> callBack);
-  VELK_NATIVE void ProcessEmptyPriorityQueue();
+  /// One pass of the empty events: each queue sends up to its share of spawns and deletes.
+  void ProcessEmptyPriorityQueue();
   void FillAllUnExploreActorIds(const std::vector<int32_t>& pointid);
   void RemoveFindExploreActor(int32_t pointId);
   bool IsUnExploreActor(int32_t mapActorId) const {

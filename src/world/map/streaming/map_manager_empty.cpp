@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <utility>
+#include <vector>
 
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
@@ -104,8 +106,17 @@ void MapManager::ProcessEmptyPriorityQueue() {
     take(queue->EmptySpwanEventDic, quota, _spwanParamsObjList);
     take(queue->EmptyDeleteEventDic, kEmptyEventBatch, _deleteParamsObjList);
   }
-  if (!_spwanParamsObjList.empty()) SendEmptyEvent(kEmptySpawnEvent, _spwanParamsObjList);
-  if (!_deleteParamsObjList.empty()) SendEmptyEvent(kEmptyDeleteEvent, _deleteParamsObjList);
+  // A script handler may run a pass of its own while this one sends: the lists sent are this
+  // pass's own, and their storage goes back to the scratch lists afterwards.
+  std::vector<EmptyEventParam> spawns = std::exchange(_spwanParamsObjList, {});
+  std::vector<EmptyEventParam> deletes = std::exchange(_deleteParamsObjList, {});
+  if (!spawns.empty()) SendEmptyEvent(kEmptySpawnEvent, spawns);
+  if (!deletes.empty()) SendEmptyEvent(kEmptyDeleteEvent, deletes);
+  spawns.clear();
+  deletes.clear();
+  if (_spwanParamsObjList.capacity() < spawns.capacity()) _spwanParamsObjList = std::move(spawns);
+  if (_deleteParamsObjList.capacity() < deletes.capacity())
+    _deleteParamsObjList = std::move(deletes);
 }
 
 void MapManager::SendEmptyEvent(int32_t eventId, const std::vector<EmptyEventParam>& params) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -167,6 +168,36 @@ TEST_F(MapManagerTest, SpawnQuotasFollowThePriorityLevel) {
   EXPECT_EQ(spawns, 5 + 1);
   EXPECT_EQ(sent.size() - spawns, 20u) << "deletes go out 20 a queue";
   EXPECT_EQ(sent.front(), "9130:100x1") << "the first pending entries go first";
+}
+
+// A script handler that runs a pass of its own, through the binding, while a pass sends: nothing
+// taken by either pass is lost or sent twice.
+TEST_F(MapManagerTest, APassRunByAHandlerDuringAPassLosesAndRepeatsNothing) {
+  Scripts(BigWorld(9), "sent = {}\nexplore_buildConfig_Len = 4", R"({
+    HandleEvent = function(id, list)
+      for i = 1, list.n do sent[#sent + 1] = id .. ":" .. list[i].UserData end
+      if not nested then
+        nested = true
+        Native.MapManager.Instance:ProcessEmptyPriorityQueue()
+      end
+    end,
+  })");
+  MapConfigManager::Instance()->Init(nullptr, WorldEnum::BigWorld, -1);
+  MapManager* map = MapManager::Instance();
+  map->Start();
+  for (int i = 0; i < 30; ++i)
+    map->AppendEmptyEvent(9130, std::to_string(100 + i), {});
+  for (int i = 0; i < 25; ++i)
+    map->AppendEmptyEvent(9131, std::to_string(500 + i), {});
+  map->ProcessEmptyPriorityQueue();
+  std::vector<std::string> sent = Sent();
+  std::vector<std::string> deletes;
+  std::copy_if(sent.begin(), sent.end(), std::back_inserter(deletes),
+               [](const std::string& s) { return s.starts_with("9131"); });
+  std::sort(deletes.begin(), deletes.end());
+  EXPECT_EQ(std::adjacent_find(deletes.begin(), deletes.end()), deletes.end()) << "sent twice";
+  EXPECT_EQ(deletes.size(), 25u) << "20 from the outer pass, the other 5 from the nested one";
+  EXPECT_EQ(sent.size() - deletes.size(), 10u) << "5 spawns a pass";
 }
 
 TEST_F(MapManagerTest, AQueueWithoutPriorityStillSendsOneAPass) {

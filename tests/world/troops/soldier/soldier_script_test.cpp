@@ -71,6 +71,17 @@ TEST_F(SoldierScriptTest, ScriptsBindBodiesAndRegisterListenersThroughTheRealCla
   EXPECT_EQ(a->EnmyPos(), velk::Vector3(1.0f, 0.0f, 2.0f));
   EXPECT_EQ(s->DisableListenerCount(), 0u);
 
+  // The interfaces' own tables reach the soldier's implementations, which sit behind other bases.
+  auto through = Execute(R"lua(
+    Native.ITargetPosChange.TargetPosChange(a, Native.Vector3(5, 0, 6))
+    Native.ITargetDisAble.TargetDisAble(a)
+    return Native.IModelRecovery.GetModelUID(s), s.modelUID, s:GetModelUID()
+  )lua");
+  EXPECT_EQ(a->EnmyPos(), velk::Vector3(5.0f, 0.0f, 6.0f));
+  EXPECT_EQ(through[0].AsInteger(), s->GetmodelUID());
+  EXPECT_EQ(through[1].AsInteger(), s->GetmodelUID());
+  EXPECT_EQ(through[2].AsInteger(), s->GetmodelUID());
+
   // The body, marked free, waits among the fading own bodies.
   auto shown = Execute(R"lua(
     local before = m._totalShow

@@ -1,12 +1,15 @@
 // Every class that the game gives its scripts, as the scripts reach it: each is found under
 // `Native`, and each bound method, constructor, property and field refuses a call that cannot be
 // right (a destroyed or foreign object as self, an argument of a type that nothing converts, too
-// many arguments) with a script error, without crashing and without running its body.
+// many arguments) with a script error, without crashing and without running its body. Instance
+// methods get the wrong arguments on a live object of the class, where the scripts can make one.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/error.h"
@@ -45,9 +48,10 @@ end
 )lua";
 
 bool TakesAnything(const ClassInfo& cls, const MethodInfo& method, size_t index) {
-  // An overload of the same name and count that takes any value at that place would accept it.
+  // An overload of the same name that takes this many arguments and any value at that place
+  // would accept it.
   for (const MethodInfo& other : cls.FindMethods(method.name)) {
-    if (other.scriptArity != method.scriptArity) continue;
+    if (other.minArity > method.scriptArity || other.scriptArity < method.scriptArity) continue;
     size_t position = 0;
     for (const velk::ParamInfo& param : other.params) {
       if (param.mode == velk::ParamMode::Out) continue;
@@ -64,58 +68,98 @@ int MostArguments(const ClassInfo& cls, const MethodInfo& method) {
   return most;
 }
 
-// A destroyed instance of an object class that scripts make with no arguments, kept in the global
-// `dead`; false when the class has no such constructor or its object could not be made.
-bool MakeDeadObject(velk::LuaRuntime& runtime, const ClassInfo& cls) {
+// A live instance of an object class, kept in the global `live`, and what ends it.
+struct Instance {
+  velk::Ref<velk::Object> object;
+  /// The scene object that carries a component; destroying it ends the component.
+  velk::SceneObject* owner = nullptr;
+  /// A singleton, which stays.
+  bool shared = false;
+
+  explicit operator bool() const { return object != nullptr; }
+  /// Ends the instance, which stays in the global `dead`; a singleton is only let go.
+  void Destroy(velk::LuaRuntime& runtime) {
+    runtime.SetGlobal("live", velk::LuaValue());
+    if (shared) return;
+    runtime.SetGlobal("dead", velk::LuaValue(object));
+    if (owner) {
+      owner->Destroy();
+    } else {
+      object->Destroy();
+    }
+    velk::ObjectHeap::FlushFrameEnd();
+  }
+};
+
+// An instance of an object class that scripts make with no arguments; none when the class has no
+// such constructor or its object could not be made.
+Instance MakeObject(velk::LuaRuntime& runtime, const ClassInfo& cls) {
   bool bare = false;
   for (const MethodInfo& ctor : cls.constructors)
     bare = bare || ctor.minArity == 0;
-  if (!bare) return false;
+  if (!bare) return {};
   velk::LuaValueList made = runtime.Execute(
       fmt::format("local ok, made = pcall(Find('{}')) return ok and made or nil", cls.fullName),
       "make");
-  if (made.empty() || made.front().GetKind() != velk::LuaValue::Kind::Object) return false;
-  velk::Ref<velk::Object> object = made.front().AsObject();
-  if (!object) return false;
-  runtime.SetGlobal("dead", velk::LuaValue(object));
-  object->Destroy();
-  velk::ObjectHeap::FlushFrameEnd();
-  return true;
+  if (made.empty() || made.front().GetKind() != velk::LuaValue::Kind::Object) return {};
+  return {made.front().AsObject()};
 }
 
-// A destroyed instance of a component class (or of another object class, as above), kept in the
-// global `dead`; false for other classes.
-bool MakeDeadComponent(velk::LuaRuntime& runtime, const ClassInfo& cls) {
+// The singleton of a class that scripts reach through its static `Instance`; none for others.
+Instance Singleton(velk::LuaRuntime& runtime, const ClassInfo& cls) {
+  bool shared = false;
+  for (const velk::PropertyInfo& property : cls.properties)
+    shared = shared || (property.isStatic && property.get && property.type->classInfo == &cls &&
+                        std::string_view(property.name) == "Instance");
+  if (!shared) return {};
+  velk::LuaValueList found = runtime.Execute(
+      fmt::format("local ok, made = pcall(function() return Find('{}').Instance end)\n"
+                  "return ok and made or nil",
+                  cls.fullName),
+      "singleton");
+  if (found.empty() || found.front().GetKind() != velk::LuaValue::Kind::Object) return {};
+  return {found.front().AsObject(), nullptr, true};
+}
+
+// A live instance of a component class on a scene object of its own, of another object class as
+// above, or else the class's singleton, kept in the global `live`; none for other classes.
+Instance MakeInstance(velk::LuaRuntime& runtime, const ClassInfo& cls) {
   static const ClassInfo* component = velk::FindClass(typeid(velk::Component));
-  if (cls.kind != ClassKind::Object) return false;
-  if (!component || !cls.IsA(*component)) return MakeDeadObject(runtime, cls);
-  velk::SceneObject* owner = velk::SceneObject::Create("bound method probe");
-  velk::Component* added = nullptr;
-  try {
-    added = owner->AddComponent(cls.fullName);
-  } catch (const velk::Error&) {
+  if (cls.kind != ClassKind::Object) return {};
+  Instance instance;
+  if (!component || !cls.IsA(*component)) {
+    instance = MakeObject(runtime, cls);
+  } else {
+    velk::SceneObject* owner = velk::SceneObject::Create("bound method probe");
+    velk::Component* added = nullptr;
+    try {
+      added = owner->AddComponent(cls.fullName);
+    } catch (const velk::Error&) {
+    }
+    if (!added) {
+      owner->Destroy();
+      return {};
+    }
+    instance = {velk::Ref<velk::Object>(added), owner};
   }
-  if (!added) {
-    owner->Destroy();
-    return false;
-  }
-  runtime.SetGlobal("dead", velk::LuaValue(velk::Ref<velk::Object>(added)));
-  owner->Destroy();
-  velk::ObjectHeap::FlushFrameEnd();
-  return true;
+  if (!instance) instance = Singleton(runtime, cls);
+  if (instance) runtime.SetGlobal("live", velk::LuaValue(instance.object));
+  return instance;
 }
 
 TEST(EveryBoundMethod, IsReachableAndRefusesCallsThatCannotBeRight) {
   velk::Ref<velk::LuaRuntime> runtime = velk::LuaRuntime::Create();
   runtime->Execute(kSetup, "setup");
   int classes = 0;
+  size_t liveCalls = 0;
+  int liveClasses = 0;
   for (const ClassInfo* cls : velk::AllClasses()) {
     const std::string name = cls->fullName;
     SCOPED_TRACE(name);
     ++classes;
     ASSERT_FALSE(runtime->Execute(fmt::format("return Find('{}')", name), "find").front().IsNil())
         << name << " is not reachable from the scripts";
-    const bool dead = MakeDeadComponent(*runtime, *cls);
+    Instance instance = MakeInstance(*runtime, *cls);
     for (const MethodInfo& ctor : cls->constructors) {
       for (size_t i = 0; i < ctor.scriptArity; ++i) {
         if (TakesAnything(*cls, ctor, i)) continue;
@@ -125,6 +169,45 @@ TEST(EveryBoundMethod, IsReachableAndRefusesCallsThatCannotBeRight) {
                          "constructor");
       }
     }
+    std::vector<std::pair<std::string, bool>> members;
+    for (const velk::PropertyInfo& property : cls->properties)
+      if (property.set && property.type->kind != ValueKind::Any)
+        members.emplace_back(property.name, property.isStatic);
+    for (const velk::FieldInfo& field : cls->fields)
+      if ((field.flags & velk::kFieldScript) && field.type->kind != ValueKind::Any)
+        members.emplace_back(field.name, field.IsStatic());
+    if (instance) {
+      // A live self: a wrong argument at any place, or one argument too many, is refused too.
+      ++liveClasses;
+      std::vector<std::string> chunks;
+      for (const MethodInfo& method : cls->methods) {
+        if (method.IsStatic() || (method.name[0] == '_' && method.name[1] == '_')) continue;
+        auto refused = [&](int count, int wrongAt) {
+          chunks.push_back(
+              fmt::format("do local a = {{}} for j = 1, {} do a[j] = 0 end {}\n"
+                          "local ok = Try(live['{}'], live, table.unpack(a, 1, {}))\n"
+                          "assert(not ok, '{} ran on a live object')\n"
+                          "end",
+                          count, wrongAt > 0 ? fmt::format("a[{}] = wrong", wrongAt) : "",
+                          method.name, count, method.name));
+        };
+        refused(MostArguments(*cls, method) + 1, 0);
+        for (int i = 0; i < method.scriptArity; ++i)
+          if (!TakesAnything(*cls, method, static_cast<size_t>(i)))
+            refused(method.scriptArity, i + 1);
+      }
+      for (const auto& [member, isStatic] : members) {
+        if (isStatic) continue;
+        chunks.push_back(fmt::format(
+            "assert(not Try(function() live['{0}'] = wrong end), '{0} took it on a live object')",
+            member));
+      }
+      for (const std::string& chunk : chunks)
+        runtime->Execute(chunk, "live");
+      liveCalls += chunks.size();
+      instance.Destroy(*runtime);
+    }
+    const bool dead = instance && !instance.shared;
     for (const MethodInfo& method : cls->methods) {
       if (method.name[0] == '_' && method.name[1] == '_') continue;
       const std::string call = fmt::format("Find('{}')['{}']", name, method.name);
@@ -159,13 +242,6 @@ TEST(EveryBoundMethod, IsReachableAndRefusesCallsThatCannotBeRight) {
       for (const std::string& chunk : chunks)
         runtime->Execute(chunk, call);
     }
-    std::vector<std::pair<std::string, bool>> members;
-    for (const velk::PropertyInfo& property : cls->properties)
-      if (property.set && property.type->kind != ValueKind::Any)
-        members.emplace_back(property.name, property.isStatic);
-    for (const velk::FieldInfo& field : cls->fields)
-      if ((field.flags & velk::kFieldScript) && field.type->kind != ValueKind::Any)
-        members.emplace_back(field.name, field.IsStatic());
     for (const auto& [member, isStatic] : members) {
       const std::string owner = isStatic ? fmt::format("Find('{}')", name) : "dead";
       if (!isStatic && !dead) continue;
@@ -178,6 +254,9 @@ TEST(EveryBoundMethod, IsReachableAndRefusesCallsThatCannotBeRight) {
     }
   }
   EXPECT_GT(classes, 500);
+  // Most classes have an object that scripts can make or reach.
+  EXPECT_GT(liveClasses, 400);
+  EXPECT_GT(liveCalls, 5000u);
   EXPECT_EQ(runtime->Find("ran").AsInteger(), 0);
   EXPECT_GT(runtime->Find("refused").AsInteger(), 10000);
   runtime->Close();

@@ -138,6 +138,10 @@ TEST_F(SoldierScriptTest, WrongImplementersAndDestroyedOnesAreScriptErrors) {
       {"s:BindModel(nil, true, m, true)", "argument 3 (counter): SoldierCounter expected"},
       {"Native.SoldierCounter(4)", "SoldierCounter(): the class has no public constructor"},
       {"Native.IModelRecovery.AutoRecovery(dead)", "IModelRecovery.AutoRecovery: the "},
+      {"Native.ITargetPosChange.TargetPosChange(s, 'here')", "ITargetPosChange.TargetPosChange: "},
+      {"Native.ITargetPosChange.TargetPosChange(m, Native.Vector3(1, 2, 3))",
+       "ITargetPosChange.TargetPosChange: "},
+      {"Native.IModelRecovery.GetModelUID(s, 1)", "IModelRecovery.GetModelUID: "},
   };
   for (const Case& c : cases) {
     EXPECT_NE(Refused(c.code).find(c.message), std::string::npos) << c.code << "\n"

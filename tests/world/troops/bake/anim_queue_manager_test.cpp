@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "bake_fixture.h"
+#include "engine/base/error.h"
+#include "engine/lua/lua_runtime.h"
 #include "world/troops/bake/anim_queue_manager.h"
 
 namespace bake_test {
@@ -114,6 +116,44 @@ TEST_F(AnimQueueTest, AnimationRequestsPlayOnTheController) {
   model.controller->GetSceneObject()->Destroy();
   QueueFrame();
   EXPECT_EQ(queue()->PendingCount(), 0u);
+}
+
+// The scripts queue plays, deaths and their own actions for any object that implements the
+// request's interface, and drop pending ones; other objects are refused before anything queues.
+TEST_F(AnimQueueTest, ScriptsQueueRequestsForAnyImplementer) {
+  Model model = MakeModel(SharedMaterial("script"), Clips(AnimType::Death));
+  velk::Ref<velk::LuaRuntime> lua = velk::LuaRuntime::Create();
+  lua->SetGlobal("c", velk::LuaValue(velk::Ref<velk::Object>(model.controller)));
+  lua->Execute(R"lua(
+    q = Native.Velk.Anim.AnimQueueManager.Instance
+    ran = {}
+    q:AddDeferAction(1, function() ran[#ran + 1] = 'deferred' end)
+    q:AddPlayAnimation(2, c, Native.AnimType.Run, false, false, true)
+    q:AddDeferAction(3, function() ran[#ran + 1] = 'dropped' end)
+    q:Release(3)
+  )lua",
+               "queue");
+  QueueFrame();
+  EXPECT_EQ(model.controller->GetCurrAnimType(), AnimType::Run);
+  auto ran = lua->Execute("return table.concat(ran, ',')", "ran");
+  EXPECT_EQ(ran[0].AsString(), "deferred");
+  lua->Execute("q:AddPlayDeath(2, c, function() died = true end); q:AddPlayResetAlpha(4, c)",
+               "death");
+  QueueFrame();
+  EXPECT_EQ(model.controller->GetCurrAnimType(), AnimType::Death);
+  Seconds(1.5f);
+  EXPECT_TRUE(lua->Find("died").AsBool()) << "the death clip and its fade ended";
+  const char* refused[] = {
+      "q:AddPlayAnimation(5, q, Native.AnimType.Run, false, false, true)",
+      "q:AddPlayDeath(5, {}, nil)",
+      "q:AddPlayResetAlpha(5, 7)",
+      "q:PlayDeathFadeOut(5, 1, c, c:GetTransform(), q, 1, 0, 1)",
+  };
+  for (const char* code : refused) {
+    EXPECT_THROW(lua->Execute(code, "refused"), velk::ScriptError) << code;
+  }
+  EXPECT_EQ(queue()->PendingCount(), 0u);
+  lua->Close();
 }
 
 TEST_F(AnimQueueTest, DeathFadeOutWaitsForItsFadeAndAStaleOneEndsAtOnce) {

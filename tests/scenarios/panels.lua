@@ -1,9 +1,9 @@
 -- The sample's screens, played by touches over the world on a notched screen: the login with a
 -- typed name, the HUD clear of the notch, a troop's label that follows it and fades when the camera
--- climbs, a panel popping in over the blurred world, tabs, a long list flung and jumped far down
--- with every shown row's labels matching the row, a held row, a reward claimed once with its coins
--- flying to the counter and its button greyed, chat, and the story video with its subtitles. After
--- the panels close every temporary texture is back.
+-- climbs, a panel popping in over the blurred world, tabs, a long list scrolled by the wheel, flung
+-- and jumped far down with every shown row's labels matching the row, a held row, a reward claimed
+-- once with its coins flying to the counter and its button greyed, chat, and the story video with
+-- its subtitles. After the panels close every temporary texture is back.
 
 local function TapOn(widget)
   drive.tap(require("UI/Widgets").ScreenCenter(widget))
@@ -176,8 +176,26 @@ local function CheckRows(what)
   return rows
 end
 
--- A fling: a quick drag up, and the list runs on.
+-- The mouse's wheel over the list scrolls it a row a notch; the world behind the card keeps its
+-- height (the wheel pinches only where no interface lies under the mouse).
 local width, height = drive.screen()
+do
+  local heightBefore = world:GetCurCamerHeight()
+  local firstBefore = tonumber(CheckRows("before the wheel")[1].place)
+  drive.wheel(width / 2, height * 0.5, -1, 3)
+  Settle(10)
+  local wheeled = tonumber(CheckRows("after the wheel")[1].place)
+  assert(math.abs(wheeled - (firstBefore + 3)) <= 1,
+         string.format("three notches moved the list from row %d to row %d", firstBefore, wheeled))
+  assert(world:GetCurCamerHeight() == heightBefore,
+         string.format("the wheel over the list moved the camera from %.1f to %.1f", heightBefore,
+                       world:GetCurCamerHeight()))
+  drive.wheel(width / 2, height * 0.5, 1, 3)
+  Settle(10)
+  assert(tonumber(CheckRows("back up")[1].place) == firstBefore, "the wheel up did not come back")
+end
+
+-- A fling: a quick drag up, and the list runs on.
 drive.drag(width / 2, height * 0.35, width / 2, height * 0.7, 3)
 Settle(40)
 local flung = CheckRows("after the fling")

@@ -11,6 +11,7 @@ local RankingPanel = {}
 
 local kJumpSeconds = 0.4
 local kGlideRows = 30
+local kRowSpacing = 6
 local kHoldSeconds = 0.5
 local V2 = Native.Vector2
 
@@ -111,7 +112,7 @@ local function BuildList(parent)
   local content = Widgets.Node(list, "content",
                                { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 } })
   local column = content:GetSceneObject():AddComponent("VerticalLayoutGroup")
-  column:SetSpacing(6)
+  column:SetSpacing(kRowSpacing)
   column:SetChildForceExpand(true, false)
   column:SetChildControlSize(true, false)
   content:GetSceneObject():AddComponent("ContentSizeFitter"):SetVerticalFit(
@@ -127,6 +128,8 @@ local function BuildList(parent)
   loop.vertical = true
   loop.content = content
   loop.cellItem = template
+  -- A notch of the mouse's wheel moves the list by a row.
+  loop.scrollSensitivity = Style.rowHeight + kRowSpacing
   object:SetActive(true)
   return loop
 end

@@ -56,12 +56,16 @@ struct State {
   std::vector<KeyCode> keys;
   Pinch pinch;
   int firstFinger = -1;
+  bool wheelClaimed = false;
 };
 
 State& S() {
   static State state;
   return state;
 }
+
+// Outside the state: a reset forgets input, not who installed the claim.
+Input::WheelClaim gWheelClaim = nullptr;
 
 Tracked* Find(int fingerId) {
   for (Tracked& t : S().tracked)
@@ -160,7 +164,10 @@ void Input::BeginFrame() {
 
   s.scroll = s.pendingScroll;
   s.pendingScroll = 0;
-  AdvancePinch(s.scroll);
+  // Over the interface the notches stay the interface's; a pinch under way takes them wherever
+  // the mouse has gone since it began.
+  s.wheelClaimed = s.scroll != 0 && !s.pinch.active && gWheelClaim && gWheelClaim(s.mouse);
+  AdvancePinch(s.wheelClaimed ? 0 : s.scroll);
 
   // Take events in order; a finger that began or ended in this frame keeps its later events, and
   // everything behind them for that finger, for the next frame.
@@ -273,6 +280,9 @@ bool Input::AnyTouch() {
 Vector2 Input::MousePosition() { return S().mouse; }
 bool Input::GetMouseButton(int button) { return button == 0 && S().mouseDown; }
 float Input::MouseScrollDelta() { return S().scroll; }
+
+void Input::SetWheelClaim(WheelClaim claim) { gWheelClaim = claim; }
+bool Input::WheelClaimed() { return S().wheelClaimed; }
 
 const std::string& Input::InputString() { return S().text; }
 

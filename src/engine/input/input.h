@@ -1,9 +1,9 @@
 // The per-frame touch list, the game's only pointer input. Raw events (window events, real fingers,
-// the mouse as finger 0, the wheel as a two-finger pinch, and touches that tests and the drive
-// inject) queue up between frames; `BeginFrame` turns them into this frame's list. A finger never
-// begins and moves or ends in the same frame: it is listed where it went down, the later events
-// wait for the next one, and an ended or cancelled touch stays listed for the frame in which it
-// ended. Main thread only.
+// the mouse as finger 0, the wheel as a two-finger pinch unless the interface under the mouse takes
+// it, and touches that tests and the drive inject) queue up between frames; `BeginFrame` turns
+// them into this frame's list. A finger never begins and moves or ends in the same frame: it is
+// listed where it went down, the later events wait for the next one, and an ended or cancelled
+// touch stays listed for the frame in which it ended. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -114,6 +114,13 @@ class VELK_REFLECT Input {
   VELK_NATIVE static void InjectMouseMove(Vector2 position);
   /// Queues wheel notches at the mouse position (a pinch: positive spreads the fingers).
   static void InjectScroll(float notches);
+
+  /// Whether the interface at a screen point takes the wheel (a list there scrolls) in place of
+  /// the pinch. The UI's event system installs it; with none installed the wheel always pinches.
+  using WheelClaim = bool (*)(Vector2 position);
+  VELK_NATIVE static void SetWheelClaim(WheelClaim claim);
+  /// Whether this frame's notches went to the interface under the mouse rather than to a pinch.
+  static bool WheelClaimed();
   static void InjectText(std::string_view utf8);
   static void InjectKey(KeyCode key);
 };

@@ -36,14 +36,23 @@ EventSystem* EventSystem::Current() { return gCurrent.Get(); }
 void EventSystem::OnEnable() {
   UIBehaviour::OnEnable();
   gCurrent = this;
+  Input::SetWheelClaim(&EventSystem::TakesWheelAt);
 }
 
 void EventSystem::OnDisable() {
   for (auto& [id, data] : _pointers)
     Release(*data);
   _pointers.clear();
-  if (gCurrent.Get() == this) gCurrent = nullptr;
+  if (gCurrent.Get() == this) {
+    gCurrent = nullptr;
+    Input::SetWheelClaim(nullptr);
+  }
   UIBehaviour::OnDisable();
+}
+
+bool EventSystem::TakesWheelAt(Vector2 screenPoint) {
+  const EventSystem* current = Current();
+  return current && !current->RaycastAll(screenPoint).empty();
 }
 
 void EventSystem::Update() {
@@ -57,6 +66,20 @@ void EventSystem::Update() {
     pointer.pressed = touch.phase != TouchPhase::Ended && touch.phase != TouchPhase::Canceled;
   }
   ProcessPointers(pointers);
+  if (Input::WheelClaimed()) ScrollAt(Input::MousePosition(), Input::MouseScrollDelta());
+}
+
+void EventSystem::ScrollAt(Vector2 screenPoint, float notches) {
+  if (!_wheel) _wheel = MakeRef<PointerEventData>();
+  PointerEventData& data = *_wheel;
+  data.Reset();
+  data.delta = {};
+  data.position = screenPoint;
+  data.scrollDelta = Vector2(0.0f, notches);
+  const auto hits = RaycastAll(screenPoint);
+  data.pointerCurrentRaycast = hits.empty() ? RaycastResult{} : hits.front();
+  SceneObject* hit = data.pointerCurrentRaycast.object.Get();
+  execute_events::ExecuteHierarchy<ScrollHandler>(hit, [&](auto& h) { h.OnScroll(data); });
 }
 
 std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) const {

@@ -1,6 +1,8 @@
 // Turns pointer input (the mouse and every finger) into UI events: it raycasts the graphics under
 // each pointer and sends enter, exit, down, up, click, drag and scroll events to the nearest
-// handlers. One per scene, on any object; the input layer feeds it every frame.
+// handlers. One per scene, on any object; the input layer feeds it every frame. While enabled it
+// takes the mouse's wheel wherever a graphic lies under the mouse, so that the wheel scrolls a
+// list there instead of pinching what lies behind the interface.
 #pragma once
 
 #include <map>
@@ -47,6 +49,9 @@ class VELK_REFLECT EventSystem : public UIBehaviour {
 
   /// Sends a submit event to the selected object's handlers (keyboard or pad confirm).
   void SendSubmit(SceneObject* target);
+  /// Sends the wheel's `notches` (positive away from the user) as a scroll event to the nearest
+  /// scroll handler under `screenPoint`.
+  VELK_NATIVE void ScrollAt(Vector2 screenPoint, float notches);
 
  protected:
   void OnEnable() override;
@@ -63,9 +68,13 @@ class VELK_REFLECT EventSystem : public UIBehaviour {
   void HandleEnterAndExit(PointerEventData& data, SceneObject* newEnter);
   /// Releases a pointer as if it were lifted (a finger that left, a disabled system).
   void Release(PointerEventData& data);
+  /// The input layer's question: does the enabled event system have a graphic at this point?
+  static bool TakesWheelAt(Vector2 screenPoint);
 
   VELK_FIELD int _pixelDragThreshold = 10;
   std::map<int, Ref<PointerEventData>> _pointers;
+  /// The mouse's record for the wheel, which scrolls without pressing or hovering.
+  Ref<PointerEventData> _wheel;
   std::vector<PointerInput> _frameInput;
 };
 

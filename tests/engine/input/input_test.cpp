@@ -154,6 +154,39 @@ TEST_F(InputTest, ALongTurnOfTheWheelPinchesOnTheScreenNotchByNotch) {
   Screen::SetSize(0, 0);
 }
 
+// Where the interface takes the wheel its notches stay a scroll; elsewhere they pinch, and a pinch
+// under way keeps them when the mouse moves over the interface.
+TEST_F(InputTest, TheInterfaceUnderTheMouseTakesTheWheelFromThePinch) {
+  Input::SetWheelClaim(+[](Vector2 at) { return at.y > 500; });
+  Input::InjectMouseMove({100, 600});
+  Input::InjectScroll(2);
+  EXPECT_EQ(Frame(), "");
+  EXPECT_TRUE(Input::WheelClaimed());
+  EXPECT_FLOAT_EQ(Input::MouseScrollDelta(), 2);
+  EXPECT_EQ(Frame(), "");
+  EXPECT_FALSE(Input::WheelClaimed());
+
+  const int a = Input::kPinchFingerId;
+  Input::InjectMouseMove({100, 300});
+  Input::InjectScroll(1);
+  EXPECT_EQ(Frame(), std::to_string(a) + ":B " + std::to_string(a + 1) + ":B");
+  EXPECT_FALSE(Input::WheelClaimed());
+  Input::InjectMouseMove({100, 600});
+  Input::InjectScroll(1);
+  EXPECT_EQ(Frame(), std::to_string(a) + ":M " + std::to_string(a + 1) + ":M");
+  EXPECT_FALSE(Input::WheelClaimed());
+
+  // A reset forgets the input, not the claim's owner.
+  Input::Reset();
+  Input::InjectMouseMove({100, 600});
+  Input::InjectScroll(1);
+  EXPECT_EQ(Frame(), "");
+  EXPECT_TRUE(Input::WheelClaimed());
+  Input::SetWheelClaim(nullptr);
+  Input::InjectScroll(1);
+  EXPECT_EQ(Frame(), std::to_string(a) + ":B " + std::to_string(a + 1) + ":B");
+}
+
 TEST_F(InputTest, TextAndKeysLastOneFrame) {
   Input::InjectText("ab");
   Input::InjectText("\xe0\xb8\x81");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_trigger.h"
@@ -24,7 +25,8 @@ class Recorder : public UIBehaviour,
                  public BeginDragHandler,
                  public DragHandler,
                  public EndDragHandler,
-                 public DropHandler {
+                 public DropHandler,
+                 public ScrollHandler {
  public:
   explicit Recorder(std::vector<std::string>* journal) : _journal(journal) {}
   void OnPointerEnter(PointerEventData&) override { Note("enter"); }
@@ -38,6 +40,9 @@ class Recorder : public UIBehaviour,
   void OnDrag(PointerEventData&) override { Note("drag"); }
   void OnEndDrag(PointerEventData&) override { Note("end"); }
   void OnDrop(PointerEventData&) override { Note("drop"); }
+  void OnScroll(PointerEventData& data) override {
+    Note("scroll " + std::to_string(int(data.scrollDelta.y)));
+  }
 
  private:
   void Note(const std::string& what) { _journal->push_back(GetName() + ":" + what); }
@@ -149,6 +154,32 @@ TEST_F(Events, FingersAreTrackedApart) {
   EXPECT_EQ(clicks, (std::vector<std::string>{"button0"}));
   EXPECT_FALSE(buttons[1]->IsPressed());
   EXPECT_EQ(_events->GetPointerData(1), nullptr);
+}
+
+// The wheel over a graphic scrolls the nearest scroll handler at or above it and pinches nothing;
+// over no graphic it pinches, and with the event system disabled it pinches everywhere.
+TEST_F(Events, TheWheelScrollsTheInterfaceUnderTheMouseAndPinchesElsewhere) {
+  Input::Reset();
+  Recorder* list = Target("list", {100, 100});
+  MakeRect("row", list->GetTransform(), {50.0f, 50.0f})->GetSceneObject()->AddComponent<Graphic>();
+  // The fingers that this frame's notch put down.
+  auto wheel = [this](Vector2 at) {
+    Input::InjectMouseMove(at);
+    Input::InjectScroll(-1);
+    Input::BeginFrame();
+    Frame();
+    return Input::TouchCount();
+  };
+  EXPECT_EQ(wheel({100, 100}), 0);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"list:scroll -1"}));
+  EXPECT_EQ(wheel({400, 400}), 2);
+  EXPECT_EQ(Take(), (std::vector<std::string>{}));
+
+  Input::Reset();
+  _events->SetEnabled(false);
+  EXPECT_EQ(wheel({100, 100}), 2);
+  EXPECT_EQ(Take(), (std::vector<std::string>{}));
+  Input::Reset();
 }
 
 TEST_F(Events, BlockedGroupsAndDisabledTargetsLetRaysThrough) {

@@ -1,8 +1,9 @@
 // The order of a camera's draws: the fast sort gives exactly the order that the comparisons
 // define, as a sorted list or as the draws' indexes, for crowds of one material and for lists
-// where every draw has a group of its own.
+// where every draw has a group of its own, and for draws that a crowd gives by their set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -72,6 +73,48 @@ TEST(DrawOrders, TheFastSortKeepsTheComparedOrderWithTiesInListOrder) {
             << c.name << (transparent ? ", transparent" : ", opaque") << ", place " << i;
         ASSERT_EQ(indexes[i], expected[i].index)
             << c.name << (transparent ? ", transparent" : ", opaque") << ", indexes, place " << i;
+      }
+    }
+  }
+}
+
+TEST(DrawOrders, DrawsGivenBySetSortAsTheirWholeKeysWould) {
+  // The tail of each list is given as a crowd lists it: eight bytes a draw naming its set, and
+  // an index made from its place among those draws.
+  constexpr uint32_t kSetIndex = 1u << 31;
+  DrawOrderScratch scratch;
+  for (const Case& c : kCases) {
+    for (bool transparent : {false, true}) {
+      const std::vector<DrawOrder> list = MakeList(c, 11 + static_cast<unsigned>(c.draws));
+      const size_t whole = list.size() / 3;
+      const std::vector<DrawOrder> head(list.begin(), list.begin() + whole);
+      std::vector<DrawSet> sets;
+      std::vector<SetDraw> tail;
+      std::vector<DrawOrder> expected = head;
+      for (size_t i = whole; i < list.size(); ++i) {
+        const DrawOrder& draw = list[i];
+        // Sets are looked up by their keys, as the listing finds a crowd's set again.
+        const auto same = [&](const DrawSet& set) {
+          return set.queue == draw.queue && set.group == draw.group &&
+                 set.material == draw.material && set.mesh == draw.mesh;
+        };
+        auto found = std::find_if(sets.begin(), sets.end(), same);
+        if (found == sets.end()) {
+          sets.push_back({draw.queue, draw.group, draw.material, draw.mesh});
+          found = sets.end() - 1;
+        }
+        const auto k = static_cast<uint32_t>(tail.size());
+        tail.push_back({static_cast<uint32_t>(found - sets.begin()), draw.distance});
+        expected.push_back(draw);
+        expected.back().index = kSetIndex | k;
+      }
+      SortDrawOrderByComparison(expected, transparent);
+      std::vector<uint32_t> indexes;
+      SortDrawIndexes(head, sets, tail, kSetIndex, transparent, scratch, indexes);
+      ASSERT_EQ(indexes.size(), expected.size()) << c.name;
+      for (size_t i = 0; i < indexes.size(); ++i) {
+        ASSERT_EQ(indexes[i], expected[i].index)
+            << c.name << (transparent ? ", transparent" : ", opaque") << ", place " << i;
       }
     }
   }

@@ -45,10 +45,34 @@ size_t SlotOf(const Group& group, const Scratch& s) {
   return slot;
 }
 
-/// Numbers the distinct groups of `order` as first met, and notes each draw's group with its
-/// distance key, and its index. The table grows with the groups found, not with the draws: a
-/// crowd's ten thousand draws name a handful.
-void FindGroups(const std::vector<DrawOrder>& order, bool transparent, Scratch& s) {
+/// The number of `group`, given to it when it is first met.
+uint32_t NumberOf(const Group& group, Scratch& s) {
+  size_t slot = SlotOf(group, s);
+  if (s.table[slot] == 0) {
+    s.groups.push_back(group);
+    if (s.groups.size() * 2 > s.table.size()) {
+      // At most half full: every group is placed again in a table twice the size.
+      s.table.assign(s.table.size() * 2, 0);
+      for (uint32_t g = 0; g + 1 < s.groups.size(); ++g)
+        s.table[SlotOf(s.groups[g], s)] = g + 1;
+      slot = SlotOf(group, s);
+    }
+    s.table[slot] = static_cast<uint32_t>(s.groups.size());
+  }
+  return s.table[slot] - 1;
+}
+
+/// The sort key of a distance: farthest first for transparent draws.
+uint32_t KeyOf(float distance, bool transparent) {
+  const uint32_t key = DistanceKey(distance);
+  return transparent ? ~key : key;
+}
+
+/// Numbers the distinct groups of `order` and of `sets` as first met, and notes each draw of
+/// `order` with its group and distance key, and its index. The table grows with the groups
+/// found, not with the draws: a crowd's ten thousand draws name a handful.
+void FindGroups(const std::vector<DrawOrder>& order, std::span<const DrawSet> sets,
+                bool transparent, Scratch& s) {
   constexpr size_t kFirstCapacity = 64;
   s.groups.clear();
   s.groupAndDistance.resize(order.size());
@@ -59,29 +83,20 @@ void FindGroups(const std::vector<DrawOrder>& order, bool transparent, Scratch& 
   uint32_t lastId = UINT32_MAX;
   for (size_t i = 0; i < order.size(); ++i) {
     const DrawOrder& draw = order[i];
-    const uint32_t distance = DistanceKey(draw.distance);
-    const uint32_t key = transparent ? ~distance : distance;
+    const uint32_t key = KeyOf(draw.distance, transparent);
     s.indexOf[i] = draw.index;
     const Group group = GroupOf(draw, transparent);
-    if (lastId != UINT32_MAX && group == last) {
-      s.groupAndDistance[i] = uint64_t(lastId) << 32 | key;
-      continue;
+    if (lastId == UINT32_MAX || !(group == last)) {
+      last = group;
+      lastId = NumberOf(group, s);
     }
-    size_t slot = SlotOf(group, s);
-    if (s.table[slot] == 0) {
-      s.groups.push_back(group);
-      if (s.groups.size() * 2 > s.table.size()) {
-        // At most half full: every group is placed again in a table twice the size.
-        s.table.assign(s.table.size() * 2, 0);
-        for (uint32_t g = 0; g + 1 < s.groups.size(); ++g)
-          s.table[SlotOf(s.groups[g], s)] = g + 1;
-        slot = SlotOf(group, s);
-      }
-      s.table[slot] = static_cast<uint32_t>(s.groups.size());
-    }
-    last = group;
-    lastId = s.table[slot] - 1;
     s.groupAndDistance[i] = uint64_t(lastId) << 32 | key;
+  }
+  s.groupOfSet.resize(sets.size());
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const DrawSet& set = sets[i];
+    s.groupOfSet[i] =
+        NumberOf(GroupOf({set.queue, set.group, set.material, set.mesh, 0.0f, 0}, transparent), s);
   }
 }
 
@@ -141,11 +156,13 @@ void SortDrawOrderByComparison(std::vector<DrawOrder>& order, bool transparent) 
 
 namespace {
 
-/// Sorts the draws of a list of at least `kFewDraws` by digits: afterwards the k-th draw in
-/// drawing order is the one listed at `place(k)`.
+/// Sorts the draws of `order` followed by `setDraws`, at least `kFewDraws` of them, by digits:
+/// afterwards the k-th draw in drawing order is the one listed at `place(k)` (a place past
+/// `order` names a draw by set).
 template <typename Then>
-void SortPlaces(const std::vector<DrawOrder>& order, bool transparent, Scratch& s, Then then) {
-  FindGroups(order, transparent, s);
+void SortPlaces(const std::vector<DrawOrder>& order, std::span<const DrawSet> sets,
+                std::span<const SetDraw> setDraws, bool transparent, Scratch& s, Then then) {
+  FindGroups(order, sets, transparent, s);
   // The few groups are put in order by comparisons; each draw then carries its group's rank.
   s.ranked.resize(s.groups.size());
   for (uint32_t g = 0; g < s.ranked.size(); ++g)
@@ -155,27 +172,37 @@ void SortPlaces(const std::vector<DrawOrder>& order, bool transparent, Scratch& 
   s.rankOf.resize(s.groups.size());
   for (uint32_t r = 0; r < s.ranked.size(); ++r)
     s.rankOf[s.ranked[r]] = r;
+  const size_t listed = order.size();
   auto ranked = [&](size_t i) {
     const uint64_t noted = s.groupAndDistance[i];
     return uint64_t(s.rankOf[noted >> 32]) << 32 | (noted & 0xFFFFFFFFu);
   };
+  // A draw by set is read once, here: its set's rank comes from the set's group.
+  auto rankedBySet = [&](size_t k) {
+    const SetDraw& draw = setDraws[k];
+    return uint64_t(s.rankOf[s.groupOfSet[draw.set]]) << 32 | KeyOf(draw.distance, transparent);
+  };
   // The list is made in index order and the digit sort is stable, so equal keys keep it.
-  const size_t count = order.size();
+  const size_t count = listed + setDraws.size();
   const int placeBits = std::bit_width(count - 1);
   const int rankBits = std::bit_width(s.groups.size() - 1);
   if (rankBits + 32 + placeBits <= 64) {
     // Rank, distance and place share one word (half the bytes moved a round); only the bits
     // above the place are sorted by, the place keeping ties in list order.
     s.packed.resize(count);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < listed; ++i)
       s.packed[i] = ranked(i) << placeBits | i;
+    for (size_t k = 0; k < setDraws.size(); ++k)
+      s.packed[listed + k] = rankedBySet(k) << placeBits | (listed + k);
     RadixSort(s.packed, s.sparePacked, placeBits, [](uint64_t entry) { return entry; });
     const uint64_t placeMask = (uint64_t{1} << placeBits) - 1;
     then([&](size_t k) { return size_t(s.packed[k] & placeMask); });
   } else {
     s.keys.resize(count);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < listed; ++i)
       s.keys[i] = {ranked(i), static_cast<uint32_t>(i)};
+    for (size_t k = 0; k < setDraws.size(); ++k)
+      s.keys[listed + k] = {rankedBySet(k), static_cast<uint32_t>(listed + k)};
     RadixSort(s.keys, s.spare, 0, [](const auto& entry) { return entry.first; });
     then([&](size_t k) { return size_t(s.keys[k].second); });
   }
@@ -188,7 +215,7 @@ void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent, DrawOrderScr
     SortDrawOrderByComparison(order, transparent);
     return;
   }
-  SortPlaces(order, transparent, s, [&](auto place) {
+  SortPlaces(order, {}, {}, transparent, s, [&](auto place) {
     s.sorted.resize(order.size());
     for (size_t k = 0; k < order.size(); ++k)
       s.sorted[k] = order[place(k)];
@@ -198,17 +225,32 @@ void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent, DrawOrderScr
 
 void SortDrawIndexes(const std::vector<DrawOrder>& order, bool transparent, DrawOrderScratch& s,
                      std::vector<uint32_t>& indexes) {
-  indexes.resize(order.size());
-  if (order.size() < kFewDraws) {
+  SortDrawIndexes(order, {}, {}, 0, transparent, s, indexes);
+}
+
+void SortDrawIndexes(const std::vector<DrawOrder>& order, std::span<const DrawSet> sets,
+                     std::span<const SetDraw> setDraws, uint32_t setIndex, bool transparent,
+                     DrawOrderScratch& s, std::vector<uint32_t>& indexes) {
+  const size_t listed = order.size();
+  const size_t count = listed + setDraws.size();
+  indexes.resize(count);
+  if (count < kFewDraws) {
     s.sorted.assign(order.begin(), order.end());
+    for (size_t k = 0; k < setDraws.size(); ++k) {
+      const DrawSet& set = sets[setDraws[k].set];
+      s.sorted.push_back({set.queue, set.group, set.material, set.mesh, setDraws[k].distance,
+                          setIndex | static_cast<uint32_t>(k)});
+    }
     SortDrawOrderByComparison(s.sorted, transparent);
-    for (size_t k = 0; k < order.size(); ++k)
+    for (size_t k = 0; k < count; ++k)
       indexes[k] = s.sorted[k].index;
     return;
   }
-  SortPlaces(order, transparent, s, [&](auto place) {
-    for (size_t k = 0; k < order.size(); ++k)
-      indexes[k] = s.indexOf[place(k)];
+  SortPlaces(order, sets, setDraws, transparent, s, [&](auto place) {
+    for (size_t k = 0; k < count; ++k) {
+      const size_t at = place(k);
+      indexes[k] = at < listed ? s.indexOf[at] : setIndex | static_cast<uint32_t>(at - listed);
+    }
   });
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,23 @@ struct DrawOrder {
   float distance = 0.0f;
   uint32_t index = 0;
 };
+
+/// What the draws of one crowd share in their sort keys (a crowd draws one mesh with one
+/// material, in one queue; the group is the sorting order of transparent members).
+struct DrawSet {
+  int queue = 0;
+  int group = 0;
+  const Material* material = nullptr;
+  const Mesh* mesh = nullptr;
+};
+
+/// A listed draw that names its shared keys by their set: a crowd's ten thousand draws are
+/// listed and sorted as eight bytes each rather than as whole `DrawOrder`s.
+struct SetDraw {
+  uint32_t set = 0;
+  float distance = 0.0f;
+};
+static_assert(sizeof(SetDraw) == 8);
 
 /// The working lists of `SortDrawOrder`, kept by its caller from frame to frame so that a steady
 /// frame allocates nothing.
@@ -42,6 +60,8 @@ struct DrawOrderScratch {
   /// list once, so that the list's whole entries are not read again.
   std::vector<uint64_t> groupAndDistance;
   std::vector<uint32_t> indexOf;
+  /// The number in `groups` of each set of draws given by set.
+  std::vector<uint32_t> groupOfSet;
   std::vector<std::pair<uint64_t, uint32_t>> keys;
   std::vector<std::pair<uint64_t, uint32_t>> spare;
   /// Keys and places packed in one word, when they fit (lists of fewer groups and draws).
@@ -58,6 +78,13 @@ void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent, DrawOrderScr
 /// The same order as `SortDrawOrder`, given as the draws' `index`es into `indexes`, with `order`
 /// left as listed: what a pass reads while it draws, without moving the whole entries.
 void SortDrawIndexes(const std::vector<DrawOrder>& order, bool transparent,
+                     DrawOrderScratch& scratch, std::vector<uint32_t>& indexes);
+
+/// The same for `order` followed by `setDraws`: the k-th of these is the draw of
+/// `sets[setDraws[k].set]` at its distance whose index is `setIndex | k` (above every index of
+/// `order`, as it is listed after them).
+void SortDrawIndexes(const std::vector<DrawOrder>& order, std::span<const DrawSet> sets,
+                     std::span<const SetDraw> setDraws, uint32_t setIndex, bool transparent,
                      DrawOrderScratch& scratch, std::vector<uint32_t>& indexes);
 
 /// The same by comparisons (the definition of the order; tests hold the fast form to it).

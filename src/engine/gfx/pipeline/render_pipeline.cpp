@@ -181,6 +181,9 @@ struct DrawLists {
   /// map itself is shared by every renderer of that index.
   std::deque<PropertySheet> placed;
   std::vector<CrowdDraw> crowdDraws;
+  /// The sort keys of `crowdDraws`, one each, and the sets of keys that their crowds share.
+  std::vector<SetDraw> crowdKeys;
+  std::vector<DrawSet> crowdSets;
   /// The crowds that `crowdDraws` name, each once.
   std::vector<RendererCrowd*> listedCrowds;
   std::vector<Matrix4x4> matrices;
@@ -1257,8 +1260,13 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   // A crowd's members come from its arrays: what the crowd shares is worked out once a crowd.
   std::vector<CrowdDraw>& crowdDraws = _lists->crowdDraws;
   crowdDraws.clear();
+  std::vector<SetDraw>& crowdKeys = _lists->crowdKeys;
+  crowdKeys.clear();
+  std::vector<DrawSet>& crowdSets = _lists->crowdSets;
+  crowdSets.clear();
   std::vector<RendererCrowd*>& listedCrowds = _lists->listedCrowds;
   listedCrowds.clear();
+  const bool byGroup = drawing.sorting == SortingCriteria::CommonTransparent;
   const CrowdMemberList& crowdSource =
       drawing.shadowCastersOnly ? culling.CrowdShadowCasters() : culling.crowdMembers;
   const int visibleClock = Renderer::VisibleClock();
@@ -1280,6 +1288,18 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
     const auto listed = std::find(listedCrowds.begin(), listedCrowds.end(), &crowd);
     const auto crowdIndex = static_cast<uint32_t>(listed - listedCrowds.begin());
     if (listed == listedCrowds.end()) listedCrowds.push_back(&crowd);
+    // The run's draws share every key but the group (a transparent member's sorting order):
+    // one set for each group, looked up again only when the group changes.
+    const auto runSets = static_cast<uint32_t>(crowdSets.size());
+    uint32_t set = UINT32_MAX;
+    auto setOf = [&](int group) {
+      if (set != UINT32_MAX && crowdSets[set].group == group) return set;
+      for (set = runSets; set < crowdSets.size(); ++set) {
+        if (crowdSets[set].group == group) return set;
+      }
+      crowdSets.push_back({crowdQueue, group, crowdUse, mesh});
+      return set;
+    };
     for (const CrowdMemberList::Member& ref : crowdSource.MembersOf(run)) {
       // A member that left since the cull is not drawn; the one that took its place may be
       // drawn twice in this frame.
@@ -1292,11 +1312,9 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
       if (!crowdDistances) {
         distance = SquaredDistance(member.transform->KeptLocalToWorldMatrix(), eye);
       }
-      const int group =
-          drawing.sorting == SortingCriteria::CommonTransparent ? member.sortingOrder : -1;
+      const uint32_t keys = setOf(byGroup ? member.sortingOrder : -1);
       for (int s = 0; s < crowdSubMeshes; ++s) {
-        order.push_back({crowdQueue, group, crowdUse, mesh, distance,
-                         kCrowdDraw | static_cast<uint32_t>(crowdDraws.size())});
+        crowdKeys.push_back({keys, distance});
         crowdDraws.push_back({member.transform, member.blockSerial, ref.member, member.blockLayout,
                               crowdIndex, member.receiveShadows, std::min(s, crowdLastSubMesh)});
       }
@@ -1311,12 +1329,14 @@ void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
   // transparents.
   std::vector<uint32_t>& sequence = _lists->sequence;
   if (drawing.sorting != SortingCriteria::None) {
-    SortDrawIndexes(order, drawing.sorting == SortingCriteria::CommonTransparent,
-                    _lists->sortScratch, sequence);
+    SortDrawIndexes(order, crowdSets, crowdKeys, kCrowdDraw, byGroup, _lists->sortScratch,
+                    sequence);
   } else {
-    sequence.resize(order.size());
+    sequence.resize(order.size() + crowdKeys.size());
     for (size_t i = 0; i < order.size(); ++i)
       sequence[i] = order[i].index;
+    for (size_t k = 0; k < crowdKeys.size(); ++k)
+      sequence[order.size() + k] = kCrowdDraw | static_cast<uint32_t>(k);
   }
 
   // Runs of equal mesh, sub-mesh, material and pass become one instanced draw when the shader

@@ -2,7 +2,8 @@
 // `Native`, and each bound method, constructor, property and field refuses a call that cannot be
 // right (a destroyed or foreign object as self, an argument of a type that nothing converts, too
 // many arguments) with a script error, without crashing and without running its body. Instance
-// methods get the wrong arguments on a live object of the class, where the scripts can make one.
+// methods get the wrong arguments on a live object of the class (an interface's on an object that
+// implements it), where the scripts can make or reach one.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
@@ -121,10 +122,23 @@ Instance Singleton(velk::LuaRuntime& runtime, const ClassInfo& cls) {
   return {found.front().AsObject(), nullptr, true};
 }
 
+Instance MakeInstance(velk::LuaRuntime& runtime, const ClassInfo& cls);
+
+// For an interface, a live instance of the first object class that implements it and that has one.
+Instance MakeImplementer(velk::LuaRuntime& runtime, const ClassInfo& interface) {
+  for (const ClassInfo* other : velk::AllClasses()) {
+    if (other->kind != ClassKind::Object || !other->Implements(interface)) continue;
+    if (Instance instance = MakeInstance(runtime, *other)) return instance;
+  }
+  return {};
+}
+
 // A live instance of a component class on a scene object of its own, of another object class as
-// above, or else the class's singleton, kept in the global `live`; none for other classes.
+// above, or else the class's singleton, kept in the global `live`; for an interface, one of an
+// implementer; none for other classes.
 Instance MakeInstance(velk::LuaRuntime& runtime, const ClassInfo& cls) {
   static const ClassInfo* component = velk::FindClass(typeid(velk::Component));
+  if (cls.kind == ClassKind::Interface) return MakeImplementer(runtime, cls);
   if (cls.kind != ClassKind::Object) return {};
   Instance instance;
   if (!component || !cls.IsA(*component)) {
@@ -185,10 +199,10 @@ TEST(EveryBoundMethod, IsReachableAndRefusesCallsThatCannotBeRight) {
         auto refused = [&](int count, int wrongAt) {
           chunks.push_back(
               fmt::format("do local a = {{}} for j = 1, {} do a[j] = 0 end {}\n"
-                          "local ok = Try(live['{}'], live, table.unpack(a, 1, {}))\n"
+                          "local ok = Try(Find('{}')['{}'], live, table.unpack(a, 1, {}))\n"
                           "assert(not ok, '{} ran on a live object')\n"
                           "end",
-                          count, wrongAt > 0 ? fmt::format("a[{}] = wrong", wrongAt) : "",
+                          count, wrongAt > 0 ? fmt::format("a[{}] = wrong", wrongAt) : "", name,
                           method.name, count, method.name));
         };
         refused(MostArguments(*cls, method) + 1, 0);

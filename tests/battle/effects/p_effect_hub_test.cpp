@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "battle/effects/hub/p_city_effect_hub.h"
+#include "battle/effects/kinds/p_effect_kinds.h"
 #include "effect_fixture.h"
+#include "engine/base/error.h"
+#include "engine/lua/lua_runtime.h"
 
 namespace {
 
@@ -220,6 +223,57 @@ TEST_F(PEffectHubTest, CityHubWaitsForItsHangNodeAndAimsAtTheArmMeanwhile) {
       << "a position report moves the target while no soldier is bound";
   hub->Disable();
   EXPECT_EQ(hub->Stage(), Parallal::PCityEffectHub::PlayStage::Stop);
+}
+
+// The scripts attach effects to a hub and take them off, add hit effects, and give a city hub its
+// building's data; objects of other classes are refused.
+TEST_F(PEffectHubTest, ScriptsAttachEffectsAndAddHitEffects) {
+  PEffectHub* hub = SoldierHub();
+  velk::Ref<AttachObj> hit = Hit(3, "0", 0.5f);
+  velk::Ref<velk::LuaRuntime> lua = velk::LuaRuntime::Create();
+  lua->SetGlobal("hub", velk::LuaValue(velk::Ref<velk::Object>(hub)));
+  lua->SetGlobal("hit", velk::LuaValue(velk::Ref<velk::Object>(hit)));
+  auto r = lua->Execute(R"lua(
+    m = Native.EffectMngr.Instance
+    e = m:SpawnEffect(Native.BulletType.levelBullet)
+    hub:Attach(e)
+    hub:Attach(nil)
+    return hub:AddEndEffect(hit, Native.Vector3(1, 0, 2), false)
+  )lua",
+                        "attach");
+  ASSERT_EQ(hub->RelatedList().size(), 2u);
+  EXPECT_EQ(hub->ValidEffectNum(), 2);
+  auto* shown = dynamic_cast<Parallal::PEffectShow*>(r[0].AsObject().Get());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->position(), velk::Vector3(1.0f, 0.0f, 2.0f));
+  EXPECT_FLOAT_EQ(shown->endTime(), 0.5f);
+  EXPECT_EQ(shown->GetHub(), hub);
+  // Taking an effect off twice counts it once.
+  lua->Execute("hub:Detach(e); hub:Detach(e)", "detach");
+  EXPECT_EQ(hub->RelatedList().size(), 1u);
+  EXPECT_EQ(hub->ValidEffectNum(), 1);
+  const char* refused[] = {
+      "hub:Attach(hub)",
+      "hub:AddEndEffect(hub, Native.Vector3(0, 0, 0), false)",
+      "m:SpawnCityHub():InitBuildPlayData(7)",
+  };
+  for (const char* code : refused) {
+    EXPECT_THROW(lua->Execute(code, "refused"), velk::ScriptError) << code;
+  }
+  EXPECT_EQ(hub->ValidEffectNum(), 1);
+  // Without its castle a city hub finds no node of its building.
+  auto city = lua->Execute(R"lua(
+    local city = m:SpawnCityHub()
+    city:InitBuildPlayData({hangName = 'gun', turnName = 'barrel'})
+    city:PlayAnim()
+    return city, #city:GetTrans(nil, 'gun', true)
+  )lua",
+                           "city");
+  auto* cityHub = dynamic_cast<Parallal::PCityEffectHub*>(city[0].AsObject().Get());
+  ASSERT_NE(cityHub, nullptr);
+  EXPECT_EQ(city[1].AsInteger(), 0);
+  EXPECT_EQ(cityHub->Stage(), Parallal::PCityEffectHub::PlayStage::WaitFindObj);
+  lua->Close();
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class VELK_REFLECT PCityEffectHub : public PEffectHub,
   velk::Vector3 GetEnmyPos() override;
 
   void InitEnmyUid(int64_t fightUid, int64_t enemyUid, int64_t holderUid);
-  VELK_NATIVE void InitBuildPlayData(const BuildFightData& data);
+  void InitBuildPlayData(const BuildFightData& data);
   /// Binds a soldier of the enemy arm when none is bound.
   void FindEnmySolider();
   /// Writes the target into the record: the bound soldier, else the enemy arm.
@@ -48,8 +48,8 @@ class VELK_REFLECT PCityEffectHub : public PEffectHub,
   void TickFightCity();
   void CheckToPlayAnim();
   /// Transforms named `name` under the castle's drawn object (`root` null) or the hang node.
-  VELK_NATIVE std::vector<velk::Transform*> GetTrans(velk::Transform* root, const std::string& name,
-                                                     bool isAll) const;
+  std::vector<velk::Transform*> GetTrans(velk::Transform* root, const std::string& name,
+                                         bool isAll) const;
   /// The bound soldier is gone: the non-lasting effects let go.
   void TargetDisAble() override;
   /// A position report of a soldier; moves the target only while no soldier is bound.

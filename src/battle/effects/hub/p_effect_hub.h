@@ -88,10 +88,12 @@ class VELK_REFLECT PEffectHub : public PHubData {
   VELK_PROPERTY float GetScaleTime() const { return scaleTime; }
   VELK_PROPERTY int32_t GetEnmyType() const { return enmyType; }
 
-  VELK_NATIVE void Attach(PEffect* effect);
-  VELK_NATIVE void Detach(PEffect* effect);
+  /// The hub takes part in the effect's life: it is listed by kind and counted.
+  void Attach(PEffect* effect);
+  /// An effect the hub does not list is left alone.
+  void Detach(PEffect* effect);
   /// A static hit effect at `pos`, attached to this hub; null when none could be made.
-  VELK_NATIVE PEffectShow* AddEndEffect(AttachObj* attachObj, velk::Vector3 pos, bool isLaster);
+  PEffectShow* AddEndEffect(AttachObj* attachObj, velk::Vector3 pos, bool isLaster);
 
   /// The record's target position (the city hub's bound soldier).
   virtual velk::Vector3 GetEnmyPos();

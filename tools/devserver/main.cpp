@@ -131,6 +131,12 @@ int main(int argc, char** argv) {
           for (const devserver::CastleSite& castle : castles.Snapshot())
             sites.push_back({castle.uid, castle.x, castle.z});
           return sites;
+        },
+        [&castles]() -> std::optional<devserver::troops::CitySite> {
+          for (const devserver::CastleSite& castle : castles.Snapshot()) {
+            if (castle.own) return devserver::troops::CitySite{castle.uid, castle.x, castle.z};
+          }
+          return std::nullopt;
         });
     castles.SetArmSpots([arms] {
       std::vector<std::pair<float, float>> spots;

@@ -100,11 +100,13 @@ struct WorldTroops {
   double serverTime = 0;
   std::vector<Arm> arms;
   City city;
+  EnterWorld view;
   template <class V>
   void VisitFields(V& v) {
     v("serverTime", serverTime);
     v("arms", arms);
     v("city", city);
+    v("view", view);
   }
 };
 
@@ -337,13 +339,23 @@ namespace {
 /// The troops of the world one client plays in; entering again starts it afresh.
 class World {
  public:
-  World(ServerClock clock, CityFinder cities, CastleList castles)
-      : _clock(std::move(clock)), _cities(std::move(cities)), _castles(std::move(castles)) {}
+  World(ServerClock clock, CityFinder cities, CastleList castles, HomeFinder home)
+      : _clock(std::move(clock)),
+        _cities(std::move(cities)),
+        _castles(std::move(castles)),
+        _home(std::move(home)) {}
 
   void Enter(GameSession& session, std::span<const uint8_t> body) {
     EnterWorld view;
     if (!ReadJson(body, view)) return;
     std::lock_guard lock(_mutex);
+    // The troops gather by the player's castle, wherever the client thought it stood.
+    if (const std::optional<CitySite> home = _home ? _home() : std::nullopt) {
+      if (std::hypot(home->x - view.x, home->z - view.z) > kHomeReach) {
+        view.x = home->x + kViewEastOfHome;
+        view.z = home->z;
+      }
+    }
     _arms.clear();
     _busyUntil.clear();
     auto place = [&](int64_t uid, int32_t group, double dx, double dz, bool mine) {
@@ -360,7 +372,7 @@ class World {
       if (std::optional<CitySite> near = _cities(view.x, view.z))
         _city = {near->uid, near->x, near->z};
     }
-    WorldTroops troops{_clock(), {}, _city};
+    WorldTroops troops{_clock(), {}, _city, view};
     for (const auto& [uid, arm] : _arms)
       troops.arms.push_back(arm);
     SendJson(session, kWorldTroops, troops);
@@ -507,6 +519,7 @@ class World {
   ServerClock _clock;
   CityFinder _cities;
   CastleList _castles;
+  HomeFinder _home;
   std::mutex _mutex;
   std::map<int64_t, Arm> _arms;
   std::map<int64_t, double> _busyUntil;
@@ -516,9 +529,9 @@ class World {
 }  // namespace
 
 StandingArms RegisterHandlers(GameHandlers& handlers, ServerClock clock, CityFinder cities,
-                              CastleList castles) {
+                              CastleList castles, HomeFinder home) {
   auto world = std::make_shared<World>(clock ? std::move(clock) : ServerClock(SystemMilliseconds),
-                                       std::move(cities), std::move(castles));
+                                       std::move(cities), std::move(castles), std::move(home));
   handlers.On(kEnterWorld, [world](GameSession& session, std::span<const uint8_t> body) {
     world->Enter(session, body);
   });

@@ -1,5 +1,7 @@
 // The sample world's troops as the dev game server orders them. A client that enters the world
-// is given the player's arm and two enemy arms around its view and the city nearby. A march order
+// is given the player's arm and two enemy arms around its view and the city nearby; a view that
+// opened away from the player's castle (it moved since the client last knew) is moved beside the
+// castle first, and the answer says where the view went. A march order
 // sends an arm along a line to its target at a fixed speed; an order onto an enemy arm or the city
 // (named, or a drop within reach of it) also schedules the battle there: the fight on arrival,
 // volleys that cost both sides soldiers, the player's skill, the loser's fall and the end of the
@@ -9,7 +11,8 @@
 // Bodies are JSON:
 //   kEnterWorld   client  {"x": view centre x, "z": view centre z}
 //   kWorldTroops  server  {"serverTime": ms, "arms": [{"uid", "group", "type", "x", "z",
-//                          "mine", "soldiers"}], "city": {"uid", "x", "z"}}
+//                          "mine", "soldiers"}], "city": {"uid", "x", "z"},
+//                          "view": {"x", "z"}: the centre the arms stand around}
 //   kMarchOrder   client  {"uid": arm, "x", "z": target, "target": uid of what is there or 0;
 //                          a castle or an arm is named with the place where it stands}
 //   kMarch        server  {"uid", "serverTime", "points": [[x, z], ...], "speed", "begin", "total"}
@@ -58,6 +61,14 @@ using CityFinder = std::function<std::optional<CitySite>(double x, double z)>;
 /// Every castle of the world, which marches go round.
 using CastleList = std::function<std::vector<CitySite>()>;
 
+/// The player's own castle, if the world has one.
+using HomeFinder = std::function<std::optional<CitySite>()>;
+/// A view whose centre lies farther than this from the player's castle opened elsewhere.
+inline constexpr double kHomeReach = 8.0;
+/// Where a view moved to the player's castle is centred: east of the castle by this much, as the
+/// client opens its first view.
+inline constexpr double kViewEastOfHome = 4.0;
+
 /// A line that passes a castle's centre nearer than this crosses its city, whose corners lie 9.6
 /// units from it.
 inline constexpr double kCityReach = 10.0;
@@ -83,6 +94,7 @@ using StandingArms = std::function<std::vector<std::pair<double, double>>()>;
 
 /// The troop messages; the answer tells where the arms stand for as long as the handlers live.
 StandingArms RegisterHandlers(GameHandlers& handlers, ServerClock clock = {},
-                              CityFinder cities = {}, CastleList castles = {});
+                              CityFinder cities = {}, CastleList castles = {},
+                              HomeFinder home = {});
 
 }  // namespace devserver::troops

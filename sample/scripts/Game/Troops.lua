@@ -1,7 +1,8 @@
 -- The world's troops as the game server orders them: the arms around the view when the player
--- enters the world, the marches the server sends (drawn along their lines), and the battles,
--- whose steps (the fight, volleys, the skill, the fall and the end) come with server times and are
--- shown when they come due. The player's foes are arms (the archers led by a hero) and a castle.
+-- enters the world (by the player's castle: a view that opened elsewhere follows them), the
+-- marches the server sends (drawn along their lines), and the battles, whose steps (the fight,
+-- volleys, the skill, the fall and the end) come with server times and are shown when they come
+-- due. The player's foes are arms (the archers led by a hero) and a castle.
 -- Dragging the player's arm onto the ground, an enemy arm or the city asks the server for the
 -- march; so does a long drag from the player's castle, which sends the player's own troops.
 local Troops = {
@@ -15,6 +16,7 @@ local Troops = {
   marches = {},     -- uid -> the last march: {begin, total, target = {x, z}}
   longPress = nil,  -- the press on the player's castle that may become a long drag: {uid, at}
   lines = {},       -- uid -> server time at which the own march drawn for it ends
+  entered = nil,    -- the view centre sent on entering the world: {x, z}
 }
 
 local kEnterWorld = 1201
@@ -88,7 +90,8 @@ function Troops.Enter()
   Troops.steps = {}
   Troops.shown = {}
   Troops.lines = {}
-  Send(kEnterWorld, { x = center.x, z = center.y })
+  Troops.entered = { x = center.x, z = center.y }
+  Send(kEnterWorld, Troops.entered)
 end
 
 -- The player's own arm in the world (the first by uid), or nil.
@@ -161,8 +164,18 @@ local function Spawn(arm)
   Troops.arms[arm.uid] = { group = arm.group, mine = arm.mine, soldiers = arm.soldiers }
 end
 
+-- The view follows the troops when the server gathered them this far from the view it was told.
+local kViewSlack = 1
+
 local function OnWorldTroops(troops)
   Sync(troops.serverTime)
+  -- The server gathers the troops by the player's castle; a view that opened away from it (the
+  -- castle moved since, and the world opened where it used to stand) goes there too.
+  local view, sent = troops.view, Troops.entered
+  if type(view) == "table" and type(view.x) == "number" and type(view.z) == "number" and sent
+     and (math.abs(view.x - sent.x) > kViewSlack or math.abs(view.z - sent.z) > kViewSlack) then
+    World():MoveCameraToWorldPos(Native.Vector3(view.x, 0, view.z), nil, nil, false)
+  end
   for _, arm in ipairs(troops.arms or {}) do
     Spawn(arm)
   end

@@ -101,6 +101,47 @@ TEST_F(MarchServerTest, ANewWorldHasThePlayersArmAndTwoEnemiesAroundTheView) {
   EXPECT_GT(root.Member("city").Member("uid").GetInt("uid"), 0);
 }
 
+// A view that opened beside the player's castle keeps its centre; one that opened away from it
+// (the castle has moved since) is moved beside the castle, and the arms and the city come there.
+TEST(MarchServer, TheTroopsGatherByThePlayersCastleWhereverTheViewOpened) {
+  struct Case {
+    double homeX, homeZ;
+    double viewX, viewZ;
+  };
+  for (const Case& c : {Case{96, 200, 100, 200}, Case{300, 500, 100, 200}}) {
+    SCOPED_TRACE(testing::Message() << "castle at " << c.homeX << ", " << c.homeZ);
+    RecordedServer server;
+    double asked[2] = {0, 0};
+    RegisterHandlers(
+        server.handlers, [] { return 1000.0; },
+        [&asked](double x, double z) {
+          asked[0] = x;
+          asked[1] = z;
+          return std::optional<CitySite>(CitySite{7777, x + 30, z});
+        },
+        {},
+        [&c] {
+          return std::optional<CitySite>(CitySite{5001, c.homeX, c.homeZ});
+        });
+    server.Call(kEnterWorld, R"({"x": 100, "z": 200})");
+    const JsonDocument troops(server.session.sent.back().body);
+    const JsonIn view = troops.Root().Member("view");
+    const bool moved = std::hypot(c.homeX - c.viewX, c.homeZ - c.viewZ) > kHomeReach;
+    const double x = moved ? c.homeX + kViewEastOfHome : c.viewX;
+    const double z = moved ? c.homeZ : c.viewZ;
+    EXPECT_DOUBLE_EQ(view.Member("x").GetDouble("x"), x);
+    EXPECT_DOUBLE_EQ(view.Member("z").GetDouble("z"), z);
+    EXPECT_EQ(asked[0], x);
+    EXPECT_EQ(asked[1], z);
+    const JsonIn arms = troops.Root().Member("arms");
+    ASSERT_EQ(arms.Size(), 3u);
+    for (size_t i = 0; i < arms.Size(); ++i) {
+      EXPECT_LE(std::abs(arms.At(i).Member("x").GetDouble("x") - x), 10.0);
+      EXPECT_LT(std::abs(arms.At(i).Member("z").GetDouble("z") - z), 30.0);
+    }
+  }
+}
+
 TEST_F(MarchServerTest, AMarchRunsFromTheArmToTheTargetAtTheServersSpeed) {
   Enter();
   Call(kMarchOrder, R"({"uid": 1001, "x": 94, "z": 214, "target": 0})");

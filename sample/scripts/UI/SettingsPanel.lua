@@ -70,17 +70,27 @@ local function Tiles(page, name, entries, top, current, choose)
   return tiles
 end
 
+-- The Graphics page's settings, each a caption over its row of tiles, one every this many units.
+local kSettingStep = 240
+local kTilesBelowCaption = 80
+
 local function BuildGraphics(page)
-  RowCaption(page, "Quality", 0)
-  view.levels = Tiles(page, "quality", kLevels, 80, Quality().CurQualityLv,
-                      SettingsPanel.ChooseLevel)
-  RowCaption(page, "Bloom", 260)
-  view.bloom = Tiles(page, "bloom", { { true, "On" }, { false, "Off" } }, 340,
-                     Quality().IsBloomEnable, function(on) Quality():SetBloomEnable(on) end)
   local World = require("Game/World")
-  RowCaption(page, "Weather", 480)
-  view.weather = Tiles(page, "weather", { { false, "Fine" }, { true, "Rain" } }, 560,
-                       World.raining, World.SetRain)
+  local settings = {
+    { "Quality", "quality", kLevels, Quality().CurQualityLv, SettingsPanel.ChooseLevel },
+    { "Bloom", "bloom", { { true, "On" }, { false, "Off" } }, Quality().IsBloomEnable,
+      function(on) Quality():SetBloomEnable(on) end },
+    { "Weather", "weather", { { false, "Fine" }, { true, "Rain" } }, World.raining,
+      World.SetRain },
+  }
+  local rows = {}
+  for i, setting in ipairs(settings) do
+    local caption, name, entries, current, choose = table.unpack(setting)
+    local top = (i - 1) * kSettingStep
+    RowCaption(page, caption, top)
+    rows[name] = Tiles(page, name, entries, top + kTilesBelowCaption, current, choose)
+  end
+  view.levels, view.bloom, view.weather = rows.quality, rows.bloom, rows.weather
 end
 
 local function BuildSound(page)

@@ -268,8 +268,8 @@ float CastleTop(float u) {
   return top;
 }
 
-// The start screen's background: a dawn sky over far mountains and a castle on its hill, square so
-// that a tall phone and a wide window each show its middle.
+}  // namespace
+
 velk::Image StartBackground(uint32_t side) {
   velk::Image image{side, side, std::vector<uint8_t>(size_t(side) * side * 4)};
   Noise stars;
@@ -294,14 +294,17 @@ velk::Image StartBackground(uint32_t side) {
       const bool window = std::abs(u - 0.5f) < 0.06f && v > 0.56f && v < 0.585f &&
                           std::fmod(u * 100.0f, 2.5f) < 0.7f;
       if (window) c = {0.98f, 0.78f, 0.40f};
-      // Mist along the foot of the hill.
-      c = Mix(c, {0.45f, 0.40f, 0.50f}, 0.35f * Smooth(0.68f, 0.74f, v) * Smooth(0.95f, 0.76f, v));
+      // The ground darkens toward the bottom, under the mist that lies along the foot of the hill
+      // and thins out downwards.
       if (v > 0.80f) c = Mix(near, {0.03f, 0.04f, 0.06f}, Smooth(0.80f, 1.0f, v));
+      c = Mix(c, {0.45f, 0.40f, 0.50f}, 0.35f * Smooth(0.68f, 0.74f, v) * Smooth(0.95f, 0.76f, v));
       Put(image, x, y, c);
     }
   }
   return image;
 }
+
+namespace {
 
 // The edition's emblem: a gold-rimmed shield with a white tower, on a clear ground.
 velk::Image StartLogo(uint32_t side) {

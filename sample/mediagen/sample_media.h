@@ -4,10 +4,12 @@
 // folder, and the start screen's background and emblem among the program's resources.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/content/media_assets.h"
+#include "engine/content/texture_asset.h"
 
 namespace sample_media {
 
@@ -18,6 +20,10 @@ struct Sound {
 };
 
 std::vector<Sound> MakeSounds();
+
+/// The start screen's background, `side` pixels square: a dawn sky over far mountains and a castle
+/// on its hill, square so that a tall phone and a wide window each show its middle.
+velk::Image StartBackground(uint32_t side);
 
 /// Writes every sound as "<sampleDir>/bundles/<bundle>/<name>.wav", the start screen's pictures
 /// under "<sampleDir>/resources/UI/Start/" and the videos under "<sampleDir>/packaged/CG/CGVideo/".

@@ -174,7 +174,7 @@ const std::vector<ScriptNames> kReached = {
     {"LCastle", {"isShowing"}},
     {"LCityBuilding", {"buildingIndex", "cityBakeDelegate"}},
     {"CityBuildingBuilder", {"openChangeLand"}},
-    {"BakeCityRoadRender", {"renderTarget"}},
+    {"BakeCityRoadRender", {"renderTarget", "Instance"}},
 };
 
 TEST(TroopNames, WhatTheTroopsGiveTheScriptsIsReachable) {

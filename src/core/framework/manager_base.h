@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/framework/module.h"
 #include "engine/base/object.h"
@@ -82,15 +83,14 @@ class ModuleManager : public ManagerBase<T>, public IModuel {
   int16_t _index = -1;
 };
 
-/// A plain singleton made on first use with T's public constructor and kept for the process.
+/// A plain singleton made on first use with T's public constructor and kept for the process. T is
+/// an object, so that the scripts reach the one instance (by this name) rather than a copy.
 template <class T>
 class Singleton {
  public:
-  static T* Instance() {
-    if (!instance) instance = new T();
-    return instance;
+  VELK_PROPERTY static T* Instance() {
+    static_assert(std::is_base_of_v<velk::Object, T>, "a singleton has identity");
+    static const velk::Ref<T> instance = velk::MakeRef<T>();
+    return instance.Get();
   }
-
- private:
-  inline static T* instance = nullptr;
 };

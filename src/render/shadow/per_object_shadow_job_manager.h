@@ -108,8 +108,11 @@ struct SliceDataPerFrame {
 };
 static_assert(sizeof(SliceDataPerFrame) == 504, "records are packed as the jobs expect");
 
-class VELK_REFLECT PerObjectShadowJobManager : public Singleton<PerObjectShadowJobManager> {
+class VELK_REFLECT PerObjectShadowJobManager : public velk::Object,
+                                               public Singleton<PerObjectShadowJobManager> {
  public:
+  VELK_NATIVE PerObjectShadowJobManager() = default;
+
   static constexpr const char* s_PerObjectShadowAtlas = "_PerObjectShadowAtlas";
   static constexpr const char* s_WorldToUVMatrix = "_WorldToUVMatrix";
   static constexpr const char* s_SliceUVOffsetExtend = "_SliceUVOffsetExtend";

@@ -288,6 +288,7 @@ IntegerRectangle* DynamicAtlas::InsertArea(int32_t width, int32_t height, int32_
 }
 
 void DynamicAtlas::GenerateNewFreeAreas(IntegerRectangle* target, DynamicAtlasPage* page) {
+  if (!target || !page) return;
   DynamicAtlasMgr* records = DynamicAtlasMgr::Instance();
   velk::Ref<IntegerRectangle> divider;
   std::vector<velk::Ref<IntegerRectangle>>& free = page->FreeAreas();
@@ -315,6 +316,7 @@ void DynamicAtlas::GenerateNewFreeAreas(IntegerRectangle* target, DynamicAtlasPa
 
 void DynamicAtlas::GenerateDividedAreas(IntegerRectangle* divider, IntegerRectangle* area,
                                         std::vector<velk::Ref<IntegerRectangle>>& results) {
+  if (!divider || !area) return;
   DynamicAtlasMgr* records = DynamicAtlasMgr::Instance();
   const size_t before = results.size();
   const auto add = [&](int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -343,7 +345,10 @@ void DynamicAtlas::FilterSelfSubAreas(std::vector<velk::Ref<IntegerRectangle>>& 
   DynamicAtlasMgr* records = DynamicAtlasMgr::Instance();
   for (int32_t i = static_cast<int32_t>(areas.size()) - 1; i >= 0; --i) {
     for (int32_t j = static_cast<int32_t>(areas.size()) - 1; j >= 0; --j) {
-      if (j == i || !Contains(*areas[size_t(j)], *areas[size_t(i)])) continue;
+      if (j == i || !areas[size_t(j)] || !areas[size_t(i)] ||
+          !Contains(*areas[size_t(j)], *areas[size_t(i)])) {
+        continue;
+      }
       records->ReleaseIntegerRectangle(areas[size_t(i)].Get());
       RemoveSwapBack(areas, size_t(i));
       break;

@@ -148,10 +148,14 @@ class VELK_REFLECT DynamicAtlas : public velk::Object {
   void OnRenderTexture(const std::string& name, velk::Texture* texture2D);
   /// Room for a texture: the placed rectangle and its page, or null.
   IntegerRectangle* InsertArea(int32_t width, int32_t height, VELK_OUT int32_t& index);
-  VELK_NATIVE void GenerateNewFreeAreas(IntegerRectangle* target, DynamicAtlasPage* page);
-  VELK_NATIVE static void GenerateDividedAreas(IntegerRectangle* divider, IntegerRectangle* area,
-                                               std::vector<velk::Ref<IntegerRectangle>>& results);
-  VELK_NATIVE static void FilterSelfSubAreas(std::vector<velk::Ref<IntegerRectangle>>& areas);
+  /// Cuts the padded `target` out of the page's free areas; nothing without both.
+  void GenerateNewFreeAreas(IntegerRectangle* target, DynamicAtlasPage* page);
+  /// Appends the strips of `area` that `divider` leaves; `area` itself when no strip came of it
+  /// and the divider does not cover it, else it goes back to the pool. Nothing without both.
+  static void GenerateDividedAreas(IntegerRectangle* divider, IntegerRectangle* area,
+                                   VELK_REF std::vector<velk::Ref<IntegerRectangle>>& results);
+  /// Drops (and pools) every area that lies inside another; null entries stay.
+  static void FilterSelfSubAreas(VELK_REF std::vector<velk::Ref<IntegerRectangle>>& areas);
 
   VELK_NATIVE DynamicAtlasPage* Page(int32_t index) const;
   VELK_NATIVE const SaveTextureData* Entry(const std::string& name) const;
@@ -173,8 +177,11 @@ class VELK_REFLECT DynamicAtlas : public velk::Object {
       m_tempAssetReference;
 };
 
-class VELK_REFLECT DynamicAtlasMgr : public Singleton<DynamicAtlasMgr> {
+class VELK_REFLECT DynamicAtlasMgr : public velk::Object, public Singleton<DynamicAtlasMgr> {
  public:
+  /// Scripts reach the one instance through `Instance`.
+  VELK_NATIVE DynamicAtlasMgr() = default;
+
   DynamicAtlas* GetDynamicAtlas(DynamicAtlasGroup group);
   DynamicAtlas* GetDynamicAtlas(int32_t group) {
     return GetDynamicAtlas(static_cast<DynamicAtlasGroup>(group));

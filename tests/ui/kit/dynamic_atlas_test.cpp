@@ -12,6 +12,7 @@
 #include "engine/gfx/device.h"
 #include "engine/gfx/rgba_image.h"
 #include "engine/gfx/texture.h"
+#include "engine/lua/lua_runtime.h"
 #include "kit_fixture.h"
 #include "ui/kit/dynamic_atlas.h"
 #include "ui/kit/dynamic_image.h"
@@ -81,6 +82,50 @@ TEST_F(AtlasTest, ThePackerTakesTheLeftmostFitAndCutsThePaddedTextureOut) {
   EXPECT_EQ(answers->list[2].rect, (Rect{0, 0, 100, 50}));
   EXPECT_EQ(atlas->Entry("a")->referenceCount, 2);
   EXPECT_EQ(atlas->PendingCount(), 0u);
+}
+
+// The packer's steps as the scripts call them, on the one atlas manager: the strips an area leaves
+// around a divider, the areas that lie inside others dropped, and a target cut out of a page's
+// free areas.
+TEST_F(AtlasTest, ScriptsRunThePackersSteps) {
+  Ref<LuaRuntime> lua = LuaRuntime::Create();
+  auto r = lua->Execute(R"lua(
+    local mgr = Native.GFrame.DynamicAtlasMgr.Instance
+    local Atlas = Native.GFrame.DynamicAtlas
+    local function R(x, y, w, h) return mgr:AllocateIntegerRectangle(x, y, w, h) end
+    local function Text(list)
+      local parts = {}
+      for i = 1, #list do
+        local a = list[i]
+        parts[i] = a.x .. ',' .. a.y .. ',' .. a.width .. ',' .. a.height
+      end
+      return table.concat(parts, ' ')
+    end
+    local strips = Atlas.GenerateDividedAreas(R(0, 0, 100, 50), R(0, 0, 256, 256), {})
+    local none = Atlas.GenerateDividedAreas(nil, R(0, 0, 8, 8), {})
+    local kept = Atlas.FilterSelfSubAreas({R(0, 0, 10, 10), R(2, 2, 3, 3), R(20, 0, 5, 5)})
+    atlas = mgr:GetDynamicAtlas(256)
+    page = atlas:CreateNewPage()
+    atlas:GenerateNewFreeAreas(R(0, 0, 100, 50), page)
+    atlas:GenerateNewFreeAreas(nil, page)
+    atlas:GenerateNewFreeAreas(R(0, 0, 1, 1), nil)
+    return Text(strips), #none, Text(kept), page, Native.GFrame.DynamicAtlasMgr.Instance == mgr,
+           atlas
+  )lua",
+                        "packer");
+  EXPECT_EQ(r[0].AsString(), "100,0,156,256 0,50,256,206");
+  EXPECT_EQ(r[1].AsInteger(), 0);
+  EXPECT_EQ(r[2].AsString(), "0,0,10,10 20,0,5,5");
+  auto* page = dynamic_cast<DynamicAtlasPage*>(r[3].AsObject().Get());
+  ASSERT_NE(page, nullptr);
+  // The scripts' manager is the one instance, and its atlas the one that native code finds.
+  EXPECT_TRUE(r[4].AsBool());
+  EXPECT_EQ(r[5].AsObject().Get(),
+            DynamicAtlasMgr::Instance()->FindDynamicAtlas(DynamicAtlasGroup::Size_256));
+  EXPECT_EQ(FreeAreas(*page), (std::vector<Rect>{{0, 54, 256, 202}, {104, 0, 152, 256}}));
+  EXPECT_THROW(lua->Execute("Native.GFrame.DynamicAtlas.FilterSelfSubAreas({atlas})", "refused"),
+               ScriptError);
+  lua->Close();
 }
 
 TEST_F(AtlasTest, AWholePageTextureFillsAPageAndTheNextOpensAnother) {

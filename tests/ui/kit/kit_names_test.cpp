@@ -109,6 +109,7 @@ local statics = {
   ['Velk.UI.UBuiltinMaterial'] = {'defaultBuiltinGraphicMaterial',
     'defaultBuiltinETC1GraphicMaterial', 'animBuiltinGraphicMaterial', 'UnLoadBuiltinMaterials'},
   ['Velk.UI.Easing'] = {'Evaluate'},
+  ['GFrame.DynamicAtlasMgr'] = {'Instance'},
 }
 local kinds = {'Velk.UI.Direction', 'Velk.UI.ScrollDirection', 'Velk.UI.MovementType',
   'Velk.UI.MovementDirection', 'Velk.UI.Ease', 'Velk.UI.NullContext',

@@ -32,7 +32,8 @@ class ScriptableRenderContext;
 
 class CityBuildingBuilder;
 
-class VELK_REFLECT BakeCityRoadRender : public Singleton<BakeCityRoadRender>,
+class VELK_REFLECT BakeCityRoadRender : public velk::Object,
+                                        public Singleton<BakeCityRoadRender>,
                                         public ICommandBufferRender,
                                         public Velk::Rendering::IAfterCasterShaodow {
  public:
@@ -50,7 +51,8 @@ class VELK_REFLECT BakeCityRoadRender : public Singleton<BakeCityRoadRender>,
   /// Texels on a side of both bake textures; read when they are made.
   inline static int size = 1024;
 
-  BakeCityRoadRender();
+  /// Scripts reach the one instance through `Instance`.
+  VELK_NATIVE BakeCityRoadRender();
   ~BakeCityRoadRender() override;
 
   /// Switches the bake and sets its texture size, then refreshes it.

@@ -14,6 +14,14 @@ namespace {
 
 enum class Form { Plain, Array, NoThrow, Aligned, C };
 
+// Under a sanitizer `malloc` is the sanitizer's own, whose blocks the C library's figures
+// never see.
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kCFiguresSeeMalloc = false;
+#else
+constexpr bool kCFiguresSeeMalloc = true;
+#endif
+
 struct Shape {
   const char* name;
   Form form;
@@ -63,7 +71,7 @@ void Give(const Shape& shape, void* memory) {
 // Memory reports and the benchmarks' allocation counts read these figures, so they must follow
 // every form of allocation there and back.
 TEST(Heap, EveryFormOfAllocationIsCountedUntilItIsFreed) {
-  if (!HeapIsScalable()) GTEST_SKIP() << "the sanitizers keep heaps of their own";
+  ASSERT_TRUE(HeapIsScalable());
   const Shape shapes[] = {
       {"small objects", Form::Plain, 24, 0, 20000},
       {"arrays", Form::Array, 200, 0, 2000},
@@ -78,6 +86,7 @@ TEST(Heap, EveryFormOfAllocationIsCountedUntilItIsFreed) {
       {"C allocations", Form::C, 300, 0, 2000},
   };
   for (const Shape& shape : shapes) {
+    if (shape.form == Form::C && !kCFiguresSeeMalloc) continue;
     SCOPED_TRACE(shape.name);
     std::vector<void*> blocks;
     blocks.reserve(size_t(shape.count));
@@ -116,7 +125,7 @@ TEST(Heap, EveryFormOfAllocationIsCountedUntilItIsFreed) {
 // Threads free what others made, while the pool takes regions for all of them at once: every
 // block must go back to the heap it came from.
 TEST(Heap, BlocksFreedOnAnotherThreadGoBackWhereTheyCameFrom) {
-  if (!HeapIsScalable()) GTEST_SKIP() << "the sanitizers keep heaps of their own";
+  ASSERT_TRUE(HeapIsScalable());
   constexpr int kThreads = 4;
   constexpr int kBlocks = 3000;
   const auto sizeOf = [](int i) { return i % 500 == 0 ? (size_t(1) << 20) + size_t(i) : 2000; };
@@ -150,7 +159,7 @@ TEST(Heap, BlocksFreedOnAnotherThreadGoBackWhereTheyCameFrom) {
 }
 
 TEST(Heap, AnImpossibleRequestThrowsOrGivesNull) {
-  if (!HeapIsScalable()) GTEST_SKIP() << "the sanitizers stop the program on such a request";
+  ASSERT_TRUE(HeapIsScalable());
   const size_t huge = size_t(1) << 62;
   EXPECT_THROW(static_cast<void>(::operator new(huge)), std::bad_alloc);
   EXPECT_THROW(static_cast<void>(::operator new(huge, std::align_val_t(64))), std::bad_alloc);

@@ -219,8 +219,9 @@ void RArm::TickGroup(float deltaTime) {
       armJobsLight->StartJob();
       armJobsLight->AfterJob();
     }
-    // The first soldiers two groups ahead, their fight lines one group ahead (which read what
-    // the first hint brought in), so that each group's walk begins on lines that have arrived.
+    // The first two groups' first soldiers and the first group's fight lines (which read what
+    // the first hint brought in) before the walk begins; from there each group's walk asks
+    // ahead into the next group's.
     const auto group = [this](size_t i) -> const RArmGroup* {
       return i < groupList.size() ? groupList[i].Get() : nullptr;
     };
@@ -229,9 +230,16 @@ void RArm::TickGroup(float deltaTime) {
     }
     if (const RArmGroup* first = group(0)) first->PrefetchFirstFightLines();
     for (size_t i = 0; i < groupList.size(); ++i) {
-      if (const RArmGroup* ahead = group(i + 2)) ahead->PrefetchFirstSoldiers();
-      if (const RArmGroup* next = group(i + 1)) next->PrefetchFirstFightLines();
-      if (RArmGroup* walked = groupList[i].Get()) walked->Tick(deltaTime);
+      RArmGroup* walked = groupList[i].Get();
+      if (!walked) continue;
+      // The group's walk goes on asking ahead into the next group; for this tick only, even
+      // one that throws.
+      struct Unset {
+        RArmGroup* group;
+        ~Unset() { group->SetWalkedNext(nullptr); }
+      } unset{walked};
+      walked->SetWalkedNext(group(i + 1));
+      walked->Tick(deltaTime);
     }
   }
   if (isChangePos) StealthToShow();

@@ -82,23 +82,32 @@ void PrefetchBody(const SoldierSlot& slot) {
 }  // namespace
 
 template <class F>
-void RArmGroup::ForEachSoldier(F&& each) {
+void RArmGroup::ForEachSoldier(F&& each, const RArmGroup* next) {
   bool left = false;
+  // A group holds fewer soldiers than the walk asks for ahead: past its last soldier the hints go
+  // on into the group walked after it, so that its walk too begins on lines that have arrived.
+  const auto slotAt = [this, next](size_t i) -> const SoldierSlot* {
+    if (i < _soldier.size()) return &_soldier[i];
+    if (!next) return nullptr;
+    i -= _soldier.size();
+    return i < next->_soldier.size() ? &next->_soldier[i] : nullptr;
+  };
   // The slots hold their soldiers, so a raw pointer is valid memory whether or not it is still
   // lent; the hints read nothing through it.
-  const auto ahead = [this](size_t i) {
-    if (i >= _soldier.size()) return;
-    const SoldierSlot& slot = _soldier[i];
-    if (const Soldier* soldier = slot.soldier.Raw())
-      soldier->PrefetchForWalk(slot.bodyHint != nullptr);
+  const auto ahead = [&slotAt](size_t i) {
+    const SoldierSlot* slot = slotAt(i);
+    if (!slot) return;
+    if (const Soldier* soldier = slot->soldier.Raw())
+      soldier->PrefetchForWalk(slot->bodyHint != nullptr);
   };
-  const auto bodyAhead = [this](size_t i) {
-    if (i < _soldier.size()) PrefetchBody(_soldier[i]);
+  const auto bodyAhead = [&slotAt](size_t i) {
+    if (const SoldierSlot* slot = slotAt(i)) PrefetchBody(*slot);
   };
   // The later stages only for the soldiers that fought or were tracked when last walked.
-  const auto stage = [this](size_t i, const auto& hint) {
-    if (i >= _soldier.size() || !_soldier[i].fightHints) return;
-    if (const Soldier* soldier = _soldier[i].soldier.Raw()) hint(*soldier);
+  const auto stage = [&slotAt](size_t i, const auto& hint) {
+    const SoldierSlot* slot = slotAt(i);
+    if (!slot || !slot->fightHints) return;
+    if (const Soldier* soldier = slot->soldier.Raw()) hint(*soldier);
   };
   const auto fightAhead = [&](size_t i) {
     stage(i, [](const Soldier& soldier) { soldier.PrefetchForFight(); });
@@ -117,7 +126,7 @@ void RArmGroup::ForEachSoldier(F&& each) {
   };
   prime(kSoldierAhead, ahead);
   prime(kBodyAhead, bodyAhead);
-  const bool fightHints = _fightHints;
+  const bool fightHints = _fightHints || (next && next->_fightHints);
   if (fightHints) {
     prime(kFightAhead, fightAhead);
     prime(kTellAhead, tellAhead);
@@ -436,7 +445,7 @@ void RArmGroup::TickSoldier(float deltaTime) {
                        state == GameDefine::ArmRState::IDLETrun;
   // TODO(home): kGuideTurn while GuideManager::IsNewGuideAnimation()
   const float turnRate = kMoveTurn;
-  ForEachSoldier([&](Soldier& soldier) {
+  const auto tick = [&](Soldier& soldier) {
     soldier.Tick(deltaTime);
     bool acted = false;
     if (needTickFight) {
@@ -461,7 +470,8 @@ void RArmGroup::TickSoldier(float deltaTime) {
       acted = true;
     }
     if (acted) soldier.Update();
-  });
+  };
+  ForEachSoldier(tick, _walkedNext);
   needTickFight = false;
   isUpdatePos = false;
 }

@@ -57,6 +57,9 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
 
   void Tick(float deltaTime);
   void TickSoldier(float deltaTime);
+  /// The group that the arm walks next, while this one's tick runs: the walk asks for its first
+  /// soldiers as it nears its own end. A hint, set just before the tick and cleared after it.
+  VELK_NATIVE void SetWalkedNext(const RArmGroup* next) { _walkedNext = next; }
   /// Ask for the soldier list, then for the first soldiers, some turns before the group's tick:
   /// the arm walks its groups one after another, and each group's walk starts on memory that no
   /// one touched since the last frame. Hints only.
@@ -67,9 +70,9 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
     __builtin_prefetch(&_soldier);
   }
   void PrefetchFirstSoldiers() const;
-  /// The fight lines and listener lists of the first soldiers that fought or were tracked, a
-  /// group's walk before their own (after `PrefetchFirstSoldiers` a group earlier): the walk's
-  /// later stages would otherwise begin on what they have just asked for.
+  /// The fight lines and listener lists of the first soldiers that fought or were tracked, some
+  /// turns before the group's walk (after `PrefetchFirstSoldiers`): the walk's later stages
+  /// would otherwise begin on what they have just asked for.
   VELK_NATIVE void PrefetchFirstFightLines() const;
   void Update() {}
   void OnChangeSoldierLod(int32_t lod, int32_t roleID) {}
@@ -114,6 +117,7 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   bool needTickFight = false;
   /// Some soldier wanted its fight lines and tells asked for when the last walk reached it.
   bool _fightHints = false;
+  const RArmGroup* _walkedNext = nullptr;
 
  public:
   /// Distance along the arm's direction at which a following group stands; negative is behind.
@@ -127,7 +131,8 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   bool isDynamicGroup = false;
   int64_t fightTargetUId = -1;
 
-  /// Calls `each` for every soldier of the group, dropping those that left it.
+  /// Calls `each` for every soldier of the group, dropping those that left it; `next`, the group
+  /// walked after it, is only asked ahead for.
   template <class F>
-  void ForEachSoldier(F&& each);
+  void ForEachSoldier(F&& each, const RArmGroup* next = nullptr);
 };

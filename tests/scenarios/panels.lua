@@ -1,9 +1,10 @@
 -- The sample's screens, played by touches over the world on a notched screen: the login with a
 -- typed name, the HUD clear of the notch, a troop's label that follows it and fades when the camera
--- climbs, a panel popping in over the blurred world, tabs, a long list scrolled by the wheel, flung
--- and jumped far down with every shown row's labels matching the row, a held row, a reward claimed
--- once with its coins flying to the counter and its button greyed, chat, and the story video with
--- its subtitles. After the panels close every temporary texture is back.
+-- climbs, the hint line after a fight at a castle, a panel popping in over the blurred world, tabs,
+-- a long list scrolled by the wheel, flung and jumped far down with every shown row's labels
+-- matching the row, a held row, a reward claimed once with its coins flying to the counter and its
+-- button greyed, chat, and the story video with its subtitles. After the panels close every
+-- temporary texture is back.
 
 local function TapOn(widget)
   drive.tap(require("UI/Widgets").ScreenCenter(widget))
@@ -143,6 +144,26 @@ do
   print(string.format("panels: the troop card sent the arm %.1f units", moved))
   assert(moved > 0.5 and moved < 10, "the troop card's arm did not go where the card was let go")
   drive.screenshot("1-sent-by-card.png")
+end
+
+-- A fight at the castle's walls ends without a fall; the hint line says that it is over rather
+-- than that the troops still fight.
+do
+  local sent = troops.marches[kOwnArm]
+  drive.wait(function() return troops.ServerTime() > sent.begin + sent.total + 300 end, 900)
+  local function Shown(kind)
+    local count = 0
+    for _, shown in ipairs(troops.shown) do
+      count = count + (shown == kind and 1 or 0)
+    end
+    return count
+  end
+  local ends = Shown("end")
+  troops.Order(kOwnArm, troops.city.x, troops.city.z, troops.city.uid)
+  drive.wait(function() return Hud.ShownHint() == "Your troops are fighting" end, 1800)
+  drive.wait(function() return Shown("end") > ends end, 1800)
+  assert(Hud.ShownHint() == "The fight at the castle is over",
+         "after the fight at the castle the hint says: " .. tostring(Hud.ShownHint()))
 end
 
 -- The ranking pops in over the world.

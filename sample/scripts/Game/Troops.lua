@@ -260,6 +260,10 @@ local function Show(step)
     world:DeleteFight(step.uid)
     if not step.enemyIsArm then
       world:DeleteFight(step.other)
+      -- A castle does not fall: the fight at its walls just ends, and the hint says so.
+      if arm and arm.mine then
+        Hint("The fight at the castle is over")
+      end
     end
     world:ClearPath(step.uid, kMarchLine)
     Troops.lines[step.uid] = nil

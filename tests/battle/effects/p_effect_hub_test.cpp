@@ -237,6 +237,7 @@ TEST_F(PEffectHubTest, ScriptsAttachEffectsAndAddHitEffects) {
     m = Native.EffectMngr.Instance
     e = m:SpawnEffect(Native.BulletType.levelBullet)
     hub:Attach(e)
+    hub:Attach(e)
     hub:Attach(nil)
     return hub:AddEndEffect(hit, Native.Vector3(1, 0, 2), false)
   )lua",
@@ -252,8 +253,13 @@ TEST_F(PEffectHubTest, ScriptsAttachEffectsAndAddHitEffects) {
   lua->Execute("hub:Detach(e); hub:Detach(e)", "detach");
   EXPECT_EQ(hub->RelatedList().size(), 1u);
   EXPECT_EQ(hub->ValidEffectNum(), 1);
+  // An effect of another hub stays with it.
+  PEffectHub* other = SoldierHub();
+  lua->SetGlobal("other", velk::LuaValue(velk::Ref<velk::Object>(other)));
+  lua->Execute("other:Attach(e)", "other");
   const char* refused[] = {
       "hub:Attach(hub)",
+      "hub:Attach(e)",
       "hub:AddEndEffect(hub, Native.Vector3(0, 0, 0), false)",
       "m:SpawnCityHub():InitBuildPlayData(7)",
   };
@@ -261,6 +267,7 @@ TEST_F(PEffectHubTest, ScriptsAttachEffectsAndAddHitEffects) {
     EXPECT_THROW(lua->Execute(code, "refused"), velk::ScriptError) << code;
   }
   EXPECT_EQ(hub->ValidEffectNum(), 1);
+  EXPECT_EQ(other->ValidEffectNum(), 1);
   // Without its castle a city hub finds no node of its building.
   auto city = lua->Execute(R"lua(
     local city = m:SpawnCityHub()

@@ -9,6 +9,7 @@
 #include "battle/effects/parallel/ballistic.h"
 #include "battle/skills/role_anim_show.h"
 #include "battle/skills/skill_config_manager.h"
+#include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/scene/transform.h"
 #include "world/actors/base/trans_agent.h"
@@ -313,6 +314,12 @@ void PEffectHub::PlayNewLastEffect(float start) {
 
 void PEffectHub::Attach(PEffect* effect) {
   if (!effect) return;
+  // An effect has one hub. Listed twice, or by two hubs, it would stay listed and counted after it
+  // went back to the manager, and the other hub's release would end it under its new owner.
+  if (const PEffectHub* owner = effect->GetHub()) {
+    if (owner == this) return;
+    throw velk::ArgumentError("the effect is attached to another hub");
+  }
   if (IsLasting(*effect)) {
     lastList.emplace_back(effect);
   } else {

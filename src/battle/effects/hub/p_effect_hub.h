@@ -88,7 +88,8 @@ class VELK_REFLECT PEffectHub : public PHubData {
   VELK_PROPERTY float GetScaleTime() const { return scaleTime; }
   VELK_PROPERTY int32_t GetEnmyType() const { return enmyType; }
 
-  /// The hub takes part in the effect's life: it is listed by kind and counted.
+  /// The hub takes part in the effect's life: it is listed by kind and counted. An effect that
+  /// this hub holds already stays as it is; one of another hub is refused (`ArgumentError`).
   void Attach(PEffect* effect);
   /// An effect the hub does not list is left alone.
   void Detach(PEffect* effect);

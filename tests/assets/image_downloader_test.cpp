@@ -47,7 +47,9 @@ class ImageDownloaderTest : public AssetsFixture {
     return "http://127.0.0.1:" + std::to_string(_server->Port()) + path;
   }
   void Settle() {
-    for (int i = 0; i < 200000 && UImageDownloader::Instance()->PendingCount() > 0; ++i) {
+    for (const auto deadline = std::chrono::steady_clock::now() + kWorkerPatience;
+         UImageDownloader::Instance()->PendingCount() > 0 &&
+         std::chrono::steady_clock::now() < deadline;) {
       velk::HttpClient::Instance().Poll();
       velk::FrameLoop::Tick();
       std::this_thread::yield();

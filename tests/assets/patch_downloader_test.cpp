@@ -104,7 +104,8 @@ class PatchDownloaderTest : public AssetsFixture {
 
   /// Polls until done, half a second of real time per step.
   void Run(PatchDownloader& downloader) {
-    for (int i = 0; i < 200000 && !downloader.IsDone(); ++i) {
+    for (const auto deadline = std::chrono::steady_clock::now() + kWorkerPatience;
+         !downloader.IsDone() && std::chrono::steady_clock::now() < deadline;) {
       _clock.Advance(0.5);
       velk::HttpClient::Instance().Poll();
       velk::FrameLoop::Tick();
@@ -237,7 +238,8 @@ TEST_F(PatchDownloaderTest, DownloadableContentByLabelReportsToTheScripts) {
   EXPECT_TRUE(dlc->DownLoadDLCS({"plain", "dlc/hero"}));  // "plain" is no downloadable content
   EXPECT_EQ(dlc->RunningCount(), 1u);
   EXPECT_FALSE(dlc->DownloadDLC("dlc/hero"));  // already running
-  for (int i = 0; i < 200000 && dlc->RunningCount() > 0; ++i) {
+  for (const auto deadline = std::chrono::steady_clock::now() + kWorkerPatience;
+       dlc->RunningCount() > 0 && std::chrono::steady_clock::now() < deadline;) {
     _clock.Advance(0.5);
     velk::HttpClient::Instance().Poll();
     velk::FrameLoop::Tick();

@@ -132,7 +132,8 @@ class ResumeDownloadTest : public AssetsFixture {
     auto downloader = velk::MakeRef<ResumeFileDownloader>(root, CacheFolder());
     downloader->SetElementGroups(groups);
     downloader->DownLoad();
-    for (int i = 0; i < 200000 && !downloader->IsDone(); ++i) {
+    for (const auto deadline = std::chrono::steady_clock::now() + kWorkerPatience;
+         !downloader->IsDone() && std::chrono::steady_clock::now() < deadline;) {
       velk::HttpClient::Instance().Poll();
       velk::FrameLoop::Tick();
       if (auto* loom = Loom::TryCurrent()) loom->Update(0.0f);
@@ -249,7 +250,8 @@ TEST_F(ResumeDownloadTest, PlainHttpOnlyToTheLoopbackHostUnlessAllowed) {
   get->DownLoad();
   get->DownLoad();  // one request only
   EXPECT_TRUE(get->GetText().empty());
-  for (int i = 0; i < 200000 && !get->IsDone(); ++i) {
+  for (const auto deadline = std::chrono::steady_clock::now() + kWorkerPatience;
+       !get->IsDone() && std::chrono::steady_clock::now() < deadline;) {
     velk::HttpClient::Instance().Poll();
     std::this_thread::yield();
   }

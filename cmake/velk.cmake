@@ -98,6 +98,26 @@ function(velk_module target)
   endif()
 endfunction()
 
+# velk_embed_shaders(<target> <namespace> <what>): compiles the files of the calling folder's
+# shaders/ into the target as the table `<namespace>::EmbeddedShaderFiles()`, so that they need no
+# files at run time. <what> names them in the build's messages.
+function(velk_embed_shaders target namespace what)
+  file(GLOB files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shaders/*)
+  list(SORT files)
+  string(REPLACE ";" "|" file_list "${files}")
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/embed_shaders.cmake)
+  set(embedded ${CMAKE_CURRENT_BINARY_DIR}/${target}_shaders.cpp)
+  add_custom_command(
+    OUTPUT ${embedded}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${embedded} "-DFILES=${file_list}" -DNAMESPACE=${namespace}
+            -P ${script}
+    DEPENDS ${files} ${script}
+    COMMENT "Embedding ${what}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${embedded})
+  set_source_files_properties(${embedded} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # velk_test(<name> DEPS targets...): one GoogleTest program from every .cpp under the calling folder.
 function(velk_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

@@ -5,18 +5,10 @@
 
 #include "engine/content/builtin_resources.h"
 #include "engine/content/texture_asset.h"
+#include "engine/gfx/embedded_shaders.h"
 #include "engine/gfx/shader.h"
 
 namespace velk {
-namespace detail {
-struct BuiltinShaderFile {
-  const char* name;
-  const char* text;
-};
-extern const BuiltinShaderFile kBuiltinShaderFiles[];
-extern const size_t kBuiltinShaderFileCount;
-}  // namespace detail
-
 namespace {
 
 std::mutex gMutex;
@@ -102,12 +94,12 @@ void InstallContentHooks() {
     hooks.upload = [](TextureAsset&) {};
     hooks.release = [](TextureAsset& asset) { ForgetAsset(asset); };
     TextureAsset::SetHooks(std::move(hooks));
-    for (size_t i = 0; i < detail::kBuiltinShaderFileCount; ++i) {
-      std::string_view file = detail::kBuiltinShaderFiles[i].name;
+    for (const EmbeddedShaderFile& builtin : detail::EmbeddedShaderFiles()) {
+      std::string_view file = builtin.name;
       if (!file.ends_with(".shader")) continue;
-      std::string name = ShaderNameOf(detail::kBuiltinShaderFiles[i].text);
+      std::string name = ShaderNameOf(builtin.text);
       if (name.empty() || BuiltinResources::Contains(name)) continue;
-      BuiltinResources::RegisterText(name, AssetKind::Shader, detail::kBuiltinShaderFiles[i].text);
+      BuiltinResources::RegisterText(name, AssetKind::Shader, builtin.text);
     }
   });
 }

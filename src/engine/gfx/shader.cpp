@@ -11,27 +11,16 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/gfx/embedded_shaders.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/texture.h"
 
 namespace velk {
-namespace detail {
-struct BuiltinShaderFile {
-  const char* name;
-  const char* text;
-};
-extern const BuiltinShaderFile kBuiltinShaderFiles[];
-extern const size_t kBuiltinShaderFileCount;
-}  // namespace detail
-
 namespace {
 
 /// The text of a built-in shader file, or null.
 const char* BuiltinFile(std::string_view name) {
-  for (size_t i = 0; i < detail::kBuiltinShaderFileCount; ++i) {
-    if (name == detail::kBuiltinShaderFiles[i].name) return detail::kBuiltinShaderFiles[i].text;
-  }
-  return nullptr;
+  return FindEmbeddedFile(detail::EmbeddedShaderFiles(), name);
 }
 
 int gGlobalMaximumLod = 100000;
@@ -677,10 +666,10 @@ Shader* ShaderLibrary::Find(std::string_view name) {
   if (it != library.shaders.end() && it->second) return it->second.Get();
   if (!library.indexed) {
     library.files.clear();
-    for (size_t i = 0; i < detail::kBuiltinShaderFileCount; ++i) {
-      std::string_view file = detail::kBuiltinShaderFiles[i].name;
+    for (const EmbeddedShaderFile& builtin : detail::EmbeddedShaderFiles()) {
+      std::string_view file = builtin.name;
       if (!file.ends_with(".shader")) continue;
-      std::string found = ShaderNameOf(detail::kBuiltinShaderFiles[i].text);
+      std::string found = ShaderNameOf(builtin.text);
       if (!found.empty()) library.builtins.emplace(found, std::string(file));
     }
     for (const auto& dir : library.paths) {

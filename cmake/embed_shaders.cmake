@@ -1,0 +1,21 @@
+# Writes shader files into one C++ source, so that a library's shaders need no files at run time.
+# Run as: cmake -DOUT=<file> -DFILES=<a|b|...> -DNAMESPACE=<ns> -P embed_shaders.cmake
+# The table is `<ns>::EmbeddedShaderFiles()` (engine/gfx/embedded_shaders.h).
+set(text "// Generated from shader files; do not edit.\n")
+string(APPEND text "#include \"engine/gfx/embedded_shaders.h\"\n\nnamespace ${NAMESPACE} {\n")
+string(APPEND text "namespace {\nconst velk::EmbeddedShaderFile kFiles[] = {\n")
+string(REPLACE "|" ";" FILES "${FILES}")
+foreach(file ${FILES})
+  get_filename_component(name ${file} NAME)
+  file(READ ${file} body)
+  string(APPEND text "    {\"${name}\", R\"velkshader(${body})velkshader\"},\n")
+endforeach()
+string(APPEND text "};\n}  // namespace\n\n")
+string(APPEND text "std::span<const velk::EmbeddedShaderFile> EmbeddedShaderFiles() { return kFiles; }\n")
+string(APPEND text "}  // namespace ${NAMESPACE}\n")
+if(EXISTS ${OUT})
+  file(READ ${OUT} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${OUT} "${text}")
+endif()

@@ -382,6 +382,23 @@ float ClipTimeAt(float normalizedTime, float length, bool loops) {
   return fraction * length;
 }
 
+/// What a layer's playing state tells of itself, but for its speed multiplier; the defaults when
+/// the layer plays none.
+AnimatorStateInfo DescribeState(const AnimatorRuntime& runtime, int layer, const StatePlay& play) {
+  AnimatorStateInfo info;
+  const AnimatorState* state = StateAt(runtime, layer, play.state);
+  if (!state) return info;
+  const std::string& layerName = runtime.controller->Layers()[layer].name;
+  info.shortNameHash = Animator::StringToHash(state->name);
+  info.fullPathHash = Animator::StringToHash(layerName + "." + state->name);
+  info.tagHash = Animator::StringToHash(state->tag);
+  info.normalizedTime = play.normalizedTime;
+  info.length = StateLength(runtime, *state);
+  info.speed = state->speed;
+  info.loop = StateLoops(*state);
+  return info;
+}
+
 bool ConditionHolds(const AnimatorRuntime& runtime, const AnimatorCondition& condition) {
   ParameterLookup found = FindParameter(const_cast<AnimatorRuntime&>(runtime),
                                         Animator::StringToHash(condition.parameter));
@@ -526,43 +543,23 @@ void Animator::CrossFadeInFixedTime(std::string_view stateName, float fixedTrans
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
   AnimatorRuntime& runtime = Runtime();
-  AnimatorStateInfo info;
   if (layer < 0 || layer >= int(runtime.layers.size())) {
     LogWarning("{}: no layer {}", GetName(), layer);
-    return info;
+    return {};
   }
   const StatePlay& play = runtime.layers[layer].current;
+  AnimatorStateInfo info = DescribeState(runtime, layer, play);
   const AnimatorState* state = StateAt(runtime, layer, play.state);
-  if (!state) return info;
-  const std::string& layerName = runtime.controller->Layers()[layer].name;
-  info.shortNameHash = StringToHash(state->name);
-  info.fullPathHash = StringToHash(layerName + "." + state->name);
-  info.tagHash = StringToHash(state->tag);
-  info.normalizedTime = play.normalizedTime;
-  info.length = StateLength(runtime, *state);
-  info.speed = state->speed;
-  info.speedMultiplier =
-      state->speedParameter.empty() ? 1.0f : ParameterFloat(runtime, state->speedParameter);
-  info.loop = StateLoops(*state);
+  if (state && !state->speedParameter.empty()) {
+    info.speedMultiplier = ParameterFloat(runtime, state->speedParameter);
+  }
   return info;
 }
 
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
   AnimatorRuntime& runtime = Runtime();
-  AnimatorStateInfo info;
-  if (layer < 0 || layer >= int(runtime.layers.size())) return info;
-  const StatePlay& play = runtime.layers[layer].next;
-  const AnimatorState* state = StateAt(runtime, layer, play.state);
-  if (!state) return info;
-  const std::string& layerName = runtime.controller->Layers()[layer].name;
-  info.shortNameHash = StringToHash(state->name);
-  info.fullPathHash = StringToHash(layerName + "." + state->name);
-  info.tagHash = StringToHash(state->tag);
-  info.normalizedTime = play.normalizedTime;
-  info.length = StateLength(runtime, *state);
-  info.speed = state->speed;
-  info.loop = StateLoops(*state);
-  return info;
+  if (layer < 0 || layer >= int(runtime.layers.size())) return {};
+  return DescribeState(runtime, layer, runtime.layers[layer].next);
 }
 
 bool Animator::IsInTransition(int layer) const {

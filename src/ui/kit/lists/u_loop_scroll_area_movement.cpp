@@ -31,23 +31,6 @@ bool IsZero(Vector2 v) { return v.SqrMagnitude() < ULoopScrollAreaBase::kEqualSq
 
 float Axis(Vector3 v, int axis) { return axis == 0 ? v.x : v.y; }
 
-/// The critically damped spring of the elastic return: the result never passes the target.
-float SmoothDampStep(float current, float target, float& speed, float smoothTime, float dt) {
-  const float s = std::max(0.0001f, smoothTime);
-  const float omega = 2.0f / s;
-  const float x = omega * dt;
-  const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-  const float change = current - target;
-  const float temp = (speed + omega * change) * dt;
-  speed = (speed - omega * temp) * e;
-  float result = target + (change + temp) * e;
-  if ((target - current > 0.0f) == (result > target)) {
-    result = target;
-    speed = 0.0f;
-  }
-  return result;
-}
-
 }  // namespace
 
 velk::RectTransform* ULoopScrollAreaBase::GetContent() const { return m_Content.Get(); }
@@ -342,8 +325,8 @@ void ULoopScrollAreaBase::LateUpdate() {
     for (int axis = 0; axis < 2; ++axis) {
       if (m_MovementType == MovementType::Elastic && offset[axis] != 0.0f) {
         float speed = m_Velocity[axis];
-        position[axis] =
-            SmoothDampStep(position[axis], position[axis] + offset[axis], speed, m_Elasticity, dt);
+        position[axis] = velk::SmoothDamp(position[axis], position[axis] + offset[axis], speed,
+                                          m_Elasticity, dt);
         m_Velocity[axis] = speed;
       } else if (m_Inertia) {
         m_Velocity[axis] *= std::pow(m_DecelerationRate, dt);

@@ -27,25 +27,6 @@ constexpr int kTitleWidth = 68;
 
 std::string_view Bool(bool value) { return value ? "True" : "False"; }
 
-std::string_view BackendName(const velk::GraphicsDevice* graphics) {
-  if (!graphics) return "Null";
-  return graphics->Backend() == velk::GraphicsBackend::OpenGLES ? "OpenGLES" : "Null";
-}
-
-std::string_view DeviceTypeName(velk::DeviceType type) {
-  switch (type) {
-    case velk::DeviceType::Handheld:
-      return "Handheld";
-    case velk::DeviceType::Console:
-      return "Console";
-    case velk::DeviceType::Desktop:
-      return "Desktop";
-    case velk::DeviceType::Unknown:
-      break;
-  }
-  return "Unknown";
-}
-
 /// The language of a locale name ("en_US") in English ("English").
 std::string LanguageName(const std::string& locale) {
   icu::UnicodeString name;
@@ -92,7 +73,7 @@ std::string DeviceVerify::GetDeviceInfo() {
   AppendTitle(b, "Device Info");
   Line(b, "deviceSupport:", Bool(Demand()));
   Line(b, "deviceModel:", device.DeviceModel());
-  Line(b, "deviceType:", DeviceTypeName(device.Type()));
+  Line(b, "deviceType:", EnumName(device.Type()));
   return b;
 }
 
@@ -183,7 +164,8 @@ std::string DeviceVerify::GetGraphicsInfo() {
   b.clear();
   AppendTitle(b, "Graphics Info Basic");
   Line(b, "graphicsDeviceVersion:", caps.version);
-  Line(b, "graphicsDeviceType:", BackendName(graphics));
+  Line(b, "graphicsDeviceType:",
+       EnumName(graphics ? graphics->Backend() : velk::GraphicsBackend::Null));
   Line(b, "graphicsShaderLevel:", caps.shaderLevel);
 
   AppendTitle(b, "Graphics Info Buffer/Shader");

@@ -14,6 +14,7 @@
 #include "engine/gfx/device.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/texture.h"
+#include "shell/device/graphics_format_names.h"
 #include "shell/device/runtime_memory.h"
 
 namespace {
@@ -38,30 +39,6 @@ class InfoText {
  private:
   std::string _text;
 };
-
-std::string_view BackendName(velk::GraphicsBackend backend) {
-  switch (backend) {
-    case velk::GraphicsBackend::Null:
-      return "Null";
-    case velk::GraphicsBackend::OpenGLES:
-      return "OpenGLES";
-  }
-  return "Null";
-}
-
-std::string_view DeviceTypeName(velk::DeviceType type) {
-  switch (type) {
-    case velk::DeviceType::Unknown:
-      return "Unknown";
-    case velk::DeviceType::Handheld:
-      return "Handheld";
-    case velk::DeviceType::Console:
-      return "Console";
-    case velk::DeviceType::Desktop:
-      return "Desktop";
-  }
-  return "Unknown";
-}
 
 template <class T>
 constexpr std::string_view kTypeName = "";
@@ -95,14 +72,14 @@ std::string GameSystemInfo::GetNormalSystemInfo() {
   info.Section("Device Info");
   info.Fact("BatteryLevel:", device.BatteryLevel());
   info.Fact("DeviceModel:", device.DeviceModel());
-  info.Fact("DeviceType:", DeviceTypeName(device.Type()));
+  info.Fact("DeviceType:", Velk::Text::EnumName(device.Type()));
   info.Fact("DeviceName:", device.DeviceName());
   info.Fact("SystemMemorySize:", device.SystemMemoryMb());
 
   info.Section("Graphics Info");
   info.Fact("GraphicsDeviceID:", caps.deviceId);
   info.Fact("GraphicsDeviceName:", caps.renderer);
-  info.Fact("GraphicsDeviceType:", BackendName(backend));
+  info.Fact("GraphicsDeviceType:", Velk::Text::EnumName(backend));
   info.Fact("GraphicsDeviceVendor:", caps.vendor);
   info.Fact("GraphicsDeviceVendorID:", caps.vendorId);
   info.Fact("GraphicsDeviceVersion:", caps.version);

@@ -1,5 +1,6 @@
-// The names of the graphics formats that the device report walks: the drawing interface's texture
-// formats, its vertex attribute formats and the uses a format may have.
+// The names that the device reports print: the kind of device, the drawing backend, and the
+// graphics formats that they walk (the drawing interface's texture formats, its vertex attribute
+// formats and the uses a format may have).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,28 @@
 #include <utility>
 
 #include "core/text/enum_names.h"
+#include "engine/device/device.h"
 #include "engine/gfx/device.h"
+
+template <>
+struct EnumNames<velk::DeviceType> {
+  static constexpr std::string_view kType = "DeviceType";
+  static constexpr std::pair<velk::DeviceType, std::string_view> kMembers[] = {
+      {velk::DeviceType::Unknown, "Unknown"},
+      {velk::DeviceType::Handheld, "Handheld"},
+      {velk::DeviceType::Console, "Console"},
+      {velk::DeviceType::Desktop, "Desktop"},
+  };
+};
+
+template <>
+struct EnumNames<velk::GraphicsBackend> {
+  static constexpr std::string_view kType = "GraphicsBackend";
+  static constexpr std::pair<velk::GraphicsBackend, std::string_view> kMembers[] = {
+      {velk::GraphicsBackend::Null, "Null"},
+      {velk::GraphicsBackend::OpenGLES, "OpenGLES"},
+  };
+};
 
 template <>
 struct EnumNames<velk::TextureFormat> {

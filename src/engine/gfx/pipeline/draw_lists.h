@@ -1,0 +1,101 @@
+// The lists in which a render context builds the draws of one call, and what they hold. The
+// pipeline keeps one set for each camera frame, so that a steady frame allocates none of them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "engine/gfx/draw_context.h"
+#include "engine/gfx/pipeline/draw_order.h"
+#include "engine/gfx/property_sheet.h"
+#include "engine/math/matrix4x4.h"
+
+namespace velk {
+
+class Material;
+class Mesh;
+class Renderer;
+class RendererCrowd;
+class Transform;
+struct ShaderVariant;
+
+namespace detail {
+
+inline bool LayerIn(uint32_t mask, int layer) {
+  return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
+}
+
+/// One thing to draw: a renderer's sub-mesh with a material pass.
+struct DrawItem {
+  Renderer* renderer = nullptr;
+  Mesh* mesh = nullptr;
+  int subMesh = 0;
+  Material* material = nullptr;
+  int pass = 0;
+  int queue = 0;
+  float distance = 0.0f;
+  bool receiveShadows = true;
+  Matrix4x4 matrix;
+  /// The renderer's values (with its lightmap placement when it has one).
+  const PropertySheet* values = nullptr;
+  int lightmap = -1;
+  /// The layout of `values` (0: empty), or `kUnknownLayout` for a sheet made for the draw.
+  uint32_t layout = 0;
+};
+
+constexpr uint32_t kUnknownLayout = UINT32_MAX;
+
+/// A listed draw's index names a crowd's member (in the list of crowd draws) when this bit is set.
+constexpr uint32_t kCrowdDraw = 1u << 31;
+
+/// One thing to draw of a crowd's member: the rest is the crowd's (its material and pass, or the
+/// pass's override) or lies in its arrays. The member's transform, layout and block serial are
+/// copied here as it is listed, so that finding its instanced run and drawing it read none of
+/// the member again, only its transform's world matrix and its kept values.
+struct CrowdDraw {
+  const Transform* transform = nullptr;
+  uint64_t blockSerial = 0;
+  uint32_t member = 0;
+  uint32_t blockLayout = 0;
+  /// The crowd's place in `DrawLists::listedCrowds`.
+  uint32_t crowd : 31 = 0;
+  uint32_t receiveShadows : 1 = 1;
+  int32_t subMesh = 0;
+};
+static_assert(sizeof(CrowdDraw) == 32, "two listed crowd draws a cache line");
+
+/// Whether a block of one layout joins an instanced draw of a variant (the same for every block
+/// of that layout).
+struct FitMemo {
+  const ShaderVariant* variant;
+  uint32_t layout;
+  bool fits;
+};
+
+}  // namespace detail
+
+/// The lists a context builds its draws in, kept from frame to frame: a steady frame allocates
+/// none of them.
+struct DrawLists {
+  std::vector<detail::DrawItem> items;
+  std::vector<DrawOrder> order;
+  /// The listed draws' indexes in drawing order.
+  std::vector<uint32_t> sequence;
+  DrawOrderScratch sortScratch;
+  /// Lightmapped renderers carry their placement in the lightmap as a per-renderer value; the
+  /// map itself is shared by every renderer of that index.
+  std::deque<PropertySheet> placed;
+  std::vector<detail::CrowdDraw> crowdDraws;
+  /// The sort keys of `crowdDraws`, one each, and the sets of keys that their crowds share.
+  std::vector<SetDraw> crowdKeys;
+  std::vector<DrawSet> crowdSets;
+  /// The crowds that `crowdDraws` name, each once.
+  std::vector<RendererCrowd*> listedCrowds;
+  std::vector<Matrix4x4> matrices;
+  std::vector<const PropertySheet*> values;
+  std::vector<CrowdInstance> members;
+  std::vector<detail::FitMemo> memo;
+};
+
+}  // namespace velk

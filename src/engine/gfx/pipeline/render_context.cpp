@@ -1,0 +1,578 @@
+// The context that passes draw through: command buffers, the skybox and the renderers of a call,
+// which it lists, sorts and draws in instanced runs wherever the shader allows.
+#include <algorithm>
+#include <memory>
+
+#include "engine/gfx/culling.h"
+#include "engine/gfx/draw_context.h"
+#include "engine/gfx/frame_draws.h"
+#include "engine/gfx/pipeline/draw_lists.h"
+#include "engine/gfx/pipeline/render_pipeline.h"
+#include "engine/gfx/renderer_crowd.h"
+
+namespace velk {
+namespace {
+
+using detail::CrowdDraw;
+using detail::DrawItem;
+using detail::FitMemo;
+using detail::kCrowdDraw;
+using detail::kUnknownLayout;
+using detail::LayerIn;
+
+/// Does a pass of this shader match one of the tags asked for?
+int MatchPass(Shader& shader, const std::vector<std::string>& names) {
+  for (const auto& name : names) {
+    for (int p = 0; p < shader.PassCount(); ++p) {
+      const auto& tags = shader.GetPass(p).tags;
+      auto it = tags.find("LightMode");
+      std::string mode = it == tags.end() ? "SRPDefaultUnlit" : it->second;
+      if (mode == name) return p;
+    }
+  }
+  return -1;
+}
+
+/// The pass of a shader that a call's tags name, kept for the last shader asked about: the draws
+/// of a call share a few shaders.
+class PassLookup {
+ public:
+  explicit PassLookup(const std::vector<std::string>& names) : _names(names) {}
+  int For(Shader& shader) {
+    if (&shader != _shader) {
+      _shader = &shader;
+      _pass = MatchPass(shader, _names);
+    }
+    return _pass;
+  }
+
+ private:
+  const std::vector<std::string>& _names;
+  const Shader* _shader = nullptr;
+  int _pass = -1;
+};
+
+/// The material a draw is made with in a call and its pass: the call's override material and pass,
+/// or the material itself with the pass its shader has for the call's tags. `pass` below 0: the
+/// draw is not made in this call.
+struct CallPass {
+  Material* use = nullptr;
+  int pass = -1;
+};
+
+CallPass PassFor(const DrawingSettings& drawing, Material* material, PassLookup& lookup) {
+  if (drawing.overrideMaterial) {
+    return {drawing.overrideMaterial.Get(), drawing.overrideMaterialPassIndex};
+  }
+  return {material, lookup.For(*material->GetShader())};
+}
+
+bool QueueInRange(const FilteringSettings& filtering, int queue) {
+  return queue >= filtering.renderQueueRange.lowerBound &&
+         queue <= filtering.renderQueueRange.upperBound;
+}
+
+/// Squared distance from `eye` to a world matrix's position, read from its elements in place: the
+/// position copied out on its own stalled the listing loop on every renderer.
+float SquaredDistance(const Matrix4x4& matrix, const Vector3& eye) {
+  const float* at = matrix.Data();
+  const float dx = at[12] - eye.x;
+  const float dy = at[13] - eye.y;
+  const float dz = at[14] - eye.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+/// Asks the memory system for a draw item (it spans a few cache lines).
+void PrefetchItem(const DrawItem& item) {
+  const char* at = reinterpret_cast<const char*>(&item);
+  for (size_t offset = 0; offset < sizeof(DrawItem); offset += 64)
+    __builtin_prefetch(at + offset);
+  __builtin_prefetch(at + sizeof(DrawItem) - 1);
+}
+
+/// The per-renderer keywords laid over a draw's material keywords.
+const std::vector<std::string>& ExtraKeywords(bool receiveShadows, bool lightmapped) {
+  static const std::vector<std::string> kChoices[4] = {
+      {}, {"_RECEIVE_SHADOWS_OFF"}, {"LIGHTMAP_ON"}, {"_RECEIVE_SHADOWS_OFF", "LIGHTMAP_ON"}};
+  return kChoices[(receiveShadows ? 0 : 1) + (lightmapped ? 2 : 0)];
+}
+
+/// Whether the variant reads the value as one for the whole draw (a uniform, texture or buffer).
+bool ReadsPerDraw(const ShaderVariant& variant, int id) {
+  for (const auto& u : variant.uniforms) {
+    if (u.property == id) return true;
+  }
+  for (const auto& s : variant.samplers) {
+    if (s.property == id) return true;
+  }
+  for (const auto& b : variant.blocks) {
+    if (b.property == id) return true;
+  }
+  return false;
+}
+
+/// Whether a renderer's block can join an instanced draw: the variant takes each of its values
+/// per instance or does not read it at all. A shadow caster that ignores the colour must not
+/// draw every coloured renderer on its own.
+bool BlockFitsInstancing(const PropertySheet& block, const ShaderVariant& variant) {
+  for (const auto& [id, value] : block.Values()) {
+    bool perInstance = false;
+    for (const auto& a : variant.instanceAttributes)
+      perInstance = perInstance || a.property == id;
+    if (!perInstance && ReadsPerDraw(variant, id)) return false;
+  }
+  return true;
+}
+
+/// One `DrawRenderers` call, in the lists of its context: what the call draws is listed (the
+/// culled renderers, then the crowds' members), sorted, and drawn in runs.
+class RendererDraws {
+ public:
+  RendererDraws(DrawLists& lists, RenderStats& stats, const DrawingSettings& drawing,
+                const FilteringSettings& filtering, Vector3 eye)
+      : _lists(lists),
+        _stats(stats),
+        _drawing(drawing),
+        _filtering(filtering),
+        _eye(eye),
+        _passes(drawing.passNames) {
+    _lists.items.clear();
+    _lists.order.clear();
+    _lists.placed.clear();
+    _lists.crowdDraws.clear();
+    _lists.crowdKeys.clear();
+    _lists.crowdSets.clear();
+    _lists.listedCrowds.clear();
+    _lists.memo.clear();
+  }
+
+  void ListRenderers(const CullingResults& culling);
+  void ListCrowds(const CullingResults& culling);
+  void Sort();
+  void DrawListed(DrawContext& draw);
+  /// Draws queued for the frame by code.
+  void DrawQueued(DrawContext& draw, uint32_t cameraMask);
+
+ private:
+  template <class Values>
+  bool FitsLayout(uint32_t layout, Values&& values, const ShaderVariant& variant);
+  bool Fits(const DrawItem& item, const ShaderVariant& variant);
+  /// Draws the run of listed renderers that starts at `i`; returns where it ends.
+  size_t DrawRendererRun(DrawContext& draw, size_t i);
+  /// A run of a crowd's members: as a run of single renderers, with each member's matrix read
+  /// from its transform and its values from the crowd's arrays. Returns where the run ends.
+  size_t DrawCrowdRun(DrawContext& draw, size_t i);
+
+  DrawLists& _lists;
+  RenderStats& _stats;
+  const DrawingSettings& _drawing;
+  const FilteringSettings& _filtering;
+  const Vector3 _eye;
+  PassLookup _passes;
+  // A crowd's draws in one call share its pass, found again as the listing found it.
+  const RendererCrowd* _passFoundFor = nullptr;
+  int _foundPass = -1;
+};
+
+void RendererDraws::ListRenderers(const CullingResults& culling) {
+  std::vector<DrawItem>& items = _lists.items;
+  std::vector<DrawOrder>& order = _lists.order;
+  std::deque<PropertySheet>& placed = _lists.placed;
+  static const int kLightmapST = PropertyToID("velk_LightmapST");
+  const auto& lightmaps = LightmapSettings::lightmaps;
+  const auto& source = _drawing.shadowCastersOnly ? culling.ShadowCasters() : culling.renderers;
+  // The cull's records hold what it already asked of each renderer it kept.
+  const bool recorded =
+      !_drawing.shadowCastersOnly && culling.visible.size() == culling.renderers.size();
+  // Without records (the shadow casters) every renderer is read here, cold: each is asked for
+  // ahead of its turn, as the cull does.
+  constexpr size_t kSelfAhead = 16;
+  constexpr size_t kCameraAhead = 8;
+  for (size_t r = 0; r < source.size(); ++r) {
+    if (!recorded) {
+      if (r + kSelfAhead < source.size() && source[r + kSelfAhead])
+        source[r + kSelfAhead]->PrefetchSelf();
+      if (r + kCameraAhead < source.size() && source[r + kCameraAhead])
+        source[r + kCameraAhead]->PrefetchForCamera();
+    }
+    Renderer* renderer = source[r];
+    if (!renderer) continue;
+    const VisibleRenderer* seen =
+        recorded && culling.visible[r].renderer == renderer ? &culling.visible[r] : nullptr;
+    if (!LayerIn(_filtering.layerMask, seen ? seen->layer : renderer->GetLayer())) continue;
+    const uint32_t renderingLayers =
+        seen ? seen->renderingLayerMask : renderer->GetRenderingLayerMask();
+    if ((renderingLayers & _filtering.renderingLayerMask) == 0) continue;
+    if (_drawing.shadowCastersOnly && renderer->GetShadowCastingMode() == ShadowCastingMode::Off) {
+      continue;
+    }
+    int materials = seen ? seen->materials : renderer->MaterialCount();
+    if (materials == 0) continue;
+    Mesh* mesh = seen ? seen->mesh : renderer->GetDrawMesh();
+    if (!mesh) continue;
+    const PropertySheet* values = &renderer->PropertyValues();
+    uint32_t layout = seen ? seen->blockLayout : renderer->BlockLayout();
+    int lightmap = seen ? seen->lightmap : renderer->GetLightmapIndex();
+    bool placedValues = false;
+    bool positioned = false;
+    Matrix4x4 matrix;
+    float distance = 0.0f;
+    int subMeshes = std::max(mesh->SubMeshCount(), materials);
+    for (int s = 0; s < subMeshes; ++s) {
+      const int slot = std::min(s, materials - 1);
+      Material* material = seen && slot == 0 ? seen->material : renderer->GetSharedMaterial(slot);
+      if (IsNull(material) || IsNull(material->GetShader())) continue;
+      const int queue = material->GetRenderQueue();
+      if (!QueueInRange(_filtering, queue)) continue;
+      const auto [use, pass] = PassFor(_drawing, material, _passes);
+      if (pass < 0) continue;
+      // Only renderers that draw in this call pay for their matrix and lightmap values.
+      if (!positioned) {
+        positioned = true;
+        matrix = seen ? seen->matrix : renderer->DrawMatrix();
+        distance = SquaredDistance(matrix, _eye);
+      }
+      if (!placedValues) {
+        placedValues = true;
+        if (lightmap >= 0 && lightmap < static_cast<int>(lightmaps.size()) && lightmaps[lightmap]) {
+          placed.push_back(*values);
+          placed.back().SetVector(kLightmapST, renderer->GetLightmapScaleOffset());
+          values = &placed.back();
+          layout = kUnknownLayout;
+        } else {
+          lightmap = -1;
+        }
+      }
+      const int sortingOrder = seen ? seen->sortingOrder : renderer->GetSortingOrder();
+      const bool receiveShadows = seen ? seen->receiveShadows : renderer->GetReceiveShadows();
+      order.push_back(
+          {queue, _drawing.sorting == SortingCriteria::CommonTransparent ? sortingOrder : lightmap,
+           use, mesh, distance, static_cast<uint32_t>(items.size())});
+      // Filled in place: a whole item built aside and copied in stalled on its matrix.
+      DrawItem& item = items.emplace_back();
+      item.renderer = renderer;
+      item.mesh = mesh;
+      item.subMesh = std::min(s, mesh->SubMeshCount() - 1);
+      item.material = use;
+      item.pass = pass;
+      item.queue = queue;
+      item.distance = distance;
+      item.receiveShadows = receiveShadows;
+      item.matrix = matrix;
+      item.values = values;
+      item.lightmap = lightmap;
+      item.layout = layout;
+    }
+  }
+}
+
+// A crowd's members come from its arrays: what the crowd shares is worked out once a crowd.
+void RendererDraws::ListCrowds(const CullingResults& culling) {
+  std::vector<CrowdDraw>& crowdDraws = _lists.crowdDraws;
+  std::vector<SetDraw>& crowdKeys = _lists.crowdKeys;
+  std::vector<DrawSet>& crowdSets = _lists.crowdSets;
+  std::vector<RendererCrowd*>& listedCrowds = _lists.listedCrowds;
+  const bool byGroup = _drawing.sorting == SortingCriteria::CommonTransparent;
+  const CrowdMemberList& crowdSource =
+      _drawing.shadowCastersOnly ? culling.CrowdShadowCasters() : culling.crowdMembers;
+  const int visibleClock = Renderer::VisibleClock();
+  for (size_t run = 0; run < crowdSource.Runs().size(); ++run) {
+    RendererCrowd& crowd = *crowdSource.Runs()[run].crowd;
+    Material* material = crowd.GetMaterial();
+    Mesh* mesh = crowd.GetMesh();
+    if (IsNull(material) || IsNull(material->GetShader()) || IsNull(mesh)) continue;
+    const int crowdQueue = material->GetRenderQueue();
+    if (!QueueInRange(_filtering, crowdQueue)) continue;
+    const auto [crowdUse, crowdPass] = PassFor(_drawing, material, _passes);
+    if (crowdPass < 0) continue;
+    const int crowdSubMeshes = std::max(mesh->SubMeshCount(), 1);
+    const int crowdLastSubMesh = mesh->SubMeshCount() - 1;
+    // The cull's distances serve when it stood where this camera stands (not for a cull made
+    // for another camera, or one made since from elsewhere).
+    const bool crowdDistances = crowd.CulledFrom(_eye);
+    // A list names a crowd once for each run of its members, mostly in one run.
+    const auto listed = std::find(listedCrowds.begin(), listedCrowds.end(), &crowd);
+    const auto crowdIndex = static_cast<uint32_t>(listed - listedCrowds.begin());
+    if (listed == listedCrowds.end()) listedCrowds.push_back(&crowd);
+    // The run's draws share every key but the group (a transparent member's sorting order):
+    // one set for each group, looked up again only when the group changes.
+    const auto runSets = static_cast<uint32_t>(crowdSets.size());
+    uint32_t set = UINT32_MAX;
+    auto setOf = [&](int group) {
+      if (set != UINT32_MAX && crowdSets[set].group == group) return set;
+      for (set = runSets; set < crowdSets.size(); ++set) {
+        if (crowdSets[set].group == group) return set;
+      }
+      crowdSets.push_back({crowdQueue, group, crowdUse, mesh});
+      return set;
+    };
+    for (const CrowdMemberList::Member& ref : crowdSource.MembersOf(run)) {
+      // A member that left since the cull is not drawn; the one that took its place may be
+      // drawn twice in this frame.
+      if (ref.member >= crowd.Size()) continue;
+      if (!LayerIn(_filtering.layerMask, ref.layer)) continue;
+      RendererCrowd::Member& member = crowd.Members()[ref.member];
+      if ((member.renderingLayerMask & _filtering.renderingLayerMask) == 0) continue;
+      if (_drawing.shadowCastersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
+      float distance = member.cullDistance;
+      if (!crowdDistances) {
+        distance = SquaredDistance(member.transform->KeptLocalToWorldMatrix(), _eye);
+      }
+      const uint32_t keys = setOf(byGroup ? member.sortingOrder : -1);
+      for (int s = 0; s < crowdSubMeshes; ++s) {
+        crowdKeys.push_back({keys, distance});
+        crowdDraws.push_back({member.transform, member.blockSerial, ref.member, member.blockLayout,
+                              crowdIndex, member.receiveShadows, std::min(s, crowdLastSubMesh)});
+      }
+      // Every listed draw is drawn below, alone or in a run: the member is marked while its
+      // line is at hand rather than looked up again after its draw.
+      member.visibleFrame = visibleClock;
+    }
+  }
+}
+
+// The keys are sorted, not the items: they are small, and the item's index keeps equal keys in
+// the order they were listed. `group` is the lightmap for opaques and the sorting order for
+// transparents.
+void RendererDraws::Sort() {
+  const std::vector<DrawOrder>& order = _lists.order;
+  const std::vector<SetDraw>& crowdKeys = _lists.crowdKeys;
+  std::vector<uint32_t>& sequence = _lists.sequence;
+  if (_drawing.sorting != SortingCriteria::None) {
+    SortDrawIndexes(order, _lists.crowdSets, crowdKeys, kCrowdDraw,
+                    _drawing.sorting == SortingCriteria::CommonTransparent, _lists.sortScratch,
+                    sequence);
+  } else {
+    sequence.resize(order.size() + crowdKeys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+      sequence[i] = order[i].index;
+    for (size_t k = 0; k < crowdKeys.size(); ++k)
+      sequence[order.size() + k] = kCrowdDraw | static_cast<uint32_t>(k);
+  }
+}
+
+// Whether a block fits is the same for every block of one layout: it is decided once per variant
+// and layout, without reading the other blocks. The values are asked for only when their layout
+// is new: a crowd's member lies apart from its renderer.
+template <class Values>
+bool RendererDraws::FitsLayout(uint32_t layout, Values&& values, const ShaderVariant& variant) {
+  if (layout == 0) return true;
+  if (layout == kUnknownLayout) return BlockFitsInstancing(values(), variant);
+  for (const FitMemo& known : _lists.memo) {
+    if (known.variant == &variant && known.layout == layout) return known.fits;
+  }
+  const bool fit = BlockFitsInstancing(values(), variant);
+  _lists.memo.push_back({&variant, layout, fit});
+  return fit;
+}
+
+bool RendererDraws::Fits(const DrawItem& item, const ShaderVariant& variant) {
+  return FitsLayout(
+      item.layout, [&]() -> const PropertySheet& { return *item.values; }, variant);
+}
+
+// Runs of equal mesh, sub-mesh, material and pass become one instanced draw when the shader takes
+// instances and each block holds only per-instance values.
+void RendererDraws::DrawListed(DrawContext& draw) {
+  const std::vector<uint32_t>& sequence = _lists.sequence;
+  for (size_t i = 0; i < sequence.size();) {
+    i = (sequence[i] & kCrowdDraw) != 0 ? DrawCrowdRun(draw, i) : DrawRendererRun(draw, i);
+  }
+  draw.SetExtraKeywords({});
+}
+
+size_t RendererDraws::DrawRendererRun(DrawContext& draw, size_t i) {
+  static const int kLightmap = PropertyToID("velk_Lightmap");
+  const std::vector<uint32_t>& sequence = _lists.sequence;
+  const std::vector<DrawItem>& items = _lists.items;
+  std::vector<Matrix4x4>& matrices = _lists.matrices;
+  std::vector<const PropertySheet*>& values = _lists.values;
+  const DrawItem& first = items[sequence[i]];
+  size_t end = i + 1;
+  Shader* shader = first.material->GetShader();
+  bool instancing = _drawing.enableInstancing && shader->SupportsInstancing();
+  const auto& extra = ExtraKeywords(first.receiveShadows, first.lightmap >= 0);
+  draw.SetExtraKeywords(extra);
+  const ShaderVariant* variant =
+      instancing ? shader->GetVariant(first.pass, first.material->Keywords(), extra, true)
+                 : nullptr;
+  // A run's items are gathered as it is found. They lie in the order they were listed, not
+  // drawn, so each is asked for some turns ahead, and what the draw reads and writes of its
+  // renderer a few turns after that.
+  matrices.clear();
+  values.clear();
+  if (variant && Fits(first, *variant)) {
+    matrices.push_back(first.matrix);
+    values.push_back(first.values);
+    constexpr size_t kItemAhead = 16;
+    constexpr size_t kRendererAhead = 8;
+    while (end < sequence.size() && end - i < Graphics::kMaxInstancesPerDraw) {
+      if (end + kItemAhead < sequence.size() && (sequence[end + kItemAhead] & kCrowdDraw) == 0)
+        PrefetchItem(items[sequence[end + kItemAhead]]);
+      if (end + kRendererAhead < sequence.size() &&
+          (sequence[end + kRendererAhead] & kCrowdDraw) == 0)
+        items[sequence[end + kRendererAhead]].renderer->PrefetchForDraw();
+      if ((sequence[end] & kCrowdDraw) != 0) break;
+      const DrawItem& next = items[sequence[end]];
+      if (next.mesh != first.mesh || next.subMesh != first.subMesh ||
+          next.material != first.material || next.pass != first.pass ||
+          next.receiveShadows != first.receiveShadows || next.lightmap != first.lightmap ||
+          !Fits(next, *variant)) {
+        break;
+      }
+      matrices.push_back(next.matrix);
+      values.push_back(next.values);
+      next.renderer->MarkVisible();
+      ++end;
+    }
+  }
+  PropertySheet shared;
+  if (first.lightmap >= 0) {
+    shared.SetTexture(kLightmap, LightmapSettings::lightmaps[first.lightmap].Get());
+  }
+  if (end - i > 1) {
+    draw.DrawMeshInstanced(first.mesh, first.subMesh, first.material, first.pass,
+                           {matrices, values, &shared});
+  } else if (first.lightmap >= 0) {
+    shared.Merge(*first.values);
+    draw.DrawMesh(first.mesh, first.subMesh, first.material, first.pass, first.matrix, &shared);
+  } else {
+    draw.DrawMesh(first.mesh, first.subMesh, first.material, first.pass, first.matrix,
+                  first.values);
+  }
+  first.renderer->MarkVisible();
+  _stats.drawnRenderers += static_cast<int>(end - i);
+  ++_stats.batches;
+  return end;
+}
+
+size_t RendererDraws::DrawCrowdRun(DrawContext& draw, size_t i) {
+  const std::vector<uint32_t>& sequence = _lists.sequence;
+  const std::vector<CrowdDraw>& crowdDraws = _lists.crowdDraws;
+  std::vector<CrowdInstance>& members = _lists.members;
+  const CrowdDraw& first = crowdDraws[sequence[i] & ~kCrowdDraw];
+  RendererCrowd& crowd = *_lists.listedCrowds[first.crowd];
+  const std::span<RendererCrowd::Member> all = crowd.Members();
+  // A crowd's draws in one call share its material (or the override), so a run's are equal.
+  Material* material =
+      _drawing.overrideMaterial ? _drawing.overrideMaterial.Get() : crowd.GetMaterial();
+  if (&crowd != _passFoundFor) {
+    _passFoundFor = &crowd;
+    _foundPass = _drawing.overrideMaterial
+                     ? _drawing.overrideMaterialPassIndex
+                     : MatchPass(*crowd.GetMaterial()->GetShader(), _drawing.passNames);
+  }
+  const int pass = _foundPass;
+  Mesh* mesh = crowd.GetMesh();
+  Shader* shader = material->GetShader();
+  const auto& extra = ExtraKeywords(first.receiveShadows, false);
+  draw.SetExtraKeywords(extra);
+  const bool instancing = _drawing.enableInstancing && shader->SupportsInstancing();
+  const ShaderVariant* variant =
+      instancing ? shader->GetVariant(pass, material->Keywords(), extra, true) : nullptr;
+  size_t end = i + 1;
+  members.clear();
+  members.push_back({first.member, first.blockSerial, first.transform});
+  auto valuesOf = [](const RendererCrowd::Member& member) {
+    return [&member]() -> const PropertySheet& { return member.renderer->PropertyValues(); };
+  };
+  if (variant && FitsLayout(first.blockLayout, valuesOf(all[first.member]), *variant)) {
+    constexpr size_t kAhead = 8;
+    while (end < sequence.size() && end - i < Graphics::kMaxInstancesPerDraw) {
+      if (end + kAhead < sequence.size() && (sequence[end + kAhead] & kCrowdDraw) != 0)
+        __builtin_prefetch(&crowdDraws[sequence[end + kAhead] & ~kCrowdDraw]);
+      if ((sequence[end] & kCrowdDraw) == 0) break;
+      const CrowdDraw& next = crowdDraws[sequence[end] & ~kCrowdDraw];
+      if (next.crowd != first.crowd || next.subMesh != first.subMesh ||
+          next.receiveShadows != first.receiveShadows) {
+        break;
+      }
+      if (!FitsLayout(next.blockLayout, valuesOf(all[next.member]), *variant)) break;
+      members.push_back({next.member, next.blockSerial, next.transform});
+      ++end;
+    }
+  }
+  if (members.size() > 1) {
+    draw.DrawCrowdInstanced(mesh, first.subMesh, material, pass, crowd, members);
+  } else {
+    draw.DrawMesh(mesh, first.subMesh, material, pass, first.transform->KeptLocalToWorldMatrix(),
+                  &all[first.member].renderer->PropertyValues());
+  }
+  _stats.drawnRenderers += static_cast<int>(members.size());
+  ++_stats.batches;
+  return end;
+}
+
+void RendererDraws::DrawQueued(DrawContext& draw, uint32_t cameraMask) {
+  for (const auto& queued : FrameDraws()) {
+    // A material without a shader draws nothing: it may have lost it since the draw was queued.
+    if (!queued.material || IsNull(queued.material->GetShader()) || !queued.mesh) continue;
+    if (!LayerIn(_filtering.layerMask & cameraMask, queued.layer)) continue;
+    if (_drawing.shadowCastersOnly && !queued.castShadows) continue;
+    if (!QueueInRange(_filtering, queued.material->GetRenderQueue())) continue;
+    const auto [use, pass] = PassFor(_drawing, queued.material.Get(), _passes);
+    if (pass < 0) continue;
+    draw.SetExtraKeywords(ExtraKeywords(queued.receiveShadows, false));
+    if (queued.arguments) {
+      draw.DrawMeshIndirect(queued.mesh.Get(), queued.subMesh, use, pass, queued.arguments.Get(),
+                            static_cast<uint32_t>(queued.argumentsOffset), &queued.block);
+    } else {
+      draw.DrawMeshInstanced(queued.mesh.Get(), queued.subMesh, use, pass,
+                             {queued.matrices, {}, &queued.block});
+    }
+    ++_stats.batches;
+  }
+  draw.SetExtraKeywords({});
+}
+
+}  // namespace
+
+ScriptableRenderContext::ScriptableRenderContext(RenderingData& data)
+    : _data(data), _ownLists(std::make_unique<DrawLists>()), _lists(_ownLists.get()) {}
+
+ScriptableRenderContext::ScriptableRenderContext(RenderingData& data, DrawLists& lists)
+    : _data(data), _lists(&lists) {}
+
+ScriptableRenderContext::~ScriptableRenderContext() = default;
+
+void ScriptableRenderContext::ExecuteCommandBuffer(CommandBuffer& buffer) {
+  const auto& cd = _data.cameraData;
+  buffer.Execute({cd.colorTarget, &cd.view, &cd.projection});
+}
+
+void ScriptableRenderContext::RestoreCameraTarget() {
+  auto& draw = DrawContext::Get();
+  const auto& cd = _data.cameraData;
+  draw.SetRenderTarget(cd.colorTarget);
+  draw.SetViewport(cd.pixelRect);
+  draw.SetViewProjection(cd.view, cd.projection);
+}
+
+void ScriptableRenderContext::DrawSkybox(Camera& camera) {
+  Material* sky = RenderSettings::skybox.Get();
+  if (!sky) return;
+  static Ref<Mesh> cube;
+  if (!cube) cube = Mesh::CreateCube(1.0f);
+  Transform* transform = camera.GetTransform();
+  Vector3 at = transform ? transform->GetPosition() : Vector3::Zero();
+  float size = camera.GetFarClipPlane() * 0.5f;
+  DrawContext::Get().DrawMesh(cube.Get(), 0, sky, 0,
+                              Matrix4x4::TRS(at, Quaternion::Identity(), {size, size, size}));
+}
+
+void ScriptableRenderContext::DrawRenderers(const CullingResults& culling,
+                                            const DrawingSettings& drawing,
+                                            const FilteringSettings& filtering) {
+  auto& draw = DrawContext::Get();
+  Camera* camera = _data.cameraData.camera;
+  Vector3 eye =
+      camera && camera->GetTransform() ? camera->GetTransform()->GetPosition() : Vector3::Zero();
+  RendererDraws draws(*_lists, _stats, drawing, filtering, eye);
+  draws.ListRenderers(culling);
+  draws.ListCrowds(culling);
+  draws.Sort();
+  draws.DrawListed(draw);
+  draws.DrawQueued(draw, camera ? camera->GetCullingMask() : 0xFFFFFFFFu);
+}
+
+}  // namespace velk

@@ -317,6 +317,21 @@ void TextLayout::Layout(const StyledText& text, const TextLayoutSettings& settin
   }
 }
 
+/// What the lines of one emit share.
+struct TextLayout::EmitFrame {
+  const StyledText& text;
+  const TextLayoutSettings& settings;
+  float fontSize = 0.0f;
+  float innerWidth = 0.0f;
+  /// Moves the lines' baselines to the vertical alignment.
+  float shift = 0.0f;
+  float spacing = 0.0f;
+  size_t kept = 0;
+  uint32_t ellipsisGlyph = 0;
+  /// Where the last kept line's glyphs end for the ellipsis; -1 without one.
+  int ellipsisEnd = -1;
+};
+
 void TextLayout::Emit(const StyledText& text, const TextLayoutSettings& settings, float fontSize,
                       Vector2 size, TextLayoutResult& out) {
   GlyphAtlas& atlas = GlyphAtlas::Get();
@@ -325,21 +340,8 @@ void TextLayout::Emit(const StyledText& text, const TextLayoutSettings& settings
   const float innerHeight = std::max(size.y - m.y - m.w, 0.0f);
   out.fontSize = fontSize;
 
-  // Lines that fall below the rectangle are dropped when the text must not overflow.
-  size_t kept = _lines.size();
   bool ellipsis = false;
-  if (settings.overflow != TextOverflow::Overflow && !_lines.empty()) {
-    const float top = _lines.front().baseline + _lines.front().ascender;
-    kept = 1;
-    while (kept < _lines.size() &&
-           top - (_lines[kept].baseline + _lines[kept].descender) <= innerHeight + 1e-3f) {
-      ++kept;
-    }
-    if (kept < _lines.size()) {
-      out.fits = false;
-      ellipsis = settings.overflow == TextOverflow::Ellipsis;
-    }
-  }
+  const size_t kept = KeepLines(settings, innerHeight, out, ellipsis);
   out.carets.assign(text.text.size() + 1, TextCaret{m.x, 0});
   if (kept == 0) return;
   const float height = (_lines.front().baseline + _lines.front().ascender) -
@@ -350,158 +352,19 @@ void TextLayout::Emit(const StyledText& text, const TextLayoutSettings& settings
   } else if (settings.vertical == TextVerticalAlignment::Bottom) {
     top = m.w + height;
   }
-  const float shift = top - (_lines.front().baseline + _lines.front().ascender);
-  const float spacing = settings.characterSpacing * 0.01f * fontSize;
-
-  // The ellipsis replaces the end of the last kept line, as much of it as its width needs.
-  Font* primary = settings.font;
-  const uint32_t ellipsisGlyph = primary->GlyphIndex(kEllipsis);
-  float ellipsisWidth = 0.0f;
-  int ellipsisEnd = -1;
-  if (ellipsis) {
-    hb_position_t advance = hb_font_get_glyph_h_advance(primary->GetFace().hb, ellipsisGlyph);
-    ellipsisWidth = float(advance) / float(primary->GetFace().unitsPerEm) * fontSize;
-    TextLine& line = _lines[kept - 1];
-    int end = _lineGlyphStart[kept];
-    float width = line.width;
-    while (end > _lineGlyphStart[kept - 1] && width + ellipsisWidth > innerWidth + 1e-3f) {
-      --end;
-      const Glyph& g = _glyphs[end];
-      if (g.font) width -= g.advance * StyleSize(text.styles[g.style], fontSize) + spacing;
-    }
-    line.width = width + ellipsisWidth;
-    ellipsisEnd = end;
-  }
+  EmitFrame frame{text, settings};
+  frame.fontSize = fontSize;
+  frame.innerWidth = innerWidth;
+  frame.shift = top - (_lines.front().baseline + _lines.front().ascender);
+  frame.spacing = settings.characterSpacing * 0.01f * fontSize;
+  frame.kept = kept;
+  frame.ellipsisGlyph = settings.font->GlyphIndex(kEllipsis);
+  if (ellipsis) frame.ellipsisEnd = FitEllipsis(frame);
 
   Rect rendered;
   bool any = false;
   for (size_t l = 0; l < kept; ++l) {
-    TextLine line = _lines[l];
-    line.baseline += shift;
-    float x = m.x;
-    float gap = 0.0f;
-    const int glyphStart = _lineGlyphStart[l];
-    int glyphEnd = _lineGlyphStart[l + 1];
-    if (l + 1 == kept && ellipsisEnd >= 0) glyphEnd = ellipsisEnd;
-    switch (settings.horizontal) {
-      case TextHorizontalAlignment::Center:
-        x = m.x + (innerWidth - line.width) * 0.5f;
-        break;
-      case TextHorizontalAlignment::Right:
-        x = m.x + innerWidth - line.width;
-        break;
-      case TextHorizontalAlignment::Justified: {
-        // Wrapped lines stretch their spaces; the last line of a paragraph does not.
-        const bool paragraphEnd = glyphEnd >= int(_glyphs.size()) || !_glyphs[glyphEnd].font;
-        int spaces = 0;
-        for (int g = glyphStart; g < glyphEnd; ++g) {
-          if (_glyphs[g].font && IsSpace(text.text[size_t(_glyphs[g].cluster)])) ++spaces;
-        }
-        if (!paragraphEnd && spaces > 0 && settings.wordWrap) {
-          gap = std::max(innerWidth - line.width, 0.0f) / float(spaces);
-        }
-        break;
-      }
-      case TextHorizontalAlignment::Left:
-        break;
-    }
-    line.left = x;
-    int openLink = -1;
-    float linkStart = 0.0f;
-    auto closeLink = [&](float end) {
-      if (openLink < 0) return;
-      const Rect area = Rect::MinMaxRect(linkStart, line.baseline + line.descender, end,
-                                         line.baseline + line.ascender);
-      out.linkAreas.push_back({openLink, area});
-      openLink = -1;
-    };
-    // Carets of the line start at its left; each glyph moves those from its cluster on.
-    const int firstChar = _lines[l].firstCharacter;
-    const int endChar = std::max(_lines[l].endCharacter, firstChar);
-    for (int c = firstChar; c <= endChar && c < int(out.carets.size()); ++c) {
-      out.carets[size_t(c)] = {x, int(l)};
-    }
-    for (int g = glyphStart; g < glyphEnd; ++g) {
-      const Glyph& glyph = _glyphs[g];
-      if (!glyph.font) continue;
-      const TextStyle& style = text.styles[glyph.style];
-      const float glyphSize = StyleSize(style, fontSize);
-      const float advance = glyph.advance * glyphSize + spacing;
-      if (style.link != openLink) {
-        closeLink(x);
-        if (style.link >= 0) {
-          openLink = style.link;
-          linkStart = x;
-        }
-      }
-      // A tag's colour keeps the label's own alpha, so that fading a label fades all of it.
-      Color32 color = settings.color;
-      if (style.hasColor && !settings.overrideColorTags) {
-        color = style.color;
-        color.a = static_cast<uint8_t>((unsigned(style.color.a) * settings.color.a + 127) / 255);
-      }
-      const AtlasGlyph& atlasGlyph = atlas.Glyph(*glyph.font, glyph.index);
-      if (!atlasGlyph.empty) {
-        TextGlyphQuad quad;
-        quad.min = {x + (glyph.offset.x + atlasGlyph.offset.x) * glyphSize,
-                    line.baseline + (glyph.offset.y + atlasGlyph.offset.y) * glyphSize};
-        quad.max = quad.min + atlasGlyph.size * glyphSize;
-        quad.uvMin = atlasGlyph.uvMin;
-        quad.uvMax = atlasGlyph.uvMax;
-        quad.color = color;
-        quad.skew = style.italic ? kItalicSlant * (quad.max.y - quad.min.y) : 0.0f;
-        quad.weight = style.bold ? kBoldWeight : 0.0f;
-        quad.character = glyph.cluster;
-        quad.line = static_cast<int>(l);
-        out.quads.push_back(quad);
-      }
-      auto bar = [&](float y, float thickness) {
-        TextGlyphQuad quad;
-        quad.min = {x, y - thickness * 0.5f};
-        quad.max = {x + advance + (IsSpace(text.text[size_t(glyph.cluster)]) ? gap : 0.0f),
-                    y + thickness * 0.5f};
-        quad.uvMin = quad.uvMax = atlas.SolidUV();
-        quad.color = color;
-        quad.character = glyph.cluster;
-        quad.line = static_cast<int>(l);
-        quad.bar = true;
-        out.quads.push_back(quad);
-      };
-      const FontMetrics& metrics = primary->Metrics();
-      if (style.underline) {
-        bar(line.baseline + metrics.underlinePosition * glyphSize,
-            metrics.underlineThickness * glyphSize);
-      }
-      if (style.strikethrough) {
-        bar(line.baseline + metrics.ascender * glyphSize * 0.35f,
-            metrics.underlineThickness * glyphSize);
-      }
-      x += advance;
-      if (IsSpace(text.text[size_t(glyph.cluster)])) x += gap;
-      const bool clusterEnd = g + 1 >= glyphEnd || _glyphs[g + 1].cluster != glyph.cluster;
-      if (clusterEnd) {
-        const int next =
-            g + 1 < int(_glyphs.size()) ? _glyphs[g + 1].cluster : int(text.text.size());
-        for (int c = glyph.cluster + 1; c <= next && c < int(out.carets.size()); ++c) {
-          out.carets[size_t(c)] = {x, int(l)};
-        }
-      }
-    }
-    closeLink(x);
-    if (l + 1 == kept && ellipsisEnd >= 0) {
-      const AtlasGlyph& dots = atlas.Glyph(*primary, ellipsisGlyph);
-      if (!dots.empty) {
-        TextGlyphQuad quad;
-        quad.min = {x + dots.offset.x * fontSize, line.baseline + dots.offset.y * fontSize};
-        quad.max = quad.min + dots.size * fontSize;
-        quad.uvMin = dots.uvMin;
-        quad.uvMax = dots.uvMax;
-        quad.color = settings.color;
-        quad.character = _lines[l].endCharacter;
-        quad.line = static_cast<int>(l);
-        out.quads.push_back(quad);
-      }
-    }
+    const TextLine line = EmitLine(frame, l, out);
     const Rect box = Rect::MinMaxRect(line.left, line.baseline + line.descender,
                                       line.left + line.width, line.baseline + line.ascender);
     if (!any) {
@@ -516,6 +379,185 @@ void TextLayout::Emit(const StyledText& text, const TextLayoutSettings& settings
   }
   out.rendered = rendered;
   out.atlasGeneration = atlas.Generation();
+}
+
+// Lines that fall below the rectangle are dropped when the text must not overflow.
+size_t TextLayout::KeepLines(const TextLayoutSettings& settings, float innerHeight,
+                             TextLayoutResult& out, bool& ellipsis) const {
+  size_t kept = _lines.size();
+  if (settings.overflow != TextOverflow::Overflow && !_lines.empty()) {
+    const float top = _lines.front().baseline + _lines.front().ascender;
+    kept = 1;
+    while (kept < _lines.size() &&
+           top - (_lines[kept].baseline + _lines[kept].descender) <= innerHeight + 1e-3f) {
+      ++kept;
+    }
+    if (kept < _lines.size()) {
+      out.fits = false;
+      ellipsis = settings.overflow == TextOverflow::Ellipsis;
+    }
+  }
+  return kept;
+}
+
+// The ellipsis replaces the end of the last kept line, as much of it as its width needs.
+int TextLayout::FitEllipsis(const EmitFrame& frame) {
+  Font* primary = frame.settings.font;
+  hb_position_t advance = hb_font_get_glyph_h_advance(primary->GetFace().hb, frame.ellipsisGlyph);
+  const float ellipsisWidth =
+      float(advance) / float(primary->GetFace().unitsPerEm) * frame.fontSize;
+  const size_t kept = frame.kept;
+  TextLine& line = _lines[kept - 1];
+  int end = _lineGlyphStart[kept];
+  float width = line.width;
+  while (end > _lineGlyphStart[kept - 1] && width + ellipsisWidth > frame.innerWidth + 1e-3f) {
+    --end;
+    const Glyph& g = _glyphs[end];
+    if (g.font) {
+      width -= g.advance * StyleSize(frame.text.styles[g.style], frame.fontSize) + frame.spacing;
+    }
+  }
+  line.width = width + ellipsisWidth;
+  return end;
+}
+
+float TextLayout::AlignLine(const EmitFrame& frame, const TextLine& line, int glyphStart,
+                            int glyphEnd, float& gap) const {
+  const float left = frame.settings.margins.x;
+  switch (frame.settings.horizontal) {
+    case TextHorizontalAlignment::Center:
+      return left + (frame.innerWidth - line.width) * 0.5f;
+    case TextHorizontalAlignment::Right:
+      return left + frame.innerWidth - line.width;
+    case TextHorizontalAlignment::Justified: {
+      // Wrapped lines stretch their spaces; the last line of a paragraph does not.
+      const bool paragraphEnd = glyphEnd >= int(_glyphs.size()) || !_glyphs[glyphEnd].font;
+      int spaces = 0;
+      for (int g = glyphStart; g < glyphEnd; ++g) {
+        if (_glyphs[g].font && IsSpace(frame.text.text[size_t(_glyphs[g].cluster)])) ++spaces;
+      }
+      if (!paragraphEnd && spaces > 0 && frame.settings.wordWrap) {
+        gap = std::max(frame.innerWidth - line.width, 0.0f) / float(spaces);
+      }
+      return left;
+    }
+    case TextHorizontalAlignment::Left:
+      break;
+  }
+  return left;
+}
+
+TextLine TextLayout::EmitLine(const EmitFrame& frame, size_t l, TextLayoutResult& out) const {
+  GlyphAtlas& atlas = GlyphAtlas::Get();
+  const StyledText& text = frame.text;
+  const TextLayoutSettings& settings = frame.settings;
+  const float spacing = frame.spacing;
+  const bool ellipsisHere = l + 1 == frame.kept && frame.ellipsisEnd >= 0;
+  TextLine line = _lines[l];
+  line.baseline += frame.shift;
+  float gap = 0.0f;
+  const int glyphStart = _lineGlyphStart[l];
+  const int glyphEnd = ellipsisHere ? frame.ellipsisEnd : _lineGlyphStart[l + 1];
+  float x = AlignLine(frame, line, glyphStart, glyphEnd, gap);
+  line.left = x;
+  int openLink = -1;
+  float linkStart = 0.0f;
+  auto closeLink = [&](float end) {
+    if (openLink < 0) return;
+    const Rect area = Rect::MinMaxRect(linkStart, line.baseline + line.descender, end,
+                                       line.baseline + line.ascender);
+    out.linkAreas.push_back({openLink, area});
+    openLink = -1;
+  };
+  // Carets of the line start at its left; each glyph moves those from its cluster on.
+  const int firstChar = _lines[l].firstCharacter;
+  const int endChar = std::max(_lines[l].endCharacter, firstChar);
+  for (int c = firstChar; c <= endChar && c < int(out.carets.size()); ++c) {
+    out.carets[size_t(c)] = {x, int(l)};
+  }
+  for (int g = glyphStart; g < glyphEnd; ++g) {
+    const Glyph& glyph = _glyphs[g];
+    if (!glyph.font) continue;
+    const TextStyle& style = text.styles[glyph.style];
+    const float glyphSize = StyleSize(style, frame.fontSize);
+    const float advance = glyph.advance * glyphSize + spacing;
+    if (style.link != openLink) {
+      closeLink(x);
+      if (style.link >= 0) {
+        openLink = style.link;
+        linkStart = x;
+      }
+    }
+    // A tag's colour keeps the label's own alpha, so that fading a label fades all of it.
+    Color32 color = settings.color;
+    if (style.hasColor && !settings.overrideColorTags) {
+      color = style.color;
+      color.a = static_cast<uint8_t>((unsigned(style.color.a) * settings.color.a + 127) / 255);
+    }
+    const AtlasGlyph& atlasGlyph = atlas.Glyph(*glyph.font, glyph.index);
+    if (!atlasGlyph.empty) {
+      TextGlyphQuad quad;
+      quad.min = {x + (glyph.offset.x + atlasGlyph.offset.x) * glyphSize,
+                  line.baseline + (glyph.offset.y + atlasGlyph.offset.y) * glyphSize};
+      quad.max = quad.min + atlasGlyph.size * glyphSize;
+      quad.uvMin = atlasGlyph.uvMin;
+      quad.uvMax = atlasGlyph.uvMax;
+      quad.color = color;
+      quad.skew = style.italic ? kItalicSlant * (quad.max.y - quad.min.y) : 0.0f;
+      quad.weight = style.bold ? kBoldWeight : 0.0f;
+      quad.character = glyph.cluster;
+      quad.line = static_cast<int>(l);
+      out.quads.push_back(quad);
+    }
+    auto bar = [&](float y, float thickness) {
+      TextGlyphQuad quad;
+      quad.min = {x, y - thickness * 0.5f};
+      quad.max = {x + advance + (IsSpace(text.text[size_t(glyph.cluster)]) ? gap : 0.0f),
+                  y + thickness * 0.5f};
+      quad.uvMin = quad.uvMax = atlas.SolidUV();
+      quad.color = color;
+      quad.character = glyph.cluster;
+      quad.line = static_cast<int>(l);
+      quad.bar = true;
+      out.quads.push_back(quad);
+    };
+    const FontMetrics& metrics = settings.font->Metrics();
+    if (style.underline) {
+      bar(line.baseline + metrics.underlinePosition * glyphSize,
+          metrics.underlineThickness * glyphSize);
+    }
+    if (style.strikethrough) {
+      bar(line.baseline + metrics.ascender * glyphSize * 0.35f,
+          metrics.underlineThickness * glyphSize);
+    }
+    x += advance;
+    if (IsSpace(text.text[size_t(glyph.cluster)])) x += gap;
+    const bool clusterEnd = g + 1 >= glyphEnd || _glyphs[g + 1].cluster != glyph.cluster;
+    if (clusterEnd) {
+      const int next = g + 1 < int(_glyphs.size()) ? _glyphs[g + 1].cluster : int(text.text.size());
+      for (int c = glyph.cluster + 1; c <= next && c < int(out.carets.size()); ++c) {
+        out.carets[size_t(c)] = {x, int(l)};
+      }
+    }
+  }
+  closeLink(x);
+  if (ellipsisHere) EmitEllipsis(frame, l, x, line.baseline, out);
+  return line;
+}
+
+void TextLayout::EmitEllipsis(const EmitFrame& frame, size_t l, float x, float baseline,
+                              TextLayoutResult& out) const {
+  const AtlasGlyph& dots = GlyphAtlas::Get().Glyph(*frame.settings.font, frame.ellipsisGlyph);
+  if (dots.empty) return;
+  TextGlyphQuad quad;
+  quad.min = {x + dots.offset.x * frame.fontSize, baseline + dots.offset.y * frame.fontSize};
+  quad.max = quad.min + dots.size * frame.fontSize;
+  quad.uvMin = dots.uvMin;
+  quad.uvMax = dots.uvMax;
+  quad.color = frame.settings.color;
+  quad.character = _lines[l].endCharacter;
+  quad.line = static_cast<int>(l);
+  out.quads.push_back(quad);
 }
 
 int TextLayout::FindCaret(const TextLayoutResult& result, Vector2 localPoint) {

@@ -145,8 +145,21 @@ class TextLayout {
   void BreakLines(const StyledText& text, const TextLayoutSettings& settings, float fontSize,
                   float width, bool wrap);
   Measure MeasureLines(const TextLayoutSettings& settings, float fontSize) const;
+  struct EmitFrame;
   void Emit(const StyledText& text, const TextLayoutSettings& settings, float fontSize,
             Vector2 size, TextLayoutResult& out);
+  /// How many lines stay in the rectangle; `ellipsis` when the last of them takes one.
+  size_t KeepLines(const TextLayoutSettings& settings, float innerHeight, TextLayoutResult& out,
+                   bool& ellipsis) const;
+  /// Shortens the last kept line for the ellipsis; returns where its glyphs end.
+  int FitEllipsis(const EmitFrame& frame);
+  /// Where the line starts, and the gap that a justified line adds to each space.
+  float AlignLine(const EmitFrame& frame, const TextLine& line, int glyphStart, int glyphEnd,
+                  float& gap) const;
+  /// The quads, carets and link areas of kept line `l`; returns the line as placed.
+  TextLine EmitLine(const EmitFrame& frame, size_t l, TextLayoutResult& out) const;
+  void EmitEllipsis(const EmitFrame& frame, size_t l, float x, float baseline,
+                    TextLayoutResult& out) const;
   float StyleSize(const TextStyle& style, float fontSize) const;
 
   std::vector<Glyph> _glyphs;

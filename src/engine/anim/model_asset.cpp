@@ -331,168 +331,201 @@ class ModelReader {
     return true;
   }
 
+  /// The vertex arrays of one mesh as its primitives are read one after the other, each
+  /// primitive a sub-mesh; and which arrays any primitive gave.
+  struct MeshArrays {
+    std::vector<Vector3> positions;
+    std::vector<Vector3> normals;
+    std::vector<Vector4> tangents;
+    std::vector<Vector2> uvs;
+    std::vector<Color> colors;
+    std::vector<BoneWeight> weights;
+    std::vector<std::vector<int>> subIndices;
+    std::vector<int> subBase;
+    std::vector<int> materials;
+    bool anyNormals = false;
+    bool anyTangents = false;
+    bool anyUvs = false;
+    bool anyColors = false;
+    bool anyWeights = false;
+  };
+
+  static int AttributeOf(const tinygltf::Primitive& primitive, const char* name) {
+    auto found = primitive.attributes.find(name);
+    return found == primitive.attributes.end() ? -1 : found->second;
+  }
+
   bool ReadMeshes(std::string& error) {
     for (const tinygltf::Mesh& source : _model.meshes) {
       auto mesh = MakeRef<Mesh>();
       mesh->SetName(source.name);
-      std::vector<Vector3> positions;
-      std::vector<Vector3> normals;
-      std::vector<Vector4> tangents;
-      std::vector<Vector2> uvs;
-      std::vector<Color> colors;
-      std::vector<BoneWeight> weights;
-      std::vector<std::vector<int>> subIndices;
-      std::vector<int> subBase;
-      std::vector<int> materials;
-      bool anyNormals = false;
-      bool anyTangents = false;
-      bool anyUvs = false;
-      bool anyColors = false;
-      bool anyWeights = false;
+      MeshArrays arrays;
       for (const tinygltf::Primitive& primitive : source.primitives) {
         if (primitive.mode != TINYGLTF_MODE_TRIANGLES && primitive.mode != -1) {
           LogWarning("model {}: mesh {} has a primitive that is not triangles; it is skipped",
                      _asset.GetName(), source.name);
           continue;
         }
-        auto attribute = [&](const char* name) {
-          auto found = primitive.attributes.find(name);
-          return found == primitive.attributes.end() ? -1 : found->second;
-        };
-        int positionAccessor = attribute("POSITION");
-        std::vector<float> floats;
-        if (!_accessors.Floats(positionAccessor, 3, floats, error)) {
-          error = fmt::format("mesh {}: positions: {}", source.name, error);
-          return false;
-        }
-        size_t count = floats.size() / 3;
-        size_t base = positions.size();
-        if (base + count > kMaxVertices) {
-          error = fmt::format("mesh {} has too many vertices", source.name);
-          return false;
-        }
-        for (size_t v = 0; v < count; ++v) {
-          positions.push_back(
-              ToEngine(Vector3(floats[v * 3], floats[v * 3 + 1], floats[v * 3 + 2])));
-        }
-        normals.resize(positions.size());
-        tangents.resize(positions.size());
-        uvs.resize(positions.size());
-        colors.resize(positions.size(), Color::White());
-        weights.resize(positions.size());
-        auto readInto = [&](const char* name, int components, auto&& store) -> bool {
-          int accessor = attribute(name);
-          if (accessor < 0) return true;
-          std::vector<float> values;
-          if (!_accessors.Floats(accessor, components, values, error) ||
-              values.size() != count * size_t(components)) {
-            error = fmt::format("mesh {}: {}: {}", source.name, name,
-                                error.empty() ? "count differs from the positions" : error);
-            return false;
-          }
-          for (size_t v = 0; v < count; ++v)
-            store(base + v, &values[v * size_t(components)]);
-          return true;
-        };
-        if (attribute("NORMAL") >= 0) anyNormals = true;
-        if (!readInto("NORMAL", 3, [&](size_t at, const float* f) {
-              normals[at] = ToEngine(Vector3(f[0], f[1], f[2]));
-            })) {
-          return false;
-        }
-        if (attribute("TANGENT") >= 0) anyTangents = true;
-        if (!readInto("TANGENT", 4, [&](size_t at, const float* f) {
-              tangents[at] = Vector4(-f[0], f[1], f[2], -f[3]);
-            })) {
-          return false;
-        }
-        if (attribute("TEXCOORD_0") >= 0) anyUvs = true;
-        // Texture rows run downward in the format and upward in the engine.
-        if (!readInto("TEXCOORD_0", 2,
-                      [&](size_t at, const float* f) { uvs[at] = Vector2(f[0], 1.0f - f[1]); })) {
-          return false;
-        }
-        int colorAccessor = attribute("COLOR_0");
-        if (colorAccessor >= 0) {
-          anyColors = true;
-          int components = tinygltf::GetNumComponentsInType(uint32_t(
-              _model
-                  .accessors[size_t(std::clamp(colorAccessor, 0, int(_model.accessors.size()) - 1))]
-                  .type));
-          if (components != 3 && components != 4) components = 4;
-          if (!readInto("COLOR_0", components, [&](size_t at, const float* f) {
-                colors[at] = Color(f[0], f[1], f[2], components == 4 ? f[3] : 1.0f);
-              })) {
-            return false;
-          }
-        }
-        int jointAccessor = attribute("JOINTS_0");
-        int weightAccessor = attribute("WEIGHTS_0");
-        if (attribute("JOINTS_1") >= 0) {
-          error = fmt::format("mesh {} has more than four joints a vertex", source.name);
-          return false;
-        }
-        if (jointAccessor >= 0 && weightAccessor >= 0) {
-          anyWeights = true;
-          std::vector<uint32_t> joints;
-          std::vector<float> jointWeights;
-          if (!_accessors.Integers(jointAccessor, 4, joints, error) ||
-              !_accessors.Floats(weightAccessor, 4, jointWeights, error) ||
-              joints.size() != count * 4 || jointWeights.size() != count * 4) {
-            error = fmt::format("mesh {}: joints: {}", source.name,
-                                error.empty() ? "count differs from the positions" : error);
-            return false;
-          }
-          for (size_t v = 0; v < count; ++v) {
-            BoneWeight& weight = weights[base + v];
-            for (int j = 0; j < 4; ++j) {
-              weight.index[j] = int(joints[v * 4 + size_t(j)]);
-              weight.weight[j] = jointWeights[v * 4 + size_t(j)];
-            }
-          }
-        }
-        std::vector<int> indices;
-        if (primitive.indices >= 0) {
-          std::vector<uint32_t> raw;
-          if (!_accessors.Integers(primitive.indices, 1, raw, error)) {
-            error = fmt::format("mesh {}: indices: {}", source.name, error);
-            return false;
-          }
-          for (uint32_t index : raw) {
-            if (index >= count) {
-              error = fmt::format("mesh {}: an index outside its vertices", source.name);
-              return false;
-            }
-            indices.push_back(int(index));
-          }
-        } else {
-          for (size_t v = 0; v < count; ++v)
-            indices.push_back(int(v));
-        }
-        indices.resize(indices.size() / 3 * 3);
-        // The mirror turned the triangle over (see ToEngine).
-        for (size_t t = 0; t < indices.size(); t += 3)
-          std::swap(indices[t + 1], indices[t + 2]);
-        subIndices.push_back(std::move(indices));
-        subBase.push_back(int(base));
-        materials.push_back(primitive.material);
+        if (!ReadPrimitive(source, primitive, arrays, error)) return false;
       }
-      mesh->SetVertices(positions);
-      if (anyNormals) mesh->SetNormals(normals);
-      if (anyTangents) mesh->SetTangents(tangents);
-      if (anyUvs) mesh->SetUVs(0, uvs);
-      if (anyColors) mesh->SetColors(colors);
-      if (anyWeights) mesh->SetBoneWeights(weights);
-      mesh->SetSubMeshCount(std::max<int>(1, int(subIndices.size())));
-      for (size_t s = 0; s < subIndices.size(); ++s) {
-        mesh->SetIndices(subIndices[s], MeshTopology::Triangles, int(s), false, subBase[s]);
-      }
-      mesh->RecalculateBounds();
-      if (!anyNormals && !positions.empty()) mesh->RecalculateNormals();
+      FillMesh(*mesh, arrays);
       _asset._meshes.push_back(std::move(mesh));
-      _asset._nodes->meshMaterials.push_back(std::move(materials));
+      _asset._nodes->meshMaterials.push_back(std::move(arrays.materials));
     }
     return true;
+  }
+
+  bool ReadPrimitive(const tinygltf::Mesh& source, const tinygltf::Primitive& primitive,
+                     MeshArrays& arrays, std::string& error) {
+    auto attribute = [&](const char* name) { return AttributeOf(primitive, name); };
+    int positionAccessor = attribute("POSITION");
+    std::vector<float> floats;
+    if (!_accessors.Floats(positionAccessor, 3, floats, error)) {
+      error = fmt::format("mesh {}: positions: {}", source.name, error);
+      return false;
+    }
+    size_t count = floats.size() / 3;
+    size_t base = arrays.positions.size();
+    if (base + count > kMaxVertices) {
+      error = fmt::format("mesh {} has too many vertices", source.name);
+      return false;
+    }
+    for (size_t v = 0; v < count; ++v) {
+      arrays.positions.push_back(
+          ToEngine(Vector3(floats[v * 3], floats[v * 3 + 1], floats[v * 3 + 2])));
+    }
+    const size_t size = arrays.positions.size();
+    arrays.normals.resize(size);
+    arrays.tangents.resize(size);
+    arrays.uvs.resize(size);
+    arrays.colors.resize(size, Color::White());
+    arrays.weights.resize(size);
+    auto readInto = [&](const char* name, int components, auto&& store) -> bool {
+      int accessor = attribute(name);
+      if (accessor < 0) return true;
+      std::vector<float> values;
+      if (!_accessors.Floats(accessor, components, values, error) ||
+          values.size() != count * size_t(components)) {
+        error = fmt::format("mesh {}: {}: {}", source.name, name,
+                            error.empty() ? "count differs from the positions" : error);
+        return false;
+      }
+      for (size_t v = 0; v < count; ++v)
+        store(base + v, &values[v * size_t(components)]);
+      return true;
+    };
+    if (attribute("NORMAL") >= 0) arrays.anyNormals = true;
+    if (!readInto("NORMAL", 3, [&](size_t at, const float* f) {
+          arrays.normals[at] = ToEngine(Vector3(f[0], f[1], f[2]));
+        })) {
+      return false;
+    }
+    if (attribute("TANGENT") >= 0) arrays.anyTangents = true;
+    if (!readInto("TANGENT", 4, [&](size_t at, const float* f) {
+          arrays.tangents[at] = Vector4(-f[0], f[1], f[2], -f[3]);
+        })) {
+      return false;
+    }
+    if (attribute("TEXCOORD_0") >= 0) arrays.anyUvs = true;
+    // Texture rows run downward in the format and upward in the engine.
+    if (!readInto("TEXCOORD_0", 2, [&](size_t at, const float* f) {
+          arrays.uvs[at] = Vector2(f[0], 1.0f - f[1]);
+        })) {
+      return false;
+    }
+    int colorAccessor = attribute("COLOR_0");
+    if (colorAccessor >= 0) {
+      arrays.anyColors = true;
+      int components = tinygltf::GetNumComponentsInType(uint32_t(
+          _model.accessors[size_t(std::clamp(colorAccessor, 0, int(_model.accessors.size()) - 1))]
+              .type));
+      if (components != 3 && components != 4) components = 4;
+      if (!readInto("COLOR_0", components, [&](size_t at, const float* f) {
+            arrays.colors[at] = Color(f[0], f[1], f[2], components == 4 ? f[3] : 1.0f);
+          })) {
+        return false;
+      }
+    }
+    if (!ReadJoints(source, primitive, count, base, arrays, error)) return false;
+    std::vector<int> indices;
+    if (!ReadIndices(source, primitive, count, indices, error)) return false;
+    arrays.subIndices.push_back(std::move(indices));
+    arrays.subBase.push_back(int(base));
+    arrays.materials.push_back(primitive.material);
+    return true;
+  }
+
+  /// The four joints and weights a vertex of the primitive, where it has them.
+  bool ReadJoints(const tinygltf::Mesh& source, const tinygltf::Primitive& primitive, size_t count,
+                  size_t base, MeshArrays& arrays, std::string& error) {
+    int jointAccessor = AttributeOf(primitive, "JOINTS_0");
+    int weightAccessor = AttributeOf(primitive, "WEIGHTS_0");
+    if (AttributeOf(primitive, "JOINTS_1") >= 0) {
+      error = fmt::format("mesh {} has more than four joints a vertex", source.name);
+      return false;
+    }
+    if (jointAccessor < 0 || weightAccessor < 0) return true;
+    arrays.anyWeights = true;
+    std::vector<uint32_t> joints;
+    std::vector<float> jointWeights;
+    if (!_accessors.Integers(jointAccessor, 4, joints, error) ||
+        !_accessors.Floats(weightAccessor, 4, jointWeights, error) || joints.size() != count * 4 ||
+        jointWeights.size() != count * 4) {
+      error = fmt::format("mesh {}: joints: {}", source.name,
+                          error.empty() ? "count differs from the positions" : error);
+      return false;
+    }
+    for (size_t v = 0; v < count; ++v) {
+      BoneWeight& weight = arrays.weights[base + v];
+      for (int j = 0; j < 4; ++j) {
+        weight.index[j] = int(joints[v * 4 + size_t(j)]);
+        weight.weight[j] = jointWeights[v * 4 + size_t(j)];
+      }
+    }
+    return true;
+  }
+
+  /// The primitive's triangles over its `count` vertices, turned for the engine.
+  bool ReadIndices(const tinygltf::Mesh& source, const tinygltf::Primitive& primitive, size_t count,
+                   std::vector<int>& indices, std::string& error) {
+    if (primitive.indices >= 0) {
+      std::vector<uint32_t> raw;
+      if (!_accessors.Integers(primitive.indices, 1, raw, error)) {
+        error = fmt::format("mesh {}: indices: {}", source.name, error);
+        return false;
+      }
+      for (uint32_t index : raw) {
+        if (index >= count) {
+          error = fmt::format("mesh {}: an index outside its vertices", source.name);
+          return false;
+        }
+        indices.push_back(int(index));
+      }
+    } else {
+      for (size_t v = 0; v < count; ++v)
+        indices.push_back(int(v));
+    }
+    indices.resize(indices.size() / 3 * 3);
+    // The mirror turned the triangle over (see ToEngine).
+    for (size_t t = 0; t < indices.size(); t += 3)
+      std::swap(indices[t + 1], indices[t + 2]);
+    return true;
+  }
+
+  static void FillMesh(Mesh& mesh, const MeshArrays& arrays) {
+    mesh.SetVertices(arrays.positions);
+    if (arrays.anyNormals) mesh.SetNormals(arrays.normals);
+    if (arrays.anyTangents) mesh.SetTangents(arrays.tangents);
+    if (arrays.anyUvs) mesh.SetUVs(0, arrays.uvs);
+    if (arrays.anyColors) mesh.SetColors(arrays.colors);
+    if (arrays.anyWeights) mesh.SetBoneWeights(arrays.weights);
+    mesh.SetSubMeshCount(std::max<int>(1, int(arrays.subIndices.size())));
+    for (size_t s = 0; s < arrays.subIndices.size(); ++s) {
+      mesh.SetIndices(arrays.subIndices[s], MeshTopology::Triangles, int(s), false,
+                      arrays.subBase[s]);
+    }
+    mesh.RecalculateBounds();
+    if (!arrays.anyNormals && !arrays.positions.empty()) mesh.RecalculateNormals();
   }
 
   bool ReadNodes(std::string& error) {

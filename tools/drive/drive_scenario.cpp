@@ -274,13 +274,8 @@ ImageDifference Difference(const velk::RgbaImage& a, const velk::RgbaImage& b, v
   return {static_cast<double>(changed) / total, static_cast<double>(sum) / (3.0 * total)};
 }
 
-}  // namespace
-
-DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& source,
-                             const std::string& chunkName, Hooks hooks,
-                             const std::string& resumeAfter)
-    : _hooks(std::move(hooks)) {
-  velk::LuaTable native = runtime.NewTable();
+/// What the scenario reads of the running client: its frame, time, errors, memory and objects.
+void SetMeasures(velk::LuaTable& native, velk::LuaRuntime& runtime) {
   velk::LuaRuntime* owner = &runtime;
   native.Set("stats", velk::LuaNativeFunction([owner](std::span<const velk::LuaValue>) {
                const velk::HeapFigures heap = velk::ReadHeapFigures();
@@ -310,49 +305,10 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                if (destroyed > 0) counts.Set("(destroyed)", velk::LuaValue(destroyed));
                return velk::LuaValueList{velk::LuaValue(std::move(counts))};
              }));
-  native.Set("screenshot", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
-               if (!_hooks.screenshot) throw velk::StateError("screenshots need a drawing device");
-               _hooks.screenshot(args.empty() ? std::string() : args[0].AsString());
-               return velk::LuaValueList{};
-             }));
-  native.Set("difference", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
-               if (!_hooks.shotPath) throw velk::StateError("screenshots need a drawing device");
-               if (args.size() < 6) throw velk::ArgumentError("drive.difference: two names");
-               const velk::RgbaImage a = velk::LoadPng(_hooks.shotPath(args[0].AsString()));
-               const velk::RgbaImage b = velk::LoadPng(_hooks.shotPath(args[1].AsString()));
-               auto integer = [&](size_t i) { return static_cast<int>(args[i].AsInteger()); };
-               const ImageDifference diff =
-                   Difference(a, b, {integer(2), integer(3), integer(4), integer(5)});
-               return velk::LuaValueList{velk::LuaValue(diff.changedShare),
-                                         velk::LuaValue(diff.meanChange)};
-             }));
-  native.Set("stage", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
-               _stage = args.empty() ? std::string() : args[0].AsString();
-               return velk::LuaValueList{};
-             }));
-  native.Set("expectErrors", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
-               const int64_t count = args.empty() ? 1 : args[0].AsInteger();
-               if (count < 0 || count > 1000)
-                 throw velk::ArgumentError("expectErrors takes 0..1000");
-               _expectedErrors += static_cast<int>(count);
-               return velk::LuaValueList{};
-             }));
-  native.Set("allowErrors", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
-               if (args.empty() || args[0].AsString().empty())
-                 throw velk::ArgumentError("allowErrors takes a text");
-               if (_hooks.allowErrors) _hooks.allowErrors(args[0].AsString());
-               return velk::LuaValueList{};
-             }));
-  native.Set("servers", velk::LuaNativeFunction([this](std::span<const velk::LuaValue>) {
-               if (!_hooks.servers) throw velk::StateError("the drive runs no dev server");
-               const std::array<int, 3> ports = _hooks.servers();
-               return velk::LuaValueList{velk::LuaValue(ports[0]), velk::LuaValue(ports[1]),
-                                         velk::LuaValue(ports[2])};
-             }));
-  native.Set("quitRequested", velk::LuaNativeFunction([this](std::span<const velk::LuaValue>) {
-               const bool quit = _hooks.quitRequested && _hooks.quitRequested();
-               return velk::LuaValueList{velk::LuaValue(quit)};
-             }));
+}
+
+/// Touches, the wheel, text and keys, as a person would give them.
+void SetInput(velk::LuaTable& native) {
   native.Set("touch", velk::LuaNativeFunction([](std::span<const velk::LuaValue> args) {
                if (args.size() < 4) throw velk::ArgumentError("touch(finger, phase, x, y)");
                const std::string& phase = args[1].AsString();
@@ -377,12 +333,6 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                                                           static_cast<float>(args[1].ToNumber())));
                velk::Input::InjectScroll(static_cast<float>(args[2].ToNumber()));
                return velk::LuaValueList{};
-             }));
-  native.Set("game", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
-               if (args.empty()) throw velk::ArgumentError("game takes a chunk");
-               std::optional<std::string> result;
-               if (_hooks.gameScript) result = _hooks.gameScript(args[0].AsString());
-               return velk::LuaValueList{result ? velk::LuaValue(*result) : velk::LuaValue()};
              }));
   native.Set("type", velk::LuaNativeFunction([](std::span<const velk::LuaValue> args) {
                if (!args.empty()) velk::Input::InjectText(args[0].AsString());
@@ -411,6 +361,10 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                }
                throw velk::ArgumentError("drive.key: no key named " + name);
              }));
+}
+
+/// The screen's size, read and changed.
+void SetScreen(velk::LuaTable& native) {
   native.Set("resize", velk::LuaNativeFunction([](std::span<const velk::LuaValue> args) {
                if (args.size() < 2) throw velk::ArgumentError("resize(width, height)");
                const int64_t width = args[0].AsInteger();
@@ -428,6 +382,75 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
                return velk::LuaValueList{velk::LuaValue(velk::Screen::Width()),
                                          velk::LuaValue(velk::Screen::Height())};
              }));
+}
+
+}  // namespace
+
+void DriveScenario::SetShots(velk::LuaTable& native) {
+  native.Set("screenshot", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
+               if (!_hooks.screenshot) throw velk::StateError("screenshots need a drawing device");
+               _hooks.screenshot(args.empty() ? std::string() : args[0].AsString());
+               return velk::LuaValueList{};
+             }));
+  native.Set("difference", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
+               if (!_hooks.shotPath) throw velk::StateError("screenshots need a drawing device");
+               if (args.size() < 6) throw velk::ArgumentError("drive.difference: two names");
+               const velk::RgbaImage a = velk::LoadPng(_hooks.shotPath(args[0].AsString()));
+               const velk::RgbaImage b = velk::LoadPng(_hooks.shotPath(args[1].AsString()));
+               auto integer = [&](size_t i) { return static_cast<int>(args[i].AsInteger()); };
+               const ImageDifference diff =
+                   Difference(a, b, {integer(2), integer(3), integer(4), integer(5)});
+               return velk::LuaValueList{velk::LuaValue(diff.changedShare),
+                                         velk::LuaValue(diff.meanChange)};
+             }));
+}
+
+void DriveScenario::SetControl(velk::LuaTable& native) {
+  native.Set("stage", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
+               _stage = args.empty() ? std::string() : args[0].AsString();
+               return velk::LuaValueList{};
+             }));
+  native.Set("expectErrors", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
+               const int64_t count = args.empty() ? 1 : args[0].AsInteger();
+               if (count < 0 || count > 1000)
+                 throw velk::ArgumentError("expectErrors takes 0..1000");
+               _expectedErrors += static_cast<int>(count);
+               return velk::LuaValueList{};
+             }));
+  native.Set("allowErrors", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
+               if (args.empty() || args[0].AsString().empty())
+                 throw velk::ArgumentError("allowErrors takes a text");
+               if (_hooks.allowErrors) _hooks.allowErrors(args[0].AsString());
+               return velk::LuaValueList{};
+             }));
+  native.Set("servers", velk::LuaNativeFunction([this](std::span<const velk::LuaValue>) {
+               if (!_hooks.servers) throw velk::StateError("the drive runs no dev server");
+               const std::array<int, 3> ports = _hooks.servers();
+               return velk::LuaValueList{velk::LuaValue(ports[0]), velk::LuaValue(ports[1]),
+                                         velk::LuaValue(ports[2])};
+             }));
+  native.Set("quitRequested", velk::LuaNativeFunction([this](std::span<const velk::LuaValue>) {
+               const bool quit = _hooks.quitRequested && _hooks.quitRequested();
+               return velk::LuaValueList{velk::LuaValue(quit)};
+             }));
+  native.Set("game", velk::LuaNativeFunction([this](std::span<const velk::LuaValue> args) {
+               if (args.empty()) throw velk::ArgumentError("game takes a chunk");
+               std::optional<std::string> result;
+               if (_hooks.gameScript) result = _hooks.gameScript(args[0].AsString());
+               return velk::LuaValueList{result ? velk::LuaValue(*result) : velk::LuaValue()};
+             }));
+}
+
+DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& source,
+                             const std::string& chunkName, Hooks hooks,
+                             const std::string& resumeAfter)
+    : _hooks(std::move(hooks)) {
+  velk::LuaTable native = runtime.NewTable();
+  SetMeasures(native, runtime);
+  SetShots(native);
+  SetControl(native);
+  SetInput(native);
+  SetScreen(native);
   const velk::LuaFunction setup = runtime.Execute(kDriveChunk, "drive").at(0).AsFunction();
   _step =
       setup

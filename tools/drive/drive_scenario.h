@@ -55,6 +55,11 @@ class DriveScenario {
   int ExpectedErrors() const { return _expectedErrors; }
 
  private:
+  /// Screenshots and their comparison.
+  void SetShots(velk::LuaTable& native);
+  /// The scenario's stages, the errors it expects, the dev server and the game's own scripts.
+  void SetControl(velk::LuaTable& native);
+
   velk::LuaFunction _step;
   Hooks _hooks;
   Status _status = Status::Running;

@@ -934,15 +934,8 @@ void PushObject(lua_State* state, Object* object) {
   lua_createtable(state, 1, 0);
   void* memory = lua_newuserdatauv(state, sizeof(Handle), 0);
   new (memory) Handle{{kUserMagic, MetaFor(cls, UserKind::Object)}, Ref<Object>(object)};
-  if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kHandleBoxMeta) == LUA_TNIL) {
-    lua_pop(state, 1);
-    lua_newtable(state);
-    lua_pushcfunction(state, &HandleGc);
-    lua_setfield(state, -2, "__gc");
-    lua_pushvalue(state, -1);
-    lua_rawsetp(state, LUA_REGISTRYINDEX, &kHandleBoxMeta);
-  }
-  lua_setmetatable(state, -2);
+  static constexpr luaL_Reg kBoxEntries[] = {{"__gc", &HandleGc}, {nullptr, nullptr}};
+  SetKeptMetatable(state, &kHandleBoxMeta, kBoxEntries);
   lua_rawseti(state, -2, 1);
   PushMetatable(state, *cls, UserKind::Object);
   lua_setmetatable(state, -2);

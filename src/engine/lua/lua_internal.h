@@ -105,6 +105,9 @@ void PushObject(lua_State* state, Object* object);
 Object* ToObject(lua_State* state, int index, bool* isHandle = nullptr);
 /// A new copy of a value of `cls` (default-constructed when `from` is null).
 void* PushValueCopy(lua_State* state, const ClassInfo& cls, const void* from);
+/// Sets on the value at the top the metatable that the registry keeps under `key`, made from
+/// `entries` (ended by a null entry) the first time.
+void SetKeptMetatable(lua_State* state, const void* key, const luaL_Reg* entries);
 /// A live view of a list inside `owner`.
 void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* container);
 /// A live view of a map inside `owner` that walks in the map's order: `pairs`, `#`, reads by key,

@@ -927,48 +927,45 @@ std::string DescribeValue(lua_State* state, int index) {
   }
 }
 
+void SetKeptMetatable(lua_State* state, const void* key, const luaL_Reg* entries) {
+  if (lua_rawgetp(state, LUA_REGISTRYINDEX, key) == LUA_TNIL) {
+    lua_pop(state, 1);
+    lua_newtable(state);
+    luaL_setfuncs(state, entries, 0);
+    lua_pushvalue(state, -1);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, key);
+  }
+  lua_setmetatable(state, -2);
+}
+
 void PushView(lua_State* state, Object* owner, const TypeDesc& type, void* container) {
   void* memory = lua_newuserdatauv(state, sizeof(View), 0);
   new (memory) View{{kUserMagic, &kViewMeta}, Ref<Object>(owner), &type, container};
-  if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kViewMetatable) == LUA_TNIL) {
-    lua_pop(state, 1);
-    lua_newtable(state);
-    const luaL_Reg entries[] = {
-        {"__index", &Guarded<&ViewIndexImpl>},
-        {"__newindex", &Guarded<&ViewNewIndexImpl>},
-        {"__len", &Guarded<&ViewLengthImpl>},
-        {"__pairs", &Guarded<&ViewPairsImpl>},
-        {"__gc", &ViewGcImpl},
-        {"__tostring", &ViewToStringImpl},
-        {nullptr, nullptr},
-    };
-    luaL_setfuncs(state, entries, 0);
-    lua_pushvalue(state, -1);
-    lua_rawsetp(state, LUA_REGISTRYINDEX, &kViewMetatable);
-  }
-  lua_setmetatable(state, -2);
+  static constexpr luaL_Reg kEntries[] = {
+      {"__index", &Guarded<&ViewIndexImpl>},
+      {"__newindex", &Guarded<&ViewNewIndexImpl>},
+      {"__len", &Guarded<&ViewLengthImpl>},
+      {"__pairs", &Guarded<&ViewPairsImpl>},
+      {"__gc", &ViewGcImpl},
+      {"__tostring", &ViewToStringImpl},
+      {nullptr, nullptr},
+  };
+  SetKeptMetatable(state, &kViewMetatable, kEntries);
 }
 
 namespace {
 
 void SetMapViewMetatable(lua_State* state) {
-  if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kMapViewMetatable) == LUA_TNIL) {
-    lua_pop(state, 1);
-    lua_newtable(state);
-    const luaL_Reg entries[] = {
-        {"__index", &Guarded<&MapViewIndexImpl>},
-        {"__newindex", &Guarded<&MapViewNewIndexImpl>},
-        {"__len", &Guarded<&MapViewLengthImpl>},
-        {"__pairs", &Guarded<&MapViewPairsImpl>},
-        {"__gc", &ViewGcImpl},
-        {"__tostring", &MapViewToStringImpl},
-        {nullptr, nullptr},
-    };
-    luaL_setfuncs(state, entries, 0);
-    lua_pushvalue(state, -1);
-    lua_rawsetp(state, LUA_REGISTRYINDEX, &kMapViewMetatable);
-  }
-  lua_setmetatable(state, -2);
+  static constexpr luaL_Reg kEntries[] = {
+      {"__index", &Guarded<&MapViewIndexImpl>},
+      {"__newindex", &Guarded<&MapViewNewIndexImpl>},
+      {"__len", &Guarded<&MapViewLengthImpl>},
+      {"__pairs", &Guarded<&MapViewPairsImpl>},
+      {"__gc", &ViewGcImpl},
+      {"__tostring", &MapViewToStringImpl},
+      {nullptr, nullptr},
+  };
+  SetKeptMetatable(state, &kMapViewMetatable, kEntries);
 }
 
 }  // namespace
@@ -995,19 +992,12 @@ void PushOwnedMapView(lua_State* state, const TypeDesc& type, const void* from) 
 void PushEventView(lua_State* state, Object* owner, const TypeDesc& type, void* event) {
   void* memory = lua_newuserdatauv(state, sizeof(EventView), 0);
   new (memory) EventView{{kUserMagic, &kEventMeta}, Ref<Object>(owner), &type, event};
-  if (lua_rawgetp(state, LUA_REGISTRYINDEX, &kEventMetatable) == LUA_TNIL) {
-    lua_pop(state, 1);
-    lua_newtable(state);
-    const luaL_Reg entries[] = {
-        {"__index", &Guarded<&EventIndexImpl>},
-        {"__gc", &EventGcImpl},
-        {nullptr, nullptr},
-    };
-    luaL_setfuncs(state, entries, 0);
-    lua_pushvalue(state, -1);
-    lua_rawsetp(state, LUA_REGISTRYINDEX, &kEventMetatable);
-  }
-  lua_setmetatable(state, -2);
+  static constexpr luaL_Reg kEntries[] = {
+      {"__index", &Guarded<&EventIndexImpl>},
+      {"__gc", &EventGcImpl},
+      {nullptr, nullptr},
+  };
+  SetKeptMetatable(state, &kEventMetatable, kEntries);
 }
 
 }  // namespace velk::lua_detail

@@ -308,25 +308,12 @@ class Reader {
     CXType canonical = clang_getCanonicalType(clang_getUnqualifiedType(type));
     if (const Type* scalar = ScalarType(canonical)) return scalar;
     std::string cpp = TypeSpelling(canonical);
-    if (canonical.kind == CXType_Enum) {
-      CXCursor declaration = clang_getTypeDeclaration(canonical);
-      Type described;
-      described.kind = "Enum";
-      described.cpp = cpp;
-      described.enumSym = EnumSymbol(declaration);
-      described.lua = ScriptName(QualifiedParts(clang_getCursorDefinition(declaration)));
-      return Intern(std::move(described));
-    }
+    if (canonical.kind == CXType_Enum) return EnumType(canonical, cpp);
     if (canonical.kind == CXType_Pointer) {
       CXType pointee = clang_getCanonicalType(clang_getPointeeType(canonical));
       if ((pointee.kind == CXType_Char_S || pointee.kind == CXType_Char_U) &&
           clang_isConstQualifiedType(pointee)) {
-        Type described;
-        described.kind = "StringView";
-        described.cpp = "const char *";
-        described.lua = "string";
-        described.ops = "&velk::reflect::kCStringOps";
-        return Intern(std::move(described));
+        return Plain("StringView", "const char *", "string", "&velk::reflect::kCStringOps");
       }
       return ObjectType("Pointer", clang_getUnqualifiedType(pointee), why);
     }
@@ -336,74 +323,21 @@ class Reader {
     }
     const std::string record = RecordName(canonical);
     if (record == "std::basic_string") {
-      Type described;
-      described.kind = "String";
-      described.cpp = "std::string";
-      described.lua = "string";
-      described.ops = "&velk::reflect::kStringOps";
-      return Intern(std::move(described));
+      return Plain("String", "std::string", "string", "&velk::reflect::kStringOps");
     }
     if (record == "std::basic_string_view") {
-      Type described;
-      described.kind = "StringView";
-      described.cpp = "std::string_view";
-      described.lua = "string";
-      described.ops = "&velk::reflect::kStringViewOps";
-      return Intern(std::move(described));
+      return Plain("StringView", "std::string_view", "string", "&velk::reflect::kStringViewOps");
     }
     if (record == "velk::LuaValue") {
       // Any script value; a list of them is an argument array.
-      Type described;
-      described.kind = "Any";
-      described.cpp = "velk::LuaValue";
-      described.lua = "any";
-      described.ops = "&velk::reflect::kValueOps<velk::LuaValue>";
-      return Intern(std::move(described));
+      return Plain("Any", "velk::LuaValue", "any", "&velk::reflect::kValueOps<velk::LuaValue>");
     }
     if (record == "velk::Ref" || record == "velk::Weak") {
       const char* kind = record == "velk::Ref" ? "Ref" : "Weak";
       return ObjectType(kind, TemplateArg(canonical, 0), why);
     }
     if (record == "velk::Delegate" || record == "velk::MulticastDelegate") {
-      const bool event = record == "velk::MulticastDelegate";
-      CXType signature = clang_getCanonicalType(TemplateArg(canonical, 0));
-      if (signature.kind != CXType_FunctionProto) {
-        why = "a delegate needs a function signature";
-        return nullptr;
-      }
-      Type described;
-      described.kind = event ? "Event" : "Delegate";
-      described.cpp = cpp;
-      described.lua = "function";
-      described.ops =
-          std::string("&velk::reflect::k") + (event ? "Event" : "Delegate") + "Ops<" + cpp + ">";
-      CXType result = clang_getResultType(signature);
-      if (result.kind == CXType_LValueReference || result.kind == CXType_RValueReference) {
-        why = "a delegate returns a value, not a reference";
-        return nullptr;
-      }
-      if (result.kind != CXType_Void) {
-        described.element = Describe(result, why);
-        if (!described.element) return nullptr;
-      }
-      int count = clang_getNumArgTypes(signature);
-      for (int i = 0; i < count; ++i) {
-        CXType argument = clang_getArgType(signature, i);
-        // Arguments pass by address, so a reference to a value is the value itself; a writable
-        // reference or one to an object has no script form.
-        if (argument.kind == CXType_LValueReference || argument.kind == CXType_RValueReference) {
-          CXType value = clang_getNonReferenceType(argument);
-          if (!clang_isConstQualifiedType(value)) {
-            why = "a delegate takes no writable reference";
-            return nullptr;
-          }
-          argument = value;
-        }
-        const Type* type = Describe(argument, why);
-        if (!type) return nullptr;
-        described.alternatives.push_back(type);
-      }
-      return Intern(std::move(described));
+      return DelegateType(canonical, cpp, record == "velk::MulticastDelegate", why);
     }
     if (record == "std::optional") {
       const Type* element = Describe(TemplateArg(canonical, 0), why);
@@ -419,142 +353,178 @@ class Reader {
     if (record == "std::span") {
       // A span parameter is called with a list.
       CXType elementType = clang_getUnqualifiedType(TemplateArg(canonical, 0));
-      const Type* element = Describe(elementType, why);
-      if (!element || element->kind == "StringView") {
-        if (element) why = "a span of views cannot be stored";
-        return nullptr;
-      }
-      std::string list = "std::vector<" + element->cpp + ">";
-      Type described;
-      described.kind = "List";
-      described.cpp = list;
-      described.lua = element->lua + "[]";
-      described.ops = "&velk::reflect::kListOps<" + list + ">";
-      described.element = element;
-      return Intern(std::move(described));
+      return ListType(elementType, "", "kListOps", "a span of views cannot be stored", why);
     }
-    if (record == "std::variant") {
-      Type described;
-      described.kind = "Variant";
-      described.cpp = cpp;
-      described.ops = "&velk::reflect::kVariantOps<" + cpp + ">";
-      int count = clang_Type_getNumTemplateArguments(canonical);
-      std::string lua;
-      for (int i = 0; i < count; ++i) {
-        CXType alternative = TemplateArg(canonical, i);
-        const Type* type = nullptr;
-        if (RecordName(alternative) == "std::monostate") {
-          Type none;
-          none.kind = "Void";
-          none.cpp = "std::monostate";
-          none.lua = "nil";
-          type = Intern(std::move(none));
-        } else {
-          type = Describe(alternative, why);
-        }
-        if (!type) return nullptr;
-        described.alternatives.push_back(type);
-        lua += (i ? "|" : "") + type->lua;
-      }
-      described.lua = lua;
-      return Intern(std::move(described));
-    }
+    if (record == "std::variant") return VariantType(canonical, cpp, why);
     if (record == "std::deque") {
-      const Type* element = Describe(TemplateArg(canonical, 0), why);
-      if (!element) return nullptr;
-      if (element->kind == "StringView") {
-        why = "a list of views cannot be stored";
-        return nullptr;
-      }
-      Type described;
-      described.kind = "List";
-      described.cpp = cpp;
-      described.lua = element->lua + "[]";
-      described.ops = "&velk::reflect::kListOps<" + cpp + ">";
-      described.element = element;
-      return Intern(std::move(described));
+      return ListType(TemplateArg(canonical, 0), cpp, "kListOps",
+                      "a list of views cannot be stored", why);
     }
     if (record == "std::vector") {
       CXType elementType = TemplateArg(canonical, 0);
       if (elementType.kind == CXType_UChar || elementType.kind == CXType_Char_U) {
-        Type described;
-        described.kind = "Bytes";
-        described.cpp = "std::vector<uint8_t>";
-        described.lua = "string";
-        described.ops = "&velk::reflect::kBytesOps";
-        return Intern(std::move(described));
+        return Plain("Bytes", "std::vector<uint8_t>", "string", "&velk::reflect::kBytesOps");
       }
-      const Type* element = Describe(elementType, why);
-      if (!element) return nullptr;
-      if (element->kind == "StringView") {
-        why = "a list of views cannot be stored";
-        return nullptr;
-      }
-      Type described;
-      described.kind = "List";
-      described.cpp = cpp;
-      described.lua = element->lua + "[]";
-      described.ops = "&velk::reflect::kListOps<" + cpp + ">";
-      described.element = element;
-      return Intern(std::move(described));
+      return ListType(elementType, cpp, "kListOps", "a list of views cannot be stored", why);
     }
     if (record == "std::array") {
-      const Type* element = Describe(TemplateArg(canonical, 0), why);
-      if (!element || element->kind == "StringView") {
-        if (element) why = "an array of views cannot be stored";
-        return nullptr;
-      }
-      Type described;
-      described.kind = "List";
-      described.cpp = cpp;
-      described.lua = element->lua + "[]";
-      described.ops = "&velk::reflect::kArrayOps<" + cpp + ">";
-      described.element = element;
-      return Intern(std::move(described));
+      return ListType(TemplateArg(canonical, 0), cpp, "kArrayOps",
+                      "an array of views cannot be stored", why);
     }
     if (record == "std::map" || record == "std::unordered_map" || record == "velk::OrderedMap") {
-      const Type* key = Describe(TemplateArg(canonical, 0), why);
-      if (!key) return nullptr;
-      if (key->kind != "String" && key->kind != "Enum" &&
-          key->kind.find("Int") == std::string::npos) {
-        why = "a map keyed by " + key->cpp + " has no script form";
-        return nullptr;
-      }
-      const Type* value = Describe(TemplateArg(canonical, 1), why);
-      if (!value) return nullptr;
-      Type described;
-      described.kind = "Map";
-      described.cpp = cpp;
-      described.lua = "table<" + key->lua + ", " + value->lua + ">";
-      described.ops = std::string("&velk::reflect::k") +
-                      (record == "velk::OrderedMap" ? "OrderedMap" : "Map") + "Ops<" + cpp + ">";
-      described.key = key;
-      described.element = value;
-      return Intern(std::move(described));
+      return MapType(canonical, cpp, record == "velk::OrderedMap", why);
     }
+    return StructType(canonical, cpp, why);
+  }
+
+  /// A type that is its kind, storage, annotation and operations alone.
+  const Type* Plain(const char* kind, const char* cpp, const char* lua, std::string ops) {
+    Type described;
+    described.kind = kind;
+    described.cpp = cpp;
+    described.lua = lua;
+    described.ops = std::move(ops);
+    return Intern(std::move(described));
+  }
+
+  const Type* EnumType(CXType canonical, const std::string& cpp) {
+    CXCursor declaration = clang_getTypeDeclaration(canonical);
+    Type described;
+    described.kind = "Enum";
+    described.cpp = cpp;
+    described.enumSym = EnumSymbol(declaration);
+    described.lua = ScriptName(QualifiedParts(clang_getCursorDefinition(declaration)));
+    return Intern(std::move(described));
+  }
+
+  /// A container that scripts see as a list of `elementType`, kept in `cpp` (empty: the vector
+  /// of the element) with the operations template `ops`. A list of views is refused with
+  /// `viewsWhy`: what a view points into is gone once the call returns.
+  const Type* ListType(CXType elementType, std::string cpp, const char* ops, const char* viewsWhy,
+                       std::string& why) {
+    const Type* element = Describe(elementType, why);
+    if (!element) return nullptr;
+    if (element->kind == "StringView") {
+      why = viewsWhy;
+      return nullptr;
+    }
+    if (cpp.empty()) cpp = "std::vector<" + element->cpp + ">";
+    Type described;
+    described.kind = "List";
+    described.cpp = cpp;
+    described.lua = element->lua + "[]";
+    described.ops = std::string("&velk::reflect::") + ops + "<" + cpp + ">";
+    described.element = element;
+    return Intern(std::move(described));
+  }
+
+  const Type* DelegateType(CXType canonical, const std::string& cpp, bool event, std::string& why) {
+    CXType signature = clang_getCanonicalType(TemplateArg(canonical, 0));
+    if (signature.kind != CXType_FunctionProto) {
+      why = "a delegate needs a function signature";
+      return nullptr;
+    }
+    Type described;
+    described.kind = event ? "Event" : "Delegate";
+    described.cpp = cpp;
+    described.lua = "function";
+    described.ops =
+        std::string("&velk::reflect::k") + (event ? "Event" : "Delegate") + "Ops<" + cpp + ">";
+    CXType result = clang_getResultType(signature);
+    if (result.kind == CXType_LValueReference || result.kind == CXType_RValueReference) {
+      why = "a delegate returns a value, not a reference";
+      return nullptr;
+    }
+    if (result.kind != CXType_Void) {
+      described.element = Describe(result, why);
+      if (!described.element) return nullptr;
+    }
+    int count = clang_getNumArgTypes(signature);
+    for (int i = 0; i < count; ++i) {
+      CXType argument = clang_getArgType(signature, i);
+      // Arguments pass by address, so a reference to a value is the value itself; a writable
+      // reference or one to an object has no script form.
+      if (argument.kind == CXType_LValueReference || argument.kind == CXType_RValueReference) {
+        CXType value = clang_getNonReferenceType(argument);
+        if (!clang_isConstQualifiedType(value)) {
+          why = "a delegate takes no writable reference";
+          return nullptr;
+        }
+        argument = value;
+      }
+      const Type* type = Describe(argument, why);
+      if (!type) return nullptr;
+      described.alternatives.push_back(type);
+    }
+    return Intern(std::move(described));
+  }
+
+  const Type* VariantType(CXType canonical, const std::string& cpp, std::string& why) {
+    Type described;
+    described.kind = "Variant";
+    described.cpp = cpp;
+    described.ops = "&velk::reflect::kVariantOps<" + cpp + ">";
+    int count = clang_Type_getNumTemplateArguments(canonical);
+    std::string lua;
+    for (int i = 0; i < count; ++i) {
+      CXType alternative = TemplateArg(canonical, i);
+      const Type* type = RecordName(alternative) == "std::monostate"
+                             ? Plain("Void", "std::monostate", "nil", "")
+                             : Describe(alternative, why);
+      if (!type) return nullptr;
+      described.alternatives.push_back(type);
+      lua += (i ? "|" : "") + type->lua;
+    }
+    described.lua = lua;
+    return Intern(std::move(described));
+  }
+
+  const Type* MapType(CXType canonical, const std::string& cpp, bool ordered, std::string& why) {
+    const Type* key = Describe(TemplateArg(canonical, 0), why);
+    if (!key) return nullptr;
+    if (key->kind != "String" && key->kind != "Enum" &&
+        key->kind.find("Int") == std::string::npos) {
+      why = "a map keyed by " + key->cpp + " has no script form";
+      return nullptr;
+    }
+    const Type* value = Describe(TemplateArg(canonical, 1), why);
+    if (!value) return nullptr;
+    Type described;
+    described.kind = "Map";
+    described.cpp = cpp;
+    described.lua = "table<" + key->lua + ", " + value->lua + ">";
+    described.ops =
+        std::string("&velk::reflect::k") + (ordered ? "OrderedMap" : "Map") + "Ops<" + cpp + ">";
+    described.key = key;
+    described.element = value;
+    return Intern(std::move(described));
+  }
+
+  /// A marked class taken by value: a record whose fields cross by name.
+  const Type* StructType(CXType canonical, const std::string& cpp, std::string& why) {
     CXCursor declaration = clang_getTypeDeclaration(canonical);
     if (clang_Cursor_isNull(clang_getCursorDefinition(declaration))) {
       why = "the class " + cpp + " is only declared here; include its header";
       return nullptr;
     }
-    if (IsMarkedClass(declaration)) {
-      CXCursor definition = clang_getCursorDefinition(declaration);
-      const std::string classKind = KindOfClass(definition);
-      if (classKind == "Object" || classKind == "Interface") {
-        why = "the " + std::string(classKind == "Object" ? "object class " : "interface ") + cpp +
-              " is taken by value";
-        return nullptr;
-      }
-      Type described;
-      described.kind = "Struct";
-      described.cpp = cpp;
-      described.lua = ScriptName(QualifiedParts(definition));
-      described.classSym = ClassSymbol(definition);
-      described.ops = "&velk::reflect::kValueOps<" + cpp + ">";
-      return Intern(std::move(described));
+    if (!IsMarkedClass(declaration)) {
+      why = "the class " + cpp + " is not marked VELK_REFLECT";
+      return nullptr;
     }
-    why = "the class " + cpp + " is not marked VELK_REFLECT";
-    return nullptr;
+    CXCursor definition = clang_getCursorDefinition(declaration);
+    const std::string classKind = KindOfClass(definition);
+    if (classKind == "Object" || classKind == "Interface") {
+      why = "the " + std::string(classKind == "Object" ? "object class " : "interface ") + cpp +
+            " is taken by value";
+      return nullptr;
+    }
+    Type described;
+    described.kind = "Struct";
+    described.cpp = cpp;
+    described.lua = ScriptName(QualifiedParts(definition));
+    described.classSym = ClassSymbol(definition);
+    described.ops = "&velk::reflect::kValueOps<" + cpp + ">";
+    return Intern(std::move(described));
   }
 
   // A class that the parse sees only declared is taken to be a marked object class: its table

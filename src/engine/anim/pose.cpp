@@ -585,12 +585,7 @@ void SendAnimationEvent(SceneObject& object, const AnimationEvent& event) {
             continue;
         }
       }
-      const TypeDesc* result = overload.result;
-      std::vector<std::max_align_t> storage(
-          result ? (result->size + sizeof(std::max_align_t)) / sizeof(std::max_align_t) : 1);
-      const ClassInfo* declaring = overload.owner ? overload.owner : info;
-      overload.invoke(declaring->FromObject(component), arguments, storage.data());
-      if (result && result->ops && result->ops->destroy) result->ops->destroy(storage.data());
+      InvokeForEffect(overload, *info, component, arguments);
       received = true;
       break;
     }

@@ -183,6 +183,11 @@ struct ClassInfo {
   void* FromObject(Object* object) const { return fromObject(object); }
 };
 
+/// Calls `method`, found in the chain of `cls`, on `object` (which is a `cls`) and destroys what it
+/// returns: the form of calls made for their effect alone, such as messages and animation events.
+void InvokeForEffect(const MethodInfo& method, const ClassInfo& cls, Object* object,
+                     void* const* args);
+
 /// The generated tables of one source folder, linked into the registry before `main`.
 struct ClassTable {
   std::span<const ClassInfo* const> classes;

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <typeindex>
@@ -233,5 +234,15 @@ const ClassInfo kObjectClass{
     .toObject = [](void* self) { return static_cast<Object*>(self); },
     .isInstance = [](Object* object) { return object != nullptr; },
 };
+
+void InvokeForEffect(const MethodInfo& method, const ClassInfo& cls, Object* object,
+                     void* const* args) {
+  const TypeDesc* result = method.result;
+  std::vector<std::max_align_t> storage(
+      result ? (result->size + sizeof(std::max_align_t)) / sizeof(std::max_align_t) : 1);
+  const ClassInfo* declaring = method.owner ? method.owner : &cls;
+  method.invoke(declaring->FromObject(object), args, storage.data());
+  if (result && result->ops && result->ops->destroy) result->ops->destroy(storage.data());
+}
 
 }  // namespace velk

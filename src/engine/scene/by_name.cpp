@@ -121,12 +121,7 @@ bool SceneObject::SendMessage(std::string_view method, std::string_view text) {
           continue;
         }
       }
-      const TypeDesc* result = overload.result;
-      std::vector<std::max_align_t> storage(
-          result ? (result->size + sizeof(std::max_align_t)) / sizeof(std::max_align_t) : 1);
-      const ClassInfo* declaring = overload.owner ? overload.owner : info;
-      overload.invoke(declaring->FromObject(component), arguments, storage.data());
-      if (result && result->ops && result->ops->destroy) result->ops->destroy(storage.data());
+      InvokeForEffect(overload, *info, component, arguments);
       received = true;
       break;
     }

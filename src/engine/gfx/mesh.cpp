@@ -365,4 +365,19 @@ Ref<Mesh> Mesh::CreatePlane(float size) {
   return mesh;
 }
 
+Mesh* FullScreenTriangle() {
+  static Ref<Mesh> triangle;
+  if (!triangle) {
+    triangle = MakeRef<Mesh>();
+    const Vector3 positions[3] = {{-1, -1, 0}, {-1, 3, 0}, {3, -1, 0}};
+    const Vector2 uvs[3] = {{0, 0}, {0, 2}, {2, 0}};
+    const int indices[3] = {0, 1, 2};
+    triangle->SetVertices(positions);
+    triangle->SetUVs(0, uvs);
+    triangle->SetTriangles(indices);
+    triangle->SetName("FullScreenTriangle");
+  }
+  return triangle.Get();
+}
+
 }  // namespace velk

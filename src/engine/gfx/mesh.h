@@ -148,4 +148,8 @@ class VELK_REFLECT Mesh : public Object {
   std::array<bool, kVertexStreamCount> _hasStream{};
 };
 
+/// One triangle that covers clip space, with texture coordinates 0..1 over the target: what
+/// full-screen passes draw. Made on first use and kept.
+Mesh* FullScreenTriangle();
+
 }  // namespace velk

@@ -1,5 +1,5 @@
 // What the features' passes share: how a pass builds its material from the shader set in the
-// feature's settings, and the full-screen triangle that full-target passes draw.
+// feature's settings, and the full-screen draw that full-target passes make.
 #pragma once
 
 #include <string_view>
@@ -10,7 +10,6 @@
 namespace velk {
 class CommandBuffer;
 class Material;
-class Mesh;
 class Shader;
 }  // namespace velk
 
@@ -18,9 +17,6 @@ namespace render_feature {
 /// A material made from `shader`, or null with one logged error naming the type that declares the
 /// pass (empty for a pass nested in nothing). A pass whose material is null skips its work.
 velk::Ref<velk::Material> CreatePassMaterial(velk::Shader* shader, std::string_view passOwner);
-
-/// One triangle that covers clip space, with texture coordinates 0..1 over the target.
-velk::Mesh* FullScreenTriangle();
 
 /// Records a draw of the full-screen triangle into the current target with identity matrices;
 /// the camera's matrices are set again afterwards.

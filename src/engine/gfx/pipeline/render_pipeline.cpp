@@ -185,19 +185,9 @@ class FinalBlitPass final : public ScriptableRenderPass {
     draw.SetViewProjection(Matrix4x4::Identity(), Matrix4x4::Identity());
     static Ref<Material> copy;
     if (!copy) copy = MakeRef<Material>(Shader::Find("Hidden/Velk/Blit"));
-    static Ref<Mesh> triangle;
-    if (!triangle) {
-      triangle = MakeRef<Mesh>();
-      const Vector3 positions[3] = {{-1, -1, 0}, {-1, 3, 0}, {3, -1, 0}};
-      const Vector2 uvs[3] = {{0, 0}, {0, 2}, {2, 0}};
-      const int indices[3] = {0, 1, 2};
-      triangle->SetVertices(positions);
-      triangle->SetUVs(0, uvs);
-      triangle->SetTriangles(indices);
-    }
     PropertySheet values;
     values.SetTexture(PropertyToID("_MainTex"), _source.Get());
-    draw.DrawMesh(triangle.Get(), 0, copy.Get(), 0, Matrix4x4::Identity(), &values);
+    draw.DrawMesh(FullScreenTriangle(), 0, copy.Get(), 0, Matrix4x4::Identity(), &values);
     draw.SetViewProjection(view, projection);
   }
 

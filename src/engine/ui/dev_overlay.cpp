@@ -296,14 +296,7 @@ void DevOverlay::Label(std::string_view text, const DevLabelStyle& style) {
   _areas.back().cursor += height + kSpacing;
 }
 
-bool DevOverlay::Button(std::string_view text) {
-  if (!_inPass) return false;
-  const float height = kControlFontSize + 2.0f * kSpacing;
-  Image& back = _pools->Take(_pools->images, *RectOf(*_pools->panel));
-  back.SetColor(kControlColor);
-  Place(*RectOf(back), height);
-  const Rect whole = LastScreenRect();
-  const bool tapped = TappedInside(whole);
+void DevOverlay::ControlText(std::string_view text, float height) {
   TextLabel& label = _pools->Take(_pools->labels, *RectOf(*_pools->panel));
   label.SetRaycastTarget(false);
   label.SetRichText(false);
@@ -314,6 +307,17 @@ bool DevOverlay::Button(std::string_view text) {
   label.SetVerticalAlignment(TextVerticalAlignment::Middle);
   label.SetText(text);
   Place(*RectOf(label), height, kPadding);
+}
+
+bool DevOverlay::Button(std::string_view text) {
+  if (!_inPass) return false;
+  const float height = kControlFontSize + 2.0f * kSpacing;
+  Image& back = _pools->Take(_pools->images, *RectOf(*_pools->panel));
+  back.SetColor(kControlColor);
+  Place(*RectOf(back), height);
+  const Rect whole = LastScreenRect();
+  const bool tapped = TappedInside(whole);
+  ControlText(text, height);
   _lastScreenRect = whole;
   _areas.back().cursor += height + kSpacing;
   return tapped;
@@ -327,16 +331,7 @@ bool DevOverlay::Toggle(std::string_view text, bool value) {
   const Rect whole = LastScreenRect();
   if (TappedInside(whole)) value = !value;
   back.SetColor(value ? kToggleOnColor : kControlColor);
-  TextLabel& label = _pools->Take(_pools->labels, *RectOf(*_pools->panel));
-  label.SetRaycastTarget(false);
-  label.SetRichText(false);
-  label.SetFontSize(kControlFontSize);
-  label.SetColor({1.0f, 1.0f, 1.0f, 1.0f});
-  label.SetWordWrapping(false);
-  label.SetAlignment(TextHorizontalAlignment::Left);
-  label.SetVerticalAlignment(TextVerticalAlignment::Middle);
-  label.SetText(fmt::format("{} {}", value ? "[on] " : "[off]", text));
-  Place(*RectOf(label), height, kPadding);
+  ControlText(fmt::format("{} {}", value ? "[on] " : "[off]", text), height);
   _lastScreenRect = whole;
   _areas.back().cursor += height + kSpacing;
   return value;

@@ -122,6 +122,8 @@ class DevOverlay {
   void LogFooter();
   /// Places a pooled element at the area's cursor.
   void Place(RectTransform& rect, float height, float indent = 0.0f);
+  /// The one-line label of a button or toggle, placed over its back.
+  void ControlText(std::string_view text, float height);
   bool TappedInside(const Rect& screenRect) const;
   void OnLog(LogLevel level, std::string_view message);
 

@@ -334,10 +334,20 @@ TapOn(Chat.SendButton())
 drive.wait(function() return Chat.ShownLines()[1] == "Well met, lords" end)
 -- A long line wraps inside its row, under the one before it.
 local kLong = "The northern road is clear; send the archers by the river to the old bridge"
+-- A button takes one click in 0.15 s of real time, and the drive's frames can take as little as
+-- 4 ms: the second send must not come so soon after the first that the button drops it.
+Settle(45)
 TapOn(Chat.Field())
 drive.type(kLong)
 TapOn(Chat.SendButton())
-drive.wait(function() return Chat.ShownLines()[1] == kLong end)
+local ok = pcall(drive.wait, function() return Chat.ShownLines()[1] == kLong end)
+if not ok then
+  error(string.format("the long line did not come back: connected %s, field %q, %d lines heard, "
+                      .. "the newest %q, shown first %q", tostring(Session.IsChatConnected()),
+                      Chat.Field():GetText(), #Session.chatLines,
+                      tostring(Session.chatLines[#Session.chatLines]),
+                      tostring(Chat.ShownLines()[1])))
+end
 Settle(5)
 assert(Chat.ShownLines()[2] == "Well met, lords", "the older line stays above the newest")
 local label = Chat.NewestLabel()

@@ -149,6 +149,17 @@ struct IsOrderedMap<OrderedMap<K, V, H, E>> : std::true_type {
 /// the table's order. Leaves the keys in a new sequence on the stack top.
 void PushSortedKeys(lua_State* state, int table);
 
+/// The object handle at `index` as a `T` (an object class or an interface it implements); nil is
+/// null, and an object of another kind throws.
+template <class T>
+T* ReadAs(lua_State* state, int index) {
+  Object* object = ReadObjectHandle(state, index);
+  if (!object) return nullptr;
+  T* typed = dynamic_cast<T*>(object);
+  if (!typed) ThrowNotA(state, index, typeid(T).name());
+  return typed;
+}
+
 }  // namespace lua_detail
 
 /// Described value structs copy across (and read from tables by field name); everything else that
@@ -386,13 +397,7 @@ template <class T>
 requires std::is_base_of_v<Object, T>
 struct LuaConvert<T*> {
   static void Push(lua_State* s, T* v) { lua_detail::PushObjectHandle(s, v); }
-  static T* Read(lua_State* s, int i) {
-    Object* object = lua_detail::ReadObjectHandle(s, i);
-    if (!object) return nullptr;
-    T* typed = dynamic_cast<T*>(object);
-    if (!typed) lua_detail::ThrowNotA(s, i, typeid(T).name());
-    return typed;
-  }
+  static T* Read(lua_State* s, int i) { return lua_detail::ReadAs<T>(s, i); }
 };
 
 /// An interface crosses as the object that implements it; an object that does not, throws.
@@ -401,13 +406,7 @@ requires(std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>) struct LuaCo
   static void Push(lua_State* s, T* v) {
     lua_detail::PushObjectHandle(s, dynamic_cast<Object*>(v));
   }
-  static T* Read(lua_State* s, int i) {
-    Object* object = lua_detail::ReadObjectHandle(s, i);
-    if (!object) return nullptr;
-    T* typed = dynamic_cast<T*>(object);
-    if (!typed) lua_detail::ThrowNotA(s, i, typeid(T).name());
-    return typed;
-  }
+  static T* Read(lua_State* s, int i) { return lua_detail::ReadAs<T>(s, i); }
 };
 
 template <class T>

@@ -55,6 +55,16 @@ struct RecordedServer {
   RecordingSession session;
 };
 
+/// A city finder that names city 7777 thirty units east of where it is asked, and keeps the place
+/// it was asked about in `asked`.
+auto CityBeside(double (&asked)[2]) {
+  return [&asked](double x, double z) {
+    asked[0] = x;
+    asked[1] = z;
+    return std::optional<CitySite>(CitySite{7777, x + 30, z});
+  };
+}
+
 class MarchServerTest : public ::testing::Test {
  protected:
   MarchServerTest() {
@@ -113,13 +123,7 @@ TEST(MarchServer, TheTroopsGatherByThePlayersCastleWhereverTheViewOpened) {
     RecordedServer server;
     double asked[2] = {0, 0};
     RegisterHandlers(
-        server.handlers, [] { return 1000.0; },
-        [&asked](double x, double z) {
-          asked[0] = x;
-          asked[1] = z;
-          return std::optional<CitySite>(CitySite{7777, x + 30, z});
-        },
-        {},
+        server.handlers, [] { return 1000.0; }, CityBeside(asked), {},
         [&c] {
           return std::optional<CitySite>(CitySite{5001, c.homeX, c.homeZ});
         });
@@ -219,12 +223,7 @@ TEST(MarchServerCityTest, TheTroopsFightTheCityThatTheFinderNames) {
   RecordedServer server;
   double asked[2] = {0, 0};
   RegisterHandlers(
-      server.handlers, [] { return 1000.0; },
-      [&asked](double x, double z) {
-        asked[0] = x;
-        asked[1] = z;
-        return std::optional<CitySite>(CitySite{7777, x + 30, z});
-      });
+      server.handlers, [] { return 1000.0; }, CityBeside(asked));
   RecordingSession& session = server.session;
   server.Call(kEnterWorld, R"({"x": 100, "z": 200})");
   EXPECT_EQ(asked[0], 100.0);

@@ -1,0 +1,282 @@
+#include "shooting/presentation/shoot_effect_manager.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "assets/system/asset_reference.h"
+#include "battle/effects/effect_mngr.h"
+#include "battle/effects/player/n_art_gfx_player.h"
+#include "engine/base/convert.h"
+#include "engine/base/log.h"
+#include "engine/lua/lua_value.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "script/lua_manager.h"
+#include "script/lua_value_to.h"
+#include "shooting/runtime/character/cha_state.h"
+#include "world/actors/building/actor_asset_loads.h"
+
+namespace Velk::ShootingGame {
+
+namespace {
+
+std::string Lowered(const std::string& path) {
+  std::string lowered = path;
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return lowered;
+}
+
+NArtToolkit::GFXQuality EffectQuality() {
+  const EffectMngr* effects = EffectMngr::TryInstance();
+  return effects ? effects->GetNArtEffectQuality() : NArtToolkit::GFXQuality::High;
+}
+
+}  // namespace
+
+ShootEffectManager::ShootEffectManager() { effectConfig.reserve(64); }
+
+ShootEffectManager::~ShootEffectManager() = default;
+
+void ShootEffectManager::DoAwake() {
+  LuaManager* lua = LuaManager::TryInstance();
+  if (!lua) return;
+  auto results = lua->CallLuaFunc("GetShootEachEffectMaxCount", {});
+  if (!results || results->empty() || results->front().IsNil()) return;
+  eachEffectMaxCount = velk::TruncToInt(float(results->front().ToNumber()));
+}
+
+ShootEffectManager::Pool& ShootEffectManager::PoolOf(const std::string& path) {
+  const std::string key = Lowered(path);
+  if (auto* pool = _effectPool.Find(key)) return **pool;
+  auto made = std::make_unique<Pool>(kPoolIdleCap);
+  Pool& pool = *made;
+  _effectPool.Set(key, std::move(made));
+  return pool;
+}
+
+EffectEntity* ShootEffectManager::CreateEntity(const EffectInfo& effectInfo,
+                                               velk::Vector3 position, velk::Quaternion rotation,
+                                               bool playDirect) {
+  const std::string& path = effectInfo.prefabPath;
+  velk::Ref<EffectEntity> entity;
+  PoolOf(path).Spwan(entity);
+  entity->NextUse();
+  entity->Reset();
+  entity->effectId = ++_id;
+  int32_t& count = effectCountRecord.try_emplace(path, 0).first->second;
+
+  if (!path.empty() && !entity->GetIsBindTransform() && effectSwitch && count < eachEffectMaxCount &&
+      !entity->assetReference) {
+    velk::Weak<ShootEffectManager> self(this);
+    velk::Weak<EffectEntity> target(entity.Get());
+    const uint32_t stamp = entity->GetUseStamp();
+    entity->assetReference = actor_assets::AsyncLoad(
+        path, actor_assets::LoadCallback::Closure(this, [self, target, stamp](velk::Object* asset) {
+          ShootEffectManager* manager = self.Get();
+          EffectEntity* loaded = target.Get();
+          if (manager && loaded) manager->OnViewLoaded(loaded, stamp, asset);
+        }));
+  }
+
+  entity->SetEffectInfo(effectInfo);
+  LTransform& proxy = *entity->effectLogicTRS;
+  proxy.SetParent(GetTransform(), true);
+  proxy.SetPositionAndRotation(position, rotation);
+  proxy.SetLocalScale(velk::Vector3::One());
+
+  if (entity->GetIsBindTransform()) {
+    if (NArtToolkit::NArtGFXPlayer* player = entity->GetPlayer()) {
+      player->Init();
+      player->Play(EffectQuality(), playDirect);
+    }
+    ++count;
+  }
+  entity->ClearTrailRenderPoint();
+  return entity.Get();
+}
+
+void ShootEffectManager::OnViewLoaded(EffectEntity* entity, uint32_t stamp, velk::Object* asset) {
+  // A released handle's completion never comes; the stamp also guards a reissued entity.
+  if (!asset || entity->GetUseStamp() != stamp || entity->GetIsBindTransform()) return;
+  velk::SceneObject* view =
+      actor_assets::Instantiate(asset, GetTransform(), entity->info.prefabPath);
+  if (!view) return;
+  entity->BindTransform(view);
+  ++effectCountRecord[entity->info.prefabPath];
+}
+
+EffectHandle ShootEffectManager::CreateEffect(const EffectInfo& effectInfo,
+                                              velk::Vector3 position, velk::Quaternion rotation,
+                                              bool playDirect, int32_t key) {
+  if (effectInfo.isSingle && !effectInfo.bindPointName.empty()) {
+    if (EffectHandle found = ContainsEffect(effectInfo, key)) return found;
+  }
+  EffectEntity* entity = CreateEntity(effectInfo, position, rotation, playDirect);
+  auto* list = effects.Find(key);
+  if (!list) {
+    effects.Set(key, {});
+    list = effects.Find(key);
+  }
+  list->emplace_back(entity);
+  return EffectHandle(entity);
+}
+
+EffectHandle ShootEffectManager::CreateEffect(const EffectInfo& effectInfo, ChaState* chaState,
+                                              velk::Vector3 position, velk::Quaternion rotation,
+                                              bool playDirect) {
+  if (!chaState) throw velk::NullReferenceError("ShootEffectManager.CreateEffect: no character");
+  velk::Transform* bindPoint = chaState->GetBindPointTRS(effectInfo.bindPointName);
+  EffectHandle handle = CreateEffect(effectInfo, bindPoint->GetPosition() + position, rotation,
+                                     playDirect, chaState->chaId);
+  if (LTransform* proxy = handle.GetTransform()) {
+    proxy->SetParent(bindPoint, true);
+    proxy->SetLocalScale(velk::Vector3::One());
+  }
+  return handle;
+}
+
+EffectHandle ShootEffectManager::CreateEffect(const EffectInfo& effectInfo, ChaState* chaState,
+                                              velk::Quaternion rotation, bool playDirect) {
+  return CreateEffect(effectInfo, chaState, velk::Vector3::Zero(), rotation, playDirect);
+}
+
+EffectHandle ShootEffectManager::CreateEffect(int32_t effectId, velk::Vector3 position,
+                                              velk::Quaternion rotation, bool playDirect) {
+  std::optional<EffectInfo> info = GetEffectInfoByConfigId(effectId);
+  if (!info) return {};
+  return CreateEffect(*info, position, rotation, playDirect, 0);
+}
+
+EffectHandle ShootEffectManager::CreateEffect(int32_t effectId, ChaState* chaState,
+                                              velk::Quaternion rotation, bool playDirect) {
+  std::optional<EffectInfo> info = GetEffectInfoByConfigId(effectId);
+  if (!info) return {};
+  return CreateEffect(*info, chaState, velk::Vector3::Zero(), rotation, playDirect);
+}
+
+std::optional<EffectInfo> ShootEffectManager::GetEffectInfoByConfigId(int32_t effectId) {
+  if (auto found = effectConfig.find(effectId); found != effectConfig.end()) return found->second;
+  LuaManager* lua = LuaManager::TryInstance();
+  if (!lua) return std::nullopt;
+  auto results = lua->CallLuaFunc("GetEffectCSharpInfo", {velk::LuaValue(effectId)});
+  if (!results || results->empty() || results->front().GetKind() != velk::LuaValue::Kind::Table)
+    return std::nullopt;
+  EffectInfo info;
+  try {
+    info = LuaValueTo<EffectInfo>(lua->Env(), results->front());
+  } catch (const std::exception& error) {
+    velk::LogError("GetEffectCSharpInfo({}): {}", effectId, error.what());
+    return std::nullopt;
+  }
+  effectConfig.emplace(effectId, info);
+  return info;
+}
+
+EffectHandle ShootEffectManager::ContainsEffect(const EffectInfo& effectInfo, int32_t key) {
+  const auto* list = effects.Find(key);
+  if (!list) return {};
+  for (const auto& entity : *list) {
+    if (entity->GetPath() == effectInfo.prefabPath &&
+        entity->GetBindPointName() == effectInfo.bindPointName)
+      return EffectHandle(entity.Get());
+  }
+  return {};
+}
+
+void ShootEffectManager::DoUpdate(float deltaTime) {
+  for (auto& entry : effects) {
+    auto& list = entry.value;
+    if (list.empty()) {
+      toRemoveKey.push_back(entry.key);
+      continue;
+    }
+    for (size_t i = 0; i < list.size();) {
+      velk::Ref<EffectEntity> entity = list[i];
+      entity->timeElapsed += entity->GetSpeed() * deltaTime;
+      const float lifeTime = entity->GetLifeTime();
+      // An effect ends when its clock has reached its lifetime, so that one timed to a flight
+      // lasts the whole flight.
+      const bool ended = entity->unUse || (lifeTime > 0.0f && lifeTime <= entity->timeElapsed);
+      if (!ended) {
+        ++i;
+        continue;
+      }
+      list.erase(list.begin() + std::ptrdiff_t(i));
+      PoolClose(entity.Get());
+    }
+  }
+  for (int32_t key : toRemoveKey)
+    effects.Remove(key);
+  toRemoveKey.clear();
+}
+
+void ShootEffectManager::PoolClose(EffectEntity* effectEntity) {
+  if (!effectEntity) return;
+  velk::Ref<EffectEntity> keep(effectEntity);
+  Pool& pool = PoolOf(effectEntity->GetPath());
+  effectEntity->NextUse();
+  if (!effectEntity->GetIsBindTransform()) {
+    effectEntity->Destroy();
+    pool.RemoveInstance(effectEntity->PoolId());
+    return;
+  }
+  --effectCountRecord[effectEntity->GetPath()];
+  effectEntity->unUse = true;
+  if (NArtToolkit::NArtGFXPlayer* player = effectEntity->GetPlayer()) player->Stop();
+  effectEntity->effectLogicTRS->SetActive(false);
+  if (effectEntity->IsInUse()) pool.Close(effectEntity);
+}
+
+template <class F>
+void ShootEffectManager::ForEachLive(F&& visit) {
+  for (auto& entry : effects) {
+    const auto snapshot = entry.value;
+    for (const auto& entity : snapshot)
+      if (!entity->unUse) visit(*entity);
+  }
+}
+
+void ShootEffectManager::PauseAll() {
+  ForEachLive([](EffectEntity& entity) { entity.Pause(); });
+}
+
+void ShootEffectManager::ResumeAll() {
+  ForEachLive([](EffectEntity& entity) { entity.Resume(); });
+}
+
+int32_t ShootEffectManager::GetEffectCount(const std::string& path) const {
+  auto found = effectCountRecord.find(path);
+  return found == effectCountRecord.end() ? 0 : found->second;
+}
+
+int32_t ShootEffectManager::GetLiveCount(int32_t key) const {
+  const auto* list = effects.Find(key);
+  return list ? int32_t(list->size()) : 0;
+}
+
+int32_t ShootEffectManager::GetIdleCount(const std::string& path) const {
+  const auto* pool = _effectPool.Find(Lowered(path));
+  return pool ? (*pool)->UnUseCount() : 0;
+}
+
+void ShootEffectManager::OnDestroy() {
+  auto pools = std::move(_effectPool);
+  _effectPool.Clear();
+  for (auto& entry : pools)
+    entry.value->Destroy();
+  auto listed = std::move(effects);
+  effects.Clear();
+  for (auto& entry : listed) {
+    for (auto& entity : entry.value) {
+      entity->NextUse();
+      if (entity->assetReference) {
+        entity->assetReference->Release();
+        entity->assetReference = nullptr;
+      }
+    }
+  }
+  MonoSingleton<ShootEffectManager>::OnDestroy();
+}
+
+}  // namespace Velk::ShootingGame

@@ -42,13 +42,13 @@ float EffectEntity::GetLifeTime() {
 }
 
 float EffectEntity::GetAlpha() {
-  for (const auto& material : Materials())
+  for (velk::Material* material : Materials())
     if (material->HasProperty(SHADER_COLOR_KEY)) return material->GetColor(SHADER_COLOR_KEY).a;
   return 0.0f;
 }
 
 void EffectEntity::SetAlpha(float alpha) {
-  for (const auto& material : Materials())
+  for (velk::Material* material : Materials())
     material->SetColor(SHADER_COLOR_KEY, velk::Color(1.0f, 1.0f, 1.0f, alpha));
   _alpha = alpha;
 }
@@ -77,13 +77,20 @@ const std::vector<velk::ParticleSystem*>& EffectEntity::ParticleSystems() {
   return _liveParticles;
 }
 
-const std::vector<velk::Ref<velk::Material>>& EffectEntity::Materials() {
+const std::vector<velk::Material*>& EffectEntity::Materials() {
   velk::SceneObject* view = GetView();
-  if (_materialsCopied || !view) return _particleRenderMaterial;
+  if (!_materialsCopied && view) CopyMaterials(*view);
+  _liveMaterials.clear();
+  for (const auto& material : _particleRenderMaterial)
+    _liveMaterials.push_back(material.Get());
+  return _liveMaterials;
+}
+
+void EffectEntity::CopyMaterials(velk::SceneObject& view) {
   _materialsCopied = true;
   // Each entity draws with copies of its own, so that fades and pauses of one never show on
   // another entity of the same template.
-  for (velk::Renderer* renderer : view->GetComponentsInChildren<velk::Renderer>(true)) {
+  for (velk::Renderer* renderer : view.GetComponentsInChildren<velk::Renderer>(true)) {
     auto* particles = dynamic_cast<velk::ParticleSystemRenderer*>(renderer);
     velk::Material* main = renderer->GetSharedMaterial();
     if (particles && particles->GetTrailMaterial()) {
@@ -107,7 +114,6 @@ const std::vector<velk::Ref<velk::Material>>& EffectEntity::Materials() {
       _particleRenderMaterial.push_back(copy);
     }
   }
-  return _particleRenderMaterial;
 }
 
 void EffectEntity::BindTransform(velk::SceneObject* view) {
@@ -173,7 +179,7 @@ void EffectEntity::Pause() {
   if (!GetView()) return;
   for (velk::ParticleSystem* system : ParticleSystems())
     if (system->GetIsPlaying()) system->Pause(false);
-  for (const auto& material : Materials())
+  for (velk::Material* material : Materials())
     material->SetFloat(kAniSpeed, 0.0f);
 }
 
@@ -181,7 +187,7 @@ void EffectEntity::Resume() {
   if (!GetView()) return;
   for (velk::ParticleSystem* system : ParticleSystems())
     if (system->GetIsPaused()) system->Play(false);
-  for (const auto& material : Materials())
+  for (velk::Material* material : Materials())
     material->SetFloat(kAniSpeed, 1.0f);
 }
 

@@ -91,10 +91,12 @@ class VELK_REFLECT EffectEntity : public IPoolElement {
   VELK_FIELD bool unUse = false;
 
  private:
-  const std::vector<velk::Ref<velk::Material>>& Materials();
-  void ForEachParticle(void (*visit)(velk::ParticleSystem&, float), float value);
+  /// The view's materials, copied for this entity on first use.
+  const std::vector<velk::Material*>& Materials();
+  void CopyMaterials(velk::SceneObject& view);
 
   std::vector<velk::Ref<velk::Material>> _particleRenderMaterial;
+  std::vector<velk::Material*> _liveMaterials;
   bool _materialsCopied = false;
   velk::Weak<NArtToolkit::NArtGFXPlayer> _player;
   bool _playerLooked = false;

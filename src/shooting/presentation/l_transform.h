@@ -1,7 +1,8 @@
 // The placement of one shooting effect while its drawn object (the view) may not exist yet: skills,
-// buffs, bullets and the effect manager move, turn, scale, show, layer and parent the proxy; it keeps
-// every setting, passes each through to a bound view at once, and applies them all when the view is
-// bound. Owned by its `EffectEntity` for the entity's whole life; it owns neither view nor parent.
+// buffs, bullets and the effect manager move, turn, scale, show, layer and parent the proxy; it
+// keeps every setting, passes each through to a bound view at once, and applies them all when the
+// view is bound. Owned by its `EffectEntity` for the entity's whole life; it owns neither view nor
+// parent.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +53,8 @@ class VELK_REFLECT LTransform : public velk::Object {
   /// lands on the last point and completes at once.
   void DOPath(const std::vector<velk::Vector3>& path, float duration,
               CompleteBack completeBack = {});
+  /// The clock of the last path move.
+  VELK_PROPERTY float GetPathTimeElapsed() const { return _doPathTimeElapsed; }
   /// Forgets the placement and the parent and stops a running path move without completing it.
   void Reset();
 

@@ -1,7 +1,7 @@
 // The sounds of one shooting level: one-shots on the manager's own or a given source, throttled per
-// path so that a crowd firing one gun does not stack copies; looping sounds on pooled sources handed
-// out as handles; a clip cache for the level; pause and resume with the battle; and music and
-// ambience through the global audio manager. Every source goes to the mixer's battle group. A
+// path so that a crowd firing one gun does not stack copies; looping sounds on pooled sources
+// handed out as handles; a clip cache for the level; pause and resume with the battle; and music
+// and ambience through the global audio manager. Every source goes to the mixer's battle group. A
 // per-level singleton component, started and updated by the level runtime.
 #pragma once
 

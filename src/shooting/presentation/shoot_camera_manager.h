@@ -100,8 +100,8 @@ class VELK_REFLECT ShootCameraManager : public ModuleManager<ShootCameraManager>
   /// A hook for the scripts: it does nothing and never calls back.
   void ResetFollowCameraPos(float speed, MoveFinish moveFinishCb = {});
   void CameraShakeById(int32_t id);
-  /// The ground point (y = 0) seen at a screen pixel; the camera's own position when the ray
-  /// through the pixel does not go down.
+  /// The ground point (y = 0) seen at a screen pixel. A view ray that does not go down, or meets
+  /// the ground beyond the far plane, gives the ground point under its far-plane end.
   velk::Vector3 GetCameraWorldPos(velk::Vector2 vec2);
   /// The ground points of the screen corners (0, 0), (0, H), (W, H), (W, 0).
   std::vector<velk::Vector3> GetCameraViewPos();

@@ -55,9 +55,8 @@ ShootEffectManager::Pool& ShootEffectManager::PoolOf(const std::string& path) {
   return pool;
 }
 
-EffectEntity* ShootEffectManager::CreateEntity(const EffectInfo& effectInfo,
-                                               velk::Vector3 position, velk::Quaternion rotation,
-                                               bool playDirect) {
+EffectEntity* ShootEffectManager::CreateEntity(const EffectInfo& effectInfo, velk::Vector3 position,
+                                               velk::Quaternion rotation, bool playDirect) {
   const std::string& path = effectInfo.prefabPath;
   velk::Ref<EffectEntity> entity;
   PoolOf(path).Spwan(entity);
@@ -66,8 +65,8 @@ EffectEntity* ShootEffectManager::CreateEntity(const EffectInfo& effectInfo,
   entity->effectId = ++_id;
   int32_t& count = effectCountRecord.try_emplace(path, 0).first->second;
 
-  if (!path.empty() && !entity->GetIsBindTransform() && effectSwitch && count < eachEffectMaxCount &&
-      !entity->assetReference) {
+  if (!path.empty() && !entity->GetIsBindTransform() && effectSwitch &&
+      count < eachEffectMaxCount && !entity->assetReference) {
     velk::Weak<ShootEffectManager> self(this);
     velk::Weak<EffectEntity> target(entity.Get());
     const uint32_t stamp = entity->GetUseStamp();
@@ -106,9 +105,9 @@ void ShootEffectManager::OnViewLoaded(EffectEntity* entity, uint32_t stamp, velk
   ++effectCountRecord[entity->info.prefabPath];
 }
 
-EffectHandle ShootEffectManager::CreateEffect(const EffectInfo& effectInfo,
-                                              velk::Vector3 position, velk::Quaternion rotation,
-                                              bool playDirect, int32_t key) {
+EffectHandle ShootEffectManager::CreateEffect(const EffectInfo& effectInfo, velk::Vector3 position,
+                                              velk::Quaternion rotation, bool playDirect,
+                                              int32_t key) {
   if (effectInfo.isSingle && !effectInfo.bindPointName.empty()) {
     if (EffectHandle found = ContainsEffect(effectInfo, key)) return found;
   }

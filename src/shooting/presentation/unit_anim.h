@@ -81,7 +81,6 @@ class VELK_REFLECT UnitAnim : public velk::Component {
                                       float bornA);
   /// Makes the unit a baked role on the given controllers (as `Init` does when it finds both).
   VELK_NATIVE void SetBakeRole(BakeRoleController* role, SpriteBakerAnimController* baker);
-  VELK_NATIVE void SetActionMgr(ShootPreAniActionMgr* actionMgr);
 
  protected:
   void Update() override;

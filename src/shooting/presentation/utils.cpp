@@ -182,7 +182,8 @@ bool Utils::InRange(Vector2 point1, Vector2 point2, float range) {
 }
 
 bool Utils::RectCollide(Rect a, Rect b) {
-  const bool overlapX = (a.x >= b.x && a.x <= b.x + b.width) || (b.x >= a.x && b.x <= a.x + a.width);
+  const bool overlapX =
+      (a.x >= b.x && a.x <= b.x + b.width) || (b.x >= a.x && b.x <= a.x + a.width);
   const bool overlapY =
       (a.y >= b.y && a.y <= b.y + b.height) || (b.y >= a.y && b.y <= a.y + a.height);
   return overlapX && overlapY;

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "engine/base/object.h"
+#include "engine/gfx/mesh.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
 
 namespace velk {
-class Mesh;
 class SceneObject;
 }  // namespace velk
 
@@ -74,8 +74,8 @@ class VELK_REFLECT Utils {
   /// The curve at t = i / count for i = 1 ... count: the start point is left out.
   static std::vector<velk::Vector3> Bezier2Path(velk::Vector3 start, velk::Vector3 control,
                                                 velk::Vector3 end, int32_t count);
-  static velk::Vector3 Bezier3(velk::Vector3 start, velk::Vector3 control1,
-                               velk::Vector3 control2, velk::Vector3 end, float t);
+  static velk::Vector3 Bezier3(velk::Vector3 start, velk::Vector3 control1, velk::Vector3 control2,
+                               velk::Vector3 end, float t);
   static std::vector<velk::Vector3> Bezier3Path(velk::Vector3 start, velk::Vector3 control1,
                                                 velk::Vector3 control2, velk::Vector3 end,
                                                 int32_t count);

@@ -18,6 +18,28 @@ namespace {
 
 constexpr size_t kDecodeListCapacity = 100;
 
+/// The server's public key behind a key reply (the body unmasked) and the session's transmit key
+/// it gives with the client's key pair; nothing when the library rejects the key.
+struct KeyReply {
+  std::vector<uint8_t> serverPk;
+  std::array<uint8_t, 32> tx{};
+};
+
+std::optional<KeyReply> ReadKeyReply(const std::vector<uint8_t>& body,
+                                     const std::array<uint8_t, 36>& clientPk,
+                                     const std::array<uint8_t, 32>& clientSk) {
+  if (body.size() < 32) return std::nullopt;
+  KeyReply reply{body, {}};
+  const auto& seed = NetChannel::Seed();
+  for (size_t i = 0; i < seed.size(); ++i)
+    reply.serverPk[i] ^= seed[i];
+  if (crypto_kx_client_session_keys(nullptr, reply.tx.data(), clientPk.data(), clientSk.data(),
+                                    reply.serverPk.data()) != 0) {
+    return std::nullopt;
+  }
+  return reply;
+}
+
 std::array<uint8_t, 32> MaskFromSettings() {
   std::array<uint8_t, 32> mask{};
   std::string_view hex = Velk::BuildSettings::kKeyReplyMaskHex;
@@ -117,18 +139,12 @@ void NetChannel::OnExchangeCrypt(const std::vector<uint8_t>& bytes) {
     Logger::LogError("ExchangeCrypt error, byte length:" + std::to_string(bytes.size()));
     return;
   }
-  std::vector<uint8_t> serverPk = bytes;
-  const auto& seed = Seed();
-  for (size_t i = 0; i < seed.size(); ++i)
-    serverPk[i] ^= seed[i];
+  std::optional<KeyReply> reply = ReadKeyReply(bytes, _client_pk, _client_sk);
+  if (!reply) return;
+  const std::vector<uint8_t>& serverPk = reply->serverPk;
   int64_t start = static_cast<int64_t>(serverPk[4]) | (static_cast<int64_t>(serverPk[5]) << 8);
-  std::array<uint8_t, 32> tx{};
-  if (crypto_kx_client_session_keys(nullptr, tx.data(), _client_pk.data(), _client_sk.data(),
-                                    serverPk.data()) != 0) {
-    return;
-  }
-  _server_pk = std::move(serverPk);
-  _client_tx = tx;
+  _server_pk = std::move(reply->serverPk);
+  _client_tx = reply->tx;
   _nonce = start;
   // Published last, so that the send thread never ciphers with a half-set key.
   _exchangeCryptState.store(EncryptState::Done, std::memory_order_release);
@@ -171,16 +187,22 @@ bool NetChannel::RouteDecoded() {
   size_t forScripts = 0;
   for (auto& package : _decodeTempList) {
     if (_exchangeCryptState == EncryptState::Exchanging && !_keyReplySeen) {
-      // An empty body is the server's refusal; its message id is the error code.
+      // An empty body is the server's refusal. Its code fills the id field, written little-endian
+      // where every other header field is big-endian.
       if (package.BytesData.empty()) {
         _isServerClose = false;
-        MainThreadHandleError({true, "key exchange refused, code " + std::to_string(package.Num)});
+        const auto code = static_cast<uint16_t>((package.Num >> 8) | (package.Num << 8));
+        Logger::LogError("NetChannel: the server refused the key exchange, code " +
+                         std::to_string(code));
+        MainThreadHandleError({true, "key exchange refused, code " + std::to_string(code)});
         _decodeTempList.resize(forScripts);
         _receiveQueue.PushAll(_decodeTempList);
         return false;
       }
-      // A short body is refused and logged on the main thread; the next frame may still be the key.
-      if (package.BytesData.size() >= 32) _keyReplySeen = true;
+      // A reply whose key the library rejects (or a short one, logged on the main thread) is
+      // refused and leaves the exchange open: the next frame may still be the key. Only an
+      // accepted key ends it, so that the packets behind it go to the scripts.
+      if (ReadKeyReply(package.BytesData, _client_pk, _client_sk)) _keyReplySeen = true;
       std::weak_ptr<NetChannel> weak = weak_from_this();
       Loom::QueueOnMainThread([weak, body = std::move(package.BytesData)] {
         if (auto self = weak.lock()) self->OnExchangeCrypt(body);

@@ -122,7 +122,7 @@ class NetChannel : public std::enable_shared_from_this<NetChannel> {
   std::vector<uint8_t> _server_pk;
   std::atomic<int64_t> _nonce{-1};
   std::atomic<EncryptState> _exchangeCryptState{EncryptState::None};
-  /// Receive side only: the key reply of this exchange has been handed to the main thread.
+  /// Receive side only: a key reply that the library accepts has been handed to the main thread.
   bool _keyReplySeen = false;
   std::atomic<bool> _isDestroyed{false};
   std::atomic<bool> _isServerClose{false};

@@ -177,7 +177,8 @@ TEST_F(ConnectionTest, PacketsBeforeACloseReachTheScriptsAndTheClientReconnects)
   EXPECT_EQ(again.body, Text("again"));
 }
 
-TEST_F(ConnectionTest, AnEmptyFirstFrameIsTheServersRefusal) {
+TEST_F(ConnectionTest, AnEmptyFirstFrameIsTheServersRefusalAndItsCodeIsLogged) {
+  velk::LogCapture log;
   Serve([&] {
     peer.Accept();
     peer.ReadKeyPacket();
@@ -189,6 +190,29 @@ TEST_F(ConnectionTest, AnEmptyFirstFrameIsTheServersRefusal) {
   ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("state 3"); }));
   EXPECT_EQ(ScriptEvents(), (std::vector<std::string>{"state 4", "state 5", "state 3"}));
   EXPECT_FALSE(net->GetIsExchangeEncrypt());
+  // The code is read little-endian: the bytes 02 03 are 0x0302.
+  EXPECT_TRUE(log.Contains("refused the key exchange, code 770", velk::LogLevel::Error));
+}
+
+TEST_F(ConnectionTest, ARefusedKeyReplyLeavesTheExchangeOpenForAValidOne) {
+  uint32_t start = 0;
+  GameServerPeer::ClientFrame request;
+  Serve([&] {
+    peer.Accept();
+    peer.ReadKeyPacket();
+    peer.Write(Joined({GameServerPeer::ZeroKeyReply(), peer.KeyReply(),
+                       GameServerPeer::Frame(5, Text("after"))}));
+    start = peer.CounterStart();
+    request = peer.ReadCiphered(start);
+  });
+  net->ConnectServer("127.0.0.1", peer.Port());
+  ASSERT_TRUE(FramesUntil([&] { return net->GetIsReady(); }));
+  net->SendBytesMsg(3, Text("ciphered"));
+  ASSERT_TRUE(FramesUntil([&] { return SawScriptEvent("msg 5 after"); }));
+  server.join();
+  EXPECT_EQ(request.num, 3);
+  EXPECT_EQ(request.body, Text("ciphered"));
+  EXPECT_EQ(ScriptEvents(), (std::vector<std::string>{"state 4", "state 5", "msg 5 after"}));
 }
 
 TEST_F(ConnectionTest, ABrokenServerLengthEndsTheConnection) {

@@ -69,6 +69,12 @@ class GameServerPeer {
     return Frame(0, body);
   }
 
+  /// A key reply whose key unmasks to all zeros, which the key exchange must refuse.
+  static Bytes ZeroKeyReply() {
+    const auto& seed = NetChannel::Seed();
+    return Frame(0, Bytes(seed.begin(), seed.end()));
+  }
+
   uint32_t CounterStart() const { return _counter; }
 
   static Bytes Frame(uint16_t num, const Bytes& body) {

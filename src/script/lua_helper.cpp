@@ -4,7 +4,8 @@
 #include "engine/base/error.h"
 
 velk::LuaRuntime& LuaHelper::Env() {
-  if (!_luaEnv || !_luaEnv->IsOpen()) _luaEnv = velk::LuaRuntime::Create();
+  if (!_luaEnv || !_luaEnv->IsOpen())
+    _luaEnv = velk::LuaRuntime::Create(velk::LuaRuntime::Libraries::Tool);
   return *_luaEnv;
 }
 

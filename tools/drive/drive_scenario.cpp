@@ -229,7 +229,7 @@ return function()
   end
   local ok, message = coroutine.resume(routine)
   if not ok then
-    return "failed", debug.traceback(routine, tostring(message))
+    return "failed", native.traceback(routine, tostring(message))
   end
   return coroutine.status(routine) == "dead" and "done" or "running"
 end
@@ -451,6 +451,8 @@ DriveScenario::DriveScenario(velk::LuaRuntime& runtime, const std::string& sourc
   SetControl(native);
   SetInput(native);
   SetScreen(native);
+  // The game's state has no debug library; the drive's chunk gets its traceback alone.
+  native.Set("traceback", runtime.OpenToolLibrary("debug").AsTable().Get("traceback"));
   const velk::LuaFunction setup = runtime.Execute(kDriveChunk, "drive").at(0).AsFunction();
   _step =
       setup

@@ -257,7 +257,7 @@ int Play(const Options& options, const std::string& source, const std::string& d
   velk::Ref<velk::LuaRuntime> ownState;
   if (options.ownState) {
     try {
-      ownState = velk::LuaRuntime::Create();
+      ownState = velk::LuaRuntime::Create(velk::LuaRuntime::Libraries::Tool);
       scenario = std::make_unique<DriveScenario>(*ownState, source, options.scenario, hooks);
     } catch (const std::exception& error) {
       return Fail(error.what());

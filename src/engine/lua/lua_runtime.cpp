@@ -1,6 +1,8 @@
 #include "engine/lua/lua_runtime.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/base/error.h"
 #include "engine/lua/lua_internal.h"
@@ -78,17 +80,99 @@ int Panic(lua_State* state) {
 
 using namespace lua_detail;
 
-Ref<LuaRuntime> LuaRuntime::Create() { return Ref<LuaRuntime>(new LuaRuntime()); }
+Ref<LuaRuntime> LuaRuntime::Create(Libraries libraries) {
+  return Ref<LuaRuntime>(new LuaRuntime(libraries));
+}
 
-LuaRuntime::LuaRuntime() {
+LuaRuntime::LuaRuntime(Libraries libraries) {
   _state = lua_newstate(&LuaRuntime::Allocate, this);
   if (!_state) throw StateError("cannot create a script state");
   *static_cast<LuaRuntime**>(lua_getextraspace(_state)) = this;
   lua_atpanic(_state, &Panic);
-  luaL_openlibs(_state);
+  if (libraries == Libraries::Tool) {
+    luaL_openlibs(_state);
+  } else {
+    OpenContentLibraries();
+  }
+  InstallSearcher();
+  InstallBindings(_state);
+  AddBuiltinModule("rapidjson", &OpenJsonModule);
+  AddBuiltinModule("pb", &OpenPbModule);
+}
 
+namespace {
+
+constexpr luaL_Reg kContentLibraries[] = {
+    {LUA_GNAME, luaopen_base},          {LUA_LOADLIBNAME, luaopen_package},
+    {LUA_COLIBNAME, luaopen_coroutine}, {LUA_TABLIBNAME, luaopen_table},
+    {LUA_STRLIBNAME, luaopen_string},   {LUA_MATHLIBNAME, luaopen_math},
+    {LUA_UTF8LIBNAME, luaopen_utf8},
+};
+
+// What content keeps of `os`: the clock and the calendar, nothing that touches the machine.
+constexpr const char* kOsTimeFunctions[] = {"clock", "date", "difftime", "time"};
+
+// Base functions that read the file system.
+constexpr const char* kFileFunctions[] = {"dofile", "loadfile"};
+
+// Package entries that reach the file system or native libraries.
+constexpr const char* kPackageFileEntries[] = {"loadlib", "searchpath", "path", "cpath"};
+
+// load(chunk [, name [, mode [, env]]]) with the mode always "t": a precompiled chunk could break
+// the state, and content has no need of one.
+int LoadText(lua_State* state) {
+  // An environment counts as given even when nil, so one left out stays left out.
+  const int count = std::max(lua_gettop(state), 3);
+  lua_settop(state, count);
+  lua_pushliteral(state, "t");
+  lua_replace(state, 3);
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, count, LUA_MULTRET);
+  return lua_gettop(state);
+}
+
+}  // namespace
+
+void LuaRuntime::OpenContentLibraries() {
+  for (const luaL_Reg& library : kContentLibraries) {
+    luaL_requiref(_state, library.name, library.func, 1);
+    lua_pop(_state, 1);
+  }
+  for (const char* name : kFileFunctions) {
+    lua_pushnil(_state);
+    lua_setglobal(_state, name);
+  }
+  lua_getglobal(_state, "load");
+  lua_pushcclosure(_state, &LoadText, 1);
+  lua_setglobal(_state, "load");
+
+  luaopen_os(_state);
+  lua_createtable(_state, 0, static_cast<int>(std::size(kOsTimeFunctions)));
+  for (const char* name : kOsTimeFunctions) {
+    lua_getfield(_state, -2, name);
+    lua_setfield(_state, -2, name);
+  }
+  lua_setglobal(_state, LUA_OSLIBNAME);
+  lua_pop(_state, 1);
+
+  lua_getglobal(_state, LUA_LOADLIBNAME);
+  for (const char* name : kPackageFileEntries) {
+    lua_pushnil(_state);
+    lua_setfield(_state, -2, name);
+  }
+  // Only the preloaded modules; the loaders' searcher is added behind it.
+  lua_getfield(_state, -1, "searchers");
+  for (lua_Integer i = luaL_len(_state, -1); i >= 2; --i) {
+    lua_pushnil(_state);
+    lua_rawseti(_state, -2, i);
+  }
+  lua_pop(_state, 2);
+}
+
+void LuaRuntime::InstallSearcher() {
   // Our searcher goes right behind the preloaded modules.
-  lua_getglobal(_state, "package");
+  lua_getglobal(_state, LUA_LOADLIBNAME);
   lua_getfield(_state, -1, "searchers");
   lua_Integer count = luaL_len(_state, -1);
   for (lua_Integer i = count; i >= 2; --i) {
@@ -98,10 +182,21 @@ LuaRuntime::LuaRuntime() {
   lua_pushcfunction(_state, &Guarded<&LuaRuntime::SearchLoaders>);
   lua_rawseti(_state, -2, 2);
   lua_pop(_state, 2);
+}
 
-  InstallBindings(_state);
-  AddBuiltinModule("rapidjson", &OpenJsonModule);
-  AddBuiltinModule("pb", &OpenPbModule);
+LuaValue LuaRuntime::OpenToolLibrary(std::string_view name) {
+  static constexpr luaL_Reg kToolLibraries[] = {
+      {LUA_DBLIBNAME, luaopen_debug}, {LUA_IOLIBNAME, luaopen_io}, {LUA_OSLIBNAME, luaopen_os}};
+  lua_State* state = State();
+  if (!state) throw StateError("the script state is closed");
+  for (const luaL_Reg& library : kToolLibraries) {
+    if (name != library.name) continue;
+    library.func(state);
+    LuaValue table = LuaValue::FromStack(state, -1);
+    lua_pop(state, 1);
+    return table;
+  }
+  throw ArgumentError(fmt::format("no tool library '{}'", name));
 }
 
 LuaRuntime::~LuaRuntime() {

@@ -30,8 +30,14 @@ class LuaRuntime final : public Object {
   /// A native module's opener: pushes the module's table and returns 1.
   using Opener = int (*)(lua_State*);
 
+  /// What a new state opens of the standard libraries. Content scripts are downloaded: they get
+  /// base, coroutine, table, string, math, utf8 and the time functions of `os`, `load` reads text
+  /// only, and `require` finds the preloaded modules and the added loaders, nothing on disk.
+  /// Tools that run their own files (the drive's own state, the configuration reader) get all.
+  enum class Libraries { Content, Tool };
+
   /// A new state with the standard libraries, the native modules and the `Native` global.
-  static Ref<LuaRuntime> Create();
+  static Ref<LuaRuntime> Create(Libraries libraries = Libraries::Content);
   ~LuaRuntime() override;
 
   /// The runtime that owns `state` (any coroutine of it), or null once it closed.
@@ -44,9 +50,12 @@ class LuaRuntime final : public Object {
   /// The main state, or null once closed.
   lua_State* State() const noexcept;
 
-  /// Adds a loader that `require` asks after the preloaded modules and before the file system
-  /// (loaders added first are asked first). Chunks load as text only.
+  /// Adds a loader that `require` asks after the preloaded modules (and, in a tool's state,
+  /// before the file system); loaders added first are asked first. Chunks load as text only.
   void AddLoader(Loader loader);
+  /// A standard library that content does not get ("debug", "io", "os" in full), opened afresh
+  /// and returned without being made a global, for a tool's own chunk that runs in this state.
+  LuaValue OpenToolLibrary(std::string_view name);
   /// Makes `require(name)` open a native module.
   void AddBuiltinModule(std::string_view name, Opener opener);
 
@@ -92,7 +101,9 @@ class LuaRuntime final : public Object {
   void OnDestroy() override;
 
  private:
-  LuaRuntime();
+  explicit LuaRuntime(Libraries libraries);
+  void OpenContentLibraries();
+  void InstallSearcher();
   static void* Allocate(void* self, void* block, size_t oldSize, size_t newSize) noexcept;
   static int SearchLoaders(lua_State* state);
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +57,47 @@ TEST_F(LuaRuntimeTest, RequireAsksTheLoadersInOrderAndCachesTheModule) {
     EXPECT_THAT(error.what(), HasSubstr("module 'missing' not found"));
     EXPECT_THAT(error.what(), HasSubstr("no native loader knows 'missing'"));
   }
+}
+
+TEST_F(LuaRuntimeTest, ContentReachesOnlyTheSafeLibrariesAndNothingOnDisk) {
+  // A module beside the process that only the file system's searchers would find.
+  const std::filesystem::path module = std::filesystem::current_path() / "velk_disk_module.lua";
+  std::ofstream(module) << "return 'from disk'";
+  const char* reachable = R"(
+    return type(os.time()), type(os.clock()), os.date("!%Y", 0), type(coroutine.wrap),
+           type(utf8.char), type(table.concat), type(string.format), type(math.floor),
+           load("return 41 + 1")()
+  )";
+  const LuaValueList found = runtime->Execute(reachable, "main");
+  EXPECT_EQ(found[0].AsString(), "number");
+  EXPECT_EQ(found[2].AsString(), "1970");
+  EXPECT_EQ(found[8].AsInteger(), 42);
+  for (const char* absent : {"io", "debug", "os.execute", "os.getenv", "os.remove", "os.exit",
+                             "package.loadlib", "package.searchpath", "dofile", "loadfile"}) {
+    EXPECT_TRUE(runtime->Find(absent).IsNil()) << absent;
+  }
+  const char* refused[] = {
+      "return load(string.dump(function() return 1 end))",
+      "return load(string.dump(function() return 1 end), 'x', 'b')",
+      "return require('velk_disk_module')",
+  };
+  for (const char* code : refused) {
+    const LuaValueList results =
+        runtime->Execute("return pcall(function() " + std::string(code) + " end)", "main");
+    // Either an error or load's nil with its message: never a chunk that runs.
+    const bool ran =
+        results[0].AsBool() && results.size() > 1 && results[1].GetKind() != LuaValue::Kind::Nil;
+    EXPECT_FALSE(ran) << code;
+  }
+
+  // A tool's own state has all of it.
+  Ref<LuaRuntime> tool = LuaRuntime::Create(LuaRuntime::Libraries::Tool);
+  tool->Execute("package.path = './?.lua'", "main");
+  EXPECT_EQ(tool->Execute("return require('velk_disk_module')", "main")[0].AsString(), "from disk");
+  EXPECT_EQ(runtime->OpenToolLibrary("debug").AsTable().Get("traceback").GetKind(),
+            LuaValue::Kind::Function);
+  EXPECT_TRUE(runtime->Find("debug").IsNil()) << "a tool library is not made a global";
+  std::filesystem::remove(module);
 }
 
 TEST_F(LuaRuntimeTest, LoadersRefuseBinaryChunksAndReportSyntaxErrorsWithTheName) {

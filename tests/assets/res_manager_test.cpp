@@ -8,12 +8,15 @@
 #include "assets/system/asset_reference.h"
 #include "assets_fixture.h"
 #include "core/defines/res_define.h"
+#include "core/prefs/u_player_prefs.h"
 #include "core/text/u_string.h"
 #include "engine/base/log.h"
 #include "engine/content/asset.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/data_asset.h"
+#include "engine/device/preferences.h"
 #include "engine/gfx/material.h"
+#include "script/lua_manager.h"
 
 namespace assets_test {
 namespace {
@@ -130,6 +133,28 @@ TEST_F(ResManagerTest, ShadersComeFromTheirUnitAndScriptsFromTheirBundle) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "return 1");
   ASSERT_TRUE(luaRef);
   luaRef->Release();
+}
+
+TEST_F(ResManagerTest, AModuleTheContentDoesNotListIsTheScriptsErrorAndClearsNothing) {
+  velk::Preferences prefs{_root + "/prefs.json"};
+  UPlayerPrefs::UseStore(&prefs);
+  // The content is kept: a listed bundle that cannot be read logs, and would clear it otherwise.
+  UPlayerPrefs::SetInt("autoCleanCache", 0);
+  UseBundleMode();
+  ResManager::Instance()->Start();
+  const auto broken = Packaged("luabyte/game/broken", {{"Broken", "return 1"}});
+  std::filesystem::remove(_root + "/packaged/" + broken.addr);
+  LuaManager* scripts = LuaManager::Instance();
+  {
+    velk::LogCapture logs;
+    EXPECT_FALSE(scripts->CustomLoaderMethod("Game/OptionalFeature"));
+    EXPECT_FALSE(logs.Contains("Load Lua failed")) << "nothing is wrong with the content";
+  }
+  velk::LogCapture logs;
+  EXPECT_FALSE(scripts->CustomLoaderMethod("Game/Broken"));
+  EXPECT_TRUE(logs.Contains("Load Lua failedBroken", velk::LogLevel::Error));
+  scripts->Dispose();
+  UPlayerPrefs::UseStore(nullptr);
 }
 
 TEST_F(ResManagerTest, SettingsAssetsNamedInMixedCaseAreFoundInTheContent) {

@@ -82,6 +82,10 @@ void ResManager::InstallHooks() {
                     const std::string& assetName) -> std::optional<std::vector<uint8_t>> {
         ResManager* resources = ResManager::TryInstance();
         if (!resources) return std::nullopt;
+        // A module that the content does not list is the script's own error (a `pcall` of an
+        // optional one catches it); only a listed bundle that cannot be read means the content
+        // is broken, and `LoadLua` clears it.
+        if (IsBundleMode() && !AssetSystem::CheckAssetExist(bundlePath)) return std::nullopt;
         velk::Ref<AssetReference> reference;
         std::vector<uint8_t> bytes = resources->LoadLua(reference, bundlePath, assetName);
         if (!reference) return std::nullopt;

@@ -278,4 +278,159 @@ TEST(EveryBoundMethod, IsReachableAndRefusesCallsThatCannotBeRight) {
   velk::ObjectHeap::FlushFrameEnd();
 }
 
+// Numbers that a parameter of `kind` cannot hold, as script expressions: every integer refuses a
+// fraction, NaN, the infinities and 1e300, and each width the first values past its ends; a float
+// refuses a finite number beyond its range. A double holds them all.
+std::vector<std::string> HostileNumbers(ValueKind kind) {
+  const std::vector<std::string> anyInteger = {"0/0", "math.huge", "-math.huge", "1e300", "0.5"};
+  auto with = [&](std::vector<std::string> past) {
+    past.insert(past.begin(), anyInteger.begin(), anyInteger.end());
+    return past;
+  };
+  switch (kind) {
+    case ValueKind::Int8:
+      return with({"128", "-129"});
+    case ValueKind::UInt8:
+      return with({"256", "-1"});
+    case ValueKind::Int16:
+      return with({"32768", "-32769"});
+    case ValueKind::UInt16:
+      return with({"65536", "-1"});
+    case ValueKind::Int32:
+      return with({"2147483648", "-2147483649"});
+    case ValueKind::UInt32:
+      return with({"4294967296", "-1"});
+    case ValueKind::Int64:
+      return with({"2^63", "-2^64"});
+    case ValueKind::UInt64:
+      return with({"2^64", "-2^64"});
+    case ValueKind::Enum:
+      return anyInteger;
+    case ValueKind::Float:
+      return {"1e300", "-1e300", "3.5e38"};
+    default:
+      return {};
+  }
+}
+
+// A value that a parameter of `kind` takes, for the places before the hostile one; empty when
+// the kind has no such simple value.
+std::string PlainValue(ValueKind kind) {
+  switch (kind) {
+    case ValueKind::Bool:
+      return "false";
+    case ValueKind::String:
+    case ValueKind::StringView:
+    case ValueKind::Bytes:
+      return "''";
+    default:
+      return HostileNumbers(kind).empty() && kind != ValueKind::Double ? "" : "0";
+  }
+}
+
+// Chunks that pass every hostile number at each numeric place of `method` (called as `call`,
+// after `self` when not empty) and demand that the call be refused for that argument. The places
+// before take plain values and the places after a value that nothing converts, so that a number
+// taken by mistake shows as a refusal of a later argument, or runs the body at the last place.
+void AddHostileCalls(const ClassInfo& cls, const MethodInfo& method, const std::string& call,
+                     const std::string& self, std::vector<std::string>& chunks) {
+  // Another overload that takes as many arguments might take the number as a double.
+  const bool constructor = method.flags & velk::kMethodConstructor;
+  int sameCount = 0;
+  for (const MethodInfo& other : constructor ? cls.constructors : cls.FindMethods(method.name)) {
+    const int count = method.scriptArity;
+    sameCount += other.minArity <= count && count <= other.scriptArity ? 1 : 0;
+  }
+  if (sameCount > 1) return;
+  std::vector<ValueKind> kinds;
+  for (const velk::ParamInfo& param : method.params)
+    if (param.mode != velk::ParamMode::Out) kinds.push_back(param.type->kind);
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    const std::vector<std::string> hostile = HostileNumbers(kinds[i]);
+    if (hostile.empty()) continue;
+    std::string before;
+    bool plain = true;
+    for (size_t j = 0; j < i; ++j) {
+      const std::string value = PlainValue(kinds[j]);
+      plain = plain && !value.empty();
+      before += value + ", ";
+    }
+    if (!plain) continue;
+    std::string after;
+    for (size_t j = i + 1; j < kinds.size(); ++j)
+      after += ", wrong";
+    std::string values;
+    for (const std::string& value : hostile)
+      values += (values.empty() ? "" : ", ") + value;
+    chunks.push_back(fmt::format(
+        "for _, v in ipairs({{{values}}}) do\n"
+        "  local ok, message = Try({call}, {self}{before}v{after})\n"
+        "  assert(not ok, '{name} ran with ' .. v .. ' as argument {place}')\n"
+        "  assert(message:find('argument {place} (', 1, true) or message:find('no overload', 1, "
+        "true), '{name} refused ' .. v .. ' as argument {place} for another reason: ' .. "
+        "message)\n"
+        "end",
+        fmt::arg("values", values), fmt::arg("call", call),
+        fmt::arg("self", self.empty() ? "" : self + ", "), fmt::arg("before", before),
+        fmt::arg("after", after), fmt::arg("name", method.name), fmt::arg("place", i + 1)));
+  }
+}
+
+TEST(EveryBoundMethod, RefusesNumbersThatItsParametersCannotHold) {
+  velk::Ref<velk::LuaRuntime> runtime = velk::LuaRuntime::Create();
+  runtime->Execute(kSetup, "setup");
+  size_t calls = 0;
+  for (const ClassInfo* cls : velk::AllClasses()) {
+    const std::string name = cls->fullName;
+    SCOPED_TRACE(name);
+    const std::string table = fmt::format("Find('{}')", name);
+    std::vector<std::string> chunks;
+    for (const MethodInfo& ctor : cls->constructors)
+      AddHostileCalls(*cls, ctor, table, "", chunks);
+    for (const MethodInfo& method : cls->methods) {
+      if (method.IsStatic() && method.name[0] != '_')
+        AddHostileCalls(*cls, method, fmt::format("{}['{}']", table, method.name), "", chunks);
+    }
+    auto setters = [&](const std::string& owner, bool statics) {
+      for (const velk::PropertyInfo& property : cls->properties) {
+        if (!property.set || property.isStatic != statics) continue;
+        for (const std::string& value : HostileNumbers(property.type->kind))
+          chunks.push_back(
+              fmt::format("assert(not Try(function() {0}['{1}'] = {2} end), '{1} took {2}')", owner,
+                          property.name, value));
+      }
+      for (const velk::FieldInfo& field : cls->fields) {
+        if (!(field.flags & velk::kFieldScript) || (field.flags & velk::kFieldReadOnly) ||
+            field.IsStatic() != statics) {
+          continue;
+        }
+        for (const std::string& value : HostileNumbers(field.type->kind))
+          chunks.push_back(
+              fmt::format("assert(not Try(function() {0}['{1}'] = {2} end), '{1} took {2}')", owner,
+                          field.name, value));
+      }
+    };
+    setters(table, true);
+    if (Instance instance = MakeInstance(*runtime, *cls)) {
+      for (const MethodInfo& method : cls->methods) {
+        if (method.IsStatic() || (method.name[0] == '_' && method.name[1] == '_')) continue;
+        AddHostileCalls(*cls, method, fmt::format("{}['{}']", table, method.name), "live", chunks);
+      }
+      setters("live", false);
+      for (const std::string& chunk : chunks)
+        runtime->Execute(chunk, "hostile");
+      instance.Destroy(*runtime);
+    } else {
+      for (const std::string& chunk : chunks)
+        runtime->Execute(chunk, "hostile");
+    }
+    calls += chunks.size();
+  }
+  EXPECT_GT(calls, 2000u);
+  EXPECT_EQ(runtime->Find("ran").AsInteger(), 0);
+  runtime->Close();
+  velk::SceneManager::Reset();
+  velk::ObjectHeap::FlushFrameEnd();
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // What scripts see of the described classes, under the one global `Native`: namespaces as tables,
 // a table per class (constructors, statics, constants, nested enumerations), and userdata for
 // objects (checked handles that own their object) and for value types (copies).
+#include <cfloat>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/base/error.h"
@@ -49,8 +51,10 @@ bool ReadScalarFast(lua_State* state, int index, const TypeDesc& type, Scalar* a
     }
     case ValueKind::Float: {
       lua_Number value = lua_tonumberx(state, index, &isNumber);
+      // One beyond the float's range goes to the general reader, which refuses it.
+      if (!isNumber || (std::isfinite(value) && std::fabs(value) > FLT_MAX)) return false;
       *reinterpret_cast<float*>(at) = static_cast<float>(value);
-      return isNumber;
+      return true;
     }
     case ValueKind::Int64: {
       lua_Integer value = lua_tointegerx(state, index, &isNumber);
@@ -86,7 +90,7 @@ void ReadScalar(lua_State* state, int index, const TypeDesc& type, Scalar* at) {
     case ValueKind::Float: {
       lua_Number value = lua_tonumberx(state, index, &isNumber);
       if (!isNumber) break;
-      *reinterpret_cast<float*>(at) = static_cast<float>(value);
+      *reinterpret_cast<float*>(at) = NarrowToFloat(static_cast<double>(value));
       return;
     }
     case ValueKind::Int64: {
@@ -264,8 +268,7 @@ int CallSimple(lua_State* state, const MethodInfo& method, bool exact) {
   }
   const TypeDesc& resultType = *method.result;
   void* result = resultType.kind == ValueKind::Void ? nullptr : &scalars[kMaxParams];
-  Invoker invoke = exact && method.invokeExact ? method.invokeExact : method.invoke;
-  invoke(method.owner->FromObject(object), args, result);
+  InvokeMethod(method, exact, method.owner->FromObject(object), args, result);
   if (!result) return 0;
   PushValue(state, resultType, result);
   return 1;
@@ -899,8 +902,7 @@ int CallMethod(lua_State* state, const MethodInfo& method, int first, int top, b
   if (resultType.kind != ValueKind::Void) {
     result = IsScalar(resultType.kind) ? &scalars[kMaxParams] : frame.Allocate(resultType);
   }
-  Invoker invoke = exact && method.invokeExact ? method.invokeExact : method.invoke;
-  invoke(self, args, result);
+  InvokeMethod(method, exact, self, args, result);
   if (count + 1 > LUA_MINSTACK && !lua_checkstack(state, static_cast<int>(count) + 1)) {
     throw StateError("script stack overflow");
   }

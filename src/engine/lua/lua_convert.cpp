@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,13 @@ uint64_t ReadUnsigned(lua_State* state, int index, uint64_t high) {
 double ReadNumber(lua_State* state, int index) {
   if (lua_type(state, index) != LUA_TNUMBER) ThrowType(state, index, "number");
   return lua_tonumber(state, index);
+}
+
+float NarrowToFloat(double value) {
+  if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+    throw OverflowError(fmt::format("{} does not fit a float", value));
+  }
+  return static_cast<float>(value);
 }
 
 std::string_view ReadString(lua_State* state, int index) {

@@ -61,6 +61,9 @@ bool ReadBool(lua_State* state, int index);
 int64_t ReadInteger(lua_State* state, int index, int64_t low, int64_t high);
 uint64_t ReadUnsigned(lua_State* state, int index, uint64_t high);
 double ReadNumber(lua_State* state, int index);
+/// A script number as a float. A finite one beyond the float's range is refused with
+/// `OverflowError` (converting it would be undefined); infinities and NaN pass as they are.
+float NarrowToFloat(double value);
 std::string_view ReadString(lua_State* state, int index);
 /// Throws `ArgumentError` unless the value is a table; returns its absolute index.
 int CheckTable(lua_State* state, int index);
@@ -207,7 +210,13 @@ template <class T>
 requires std::is_floating_point_v<T>
 struct LuaConvert<T> {
   static void Push(lua_State* s, T v) { lua_detail::PushNumber(s, static_cast<double>(v)); }
-  static T Read(lua_State* s, int i) { return static_cast<T>(lua_detail::ReadNumber(s, i)); }
+  static T Read(lua_State* s, int i) {
+    if constexpr (std::is_same_v<T, float>) {
+      return lua_detail::NarrowToFloat(lua_detail::ReadNumber(s, i));
+    } else {
+      return static_cast<T>(lua_detail::ReadNumber(s, i));
+    }
+  }
 };
 
 template <>

@@ -161,6 +161,11 @@ class ArgFrame {
 /// of `self` (instance methods) or of the first argument; `exact` calls the declaring class's own
 /// version of a virtual method.
 int CallMethod(lua_State* state, const MethodInfo& method, int first, int top, bool exact);
+/// Runs a bound method's body. With `exact` (the versions that `Native.base` gives) it calls the
+/// declaring class's own version, and a patch in that method's own slot is set aside for the call:
+/// a patch that wraps the method reaches the body it replaced, not itself again.
+void InvokeMethod(const MethodInfo& method, bool exact, void* self, void* const* args,
+                  void* result);
 /// Pushes the overloads of one name as one script function; `base` is the stack index of `self`
 /// or of the first argument.
 void PushMethodGroup(lua_State* state, std::span<const MethodInfo> overloads, int base, bool exact);

@@ -85,24 +85,6 @@ View* ToListView(lua_State* state, int index) {
   return static_cast<View*>(lua_touserdata(state, index));
 }
 
-void ReadRecord(lua_State* state, int table, const ClassInfo& cls, void* at) {
-  for (const ClassInfo* const* chain = cls.ancestors; chain && chain <= cls.ancestors + cls.depth;
-       ++chain) {
-    for (const FieldInfo& field : (*chain)->fields) {
-      if (field.IsStatic() || !(field.flags & kFieldScript) || (field.flags & kFieldReadOnly)) {
-        continue;
-      }
-      lua_pushstring(state, field.name);
-      lua_rawget(state, table);
-      if (!lua_isnil(state, -1)) {
-        AtElement(fmt::format("field '{}'", field.name),
-                  [&] { ReadValue(state, -1, *field.type, field.At(at)); });
-      }
-      lua_pop(state, 1);
-    }
-  }
-}
-
 void ReadList(lua_State* state, int index, const TypeDesc& type, void* at) {
   if (View* view = ToListView(state, index); view && view->type == &type) {
     if (!view->owner) throw ArgumentError("the list's owner was destroyed");
@@ -198,6 +180,139 @@ void ReadObject(lua_State* state, int index, const TypeDesc& type, void* at) {
   type.ops->setObject(at, object);
 }
 
+// The fields that a table may set, in declaration order from the root class down.
+std::vector<const FieldInfo*> WritableFields(const ClassInfo& cls) {
+  std::vector<const FieldInfo*> fields;
+  for (const ClassInfo* const* chain = cls.ancestors; chain && chain <= cls.ancestors + cls.depth;
+       ++chain) {
+    for (const FieldInfo& field : (*chain)->fields) {
+      if (field.IsStatic() || !(field.flags & kFieldScript) || (field.flags & kFieldReadOnly)) {
+        continue;
+      }
+      fields.push_back(&field);
+    }
+  }
+  return fields;
+}
+
+// Pushes `table[name]`, passing by any metatable.
+int RawField(lua_State* state, int table, const char* name) {
+  lua_pushstring(state, name);
+  return lua_rawget(state, table);
+}
+
+const FieldInfo* FieldNamed(std::span<const FieldInfo* const> fields, std::string_view name) {
+  for (const FieldInfo* field : fields) {
+    if (name == field->name) return field;
+  }
+  return nullptr;
+}
+
+// The longest constructor whose parameters are all fields by name and type (a colour's r, g, b
+// and a). A table goes through it, so that what the table leaves out takes the constructor's
+// defaults: `{1, 0, 0}` and `{r = 1}` are opaque, as `Native.Color(1, 0, 0)` is.
+const MethodInfo* FieldConstructor(const ClassInfo& cls, std::span<const FieldInfo* const> fields) {
+  const MethodInfo* best = nullptr;
+  for (const MethodInfo& constructor : cls.constructors) {
+    if (constructor.params.empty()) continue;
+    const bool byFields =
+        std::all_of(constructor.params.begin(), constructor.params.end(), [&](const ParamInfo& p) {
+          const FieldInfo* field = FieldNamed(fields, p.name);
+          return p.mode == ParamMode::In && field && field->type == p.type;
+        });
+    if (byFields && (!best || constructor.params.size() > best->params.size())) best = &constructor;
+  }
+  return best;
+}
+
+// Table values of a value struct: positional (`{1, 0, 0, 1}`, in the constructor's or the fields'
+// order) or by field name (`{r = 1}`), not both. A missing value keeps the constructor's default,
+// or else the type's.
+void ReadStructTable(lua_State* state, int table, const TypeDesc& type, void* at) {
+  const ClassInfo& cls = *type.classInfo;
+  const std::vector<const FieldInfo*> fields = WritableFields(cls);
+  const auto count = static_cast<size_t>(lua_rawlen(state, table));
+  const bool named = std::any_of(fields.begin(), fields.end(), [&](const FieldInfo* field) {
+    const bool present = RawField(state, table, field->name) != LUA_TNIL;
+    lua_pop(state, 1);
+    return present;
+  });
+  if (count > 0 && named) {
+    throw ArgumentError(
+        fmt::format("a {} table has values in order or by name, not both", cls.fullName));
+  }
+  const MethodInfo* constructor = FieldConstructor(cls, fields);
+  const size_t capacity = constructor ? constructor->params.size() : fields.size();
+  if (count > capacity) {
+    throw ArgumentError(fmt::format("a {} takes at most {} values in order, got {}", cls.fullName,
+                                    capacity, count));
+  }
+  // Pushes the value for position `i` (a name, or the i-th value of a list); nil when absent.
+  auto push = [&](size_t i, const char* name) {
+    if (count > 0) {
+      lua_rawgeti(state, table, static_cast<lua_Integer>(i) + 1);
+    } else {
+      RawField(state, table, name);
+    }
+  };
+  if (!constructor) {
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const FieldInfo& field = *fields[i];
+      push(i, field.name);
+      if (!lua_isnil(state, -1)) {
+        AtElement(fmt::format("field '{}'", field.name),
+                  [&] { ReadValue(state, -1, *field.type, field.At(at)); });
+      }
+      lua_pop(state, 1);
+    }
+    return;
+  }
+  ArgFrame frame;
+  void* defaults = frame.Allocate(type);
+  std::vector<void*> args(constructor->params.size());
+  for (size_t i = 0; i < args.size(); ++i) {
+    const ParamInfo& param = constructor->params[i];
+    const FieldInfo& field = *FieldNamed(fields, param.name);
+    push(i, param.name);
+    if (!lua_isnil(state, -1)) {
+      args[i] = frame.Allocate(*param.type);
+      AtElement(fmt::format("field '{}'", field.name),
+                [&] { ReadValue(state, -1, *param.type, args[i]); });
+    } else if (!param.hasDefault) {
+      args[i] = field.At(defaults);
+    }
+    lua_pop(state, 1);
+  }
+  // The constructor makes its value in raw storage, which is ended here once copied.
+  const size_t align = std::max<size_t>(type.align, 1);
+  auto raw = std::make_unique<unsigned char[]>(std::max<size_t>(type.size, 1) + align);
+  auto address = reinterpret_cast<uintptr_t>(raw.get());
+  void* made = reinterpret_cast<void*>((address + align - 1) & ~(uintptr_t(align) - 1));
+  constructor->invoke(nullptr, args.data(), made);
+  struct End {
+    const TypeDesc& type;
+    void* made;
+    ~End() {
+      if (type.ops && type.ops->destroy) type.ops->destroy(made);
+    }
+  } end{type, made};
+  CopyValue(type, at, made);
+  if (count > 0) return;
+  // Fields that the constructor does not take are set by name afterwards.
+  for (const FieldInfo* field : fields) {
+    const bool taken =
+        std::any_of(constructor->params.begin(), constructor->params.end(),
+                    [&](const ParamInfo& p) { return field->name == std::string_view(p.name); });
+    if (taken) continue;
+    RawField(state, table, field->name);
+    if (!lua_isnil(state, -1)) {
+      AtElement(fmt::format("field '{}'", field->name),
+                [&] { ReadValue(state, -1, *field->type, field->At(at)); });
+    }
+    lua_pop(state, 1);
+  }
+}
+
 void ReadStruct(lua_State* state, int index, const TypeDesc& type, void* at) {
   if (!type.classInfo) NoScriptForm(type);
   const ClassInfo& cls = *type.classInfo;
@@ -207,7 +322,7 @@ void ReadStruct(lua_State* state, int index, const TypeDesc& type, void* at) {
     return;
   }
   if (!lua_istable(state, index) || HandleAt(state, index)) Expected(state, index, cls.fullName);
-  ReadRecord(state, lua_absindex(state, index), cls, at);
+  ReadStructTable(state, lua_absindex(state, index), type, at);
 }
 
 void ReadOptional(lua_State* state, int index, const TypeDesc& type, void* at) {
@@ -688,7 +803,7 @@ void ReadValue(lua_State* state, int index, const TypeDesc& type, void* at) {
       WriteInteger(type, at, ExactInteger(state, index, type));
       return;
     case ValueKind::Float:
-      *static_cast<float*>(at) = static_cast<float>(Number(state, index));
+      *static_cast<float*>(at) = NarrowToFloat(Number(state, index));
       return;
     case ValueKind::Double:
       *static_cast<double*>(at) = Number(state, index);

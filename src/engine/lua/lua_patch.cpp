@@ -30,9 +30,32 @@ std::vector<PatchSlot*>& FilledSlots() {
   return *slots;
 }
 
+// A patch taken out of its slot while `Native.base` runs the body it replaced; the records nest
+// with the calls. Taking the patch away or closing its runtime meanwhile ends it here too.
+struct SetAside {
+  PatchSlot* slot;
+  Patch* held;
+  SetAside* outer;
+};
+SetAside* gSetAside = nullptr;
+
+// The patch that the slot holds, in it or set aside.
+Patch* PatchOf(const PatchSlot& slot) {
+  if (slot.patch) return static_cast<Patch*>(slot.patch);
+  for (SetAside* aside = gSetAside; aside; aside = aside->outer) {
+    if (aside->slot == &slot) return aside->held;
+  }
+  return nullptr;
+}
+
 void Empty(PatchSlot& slot) {
   delete static_cast<Patch*>(slot.patch);
   slot.patch = nullptr;
+  for (SetAside* aside = gSetAside; aside; aside = aside->outer) {
+    if (aside->slot != &slot) continue;
+    delete aside->held;
+    aside->held = nullptr;
+  }
   auto& filled = FilledSlots();
   filled.erase(std::remove(filled.begin(), filled.end(), &slot), filled.end());
 }
@@ -131,7 +154,7 @@ int PatchFunction(lua_State* state) {
   for (const MethodInfo* method : overloads) {
     PatchSlot* slot = method->slot;
     if (!slot) continue;
-    if (slot->patch) Empty(*slot);
+    Empty(*slot);
     if (!function.IsValid()) continue;
     slot->method = method;
     slot->patch = new Patch{runtime, function};
@@ -219,8 +242,36 @@ void InstallPatchFunctions(lua_State* state, int native) {
 void ClearPatches(LuaRuntime* runtime) {
   std::vector<PatchSlot*> slots = FilledSlots();
   for (PatchSlot* slot : slots) {
-    if (slot->patch && static_cast<Patch*>(slot->patch)->owner == runtime) Empty(*slot);
+    const Patch* patch = PatchOf(*slot);
+    if (patch && patch->owner == runtime) Empty(*slot);
   }
+}
+
+void InvokeMethod(const MethodInfo& method, bool exact, void* self, void* const* args,
+                  void* result) {
+  const Invoker invoke = exact && method.invokeExact ? method.invokeExact : method.invoke;
+  PatchSlot* slot = exact ? method.slot : nullptr;
+  if (!slot || !slot->patch) {
+    invoke(self, args, result);
+    return;
+  }
+  // A recursive call of the same method from its own body runs unpatched too, until this returns.
+  SetAside aside{slot, static_cast<Patch*>(slot->patch), gSetAside};
+  slot->patch = nullptr;
+  gSetAside = &aside;
+  struct Restore {
+    SetAside& aside;
+    ~Restore() {
+      gSetAside = aside.outer;
+      if (!aside.held) return;
+      if (aside.slot->patch) {
+        delete aside.held;
+      } else {
+        aside.slot->patch = aside.held;
+      }
+    }
+  } restore{aside};
+  invoke(self, args, result);
 }
 
 }  // namespace velk::lua_detail

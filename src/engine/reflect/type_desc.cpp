@@ -111,7 +111,13 @@ double ReadNumber(const TypeDesc& type, const void* at) {
 }
 
 void WriteNumber(const TypeDesc& type, void* at, double value) {
-  if (type.kind == ValueKind::Float) return Store<float>(at, static_cast<float>(value));
+  if (type.kind == ValueKind::Float) {
+    // A finite value beyond the float's range has no float; converting it would be undefined.
+    if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+      throw OverflowError(fmt::format("{} does not fit {}", value, type.name));
+    }
+    return Store<float>(at, static_cast<float>(value));
+  }
   if (type.kind == ValueKind::Double) return Store<double>(at, value);
   ValueKind kind = IntegerKind(type);
   if (!IsInteger(kind) && kind != ValueKind::Bool) ThrowNotNumber(type);

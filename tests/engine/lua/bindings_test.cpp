@@ -227,6 +227,28 @@ TEST_F(BindingsTest, ScriptFunctionsBecomeDelegatesOfBoundMethodsAndFields) {
   Probe::Unit::doubler = nullptr;
 }
 
+TEST_F(BindingsTest, TablesForValueTypesFillInOrderOrByName) {
+  struct Case {
+    const char* table;
+    float x, y, z;
+  };
+  // What a table leaves out keeps the type's default (the colour's alpha of 1, which its
+  // constructor gives, is shown in the scripting guide).
+  const Case cases[] = {
+      {"{1, 2, 3}", 1, 2, 3}, {"{1, 2}", 1, 2, 0}, {"{y = 5}", 0, 5, 0}, {"{}", 0, 0, 0}};
+  for (const Case& c : cases) {
+    const auto r = Run(std::string("local p = Native.Probe.Point(0, 0, 0) + ") + c.table +
+                       " return p.x, p.y, p.z");
+    EXPECT_FLOAT_EQ(r[0].ToNumber(), c.x) << c.table;
+    EXPECT_FLOAT_EQ(r[1].ToNumber(), c.y) << c.table;
+    EXPECT_FLOAT_EQ(r[2].ToNumber(), c.z) << c.table;
+  }
+  const char* point = "local p = Native.Probe.Point(0, 0, 0) + ";
+  EXPECT_THAT(Fails(std::string(point) + "{1, 2, 3, 4}"), HasSubstr("at most 3 values"));
+  EXPECT_THAT(Fails(std::string(point) + "{1, y = 2}"), HasSubstr("not both"));
+  EXPECT_THAT(Fails(std::string(point) + "{'one'}"), HasSubstr("field 'x'"));
+}
+
 TEST_F(BindingsTest, TypedCallsConvertRecordsAndObjects) {
   auto unit = MakeRef<Probe::Unit>("u");
   Run("function MakeSettings() return {name = 'from script', level = 7, ids = {1, 2}} end\n"
@@ -485,6 +507,28 @@ TEST_F(BindingsTest, PatchOfAnOverrideReachesTheBaseVersion) {
   EXPECT_EQ(soldier->Step(2), 1003);
   Probe::Unit& asUnit = *soldier;
   EXPECT_EQ(asUnit.Step(1), 1004);
+}
+
+TEST_F(BindingsTest, APatchThatWrapsItsOwnMethodReachesTheBodyItReplaced) {
+  auto unit = MakeRef<Probe::Unit>("u");
+  Run("local Unit = Native.Probe.Unit\n"
+      "local step, twice = Native.base(Unit, 'Step'), Native.base(Unit, 'Twice')\n"
+      "Native.patch(Unit, 'Step', function(self, by) return step(self, by) * 10 end)\n"
+      "Native.patch(Unit, 'Twice', function(value) return twice(value) + 1 end)");
+  // The body adds `by` to the level (from 1) and returns it; the static one doubles.
+  EXPECT_EQ(unit->Step(2), 30);
+  EXPECT_EQ(unit->Step(2), 50) << "the patch is back in its slot after the call";
+  EXPECT_EQ(Probe::Unit::Twice(20), 41);
+  // Taken away from inside the body's call, the patch stays away.
+  runtime->SetGlobal("u", LuaValue(Ref<Object>(unit)));
+  Run("local Unit = Native.Probe.Unit\n"
+      "local step = Native.base(Unit, 'Step')\n"
+      "Native.patch(Unit, 'Step', function(self, by)\n"
+      "  Native.patch(Unit, 'Step', nil)\n"
+      "  return step(self, by) + 100\n"
+      "end)");
+  EXPECT_EQ(unit->Step(2), 107);
+  EXPECT_EQ(unit->Step(2), 9);
 }
 
 TEST_F(BindingsTest, PatchOfAProtectedOverrideReachesTheBaseVersion) {

@@ -286,6 +286,8 @@ bool Input::WheelClaimed() { return S().wheelClaimed; }
 
 const std::string& Input::InputString() { return S().text; }
 
+std::span<const KeyCode> Input::FrameKeys() { return S().keys; }
+
 bool Input::GetKeyDown(KeyCode key) {
   const auto& keys = S().keys;
   return std::find(keys.begin(), keys.end(), key) != keys.end();

@@ -94,6 +94,9 @@ class VELK_REFLECT Input {
   /// UTF-8 typed during the last frame, and editing keys pressed in it.
   static const std::string& InputString();
   static bool GetKeyDown(KeyCode key);
+  /// Every key press of the last frame in the order pressed, repeats included: a key held down
+  /// repeats faster than frames come.
+  VELK_NATIVE static std::span<const KeyCode> FrameKeys();
   /// Whether a shift key is held: arrows then extend a text selection.
   static bool ShiftHeld();
   /// Set by the window layer as shift goes down and up (and by tests).

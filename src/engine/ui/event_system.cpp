@@ -210,6 +210,19 @@ void EventSystem::ProcessPress(PointerEventData& data, bool pressed, bool releas
 void EventSystem::Release(PointerEventData& data) {
   SceneObject* hit = data.pointerCurrentRaycast.object.Get();
   SceneObject* pressed = data.pointerPress.Get();
+  // The press ends even when a handler raises: left set, the next frame would click again.
+  struct EndPress {
+    PointerEventData& data;
+    SceneObject* pressed;
+    ~EndPress() {
+      data.eligibleForClick = false;
+      data.lastPress = pressed;
+      data.pointerPress = nullptr;
+      data.rawPointerPress = nullptr;
+      data.dragging = false;
+      data.pointerDrag = nullptr;
+    }
+  } endPress{data, pressed};
   if (pressed) {
     execute_events::Execute<PointerUpHandler>(pressed, [&](auto& h) { h.OnPointerUp(data); });
   }
@@ -228,8 +241,6 @@ void EventSystem::Release(PointerEventData& data) {
       execute_events::Execute<EndDragHandler>(dragged, [&](auto& h) { h.OnEndDrag(data); });
     }
   }
-  data.dragging = false;
-  data.pointerDrag = nullptr;
   // The hovered object may have changed while the pointer was held.
   if (hit != data.pointerEnter.Get()) HandleEnterAndExit(data, hit);
 }

@@ -524,9 +524,12 @@ void InputField::TakeFrameInput() {
   // The input keeps no order between a frame's text and its keys: the text goes first.
   const std::string& typed = Input::InputString();
   if (!typed.empty()) AppendText(typed);
-  // A key that ends the editing (Return, Escape) leaves the rest of the frame's keys unread.
-  for (KeyCode key : kEditingKeys) {
-    if (_focused && Input::GetKeyDown(key)) ProcessKey(key);
+  // Every press counts, in order: ten quick BackSpaces within a frame delete ten characters. A
+  // key that ends the editing (Return, Escape) leaves the rest of the frame's keys unread.
+  for (KeyCode key : Input::FrameKeys()) {
+    if (!_focused) break;
+    if (std::find(std::begin(kEditingKeys), std::end(kEditingKeys), key) != std::end(kEditingKeys))
+      ProcessKey(key);
   }
 }
 

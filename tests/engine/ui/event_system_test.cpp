@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
@@ -194,6 +196,47 @@ TEST_F(Events, BlockedGroupsAndDisabledTargetsLetRaysThrough) {
   hits = _events->RaycastAll({100, 100});
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].object.Get(), back->GetSceneObject());
+}
+
+/// A click handler that raises, as a script's handler with a fault does.
+class RaisingClick : public UIBehaviour, public PointerClickHandler {
+ public:
+  void OnPointerClick(PointerEventData&) override {
+    ++clicks;
+    throw std::runtime_error("the handler failed");
+  }
+  int clicks = 0;
+};
+
+TEST_F(Events, AListenerThatRaisesNeitherStopsTheOthersNorClicksAgain) {
+  RectTransform* rect = MakeRect("button", nullptr, {100.0f, 100.0f});
+  rect->GetSceneObject()->AddComponent<Graphic>();
+  auto* button = rect->GetSceneObject()->AddComponent<Button>();
+  std::vector<std::string> heard;
+  button->AddClickListener(Delegate<void()>::Closure(nullptr, [&heard] {
+    heard.push_back("first");
+    throw std::runtime_error("the first listener failed");
+  }));
+  button->AddClickListener(
+      Delegate<void()>::Closure(nullptr, [&heard] { heard.push_back("second"); }));
+  LogCapture log;
+  // The mouse keeps its record from frame to frame, where a second click would show.
+  Pointers({{-1, {0, 0}, true}});
+  Pointers({{-1, {0, 0}, false}});
+  Pointers({{-1, {0, 0}, false}});
+  EXPECT_EQ(heard, (std::vector<std::string>{"first", "second"}));
+  EXPECT_TRUE(log.Contains("the first listener failed", LogLevel::Error));
+
+  // A handler that raises out of the dispatch still ends the press.
+  RectTransform* other = MakeRect("raising target", nullptr, {100.0f, 100.0f});
+  other->SetPosition({300.0f, 0.0f, 0.0f});
+  other->GetSceneObject()->AddComponent<Graphic>();
+  auto* handler = other->GetSceneObject()->AddComponent<RaisingClick>();
+  Pointers({{-1, {300, 0}, true}});
+  EXPECT_THROW(Pointers({{-1, {300, 0}, false}}), std::runtime_error);
+  Pointers({{-1, {300, 0}, false}});
+  Pointers({{-1, {300, 0}, false}});
+  EXPECT_EQ(handler->clicks, 1);
 }
 
 }  // namespace

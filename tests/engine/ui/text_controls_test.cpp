@@ -382,6 +382,18 @@ TEST_F(InputFields, TheFrameFeedsTypedTextAndKeys) {
   Input::InjectKey(KeyCode::Backspace);
   Frame();
   EXPECT_EQ(_field->GetText(), "hell");
+  // Presses that come faster than frames all count, in their order.
+  for (int i = 0; i < 3; ++i)
+    Input::InjectKey(KeyCode::Backspace);
+  Frame();
+  EXPECT_EQ(_field->GetText(), "h");
+  Input::InjectText("abc");
+  Frame();
+  Input::InjectKey(KeyCode::LeftArrow);
+  Input::InjectKey(KeyCode::LeftArrow);
+  Input::InjectKey(KeyCode::Backspace);
+  Frame();
+  EXPECT_EQ(_field->GetText(), "hbc");
   Input::InjectKey(KeyCode::Escape);
   Frame();
   EXPECT_FALSE(_field->IsFocused());

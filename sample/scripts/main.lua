@@ -62,7 +62,7 @@ end
 function Game.Update(deltaTime)
   Game.frame = Game.frame + 1
   Game.time = Game.time + deltaTime
-  Start.Update()
+  Start.Update(deltaTime)
   Troops.Update()
   City.Update()
   Screens.Update()

@@ -2,10 +2,12 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <boost/asio.hpp>
 #include <charconv>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <string_view>
@@ -29,12 +31,13 @@ uint32_t ReadBig32(const uint8_t* bytes) {
 
 class Session final : public GameSession {
  public:
-  Session(tcp::socket& socket, const GameHandlers& handlers)
-      : _socket(socket), _handlers(handlers) {}
+  Session(tcp::socket& socket, const GameHandlers& handlers, Handshake handshake)
+      : _socket(socket), _handlers(handlers), _handshake(handshake) {}
 
   void Run() {
     std::vector<uint8_t> frame;
-    if (!ReadFrame(frame) || !Exchange(frame)) return;
+    if (!ReadFrame(frame)) return;
+    if (!Misbehave() || !Exchange(frame)) return;
     while (!_closing && ReadFrame(frame)) {
       if (!Decipher(frame)) {
         std::fprintf(stderr, "devserver: a client frame did not decipher; closing\n");
@@ -77,13 +80,58 @@ class Session final : public GameSession {
     return !error;
   }
 
+  /// The refusal of the exchange: a frame of length 2 whose id field carries the code, written
+  /// little-endian where every other field is big-endian.
+  void Refuse(uint16_t code) {
+    const std::array<uint8_t, 6> frame{0, 0, 0, 2, uint8_t(code), uint8_t(code >> 8)};
+    boost::system::error_code error;
+    asio::write(_socket, asio::buffer(frame), error);
+  }
+
+  /// The chosen handshake's answer ahead of (or in place of) the real one; false when the
+  /// connection ends here.
+  bool Misbehave() {
+    boost::system::error_code error;
+    switch (_handshake) {
+      case Handshake::Normal:
+        return true;
+      case Handshake::Refuse:
+        Refuse(kRefusedOnPurpose);
+        return false;
+      case Handshake::Garbage: {
+        const std::array<uint8_t, 5> frame{0, 0, 0, 1, 0xff};
+        asio::write(_socket, asio::buffer(frame), error);
+        WaitForTheClientToLeave();
+        return false;
+      }
+      case Handshake::Short: {
+        const std::vector<uint8_t> key(16, 0x5a);
+        Send(0, key);
+        WaitForTheClientToLeave();
+        return false;
+      }
+      case Handshake::Silent:
+        WaitForTheClientToLeave();
+        return false;
+      case Handshake::ZeroKeyFirst:
+        Send(0, KeyReplyMask());
+        return true;
+    }
+    return true;
+  }
+
+  void WaitForTheClientToLeave() {
+    std::vector<uint8_t> frame;
+    while (ReadFrame(frame)) {
+    }
+  }
+
   /// Takes the client's key and answers with the server's, masked.
   bool Exchange(const std::vector<uint8_t>& frame) {
     if (frame.size() != kClientKeyFrame) {
       std::fprintf(stderr, "devserver: the first frame is no key exchange (%zu bytes)\n",
                    frame.size());
-      // An empty body is the refusal; its message id is the reason.
-      Send(1, {});
+      Refuse(1);
       return false;
     }
     std::array<uint8_t, crypto_kx_PUBLICKEYBYTES> clientPk{};
@@ -95,7 +143,7 @@ class Session final : public GameSession {
     std::array<uint8_t, crypto_kx_SESSIONKEYBYTES> tx{};
     if (crypto_kx_server_session_keys(_rx.data(), tx.data(), serverPk.data(), serverSk.data(),
                                       clientPk.data()) != 0) {
-      Send(2, {});
+      Refuse(2);
       return false;
     }
     // The client counts its packets from the number in bytes 4 and 5 of the server's key.
@@ -121,8 +169,11 @@ class Session final : public GameSession {
     return true;
   }
 
+  static constexpr uint16_t kRefusedOnPurpose = 7;
+
   tcp::socket& _socket;
   const GameHandlers& _handlers;
+  const Handshake _handshake;
   std::array<uint8_t, crypto_kx_SESSIONKEYBYTES> _rx{};
   int64_t _nonce = 0;
   uint32_t _serverId = 0;
@@ -139,15 +190,51 @@ std::vector<uint8_t> KeyReplyMask() {
   return mask;
 }
 
+std::optional<std::vector<Handshake>> ParseHandshakes(std::string_view list) {
+  static constexpr std::pair<std::string_view, Handshake> kNames[] = {
+      {"normal", Handshake::Normal},   {"refuse", Handshake::Refuse},
+      {"garbage", Handshake::Garbage}, {"short", Handshake::Short},
+      {"silent", Handshake::Silent},   {"zero-key-first", Handshake::ZeroKeyFirst},
+  };
+  std::vector<Handshake> handshakes;
+  while (!list.empty()) {
+    const size_t comma = list.find(',');
+    const std::string_view name = list.substr(0, comma);
+    const auto* found = std::find_if(std::begin(kNames), std::end(kNames),
+                                     [name](const auto& entry) { return entry.first == name; });
+    if (found == std::end(kNames)) return std::nullopt;
+    handshakes.push_back(found->second);
+    list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+  }
+  return handshakes;
+}
+
 struct GameServer::State {
   GameHandlers handlers;
+  std::mutex mutex;
+  std::deque<Handshake> handshakes;
+
+  Handshake Next() {
+    std::lock_guard lock(mutex);
+    if (handshakes.empty()) return Handshake::Normal;
+    const Handshake next = handshakes.front();
+    handshakes.pop_front();
+    return next;
+  }
 };
 
 GameServer::GameServer(GameHandlers handlers, uint16_t port) : _state(std::make_unique<State>()) {
   if (sodium_init() < 0) throw std::runtime_error("libsodium did not start");
   _state->handlers = std::move(handlers);
-  const GameHandlers* table = &_state->handlers;
-  _threads.Listen(port, [table](tcp::socket& socket) { Session(socket, *table).Run(); });
+  State* state = _state.get();
+  _threads.Listen(port, [state](tcp::socket& socket) {
+    Session(socket, state->handlers, state->Next()).Run();
+  });
+}
+
+void GameServer::SetHandshakes(std::vector<Handshake> handshakes) {
+  std::lock_guard lock(_state->mutex);
+  _state->handshakes.assign(handshakes.begin(), handshakes.end());
 }
 
 GameServer::~GameServer() { Stop(); }

@@ -12,8 +12,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devserver/server_threads.h"
@@ -46,11 +48,31 @@ class GameHandlers {
   std::map<uint16_t, GameHandler> _handlers;
 };
 
+/// How the server answers a connection's key packet, to try a client's failure paths.
+enum class Handshake {
+  Normal,
+  /// A 6-byte frame: the exchange refused with code 7, written little-endian, then a close.
+  Refuse,
+  /// A frame whose length no frame can have, then a close.
+  Garbage,
+  /// A key reply of 16 bytes, then nothing.
+  Short,
+  /// No answer at all; the connection stays open until the client leaves.
+  Silent,
+  /// A key that unmasks to all zeros, which the client must refuse, then the real one.
+  ZeroKeyFirst,
+};
+
+/// Reads a list such as "refuse,silent,zero-key-first"; nothing for an unknown name.
+std::optional<std::vector<Handshake>> ParseHandshakes(std::string_view list);
+
 class GameServer : public LoopbackServer {
  public:
   /// Listens on 127.0.0.1:`port` (0: an ephemeral port).
   explicit GameServer(GameHandlers handlers, uint16_t port = 0);
   ~GameServer();
+  /// The handshakes of the next connections, in the order they come; later ones are normal.
+  void SetHandshakes(std::vector<Handshake> handshakes);
 
  private:
   struct State;

@@ -4,10 +4,12 @@
 // standard input closes.
 //
 //   velk-devserver --content-root DIR [--content-port N] [--game-port N] [--chat-port N]
-//                  [--cut-once SUFFIX:BYTES] [--exit-with-stdin]
+//                  [--cut-once SUFFIX:BYTES] [--handshakes LIST] [--exit-with-stdin]
 //
 // --cut-once ends the first download of a file whose path ends with SUFFIX after BYTES bytes of
-// its body, so that a client shows how it resumes.
+// its body, so that a client shows how it resumes. --handshakes answers the key packets of the
+// first connections as listed (normal, refuse, garbage, short, silent, zero-key-first: see
+// `Handshake`), so that a client shows how it fails and retries; later connections are normal.
 #include <signal.h>
 #include <unistd.h>
 
@@ -47,6 +49,7 @@ struct Options {
   bool exitWithStdin = false;
   std::string cutSuffix;
   uint64_t cutBytes = 0;
+  std::vector<devserver::Handshake> handshakes;
 };
 
 std::optional<Options> Parse(int argc, char** argv) {
@@ -81,6 +84,13 @@ std::optional<Options> Parse(int argc, char** argv) {
       options.cutBytes = bytes;
       continue;
     }
+    if (flag == "--handshakes") {
+      std::optional<std::vector<devserver::Handshake>> handshakes =
+          devserver::ParseHandshakes(value);
+      if (!handshakes) return std::nullopt;
+      options.handshakes = std::move(*handshakes);
+      continue;
+    }
     parsed = port();
     if (!parsed) return std::nullopt;
     if (flag == "--content-port") {
@@ -103,7 +113,8 @@ int main(int argc, char** argv) {
   if (!options) {
     std::fprintf(stderr,
                  "usage: velk-devserver --content-root DIR [--content-port N] [--game-port N] "
-                 "[--chat-port N] [--cut-once SUFFIX:BYTES] [--exit-with-stdin]\n");
+                 "[--chat-port N] [--cut-once SUFFIX:BYTES] [--handshakes LIST] "
+                 "[--exit-with-stdin]\n");
     return 2;
   }
   sigset_t stopSignals;
@@ -149,6 +160,7 @@ int main(int argc, char** argv) {
     devserver::ContentServer content(options->contentRoot, options->contentPort);
     if (!options->cutSuffix.empty()) content.CutOnce(options->cutSuffix, options->cutBytes);
     devserver::GameServer game(std::move(handlers), options->gamePort);
+    game.SetHandshakes(options->handshakes);
     devserver::ChatServer chat(options->chatPort);
     // Where the sample's scripts find the game and chat servers, beside the content.
     content.ServeText("/servers.txt", "game 127.0.0.1 " + std::to_string(game.Port()) +

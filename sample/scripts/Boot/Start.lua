@@ -11,26 +11,40 @@ local Start = {
   progress = nil,       -- the download's last reported progress
   download = nil,       -- { done, total, packages, packageTotal, unpacking } of the last report
   retry = nil,          -- the patcher's retry action after a failure
-  failed = nil,         -- what failed last: "manifest", "download" or "check"
+  failed = nil,         -- what failed last: "servers", "connect", "manifest", "download" or "check"
   failures = 0,
+  waited = 0,           -- seconds spent connecting and waiting for the version
 }
 
 local kVersionQuery = 1004
 local kVersionAnswer = 1005
+local kConnecting = 4
 local kConnected = 5
 local kStateCheckRes = 3
+-- How long the game server has to connect, exchange keys and name its version. A server that
+-- accepts the connection and then says nothing would otherwise keep the player waiting for ever.
+local kConnectSeconds = 10
+local kDisconnectOther = 2
 
 local function Fsm()
   return Native.Velk.Fsm.FsmManager.Instance
 end
 
--- player: the login screen's start button.
+-- player: the login screen's start button, which is also its retry after a failure.
 function Start.Begin()
   if Start.step ~= "idle" then
     return
   end
   Start.step = "servers"
+  Start.failed = nil
   Servers.Fetch()
+end
+
+-- The start stops where it is and waits for the player: the login screen names `what` failed.
+local function Fail(what)
+  Start.step = "idle"
+  Start.failed = what
+  Start.failures = Start.failures + 1
 end
 
 -- player: the update prompt's button.
@@ -52,19 +66,27 @@ function Start.Retry()
   end
 end
 
-function Start.Update()
+function Start.Update(deltaTime)
   if Start.step == "servers" and Servers.Poll() then
     local host, port = Servers.Game()
     if not host then
-      Start.step = "idle"
-      Start.failures = Start.failures + 1
+      Fail("servers")
       return
     end
     Start.step = "connecting"
+    Start.waited = 0
     Native.NetManager.Instance:ConnectServer(host, port)
-  elseif Start.step == "connecting" then
+  elseif Start.step == "connecting" or Start.step == "version" then
     local net = Native.NetManager.Instance
-    if net.State == kConnected and net.IsExchangeEncrypt then
+    Start.waited = Start.waited + (deltaTime or 0)
+    local state = net.State
+    if state ~= kConnecting and state ~= kConnected then
+      -- Refused, cut off or timed out by the client: the connection is gone already.
+      Fail("connect")
+    elseif Start.waited > kConnectSeconds then
+      net:DisconnectServer(kDisconnectOther)
+      Fail("connect")
+    elseif Start.step == "connecting" and state == kConnected and net.IsExchangeEncrypt then
       Start.step = "version"
       net:SendBytesMsg(kVersionQuery, "")
     end

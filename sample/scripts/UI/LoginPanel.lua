@@ -65,9 +65,9 @@ function LoginPanel.Build(root)
                                  size = { -96, Style.buttonHeight }, pos = { 0, -130 } })
   view.account:SetCharacterLimit(16)
   view.account:SetText(Native.UPlayerPrefs.GetString(kAccountKey, ""))
-  view.start = Widgets.Button(cardRect, "start", "Start", LoginPanel.StartGame,
-                              { min = { 0.5, 0 }, pivot = { 0.5, 0 }, size = { 520, 130 },
-                                pos = { 0, 130 } })
+  view.start, view.startCaption =
+    Widgets.Button(cardRect, "start", "Start", LoginPanel.StartGame,
+                   { min = { 0.5, 0 }, pivot = { 0.5, 0 }, size = { 520, 130 }, pos = { 0, 130 } })
   view.status = Widgets.Text(cardRect, "status", "",
                              { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 0 },
                                size = { -96, 90 }, pos = { 0, 24 } },
@@ -82,16 +82,25 @@ function LoginPanel.Build(root)
   return screen
 end
 
+-- What the screen says after a failed start, by what failed.
+local kFailureTexts = {
+  servers = "The servers did not answer. Try again.",
+  connect = "No answer from the game server. Try again.",
+}
+
 function LoginPanel.Update()
   local waiting = Start.step == "idle"
   local text = kStepTexts[Start.step] or ""
-  if waiting and Start.failures > view.failures then
-    text = "The servers did not answer. Check the network and start again."
+  local failed = waiting and Start.failures > view.failures
+  if failed then
+    text = kFailureTexts[Start.failed] or kFailureTexts.servers
   end
   if text ~= view.shown then
     view.shown = text
     view.status:SetText(text)
     view.start:SetGray(not waiting, waiting)
+    -- After a failure the same button tries again.
+    view.startCaption:SetText(failed and "Retry" or "Start")
   end
 end
 
@@ -111,6 +120,10 @@ end
 
 function LoginPanel.Status()
   return view.status and view.status:GetText()
+end
+
+function LoginPanel.StartCaption()
+  return view.startCaption and view.startCaption:GetText()
 end
 
 function LoginPanel.Closed()

@@ -236,7 +236,49 @@ TEST(GameServer, AFrameUnderTheWrongCounterOrAFirstFrameWithoutAKeyEndsTheConnec
   asio::write(socket, asio::buffer(notAKey));
   std::array<uint8_t, 6> refusal{};
   asio::read(socket, asio::buffer(refusal));
-  EXPECT_EQ(refusal, (std::array<uint8_t, 6>{0, 0, 0, 2, 0, 1})) << "an empty-bodied refusal";
+  EXPECT_EQ(refusal, (std::array<uint8_t, 6>{0, 0, 0, 2, 1, 0}))
+      << "an empty-bodied refusal, its code 1 little-endian";
+}
+
+TEST(GameServer, ListedHandshakesAnswerTheFirstConnectionsAndLaterOnesAreNormal) {
+  ASSERT_GE(sodium_init(), 0);
+  EXPECT_FALSE(devserver::ParseHandshakes("refuse,sideways"));
+  const auto handshakes = devserver::ParseHandshakes("refuse,zero-key-first,silent");
+  ASSERT_TRUE(handshakes);
+  devserver::GameServer server(SampleTable());
+  server.SetHandshakes(*handshakes);
+  // A key packet's frame: its length, a zero flag, a key and a server id.
+  std::array<uint8_t, 42> keyPacket{0, 40};
+  keyPacket[6] = 9;
+  asio::io_context io;
+  auto frameAfterKey = [&](tcp::socket& socket) {
+    asio::write(socket, asio::buffer(keyPacket));
+    std::array<uint8_t, 6> head{};
+    asio::read(socket, asio::buffer(head));
+    std::vector<uint8_t> body((size_t(head[2]) << 8 | head[3]) - 2);
+    asio::read(socket, asio::buffer(body));
+    return std::make_pair(head, body);
+  };
+  tcp::socket refused = Connect(io, server.Port());
+  const auto [refusal, none] = frameAfterKey(refused);
+  EXPECT_EQ(refusal, (std::array<uint8_t, 6>{0, 0, 0, 2, 7, 0}));
+  EXPECT_TRUE(none.empty());
+
+  tcp::socket zeroFirst = Connect(io, server.Port());
+  const auto [head, zeroKey] = frameAfterKey(zeroFirst);
+  EXPECT_EQ(zeroKey, devserver::KeyReplyMask()) << "a key that unmasks to zeros";
+  std::array<uint8_t, 38> realKey{};
+  asio::read(zeroFirst, asio::buffer(realKey));
+  EXPECT_NE(std::vector<uint8_t>(realKey.begin() + 6, realKey.end()), devserver::KeyReplyMask());
+
+  // The silent one answers nothing, and the next connection is served as usual meanwhile.
+  tcp::socket silent = Connect(io, server.Port());
+  asio::write(silent, asio::buffer(keyPacket));
+  GameClient client(server.Port());
+  client.ExchangeKeys(1);
+  client.Send(devserver::sample::kEcho, "after them");
+  EXPECT_EQ(Text(client.Receive()), "after them");
+  EXPECT_EQ(silent.available(), 0u);
 }
 
 TEST(ChatServer, BinaryMessagesReachEveryClientAndTextIsIgnored) {

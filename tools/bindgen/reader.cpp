@@ -308,7 +308,16 @@ class Reader {
     CXType canonical = clang_getCanonicalType(clang_getUnqualifiedType(type));
     if (const Type* scalar = ScalarType(canonical)) return scalar;
     std::string cpp = TypeSpelling(canonical);
-    if (canonical.kind == CXType_Enum) return EnumType(canonical, cpp);
+    if (canonical.kind == CXType_Enum) {
+      // The tables name the type from outside its class, which a non-public one forbids.
+      CXCursor declaration = clang_getTypeDeclaration(canonical);
+      if (clang_getCXXAccessSpecifier(declaration) == CX_CXXPrivate ||
+          clang_getCXXAccessSpecifier(declaration) == CX_CXXProtected) {
+        why = "a non-public nested enumeration has no script form";
+        return nullptr;
+      }
+      return EnumType(canonical, cpp);
+    }
     if (canonical.kind == CXType_Pointer) {
       CXType pointee = clang_getCanonicalType(clang_getPointeeType(canonical));
       if ((pointee.kind == CXType_Char_S || pointee.kind == CXType_Char_U) &&

@@ -42,6 +42,8 @@ Shape* Shape::Largest(const std::vector<velk::Ref<Shape>>& shapes) {
 
 void Shape::OnScaled(int factor) { _id += factor; }
 
+void Shape::Bevel(Corner corner) { _scratch = corner == Corner::Round ? 1 : 0; }
+
 float Circle::Area() const { return 3.0f * _radius * _radius; }
 
 }  // namespace Velk::Test

@@ -59,6 +59,11 @@ class VELK_REFLECT Shape : public velk::Object {
   VELK_FIELD std::map<std::string, int32_t> _tags;
   VELK_FIELD velk::Weak<Shape> _parent;
   [[maybe_unused]] int _scratch = 0;
+
+  // A private type in a private signature: the tables cannot name it, so the method keeps no
+  // patch slot, and the fixture still compiles.
+  enum class Corner : int8_t { Sharp, Round };
+  void Bevel(Corner corner);
 };
 
 class VELK_REFLECT Circle : public Shape {

@@ -13,6 +13,7 @@
 #include "../world/scene/camera/helper_fixture.h"
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
+#include "common/camera/scene_camera_helper.h"
 #include "core/utility/task_manager.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/prefab_asset.h"
@@ -20,7 +21,6 @@
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/actors/fight/fight_manager.h"
-#include "world/scene/camera/scene_camera_helper.h"
 
 namespace battle_test {
 

@@ -1,13 +1,13 @@
-#include "world/troops/soldier/arm_test.h"
+#include "march_stress.h"
 
 #include <algorithm>
 
+#include "common/camera/camera_manager.h"
 #include "core/threading/thread_task_master.h"
 #include "core/time/game_time_manager.h"
 #include "core/utility/task_manager.h"
 #include "engine/math/random.h"
 #include "world/actors/fight/fight_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 #include "world/scene/facade/big_world_manager.h"
 #include "world/troops/arm/arm_jobs_light.h"
@@ -34,14 +34,14 @@ double ServerTime() { return GameTimeManager::Instance()->GetServerTime(); }
 void ViewCentreToTestArea() {
   CameraManager* cameras = CameraManager::TryInstance();
   SceneCameraController* controller = cameras ? cameras->GetCurCameraController() : nullptr;
-  if (controller) controller->SetTargetPos(ArmTest::initPos, nullptr, nullptr);
+  if (controller) controller->SetTargetPos(MarchStress::initPos, nullptr, nullptr);
 }
 
 }  // namespace
 
-LArm* ArmTest::ArmAt(size_t index) { return index < arms.size() ? arms[index].Get() : nullptr; }
+LArm* MarchStress::ArmAt(size_t index) { return index < arms.size() ? arms[index].Get() : nullptr; }
 
-void ArmTest::CameraToTestArea() {
+void MarchStress::CameraToTestArea() {
   CameraManager* cameras = CameraManager::TryInstance();
   SceneCameraController* controller = cameras ? cameras->GetCurCameraController() : nullptr;
   if (!controller) return;
@@ -51,31 +51,31 @@ void ArmTest::CameraToTestArea() {
       nullptr);
 }
 
-void ArmTest::MoveArm(LArm* arm, velk::Vector2 to, float speed, double beginTime) {
+void MarchStress::MoveArm(LArm* arm, velk::Vector2 to, float speed, double beginTime) {
   if (!arm) return;
   arm->Move({Vector3Ext::xz(arm->GetCurPosition()), to}, speed, beginTime, 0.0);
 }
 
-void ArmTest::CreateArm(int32_t n, ArmType) {
+void MarchStress::CreateArm(int32_t n, ArmType) {
   DestroyArm();
   CameraToTestArea();
   N = n;
   guid += int64_t(n) * n;
 }
 
-void ArmTest::Create2Arm(ArmType) {
+void MarchStress::Create2Arm(ArmType) {
   DestroyArm();
   CameraToTestArea();
   guid += kTwoArmGuid;
   N = kTwoArmGrid;
 }
 
-void ArmTest::CreateSpecialArm(ArmType armType, const std::vector<int32_t>&,
-                               const std::vector<int32_t>&) {
+void MarchStress::CreateSpecialArm(ArmType armType, const std::vector<int32_t>&,
+                                   const std::vector<int32_t>&) {
   Create2Arm(armType);
 }
 
-void ArmTest::DestroyArm() {
+void MarchStress::DestroyArm() {
   const std::vector<velk::Weak<LArm>> listed = std::move(arms);
   arms.clear();
   if (ArmManager* manager = ArmManager::TryInstance()) {
@@ -86,7 +86,7 @@ void ArmTest::DestroyArm() {
   N = 0;
 }
 
-void ArmTest::GotoInit() {
+void MarchStress::GotoInit() {
   const double beginTime = ServerTime();
   for (int32_t i = 0; i < N; ++i) {
     for (int32_t j = 0; j < N; ++j) {
@@ -97,17 +97,17 @@ void ArmTest::GotoInit() {
   ViewCentreToTestArea();
 }
 
-void ArmTest::AutoMove() {
+void MarchStress::AutoMove() {
   isAutoMove = true;
   TaskManager::CreateTask(RandomMove2());
 }
 
-void ArmTest::StopMove() {
+void MarchStress::StopMove() {
   isAutoMove = false;
   GotoInit();
 }
 
-velk::Routine ArmTest::RandomMove2() {
+velk::Routine MarchStress::RandomMove2() {
   while (true) {
     if (!isAutoMove) {
       co_yield velk::NextFrame{};
@@ -124,7 +124,7 @@ velk::Routine ArmTest::RandomMove2() {
   }
 }
 
-velk::Routine ArmTest::RandomMove() {
+velk::Routine MarchStress::RandomMove() {
   while (true) {
     if (!isAutoMove) {
       co_yield velk::NextFrame{};
@@ -143,7 +143,7 @@ velk::Routine ArmTest::RandomMove() {
   }
 }
 
-void ArmTest::StartFight() {
+void MarchStress::StartFight() {
   const size_t count = arms.size();
   BigWorldManager* world = BigWorldManager::Instance();
   for (size_t index = 0; index < count / 2; ++index) {
@@ -153,7 +153,7 @@ void ArmTest::StartFight() {
   }
 }
 
-void ArmTest::StopFight() {
+void MarchStress::StopFight() {
   if (!FightManager::TryInstance()) return;
   BigWorldManager* world = BigWorldManager::Instance();
   for (const velk::Weak<LArm>& arm : arms) {
@@ -161,25 +161,25 @@ void ArmTest::StopFight() {
   }
 }
 
-void ArmTest::ClassicMove() {
+void MarchStress::ClassicMove() {
   RArmJobsLight::isUSE_JOBS = false;
   ThreadTaskMaster::isUSE_SLAVE = false;
   StartMove();
 }
 
-void ArmTest::JobsMove() {
+void MarchStress::JobsMove() {
   RArmJobsLight::isUSE_JOBS = true;
   ThreadTaskMaster::isUSE_SLAVE = false;
   StartMove();
 }
 
-void ArmTest::ThreadMove() {
+void MarchStress::ThreadMove() {
   RArmJobsLight::isUSE_JOBS = false;
   ThreadTaskMaster::isUSE_SLAVE = true;
   StartMove();
 }
 
-void ArmTest::StartMove() {
+void MarchStress::StartMove() {
   const double beginTime = ServerTime();
   for (const velk::Weak<LArm>& arm : arms) {
     LArm* alive = arm.Get();

@@ -22,7 +22,7 @@ class Vector3Ext {
   static velk::Vector2 xz(velk::Vector3 v) { return {v.x, v.z}; }
 };
 
-class ArmTest {
+class MarchStress {
  public:
   /// Empties the list and readies the test area for an n by n grid; the arms themselves are put
   /// in `arms` by whoever drives the tool.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/common/ratio.h"
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/prefs/u_player_prefs.h"
 #include "engine/base/clock.h"
@@ -21,7 +22,6 @@
 #include "engine/ui/rect_transform.h"
 #include "ui/fx/hud_follow_group.h"
 #include "ui/fx/hud_manager.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 
 #include "bench/common/allocation_count.h"
 #include "bench/common/ratio.h"
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/prefs/u_player_prefs.h"
 #include "engine/base/clock.h"
@@ -38,7 +39,6 @@
 #include "engine/tween/tween.h"
 #include "tests/world/scene/control/script_fixture.h"
 #include "world/map/config/map_config_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/input/u_input.h"

@@ -1,6 +1,6 @@
 #include "battle/audio/audio_source_actor.h"
 
-#include "battle/audio/audio_manager.h"
+#include "common/audio/audio_manager.h"
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"

@@ -1,7 +1,7 @@
 #include "battle/audio/effect_audio_actor.h"
 
-#include "battle/audio/audio_manager.h"
 #include "battle/audio/audio_source_actor.h"
+#include "common/audio/audio_manager.h"
 #include "core/defines/game_define.h"
 #include "core/threading/loom.h"
 #include "engine/base/clock.h"

@@ -5,8 +5,8 @@
 
 #include "assets/system/asset_reference.h"
 #include "battle/effects/effect_mngr.h"
-#include "battle/effects/player/n_art_gfx_player.h"
 #include "battle/scene_search.h"
+#include "common/effects/n_art_gfx_player.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/lua/lua_ref.h"

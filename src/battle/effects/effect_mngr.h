@@ -17,7 +17,7 @@
 #include "battle/effects/hub/p_effect_hub.h"
 #include "battle/effects/parallel/effect_data_ptr.h"
 #include "battle/effects/parallel/effect_jobs_light.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 #include "core/containers/fast_list.h"
 #include "core/framework/manager_base.h"
 #include "core/pool/actor_pool.h"

@@ -1,9 +1,9 @@
 #include "battle/modelskill/role_audio_action.h"
 
-#include "battle/audio/audio_layer.h"
-#include "battle/audio/audio_manager.h"
 #include "battle/modelskill/base_skill_action_mgr.h"
 #include "battle/modelskill/role_skill_config.h"
+#include "common/audio/audio_layer.h"
+#include "common/audio/audio_manager.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/scene_object.h"
 #include "script/lua_event_manager.h"

@@ -1,9 +1,9 @@
 #include "battle/modelskill/role_effect_action.h"
 
-#include "battle/audio/particle_audio_source.h"
 #include "battle/effects/effect_mngr.h"
-#include "battle/effects/player/n_art_gfx_player.h"
 #include "battle/modelskill/role_skill_config.h"
+#include "common/audio/particle_audio_source.h"
+#include "common/effects/n_art_gfx_player.h"
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
 #include "engine/anim/animation.h"

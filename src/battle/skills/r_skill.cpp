@@ -6,11 +6,11 @@
 #include "battle/skills/skill_data.h"
 #include "battle/skills/skill_manager.h"
 #include "battle/skills/skill_show_item.h"
+#include "common/camera/camera_manager.h"
 #include "engine/base/log.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
 #include "world/actors/fight/fight_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
 

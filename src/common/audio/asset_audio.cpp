@@ -1,4 +1,4 @@
-#include "battle/audio/asset_audio.h"
+#include "common/audio/asset_audio.h"
 
 #include "assets/system/asset_operation_handle.h"
 #include "assets/system/asset_reference.h"

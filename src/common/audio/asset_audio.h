@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/audio/audio_layer.h"
+#include "common/audio/audio_layer.h"
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
 #include "engine/reflect/macros.h"

@@ -1,4 +1,4 @@
-#include "battle/audio/asset_mixer.h"
+#include "common/audio/asset_mixer.h"
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_operation_handle.h"

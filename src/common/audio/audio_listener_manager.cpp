@@ -1,4 +1,4 @@
-#include "battle/audio/audio_listener_manager.h"
+#include "common/audio/audio_listener_manager.h"
 
 #include "engine/audio/audio_listener.h"
 #include "engine/gfx/camera.h"

@@ -1,10 +1,10 @@
-#include "battle/audio/audio_manager.h"
+#include "common/audio/audio_manager.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "battle/audio/asset_audio.h"
-#include "battle/audio/asset_mixer.h"
+#include "common/audio/asset_audio.h"
+#include "common/audio/asset_mixer.h"
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/base/clock.h"

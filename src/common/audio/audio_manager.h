@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "battle/audio/audio_layer.h"
+#include "common/audio/audio_layer.h"
 #include "core/framework/manager_base.h"
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"

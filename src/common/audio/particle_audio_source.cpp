@@ -1,6 +1,6 @@
-#include "battle/audio/particle_audio_source.h"
+#include "common/audio/particle_audio_source.h"
 
-#include "battle/audio/audio_manager.h"
+#include "common/audio/audio_manager.h"
 #include "core/utility/task_manager.h"
 #include "engine/audio/audio_source.h"
 

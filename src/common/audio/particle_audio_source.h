@@ -4,7 +4,7 @@
 // of the effect sets the run speed when it makes the object (it starts at 0).
 #pragma once
 
-#include "battle/audio/audio_layer.h"
+#include "common/audio/audio_layer.h"
 #include "core/utility/task_manager.h"
 #include "engine/base/object.h"
 #include "engine/base/routine.h"

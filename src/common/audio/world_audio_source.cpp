@@ -1,6 +1,6 @@
-#include "battle/audio/world_audio_source.h"
+#include "common/audio/world_audio_source.h"
 
-#include "battle/audio/audio_manager.h"
+#include "common/audio/audio_manager.h"
 #include "engine/audio/audio_source.h"
 #include "engine/content/media_assets.h"
 

@@ -1,8 +1,9 @@
-#include "world/scene/camera/camera_manager.h"
+#include "common/camera/camera_manager.h"
 
 #include <cmath>
 
-#include "battle/audio/audio_listener_manager.h"
+#include "common/audio/audio_listener_manager.h"
+#include "common/camera/scene_camera_helper.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/texture.h"
@@ -11,7 +12,6 @@
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_lod.h"
 #include "world/scene/camera/mode_camera_helpers.h"
-#include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/camera/world_camera_helper.h"
 
 namespace {
@@ -357,4 +357,12 @@ void CameraManager::FallbackBaseCamera() {
   if (!ui) return;
   AudioListenerManager::Instance()->SetFollowCamera(ui);
   ui->SetRenderType(velk::CameraRenderType::Base);
+}
+
+void CameraManager::ChangeCameraRenderType(velk::Camera* camera, bool overLay) {
+  if (velk::IsNull(camera)) return;
+  auto* cameras = TryInstance();
+  const bool isOverlay = overLay && cameras && !cameras->NonBaseCamera();
+  camera->SetRenderType(isOverlay ? velk::CameraRenderType::Overlay : velk::CameraRenderType::Base);
+  if (cameras) cameras->FallbackBaseCamera();
 }

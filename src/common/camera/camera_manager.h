@@ -131,6 +131,9 @@ class VELK_REFLECT CameraManager : public ModuleManager<CameraManager> {
   VELK_NATIVE void RemoveBaseCamera(velk::Camera* camera);
   /// Without an active base camera the UI camera draws alone and takes the listener.
   VELK_NATIVE void FallbackBaseCamera();
+  /// Makes the camera an overlay of the base cameras (when there is one) or a base camera, then
+  /// lets the registry pick its fallback base camera.
+  VELK_NATIVE static void ChangeCameraRenderType(velk::Camera* camera, bool overLay);
 
   /// The mode that was current before the last `LoadCamera`.
   VELK_NATIVE CamEnum GetLastCameraEnum() const { return lastCameraEnum; }

@@ -1,7 +1,8 @@
-#include "world/scene/camera/scene_camera_helper.h"
+#include "common/camera/scene_camera_helper.h"
 
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/utility/game_utility.h"
@@ -17,7 +18,6 @@
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
 #include "render/camera/over_mask_ui_camera.h"
 
+#include "common/camera/camera_manager.h"
 #include "core/events/event_manager.h"
 #include "core/events/scene_messages.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/scene/scene_object.h"
 #include "ui/kit/screen_fit.h"
-#include "world/scene/camera/camera_manager.h"
 
 void OverMaskUICamera::OnCreate() {
   _curCamera = velk::Weak<velk::Camera>(GetComponent<velk::Camera>());

@@ -1,11 +1,11 @@
 #include "render/camera/render_camera_to_texture.h"
 
+#include "common/camera/camera_manager.h"
 #include "core/logging/logger.h"
 #include "core/utility/task_manager.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/texture.h"
 #include "engine/ui/image.h"
-#include "world/scene/camera/camera_manager.h"
 
 void RenderCameraToTexture::Start() {
   _rt = velk::RenderTexture::GetTemporary(std::max(1, textureWidth), std::max(1, textureHeight), 0);

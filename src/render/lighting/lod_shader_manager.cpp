@@ -1,5 +1,6 @@
 #include "render/lighting/lod_shader_manager.h"
 
+#include "common/camera/camera_manager.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
@@ -8,7 +9,6 @@
 #include "script/lua_manager.h"
 #include "shell/quality/game_quality.h"
 #include "world/map/config/map_config_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "render/pipeline/change_render_pipline.h"
 
+#include "common/camera/camera_manager.h"
+#include "common/camera/scene_camera_helper.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
@@ -7,8 +9,6 @@
 #include "render/feature/k_render_featrue_manager.h"
 #include "render/shadow/shadow_mananger.h"
 #include "ui/kit/screen_fit.h"
-#include "world/scene/camera/camera_manager.h"
-#include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/camera/world_camera_helper.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "render/pipeline/render_pipe_line_manager.h"
 
+#include "common/camera/camera_manager.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "render/pipeline/post_process_manager.h"
 #include "render/shadow/shadow_mananger.h"
-#include "world/scene/camera/camera_manager.h"
 
 void RenderPipeLineManager::Init() {
   velk::Camera* world = CameraManager::Instance()->GetBigWorldCamera();

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
 #include "engine/jobs/parallel.h"
 #include "engine/math/bounds.h"
 #include "engine/particles/particle_system_renderer.h"
 #include "engine/scene/transform.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
 #include "engine/base/clock.h"
@@ -18,7 +19,6 @@
 #include "script/lua_manager.h"
 #include "shell/quality/game_quality.h"
 #include "world/map/data/map_lod.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 using Velk::Rendering::KMixDirectionShadowFeatureRender;

@@ -1,6 +1,6 @@
 #include "shell/boot/game_starter.h"
-#include "battle/audio/audio_listener_manager.h"
-#include "battle/audio/audio_manager.h"
+#include "common/audio/audio_listener_manager.h"
+#include "common/audio/audio_manager.h"
 
 #include <unicode/regex.h>
 #include <unicode/uchar.h>

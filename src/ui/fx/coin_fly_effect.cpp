@@ -5,10 +5,11 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
-#include "battle/audio/audio_manager.h"
+#include "common/audio/audio_manager.h"
 #include "core/io/u_file.h"
 #include "core/time/timer_system.h"
 #include "core/utility/bezier.h"
+#include "core/utility/hierarchy_helper.h"
 #include "core/utility/scene_object_extensions.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
@@ -22,7 +23,6 @@
 #include "shell/settings/game_settings.h"
 #include "ui/kit/u_image.h"
 #include "ui/kit/u_raw_image.h"
-#include "ui/kit/ui_helper.h"
 
 namespace Velk::UI {
 
@@ -306,7 +306,7 @@ CoinFlyEffect::Coin CoinFlyEffect::InstantCoin(const Burst& burst, bool cache,
       velk::SceneObject::Instantiate(*temp, burst.source, velk::Quaternion::Identity(), group);
   auto* rect = dynamic_cast<velk::RectTransform*>(copy->GetTransform());
   coin.mTransform = rect;
-  if (velk::Transform* icon = UIHelper::FindChild("icon", copy->GetTransform())) {
+  if (velk::Transform* icon = HierarchyHelper::FindChild("icon", copy->GetTransform())) {
     if (auto* raw = icon->GetSceneObject()->GetComponent<URawImage>()) {
       raw->SetTexture(burst.iconPath, burst.needNativeSize);
     }
@@ -314,8 +314,8 @@ CoinFlyEffect::Coin CoinFlyEffect::InstantCoin(const Burst& burst, bool cache,
   velk::Transform* node = copy->GetTransform();
   const bool framed = node->ChildCount() == 3;
   if (framed) {
-    velk::Transform* bg = UIHelper::FindChild("bg", node);
-    velk::Transform* frame = UIHelper::FindChild("frame", node);
+    velk::Transform* bg = HierarchyHelper::FindChild("bg", node);
+    velk::Transform* frame = HierarchyHelper::FindChild("frame", node);
     coin.itemBg = bg ? bg->GetSceneObject()->GetComponent<UImage>() : nullptr;
     coin.itemFrame = frame ? frame->GetSceneObject()->GetComponent<UImage>() : nullptr;
     if (UImage* image = coin.itemBg.Get()) image->SetSpriteName(bgName);
@@ -360,7 +360,7 @@ void CoinFlyEffect::PlayGfxWithIcon(velk::SceneObject* tempObj, const std::strin
   flight->mover = mover;
   if (auto* raw = mover->GetTransform()->GetSceneObject()->GetComponentInChildren<URawImage>()) {
     raw->SetTexture(iconPath, false);
-    if (!sColor.empty()) raw->SetColor(UIHelper::HexToColor(sColor));
+    if (!sColor.empty()) raw->SetColor(HierarchyHelper::HexToColor(sColor));
   }
   velk::Transform* node = mover->GetTransform();
   node->SetPosition(flight->curPos);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
@@ -17,7 +18,6 @@
 #include "shell/settings/game_settings.h"
 #include "ui/kit/safe_area.h"
 #include "ui/kit/u_text.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace Velk::UI {
 namespace {

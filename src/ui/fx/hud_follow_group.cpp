@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "common/camera/camera_manager.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/gfx/camera.h"
@@ -12,7 +13,6 @@
 #include "ui/fx/hud_manager.h"
 #include "ui/kit/screen_fit.h"
 #include "ui/kit/u_text.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/facade/big_world_manager.h"
 
 namespace Velk::UI {

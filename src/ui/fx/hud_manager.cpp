@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/modelskill/role_head_anim.h"
+#include "common/camera/scene_camera_helper.h"
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
 #include "engine/base/log.h"
@@ -17,7 +18,6 @@
 #include "ui/fx/pos_in_screen_job.h"
 #include "ui/fx/update_hud_screen_pos.h"
 #include "ui/kit/safe_area.h"
-#include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/facade/big_world_manager.h"
 
 namespace Velk::UI {

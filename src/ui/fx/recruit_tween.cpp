@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "battle/effects/effect_mngr.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 #include "engine/anim/animation.h"
 #include "engine/base/clock.h"
 #include "engine/gfx/camera.h"

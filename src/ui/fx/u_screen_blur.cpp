@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
 #include "engine/base/log.h"
@@ -22,7 +23,6 @@
 #include "shell/settings/game_settings.h"
 #include "ui/fx/fx_shaders.h"
 #include "ui/kit/ui_prefab_manifest.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace Velk::UI {
 

@@ -1,8 +1,8 @@
 #include "ui/kit/screen_fit.h"
 
+#include "common/camera/camera_manager.h"
 #include "engine/gfx/camera.h"
 #include "shell/settings/game_settings.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace Velk::UI {
 namespace {

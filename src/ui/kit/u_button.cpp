@@ -1,5 +1,5 @@
 #include "ui/kit/u_button.h"
-#include "battle/audio/audio_manager.h"
+#include "common/audio/audio_manager.h"
 
 #include "engine/base/clock.h"
 #include "engine/scene/scene_object.h"

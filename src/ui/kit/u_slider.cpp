@@ -1,5 +1,5 @@
 #include "ui/kit/u_slider.h"
-#include "battle/audio/audio_manager.h"
+#include "common/audio/audio_manager.h"
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
 // Small operations over hierarchies, layers, colours, text and rectangles for the scripts and for
-// native callers: a breadth-first search by name that ignores the "(Clone)" of template copies,
-// layer changes over a whole hierarchy, greying a panel, delayed calls and string helpers that
-// count UTF-16 units. Stateless apart from two reused work queues; main thread only.
+// the UI: greying a panel, material tweens, delayed calls, list fly-ins, textures and screen
+// points. The plain hierarchy, colour and string helpers live in `core/utility/hierarchy_helper.h`
+// for native code of every folder; this class offers them to the scripts too. Stateless; main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -133,12 +134,6 @@ class VELK_REFLECT UIHelper {
   static std::string EncodeToPNG(velk::Texture2D* texture);
   /// At `quality` 1 to 100.
   static std::string EncodeToJPG(velk::Texture2D* texture, int32_t quality);
-
- private:
-  static std::vector<velk::Transform*>& FindQueue();
-  static std::vector<velk::SceneObject*>& LayerQueue();
-  template <class Visit>
-  static void WalkLayers(velk::SceneObject* root, Visit&& visit);
 };
 
 template <class T>

@@ -23,7 +23,6 @@
 namespace Velk::UI {
 namespace {
 
-constexpr const char* kTintColor = "_TinitColor";
 /// Where a screen point's ray starts without a camera: in front of the screen-space canvas.
 constexpr float kOverlayRayDepth = -100.0f;
 constexpr float kParallelEpsilon = 1e-6f;
@@ -60,24 +59,6 @@ TweenLayoutChildIn* UIHelper::GetTweenChildInParent(velk::Transform* child) {
   if (!parent) return nullptr;
   if (TweenLayoutChildIn* flyIn = FlyInOf<UScrollRect>(parent)) return flyIn;
   return FlyInOf<ULoopScrollAreaBase>(parent);
-}
-
-void UIHelper::ChangeGfxStartColor(velk::Transform* child, velk::Color color) {
-  if (velk::IsNull(child)) return;
-  for (velk::ParticleSystem* system :
-       child->GetSceneObject()->GetComponentsInChildren<velk::ParticleSystem>(true)) {
-    system->SetStartColor(velk::MinMaxGradient(color));
-    system->Stop(false, velk::ParticleSystemStopBehavior::StopEmittingAndClear);
-    system->Play(false);
-  }
-}
-
-void UIHelper::ChangeGfxBaseColor(velk::Transform* child, velk::Color color) {
-  if (velk::IsNull(child)) return;
-  for (velk::ParticleSystemRenderer* renderer :
-       child->GetSceneObject()->GetComponents<velk::ParticleSystemRenderer>()) {
-    if (velk::Material* material = renderer->GetMaterial()) material->SetColor(kTintColor, color);
-  }
 }
 
 void UIHelper::ActiveSpringBones(velk::Transform* transform, bool active) {

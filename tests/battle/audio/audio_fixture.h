@@ -13,9 +13,9 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
-#include "battle/audio/asset_audio.h"
-#include "battle/audio/audio_listener_manager.h"
-#include "battle/audio/audio_manager.h"
+#include "common/audio/asset_audio.h"
+#include "common/audio/audio_listener_manager.h"
+#include "common/audio/audio_manager.h"
 #include "core/utility/task_manager.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/audio_source.h"

@@ -1,8 +1,8 @@
 // The clip holder, the world and effect sources and the listener manager.
 #include "audio_fixture.h"
 
-#include "battle/audio/particle_audio_source.h"
-#include "battle/audio/world_audio_source.h"
+#include "common/audio/particle_audio_source.h"
+#include "common/audio/world_audio_source.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/gfx/camera.h"
 #include "engine/scene/scene_object.h"

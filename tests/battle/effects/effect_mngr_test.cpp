@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "assets/system/asset_system.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 #include "effect_fixture.h"
 #include "engine/content/prefab_asset.h"
 

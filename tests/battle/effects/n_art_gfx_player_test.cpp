@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
 #include "core/sequence/action_sequence_manager.h"

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/camera/camera_manager.h"
 #include "core/events/event_manager.h"
 #include "core/events/scene_messages.h"
 #include "core/utility/task_manager.h"
@@ -12,7 +13,6 @@
 #include "render/camera/over_mask_ui_camera.h"
 #include "render/camera/render_camera_to_texture.h"
 #include "render_fixture.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

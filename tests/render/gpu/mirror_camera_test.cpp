@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "core/events/event_manager.h"
 #include "core/events/scene_messages.h"
 #include "core/utility/task_manager.h"
@@ -13,7 +14,6 @@
 #include "render/camera/render_camera_to_texture.h"
 #include "render/feature/render_shaders.h"
 #include "render/mirror/n_art_mirror_reflection.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace render_test {
 namespace {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
+#include "common/camera/scene_camera_helper.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
 #include "engine/scene/transform.h"
@@ -12,8 +14,6 @@
 #include "render/feature/i_manual_update.h"
 #include "render/feature/render_shaders.h"
 #include "render/shadow/per_object_shadow_renderer_feature.h"
-#include "world/scene/camera/camera_manager.h"
-#include "world/scene/camera/scene_camera_helper.h"
 
 namespace render_test {
 namespace {

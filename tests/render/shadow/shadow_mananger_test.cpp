@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "engine/base/clock.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/light.h"
@@ -14,7 +15,6 @@
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "render/shadow/shadow_mananger.h"
 #include "render_fixture.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/world_camera_helper.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "battle/effects/actors/effect_actor.h"
 
 #include "battle/effects/effect_mngr.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 #include "core/defines/game_define.h"
 #include "engine/base/log.h"
 #include "engine/scene/scene_object.h"

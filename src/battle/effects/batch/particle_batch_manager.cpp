@@ -1,12 +1,12 @@
 #include "battle/effects/batch/particle_batch_manager.h"
 
+#include "common/camera/camera_manager.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

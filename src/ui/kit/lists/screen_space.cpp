@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "engine/gfx/camera.h"
 #include "engine/ui/rect_transform.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace Velk::UI {
 

@@ -1,11 +1,11 @@
 #include "world/actors/base/render_entity.h"
 
+#include "common/camera/camera_manager.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/shader.h"
 #include "engine/scene/scene_object.h"
 #include "shell/quality/nart_quality_feature.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

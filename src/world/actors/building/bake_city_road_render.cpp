@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/camera/camera_manager.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/command_buffer.h"
 #include "engine/gfx/material.h"
@@ -13,7 +14,6 @@
 #include "engine/scene/scene_object.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "world/actors/building/city_building_builder.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "world/actors/building/build_manifest.h"
 
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 
 void BuildManifest::InitGfxPlayer() {
   for (const auto& player : _GfxPlayers)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/system/asset_reference.h"
+#include "common/camera/camera_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/lua/lua_value.h"
@@ -14,7 +15,6 @@
 #include "world/actors/building/r_city_building.h"
 #include "world/actors/building/script_values.h"
 #include "world/map/config/map_config_manager.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/input/event_cast_handler.h"
 #include "core/framework/manager_base.h"
 #include "core/pool/actor_pool.h"
 #include "core/pool/pool_base.h"
@@ -17,7 +18,6 @@
 #include "engine/math/vector3.h"
 #include "engine/math/vector_int.h"
 #include "world/actors/building/model_conf_info.h"
-#include "world/scene/input/event_cast_handler.h"
 
 namespace velk {
 class SceneObject;

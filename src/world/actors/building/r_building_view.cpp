@@ -1,10 +1,11 @@
 #include "world/actors/building/r_building_view.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 
 #include <algorithm>
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
@@ -23,7 +24,6 @@
 #include "world/actors/building/building_manager.h"
 #include "world/actors/building/l_city_building.h"
 #include "world/actors/castle/castle_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/bake/bake_role_controller.h"
 #include "world/troops/soldier/soldier_manager.h"

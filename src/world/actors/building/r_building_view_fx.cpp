@@ -3,10 +3,12 @@
 #include <cmath>
 
 #include "assets/system/asset_reference.h"
-#include "battle/effects/player/n_art_gfx_player.h"
 #include "battle/modelskill/skill_action_mgrs.h"
+#include "common/camera/camera_manager.h"
+#include "common/effects/n_art_gfx_player.h"
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
+#include "core/utility/hierarchy_helper.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/gfx/material.h"
@@ -16,13 +18,11 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "render/shadow/shadow_mananger.h"
-#include "ui/kit/ui_helper.h"
 #include "world/actors/base/render_entity.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/actors/building/build_manifest.h"
 #include "world/actors/building/l_city_building.h"
 #include "world/actors/building/r_building_view.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/troops/bake/anim_queue_manager.h"
 #include "world/troops/bake/bake_role_controller.h"
 
@@ -280,7 +280,7 @@ void RBuildingView::StopPlayEffect(const std::string& effectPath) {
 void RBuildingView::SetTransVisiable(const std::string& name, bool visiable) {
   velk::SceneObject* model = _curBuildModel.Get();
   if (!model) return;
-  if (velk::Transform* child = Velk::UI::UIHelper::FindChild(name, model->GetTransform()))
+  if (velk::Transform* child = HierarchyHelper::FindChild(name, model->GetTransform()))
     child->GetSceneObject()->SetActive(visiable);
 }
 

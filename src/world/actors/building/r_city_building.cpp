@@ -4,14 +4,14 @@
 
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
+#include "core/utility/hierarchy_helper.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "ui/kit/ui_helper.h"
+#include "world/actors/base/msg_args.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/actors/building/building_manager.h"
 #include "world/actors/building/l_city_building.h"
-#include "world/actors/building/msg_args.h"
 #include "world/actors/building/r_building_view.h"
 
 using Msg = GameDefine::CityBuildingMsg;
@@ -46,7 +46,7 @@ void RCityBuilding::CreateCityNode(velk::Object* cityNode) {
     collider->SetSize({0.1f, 0.02f, 0.1f});
   }
   _rootCollider = collider;
-  _modelTrans = Velk::UI::UIHelper::FindChild("model", node->GetTransform());
+  _modelTrans = HierarchyHelper::FindChild("model", node->GetTransform());
 }
 
 void RCityBuilding::Enable() {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
+#include "common/camera/scene_camera_helper.h"
 #include "core/events/event_manager.h"
 #include "core/utility/game_utility.h"
 #include "core/utility/task_manager.h"
@@ -22,8 +24,6 @@
 #include "world/map/config/map_config_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
-#include "world/scene/camera/camera_manager.h"
-#include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/input/big_world_input_manager.h"
 
 using Msg = GameDefine::MapMsg;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/input/event_cast_handler.h"
 #include "core/events/event_type.h"
 #include "core/framework/manager_base.h"
 #include "core/pool/actor_pool.h"
@@ -22,7 +23,6 @@
 #include "engine/base/ordered_map.h"
 #include "engine/base/routine.h"
 #include "engine/math/vector3.h"
-#include "world/scene/input/event_cast_handler.h"
 
 namespace velk {
 class SceneObject;

@@ -1,13 +1,13 @@
 #include "world/actors/castle/l_castle.h"
 
 #include "battle/modelskill/skill_action_mgrs.h"
+#include "common/camera/camera_manager.h"
 #include "core/utility/game_utility.h"
 #include "engine/math/vector4.h"
 #include "engine/scene/transform.h"
 #include "script/lua_event_manager.h"
 #include "world/actors/building/city_building_builder.h"
 #include "world/actors/castle/castle_manager.h"
-#include "world/scene/camera/camera_manager.h"
 
 using Msg = GameDefine::MapMsg;
 

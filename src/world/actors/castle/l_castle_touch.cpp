@@ -1,5 +1,7 @@
 // A castle's answers to touches: the tap, the long drag from the player's own castle to a target
 // (another castle, a troop or a spot of ground), and the placing drag of a castle being placed.
+#include "common/camera/camera_manager.h"
+#include "common/input/event_cast_handler.h"
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
 #include "render/shadow/shadow_mananger.h"
@@ -7,9 +9,7 @@
 #include "script/lua_manager.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
-#include "world/scene/input/event_cast_handler.h"
 #include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/arm_type.h"

@@ -1,5 +1,5 @@
 #include "world/actors/castle/r_castle.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 
 #include "assets/system/asset_reference.h"
 #include "battle/modelskill/skill_action_mgrs.h"
@@ -16,9 +16,9 @@
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
 #include "script/lua_event_manager.h"
+#include "world/actors/base/msg_args.h"
 #include "world/actors/base/render_entity.h"
 #include "world/actors/building/actor_asset_loads.h"
-#include "world/actors/building/msg_args.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
 #include "world/map/config/map_config_manager.h"

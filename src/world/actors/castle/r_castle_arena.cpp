@@ -2,7 +2,8 @@
 // arena of the castle being placed share one slot, and one arena colour shows whether the spot
 // is valid.
 #include "assets/system/asset_reference.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
+#include "core/utility/hierarchy_helper.h"
 #include "engine/base/log.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
@@ -10,7 +11,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_event_manager.h"
-#include "ui/kit/ui_helper.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
@@ -172,5 +172,5 @@ void RCastle::ShowCollisionState(bool valid) {
     arenaMPB->SetColor(_colorPropertyId, colour);
     renderer->SetPropertyBlock(arenaMPB.Get());
   }
-  Velk::UI::UIHelper::ChangeGfxStartColor(arena, colour);
+  HierarchyHelper::ChangeGfxStartColor(arena, colour);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
 #include "engine/gfx/camera.h"
@@ -15,7 +16,6 @@
 #include "world/actors/castle/r_castle.h"
 #include "world/actors/fight/l_fight.h"
 #include "world/actors/fight/r_fight.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
 #include "world/troops/arm/r_arm.h"

@@ -4,7 +4,7 @@
 #include "battle/effects/hub/p_city_effect_hub.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "world/actors/building/msg_args.h"
+#include "world/actors/base/msg_args.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
 #include "world/actors/castle/r_castle.h"

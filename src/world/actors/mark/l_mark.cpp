@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
 #include "engine/math/color.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/input/u_input.h"
 

@@ -1,5 +1,6 @@
 #include "world/actors/mark/mark_manager.h"
 
+#include "common/camera/scene_camera_helper.h"
 #include "core/events/event_manager.h"
 #include "engine/lua/lua_value.h"
 #include "engine/scene/scene_object.h"
@@ -9,7 +10,6 @@
 #include "world/actors/mark/l_mark.h"
 #include "world/actors/mark/r_mark.h"
 #include "world/map/config/map_config_manager.h"
-#include "world/scene/camera/scene_camera_helper.h"
 
 MarkManager::MarkManager() {
   _root = velk::SceneObject::Create("RMarks")->GetTransform();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/input/event_cast_handler.h"
 #include "core/events/event_type.h"
 #include "core/framework/manager_base.h"
 #include "core/pool/pool_base.h"
@@ -14,7 +15,6 @@
 #include "engine/base/ordered_map.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
-#include "world/scene/input/event_cast_handler.h"
 
 namespace velk {
 class Transform;

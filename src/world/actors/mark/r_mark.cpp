@@ -1,5 +1,5 @@
 #include "world/actors/mark/r_mark.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 
 #include <algorithm>
 
@@ -17,8 +17,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_event_manager.h"
+#include "world/actors/base/msg_args.h"
 #include "world/actors/building/actor_asset_loads.h"
-#include "world/actors/building/msg_args.h"
 #include "world/actors/mark/l_mark.h"
 #include "world/actors/mark/mark_manager.h"
 #include "world/map/config/map_config_manager.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/system/asset_reference.h"
+#include "common/camera/camera_manager.h"
 #include "engine/anim/template_instance.h"
 #include "engine/base/clock.h"
 #include "engine/gfx/command_buffer.h"
@@ -17,7 +18,6 @@
 #include "world/map/config/map_asset_load.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_lod.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/facade/big_world_manager.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
-#include "world/actors/base/lod_r_actor.h"
+#include "world/map/detail/lod_r_actor.h"
 
 struct ActionReslut;
 class BakeRoleController;

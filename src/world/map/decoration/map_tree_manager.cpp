@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
@@ -16,7 +17,6 @@
 #include "world/map/data/map_actor.h"
 #include "world/map/decoration/map_tree_actor.h"
 #include "world/map/trees/map_quad_tree.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

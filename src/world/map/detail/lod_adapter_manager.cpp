@@ -1,7 +1,7 @@
 #include "world/map/detail/lod_adapter_manager.h"
 
 #include "script/lua_manager.h"
-#include "world/actors/base/lod_r_actor.h"
+#include "world/map/detail/lod_r_actor.h"
 
 void LodAdapterManager::Start() {
   ModuleManager<LodAdapterManager>::Start();

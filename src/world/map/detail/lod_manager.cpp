@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "common/camera/camera_manager.h"
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
 #include "engine/base/clock.h"
@@ -16,7 +17,6 @@
 #include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/animate_lod_manager.h"
 #include "world/map/detail/lod_adapter_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 
 namespace {

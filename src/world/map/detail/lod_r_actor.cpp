@@ -1,8 +1,9 @@
-#include "world/actors/base/lod_r_actor.h"
+#include "world/map/detail/lod_r_actor.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "core/defines/res_define.h"
 #include "core/logging/logger.h"
 #include "core/pool/scene_object_manager.h"
@@ -13,7 +14,6 @@
 #include "engine/scene/transform.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/detail/lod_element.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

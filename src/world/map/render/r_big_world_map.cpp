@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "assets/system/asset_reference.h"
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
@@ -28,7 +29,6 @@
 #include "world/map/streaming/map_manager.h"
 #include "world/map/trees/map_quad_tree.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

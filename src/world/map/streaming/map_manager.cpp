@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
 #include "core/pool/pool_base.h"
@@ -14,7 +15,6 @@
 #include "world/map/detail/lod_manager.h"
 #include "world/map/render/r_big_world_map.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 #include "world/scene/facade/big_world_manager.h"
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/camera/camera_manager.h"
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
 #include "engine/base/convert.h"
@@ -17,7 +18,6 @@
 #include "world/map/streaming/map_manager.h"
 #include "world/map/trees/map_actor_block.h"
 #include "world/map/trees/map_quad_tree.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
+#include "common/camera/camera_manager.h"
+#include "common/camera/scene_camera_helper.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
@@ -29,8 +31,6 @@
 #include "world/map/vt/map_vt_config.h"
 #include "world/map/vt/map_vt_table.h"
 #include "world/map/vt/vt_table.h"
-#include "world/scene/camera/camera_manager.h"
-#include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/camera/world_camera_helper.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "common/camera/scene_camera_helper.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/texture.h"
-#include "world/scene/camera/scene_camera_helper.h"
 
 CameraPreview::CameraPreview() = default;
 

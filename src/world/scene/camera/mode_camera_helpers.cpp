@@ -3,6 +3,7 @@
 #include <deque>
 #include <string_view>
 
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
@@ -19,8 +20,6 @@
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
-#include "ui/kit/ui_helper.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/card_camera_controller.h"
 #include "world/scene/control/editor_city_camera_controller.h"
 #include "world/scene/control/endless_camera_controller.h"
@@ -340,7 +339,7 @@ void EndlessCameraHelper::CancelPreview() {
   velk::Camera* camera = _camera.Get();
   if (auto* overMask = camera ? camera->GetComponent<OverMaskUICamera>() : nullptr)
     overMask->InitCamera();
-  Velk::UI::UIHelper::ChangeCameraRenderType(CameraManager::Instance()->GetUICamera(), true);
+  CameraManager::ChangeCameraRenderType(CameraManager::Instance()->GetUICamera(), true);
 }
 
 void CardCameraHelper::LoadCamera() {

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "common/camera/scene_camera_helper.h"
 #include "engine/math/vector_int.h"
 #include "world/scene/camera/camera_preview.h"
-#include "world/scene/camera/scene_camera_helper.h"
 
 namespace velk {
 class BoxCollider;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "engine/audio/audio_listener.h"
@@ -22,7 +23,6 @@
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/map/config/map_config_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 #include "world/scene/control/world_camera_controller.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "assets/system/asset_reference.h"
+#include "common/camera/camera_manager.h"
 #include "core/logging/logger.h"
 #include "engine/anim/template_instance.h"
 #include "engine/gfx/camera.h"
@@ -14,7 +15,6 @@
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
 #include "world/map/config/map_asset_load.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "world/scene/env/enviroment_time_manager.h"
 
 #include "assets/system/asset_reference.h"
+#include "common/camera/camera_manager.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/light.h"
@@ -10,7 +11,6 @@
 #include "render/land/k_big_world_land_bake_render_feature.h"
 #include "script/lua_manager.h"
 #include "world/map/config/map_asset_load.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "assets/system/asset_operation_handle.h"
 #include "assets/system/asset_reference.h"
+#include "common/camera/camera_manager.h"
 #include "core/logging/logger.h"
 #include "core/utility/task_manager.h"
 #include "engine/anim/template_instance.h"
@@ -18,7 +19,6 @@
 #include "render/pipeline/post_process_manager.h"
 #include "script/lua_manager.h"
 #include "world/map/detail/lod_manager.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "assets/system/asset_scene.h"
+#include "common/camera/camera_manager.h"
 #include "core/utility/game_utility.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/shader.h"
@@ -13,12 +14,10 @@
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/shadow_mananger.h"
 #include "shell/world_hooks.h"
-#include "ui/kit/ui_helper.h"
 #include "world/actors/building/bake_city_road_render.h"
 #include "world/map/data/map_lod.h"
 #include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/lod_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/input/u_input.h"
 #include "world/scene/managers/big_world_scene_manager.h"
@@ -185,7 +184,7 @@ void BigWorldManager::SetUpUICamera(bool bRenderUI) {
   velk::Camera* camera = CameraManager::Instance()->GetCurCamera();
   if (auto* overMask = camera ? camera->GetComponent<OverMaskUICamera>() : nullptr)
     overMask->SetEnabled(overlay);
-  Velk::UI::UIHelper::ChangeCameraRenderType(CameraManager::Instance()->GetUICamera(), overlay);
+  CameraManager::ChangeCameraRenderType(CameraManager::Instance()->GetUICamera(), overlay);
 }
 
 void BigWorldManager::ChangeEndlessModel(bool enter, bool bRenderUI) {

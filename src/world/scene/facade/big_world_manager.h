@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/camera/camera_manager.h"
 #include "core/framework/manager_base.h"
 #include "core/utility/view_port.h"
 #include "engine/base/delegate.h"
@@ -34,7 +35,6 @@ class Texture;
 class Transform;
 }  // namespace velk
 
-enum class CamEnum : int32_t;
 class LArm;
 class LCastle;
 class LMark;

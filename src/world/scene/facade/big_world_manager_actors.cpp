@@ -2,6 +2,7 @@
 // server's objects, and what they ask about them. Missing ids are no error.
 #include "world/scene/facade/big_world_manager.h"
 
+#include "common/camera/camera_manager.h"
 #include "core/utility/task_manager.h"
 #include "engine/gfx/camera.h"
 #include "world/actors/castle/castle_manager.h"
@@ -9,7 +10,6 @@
 #include "world/actors/fight/fight_manager.h"
 #include "world/actors/mark/mark_manager.h"
 #include "world/map/streaming/map_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
 #include "world/troops/arm/line_path_manager.h"

@@ -2,14 +2,13 @@
 // scripted shots, locks and shakes, and the still preview of a distant part of the map.
 #include "world/scene/facade/big_world_manager.h"
 
+#include "common/camera/camera_manager.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/texture.h"
 #include "engine/scene/transform.h"
 #include "render/shadow/shadow_mananger.h"
-#include "ui/kit/ui_helper.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/mode_camera_helpers.h"
 #include "world/scene/camera/world_camera_helper.h"
 #include "world/scene/control/card_camera_controller.h"
@@ -17,6 +16,7 @@
 #include "world/scene/control/scene_camera_controller.h"
 #include "world/scene/control/world_camera_controller.h"
 #include "world/scene/input/big_world_input_manager.h"
+#include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/r_arm.h"
 
@@ -194,7 +194,7 @@ void BigWorldManager::RequestUpdateView() { CameraManager::Instance()->RequestUp
 
 void BigWorldManager::SetCameraActive(bool visible, bool multiUITouchEnabled) {
   CameraManager::Instance()->SetCameraVisible(visible);
-  Velk::UI::UIHelper::SetMultiTouchEnabled(multiUITouchEnabled);
+  UInput::ChangeMultiTouch(multiUITouchEnabled);
 }
 
 void BigWorldManager::SetGuideShadowCameraVisible(bool enable) {

@@ -2,6 +2,7 @@
 // unique ids and the helpers that set shader, material and per-renderer values.
 #include "world/scene/facade/big_world_manager.h"
 
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
 #include "engine/gfx/material.h"
@@ -15,7 +16,6 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/event_system.h"
 #include "render/pipeline/render_pipe_line_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/input/u_input.h"
 

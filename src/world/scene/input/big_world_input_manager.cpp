@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/utility/game_utility.h"
@@ -18,7 +19,6 @@
 #include "world/actors/mark/mark_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/streaming/map_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/world_camera_helper.h"
 #include "world/scene/control/scene_camera_controller.h"
 #include "world/scene/control/world_camera_controller.h"

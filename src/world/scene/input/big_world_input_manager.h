@@ -12,13 +12,13 @@
 #include <optional>
 #include <vector>
 
+#include "common/input/event_cast_handler.h"
 #include "core/framework/manager_base.h"
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
-#include "world/scene/input/event_cast_handler.h"
 
 namespace velk {
 class Camera;

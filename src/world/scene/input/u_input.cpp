@@ -6,6 +6,7 @@
 #include "core/defines/game_define.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/event_system.h"
+#include "script/lua_event_manager.h"
 #include "shell/settings/game_settings.h"
 #include "ui/kit/screen_fit.h"
 #include "ui/kit/ui_prefab_manifest.h"
@@ -15,6 +16,7 @@ namespace {
 using velk::TouchPhase;
 
 constexpr size_t kTouchListCapacity = 10;
+constexpr int32_t kMultiTouchChangedEvent = 9580;
 
 std::span<const velk::Touch> EngineTouches() { return velk::Input::Touches(); }
 
@@ -34,6 +36,11 @@ void UInput::SetMultiTouchEnabled(bool enabled) {
   if (enabled == _multiTouchEnabled) return;
   _multiTouchEnabled = enabled;
   velk::Input::SetMultiTouchEnabled(enabled);
+}
+
+void UInput::ChangeMultiTouch(bool enabled) {
+  LuaEventManager::Instance()->SendEventToLua(kMultiTouchChangedEvent);
+  Instance()->SetMultiTouchEnabled(enabled);
 }
 
 void UInput::SetScreenIgnorePer(float ignore) {

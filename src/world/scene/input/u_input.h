@@ -43,6 +43,8 @@ class VELK_REFLECT UInput : public ManagerBase<UInput> {
   }
   /// Sets the engine's multi-touch switch when the value changes.
   VELK_PROPERTY VELK_NAME("multiTouchEnabled") void SetMultiTouchEnabled(bool enabled);
+  /// Tells the scripts (event 9580), then switches multi-touch of the world input.
+  VELK_NATIVE static void ChangeMultiTouch(bool enabled);
 
   /// Accepts touches whose x lies within `ignore` of the screen's width from neither side.
   void SetScreenIgnorePer(float ignore);

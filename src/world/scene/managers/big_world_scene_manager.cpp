@@ -3,12 +3,12 @@
 #include <exception>
 
 #include "battle/skills/skill_config_manager.h"
+#include "common/camera/camera_manager.h"
 #include "core/logging/logger.h"
 #include "shell/settings/game_settings.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/facade/big_world_manager.h"
 #include "world/scene/managers/world_load_steps.h"
 #include "world/troops/arm/arm_config_manager.h"

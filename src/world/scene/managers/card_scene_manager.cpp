@@ -1,7 +1,7 @@
 #include "world/scene/managers/card_scene_manager.h"
 
+#include "common/camera/camera_manager.h"
 #include "core/sequence/action_sequence_manager.h"
-#include "world/scene/camera/camera_manager.h"
 
 void CardSceneManager::OnEnter() {
   CameraManager::Instance()->LoadCamera(CamEnum::Card);

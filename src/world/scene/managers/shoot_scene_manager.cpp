@@ -1,7 +1,7 @@
 #include "world/scene/managers/shoot_scene_manager.h"
 
+#include "common/camera/camera_manager.h"
 #include "core/sequence/action_sequence_manager.h"
-#include "world/scene/camera/camera_manager.h"
 
 void ShootSceneManager::OnEnter() {
   CameraManager::Instance()->LoadCamera(CamEnum::Shoot);

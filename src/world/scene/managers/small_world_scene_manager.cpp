@@ -6,6 +6,7 @@
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
 #include "battle/skills/skill_config_manager.h"
+#include "common/camera/camera_manager.h"
 #include "core/logging/logger.h"
 #include "engine/base/error.h"
 #include "engine/gfx/shader.h"
@@ -14,7 +15,6 @@
 #include "shell/settings/game_settings.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/streaming/map_manager.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/managers/world_load_steps.h"
 #include "world/troops/arm/arm_config_manager.h"
 

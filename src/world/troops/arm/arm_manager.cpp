@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
+#include "common/camera/scene_camera_helper.h"
 #include "core/events/event_manager.h"
 #include "engine/base/log.h"
 #include "engine/lua/lua_delegate.h"
@@ -14,8 +16,6 @@
 #include "script/lua_manager.h"
 #include "world/actors/building/building_manager.h"
 #include "world/map/detail/lod_manager.h"
-#include "world/scene/camera/camera_manager.h"
-#include "world/scene/camera/scene_camera_helper.h"
 #include "world/scene/facade/big_world_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/troops/arm/actor_select_effect_manager.h"

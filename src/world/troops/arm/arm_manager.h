@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/input/event_cast_handler.h"
 #include "core/framework/manager_base.h"
 #include "core/pool/actor_pool.h"
 #include "core/pool/pool_base.h"
@@ -22,7 +23,6 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
-#include "world/scene/input/event_cast_handler.h"
 #include "world/troops/arm/arm_type.h"
 
 namespace velk {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/camera/camera_manager.h"
+#include "common/input/event_cast_handler.h"
 #include "core/defines/game_define.h"
 #include "core/time/game_time_manager.h"
 #include "engine/base/clock.h"
@@ -14,9 +16,7 @@
 #include "world/actors/building/l_city_building.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
-#include "world/scene/input/event_cast_handler.h"
 #include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_config_manager.h"
 #include "world/troops/arm/arm_manager.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "assets/system/asset_reference.h"
-#include "battle/audio/audio_manager.h"
+#include "common/audio/audio_manager.h"
 #include "core/defines/game_define.h"
 #include "engine/base/log.h"
 #include "engine/gfx/material.h"

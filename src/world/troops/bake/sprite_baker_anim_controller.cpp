@@ -1,5 +1,5 @@
 #include "world/troops/bake/sprite_baker_anim_controller.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 
 #include <cmath>
 #include <cstring>

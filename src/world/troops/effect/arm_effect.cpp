@@ -4,7 +4,7 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 #include "engine/anim/animation.h"
 #include "engine/base/log.h"
 #include "engine/content/prefab_asset.h"

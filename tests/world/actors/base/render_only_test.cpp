@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/camera/camera_manager.h"
 #include "engine/base/object.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
@@ -9,7 +10,6 @@
 #include "shell/quality/nart_quality_feature.h"
 #include "world/actors/base/only_r_actor.h"
 #include "world/actors/base/render_entity.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "castle_fixture.h"
+#include "common/input/event_cast_handler.h"
 #include "core/utility/game_utility.h"
 #include "world/actors/castle/l_castle.h"
-#include "world/scene/input/event_cast_handler.h"
 #include "world/troops/arm/arm_manager.h"
 
 namespace {

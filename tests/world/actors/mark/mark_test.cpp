@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "../castle/castle_fixture.h"
+#include "common/camera/scene_camera_helper.h"
 #include "engine/gfx/renderer.h"
 #include "engine/scene/scene_object.h"
 #include "world/actors/mark/l_mark.h"
 #include "world/actors/mark/mark_manager.h"
 #include "world/actors/mark/r_mark.h"
-#include "world/scene/camera/scene_camera_helper.h"
 
 namespace {
 

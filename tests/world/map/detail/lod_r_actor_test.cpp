@@ -1,4 +1,4 @@
-#include "world/actors/base/lod_r_actor.h"
+#include "world/map/detail/lod_r_actor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "world/scene/camera/camera_manager.h"
+#include "common/camera/camera_manager.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/prefs/u_player_prefs.h"
@@ -22,7 +23,6 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 
 namespace helper_test {

@@ -9,6 +9,7 @@
 #include "helper_fixture.h"
 #include "map_fixture.h"
 
+#include "common/camera/camera_manager.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/device.h"
 #include "engine/scene/scene_manager.h"
@@ -16,7 +17,6 @@
 #include "engine/scene/transform.h"
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_lod.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/world_camera_helper.h"
 
 namespace {

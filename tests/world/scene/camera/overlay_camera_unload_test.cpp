@@ -2,10 +2,10 @@
 
 #include "../../../assets/assets_fixture.h"
 #include "assets/system/asset_scene.h"
+#include "common/camera/camera_manager.h"
 #include "engine/gfx/camera.h"
 #include "engine/scene/scene_object.h"
 #include "render/camera/over_mask_ui_camera.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/facade/big_world_manager.h"
 
 namespace {

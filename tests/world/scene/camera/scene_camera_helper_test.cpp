@@ -1,9 +1,10 @@
-#include "world/scene/camera/scene_camera_helper.h"
+#include "common/camera/scene_camera_helper.h"
 
 #include <gtest/gtest.h>
 
 #include "helper_fixture.h"
 
+#include "common/camera/camera_manager.h"
 #include "core/events/event_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/object.h"
@@ -11,7 +12,6 @@
 #include "engine/gfx/device.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include "helper_fixture.h"
 
+#include "common/camera/camera_manager.h"
 #include "core/events/event_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/object.h"
@@ -15,7 +16,6 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 
 namespace {

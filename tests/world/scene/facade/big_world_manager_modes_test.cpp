@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "../camera/helper_fixture.h"
+#include "common/camera/camera_manager.h"
 #include "core/framework/game.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/facade/big_world_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
 

@@ -9,13 +9,13 @@
 
 #include "../control/camera_fixture.h"
 #include "../control/script_fixture.h"
+#include "common/camera/camera_manager.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "world/actors/base/l_actor.h"
 #include "world/actors/base/trans_agent.h"
-#include "world/scene/camera/camera_manager.h"
 #include "world/scene/camera/world_camera_helper.h"
 #include "world/troops/arm/l_arm.h"
 

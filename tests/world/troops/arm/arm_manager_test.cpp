@@ -5,6 +5,7 @@
 #include "arm_fixture.h"
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
+#include "common/camera/scene_camera_helper.h"
 #include "engine/anim/model_asset.h"
 #include "engine/base/log.h"
 #include "engine/content/builtin_resources.h"
@@ -12,7 +13,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "one_node_model.h"
-#include "world/scene/camera/scene_camera_helper.h"
 #include "world/troops/arm/r_arm_group.h"
 #include "world/troops/arm/r_player_arm.h"
 

@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "arm_fixture.h"
+#include "common/input/event_cast_handler.h"
 #include "core/defines/game_define.h"
 #include "world/actors/base/l_actor.h"
-#include "world/scene/input/event_cast_handler.h"
 
 namespace {
 

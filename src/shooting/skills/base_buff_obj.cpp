@@ -164,9 +164,10 @@ void BaseBuffObj::DoStart() {
 }
 
 void BaseBuffObj::DoDestroy() {
-  if (_loopSound == 0) return;
-  // TODO(shooting/presentation): ShootAudioManager::Instance()->StopLoopSound(_loopSound);
-  _loopSound = 0;
+  if (!shootAudioSourceObj1) return;
+  // TODO(shooting/presentation): ShootAudioManager::TryInstance()->StopLoopSound(handle) when its
+  // UseStamp() is still _loopSoundStamp;
+  shootAudioSourceObj1.Reset();
 }
 
 }  // namespace Velk::ShootingGame

@@ -48,8 +48,8 @@ class VELK_REFLECT BaseBuffObj : public velk::Object {
   /// The attributes this buff adds to its holder (with its `shield`); null for none.
   VELK_PROPERTY PropertyInfo* GetPropInfo() const;
   VELK_NATIVE void SetPropInfo(velk::Ref<PropertyInfo> prop);
-  /// The buff's looping sound is playing.
-  VELK_PROPERTY bool GetHasLoopSound() const { return _loopSound != 0; }
+  /// The handle of the looping sound that `DoStart` started; null for none.
+  VELK_NATIVE velk::Ref<velk::Object> shootAudioSourceObj1;
 
   // The steps of the buff classes, in slot order.
 
@@ -80,8 +80,8 @@ class VELK_REFLECT BaseBuffObj : public velk::Object {
   velk::Weak<ChaState> _releaser;
   int32_t _releaserChaId = 0;
   velk::Ref<PropertyInfo> _propInfo;
-  /// The handle of the looping sound; 0 for none.
-  int64_t _loopSound = 0;
+  /// The use of the sound's handle this buff was given; a handle handed on since is not stopped.
+  uint32_t _loopSoundStamp = 0;
 };
 
 }  // namespace Velk::ShootingGame

@@ -393,6 +393,8 @@ void ShootSkillReleaseManager::SetGridMeshVisible(bool show) {
   const velk::Vector3 origin = RotateAngle(_offsetAngle, snapped, _offsetPos);
   xSize = velk::CeilToInt(b);
   ySize = velk::CeilToInt(a);
+  // No ground in view: nothing to show.
+  if (xSize <= 0 || ySize <= 0) return;
   if (!obj) {
     velk::SceneObject* root = velk::SceneObject::Create("ShootGridMeshRoot");
     root->SetActive(false);

@@ -9,8 +9,10 @@
 //   VELK_SHOOT_CLASS_PACKAGE(RegisterHeroSkills)
 //
 // The library is an archive, and the linker takes a source file from it only when something refers
-// to one of its symbols: put the macro in a file that also defines members of the package's
-// reflected classes (their class tables refer to them), never in a file of its own.
+// to one of its symbols. The class tables of the scripts make every reflected class, which refers
+// to its virtual table, and that lives in the file that defines the class's first virtual function
+// out of line: put the macro in such a file of one of the package's classes, never in a file of its
+// own.
 #pragma once
 
 #include <cstdint>

@@ -161,10 +161,9 @@ class VELK_REFLECT ShootSkillReleaseManager : public ModuleManager<ShootSkillRel
   void BuildGridMesh();
   /// Counts a preview load as finished, whether or not it gave an object.
   void FinishOneLoad();
-  enum class PreviewKind : int32_t { TowerModel, TowerGrid, AoeCircle, Line, Head, Shaft };
-  void LoadPreview(const std::string& path, PreviewKind kind, int32_t index);
-  void OnPreviewLoaded(velk::Object* asset, PreviewKind kind, int32_t index,
-                       const std::string& path);
+  /// `kind` is one of the preview kinds of the previews' source file.
+  void LoadPreview(const std::string& path, int32_t kind, int32_t index);
+  void OnPreviewLoaded(velk::Object* asset, int32_t kind, int32_t index, const std::string& path);
   void OnGridShaderLoaded(velk::Object* asset);
   void OnGridTextureLoaded(velk::Object* asset);
   void ExemptFromDarkness(velk::SceneObject* object) const;

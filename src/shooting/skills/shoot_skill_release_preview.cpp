@@ -52,6 +52,9 @@ constexpr float kGridAlpha = 0.6f;
 constexpr float kCellTestSize = 0.9f;
 const velk::Color kInvalidAoeColor{1.0f, 0x73 / 255.0f, 0x65 / 255.0f, 1.0f};
 
+/// What a loaded preview asset becomes.
+enum PreviewKind : int32_t { kTowerModel, kTowerGrid, kAoeCircle, kLine, kHead, kShaft };
+
 velk::Quaternion Yaw(float degrees) { return velk::Quaternion::Euler(0.0f, degrees, 0.0f); }
 
 /// The model path of a tower's character configuration; empty when the scripts give none.
@@ -128,20 +131,20 @@ void ShootSkillReleaseManager::PreLoadResByType() {
     switch (SkillReleaseType(info.releaseType)) {
       case SkillReleaseType::PutTower: {
         const std::string model = TowerModelPath(info.param1);
-        if (!model.empty()) LoadPreview(model, PreviewKind::TowerModel, int32_t(i));
-        if (!_towerBottomGrid) LoadPreview(kTowerGridPath, PreviewKind::TowerGrid, int32_t(i));
+        if (!model.empty()) LoadPreview(model, kTowerModel, int32_t(i));
+        if (!_towerBottomGrid) LoadPreview(kTowerGridPath, kTowerGrid, int32_t(i));
         break;
       }
       case SkillReleaseType::Aoe:
-        if (!_aoeSkillObj) LoadPreview(kAoeCirclePath, PreviewKind::AoeCircle, int32_t(i));
-        if (!_skillLineObj) LoadPreview(kLinePath, PreviewKind::Line, int32_t(i));
+        if (!_aoeSkillObj) LoadPreview(kAoeCirclePath, kAoeCircle, int32_t(i));
+        if (!_skillLineObj) LoadPreview(kLinePath, kLine, int32_t(i));
         break;
       case SkillReleaseType::Select:
-        if (!_skillLineObj) LoadPreview(kLinePath, PreviewKind::Line, int32_t(i));
+        if (!_skillLineObj) LoadPreview(kLinePath, kLine, int32_t(i));
         break;
       case SkillReleaseType::Direction:
-        if (!_directSkillObjHead) LoadPreview(kHeadPath, PreviewKind::Head, int32_t(i));
-        if (!_directSkillObjLine) LoadPreview(kShaftPath, PreviewKind::Shaft, int32_t(i));
+        if (!_directSkillObjHead) LoadPreview(kHeadPath, kHead, int32_t(i));
+        if (!_directSkillObjLine) LoadPreview(kShaftPath, kShaft, int32_t(i));
         break;
       default:
         break;
@@ -150,8 +153,7 @@ void ShootSkillReleaseManager::PreLoadResByType() {
   FinishOneLoad();
 }
 
-void ShootSkillReleaseManager::LoadPreview(const std::string& path, PreviewKind kind,
-                                           int32_t index) {
+void ShootSkillReleaseManager::LoadPreview(const std::string& path, int32_t kind, int32_t index) {
   ++_skillObjLoadNum;
   velk::Weak<ShootSkillReleaseManager> self(this);
   const uint32_t stamp = _levelStamp;
@@ -173,7 +175,7 @@ void ShootSkillReleaseManager::FinishOneLoad() {
   }
 }
 
-void ShootSkillReleaseManager::OnPreviewLoaded(velk::Object* asset, PreviewKind kind, int32_t index,
+void ShootSkillReleaseManager::OnPreviewLoaded(velk::Object* asset, int32_t kind, int32_t index,
                                                const std::string& path) {
   // A failed preview is left out; the level goes on without it.
   velk::SceneObject* made = asset ? actor_assets::Instantiate(asset, nullptr, path) : nullptr;
@@ -183,7 +185,7 @@ void ShootSkillReleaseManager::OnPreviewLoaded(velk::Object* asset, PreviewKind 
   }
   ExemptFromDarkness(made);
   switch (kind) {
-    case PreviewKind::TowerModel: {
+    case kTowerModel: {
       made->GetTransform()->SetRotation(Yaw(kTowerModelYaw));
       SetLayer(made, false);
       if (index >= 0 && size_t(index) < _towerObjList.size()) {
@@ -194,7 +196,7 @@ void ShootSkillReleaseManager::OnPreviewLoaded(velk::Object* asset, PreviewKind 
       }
       break;
     }
-    case PreviewKind::TowerGrid: {
+    case kTowerGrid: {
       DestroyObject(_towerBottomGrid);
       _towerBottomGrid = made;
       if (velk::Transform* ruler = Velk::UI::UIHelper::FindChild("ruler", made->GetTransform())) {
@@ -204,13 +206,13 @@ void ShootSkillReleaseManager::OnPreviewLoaded(velk::Object* asset, PreviewKind 
       SetSkillEffectVisible(int32_t(SkillReleaseType::PutTower), false);
       break;
     }
-    case PreviewKind::Line:
+    case kLine:
       DestroyObject(_skillLineObj);
       _skillLineObj = made;
       _lineControl = made->GetComponent<ProcessLine>();
       SetLayer(made, false);
       break;
-    case PreviewKind::AoeCircle: {
+    case kAoeCircle: {
       DestroyObject(_aoeSkillObj);
       _aoeSkillObj = made;
       _aoeRenderer = made->GetComponentInChildren<velk::MeshRenderer>(true);
@@ -225,12 +227,12 @@ void ShootSkillReleaseManager::OnPreviewLoaded(velk::Object* asset, PreviewKind 
       SetLayer(made, false);
       break;
     }
-    case PreviewKind::Head:
+    case kHead:
       DestroyObject(_directSkillObjHead);
       _directSkillObjHead = made;
       SetLayer(made, false);
       break;
-    case PreviewKind::Shaft:
+    case kShaft:
       DestroyObject(_directSkillObjLine);
       _directSkillObjLine = made;
       SetLayer(made, false);

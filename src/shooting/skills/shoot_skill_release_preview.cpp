@@ -307,9 +307,11 @@ void ShootSkillReleaseManager::SetSkillEffectVisible(int32_t type, bool visible)
 }
 
 void ShootSkillReleaseManager::SkillPutTowerChangeColor(bool valid) {
-  if (!_bSkillObjInit || !_towerBottomGrid || !_curSkillData) return;
+  if (!_bSkillObjInit || !_curSkillData) return;
   if (valid == _bPutValid) return;
+  // The aim's validity is kept even when the footprint failed to load; only its look is missing.
   _bPutValid = valid;
+  if (!_towerBottomGrid) return;
   const int32_t w = velk::TruncToInt(_curSkillData->info->releaseParam1);
   const int32_t h = velk::TruncToInt(_curSkillData->info->releaseParam2);
   // TODO(shooting/presentation): if (velk::MeshFilter* filter = _towerBottomFilter.Get())
@@ -327,10 +329,11 @@ void ShootSkillReleaseManager::SkillPutTowerChangeColor(bool valid) {
 }
 
 void ShootSkillReleaseManager::SkillAoeChangeColor(bool valid) {
+  if (valid == _bPutValid) return;
+  // As for the tower: a circle that failed to load leaves the aim usable, only unseen.
+  _bPutValid = valid;
   velk::MeshRenderer* renderer = _aoeRenderer.Get();
   if (!renderer) return;
-  if (valid == _bPutValid) return;
-  _bPutValid = valid;
   _skillMPB->SetColor("_BaseColor", valid ? _validColor : kInvalidAoeColor);
   renderer->SetPropertyBlock(_skillMPB.Get());
 }

@@ -1,7 +1,7 @@
 #include "shooting/presentation/effect_entity.h"
 
 #include "assets/system/asset_reference.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "engine/math/color.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "battle/audio/asset_audio.h"
-#include "battle/audio/audio_manager.h"
+#include "common/audio/asset_audio.h"
+#include "common/audio/audio_manager.h"
 #include "engine/audio/audio_source.h"
 #include "engine/content/media_assets.h"
 #include "engine/scene/scene_object.h"

@@ -7,7 +7,7 @@
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
 #include "battle/effects/effect_mngr.h"
-#include "battle/effects/player/n_art_gfx_player.h"
+#include "common/effects/n_art_gfx_player.h"
 #include "engine/base/convert.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"

@@ -1,4 +1,4 @@
-#include "world/actors/building/msg_args.h"
+#include "world/actors/base/msg_args.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "render/feature/i_manual_update.h"
 #include "render/shadow/per_object_shadow_job_manager.h"
 #include "shell/quality/game_quality.h"
+#include "world/scene/managers/shoot_scene_hooks.h"
 
 void MeshRendererLightmapData::SetLightmapData() {
   velk::MeshRenderer* renderer = meshRenderer.Get();
@@ -64,9 +65,10 @@ void LightMapReferences::SetFog() {
 }
 
 void LightMapReferences::SetWaterSetting(bool active) {
-  // TODO(shooting/runtime): ShootGameManager::Instance()->ActiveWater = active, and its
-  // GetShootMainCamera() in place of the main camera below
-  velk::Camera* camera = velk::Camera::Main();
+  ShootSceneHooks& shooting = ShootHooks();
+  if (shooting.setActiveWater) shooting.setActiveWater(active);
+  velk::Camera* camera =
+      shooting.shootMainCamera ? shooting.shootMainCamera() : velk::Camera::Main();
   if (!camera) return;
   constexpr int kWater = static_cast<int>(EnumFeatureMask::WaterActive);
   int& mask = camera->Settings().featureMask;

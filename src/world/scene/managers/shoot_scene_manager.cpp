@@ -1,18 +1,22 @@
 #include "world/scene/managers/shoot_scene_manager.h"
 
 #include "common/camera/camera_manager.h"
+#include "core/framework/module.h"
 #include "core/sequence/action_sequence_manager.h"
+#include "world/scene/managers/shoot_scene_hooks.h"
 
 void ShootSceneManager::OnEnter() {
   CameraManager::Instance()->LoadCamera(CamEnum::Shoot);
-  // TODO(shooting): RegisterModule(ShootCameraManager::Instance())
-  // TODO(shooting): RegisterModule(ShootSkillReleaseManager::Instance())
-  // TODO(shooting): RegisterModule(ShootLocalDataManager::Instance())
+  // The shooting camera, the skill release and the local save, in this order.
+  if (ShootHooks().sceneModules) {
+    for (IModuel* module : ShootHooks().sceneModules())
+      RegisterModule(module);
+  }
   RegisterModule(ActionSequenceManager::Instance());
 }
 
 void ShootSceneManager::OnExit() {
   if (CameraManager* cameras = CameraManager::TryInstance()) cameras->DeleteCamera(CamEnum::Shoot);
-  // TODO(shooting): ShootGameManager::Instance()->QuitLevel()
+  if (ShootHooks().quitLevel) ShootHooks().quitLevel();
   UnRegisterAllModule();
 }

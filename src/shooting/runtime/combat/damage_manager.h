@@ -1,0 +1,56 @@
+// The one queue of damage and healing between the characters of a shooting level. Bullets, skills
+// and buffs queue records; once a frame, after every other combat manager, the queue resolves
+// newest first through the buffs' and running skills' hooks of both sides and the scripts' damage
+// formula, then changes hit points and keeps the level's statistics. A per-level singleton
+// component, woken, updated and destroyed by the level runtime.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "core/framework/mono_singleton.h"
+#include "engine/base/object.h"
+#include "engine/reflect/macros.h"
+#include "shooting/runtime/combat/damage_info.h"
+
+namespace Velk::ShootingGame {
+
+class ChaState;
+class PropertyInfo;
+
+/// The call into the scripts' damage formula.
+class VELK_REFLECT DamageUtils {
+ public:
+  DamageUtils() = default;
+
+  /// The scripts' "DamageValue" for the record. Throws `ScriptError` when the call fails, so that
+  /// the queue can drop the record.
+  static int32_t DamageValue(DamageInfo* damageInfo, bool asHeal);
+};
+
+class VELK_REFLECT DamageManager : public MonoSingleton<DamageManager> {
+ public:
+  DamageManager();
+  ~DamageManager() override;
+
+  void DoAwake();
+  /// Resolves the queue.
+  void DoUpdate();
+  /// Queues one record and returns it, so that the caller may still set `weaponId` or `damageId`.
+  DamageInfo* DoDamage(ChaState* attacker, PropertyInfo* attackProp, ChaState* target,
+                       int32_t fixedDamage, float damagePer, EDamageType damageType, bool isHeal);
+  VELK_PROPERTY int32_t GetKillMonsterCount() const { return killMonsterCount; }
+  /// Every weapon's statistics, in weapon id order.
+  std::vector<velk::Ref<DamageVerify>> GetLevelDamageInfo() const;
+  VELK_NATIVE size_t QueuedCount() const { return damageInfos.size(); }
+
+ private:
+  void DealWithDamage(DamageInfo* d);
+
+  std::vector<velk::Ref<DamageInfo>> damageInfos;
+  int32_t killMonsterCount = 0;
+  std::map<int32_t, velk::Ref<DamageVerify>> _damageVerifiesDic;
+};
+
+}  // namespace Velk::ShootingGame

@@ -1,0 +1,6 @@
+#include "world/scene/managers/shoot_scene_hooks.h"
+
+ShootSceneHooks& ShootHooks() {
+  static ShootSceneHooks hooks;
+  return hooks;
+}

@@ -32,7 +32,6 @@ class AssetReference;
 
 namespace Velk::ShootingGame {
 
-struct CameraShakeInfo;
 class MapEventNode;
 
 /// What a scripted camera move changes.
@@ -113,8 +112,9 @@ class VELK_REFLECT ShootCameraManager : public ModuleManager<ShootCameraManager>
 
   VELK_PROPERTY bool GetIsShaking() const { return _shaking; }
   VELK_PROPERTY bool GetPresetsLoaded() const { return _presetsMade; }
-  /// The preset asset's rows, as the load gives them; the first of an id wins.
-  VELK_NATIVE void SetShakePresets(const std::vector<CameraShakeInfo>& presets);
+  /// One row of the preset asset; the first row of an id wins.
+  VELK_NATIVE void AddShakePreset(int32_t id, float duration, velk::Vector3 strength,
+                                  int32_t vibrato, bool fadeOut);
 
  protected:
   void Destroy() override;
@@ -136,8 +136,15 @@ class VELK_REFLECT ShootCameraManager : public ModuleManager<ShootCameraManager>
   velk::Weak<velk::SceneObject> followCharacter;
   bool _bFollow = false;
   velk::Weak<velk::Sequence> _sequence;
-  std::vector<CameraShakeInfo> cameraShakeConfig;
-  std::unordered_map<int32_t, size_t> _shakeIndex;
+  /// What a shake needs of a `CameraShakeInfo`.
+  struct ShakePreset {
+    float duration = 0.0f;
+    velk::Vector3 strength;
+    int32_t vibrato = 0;
+    bool fadeOut = false;
+  };
+
+  std::unordered_map<int32_t, ShakePreset> cameraShakeConfig;
   bool _presetsMade = false;
   bool _shaking = false;
   int32_t _currShakeVibrato = 0;

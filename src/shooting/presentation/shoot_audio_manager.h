@@ -38,11 +38,10 @@ class VELK_REFLECT ShootAudioManager : public MonoSingleton<ShootAudioManager> {
   VELK_NATIVE static constexpr int32_t _sameAudioMaxPlayCount = 5;
   VELK_NATIVE static constexpr int32_t kLoopSourceIdleCap = 20;
   VELK_NATIVE static constexpr int32_t kClipCapacity = 100;
-  VELK_NATIVE static inline const std::string MainPlayerMoveForward =
-      "Audio/shoot_role_move_forward";
-  VELK_NATIVE static inline const std::string MainPlayerMoveBack = "Audio/shoot_role_move_backoff";
-  VELK_NATIVE static inline const std::string MainPlayerSwitchWeapon = "Audio/shoot_changeweapon";
-  VELK_NATIVE static inline const std::string BgMusic = "Audio/shooting_game_music";
+  static inline const std::string MainPlayerMoveForward = "Audio/shoot_role_move_forward";
+  static inline const std::string MainPlayerMoveBack = "Audio/shoot_role_move_backoff";
+  static inline const std::string MainPlayerSwitchWeapon = "Audio/shoot_changeweapon";
+  static inline const std::string BgMusic = "Audio/shooting_game_music";
 
   /// The handle of one looping sound: a pooled source under the manager's object.
   class VELK_REFLECT ShootAudioSourceObj : public IPoolElement {

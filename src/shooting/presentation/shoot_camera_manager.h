@@ -68,9 +68,9 @@ class VELK_REFLECT ShootCameraManager : public ModuleManager<ShootCameraManager>
   VELK_NATIVE static constexpr float kOffsetHeight = 11.0f;
   VELK_NATIVE static constexpr float kOffsetBack = -10.6f;
   /// Sub-codes of script event 10000 that the boss introduction sends.
-  VELK_NATIVE static constexpr int32_t ShowBossInfo = 21;
-  VELK_NATIVE static constexpr int32_t CloseBossInfo = 22;
-  VELK_NATIVE static constexpr int32_t ChangeMainPanel = 23;
+  static constexpr int32_t ShowBossInfo = 21;
+  static constexpr int32_t CloseBossInfo = 22;
+  static constexpr int32_t ChangeMainPanel = 23;
 
   ~ShootCameraManager() override;
 

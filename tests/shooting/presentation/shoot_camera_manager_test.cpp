@@ -12,11 +12,11 @@
 
 namespace {
 
+using velk::Vector2;
+using velk::Vector3;
 using Velk::ShootingGame::BossIntroduction;
 using Velk::ShootingGame::ECameraOperation;
 using Velk::ShootingGame::ShootCameraManager;
-using velk::Vector2;
-using velk::Vector3;
 
 void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-3f) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -111,9 +111,8 @@ TEST_F(ShootCamera, TheBossIntroductionFollowsItsTimeline) {
   intro.holdTime = 2.0f;
   intro.name = "Ogre";
   intro.skill1 = "Smash";
-  cameras->PlayBossIntroduction(intro, velk::Delegate<void()>::Closure(nullptr, [&] {
-                                  ended = true;
-                                }));
+  cameras->PlayBossIntroduction(intro,
+                                velk::Delegate<void()>::Closure(nullptr, [&] { ended = true; }));
   int frame = 0;
   // Runs to just before, or just after, a moment of the timeline.
   auto runTo = [&](float seconds) {

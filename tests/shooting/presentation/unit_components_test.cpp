@@ -19,13 +19,13 @@
 
 namespace {
 
+using velk::Vector3;
 using Velk::ShootingGame::UnitAnim;
 using Velk::ShootingGame::UnitBindManager;
 using Velk::ShootingGame::UnitBindPoint;
 using Velk::ShootingGame::UnitMove;
 using Velk::ShootingGame::UnitRemover;
 using Velk::ShootingGame::UnitRotate;
-using velk::Vector3;
 
 constexpr float kStep = 0.05f;
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/anim/animation.h"
+#include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/animator_controller.h"
 #include "engine/base/clock.h"
@@ -9,6 +11,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "shooting/presentation/un_time_scale.h"
 #include "shooting/presentation/unit_anim.h"
 #include "shooting/presentation/unit_bind_manager.h"
 #include "shooting/presentation/unit_move.h"
@@ -20,6 +23,7 @@
 namespace {
 
 using velk::Vector3;
+using Velk::ShootingGame::AnimUnTimeScale;
 using Velk::ShootingGame::UnitAnim;
 using Velk::ShootingGame::UnitBindManager;
 using Velk::ShootingGame::UnitBindPoint;
@@ -247,6 +251,19 @@ TEST_F(UnitComponents, ACorpseSinksInItsLastSecond) {
   for (int i = 0; i < 50; ++i)
     velk::FrameLoop::Tick();
   EXPECT_NEAR(unit->GetTransform()->GetPosition().y, -1.0f, 0.03f);
+}
+
+TEST_F(UnitComponents, LegacyAnimationKeepsRealTimeInBulletTime) {
+  auto* animation = unit->AddComponent<velk::Animation>();
+  auto clip = velk::AnimationClip::Create("spin");
+  animation->AddClip(clip.Get(), "spin");
+  unit->AddComponent<AnimUnTimeScale>();
+  velk::Time::SetTimeScale(0.025f);
+  velk::FrameLoop::Tick();
+  EXPECT_FLOAT_EQ(animation->GetState("spin")->GetSpeed(), 40.0f);
+  velk::Time::SetTimeScale(1.0f);
+  velk::FrameLoop::Tick();
+  EXPECT_FLOAT_EQ(animation->GetState("spin")->GetSpeed(), 1.0f);
 }
 
 }  // namespace

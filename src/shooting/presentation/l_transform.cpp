@@ -76,6 +76,12 @@ void LTransform::SetPositionAndRotation(Vector3 position, Quaternion rotation) {
 
 void LTransform::SetParent(Transform* transform, bool worldPositionStays) {
   if (!transform) throw velk::NullReferenceError("LTransform::SetParent: no parent");
+  // Without a view the proxy has followed its old parent since its placement was last written:
+  // the placement to keep is where that parent has carried it.
+  if (Transform* former = GetParent(); former && !GetBindTransform()) {
+    _position = former->TransformPoint(_localPostion);
+    _rotation = former->GetRotation() * _localRotaion;
+  }
   _parent = transform;
   DeriveLocalPosition();
   DeriveLocalRotation();

@@ -61,7 +61,13 @@ TEST_F(TransformProxy, KeptSettingsApplyWhenTheViewIsBound) {
   ExpectNear(proxy->GetPosition(), {12, 0, 0});
   parent->GetTransform()->SetPosition({20, 0, 0});
   ExpectNear(proxy->GetPosition(), {22, 0, 0});
+  // Moved to another parent, it stays where the first one carried it.
+  velk::SceneObject* other = velk::SceneObject::Create("effects");
+  proxy->SetParent(other->GetTransform(), true);
+  ExpectNear(proxy->GetPosition(), {22, 0, 0});
   parent->GetTransform()->SetPosition({10, 0, 0});
+  proxy->SetParent(parent->GetTransform(), true);
+  proxy->SetPosition({12, 0, 0});
 
   velk::SceneObject* view = velk::SceneObject::Create("view");
   velk::SceneObject* child = velk::SceneObject::Create("child", view->GetTransform());

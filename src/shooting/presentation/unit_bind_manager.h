@@ -14,9 +14,9 @@ namespace velk {
 class Transform;
 }  // namespace velk
 
-class ChaState;
-
 namespace Velk::ShootingGame {
+
+class ChaState;
 
 class VELK_REFLECT UnitBindPoint : public velk::Component {
  public:

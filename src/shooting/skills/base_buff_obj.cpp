@@ -5,12 +5,15 @@
 
 #include "engine/base/convert.h"
 #include "engine/base/log.h"
+#include "shooting/presentation/shoot_audio_manager.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/property_info.h"
 #include "shooting/skills/shoot_buff_manager.h"
 
 namespace Velk::ShootingGame {
 namespace {
+
+using LoopSound = ShootAudioManager::ShootAudioSourceObj;
 
 ChaState* Resolve(const velk::Weak<ChaState>& ref, int32_t chaId) {
   ChaState* character = ref.Get();
@@ -159,14 +162,20 @@ velk::Ref<BaseBuffObj> BaseBuffObj::Clone() const {
 
 void BaseBuffObj::DoStart() {
   if (buffInfo.audioPath.empty()) return;
-  // TODO(shooting/presentation): _loopSound =
-  // ShootAudioManager::Instance()->PlayLoopSound(buffInfo.audioPath, GetCaster());
+  ShootAudioManager* audio = ShootAudioManager::TryInstance();
+  if (!audio) return;
+  velk::Ref<LoopSound> sound = audio->PlayLoopSound(buffInfo.audioPath);
+  if (!sound) return;
+  _loopSoundStamp = sound->UseStamp();
+  shootAudioSourceObj1 = velk::Ref<velk::Object>(sound.Get());
 }
 
 void BaseBuffObj::DoDestroy() {
   if (!shootAudioSourceObj1) return;
-  // TODO(shooting/presentation): ShootAudioManager::TryInstance()->StopLoopSound(handle) when its
-  // UseStamp() is still _loopSoundStamp;
+  auto* sound = velk::Cast<LoopSound>(shootAudioSourceObj1.Get());
+  // At the level's end the audio may have gone first; a handle handed on since is another's.
+  ShootAudioManager* audio = ShootAudioManager::TryInstance();
+  if (audio && sound && sound->UseStamp() == _loopSoundStamp) audio->StopLoopSound(sound);
   shootAudioSourceObj1.Reset();
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/math/random.h"
+#include "shooting/presentation/shoot_audio_manager.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/property_info.h"
 
@@ -97,8 +98,7 @@ bool BaseSkillObj::MeetConditions() {
   if (CD > 0.0f) return false;
   const ChaState* caster = GetCaster();
   if (!caster || caster->IsDead) return false;
-  // TODO(shooting/runtime): if (ShootPowerManager::Instance()->PowerPoint < GetConsume()) return
-  // false;
+  // TODO(shooting/runtime): ShootPowerManager power points below GetConsume() -> false
   return !caster->IsSkillIntervalCD();
 }
 
@@ -110,7 +110,8 @@ void BaseSkillObj::DoStart() {
   const int32_t index = velk::Random::Range(0, int32_t(clips.size()) - 1);
   const std::string& clip = clips[size_t(index)];
   if (clip.empty()) return;
-  // TODO(shooting/presentation): ShootAudioManager::Instance()->PlaySound(clip, nullptr, true);
+  if (ShootAudioManager* audio = ShootAudioManager::TryInstance())
+    audio->PlaySound(clip, nullptr, true);
 }
 
 bool BaseSkillObj::MoveToReleasePos() {

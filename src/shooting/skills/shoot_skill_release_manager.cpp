@@ -21,6 +21,7 @@
 #include "engine/ui/rect_transform.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
+#include "shooting/presentation/utils.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/character_manager.h"
 #include "shooting/runtime/character/shape.h"
@@ -428,8 +429,7 @@ void ShootSkillReleaseManager::UpdateSelect(velk::Vector3 point) {
 }
 
 bool ShootSkillReleaseManager::RayBlocked(const ChaState& caster, velk::Vector3 point) const {
-  // TODO(shooting/map): return
-  // ShootGameManager::Instance()->mapInfo->GetPosByRay(caster.Position(), point, hit);
+  // TODO(shooting/map): return mapInfo->GetPosByRay(caster.Position(), point, hit);
   return false;
 }
 
@@ -517,15 +517,13 @@ bool ShootSkillReleaseManager::OverlapsTower(velk::Vector3 centre, float width,
   if (!characters) return false;
   const auto towers = characters->GetAllTower();
   if (!towers) return false;
-  // TODO(shooting/presentation): const BoxRect footprint({centre.x, centre.z}, width, height,
-  // _offsetAngle);
+  const BoxRect footprint({centre.x, centre.z}, width, height, _offsetAngle);
   for (const velk::Ref<ChaState>& tower : *towers) {
     const velk::Vector3 at = tower->Position();
     const CharacterInfo& info = tower->characterInfo;
-    // TODO(shooting/presentation): if (footprint.Intersects(BoxRect({at.x, at.z}, info.towerWidth -
-    // 0.1f, info.towerHeight - 0.1f, _offsetAngle))) return true;
-    (void)at;
-    (void)info;
+    const BoxRect standing({at.x, at.z}, float(info.towerWidth) - 0.1f,
+                           float(info.towerHeight) - 0.1f, _offsetAngle);
+    if (footprint.Intersects(standing)) return true;
   }
   return false;
 }

@@ -203,6 +203,8 @@ class VELK_REFLECT ShootSkillReleaseManager : public ModuleManager<ShootSkillRel
   velk::Weak<velk::SceneObject> _towerBottomGrid;
   velk::Weak<velk::MeshFilter> _towerBottomFilter;
   velk::Weak<velk::MeshRenderer> _towerBottomRender;
+  /// The footprint's grid mesh, remade for each colour change.
+  velk::Ref<velk::Mesh> _towerGridMesh;
   velk::Ref<velk::MaterialPropertyBlock> _towerMPB;
   velk::Weak<velk::SceneObject> _aoeSkillObj;
   velk::Weak<velk::MeshRenderer> _aoeRenderer;

@@ -21,6 +21,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
+#include "shooting/presentation/shoot_camera_manager.h"
+#include "shooting/presentation/utils.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/character_info.h"
 #include "shooting/skills/base_skill_obj.h"
@@ -314,8 +316,10 @@ void ShootSkillReleaseManager::SkillPutTowerChangeColor(bool valid) {
   if (!_towerBottomGrid) return;
   const int32_t w = velk::TruncToInt(_curSkillData->info->releaseParam1);
   const int32_t h = velk::TruncToInt(_curSkillData->info->releaseParam2);
-  // TODO(shooting/presentation): if (velk::MeshFilter* filter = _towerBottomFilter.Get())
-  // filter->SetMesh(Utils::CreateNormalGrid(w, h));
+  if (velk::MeshFilter* filter = _towerBottomFilter.Get()) {
+    _towerGridMesh = Utils::CreateNormalGrid(std::max(w, 0), std::max(h, 0));
+    filter->SetMesh(_towerGridMesh.Get());
+  }
   _towerBottomGrid->GetTransform()->SetRotation(Yaw(_offsetAngle));
   velk::MeshRenderer* renderer = _towerBottomRender.Get();
   if (!renderer) return;
@@ -363,9 +367,9 @@ void ShootSkillReleaseManager::SetGridMeshVisible(bool show) {
     SetLayer(obj.Get(), false);
     return;
   }
-  std::array<velk::Vector3, 4> corners{};
-  // TODO(shooting/presentation): if (!ShootCameraManager::Instance()->GetCameraViewPos(corners))
-  // return;
+  ShootCameraManager* camera = ShootCameraManager::TryInstance();
+  if (!camera) return;
+  std::vector<velk::Vector3> corners = camera->GetCameraViewPos();
   for (velk::Vector3& corner : corners) {
     // The camera clamps its corner rays to the far plane; anything else is refused here.
     if (!std::isfinite(corner.x) || !std::isfinite(corner.z)) {

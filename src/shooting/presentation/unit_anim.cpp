@@ -7,6 +7,7 @@
 #include "engine/base/clock.h"
 #include "engine/math/random.h"
 #include "engine/scene/scene_object.h"
+#include "shooting/skills/shoot_pre_ani_action_mgr.h"
 #include "world/troops/bake/bake_role_controller.h"
 #include "world/troops/bake/sprite_baker_anim_controller.h"
 
@@ -58,8 +59,7 @@ bool UnitAnim::IsDeathClip(AnimType type) {
 
 void UnitAnim::Init() {
   velk::SceneObject* root = GetSceneObject();
-  // TODO(shooting/skills): when no action manager is known, actionMgr =
-  // root->GetComponentInChildren<ShootPreAniActionMgr>()
+  if (!actionMgr) actionMgr = root->GetComponentInChildren<ShootPreAniActionMgr>();
   if (!animator) {
     animator = root->GetComponentInChildren<velk::Animator>();
     if (velk::Animator* found = animator.Get())
@@ -308,7 +308,8 @@ void UnitAnim::PlayActionMgrAnim() {
     for (const auto& entry : ActionMgrState)
       if (entry.value) choice = entry.key;
   }
-  // TODO(shooting/skills): actionMgr->PlaySkillIndex(int32_t(choice), nullptr, false)
+  if (ShootPreAniActionMgr* manager = actionMgr.Get())
+    manager->PlaySkillIndex(int32_t(choice), nullptr, false);
   currActionMgrAnimType = choice;
 }
 

@@ -309,7 +309,10 @@ void ShootSkillReleaseManager::SetSkillEffectVisible(int32_t type, bool visible)
 }
 
 void ShootSkillReleaseManager::SkillPutTowerChangeColor(bool valid) {
+  // The validity is the aimed skill's: hiding the tower's previews for another type's aim must not
+  // change it, or that type's own colour would no longer follow it.
   if (!_bSkillObjInit || !_curSkillData) return;
+  if (_curReleaseType != int32_t(SkillReleaseType::PutTower)) return;
   if (valid == _bPutValid) return;
   // The aim's validity is kept even when the footprint failed to load; only its look is missing.
   _bPutValid = valid;
@@ -333,6 +336,7 @@ void ShootSkillReleaseManager::SkillPutTowerChangeColor(bool valid) {
 }
 
 void ShootSkillReleaseManager::SkillAoeChangeColor(bool valid) {
+  if (_curReleaseType != int32_t(SkillReleaseType::Aoe)) return;
   if (valid == _bPutValid) return;
   // As for the tower: a circle that failed to load leaves the aim usable, only unseen.
   _bPutValid = valid;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/device/device.h"
+#include "home/home_install.h"
 #include "shell/boot/client_app.h"
 
 namespace {
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
                  "offscreen: velk-drive SCENARIO.lua --content DIR\n");
     return 1;
   }
+  InstallHome();
   try {
     ClientApp app(std::get<ClientOptions>(parsed));
     while (!app.QuitRequested()) {

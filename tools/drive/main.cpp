@@ -34,6 +34,7 @@
 #include "engine/gfx/rgba_image.h"
 #include "engine/io/network_status.h"
 #include "engine/lua/lua_runtime.h"
+#include "home/home_install.h"
 #include "script/lua_manager.h"
 #include "shell/boot/client_app.h"
 
@@ -344,6 +345,7 @@ int main(int argc, char** argv) {
   }
   const auto source = ReadText(options->scenario);
   if (!source) return Fail(options->scenario + ": cannot be read");
+  InstallHome();
 
   std::string dataDir = options->data;
   if (dataDir.empty()) {

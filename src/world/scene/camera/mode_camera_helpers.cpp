@@ -26,6 +26,7 @@
 #include "world/scene/control/guide_world_camera_controller.h"
 #include "world/scene/control/home_camera_controller.h"
 #include "world/scene/control/pve_battle_camera_controller.h"
+#include "world/scene/home_hooks.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ void HomeCameraHelper::SetCameraVisible(bool visible) {
 }
 
 void HomeCameraHelper::SetCameraVisibleImmediate(bool visible) {
-  // TODO(home): HomeShadowMananger.SetShadowCameraVisible(visible)
+  if (const auto& set = HomeHooks().setHomeShadowCameraVisible) set(visible);
   SendShown(_camera.Get(), visible);
 }
 

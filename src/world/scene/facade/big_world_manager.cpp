@@ -18,6 +18,7 @@
 #include "world/map/data/map_lod.h"
 #include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/lod_manager.h"
+#include "world/scene/home_hooks.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/input/u_input.h"
 #include "world/scene/managers/big_world_scene_manager.h"
@@ -221,7 +222,7 @@ void BigWorldManager::ChangeHomeModel(bool enter) {
   CameraManager* cameras = CameraManager::Instance();
   if (enter) {
     cameras->LoadCamera(CamEnum::Home);
-    // TODO(home): HomeShadowMananger::Init(cameras->GetCurCamera())
+    if (const auto& init = HomeHooks().initHomeShadows) init(cameras->GetCurCamera());
     KBigWorldLandBakeRenderFeature::Enable(false);
   } else {
     cameras->LoadCamera(CamEnum::BIGWORLD);

@@ -35,6 +35,8 @@ class Texture;
 class Transform;
 }  // namespace velk
 
+enum class CamEnum : int32_t;
+class LActor;
 class LArm;
 class LCastle;
 class LMark;
@@ -300,8 +302,9 @@ class VELK_REFLECT BigWorldManager : public ManagerBase<BigWorldManager> {
   void SetNewGuideFinish(bool finish);
   /// Shows or hides the builder's out-of-area square.
   void SetGuideBuilderArea(bool show);
-  // TODO(home): LEndlessLandBlock* SpawnEndlessBlock(uid, posIndex, pos, isSelf), the existing
-  // block of that uid or a new one, from EndlessLandManager::SpawnEndlessBlock
+  /// The live endless-land block of `uid` unchanged, or a new one placed at `pos`; null while the
+  /// endless land is not there.
+  LActor* SpawnEndlessBlock(int32_t uid, int32_t posIndex, velk::Vector3 pos, bool isSelf);
   void DelEndlessBlock(int32_t uid);
   void ResetEndlessBlock();
   void SetEndlessBlockLegionByUid(int32_t uid, int64_t legionUid);

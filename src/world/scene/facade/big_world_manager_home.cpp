@@ -1,66 +1,59 @@
 // The world facade's forwarders to the home base's guide, endless land and level maps.
+#include "world/actors/base/l_actor.h"
 #include "world/scene/facade/big_world_manager.h"
+#include "world/scene/home_hooks.h"
 
 void BigWorldManager::SetServerGuideId(int32_t id) {
-  // TODO(home): GuideManager::Instance()->SetServerGuideId(id)
-  (void)id;
+  if (const auto& set = HomeHooks().setServerGuideId) set(id);
 }
 
 void BigWorldManager::SetCurGuideId(int32_t id) {
-  // TODO(home): GuideManager::Instance()->SetCurGuideId(id)
-  (void)id;
+  if (const auto& set = HomeHooks().setCurGuideId) set(id);
 }
 
 void BigWorldManager::SetNewGuideFinish(bool finish) {
-  // TODO(home): GuideManager::Instance()->SetNewGuideFinish(finish)
-  (void)finish;
+  if (const auto& set = HomeHooks().setNewGuideFinish) set(finish);
 }
 
 void BigWorldManager::SetGuideBuilderArea(bool show) {
-  // TODO(home): GuideManager::Instance()->SetShowBuilderOutArea(show)
-  (void)show;
+  if (const auto& set = HomeHooks().setShowBuilderOutArea) set(show);
+}
+
+LActor* BigWorldManager::SpawnEndlessBlock(int32_t uid, int32_t posIndex, velk::Vector3 pos,
+                                           bool isSelf) {
+  const auto& spawn = HomeHooks().spawnEndlessBlock;
+  return spawn ? spawn(uid, posIndex, pos, isSelf) : nullptr;
 }
 
 void BigWorldManager::DelEndlessBlock(int32_t uid) {
-  // TODO(home): EndlessLandManager::Instance()->DeleteEndlessBlock(uid)
-  (void)uid;
+  if (const auto& remove = HomeHooks().deleteEndlessBlock) remove(uid);
 }
 
 void BigWorldManager::ResetEndlessBlock() {
-  // TODO(home): EndlessLandManager::Instance()->ResetAllBlocks()
+  if (const auto& reset = HomeHooks().resetEndlessBlocks) reset();
 }
 
 void BigWorldManager::SetEndlessBlockLegionByUid(int32_t uid, int64_t legionUid) {
-  // TODO(home): EndlessLandManager::Instance()->SetLegionByUid(uid, legionUid)
-  (void)uid;
-  (void)legionUid;
+  if (const auto& set = HomeHooks().setEndlessBlockLegion) set(uid, legionUid);
 }
 
 void BigWorldManager::ChangeBlockSelect(int32_t uid) {
-  // TODO(home): EndlessLandManager::Instance()->ChangeBlockSelect(uid)
-  (void)uid;
+  if (const auto& change = HomeHooks().changeEndlessBlockSelect) change(uid);
 }
 
 void BigWorldManager::CheckLegionNumMax(bool max) {
-  // TODO(home): EndlessLandManager::Instance()->SetLegionNumMax(max)
-  (void)max;
+  if (const auto& set = HomeHooks().setLegionNumMax) set(max);
 }
 
 void BigWorldManager::SetEndlessBlockVisible(bool visible, bool onlyEnemy) {
-  // TODO(home): EndlessLandManager::Instance()->SetBlockVisible(visible, onlyEnemy)
-  (void)visible;
-  (void)onlyEnemy;
+  if (const auto& set = HomeHooks().setEndlessBlockVisible) set(visible, onlyEnemy);
 }
 
 void BigWorldManager::LoadLevel(int32_t id, velk::Vector3 offset,
                                 velk::Delegate<void(int32_t)> back) {
-  // TODO(home): LevelManager::Instance()->LoadLevel(id, offset, back)
-  (void)id;
-  (void)offset;
-  (void)back;
+  if (const auto& load = HomeHooks().loadLevel) load(id, offset, std::move(back));
 }
 
 void BigWorldManager::UnLoadLevel(int32_t id) {
-  // TODO(home): LevelManager::Instance()->UnloadCurLevel()
-  (void)id;
+  if (const auto& unload = HomeHooks().unloadCurLevel) unload();
 }

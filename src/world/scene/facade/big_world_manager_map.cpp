@@ -7,6 +7,7 @@
 #include "world/map/data/map_lod.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
+#include "world/scene/home_hooks.h"
 
 void BigWorldManager::SetManualEmptyActor(const std::string& userData, velk::Vector2 pos) {
   MapManager::Instance()->SetManualEmptyActor(userData, pos);
@@ -45,8 +46,7 @@ velk::Vector3 BigWorldManager::CovertToWorldPos(velk::Vector2 pos) const {
 }
 
 void BigWorldManager::ShowResLevelMask(bool show) {
-  // TODO(home): ResLevelEffectManager::Instance()->SetMaskVisible(show)
-  (void)show;
+  if (const auto& set = HomeHooks().setResLevelMaskVisible) set(show);
 }
 
 void BigWorldManager::ForceExcuteActionSequeue() {

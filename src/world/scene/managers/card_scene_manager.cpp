@@ -2,10 +2,13 @@
 
 #include "common/camera/camera_manager.h"
 #include "core/sequence/action_sequence_manager.h"
+#include "world/scene/home_hooks.h"
 
 void CardSceneManager::OnEnter() {
   CameraManager::Instance()->LoadCamera(CamEnum::Card);
-  // TODO(home): RegisterModuleInsert(CardInputManager::Instance(), CameraManager::Instance())
+  if (const auto& cardInput = HomeHooks().cardInputModule) {
+    if (IModuel* input = cardInput()) RegisterModuleInsert(input, CameraManager::Instance());
+  }
   RegisterModule(ActionSequenceManager::Instance());
 }
 

@@ -37,6 +37,7 @@
 #include "world/scene/control/camera_script.h"
 #include "world/scene/env/big_world_environment_manager.h"
 #include "world/scene/facade/big_world_manager.h"
+#include "world/scene/home_hooks.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/managers/world_scene_manager_base.h"
 #include "world/troops/arm/actor_select_effect_manager.h"
@@ -54,6 +55,12 @@ namespace {
 
 constexpr int kBigWorldPoolCount = 100;
 constexpr int kSmallWorldPoolCount = 200;
+
+/// A module of the home base, when the home has installed it.
+void RegisterHomeModule(WorldSceneManagerBase& manager, const std::function<IModuel*()>& module) {
+  if (!module) return;
+  if (IModuel* made = module()) manager.RegisterModule(made);
+}
 
 }  // namespace
 
@@ -75,14 +82,14 @@ void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld) {
   manager.RegisterModule(MarkManager::Instance());
   manager.RegisterModule(Velk::UI::HudManager::Instance());
   manager.RegisterModule(ArmEffectManager::Instance());
-  // TODO(home): manager.RegisterModule(GuideManager::Instance())
+  RegisterHomeModule(manager, HomeHooks().guideModule);
   manager.RegisterModule(ActorSelectEffectManager::Instance());
-  // TODO(home): manager.RegisterModule(ResLevelEffectManager::Instance())
+  RegisterHomeModule(manager, HomeHooks().resLevelEffectModule);
   manager.RegisterModule(EffectAudioManager::Instance());
   manager.RegisterModule(RoleHeadAnimManager::Instance());
   manager.RegisterModule(ActionSequenceManager::Instance());
-  // TODO(home): if (bigWorld) manager.RegisterModule(HomeBuildingManager::Instance())
-  // TODO(home): manager.RegisterModule(DoorGameManager::Instance())
+  if (bigWorld) RegisterHomeModule(manager, HomeHooks().homeBuildingModule);
+  RegisterHomeModule(manager, HomeHooks().doorGameModule);
   if (bigWorld) {
     manager.RegisterModule(MapAreaManager::Instance());
     manager.RegisterModule(MapAreaColorManager::Instance());

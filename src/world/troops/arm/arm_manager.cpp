@@ -17,6 +17,7 @@
 #include "world/actors/building/building_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/scene/facade/big_world_manager.h"
+#include "world/scene/home_hooks.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/troops/arm/actor_select_effect_manager.h"
 #include "world/troops/arm/arm_config_manager.h"
@@ -773,10 +774,7 @@ bool ArmManager::GetIsCanDrag(int64_t uid, bool isArm) {
   }
 }
 
-bool ArmManager::IsShowAudio() const {
-  // TODO(home): false while GuideManager::IsNewGuideAnimation()
-  return isWorldStage;
-}
+bool ArmManager::IsShowAudio() const { return isWorldStage && !HomeHooks().IsNewGuideAnimation(); }
 
 bool ArmManager::OnCast(velk::SceneObject* go, LActor*& actor) const {
   actor = nullptr;

@@ -16,6 +16,7 @@
 #include "world/actors/building/l_city_building.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
+#include "world/scene/home_hooks.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_config_manager.h"
@@ -431,13 +432,12 @@ bool LArm::OnTouchDrag(float deltaTime) {
     _lasetSelectMonsterTarget.Reset();
     return true;
   }
-  // TODO(home): and only once GuideManager reports the new-player guide finished
-  if (touches == 1 && input->CheckDragScreenEdge())
+  const bool guideFinished = HomeHooks().NewGuideFinish();
+  if (touches == 1 && guideFinished && input->CheckDragScreenEdge())
     BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime);
   const velk::Vector2 tap = input->TapPosition();
   const bool moving = (tap - lastTapDownPos).SqrMagnitude() >= kMovedSqrPixels;
-  // TODO(home): the long drag counts only once GuideManager reports the guide finished
-  if (!longDragSendTips && moving) {
+  if (!longDragSendTips && guideFinished && moving) {
     dragLegionTime += deltaTime;
     if (dragLegionTime >= _tipCancelTime) {
       longDragSendTips = true;
@@ -473,8 +473,8 @@ bool LArm::OnTouchDrag(float deltaTime) {
 void LArm::DragReport() {
   velk::Vector2 target;
   bool hasTarget = false;
-  if (LCastle* castle = _lastSelectCastleTarget.Get()) {
-    // TODO(home): the castle is skipped while GuideManager plays the new-player guide animation
+  LCastle* castle = _lastSelectCastleTarget.Get();
+  if (castle && !HomeHooks().IsNewGuideAnimation()) {
     const velk::Vector3 position = castle->GetCurPosition();
     target = {position.x, position.z};
     hasTarget = true;

@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/scene/transform.h"
 #include "shell/quality/game_quality.h"
+#include "world/scene/home_hooks.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
 #include "world/troops/arm/r_arm.h"
@@ -24,7 +25,7 @@ constexpr float kFollowStep = 0.01f;
 constexpr float kMinSelectSize = 0.1f;
 constexpr float kDefaultSelectSize = 1.2f;
 constexpr float kMinSoldierScale = 0.01f;
-[[maybe_unused]] constexpr float kGuideTurn = 0.04f;
+constexpr float kGuideTurn = 0.04f;
 constexpr float kMoveTurn = 0.1f;
 constexpr float kFollowTurn = 0.04f;
 constexpr float kDeathFade = 0.5f;
@@ -443,8 +444,7 @@ void RArmGroup::TickSoldier(float deltaTime) {
   const bool walking = state == GameDefine::ArmRState::WALK;
   const bool turning = walking || state == GameDefine::ArmRState::FightMove ||
                        state == GameDefine::ArmRState::IDLETrun;
-  // TODO(home): kGuideTurn while GuideManager::IsNewGuideAnimation()
-  const float turnRate = kMoveTurn;
+  const float turnRate = HomeHooks().IsNewGuideAnimation() ? kGuideTurn : kMoveTurn;
   const auto tick = [&](Soldier& soldier) {
     soldier.Tick(deltaTime);
     bool acted = false;

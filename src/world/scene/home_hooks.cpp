@@ -1,0 +1,6 @@
+#include "world/scene/home_hooks.h"
+
+WorldHomeHooks& HomeHooks() {
+  static WorldHomeHooks hooks;
+  return hooks;
+}

@@ -9,6 +9,7 @@ local HeroShow = require("Game/HeroShow")
 local World = require("Game/World")
 local Troops = require("Game/Troops")
 local City = require("Game/City")
+local Guide = require("Game/Guide")
 local Version = require("Define/Version")
 local Screens = require("UI/Screens")
 
@@ -25,6 +26,7 @@ local Game = {
   world = World,
   troops = Troops,
   city = City,
+  guide = Guide,
   screens = Screens,
 }
 

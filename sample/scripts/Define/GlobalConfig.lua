@@ -382,4 +382,14 @@ function GlobalConfig.GetVolumeProfilePath(pipelineName)
   return ""
 end
 
+-- The builder's out-area square of the new-player guide: its corner cell on the city building
+-- grid (55 cells a row) and its edge in cells.
+function GlobalConfig.GetBuilderOutAreaIndex()
+  return 112
+end
+
+function GlobalConfig.GetBuilderOutAreaSize()
+  return 3
+end
+
 return GlobalConfig

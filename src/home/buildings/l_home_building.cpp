@@ -1,9 +1,11 @@
 #include "home/buildings/l_home_building.h"
 
 #include "core/defines/game_define.h"
+#include "engine/base/error.h"
 #include "script/lua_event_manager.h"
 #include "world/scene/input/event_cast_handler.h"
 #include "world/scene/input/u_input.h"
+#include "world/troops/soldier/anim_type.h"
 
 LHomeBuilding::LHomeBuilding() = default;
 
@@ -28,6 +30,11 @@ void LHomeBuilding::StopEffect(const std::string& path) { SendMessage(kMsgEffect
 void LHomeBuilding::SetPlayTimesIdle(bool play) { SendMessage(kMsgPlayTimesIdle, {play}); }
 
 void LHomeBuilding::BakePlayAnimation(int32_t animType) {
+  // The value picks a clip of the model's list.
+  if (animType < 0 || animType >= int32_t(AnimType::AnimEnd)) {
+    throw velk::ArgumentError("LHomeBuilding.BakePlayAnimation: " + std::to_string(animType) +
+                              " is no animation");
+  }
   SendMessage(kMsgBakeAnimation, {static_cast<int64_t>(animType)});
 }
 

@@ -308,6 +308,11 @@ void RHomeBuilding::PlayTimeline(velk::SceneObject* root, int32_t skillIndex) {
 
 void RHomeBuilding::PlayAnimation(int32_t animType, bool useUpandDownPart, bool isOffect,
                                   bool playEffect) {
+  // The value picks a clip of the model's list.
+  if (animType < 0 || animType >= int32_t(AnimType::AnimEnd)) {
+    throw velk::ArgumentError("RHomeBuilding.PlayAnimation: " + std::to_string(animType) +
+                              " is no animation");
+  }
   BakeRoleController* controller = roleController.Get();
   if (!controller) return;
   Velk::Anim::AnimQueueManager::Instance()->AddPlayAnimation(

@@ -163,6 +163,16 @@ TEST_F(HomeBuildingTest, AnAttachmentIsLoadedOnceAndKeptWhileHidden) {
   EXPECT_EQ(errors.size(), 1u);
 }
 
+TEST_F(HomeBuildingTest, AnAnimationOutsideTheClipListIsAScriptError) {
+  Run("mill = homes:SpawnHomeBuilding(11, 7, Native.Vector3(0, 0, 0), nil, 0)");
+  for (const char* value : {"-1", "41", "100", "2147483648"}) {
+    Run(std::string("ok = pcall(function() mill:BakePlayAnimation(") + value + ") end)");
+    EXPECT_FALSE(Global<bool>("ok")) << value;
+  }
+  Run("ok = pcall(function() mill:BakePlayAnimation(13) end)");
+  EXPECT_TRUE(Global<bool>("ok")) << "IdleA; without a baked model nothing plays";
+}
+
 TEST_F(HomeBuildingTest, AModelChangeLoadsTheNewPathAndNeverPlacesTheOld) {
   Run("homes:SpawnHomeBuilding(11, 7, Native.Vector3(0, 0, 0), nil, 0)");
   RHomeBuilding* render = Render(11);

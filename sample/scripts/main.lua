@@ -10,6 +10,7 @@ local World = require("Game/World")
 local Troops = require("Game/Troops")
 local City = require("Game/City")
 local Guide = require("Game/Guide")
+local Home = require("Game/Home")
 local Version = require("Define/Version")
 local Screens = require("UI/Screens")
 
@@ -27,6 +28,7 @@ local Game = {
   troops = Troops,
   city = City,
   guide = Guide,
+  home = Home,
   screens = Screens,
 }
 
@@ -119,6 +121,7 @@ function Game.HandleEvent(id, ...)
   World.HandleEvent(id, args)
   Troops.HandleEvent(id, args)
   City.HandleEvent(id, args)
+  Home.HandleEvent(id, args)
 end
 
 -- The typed value getters: "GlobalConfig.GetSeasonNum" calls that function of GlobalConfig.

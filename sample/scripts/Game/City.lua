@@ -83,8 +83,13 @@ end
 
 -- The compiled half asks these by name.
 
--- A model's configuration: its asset, scale and turn; buildings stand at their full size.
+-- A model's configuration: its asset, scale and turn; buildings stand at their full size. The
+-- home's models have records of their own.
 function GetModelCSharpInfo(modelId)
+  local home = require("Game/Home").Model(modelId)
+  if home then
+    return home
+  end
   local skin = kModels[modelId]
   if skin == nil then
     return nil

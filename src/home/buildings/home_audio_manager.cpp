@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "battle/audio/asset_audio.h"
-#include "battle/audio/audio_layer.h"
-#include "battle/audio/audio_manager.h"
+#include "common/audio/asset_audio.h"
+#include "common/audio/audio_layer.h"
+#include "common/audio/audio_manager.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"

@@ -1,9 +1,9 @@
 #include "home/buildings/l_home_building.h"
 
+#include "common/input/event_cast_handler.h"
 #include "core/defines/game_define.h"
 #include "engine/base/error.h"
 #include "script/lua_event_manager.h"
-#include "world/scene/input/event_cast_handler.h"
 #include "world/scene/input/u_input.h"
 #include "world/troops/soldier/anim_type.h"
 

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/input/event_cast_handler.h"
 #include "core/framework/manager_base.h"
 #include "core/pool/pool_base.h"
 #include "engine/base/object.h"
 #include "engine/base/ordered_map.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
-#include "world/scene/input/event_cast_handler.h"
 
 namespace velk {
 class SceneObject;

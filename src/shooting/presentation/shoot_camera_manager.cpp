@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "assets/system/asset_reference.h"
+#include "common/camera/camera_manager.h"
 #include "engine/base/log.h"
 #include "engine/content/data_asset.h"
 #include "engine/gfx/camera.h"
@@ -16,7 +17,6 @@
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/actors/building/actor_asset_loads.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace Velk::ShootingGame {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/audio/audio_manager.h"
+#include "common/audio/audio_manager.h"
 #include "engine/audio/audio_source.h"
 #include "engine/content/media_assets.h"
 #include "engine/scene/scene_object.h"

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "common/camera/camera_manager.h"
 #include "engine/gfx/camera.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "presentation_fixture.h"
 #include "shooting/presentation/shoot_camera_manager.h"
-#include "world/scene/camera/camera_manager.h"
 
 namespace {
 

@@ -133,7 +133,12 @@ function(velk_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-  set_tests_properties(${name} PROPERTIES LABELS unit TIMEOUT 300)
+  # A temporary folder of the test's own, so that the same test run from two build trees at once
+  # never shares a file.
+  set(tmp ${CMAKE_BINARY_DIR}/test-tmp/${name})
+  file(MAKE_DIRECTORY ${tmp})
+  set_tests_properties(${name} PROPERTIES LABELS unit TIMEOUT 300
+                       ENVIRONMENT "TMPDIR=${tmp};TEST_TMPDIR=${tmp}")
 endfunction()
 
 # Adds every subfolder of the calling folder that has a CMakeLists.txt.

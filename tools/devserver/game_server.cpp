@@ -227,8 +227,12 @@ GameServer::GameServer(GameHandlers handlers, uint16_t port) : _state(std::make_
   if (sodium_init() < 0) throw std::runtime_error("libsodium did not start");
   _state->handlers = std::move(handlers);
   State* state = _state.get();
-  _threads.Listen(port, [state](tcp::socket& socket) {
-    Session(socket, state->handlers, state->Next()).Run();
+  // The listed handshakes go to the connections in the order they arrived, not in the order
+  // their threads happen to start.
+  _threads.ListenEach(port, [state] {
+    return [state, handshake = state->Next()](tcp::socket& socket) {
+      Session(socket, state->handlers, handshake).Run();
+    };
   });
 }
 

@@ -5,7 +5,11 @@ namespace devserver {
 using tcp = boost::asio::ip::tcp;
 
 void ServerThreads::Listen(uint16_t port, Session session) {
-  _session = std::move(session);
+  ListenEach(port, [session = std::move(session)] { return session; });
+}
+
+void ServerThreads::ListenEach(uint16_t port, SessionMaker makeSession) {
+  _makeSession = std::move(makeSession);
   _acceptor = std::make_unique<tcp::acceptor>(
       _io, tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
   _port = _acceptor->local_endpoint().port();
@@ -23,8 +27,8 @@ void ServerThreads::AcceptLoop() {
     socket->set_option(tcp::no_delay(true), error);
     Connection& connection = _connections.emplace_back();
     connection.socket = socket;
-    connection.thread = std::thread([this, socket] {
-      _session(*socket);
+    connection.thread = std::thread([this, socket, session = _makeSession()] {
+      session(*socket);
       std::lock_guard lock(_mutex);
       boost::system::error_code ignored;
       socket->shutdown(tcp::socket::shutdown_both, ignored);

@@ -16,6 +16,8 @@ namespace devserver {
 class ServerThreads {
  public:
   using Session = std::function<void(boost::asio::ip::tcp::socket&)>;
+  /// Makes the session of one connection, on the accepting thread, in the order of arrival.
+  using SessionMaker = std::function<Session()>;
 
   ServerThreads() = default;
   ~ServerThreads() { Stop(); }
@@ -24,6 +26,9 @@ class ServerThreads {
 
   /// Starts listening on 127.0.0.1:`port` (0: ephemeral); throws when the port cannot be taken.
   void Listen(uint16_t port, Session session);
+  /// As `Listen`, with a session made for each connection as it is accepted, so that what a
+  /// session is given follows the order in which the clients connected.
+  void ListenEach(uint16_t port, SessionMaker makeSession);
   uint16_t Port() const { return _port; }
   void Stop();
 
@@ -36,7 +41,7 @@ class ServerThreads {
 
   boost::asio::io_context _io;
   std::unique_ptr<boost::asio::ip::tcp::acceptor> _acceptor;
-  Session _session;
+  SessionMaker _makeSession;
   uint16_t _port = 0;
   std::thread _acceptThread;
   std::mutex _mutex;

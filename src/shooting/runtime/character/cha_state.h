@@ -18,6 +18,7 @@
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
+#include "shooting/presentation/effect_entity.h"
 #include "shooting/runtime/character/cha_control_state.h"
 #include "shooting/runtime/character/character_info.h"
 #include "shooting/runtime/character/property_info.h"
@@ -43,7 +44,6 @@ class BaseBuffObj;
 class BaseSkillObj;
 class BulletLauncher;
 class ChaState;
-class EffectEntity;
 class UnitAnim;
 class UnitBindManager;
 class UnitMove;
@@ -111,15 +111,16 @@ class VELK_REFLECT ChaState : public IPoolElement {
   /// Buffs on the character, by buff id; at most one per family (id / 100 x 100).
   VELK_NATIVE velk::OrderedMap<int32_t, velk::Ref<BaseBuffObj>> buffs;
   /// The birth effect while it plays.
-  VELK_NATIVE velk::Weak<EffectEntity> bornEffect;
-  VELK_NATIVE velk::Weak<velk::AudioSource> fillingBulletAudioSource;
-  VELK_NATIVE velk::Weak<velk::AudioSource> moveForwardAudioSource;
-  VELK_NATIVE velk::Weak<velk::AudioSource> moveBackAudioSource;
+  VELK_NATIVE EffectHandle bornEffect;
+  /// Loop sounds: the reload loop and the walking loops (the audio manager's loop handles).
+  VELK_NATIVE velk::Ref<IPoolElement> fillingBulletAudioSource;
+  VELK_NATIVE velk::Ref<IPoolElement> moveForwardAudioSource;
+  VELK_NATIVE velk::Ref<IPoolElement> moveBackAudioSource;
   /// The character's loads (model, weapon models, controllers), released by `Destroy`.
   VELK_NATIVE std::vector<velk::Ref<Velk::Res::AssetReference>> assetReferences;
   /// Companions made with the character; they die with it.
   VELK_NATIVE std::vector<ChaLink> subordinateList;
-  /// AI kind; -1 until first read through `AIType`.
+  /// AI kind set by level scripts; -1 for the record's.
   int32_t aiType = -1;
   /// Bit set of the teammate AI (`EAIState`).
   int32_t aiState = 0;
@@ -307,7 +308,7 @@ class VELK_REFLECT ChaState : public IPoolElement {
 
   // AI operations.
 
-  VELK_PROPERTY int32_t GetAIType();
+  VELK_PROPERTY int32_t GetAIType() const;
   VELK_PROPERTY void SetAIType(int32_t value) { aiType = value; }
   void SetAIEnable(bool enable) { AIEnabled = enable; }
   bool AICheckIsDie() const { return IsDead; }
@@ -399,6 +400,8 @@ class VELK_REFLECT ChaState : public IPoolElement {
   bool _bSelect = false;
   bool _bTime = false;
   bool isFadeToing = false;
+  /// The corpse's fade has begun.
+  bool _corpseFadeStarted = false;
 
   ChaLink _followTarget;
   bool _isUse = false;

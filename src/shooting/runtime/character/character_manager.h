@@ -80,7 +80,7 @@ class VELK_REFLECT CharacterManager : public MonoSingleton<CharacterManager> {
   CharacterInfo GetCharacterConfigById(int32_t characterId);
   /// A fresh clone of the cached set.
   velk::Ref<PropertyInfo> GetPropertyConfigById(int32_t propId);
-  /// The cached record itself.
+  /// The cached record itself; an empty record (not cached) when the scripts give none.
   WeaponInfo* GetWeaponConfigById(int32_t weaponId);
   void AddWeapon(ChaState* chaState, int32_t armsId);
   void CollectWeapon(ChaState* chaState, int32_t armsId);
@@ -99,11 +99,11 @@ class VELK_REFLECT CharacterManager : public MonoSingleton<CharacterManager> {
   bool CheckIsFullHp() const;
   ChaState* HasEnemy() const;
   /// The characters of side `camp` (0: enemies, any other: ours) whose body meets `shape` placed
-  /// at `pivot` turned by `shapeDegree`; with `nearest` the nearest comes first. Nothing hit gives
-  /// the shared empty list, which the caller reads at once and neither keeps nor changes.
-  const std::vector<velk::Ref<ChaState>>& SearchTargetByPos(const Shape& shape, velk::Vector3 pivot,
-                                                            float shapeDegree, int32_t camp,
-                                                            int32_t excludeChaId, bool nearest);
+  /// at `pivot` turned by `shapeDegree`; with `nearest` the nearest comes first. A new list; an
+  /// empty one allocates nothing.
+  std::vector<velk::Ref<ChaState>> SearchTargetByPos(const Shape& shape, velk::Vector3 pivot,
+                                                     float shapeDegree, int32_t camp,
+                                                     int32_t excludeChaId, bool nearest);
   void PauseAllChaAnim();
   void ResumeAllChaAnim();
 
@@ -124,6 +124,8 @@ class VELK_REFLECT CharacterManager : public MonoSingleton<CharacterManager> {
   using Pool = ObjectPoolManager<ChaState>;
 
   ChaState* PoolSpwn(const std::string& modelPath);
+  /// The root object under the registry's object, from the base asset, loaded at once.
+  void MakeRoot(ChaState* character);
   void LoadModel(ChaState* character, CreateCallback callBack);
   void OnModelLoaded(ChaState* character, uint32_t life, velk::Object* asset,
                      CreateCallback callBack);
@@ -139,10 +141,11 @@ class VELK_REFLECT CharacterManager : public MonoSingleton<CharacterManager> {
   std::unordered_map<int32_t, velk::Ref<PropertyInfo>> propertyConfig;
   std::unordered_map<int32_t, velk::Ref<WeaponInfo>> weaponConfig;
   std::map<std::string, std::unique_ptr<Pool>> _chaStatePool;
-  std::vector<velk::Ref<ChaState>> temp;
   std::vector<velk::Ref<ChaState>> removeTemp;
   /// Every character made during the level: memory stays valid until the level is quit.
   std::vector<velk::Ref<ChaState>> _madeChars;
+  /// Empty weapon records handed out for ids the scripts did not know, kept for the level.
+  std::vector<velk::Ref<WeaponInfo>> _madeRecords;
   /// Scratch lists of the frame walks, kept to allocate nothing in a steady frame.
   std::vector<velk::Ref<ChaState>> _walkOurs;
   std::vector<velk::Ref<ChaState>> _walkEnemies;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/base/convert.h"
+#include "shooting/runtime/level/shoot_roguelike_manager.h"
 
 namespace Velk::ShootingGame {
 
@@ -16,71 +17,75 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
                                      std::numeric_limits<int32_t>::max()));
 }
 
-/// Every summed field, named once: the addition and `Zero` walk the same list.
-template <class F>
-void ForEachSummed(PropertyInfo& a, const PropertyInfo& b, F&& sum) {
-  sum(a.hp, b.hp);
-  sum(a.hpFixed, b.hpFixed);
-  sum(a.hpPer, b.hpPer);
-  sum(a.attackLower, b.attackLower);
-  sum(a.attackUpper, b.attackUpper);
-  sum(a.attackPer, b.attackPer);
-  sum(a.attackFixed, b.attackFixed);
-  sum(a.shield, b.shield);
-  sum(a.critPer, b.critPer);
-  sum(a.resistancePer, b.resistancePer);
-  sum(a.critDamagePer, b.critDamagePer);
-  sum(a.weaponAttack, b.weaponAttack);
-  sum(a.weaponAttackPer, b.weaponAttackPer);
-  sum(a.finalDamagePer, b.finalDamagePer);
-  sum(a.finalDamageReducePer, b.finalDamageReducePer);
-  sum(a.moveSpeed, b.moveSpeed);
-  sum(a.moveSpeedPer, b.moveSpeedPer);
-  sum(a.moveSpeedPerAnim, b.moveSpeedPerAnim);
-  sum(a.attackSpeedPerAnim, b.attackSpeedPerAnim);
-  sum(a.leechPer, b.leechPer);
-  sum(a.cdReductionPer, b.cdReductionPer);
-  sum(a.powerConsumeReductionFixed, b.powerConsumeReductionFixed);
-  sum(a.powerConsumeProbabilityReturn, b.powerConsumeProbabilityReturn);
-  sum(a.immune, b.immune);
-  sum(a.injuredPerLimit, b.injuredPerLimit);
-  sum(a.normalAttackWithTargetHPPer, b.normalAttackWithTargetHPPer);
-  sum(a.powerGetPer, b.powerGetPer);
-  sum(a.finalDamagePerToBoss, b.finalDamagePerToBoss);
-  sum(a.trailingEjectionWall, b.trailingEjectionWall);
-  sum(a.absorbItemRangePer, b.absorbItemRangePer);
-  sum(a.rifleDamagePer, b.rifleDamagePer);
-  sum(a.rifleBulletReplace, b.rifleBulletReplace);
-  sum(a.rifleReplaceBulletDamagePer, b.rifleReplaceBulletDamagePer);
-  sum(a.rifleWeaponAttackPer, b.rifleWeaponAttackPer);
-  sum(a.rifleWeaponAttackFixed, b.rifleWeaponAttackFixed);
-  sum(a.rifleAmmunitionNumberPer, b.rifleAmmunitionNumberPer);
-  sum(a.snipeDamagePer, b.snipeDamagePer);
-  sum(a.snipeAmmunitionNumberPer, b.snipeAmmunitionNumberPer);
-  sum(a.shotgunDamagePer, b.shotgunDamagePer);
-  sum(a.shotgunRepelPer, b.shotgunRepelPer);
-  sum(a.shotgunAmmunitionNumberPer, b.shotgunAmmunitionNumberPer);
-  sum(a.shotgunDamageAddBuffId, b.shotgunDamageAddBuffId);
-  sum(a.flamethrowerDamagePer, b.flamethrowerDamagePer);
-  sum(a.flamethrowerFillingTimePer, b.flamethrowerFillingTimePer);
-  sum(a.flamethrowerAmmunitionNumberPer, b.flamethrowerAmmunitionNumberPer);
-  sum(a.flamethrowerDamageToZergPer, b.flamethrowerDamageToZergPer);
-  sum(a.laserGunDamagePer, b.laserGunDamagePer);
-  sum(a.laserGunPowerStorageEffectPer, b.laserGunPowerStorageEffectPer);
-  sum(a.laserGunPowerStorageMaxAddBuffId, b.laserGunPowerStorageMaxAddBuffId);
-  sum(a.cannotBeSelected, b.cannotBeSelected);
-  sum(a.confusion, b.confusion);
-}
-
-struct Summer {
-  void operator()(int32_t& a, int32_t b) const { a = SaturatingAdd(a, b); }
-  void operator()(float& a, float b) const { a += b; }
+/// Every summed field: the addition and `Zero` walk the same list. `ratio` and
+/// `rifleScattering` are handled apart.
+struct Field {
+  const char* name;
+  int32_t PropertyInfo::*whole = nullptr;
+  float PropertyInfo::*number = nullptr;
 };
 
-struct Zeroer {
-  void operator()(int32_t& a, int32_t) const { a = 0; }
-  void operator()(float& a, float) const { a = 0.0f; }
+#define VELK_WHOLE(f) \
+  Field { #f, &PropertyInfo::f, nullptr }
+#define VELK_NUMBER(f) \
+  Field { #f, nullptr, &PropertyInfo::f }
+
+const Field kFields[] = {
+    VELK_WHOLE(hp),
+    VELK_WHOLE(hpFixed),
+    VELK_NUMBER(hpPer),
+    VELK_WHOLE(attackLower),
+    VELK_WHOLE(attackUpper),
+    VELK_NUMBER(attackPer),
+    VELK_NUMBER(attackFixed),
+    VELK_WHOLE(shield),
+    VELK_NUMBER(critPer),
+    VELK_NUMBER(resistancePer),
+    VELK_NUMBER(critDamagePer),
+    VELK_NUMBER(weaponAttack),
+    VELK_NUMBER(weaponAttackPer),
+    VELK_NUMBER(finalDamagePer),
+    VELK_NUMBER(finalDamageReducePer),
+    VELK_NUMBER(moveSpeed),
+    VELK_NUMBER(moveSpeedPer),
+    VELK_NUMBER(moveSpeedPerAnim),
+    VELK_NUMBER(attackSpeedPerAnim),
+    VELK_NUMBER(leechPer),
+    VELK_NUMBER(cdReductionPer),
+    VELK_WHOLE(powerConsumeReductionFixed),
+    VELK_WHOLE(powerConsumeProbabilityReturn),
+    VELK_WHOLE(immune),
+    VELK_NUMBER(injuredPerLimit),
+    VELK_NUMBER(normalAttackWithTargetHPPer),
+    VELK_NUMBER(powerGetPer),
+    VELK_NUMBER(finalDamagePerToBoss),
+    VELK_WHOLE(trailingEjectionWall),
+    VELK_NUMBER(absorbItemRangePer),
+    VELK_NUMBER(rifleDamagePer),
+    VELK_WHOLE(rifleBulletReplace),
+    VELK_NUMBER(rifleReplaceBulletDamagePer),
+    VELK_NUMBER(rifleWeaponAttackPer),
+    VELK_NUMBER(rifleWeaponAttackFixed),
+    VELK_NUMBER(rifleAmmunitionNumberPer),
+    VELK_NUMBER(snipeDamagePer),
+    VELK_NUMBER(snipeAmmunitionNumberPer),
+    VELK_NUMBER(shotgunDamagePer),
+    VELK_NUMBER(shotgunRepelPer),
+    VELK_NUMBER(shotgunAmmunitionNumberPer),
+    VELK_WHOLE(shotgunDamageAddBuffId),
+    VELK_NUMBER(flamethrowerDamagePer),
+    VELK_NUMBER(flamethrowerFillingTimePer),
+    VELK_NUMBER(flamethrowerAmmunitionNumberPer),
+    VELK_NUMBER(flamethrowerDamageToZergPer),
+    VELK_NUMBER(laserGunDamagePer),
+    VELK_NUMBER(laserGunPowerStorageEffectPer),
+    VELK_WHOLE(laserGunPowerStorageMaxAddBuffId),
+    VELK_WHOLE(cannotBeSelected),
+    VELK_WHOLE(confusion),
 };
+
+#undef VELK_WHOLE
+#undef VELK_NUMBER
 
 }  // namespace
 
@@ -95,8 +100,10 @@ int32_t PropertyInfo::GetHPLimit() const {
 }
 
 float PropertyInfo::GetAbsorbItemRange() const {
-  // TODO(shooting/runtime): ShootRoguelikeManager::Instance()->GetInitalAbsorbItemRange() * factor
-  return 0.0f * (1.0f + absorbItemRangePer / 10000.0f);
+  // Without a level there is no range to grow.
+  ShootRoguelikeManager* roguelike = ShootRoguelikeManager::TryInstance();
+  const float initial = roguelike ? roguelike->GetInitalAbsorbItemRange() : 0.0f;
+  return initial * (1.0f + absorbItemRangePer / 10000.0f);
 }
 
 float PropertyInfo::GetMoveSpeed(float extra) const {
@@ -111,7 +118,10 @@ velk::Ref<PropertyInfo> PropertyInfo::Clone() const {
 }
 
 void PropertyInfo::Zero() {
-  ForEachSummed(*this, *this, Zeroer{});
+  for (const Field& field : kFields) {
+    if (field.whole) this->*field.whole = 0;
+    if (field.number) this->*field.number = 0.0f;
+  }
   ratio = 0.0f;
 }
 
@@ -120,7 +130,10 @@ PropertyInfo* PropertyInfo::Add(const PropertyInfo& other) {
     const velk::Ref<PropertyInfo> copy = Clone();
     return Add(*copy);
   }
-  ForEachSummed(*this, other, Summer{});
+  for (const Field& field : kFields) {
+    if (field.whole) this->*field.whole = SaturatingAdd(this->*field.whole, other.*field.whole);
+    if (field.number) this->*field.number += other.*field.number;
+  }
   rifleScattering = rifleScattering || other.rifleScattering;
   return this;
 }

@@ -72,7 +72,7 @@ class VELK_REFLECT ShootGameManager : public MonoSingleton<ShootGameManager> {
   velk::Vector3 GetWorldPosById(int32_t id);
   int32_t GetConfigIDByChaID(int32_t id);
   void UpdateTaskProgress(int32_t taskId, int32_t update);
-  VELK_NATIVE std::vector<velk::Ref<BaseSkillObj>> GetActiveSkillList();
+  std::vector<velk::Ref<BaseSkillObj>> GetActiveSkillList();
   BaseSkillObj* GetActiveSkillDataByIndex(int32_t index);
   bool CheckSkillIsDragingByIndex(int32_t index);
   int32_t GetCurPowerPoint();

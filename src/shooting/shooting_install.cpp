@@ -1,0 +1,25 @@
+#include "shooting/shooting_install.h"
+
+#include <vector>
+
+#include "core/framework/module.h"
+#include "shooting/presentation/shoot_camera_manager.h"
+#include "shooting/runtime/level/shoot_game_manager.h"
+#include "shooting/runtime/level/shoot_local_data_manager.h"
+#include "world/scene/managers/shoot_scene_hooks.h"
+
+using Velk::ShootingGame::ShootCameraManager;
+using Velk::ShootingGame::ShootGameManager;
+using Velk::ShootingGame::ShootLocalDataManager;
+
+void InstallShooting() {
+  ShootSceneHooks& hooks = ShootHooks();
+  hooks.sceneModules = [] {
+    // TODO(shooting/skills): ShootSkillReleaseManager::Instance() between the camera and the save
+    return std::vector<IModuel*>{ShootCameraManager::Instance(), ShootLocalDataManager::Instance()};
+  };
+  // Leaving the scene tears the level down; after `EndLevel` this finds nothing left to end.
+  hooks.quitLevel = [] { ShootGameManager::Instance()->QuitLevel(); };
+  hooks.setActiveWater = [](bool active) { ShootGameManager::Instance()->ActiveWater = active; };
+  hooks.shootMainCamera = [] { return ShootGameManager::Instance()->GetShootMainCamera(); };
+}

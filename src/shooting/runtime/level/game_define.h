@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/math/vector2.h"
 #include "engine/reflect/macros.h"
@@ -13,6 +14,10 @@ namespace Velk::ShootingGame {
 class VELK_REFLECT GameDefine {
  public:
   GameDefine() = default;
+
+  /// The number of a layer of the shooting game ("ShootScene", "MazeLayer"): the layer of that
+  /// name, or else the first unnamed one from 17 up, which takes the name. -1 when none is free.
+  VELK_NATIVE static int LayerOf(std::string_view name);
 
   inline static float LOGIC_STEP = 0.03f;
   inline static velk::Vector2 TILE_SIZE{0.5f, 0.5f};

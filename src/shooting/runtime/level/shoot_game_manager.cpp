@@ -36,6 +36,7 @@
 #include "shooting/runtime/character/shoot_ai_manager.h"
 #include "shooting/runtime/combat/damage_manager.h"
 #include "shooting/runtime/input/input_manager.h"
+#include "shooting/runtime/level/game_define.h"
 #include "shooting/runtime/level/map_event_show.h"
 #include "shooting/runtime/level/shoot_local_data_manager.h"
 #include "shooting/runtime/level/shoot_roguelike_manager.h"
@@ -51,6 +52,7 @@ namespace {
 
 constexpr const char* kSharedController = "models/prefabs/exctrl0001_xplayer_ani_action_controller";
 constexpr const char* kLightProbeKeyword = "_LIGHTPROBE";
+constexpr const char* kShootSceneLayer = "ShootScene";
 constexpr int32_t kShootFrameRate = 30;
 /// The buff whose first argument adds to the hit points carried to the next maze level.
 constexpr int32_t kCarriedHpBuff = 101500;
@@ -163,7 +165,8 @@ void ShootGameManager::OnMapObjectLoaded(velk::Object* loaded) {
     Logger::LogError("scenePath Load Fail! - " + _currShoot->scenePath);
     return;
   }
-  Utils::ChangeLayer(map, velk::Layers::NameToLayer("ShootScene"), true);
+  int layer = GameDefine::LayerOf(kShootSceneLayer);
+  if (layer >= 0) Utils::ChangeLayer(map, layer, true);
   _mapObj = map;
   LoadMapInfoFinish();
 }

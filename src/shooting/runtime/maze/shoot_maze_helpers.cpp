@@ -11,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_event_manager.h"
+#include "shooting/runtime/level/game_define.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ velk::Transform* ShootMazeRaycastHelper::TileAt(velk::Vector2 screenPosition) {
   if (d.y >= 0.0f) return nullptr;
   velk::Vector3 ground = eye - d * (eye.y / d.y);
   velk::RaycastHit hit;
-  int mask = 1 << velk::Layers::NameToLayer(kMazeLayer);
+  int layer = Velk::ShootingGame::GameDefine::LayerOf(kMazeLayer);
+  if (layer < 0) return nullptr;
+  int mask = 1 << layer;
   if (!velk::Physics::Raycast(velk::Ray(eye, ground - eye), hit, camera->GetFarClipPlane(), mask)) {
     return nullptr;
   }

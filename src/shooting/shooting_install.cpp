@@ -6,17 +6,20 @@
 #include "shooting/presentation/shoot_camera_manager.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
 #include "shooting/runtime/level/shoot_local_data_manager.h"
+#include "shooting/skills/shoot_skill_release_manager.h"
 #include "world/scene/managers/shoot_scene_hooks.h"
 
 using Velk::ShootingGame::ShootCameraManager;
 using Velk::ShootingGame::ShootGameManager;
 using Velk::ShootingGame::ShootLocalDataManager;
+using Velk::ShootingGame::ShootSkillReleaseManager;
 
 void InstallShooting() {
   ShootSceneHooks& hooks = ShootHooks();
   hooks.sceneModules = [] {
-    // TODO(shooting/skills): ShootSkillReleaseManager::Instance() between the camera and the save
-    return std::vector<IModuel*>{ShootCameraManager::Instance(), ShootLocalDataManager::Instance()};
+    return std::vector<IModuel*>{ShootCameraManager::Instance(),
+                                 ShootSkillReleaseManager::Instance(),
+                                 ShootLocalDataManager::Instance()};
   };
   // Leaving the scene tears the level down; after `EndLevel` this finds nothing left to end.
   hooks.quitLevel = [] { ShootGameManager::Instance()->QuitLevel(); };

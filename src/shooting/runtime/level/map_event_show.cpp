@@ -2,6 +2,7 @@
 
 #include "engine/lua/lua_value.h"
 #include "script/lua_event_manager.h"
+#include "shooting/skills/shoot_skill_release_manager.h"
 
 namespace Velk::ShootingGame {
 namespace {
@@ -57,7 +58,7 @@ void MapEventShow::ShowWeaponTitle(int32_t type, int32_t weaponid, int32_t viewi
 }
 
 void MapEventShow::NotifyGameFail(int32_t failType, float waitTime) {
-  // TODO(shooting/skills): ShootSkillReleaseManager::Instance()->CancelSkill()
+  ShootSkillReleaseManager::Instance()->CancelSkill();
   SendFloats(ShootingShowEventKey::GameFail, failType, waitTime);
 }
 

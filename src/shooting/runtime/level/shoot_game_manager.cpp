@@ -46,6 +46,7 @@
 #include "shooting/skills/base_skill_obj.h"
 #include "shooting/skills/shoot_buff_manager.h"
 #include "shooting/skills/shoot_skill_manager.h"
+#include "shooting/skills/shoot_skill_release_manager.h"
 
 namespace Velk::ShootingGame {
 namespace {
@@ -284,7 +285,8 @@ void ShootGameManager::StartLevel() {
 
   bool autoBattle = lua->CallLuaBoolFunc("CheckPlayerPrefsAuto", {}) && _currShoot->isAuto;
   ShootAIManager::Instance()->ChangeAutoBattle(autoBattle);
-  // TODO(shooting/skills): ShootSkillReleaseManager::Instance()->EnterLevel()
+  ShootSkillReleaseManager::Instance()->EnterLevel();
+  if (_isQuit) return;
   _waitingInit = true;
   _levelTime = 0.0f;
   _score = 0;
@@ -383,10 +385,10 @@ void ShootGameManager::CreateMainPlayer() {
 
 void ShootGameManager::CheckInitFinish() {
   bool ready = BulletManager::Instance()->GetPreloadFinish() &&
-               CharacterManager::Instance()->MainPlayerLoadFinish;
+               CharacterManager::Instance()->MainPlayerLoadFinish &&
+               ShootSkillReleaseManager::Instance()->GetPreLoadFinish();
   // TODO(shooting/map): && DynamicViewManager::Instance()->PreloadFinish &&
   // DynamicUnitManager::Instance()->PreloadFinish
-  // TODO(shooting/skills): && ShootSkillReleaseManager::Instance()->PreLoadFinish
   _isInit = ready && CameraManager::Instance()->GetCameraShootValid();
   if (!_isInit) return;
   _waitingInit = false;
@@ -503,7 +505,7 @@ void ShootGameManager::QuitLevel() {
   ShootEffectManager::Instance()->DestroySelf();
   ShootTaskManager::Instance()->DestroySelf();
   ShootSkillManager::Instance()->DestroySelf();
-  // TODO(shooting/skills): ShootSkillReleaseManager::Instance()->QuitLevel()
+  ShootSkillReleaseManager::Instance()->QuitLevel();
   InputManager::Instance()->DestroySelf();
   DamageManager::Instance()->DestroySelf();
   ShootBuffManager::Instance()->DestroySelf();
@@ -590,9 +592,7 @@ velk::Camera* ShootGameManager::GetShootMainCamera() {
 
 float ShootGameManager::GetTimeScale() const { return _isPause ? 0.0f : velk::Time::TimeScale(); }
 
-void ShootGameManager::ExitBulletTime() {
-  // TODO(shooting/skills): ShootSkillReleaseManager::Instance()->CancelSkill()
-}
+void ShootGameManager::ExitBulletTime() { ShootSkillReleaseManager::Instance()->CancelSkill(); }
 
 bool ShootGameManager::SwitchWeapon() {
   ChaState* player = _mainCharacter.Get();
@@ -684,9 +684,7 @@ BaseSkillObj* ShootGameManager::GetActiveSkillDataByIndex(int32_t index) {
 }
 
 bool ShootGameManager::CheckSkillIsDragingByIndex(int32_t index) {
-  // TODO(shooting/skills): return ShootSkillReleaseManager::Instance()->
-  // CheckSkillIsDragingByIndex(index)
-  return false;
+  return ShootSkillReleaseManager::Instance()->CheckSkillIsDragingByIndex(index);
 }
 
 int32_t ShootGameManager::GetCurPowerPoint() {
@@ -709,7 +707,7 @@ std::vector<velk::Ref<ChaState>> ShootGameManager::GetAllTeamPlayer() {
 }
 
 void ShootGameManager::ControlReleaseSkill(bool ban) {
-  // TODO(shooting/skills): ShootSkillReleaseManager::Instance()->ControlReleaseSkill(ban)
+  ShootSkillReleaseManager::Instance()->ControlReleaseSkill(ban);
 }
 
 int32_t ShootGameManager::GetKillMonsterCount() {

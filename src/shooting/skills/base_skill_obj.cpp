@@ -6,6 +6,7 @@
 #include "shooting/presentation/shoot_audio_manager.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/property_info.h"
+#include "shooting/runtime/power/shoot_power_manager.h"
 
 namespace Velk::ShootingGame {
 namespace {
@@ -98,7 +99,7 @@ bool BaseSkillObj::MeetConditions() {
   if (CD > 0.0f) return false;
   const ChaState* caster = GetCaster();
   if (!caster || caster->IsDead) return false;
-  // TODO(shooting/runtime): ShootPowerManager power points below GetConsume() -> false
+  if (ShootPowerManager::Instance()->GetPowerPoint() < GetConsume()) return false;
   return !caster->IsSkillIntervalCD();
 }
 

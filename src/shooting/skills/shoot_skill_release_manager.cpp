@@ -25,6 +25,8 @@
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/character_manager.h"
 #include "shooting/runtime/character/shape.h"
+#include "shooting/runtime/level/shoot_game_manager.h"
+#include "shooting/runtime/power/shoot_power_manager.h"
 #include "shooting/skills/base_skill_obj.h"
 #include "shooting/skills/shoot_skill_manager.h"
 #include "shooting/skills/u_shoot_skill_drag.h"
@@ -70,7 +72,7 @@ ShootSkillReleaseManager::ShootSkillReleaseManager() = default;
 ShootSkillReleaseManager::~ShootSkillReleaseManager() = default;
 
 void ShootSkillReleaseManager::Start() {
-  // TODO(shooting/runtime): _CurCamera = ShootGameManager::Instance()->GetShootMainCamera();
+  _CurCamera = ShootGameManager::Instance()->GetShootMainCamera();
   _skillMPB = velk::MakeRef<velk::MaterialPropertyBlock>();
   _towerMPB = velk::MakeRef<velk::MaterialPropertyBlock>();
   gridMeshMPB = velk::MakeRef<velk::MaterialPropertyBlock>();
@@ -85,8 +87,9 @@ ChaState* ShootSkillReleaseManager::GetPressActor() const {
 }
 
 void ShootSkillReleaseManager::EnterLevel() {
-  // TODO(shooting/runtime): _offsetPos = ShootGameManager::Instance()->GetCurMapPos();
-  // TODO(shooting/runtime): _offsetAngle = ShootGameManager::Instance()->GetCurMapRotaAngle();
+  ShootGameManager* level = ShootGameManager::Instance();
+  _offsetPos = level->GetCurMapPos();
+  _offsetAngle = level->GetCurMapRotaAngle();
   PreLoadResByType();
 }
 
@@ -464,8 +467,7 @@ void ShootSkillReleaseManager::ReleaseSkill() {
     }
     if (released) {
       const int32_t cost = skill->GetCheckNoConsume() ? 0 : -skill->GetConsume();
-      // TODO(shooting/runtime): ShootPowerManager::Instance()->ChangePowerPoint(cost);
-      (void)cost;
+      ShootPowerManager::Instance()->ChangePowerPoint(cost);
       // TODO(shooting/events): MapEventManager::Instance()->ActiveTrigger(kSkillReleaseTrigger);
       (void)kSkillReleaseTrigger;
     }

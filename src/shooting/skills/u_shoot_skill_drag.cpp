@@ -7,6 +7,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/ui/rect_transform.h"
+#include "shooting/runtime/power/shoot_power_manager.h"
 #include "shooting/skills/base_skill_obj.h"
 #include "shooting/skills/shoot_skill_manager.h"
 #include "shooting/skills/shoot_skill_release_manager.h"
@@ -108,8 +109,7 @@ void UShootSkillDrag::OnPointerClick(velk::PointerEventData& eventData) {
 
 void UShootSkillDrag::PayCost(BaseSkillObj& skill) {
   const int32_t cost = skill.GetCheckNoConsume() ? 0 : -skill.GetConsume();
-  // TODO(shooting/runtime): ShootPowerManager::Instance()->ChangePowerPoint(cost);
-  (void)cost;
+  ShootPowerManager::Instance()->ChangePowerPoint(cost);
 }
 
 void UShootSkillDrag::OnCancelSkill() { _bClickSkill = false; }

@@ -36,6 +36,10 @@ void ShootPowerManager::DoAwake() {
   SetPowerPoint(50);
 }
 
+int32_t ShootPowerManager::GetPowerPoint() const { return _curPoint; }
+
+int32_t ShootPowerManager::GetMaxPowerPoint() const { return _MaxNum; }
+
 void ShootPowerManager::SetPowerPoint(int32_t point) {}
 
 void ShootPowerManager::ChangePowerPoint(int32_t point) {}

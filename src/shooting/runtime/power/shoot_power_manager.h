@@ -29,8 +29,9 @@ class VELK_REFLECT ShootPowerManager : public MonoSingleton<ShootPowerManager> {
   ShootPowerManager();
   ~ShootPowerManager() override;
 
-  VELK_PROPERTY int32_t GetPowerPoint() const { return _curPoint; }
-  VELK_PROPERTY int32_t GetMaxPowerPoint() const { return _MaxNum; }
+  /// Out of line, so that the scripts may replace them with the setters.
+  VELK_PROPERTY int32_t GetPowerPoint() const;
+  VELK_PROPERTY int32_t GetMaxPowerPoint() const;
   void DoAwake();
   /// Nothing unless the scripts patch it.
   void SetPowerPoint(int32_t point);

@@ -9,7 +9,6 @@
 #include "engine/scene/transform.h"
 #include "presentation_fixture.h"
 #include "shooting/presentation/shoot_camera_manager.h"
-#include "common/camera/camera_manager.h"
 
 namespace {
 

@@ -102,6 +102,8 @@ void ShootCameraManager::QuitLevel() {
 }
 
 void ShootCameraManager::Init() {
+  // Nothing of an earlier level's camera work may run on into this one.
+  QuitLevel();
   offset = Vector3(0.0f, kOffsetHeight, kOffsetBack);
   CameraManager* cameras = CameraManager::Instance();
   velk::Camera* camera = cameras->GetCurCamera();

@@ -230,7 +230,7 @@ void UnitAnim::Reset() {
     PlayBake(AnimType::Idle);
   }
   currBakeAnimTime = 0.0f;
-  if (currActionMgrAnimType != ActionIndex::death && actionMgr.Handle().Resolve()) {
+  if (currActionMgrAnimType != ActionIndex::death && actionMgr) {
     currActionMgrAnimType = ActionIndex::idle;
     ActionMgrState.Clear();
   }
@@ -292,7 +292,7 @@ void UnitAnim::PlayBake(AnimType type) {
 }
 
 void UnitAnim::SwitchAction(ActionIndex index, bool on) {
-  if (!actionMgr.Handle().Resolve()) return;
+  if (!actionMgr) return;
   bool* state = ActionMgrState.Find(index);
   if (!state) state = &ActionMgrState.Set(index, !on);
   if (*state == on) return;

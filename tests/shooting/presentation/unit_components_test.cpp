@@ -17,6 +17,7 @@
 #include "shooting/presentation/unit_move.h"
 #include "shooting/presentation/unit_remover.h"
 #include "shooting/presentation/unit_rotate.h"
+#include "shooting/skills/shoot_pre_ani_action_mgr.h"
 #include "world/troops/bake/bake_role_controller.h"
 #include "world/troops/bake/sprite_baker_anim_controller.h"
 
@@ -264,6 +265,23 @@ TEST_F(UnitComponents, LegacyAnimationKeepsRealTimeInBulletTime) {
   velk::Time::SetTimeScale(1.0f);
   velk::FrameLoop::Tick();
   EXPECT_FLOAT_EQ(animation->GetState("spin")->GetSpeed(), 1.0f);
+}
+
+TEST_F(UnitComponents, TheActionManagerPlaysTheLatestActionAndDeathAboveAll) {
+  unit->AddComponent<Velk::ShootingGame::ShootPreAniActionMgr>()->bAwakeIdle = false;
+  auto* anim = unit->AddComponent<UnitAnim>();
+  anim->Init();
+  using Action = UnitAnim::ActionIndex;
+  anim->SetFire(true);
+  EXPECT_EQ(anim->GetCurrActionMgrAnimType(), Action::SkillA);
+  anim->SetFire(false);
+  EXPECT_EQ(anim->GetCurrActionMgrAnimType(), Action::idle);
+  anim->SetIsDead(true, false);
+  anim->SetFire(true);
+  EXPECT_EQ(anim->GetCurrActionMgrAnimType(), Action::death);
+  // A dead unit's reset keeps its death.
+  anim->Reset();
+  EXPECT_EQ(anim->GetCurrActionMgrAnimType(), Action::death);
 }
 
 }  // namespace

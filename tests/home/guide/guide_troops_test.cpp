@@ -32,6 +32,7 @@ class GuideTroopsTest : public ArmFixture {
     if (auto* input = BigWorldInputManager::TryInstance()) input->End();
     if (auto* cameras = CameraManager::TryInstance()) cameras->End();
     if (auto* touches = UInput::TryInstance()) touches->OnDestroy();
+    velk::Input::Reset();
     GameDefine::SetScreenSizeSource(nullptr);
     GameDefine::ResetScreenValues();
     ArmFixture::TearDown();

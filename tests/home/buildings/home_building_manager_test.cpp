@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
 #include "../home_fixture.h"
+#include "engine/anim/model_asset.h"
+#include "engine/content/builtin_resources.h"
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -21,6 +24,21 @@ using velk::Vector3;
 constexpr const char* kMill = "models/home/mill";
 constexpr const char* kBarn = "models/home/barn";
 constexpr const char* kSmoke = "effects/home/smoke";
+
+/// A model of one triangle, 3 units high, under `path`.
+void RegisterTriangleModel(const std::string& path) {
+  velk::BuiltinResources::Register(path, []() -> velk::Ref<velk::Asset> {
+    const std::string gltf =
+        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],)"
+        R"("nodes":[{"name":"hall","mesh":0}],"meshes":[{"primitives":[{"attributes":)"
+        R"({"POSITION":0}}]}],"accessors":[{"bufferView":0,"componentType":5126,"count":3,)"
+        R"("type":"VEC3","min":[0,0,0],"max":[1,3,1]}],"bufferViews":[{"buffer":0,)"
+        R"("byteLength":36}],"buffers":[{"byteLength":36,"uri":)"
+        R"("data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAQEAAAAAAAAAAAAAAAAAAAIA/"}]})";
+    std::string error;
+    return velk::ModelAsset::FromBytes("hall.gltf", std::as_bytes(std::span(gltf)), error);
+  });
+}
 
 class HomeBuildingTest : public HomeWorld {
  protected:
@@ -78,6 +96,19 @@ TEST_F(HomeBuildingTest, ABuildingStandsWhereTheScriptsPutItWithItsModelRecord) 
   Run("mill:AddModelLoadListener(function(a, b) loads[#loads + 1] = 'late' end)");
   EXPECT_EQ(Global<std::vector<std::string>>("loads").back(), "late");
   EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(HomeBuildingTest, ThePickBoxTakesTheModelsHeight) {
+  RegisterTriangleModel("models/home/hall");
+  Run(R"(models[20] = {skin = "models/home/hall", inCityScale = 1, area = {5, 6}}
+         homes:SpawnHomeBuilding(11, 20, Native.Vector3(0, 0, 0), nil, 0))");
+  const velk::BoxCollider* collider = Render(11)->Collider();
+  ASSERT_NE(collider, nullptr);
+  EXPECT_EQ(collider->GetSize(), Vector3(5, 2, 6)) << "before the model: 2 high";
+  Pump();
+  ASSERT_NE(Render(11)->Model(), nullptr);
+  EXPECT_EQ(collider->GetSize(), Vector3(5, 3, 6));
+  EXPECT_EQ(collider->GetCenter(), Vector3(0, 1.5f, 0));
 }
 
 TEST_F(HomeBuildingTest, SpawningALiveIdIsRefusedAndTheBuildingStays) {

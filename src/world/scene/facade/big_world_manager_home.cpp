@@ -1,5 +1,4 @@
 // The world facade's forwarders to the home base's guide, endless land and level maps.
-#include "world/actors/base/l_actor.h"
 #include "world/scene/facade/big_world_manager.h"
 #include "world/scene/home_hooks.h"
 

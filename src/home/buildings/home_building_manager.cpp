@@ -66,9 +66,9 @@ LHomeBuilding* HomeBuildingManager::SpawnHomeBuilding(int32_t configId, int32_t 
   render->SetLogicActor(logic.Get());
   render->SetParent(_root.Get());
   render->SetMidParent(tempRoot);
+  render->Start();
   _aliveLHomeBuildings.Set(configId, logic);
   _aliveRHomeBuildings.Set(configId, render);
-  render->Start();
   return logic.Get();
 }
 

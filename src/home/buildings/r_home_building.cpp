@@ -90,7 +90,9 @@ void RHomeBuilding::Start() { RActor::Start(); }
 
 void RHomeBuilding::Enable() {
   RActor::Enable();
-  _lHomeBuilding = velk::Weak<LHomeBuilding>(velk::Cast<LHomeBuilding>(GetLogicActor()));
+  // A disable forgets the binding; a building enabled again keeps its logic half.
+  if (LActor* bound = GetLogicActor())
+    _lHomeBuilding = velk::Weak<LHomeBuilding>(velk::Cast<LHomeBuilding>(bound));
   velk::Transform* node = target.Get();
   if (!node) return;
   node->SetParent(GetParent(), false);

@@ -111,6 +111,21 @@ TEST_F(HomeBuildingTest, ThePickBoxTakesTheModelsHeight) {
   EXPECT_EQ(collider->GetCenter(), Vector3(0, 1.5f, 0));
 }
 
+TEST_F(HomeBuildingTest, ABuildingEnabledAgainComesBackWithoutLoadingAgain) {
+  Run("homes:SpawnHomeBuilding(11, 7, Native.Vector3(5, 0, 6), nil, 0)");
+  Pump();
+  RHomeBuilding* render = Render(11);
+  velk::Transform* node = render->GetTarget();
+  render->Disable();
+  EXPECT_FALSE(node->GetSceneObject()->GetActiveSelf());
+  node->SetLocalPosition({0, 0, 0});
+  render->Enable();
+  EXPECT_TRUE(node->GetSceneObject()->GetActiveSelf());
+  EXPECT_EQ(node->GetLocalPosition(), Vector3(5, 0, 6)) << "placed from its logic half";
+  EXPECT_EQ(render->ReferenceCount(), 1) << "no second load";
+  EXPECT_NE(render->Model(), nullptr);
+}
+
 TEST_F(HomeBuildingTest, SpawningALiveIdIsRefusedAndTheBuildingStays) {
   Run("homes:SpawnHomeBuilding(11, 7, Native.Vector3(5, 0, 6), nil, 0)");
   Run(R"(ok, message = pcall(function()

@@ -30,7 +30,7 @@ class VELK_REFLECT ModelSkillPlayer : public velk::Object {
   using PrepareCallback = velk::Delegate<void()>;
   using UpdateCallback = velk::Delegate<void(float elapsed)>;
 
-  /// Entries of a new `skillValueNames`.
+  /// Entries of a new `skillValueNames`, none of them named.
   VELK_NATIVE static constexpr int kDefaultSkillTypes = 20;
 
   ModelSkillPlayer();
@@ -40,8 +40,9 @@ class VELK_REFLECT ModelSkillPlayer : public velk::Object {
   VELK_NATIVE void InitSkillData() {}
   /// The first skill of exactly that name in the configuration, or null.
   VELK_NATIVE RoleSkillData* FindSkillDataByName(const std::string& skillName) const;
-  /// The skill name of a type; empty for a type outside the table. An empty name in the table
-  /// makes the type fall back to the idle; a type outside it has no skill at all.
+  /// The skill name of a type; empty for a type without a name. An empty name in the table
+  /// makes the type fall back to the idle; a type outside it, or an entry without a name, has no
+  /// skill at all.
   VELK_NATIVE std::string GetSkillTypeValueName(int32_t skillType) const;
   /// The built skill of that name, building and keeping it on first use.
   VELK_NATIVE bool TryGetRoleSkill(const std::string& skillName, RoleSkill*& roleSkill);
@@ -75,10 +76,12 @@ class VELK_REFLECT ModelSkillPlayer : public velk::Object {
   VELK_FIELD velk::Weak<velk::Animation> animation;
   VELK_FIELD velk::Ref<RoleSkillConfig> config;
   VELK_FIELD float runSpeed = 1.0f;
-  VELK_FIELD std::vector<std::string> skillValueNames;
+  /// Skill names by type. Content sets names or empty strings; an entry left null (as the
+  /// constructor leaves all of them) has no name, which is not the same as the empty one.
+  VELK_FIELD std::vector<std::optional<std::string>> skillValueNames;
 
  private:
-  /// The name of a type; none for a type outside the table.
+  /// The name of a type; none for a type outside the table or an entry without a name.
   std::optional<std::string> NameOf(int32_t skillType) const;
   /// Adds the unscaled time since the last stamp, times the run speed, to the elapsed time.
   void Advance(double& stamp);

@@ -164,6 +164,26 @@ TEST_F(ModelSkillPlayerTest, APlayerWithoutTheSkillPlaysItsIdleAndTheCallFinishe
   EXPECT_EQ(idle, 0);
 }
 
+TEST_F(ModelSkillPlayerTest, ANewPlayersTypesHaveNoNameSoTheyCallBackAtOnceFinishFirst) {
+  // Unlike an empty name set by content, which falls back to the idle (above).
+  auto fresh = velk::MakeRef<ModelSkillPlayer>();
+  fresh->config = velk::MakeRef<RoleSkillConfig>();
+  fresh->config->actionDatas = {Skill("rest", 0.1f, false, {Event("rest")})};
+  fresh->skillValueNames[0] = "rest";
+  BaseSkillActionMgr* manager = Model({fresh});
+  std::vector<std::string> calls;
+  auto record = [&calls](const char* what) {
+    return BaseSkillActionMgr::Callback::Closure(nullptr, [&calls, what] { calls.push_back(what); });
+  };
+  manager->PlayModelSkill(2, record("finish"), record("prepare"), false, nullptr);
+  EXPECT_EQ(calls, (std::vector<std::string>{"finish", "prepare"})) << "within the call";
+  EXPECT_TRUE(Said().empty()) << "the idle is not played";
+  Frames(5);
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(fresh->GetSkillTypeValueName(19), "");
+  EXPECT_FALSE(fresh->IsHaveSkill(19));
+}
+
 TEST_F(ModelSkillPlayerTest, AnInactiveModelPlaysNothingAndCallsNothing) {
   BaseSkillActionMgr* manager =
       Model({Player({Skill("attack", 0.1f, false, {Event("go")})}, {"", "attack"})});

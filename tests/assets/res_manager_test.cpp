@@ -16,6 +16,7 @@
 #include "engine/content/data_asset.h"
 #include "engine/device/preferences.h"
 #include "engine/gfx/material.h"
+#include "engine/gfx/shader.h"
 #include "script/lua_manager.h"
 
 namespace assets_test {
@@ -155,6 +156,32 @@ TEST_F(ResManagerTest, AModuleTheContentDoesNotListIsTheScriptsErrorAndClearsNot
   EXPECT_TRUE(logs.Contains("Load Lua failedBroken", velk::LogLevel::Error));
   scripts->Dispose();
   UPlayerPrefs::UseStore(nullptr);
+}
+
+TEST_F(ResManagerTest, ABundledShaderArrivesAsAShaderOfTheLibrary) {
+  UseBundleMode();
+  Packaged(ResDefine::ShaderManifestPath,
+           {{"PaintMask",
+             "@shader Test/PaintMask\n@pass P\n@vertex\nvoid main() {}\n"
+             "@fragment\nvoid main() {}\n"}},
+           {}, velk::AssetKind::Shader);
+  velk::Shader* delivered = nullptr;
+  int calls = 0;
+  auto* resources = ResManager::Instance();
+  auto on = [&](velk::Object* loaded) {
+    ++calls;
+    delivered = velk::Cast<velk::Shader>(loaded);
+  };
+  resources->AsynLoadShader("Test/PaintMask", ResManager::LoadCallback::Closure(nullptr, on));
+  ASSERT_TRUE(FramesUntil([&] { return calls == 1; }));
+  ASSERT_NE(delivered, nullptr) << "the shader, not its source asset";
+  EXPECT_EQ(delivered->GetName(), "Test/PaintMask");
+  EXPECT_EQ(velk::Shader::Find("Test/PaintMask"), delivered) << "and the library knows it";
+  velk::Shader* first = delivered;
+  resources->AsynLoadShader("Test/PaintMask", ResManager::LoadCallback::Closure(nullptr, on));
+  ASSERT_TRUE(FramesUntil([&] { return calls == 2; }));
+  EXPECT_EQ(delivered, first) << "read once";
+  velk::ShaderLibrary::Clear();
 }
 
 TEST_F(ResManagerTest, SettingsAssetsNamedInMixedCaseAreFoundInTheContent) {

@@ -26,6 +26,7 @@
 #include "engine/content/builtin_resources.h"
 #include "engine/content/data_asset.h"
 #include "engine/device/device.h"
+#include "engine/gfx/content_bridge.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/shader.h"
@@ -255,7 +256,8 @@ void ResManager::AsynLoadShader(const std::string& shaderName, LoadCallback shad
   auto handler = AssetReference::Completion::Closure(this, [this, slot, shaderFinish](
                                                                AssetOperationHandle* handle) {
     if (!handle->IsDone()) return;
-    if (shaderFinish) shaderFinish(handle->AssetObject());
+    // A bundle holds the shader's source; its callers want the shader.
+    if (shaderFinish) shaderFinish(velk::ShaderOf(handle->AssetObject()));
     AssetReference* reference = slot->Get();
     if (!reference) return;
     reference->Release();

@@ -3,6 +3,9 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "engine/base/error.h"
+#include "engine/base/log.h"
+#include "engine/content/asset.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/texture_asset.h"
 #include "engine/gfx/embedded_shaders.h"
@@ -62,6 +65,32 @@ Texture* AssetTexture::For(TextureAsset* asset) {
   // asset may take its address: the wrapper must still watch this very asset.
   if (!slot || slot->_asset.Get() != asset) slot = MakeRef<AssetTexture>(asset);
   return slot.Get();
+}
+
+Shader* AssetShader(ShaderAsset* asset) {
+  if (IsNull(asset)) return nullptr;
+  const std::string name = ShaderNameOf(asset->GetSource());
+  if (!name.empty()) {
+    if (Shader* known = ShaderLibrary::Find(name)) return known;
+  }
+  try {
+    Ref<Shader> shader = Shader::Parse(asset->GetSource(), asset->GetName());
+    ShaderLibrary::Register(shader.Get());
+    return ShaderLibrary::Find(shader->GetName());
+  } catch (const Error& error) {
+    LogError("Shader {} cannot be read: {}", asset->GetName(), error.what());
+    return nullptr;
+  }
+}
+
+Texture* TextureOf(Object* loaded) {
+  if (auto* texture = Cast<Texture>(loaded)) return texture;
+  return AssetTexture::For(Cast<TextureAsset>(loaded));
+}
+
+Shader* ShaderOf(Object* loaded) {
+  if (auto* shader = Cast<Shader>(loaded)) return shader;
+  return AssetShader(Cast<ShaderAsset>(loaded));
 }
 
 GpuHandle AssetTexture::GpuTexture() {

@@ -4,6 +4,7 @@
 #include "engine/content/builtin_resources.h"
 #include "engine/content/scene_asset.h"
 #include "engine/gfx/camera.h"
+#include "engine/gfx/content_bridge.h"
 #include "engine/math/color.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
@@ -14,7 +15,6 @@
 #include "engine/ui/text_label.h"
 #include "shell/boot/game_starter.h"
 #include "shell/boot/ui_logo.h"
-#include "ui/kit/texture_of.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ velk::TextLabel* Label(const char* name, velk::Transform* parent, const std::str
 // the program ships without it.
 velk::Texture* Picture(UILogo& logo, const char* path) {
   velk::Ref<velk::Asset> picture = velk::BuiltinResources::Load(path);
-  velk::Texture* texture = Velk::UI::TextureOf(picture.Get());
+  velk::Texture* texture = velk::TextureOf(picture.Get());
   if (!texture) {
     velk::LogWarning("the start screen's picture {} is missing", path);
     return nullptr;

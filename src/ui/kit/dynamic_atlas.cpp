@@ -9,13 +9,13 @@
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/gfx/command_buffer.h"
+#include "engine/gfx/content_bridge.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/texture.h"
 #include "engine/math/vector4.h"
 #include "engine/scene/scene_object.h"
 #include "ui/fx/fx_shaders.h"
 #include "ui/kit/dynamic_image.h"
-#include "ui/kit/texture_of.h"
 
 namespace GFrame {
 namespace {
@@ -380,7 +380,7 @@ void DynamicAtlas::GetTeture(DynamicImage* dynamicImage, const std::string& path
 void DynamicAtlas::OnLoaded(velk::Weak<DynamicImage> image, std::string path,
                             OnCallBackTexRect callback, velk::Object* asset) {
   if (!asset) return;
-  velk::Texture* texture = Velk::UI::TextureOf(asset);
+  velk::Texture* texture = velk::TextureOf(asset);
   if (!texture || texture->Dimension() != velk::TextureDimension::Tex2D) {
     velk::LogError("Failed To load Texture:{}", path);
     Fail(callback);

@@ -10,7 +10,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/vertex_helper.h"
-#include "ui/kit/texture_of.h"
 #include "ui/kit/u_image.h"
 
 namespace Velk::UI {
@@ -34,7 +33,7 @@ void URawImage::SetTexture(const std::string& path, bool needNativeSize) {
 
 void URawImage::OnTextureLoaded(velk::Object* loaded) {
   if (bDestroy) return;
-  velk::Texture* texture = TextureOf(loaded);
+  velk::Texture* texture = velk::TextureOf(loaded);
   if (!texture) return;
   velk::RawImage::SetTexture(texture);
   if (imageNativeFlag) SetNativeSize();

@@ -8,6 +8,7 @@
 #include "assets/system/asset_reference.h"
 #include "engine/base/log.h"
 #include "engine/device/device.h"
+#include "engine/gfx/content_bridge.h"
 #include "engine/gfx/material.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/rect_transform.h"
 #include "script/lua_manager.h"
 #include "shell/boot/game_starter.h"
-#include "ui/kit/texture_of.h"
 
 namespace Velk::UI {
 namespace {
@@ -318,7 +318,7 @@ void UTextFace::SetFaceTexture(const std::string& path) {
 
 void UTextFace::OnFaceLoaded(velk::Object* loaded) {
   if (_isDestroy) return;
-  if (velk::Texture* texture = TextureOf(loaded)) SetFaceTexture(texture);
+  if (velk::Texture* texture = velk::TextureOf(loaded)) SetFaceTexture(texture);
 }
 
 void UTextFace::SetFaceTexture(velk::Texture* texture) {

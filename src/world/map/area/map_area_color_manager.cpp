@@ -6,6 +6,7 @@
 #include "assets/system/asset_reference.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/command_buffer.h"
+#include "engine/gfx/content_bridge.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
@@ -54,16 +55,24 @@ void MapAreaColorManager::Start() {
 }
 
 void MapAreaColorManager::OnTexture(velk::Object* asset) {
-  auto* texture = velk::Cast<velk::Texture>(asset);
-  if (!texture) return;
+  velk::Texture* texture = velk::TextureOf(asset);
+  if (!texture) {
+    Logger::LogWarning("MapAreaColorManager: the mask texture is missing");
+    return;
+  }
   velk::Ref<velk::RenderTexture> mask = MakeMask(*texture);
   velk::Graphics::Blit(texture, mask.Get());
   Publish(std::move(mask));
 }
 
 void MapAreaColorManager::OnShader(velk::Object* asset) {
-  if (auto* shader = velk::Cast<velk::Shader>(asset))
-    material = velk::MakeRef<velk::Material>(shader);
+  velk::Shader* shader = velk::ShaderOf(asset);
+  if (!shader) {
+    Logger::LogWarning(std::string("MapAreaColorManager: the shader ") + ShaderPath +
+                       " is missing");
+    return;
+  }
+  material = velk::MakeRef<velk::Material>(shader);
 }
 
 void MapAreaColorManager::Publish(velk::Ref<velk::RenderTexture> mask) {

@@ -6,11 +6,8 @@
 #include "common/camera/scene_camera_helper.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
-#include "core/logging/logger.h"
 #include "core/utility/game_utility.h"
 #include "engine/anim/template_instance.h"
-#include "engine/base/error.h"
-#include "engine/content/asset.h"
 #include "engine/content/texture_asset.h"
 #include "engine/gfx/content_bridge.h"
 #include "engine/gfx/material.h"
@@ -55,25 +52,6 @@ void ReleaseReference(velk::Ref<Velk::Res::AssetReference>& reference) {
   reference.Reset();
 }
 
-// A shader arrives as a shader of the library or, from a bundle, as its source asset, which the
-// library learns the first time it arrives.
-velk::Shader* ShaderOf(velk::Object* loaded, const char* name) {
-  if (auto* shader = velk::Cast<velk::Shader>(loaded)) return shader;
-  if (!loaded) return nullptr;
-  if (velk::Shader* known = velk::Shader::Find(name)) return known;
-  auto* source = velk::Cast<velk::ShaderAsset>(loaded);
-  if (!source) return nullptr;
-  try {
-    velk::Ref<velk::Shader> shader = velk::Shader::Parse(source->GetSource(), source->GetName());
-    velk::ShaderLibrary::Register(shader.Get());
-    return velk::Shader::Find(name);
-  } catch (const velk::Error& error) {
-    Logger::LogError(std::string("MapVTTerrainManager: the shader ") + name +
-                     " cannot be read: " + error.what());
-    return nullptr;
-  }
-}
-
 MapVTConfig* VTConfig() {
   MapConfigManager* config = MapConfigManager::TryInstance();
   return config ? config->GetMapVTConfig() : nullptr;
@@ -102,7 +80,7 @@ void MapVTTerrainManager::Init() {
   ResManager::Instance()->AsynLoadShader(
       kLandShader, ResManager::LoadCallback::Closure(nullptr, [self](velk::Object* loaded) {
         MapVTTerrainManager* manager = self.Get();
-        velk::Shader* shader = ShaderOf(loaded, kLandShader);
+        velk::Shader* shader = velk::ShaderOf(loaded);
         if (!manager || !manager->_vtTerrainRData || !shader) return;
         manager->_vtTerrainRData->RenderMat = velk::MakeRef<velk::Material>(shader);
         if (MapConfigManager::Instance()->GetCurWorldMode() == WorldEnum::BigWorld)

@@ -2,14 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/events/event_manager.h"
 #include "engine/base/clock.h"
+#include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/prefab_asset.h"
+#include "engine/content/texture_asset.h"
+#include "engine/gfx/device.h"
+#include "engine/gfx/rgba_image.h"
+#include "engine/gfx/shader.h"
+#include "engine/gfx/texture.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "map_fixture.h"
@@ -205,5 +214,47 @@ TEST_F(MapAreaTest, TheTemperatureMaskPaintsChangedValuesOnly) {
   mask->SetCityAreaTemperatureAdded(7, 10.0f);
   EXPECT_TRUE(log.Contains("mapAreaId 无效 7"));
   EXPECT_EQ(mask->QueuedRectangles(), 1u);
+}
+TEST_F(MapAreaTest, TheMaskIsMadeFromTheContentTextureAndPaintedThroughTheContentShader) {
+  // A GPU context when there is one; the null device otherwise, where nothing is drawn.
+  velk::GraphicsDeviceOptions options;
+  options.width = 16;
+  options.height = 16;
+  std::unique_ptr<velk::GraphicsDevice> device;
+  try {
+    device = velk::GraphicsDevice::Create(options);
+  } catch (const velk::StateError&) {
+    options.backend = velk::GraphicsBackend::Null;
+    device = velk::GraphicsDevice::Create(options);
+  }
+  const bool gpu = options.backend != velk::GraphicsBackend::Null;
+  std::ifstream file("../../../sample/bundles/shader/shader/BigWorldAreaColor.shader");
+  ASSERT_TRUE(file) << "the sample's mask shader";
+  std::stringstream source;
+  source << file.rdbuf();
+  velk::ShaderLibrary::Register(velk::Shader::Parse(source.str(), "BigWorldAreaColor").Get());
+  // Content loads hand over the picture as the content asset, not as a texture.
+  velk::Image black{8, 8, std::vector<uint8_t>(8 * 8 * 4, 0)};
+  velk::BuiltinResources::Register("models/textures/s00_temperaturemask", [black] {
+    return velk::Ref<velk::Asset>(velk::TextureAsset::Create("s00_temperaturemask", black));
+  });
+
+  StartSeason(0, {Area(5, 100, 100, 200, 200)});
+  MapAreaColorManager* mask = MapAreaColorManager::Instance();
+  mask->Start();
+  Poll();
+  ASSERT_NE(mask->GetMask(), nullptr) << "the mask is made from the content texture";
+  const velk::RenderTexture* first = mask->GetMask();
+  mask->SetCityAreaTemperatureAdded(5, 25.0f);
+  mask->Tick(0.0f);
+  EXPECT_EQ(mask->QueuedRectangles(), 0u) << "painted through the shader's material";
+  EXPECT_NE(mask->GetMask(), first) << "a fresh mask for the painted rectangle";
+  if (gpu) {
+    // The world is 400 units wide: the area's 200 units are the lower left quarter, half green.
+    const velk::RgbaImage image = mask->GetMask()->ReadPixels();
+    EXPECT_NEAR(image.Channel(1, 1, 1), 128, 8);
+    EXPECT_EQ(image.Channel(6, 6, 1), 0);
+  }
+  velk::ShaderLibrary::Clear();
 }
 }  // namespace

@@ -65,7 +65,8 @@ LMark* MarkManager::SpawnMark(int64_t uid, int32_t tabId, velk::Vector2 pos, int
   }
   render->SetTargetName("rMark_" + std::to_string(uid));
   render->SetPosition(place);
-  render->SetMarkScale(_curFov);
+  // A pooled mark has its model already: a zoom rate of 0 standing for "none yet" would hide it.
+  if (_zoomKnown) render->SetMarkScale(_curFov);
   _aliveLMarks.Set(uid, logic);
   _aliveRMarks.Set(uid, render);
   return logic.Get();
@@ -136,6 +137,7 @@ void MarkManager::OnCameraLodChange(IMessage* msg) {
   auto* lod = dynamic_cast<LodChangeMessage*>(msg);
   if (!lod) return;
   _curFov = lod->CurFovVal;
+  _zoomKnown = true;
   for (const velk::Ref<RMark>& render : _aliveRMarks.Values())
     if (render) render->SetMarkScale(_curFov);
 }

@@ -60,4 +60,6 @@ class MarkManager : public ModuleManager<MarkManager>, public IEventCastHandler 
   velk::OrderedMap<int64_t, velk::Ref<LMark>> _aliveLMarks;
   velk::Weak<velk::Transform> _root;
   float _curFov = 0.0f;
+  /// Whether the camera has told a zoom rate yet; until it has, marks keep their first look.
+  bool _zoomKnown = false;
 };

@@ -79,6 +79,12 @@ void RMark::Start() {
 
 void RMark::Enable() {
   RActor::Enable();
+  // A pooled mark starts shown, as a new one does; the spawn's zoom hides it again if need be.
+  if (_isHide) {
+    _isHide = false;
+    if (velk::Transform* root = target.Get())
+      GameUtility::SetAllLayer(root->GetSceneObject(), _originLayer);
+  }
   SetCollider();
   Repaint();
   SendVisibility(true, true, true);

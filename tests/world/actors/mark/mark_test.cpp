@@ -89,3 +89,26 @@ TEST_F(MarkTest, ColoursComeFromHtmlTextOnly) {
 }
 
 }  // namespace
+
+TEST_F(MarkTest, AMarkSpawnedAfterADeletionShowsWhereItIsPut) {
+  // Before the camera's first zoom change, a pooled mark is shown as a new one is.
+  marks->SpawnMark(66, 8, {0.0f, 0.0f}, 1, false);
+  Pump();
+  marks->DeleteMark(66);
+  marks->SpawnMark(67, 8, {12.0f, 5.0f}, 1, false);
+  Pump();
+  RMark* render = marks->GetRMark(67);
+  ASSERT_NE(render, nullptr);
+  EXPECT_FALSE(render->IsHidden());
+  EXPECT_EQ(Events().back(), "9021 67 1 1 8 0");
+  EXPECT_EQ(render->GetTarget()->GetPosition(), velk::Vector3(12.0f, 0.0f, 5.0f));
+
+  // Once the zoom is known, a pooled mark takes it: hidden when zoomed out, shown again after.
+  Zoom(0.01f);
+  marks->DeleteMark(67);
+  marks->SpawnMark(68, 8, {1.0f, 1.0f}, 1, false);
+  EXPECT_TRUE(marks->GetRMark(68)->IsHidden());
+  EXPECT_EQ(Events().back(), "9021 68 1 0 8 0");
+  Zoom(0.23f);
+  EXPECT_FALSE(marks->GetRMark(68)->IsHidden());
+}

@@ -1,5 +1,4 @@
-// velk-client: the game. Options: --content DIR (packaged folder), --data DIR (persistent folder),
-// --size WxH (window size), --server URL (content server in place of the configured one).
+// velk-client: the game. `velk-client --help` lists the options.
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -22,8 +21,14 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, [](int) { quitSignal = 1; });
   const auto parsed = ParseClientArguments(std::vector<std::string_view>(argv + 1, argv + argc));
   if (const auto* mistake = std::get_if<std::string>(&parsed)) {
-    std::fprintf(stderr, "velk-client: %s\n", mistake->c_str());
+    std::fprintf(stderr, "velk-client: %s (velk-client --help lists the options)\n",
+                 mistake->c_str());
     return 2;
+  }
+  if (std::get<ClientOptions>(parsed).usage) {
+    const std::string_view usage = ClientUsage();
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
+    return 0;
   }
   if (!ClientApp::HasDisplay()) {
     std::fprintf(stderr,

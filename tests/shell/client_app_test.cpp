@@ -1,10 +1,16 @@
 #include "shell/boot/client_app.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/base/error.h"
+#include "engine/io/stores.h"
 
 namespace {
 
@@ -37,6 +43,41 @@ TEST(ClientArgumentsTest, NamesTheFirstMistake) {
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << mistake;
     EXPECT_EQ(std::get<std::string>(parsed), mistake);
   }
+}
+
+TEST(ClientArgumentsTest, HelpAsksForTheUsageWhichNamesEveryOption) {
+  for (std::string_view help : {"--help", "-h"}) {
+    const auto parsed = ParseClientArguments({"--content", "c", help});
+    ASSERT_TRUE(std::holds_alternative<ClientOptions>(parsed)) << help;
+    EXPECT_TRUE(std::get<ClientOptions>(parsed).usage) << help;
+  }
+  EXPECT_FALSE(std::get<ClientOptions>(ParseClientArguments({})).usage);
+  const std::string_view usage = ClientUsage();
+  for (std::string_view option :
+       {"--content DIR", "--data DIR", "--size WxH", "--server URL", "--gpu-shader-level N",
+        "--help", "Escape", "Control+Q"}) {
+    EXPECT_NE(usage.find(option), std::string_view::npos) << option;
+  }
+}
+
+TEST(ClientContentTest, AFolderWithoutContentIsNamedInTheError) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("velk_client_content_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "empty");
+  velk::Stores::Configure({(root / "empty").string(), (root / "data").string(),
+                           (root / "data/.temp").string()});
+  try {
+    CheckContentFolder();
+    ADD_FAILURE() << "an empty content folder was taken";
+  } catch (const velk::IoError& error) {
+    const std::string text = error.what();
+    EXPECT_NE(text.find((root / "empty").string()), std::string::npos) << text;
+    EXPECT_NE(text.find("gameconfig.txt"), std::string::npos) << text;
+  }
+  std::ofstream(root / "empty/gameconfig.txt") << "{}";
+  EXPECT_NO_THROW(CheckContentFolder());
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

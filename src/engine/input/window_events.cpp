@@ -189,6 +189,11 @@ void Handle(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       Input::SetShiftHeld((event.key.keysym.mod & KMOD_SHIFT) != 0);
       const bool command = (event.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+      // The desktop's quit shortcut, as the window's close button.
+      if (command && event.key.keysym.sym == SDLK_q) {
+        CurrentDevice().RequestQuit();
+        break;
+      }
       const KeyCode key = command ? ShortcutOf(event.key.keysym.sym) : KeyOf(event.key.keysym.sym);
       if (key != KeyCode::None) Input::InjectKey(key);
       break;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "engine/anim/model_asset.h"
@@ -57,13 +58,39 @@ bool ClientApp::HasDisplay() {
   return false;
 }
 
+std::string_view ClientUsage() {
+  return "usage: velk-client [options]\n"
+         "  --content DIR           the packaged content folder, as velk-content builds it (its\n"
+         "                          app folder); \"content\" when not given\n"
+         "  --data DIR              the persistent folder: settings, downloads, caches\n"
+         "  --size WxH              the window's size in pixels (1280x720)\n"
+         "  --server URL            the content server, in place of the configured one\n"
+         "  --gpu-shader-level N    report at most this shader level, as a weaker device would\n"
+         "  -h, --help              print this and exit\n"
+         "In the window: Escape goes back, Control+Q quits, F1 shows the developer overlay.\n";
+}
+
+void CheckContentFolder() {
+  const char* kConfig = "gameconfig.txt";
+  const std::filesystem::path packaged(velk::Stores::PackagedFolder());
+  std::error_code error;
+  if (std::filesystem::is_regular_file(packaged / kConfig, error)) return;
+  const std::filesystem::path persistent(velk::Stores::PersistentFolder());
+  if (std::filesystem::is_regular_file(persistent / kConfig, error)) return;
+  throw velk::IoError("no game content in " + std::filesystem::absolute(packaged, error).string() +
+                      " (it has no " + kConfig +
+                      "); give --content the app folder that velk-content builds");
+}
+
 std::variant<ClientOptions, std::string> ParseClientArguments(
     const std::vector<std::string_view>& arguments) {
   ClientOptions options;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view arg = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
-    if ((arg == "--content" || arg == "--data") && hasValue) {
+    if (arg == "--help" || arg == "-h") {
+      options.usage = true;
+    } else if ((arg == "--content" || arg == "--data") && hasValue) {
       options.storeArguments.emplace_back(arg);
       options.storeArguments.emplace_back(arguments[++i]);
     } else if (arg == "--size" && hasValue) {
@@ -98,6 +125,7 @@ ClientApp::ClientApp(const ClientOptions& options) {
   const std::vector<std::string_view> storeArguments(options.storeArguments.begin(),
                                                      options.storeArguments.end());
   velk::Stores::Configure(velk::Stores::FromArguments(storeArguments));
+  CheckContentFolder();
   // The program's own resources (device list, start screens) ship in the packaged folder.
   velk::BuiltinResources::RegisterFolder(velk::Stores::PackagedFolder() + "/" + kResourcesFolder);
   // Content shaders among them are found by name, as the engine's own are.

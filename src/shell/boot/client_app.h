@@ -24,12 +24,21 @@ struct ClientOptions {
   std::string contentServer;
   /// "--gpu-shader-level N": report at most this shader level, to try a start on a weaker device.
   int shaderLevelLimit = 0;
+  /// "--help" or "-h": print `ClientUsage()` and start nothing.
+  bool usage = false;
 };
 
 /// Reads velk-client's options: --content DIR, --data DIR, --size WxH, --server URL,
-/// --gpu-shader-level N. Returns the options, or the text of the first mistake.
+/// --gpu-shader-level N, --help. Returns the options, or the text of the first mistake.
 std::variant<ClientOptions, std::string> ParseClientArguments(
     const std::vector<std::string_view>& arguments);
+
+/// What `velk-client --help` prints: every option with what it does.
+std::string_view ClientUsage();
+
+/// Throws `velk::IoError`, naming the folder it looked in, when the configured packaged folder
+/// holds no game content (its game configuration file) and the persistent folder none either.
+void CheckContentFolder();
 
 class ClientApp {
  public:

@@ -68,16 +68,15 @@ local function Band()
 end
 -- The fingers pinch over open ground, below the arm.
 local pinchX, pinchY = screenWidth / 2, screenHeight * 0.7
--- The first touch on the world since the login is a pinch out. The camera entered below the
--- height that it keeps away from cities, and the pinch carries it up past that height at once.
+-- The first touch on the world since the login is a pinch out, and it carries the camera up at
+-- once.
 local beforePinch = world:GetCurCamerHeight()
 drive.pinch(pinchX, pinchY, 200, 40, 10)
 local afterPinch = world:GetCurCamerHeight()
 print(string.format("panels: the first pinch: camera height %.1f -> %.1f", beforePinch, afterPinch))
-local outOfCity = GlobalConfig.GetOutWorldCityHeight()
-assert(beforePinch < outOfCity and afterPinch > outOfCity,
-       string.format("the first pinch after the login did not climb past %.1f (%.1f -> %.1f)",
-                     outOfCity, beforePinch, afterPinch))
+assert(afterPinch > beforePinch + 30,
+       string.format("the first pinch after the login did not climb (%.1f -> %.1f)", beforePinch,
+                     afterPinch))
 drive.frames(20)
 -- A drag across the ground, as a player looks around before zooming out further.
 drive.drag(pinchX, pinchY, pinchX - 150, pinchY, 12)
@@ -164,6 +163,27 @@ do
   drive.wait(function() return Shown("end") > ends end, 1800)
   assert(Hud.ShownHint() == "The fight at the castle is over",
          "after the fight at the castle the hint says: " .. tostring(Hud.ShownHint()))
+  -- News gives way to the standing hint after a few seconds.
+  drive.frames(9 * 30)
+  assert(Hud.ShownHint() == Hud.StandingHint(), "the news stayed: " .. tostring(Hud.ShownHint()))
+end
+
+-- A tapped castle is described on the hint line until it is let go by a tap on open ground.
+do
+  local City = Game.city
+  world:MoveCameraToWorldPos(Native.Vector3(troops.city.x, 0, troops.city.z - 8), nil, nil, false)
+  Settle(90)
+  local at = world:GetCastleScreenPos(troops.city.uid)
+  drive.tap(at.x, at.y)
+  drive.wait(function() return City.tapped == troops.city.uid end, 60)
+  assert(Hud.ShownHint():find("castle"), "a tapped castle's hint: " .. tostring(Hud.ShownHint()))
+  drive.frames(9 * 30)
+  assert(Hud.ShownHint():find("castle"), "the tapped castle's hint went while it is tapped")
+  -- Open ground below the castle, clear of it and of the bars.
+  drive.tap(at.x, math.max(screenHeight * 0.25, at.y - screenHeight * 0.22))
+  drive.wait(function() return City.tapped == nil end, 60)
+  assert(Hud.ShownHint() == Hud.StandingHint(),
+         "after the castle was let go the hint says: " .. tostring(Hud.ShownHint()))
 end
 
 -- The ranking pops in over the world.
@@ -255,8 +275,13 @@ drive.screenshot("6-held-row.png")
 drive.tap(width / 2, height * 0.15)
 Settle(2)
 assert(RankingPanel.ShownPlayer() == nil, "a tap closes the card")
-Panels.Close("Ranking")
+-- The back key closes the panel on top, and never the HUD that the player stands on.
+drive.key("Escape")
 Settle(2)
+assert(not Panels.IsOpen("Ranking"), "Escape left the ranking open")
+drive.key("Escape")
+Settle(2)
+assert(Panels.IsOpen("Hud"), "Escape closed the HUD")
 
 -- A reward claimed once: the coins reach the counter and the claimed button turns grey; a tap on
 -- the grey button asks the server for nothing.
@@ -275,9 +300,14 @@ drive.wait(function() return Rewards.Find(first.id).claimed end)
 drive.wait(function() return CoinFly.Flying() end)
 Settle(6)
 drive.screenshot("8-coins-flying.png")
+-- They land on a counter that shows: one under the panel on top, not the HUD's under its backdrop.
+local top = Panels.open[Panels.order[#Panels.order]]
+assert(CoinFly.Target():GetTransform():IsChildOf(top), "the coins fly to a counter under a panel")
 assert(Hud.ShownCoins() < before + first.coins, "the counter did not wait for the coins")
 drive.wait(function() return not CoinFly.Flying() end, 300)
 drive.wait(function() return Hud.ShownCoins() == before + first.coins end)
+Settle(2)
+assert(RewardPanel.ShownCoins() == before + first.coins, "the panel's counter shows the balance")
 Settle(10)
 drive.screenshot("8-claimed.png")
 local version = Rewards.version

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "devserver/game_server.h"
@@ -45,10 +47,17 @@ class Writer {
   std::vector<uint8_t> _bytes;
 };
 
-// The varint fields of a message by number; nullopt for a body that is not well formed. Other
-// wire types are stepped over.
-std::optional<std::array<int64_t, 8>> ReadVarints(std::span<const uint8_t> body) {
-  std::array<int64_t, 8> fields{};
+// The varint and length-delimited fields of a message by number (the first eight).
+struct Fields {
+  std::array<int64_t, 8> numbers{};
+  std::array<std::string, 8> texts;
+
+  int64_t operator[](size_t field) const { return numbers[field]; }
+};
+
+// The fields of a message; nullopt for a body that is not well formed.
+std::optional<Fields> ReadFields(std::span<const uint8_t> body) {
+  Fields fields;
   size_t at = 0;
   auto raw = [&](uint64_t& value) {
     value = 0;
@@ -68,10 +77,12 @@ std::optional<std::array<int64_t, 8>> ReadVarints(std::span<const uint8_t> body)
     switch (key & 7) {
       case kVarint:
         if (!raw(value)) return std::nullopt;
-        if (field < fields.size()) fields[field] = int64_t(value);
+        if (field < fields.numbers.size()) fields.numbers[field] = int64_t(value);
         break;
       case kLengthDelimited:
         if (!raw(value) || value > body.size() - at) return std::nullopt;
+        if (field < fields.texts.size())
+          fields.texts[field].assign(reinterpret_cast<const char*>(body.data() + at), size_t(value));
         at += size_t(value);
         break;
       default:
@@ -99,12 +110,33 @@ constexpr std::array<Reward, 4> kRewards = {{
     {4, "Week of play", 1500},
 }};
 
-// The player's coins and claims, shared by the server's sessions.
+// One account's coins and claims, shared by the sessions that log in with it.
 struct Purse {
   std::mutex mutex;
   int64_t coins = screens::kStartCoins;
   std::array<bool, kRewards.size()> claimed{};
 };
+
+// Every account's purse, by the name that the client's requests carry; each starts full.
+class Purses {
+ public:
+  Purse& Of(const std::string& account) {
+    std::lock_guard lock(_mutex);
+    std::unique_ptr<Purse>& purse = _byAccount[account];
+    if (!purse) purse = std::make_unique<Purse>();
+    return *purse;
+  }
+
+ private:
+  std::mutex _mutex;
+  std::map<std::string, std::unique_ptr<Purse>> _byAccount;
+};
+
+// The account that a query (field 1) or a claim (field 2) names.
+std::string AccountOf(std::span<const uint8_t> body, size_t field) {
+  const auto fields = ReadFields(body);
+  return fields ? fields->texts[field] : std::string();
+}
 
 std::vector<uint8_t> RewardListOf(Purse& purse) {
   std::lock_guard lock(purse.mutex);
@@ -122,7 +154,7 @@ std::vector<uint8_t> RewardListOf(Purse& purse) {
 }
 
 std::vector<uint8_t> Claim(Purse& purse, std::span<const uint8_t> body) {
-  const auto fields = ReadVarints(body);
+  const auto fields = ReadFields(body);
   const int64_t id = fields ? (*fields)[1] : 0;
   std::lock_guard lock(purse.mutex);
   Writer result;
@@ -157,7 +189,7 @@ std::string RankName(int32_t rank) {
 }
 
 std::vector<uint8_t> RankPageFor(std::span<const uint8_t> query) {
-  const auto fields = ReadVarints(query);
+  const auto fields = ReadFields(query);
   // Out-of-range values from a client are clamped rather than trusted.
   const int64_t first = fields ? std::clamp<int64_t>((*fields)[1], 1, kRankRows + 1) : 1;
   const int64_t count = fields ? std::clamp<int64_t>((*fields)[2], 0, kMaxPageRows) : 0;
@@ -178,16 +210,18 @@ std::vector<uint8_t> RankPageFor(std::span<const uint8_t> query) {
 }  // namespace screens
 
 void RegisterScreenHandlers(GameHandlers& handlers) {
-  auto purse = std::make_shared<Purse>();
+  auto purses = std::make_shared<Purses>();
   handlers.On(screens::kRankQuery, [](GameSession& session, std::span<const uint8_t> body) {
     session.Send(screens::kRankPage, screens::RankPageFor(body));
   });
-  handlers.On(screens::kRewardQuery, [purse](GameSession& session, std::span<const uint8_t>) {
-    session.Send(screens::kRewardList, RewardListOf(*purse));
-  });
-  handlers.On(screens::kRewardClaim, [purse](GameSession& session, std::span<const uint8_t> body) {
-    session.Send(screens::kRewardResult, Claim(*purse, body));
-  });
+  handlers.On(screens::kRewardQuery,
+              [purses](GameSession& session, std::span<const uint8_t> body) {
+                session.Send(screens::kRewardList, RewardListOf(purses->Of(AccountOf(body, 1))));
+              });
+  handlers.On(screens::kRewardClaim,
+              [purses](GameSession& session, std::span<const uint8_t> body) {
+                session.Send(screens::kRewardResult, Claim(purses->Of(AccountOf(body, 2)), body));
+              });
 }
 
 }  // namespace devserver

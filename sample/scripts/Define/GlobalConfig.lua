@@ -121,8 +121,10 @@ function GlobalConfig.GetDefaultCameraHeight()
   return 60
 end
 
+-- Away from cities the camera comes no closer than this. The first view (60) stands above it, so
+-- that a player can come closer from there as well as climb.
 function GlobalConfig.GetOutWorldCityHeight()
-  return 90
+  return 45
 end
 
 function GlobalConfig.GetBigWorldCityHeight()

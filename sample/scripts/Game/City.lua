@@ -61,6 +61,10 @@ for level = 1, 3 do
   end
 end
 
+-- The far models grow as the camera climbs; at this share of their size they still stand apart
+-- on the screen from the highest camera, where the world's castles crowd the view.
+local kFarScale = 0.7
+
 local function FarModel(site)
   return "models/city/castle_far_lv" .. site.level .. (site.own and "_own" or "")
 end
@@ -129,7 +133,7 @@ local SpawnBuildings
 -- A far castle has no city to draw; its buildings are spawned when the camera comes down.
 local function ShowFar(castle, show)
   local logic = castle.logic
-  logic:SetReplaceModelVisible(FarModel(castle.site), kFarColour, show, 1, 0)
+  logic:SetReplaceModelVisible(FarModel(castle.site), kFarColour, show, kFarScale, 0)
   if not show then
     if not castle.built then
       SpawnBuildings(castle)
@@ -181,8 +185,8 @@ local function Spawn(site)
   end
 end
 
-local function Hint(text)
-  require("UI/HudPanel").Hint(text)
+local function Hint(text, lasting)
+  require("UI/HudPanel").Hint(text, lasting)
 end
 
 -- The castle bar of the HUD: moving the own castle once it is tapped, and while it moves.
@@ -212,6 +216,8 @@ local function Unselect()
   if City.tapped then
     City.tapped = nil
     World():CloseSlelectEffect()
+    -- The hint described the castle that is no longer tapped.
+    require("UI/HudPanel").ClearHint()
   end
   Actions()
 end
@@ -376,7 +382,7 @@ function City.CastleAction(which)
       Hint("Your castle stays")
     end
   elseif which == 1 and City.tapped and City.BeginPlace(City.tapped) then
-    Hint("Drag your castle to its new place")
+    Hint("Drag your castle to its new place", true)
   end
   Actions()
 end
@@ -483,7 +489,8 @@ function City.HandleEvent(id, args)
     local own = args[2] == 1 or args[2] == true
     Select(args[3], own)
     require("UI/HudPanel").Hint(own and "Your castle: hold it, then drag to send your troops"
-                                or "Another player's castle: drag your troops onto it to attack")
+                                or "Another player's castle: drag your troops onto it to attack",
+                                true)
   elseif id == kTapOnTerrain then
     Unselect()
   elseif id == 9104 then

@@ -1,5 +1,6 @@
--- The rewards on offer and the player's coins, as the game server keeps them. A claim is the
--- server's to grant: the coins change only when its answer comes.
+-- The rewards on offer and the player's coins, as the game server keeps them for the account the
+-- player logged in with. A claim is the server's to grant: the coins change only when its answer
+-- comes.
 local Messages = require("Game/Messages")
 
 local Rewards = {
@@ -8,6 +9,7 @@ local Rewards = {
   version = 0,     -- moves on with every change
   claimed = nil,   -- function(id, coins, balance) called for each granted claim
   refusal = nil,   -- why the last claim was refused
+  account = nil,   -- whose rewards and coins these are
 }
 
 local kQuery = 1503
@@ -15,12 +17,26 @@ local kList = 1504
 local kClaim = 1505
 local kResult = 1506
 
+local function Account()
+  return require("Game/Session").Account()
+end
+
+-- Asks for the rewards of the account logged in with; another account's are forgotten at once,
+-- so that nothing of them shows while the answer is on its way.
 function Rewards.Query()
-  Messages.Send(kQuery, nil)
+  local account = Account()
+  if account ~= Rewards.account then
+    Rewards.account = account
+    Rewards.list = nil
+    Rewards.coins = nil
+    Rewards.refusal = nil
+    Rewards.version = Rewards.version + 1
+  end
+  Messages.Send(kQuery, "sample.RewardQuery", { account = account })
 end
 
 function Rewards.Claim(id)
-  Messages.Send(kClaim, "sample.RewardClaim", { id = id })
+  Messages.Send(kClaim, "sample.RewardClaim", { id = id, account = Rewards.account or Account() })
 end
 
 function Rewards.Find(id)

@@ -43,6 +43,7 @@ local kLineHeight = 0.2
 local kAttackState = 3   -- the arm's all-out strike (PlayArmyAnmi: 1 idle, 2 hit, 3 attack)
 local kNoArea = 0        -- a skill shown at the two sides of its fight, not on an area
 local kCastleShots = 15  -- the effect id of a castle that fights back (its bolts)
+local kFighting = "Your troops are fighting"
 
 -- Server time: the server's clock when it last told it, moved on by the real time since (as the
 -- marching arms move on, whatever the frame rate or the game's time scale).
@@ -79,8 +80,8 @@ local function World()
 end
 
 -- What the world just did, on the HUD's hint line.
-local function Hint(text)
-  require("UI/HudPanel").Hint(text)
+local function Hint(text, lasting)
+  require("UI/HudPanel").Hint(text, lasting)
 end
 
 -- Asks for the troops around the world's view once the player is in the world.
@@ -227,7 +228,7 @@ local function Show(step)
   local arm = Troops.arms[step.uid]
   if step.kind == "fight" then
     if arm and arm.mine then
-      Hint("Your troops are fighting")
+      Hint(kFighting, true)
     end
     world:SpwanFight(step.uid, true, step.other, step.enemyIsArm)
     if step.enemyIsArm then
@@ -258,6 +259,9 @@ local function Show(step)
     Troops.arms[step.uid] = nil
   elseif step.kind == "end" then
     world:DeleteFight(step.uid)
+    if arm and arm.mine then
+      require("UI/HudPanel").ClearHint(kFighting)
+    end
     if not step.enemyIsArm then
       world:DeleteFight(step.other)
       -- A castle does not fall: the fight at its walls just ends, and the hint says so.
@@ -279,7 +283,7 @@ function Troops.Update()
     Troops.longPress = nil
     if Native.UInput.Instance.curTouchCount > 0 then
       World():SetLongResult(press.uid, true)
-      Hint("Drag to where your troops should go, onto raiders to fight")
+      Hint("Drag to where your troops should go, onto raiders to fight", true)
     end
   end
   local now = Troops.ServerTime()

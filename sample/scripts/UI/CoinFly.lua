@@ -41,6 +41,7 @@ function CoinFly.Play(from, to, landed, done)
   local effect = Effect()
   effect:GetTransform():SetAsLastSibling()
   view.flying = true
+  view.target = to
   effect:Play(view.template, kCoin, "", "", "", Center(from), Center(to), kCoins, true, false,
               function(state)
                 if state == kFirstLanded then
@@ -50,6 +51,11 @@ function CoinFly.Play(from, to, landed, done)
                   done()
                 end
               end, kSize)
+end
+
+-- Where the last coins flew to.
+function CoinFly.Target()
+  return view.target
 end
 
 -- Whether coins are in the air.

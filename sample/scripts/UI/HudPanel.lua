@@ -22,6 +22,8 @@ local view = {}
 
 local kFirstHint = "Drag your troops onto the ground to march, onto raiders to fight"
 local kTroopCard = "Drag to send troops"
+-- How long news stays on the hint line, in seconds of game time.
+local kNewsSeconds = 8
 
 -- The HUD stands in the screen's safe area, clear of a notch.
 function HudPanel.Build()
@@ -144,11 +146,26 @@ function HudPanel.TopBar()
   return view.top
 end
 
--- Shows `text` on the hint line while the HUD is open.
-function HudPanel.Hint(text)
+-- Shows `text` on the hint line while the HUD is open. News (what the world just did) gives way to
+-- the standing hint after a few seconds; a `lasting` hint (what the player can do now, as with a
+-- castle tapped) stays until another replaces it or `ClearHint` ends it.
+function HudPanel.Hint(text, lasting)
   if view.hint then
     view.hint:SetText(text)
+    view.hintUntil = not lasting and Game.time + kNewsSeconds or nil
   end
+end
+
+-- Back to the standing hint: what the player can do in the world with nothing selected; with
+-- `shown`, only while the hint line still says that.
+function HudPanel.ClearHint(shown)
+  if shown == nil or HudPanel.ShownHint() == shown then
+    HudPanel.Hint(kFirstHint, true)
+  end
+end
+
+function HudPanel.StandingHint()
+  return kFirstHint
 end
 
 -- The captions of the castle bar's buttons; none hides the bar, one caption shows one button.
@@ -194,6 +211,9 @@ function HudPanel.TroopCard()
 end
 
 function HudPanel.Update()
+  if view.hintUntil and Game.time >= view.hintUntil then
+    HudPanel.ClearHint()
+  end
   if view.shownCoins == nil and Rewards.coins ~= nil then
     HudPanel.SetShownCoins(Rewards.coins)
   end

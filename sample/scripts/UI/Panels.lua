@@ -7,6 +7,9 @@ local Root = require("UI/Root")
 
 local Panels = { open = {}, order = {} }
 
+-- The screens that the player stands on rather than opens: Escape (the back key) never closes them.
+local kGround = { Login = true, Update = true, Hud = true }
+
 local function Module(name)
   return require("UI/" .. name .. "Panel")
 end
@@ -21,6 +24,13 @@ function Panels.Open(name, ...)
   local screen = Module(name)
   if Panels.open[name] then
     Panels.open[name]:SetAsLastSibling()
+    for i, open in ipairs(Panels.order) do
+      if open == name then
+        table.remove(Panels.order, i)
+        break
+      end
+    end
+    Panels.order[#Panels.order + 1] = name
     return screen
   end
   local root = screen.Build(Root.Get(), ...)
@@ -51,6 +61,18 @@ function Panels.Close(name)
   end
 end
 
+-- The back key: closes the screen on top, unless the player stands on it. True when one closed.
+function Panels.Back()
+  for i = #Panels.order, 1, -1 do
+    local name = Panels.order[i]
+    if not kGround[name] then
+      Panels.Close(name)
+      return true
+    end
+  end
+  return false
+end
+
 function Panels.CloseAll()
   for i = #Panels.order, 1, -1 do
     Panels.Close(Panels.order[i])
@@ -58,6 +80,9 @@ function Panels.CloseAll()
 end
 
 function Panels.Update()
+  if Native.Input.GetKeyDown(Native.KeyCode.Escape) then
+    Panels.Back()
+  end
   -- A screen may open or close screens from its update: walk a copy.
   for _, name in ipairs({ table.unpack(Panels.order) }) do
     local screen = Module(name)

@@ -1,5 +1,6 @@
 -- The rewards: what the server offers, each with its coins and a claim button that greys once the
--- reward is claimed. A granted claim sends its coins to the HUD's counter.
+-- reward is claimed. The panel covers the HUD, so it shows the player's coins itself, at its foot:
+-- a granted claim sends its coins there, and the count goes up as they land.
 local Panels = require("UI/Panels")
 local Rewards = require("Game/Rewards")
 local Style = require("UI/Style")
@@ -67,6 +68,21 @@ function RewardPanel.Build(root)
                              { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 0 },
                                size = { -48, 70 }, pos = { 0, 30 } },
                              { size = 30, color = Style.faint })
+  local purse = Widgets.Image(card, "coins", Style.field,
+                              { min = { 0.5, 0 }, pivot = { 0.5, 0 }, size = { 380, 96 },
+                                pos = { 0, 110 } })
+  local coin = Widgets.Node(purse:GetTransform(), "coin",
+                            { min = { 0, 0.5 }, pivot = { 0, 0.5 }, size = { 76, 76 },
+                              pos = { 10, 0 } })
+  local picture = coin:GetSceneObject():AddComponent("Velk.UI.URawImage")
+  picture:SetRaycastTarget(false)
+  picture:SetTexture(kCoin, false)
+  view.coin = coin
+  view.coins = Widgets.Text(purse:GetTransform(), "amount", "",
+                            { min = { 0, 0 }, max = { 1, 1 }, size = { -120, 0 },
+                              pos = { 40, 0 } },
+                            { align = "right", color = Style.accent, size = 44 })
+  view.shownCoins = nil
   view.version = nil
   Rewards.Query()
   return panel
@@ -86,6 +102,12 @@ local function Refresh()
 end
 
 function RewardPanel.Update()
+  -- The HUD's count, which holds back until the flying coins land.
+  local coins = require("UI/HudPanel").ShownCoins()
+  if coins ~= view.shownCoins then
+    view.shownCoins = coins
+    view.coins:SetText(coins and tostring(coins) or "")
+  end
   if Rewards.list and view.version ~= Rewards.version then
     view.version = Rewards.version
     Refresh()
@@ -100,6 +122,16 @@ function RewardPanel.CoinOf(id)
     end
   end
   return nil
+end
+
+-- Where the coins of a claim land: the panel's own counter.
+function RewardPanel.CoinTarget()
+  return view.coin
+end
+
+-- The count the panel's counter shows.
+function RewardPanel.ShownCoins()
+  return view.coins and tonumber(view.coins:GetText())
 end
 
 -- The claim button of row `index`, for the scenario's taps.

@@ -53,19 +53,20 @@ function Screens.Update()
   Panels.Update()
 end
 
--- A granted claim: the coins fly from the reward's row to the counter, which counts up to the new
--- balance as they land.
+-- A granted claim: the coins fly from the reward's row to the reward panel's counter (the HUD's
+-- lies under the panel), which counts up to the new balance as they land, and the HUD's with it.
 Rewards.claimed = function(id, coins, balance)
   if not Panels.IsOpen("Hud") then
     return
   end
   local Hud = require("UI/HudPanel")
-  local from = Panels.IsOpen("Reward") and require("UI/RewardPanel").CoinOf(id)
+  local RewardPanel = require("UI/RewardPanel")
+  local from = Panels.IsOpen("Reward") and RewardPanel.CoinOf(id)
   if not from then
     Hud.SetShownCoins(balance)
     return
   end
-  require("UI/CoinFly").Play(from, Hud.CoinTarget(), function() Hud.CountTo(balance) end,
+  require("UI/CoinFly").Play(from, RewardPanel.CoinTarget(), function() Hud.CountTo(balance) end,
                              function() Hud.SetShownCoins(balance) end)
 end
 

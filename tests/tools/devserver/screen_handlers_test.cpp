@@ -66,6 +66,11 @@ std::string Varints(std::initializer_list<std::pair<int, uint64_t>> fields) {
   return body;
 }
 
+// A short length-delimited field (under 128 bytes).
+std::string TextField(int field, const std::string& text) {
+  return std::string(1, char((field << 3) | 2)) + char(text.size()) + text;
+}
+
 // A session that keeps what the handlers send.
 class Recorder : public devserver::GameSession {
  public:
@@ -168,6 +173,27 @@ TEST(Rewards, EachIsClaimedOnceAndTheBalanceFollows) {
 
   const Fields after = call(devserver::screens::kRewardQuery, "");
   EXPECT_EQ(Decode(after.bytes.find(1)->second).Number(4), 1u) << "the claim is remembered";
+}
+
+TEST(Rewards, EveryAccountHasItsOwnCoinsAndClaims) {
+  devserver::GameHandlers handlers;
+  devserver::RegisterScreenHandlers(handlers);
+  Recorder session;
+  auto call = [&](uint16_t num, const std::string& body) {
+    (*handlers.Find(num))(session, Bytes(body));
+    return Decode(session.sent.back().second);
+  };
+  const Fields granted = call(devserver::screens::kRewardClaim,
+                              Varints({{1, 1}}) + TextField(2, "Aldric"));
+  ASSERT_EQ(granted.Text(4), "");
+  EXPECT_GT(granted.Number(3), uint64_t(devserver::screens::kStartCoins));
+
+  const Fields other = call(devserver::screens::kRewardQuery, TextField(1, "Brenna"));
+  EXPECT_EQ(other.Number(2), uint64_t(devserver::screens::kStartCoins)) << "a fresh purse";
+  EXPECT_EQ(Decode(other.bytes.find(1)->second).Number(4), 0u) << "nothing claimed yet";
+  const Fields first = call(devserver::screens::kRewardQuery, TextField(1, "Aldric"));
+  EXPECT_EQ(first.Number(2), granted.Number(3)) << "the first account keeps its coins";
+  EXPECT_EQ(Decode(first.bytes.find(1)->second).Number(4), 1u);
 }
 
 }  // namespace

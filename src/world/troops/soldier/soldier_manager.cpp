@@ -386,8 +386,12 @@ void SoldierManager::Tick(float deltaTime) {
     if (!soldier) continue;
     _spwanSoldierDict.erase(soldier->BodyUID);
     if (soldier->GetIsDestroyed() || soldier->CheckReady()) continue;
+    // The budget paces the making of bodies. A body that an arm's rebuild (each battle volley of
+    // the scripts) has just given back is taken at once: counted, it would leave a whole crowd
+    // without bodies for frames, and the troop would blink out.
+    const bool idleBody = HasIdleBody(soldier->GetID());
     soldier->LoadRes(false);
-    ++served;
+    if (!idleBody) ++served;
   }
   int32_t maximum = 0;
   for (auto& entry : _soldierBodyCached)
@@ -532,6 +536,14 @@ void SoldierManager::StartLoad(SoldierCounter* counter, Soldier* soldier) {
   request->busy = true;
   soldier->Loader(request.Get());
   request->LoadRes();
+}
+
+bool SoldierManager::HasIdleBody(int32_t roleId) const {
+  const SoldierCounter* counter = FindCounter(roleId);
+  if (!counter || counter->useCount >= counter->MAX_COUNT) return false;
+  for (const auto& body : counter->_queue)
+    if (body) return true;
+  return false;
 }
 
 void SoldierManager::LoadModel(Soldier* soldier) {

@@ -202,6 +202,8 @@ class VELK_REFLECT SoldierManager : public ModuleManager<SoldierManager> {
   SoldierManager();
 
   SoldierCounter* FindCounter(int32_t roleId) const;
+  /// Whether a soldier of that role would take a body given back earlier (no making).
+  bool HasIdleBody(int32_t roleId) const;
   void ReadScriptSettings();
   void RecoverEntries(velk::OrderedMap<int32_t, BodyHolder>& map, int32_t count);
   void ImmediateRecover(SoldierCounter& counter);

@@ -62,6 +62,23 @@ TEST_F(SoldierManagerTest, QueueServesTwelveATickAndSkipsReadyOnes) {
   EXPECT_EQ(served, 12) << "the template is loaded: bodies are made at once";
 }
 
+TEST_F(SoldierManagerTest, ARebuiltCrowdTakesItsGivenBackBodiesInOneTick) {
+  // An arm's rebuild gives every body back and queues as many soldiers again: none may wait. (The
+  // role shows at most 16 bodies, more than a tick's twelve new ones.)
+  SoldierManager* manager = SoldierManager::Instance();
+  for (Soldier* soldier : Shown(16))
+    manager->DeleteSoldier(soldier);
+  std::vector<Soldier*> again;
+  for (int i = 0; i < 16; ++i)
+    again.push_back(Spawn());
+  manager->Tick(kStep);
+  int served = 0;
+  for (Soldier* soldier : again)
+    served += soldier->IsResReady() ? 1 : 0;
+  EXPECT_EQ(served, 16);
+  EXPECT_EQ(manager->QueuedCount(), 0u);
+}
+
 TEST_F(SoldierManagerTest, BodiesComeFromOneLoadAndReturnToTheIdleQueue) {
   auto soldiers = Shown(3);
   SoldierCounter* counter = SoldierManager::Instance()->Counter(1);

@@ -156,7 +156,19 @@ for _ = 1, 10 do
 end
 fromX, fromY = screenOf(kOwnArm)
 toX, toY = screenOf(kArchers)
-drive.drag(fromX, fromY, toX, toY, 12)
+-- On the way the finger rests over the archers: they are ringed as the drag's target, and the
+-- preview line runs to them over whatever stands between.
+drive.touchDown(fromX, fromY)
+for i = 1, 12 do
+  drive.touchMove(fromX + (toX - fromX) * i / 12, fromY + (toY - fromY) * i / 12)
+end
+drive.frames(15)
+assert(troops.aimed == kArchers, "the archers under the finger are not ringed: " ..
+       tostring(troops.aimed))
+drive.screenshot("3-aiming.png")
+drive.touchUp(toX, toY)
+drive.frames(1)
+assert(troops.aimed == nil, "the ring stayed after the drag")
 drive.wait(function() return #troops.steps > 0 or #troops.shown > 0 end, 300)
 -- The camera goes along, so that the fight (and the skill on the archers) is in the middle of
 -- the view.

@@ -145,6 +145,41 @@ do
   drive.screenshot("1-sent-by-card.png")
 end
 
+-- A fight with the raiders: the two tags stand clear of each other and of the melee between the
+-- arms.
+do
+  local kArchers = 2001
+  local sent = troops.marches[kOwnArm]
+  drive.wait(function() return troops.ServerTime() > sent.begin + sent.total + 300 end, 900)
+  local at = world:GetArmyPos(kArchers)
+  world:MoveCameraToWorldPos(Native.Vector3(at.x, 0, at.y - 8), nil, nil, false)
+  troops.Order(kOwnArm, at.x, at.y, kArchers)
+  drive.wait(function() return world:IsInFight(kOwnArm) end, 1800)
+  drive.frames(2)
+  local function Box(uid)
+    local tag = Labels.Tag(uid)
+    assert(tag, "arm " .. uid .. " has no tag in the fight")
+    local area = tag:GetRect()
+    local low = tag:TransformPoint(Native.Vector3(area.x, area.y, 0))
+    local high = tag:TransformPoint(Native.Vector3(area.x + area.width, area.y + area.height, 0))
+    return { x0 = low.x, y0 = low.y, x1 = high.x, y1 = high.y }
+  end
+  local function Inside(box, x, y)
+    return x > box.x0 and x < box.x1 and y > box.y0 and y < box.y1
+  end
+  local mine, theirs = Box(kOwnArm), Box(kArchers)
+  drive.screenshot("1-raiders-fight.png")
+  local apart = mine.x1 <= theirs.x0 or theirs.x1 <= mine.x0 or mine.y1 <= theirs.y0
+    or theirs.y1 <= mine.y0
+  assert(apart, "the raiders' tag covers the player's in the fight")
+  local a, b = world:GetArmyClientScreenPos(kOwnArm), world:GetArmyClientScreenPos(kArchers)
+  for _, point in ipairs({ a, b, { x = (a.x + b.x) / 2, y = (a.y + b.y) / 2 } }) do
+    assert(not Inside(mine, point.x, point.y) and not Inside(theirs, point.x, point.y),
+           "a tag sits on the fight")
+  end
+  drive.wait(function() return not world:IsInFight(kOwnArm) end, 1800)
+end
+
 -- A fight at the castle's walls ends without a fall; the hint line says that it is over rather
 -- than that the troops still fight.
 do
@@ -412,3 +447,19 @@ Settle(10)
 assert(Native.isnull(picture) or picture:IsInPool(), "the video kept its picture")
 assert(blurTexture:IsInPool(), "a closed panel kept its blurred picture")
 drive.screenshot("13-closed.png")
+
+-- Entering the world again makes the world's HUD manager anew: the troop tags are still placed in
+-- canvas units, the manager's scale factors being the canvas scale's inverse.
+local function FactorsMatch()
+  local hud = Native.Velk.UI.HudManager.Instance
+  local factor = 1 / require("UI/Root").Get():GetLocalScale().x
+  return math.abs(hud.scale_factory_x - factor) < 1e-4
+    and math.abs(hud.scale_factory_y - factor) < 1e-4
+end
+assert(FactorsMatch(), "the HUD's scale factors are not the canvas scale's inverse")
+Game.world.Leave()
+drive.frames(30)
+Game.world.EnterBigWorld()
+drive.wait(function() return Game.world.ready end, 900)
+drive.frames(10)
+assert(FactorsMatch(), "after entering the world again the HUD's scale factors are stale")

@@ -53,20 +53,19 @@ TEST(ClientArgumentsTest, HelpAsksForTheUsageWhichNamesEveryOption) {
   }
   EXPECT_FALSE(std::get<ClientOptions>(ParseClientArguments({})).usage);
   const std::string_view usage = ClientUsage();
-  for (std::string_view option :
-       {"--content DIR", "--data DIR", "--size WxH", "--server URL", "--gpu-shader-level N",
-        "--help", "Escape", "Control+Q"}) {
+  for (std::string_view option : {"--content DIR", "--data DIR", "--size WxH", "--server URL",
+                                  "--gpu-shader-level N", "--help", "Escape", "Control+Q"}) {
     EXPECT_NE(usage.find(option), std::string_view::npos) << option;
   }
 }
 
 TEST(ClientContentTest, AFolderWithoutContentIsNamedInTheError) {
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("velk_client_content_" + std::to_string(::getpid()));
+  const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                     ("velk_client_content_" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   std::filesystem::create_directories(root / "empty");
-  velk::Stores::Configure({(root / "empty").string(), (root / "data").string(),
-                           (root / "data/.temp").string()});
+  velk::Stores::Configure(
+      {(root / "empty").string(), (root / "data").string(), (root / "data/.temp").string()});
   try {
     CheckContentFolder();
     ADD_FAILURE() << "an empty content folder was taken";

@@ -82,7 +82,8 @@ std::optional<Fields> ReadFields(std::span<const uint8_t> body) {
       case kLengthDelimited:
         if (!raw(value) || value > body.size() - at) return std::nullopt;
         if (field < fields.texts.size())
-          fields.texts[field].assign(reinterpret_cast<const char*>(body.data() + at), size_t(value));
+          fields.texts[field].assign(reinterpret_cast<const char*>(body.data() + at),
+                                     size_t(value));
         at += size_t(value);
         break;
       default:
@@ -214,14 +215,12 @@ void RegisterScreenHandlers(GameHandlers& handlers) {
   handlers.On(screens::kRankQuery, [](GameSession& session, std::span<const uint8_t> body) {
     session.Send(screens::kRankPage, screens::RankPageFor(body));
   });
-  handlers.On(screens::kRewardQuery,
-              [purses](GameSession& session, std::span<const uint8_t> body) {
-                session.Send(screens::kRewardList, RewardListOf(purses->Of(AccountOf(body, 1))));
-              });
-  handlers.On(screens::kRewardClaim,
-              [purses](GameSession& session, std::span<const uint8_t> body) {
-                session.Send(screens::kRewardResult, Claim(purses->Of(AccountOf(body, 2)), body));
-              });
+  handlers.On(screens::kRewardQuery, [purses](GameSession& session, std::span<const uint8_t> body) {
+    session.Send(screens::kRewardList, RewardListOf(purses->Of(AccountOf(body, 1))));
+  });
+  handlers.On(screens::kRewardClaim, [purses](GameSession& session, std::span<const uint8_t> body) {
+    session.Send(screens::kRewardResult, Claim(purses->Of(AccountOf(body, 2)), body));
+  });
 }
 
 }  // namespace devserver

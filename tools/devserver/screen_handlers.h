@@ -18,8 +18,8 @@ namespace screens {
 /// `sample.RankQuery` in, `sample.RankPage` out.
 inline constexpr uint16_t kRankQuery = 1501;
 inline constexpr uint16_t kRankPage = 1502;
-/// `sample.RewardQuery` in (the account; an empty body is the unnamed one), `sample.RewardList` out.
-/// Each account has coins and claims of its own.
+/// `sample.RewardQuery` in (the account; an empty body is the unnamed one), `sample.RewardList`
+/// out. Each account has coins and claims of its own.
 inline constexpr uint16_t kRewardQuery = 1503;
 inline constexpr uint16_t kRewardList = 1504;
 /// `sample.RewardClaim` in, `sample.RewardResult` out.

@@ -144,6 +144,12 @@ function drive.touchDown(x, y, finger)
   coroutine.yield()
 end
 
+-- A finger that `drive.touchDown` put down moves to (x, y).
+function drive.touchMove(x, y, finger)
+  native.touch(finger or 1, "moved", x, y)
+  coroutine.yield()
+end
+
 function drive.touchUp(x, y, finger)
   native.touch(finger or 1, "ended", x, y)
   coroutine.yield()

@@ -17,6 +17,7 @@ local Troops = {
   longPress = nil,  -- the press on the player's castle that may become a long drag: {uid, at}
   lines = {},       -- uid -> server time at which the own march drawn for it ends
   entered = nil,    -- the view centre sent on entering the world: {x, z}
+  aimed = nil,      -- the uid that a drag would attack, ringed while the finger is over it
 }
 
 local kEnterWorld = 1201
@@ -40,9 +41,13 @@ local kMarchLine = 2     -- line type of an own march
 local kPreviewLine = 1   -- line type of the preview from a dragged arm to where it would go
 local kArrow = 1
 local kLineHeight = 0.2
+local kPreviewWidth = 2  -- the preview is drawn twice as wide as a march
 local kAttackState = 3   -- the arm's all-out strike (PlayArmyAnmi: 1 idle, 2 hit, 3 attack)
 local kNoArea = 0        -- a skill shown at the two sides of its fight, not on an area
 local kCastleShots = 15  -- the effect id of a castle that fights back (its bolts)
+local kAttackArm = 4     -- the ring kinds (select effect types) of an attacked arm and castle
+local kAttackCastle = 9
+local kAttackRing = "models/prefabs/gfx_select_castle_attack"
 local kFighting = "Your troops are fighting"
 
 -- Server time: the server's clock when it last told it, moved on by the real time since (as the
@@ -118,24 +123,6 @@ end
 -- The arm whose preview line shows, while the player drags it (or from the castle).
 local previewed = nil
 
-local function Preview(uid, x, z)
-  local sender = Sender(uid)
-  if sender == nil or not World():IsExistArmy(sender) then
-    return
-  end
-  local from = World():GetArmyPos(sender)
-  World():DrawPath(sender, { Native.Vector2(from.x, from.y), Native.Vector2(x, z) }, kLineHeight,
-                   kPreviewLine, kArrow, 1, 0, false, 0)
-  previewed = sender
-end
-
-local function EndPreview()
-  if previewed then
-    World():ClearPath(previewed, kPreviewLine)
-    previewed = nil
-  end
-end
-
 -- The player's own arm or castle: an order onto it is no attack.
 local function IsOwn(uid)
   local arm = Troops.arms[uid]
@@ -145,6 +132,47 @@ local function IsOwn(uid)
   local castle = require("Game/City").Find(uid)
   return castle ~= nil and castle.site.own == true
 end
+
+-- What a drag would attack, ringed while the finger is over it: {uid, kind}.
+local aimed = nil
+
+local function Aim(target)
+  local uid = target ~= nil and target > 0 and not IsOwn(target) and target or nil
+  if aimed and aimed.uid == uid then
+    return
+  end
+  if aimed then
+    World():ShowSlelectEffect(-1, aimed.kind, "", 1)
+    aimed = nil
+  end
+  if uid then
+    local kind = Troops.arms[uid] and kAttackArm or kAttackCastle
+    World():ShowSlelectEffect(uid, kind, kAttackRing, 1)
+    aimed = { uid = uid, kind = kind }
+  end
+  Troops.aimed = uid
+end
+
+local function Preview(uid, x, z, target)
+  local sender = Sender(uid)
+  if sender == nil or not World():IsExistArmy(sender) then
+    return
+  end
+  local from = World():GetArmyPos(sender)
+  World():DrawPath(sender, { Native.Vector2(from.x, from.y), Native.Vector2(x, z) }, kLineHeight,
+                   kPreviewLine, kArrow, kPreviewWidth, 0, false, 0)
+  previewed = sender
+  Aim(target)
+end
+
+local function EndPreview()
+  if previewed then
+    World():ClearPath(previewed, kPreviewLine)
+    previewed = nil
+  end
+  Aim(nil)
+end
+
 
 function Troops.Order(uid, x, z, target)
   local sender = Sender(uid)
@@ -380,7 +408,7 @@ function Troops.HandleEvent(id, args)
     Troops.longPress = pressed and { uid = args[1], at = Now() } or nil
   elseif id == kDragReport then
     Troops.dragged = { uid = args[1], x = args[2] / 1000, z = args[3] / 1000, target = args[4] }
-    Preview(Troops.dragged.uid, Troops.dragged.x, Troops.dragged.z)
+    Preview(Troops.dragged.uid, Troops.dragged.x, Troops.dragged.z, Troops.dragged.target)
   elseif id == kSecondFinger then
     Troops.dragged = nil
     EndPreview()

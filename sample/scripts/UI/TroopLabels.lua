@@ -15,6 +15,11 @@ local kAnchored = Native.Velk.UI.UpdateHUDScreenPosGroup.PosType.anchPos
 local kLift = Native.Vector3(0, 4, 0)
 -- The detail bands (0 nearest the ground) in which tags show.
 local kNearestBand, kFarthestBand = 0, 2
+local kTagSize = { 230, 64 }
+-- How far a fighting arm's tag rises above its anchor, and the gap kept between stacked tags, in
+-- canvas units.
+local kFightRaise = 90
+local kTagGap = 8
 
 local view = { labels = {} }
 
@@ -27,10 +32,23 @@ function TroopLabels.Start(layer)
   view.layer = layer
   view.labels = {}
   view.fades = layer:GetSceneObject():AddComponent("Velk.UI.HudTweenAlphaManager")
-  -- Tags are placed in canvas units: screen pixels over the canvas's scale.
-  local root = layer:GetRoot()
-  local scale = root:GetLocalScale().x
-  Hud():SetScaleFactory(root, 1 / scale, 1 / scale)
+  view.root = layer:GetRoot()
+end
+
+-- Tags are placed in canvas units: screen pixels over the canvas's scale. The HUD manager is the
+-- world's, made again with each world the player enters, and the canvas scale follows the screen's
+-- size: the factors are kept up to date rather than set once.
+local function KeepScaleFactors()
+  local scale = view.root:GetLocalScale().x
+  if scale <= 0 then
+    return
+  end
+  local hud = Hud()
+  local factor = 1 / scale
+  local stale = math.abs(hud.scale_factory_x - factor) > 1e-6
+  if stale or math.abs(hud.scale_factory_y - factor) > 1e-6 then
+    hud:SetScaleFactory(view.root, factor, factor)
+  end
 end
 
 -- Whether the arm `uid` shows its first soldier's body.
@@ -49,20 +67,63 @@ local function BodyShown(uid)
 end
 
 local function Add(uid, arm)
-  local tag = Widgets.Image(view.layer, "troop " .. uid, arm.mine and Style.accent or Style.danger,
-                            { min = { 0, 0 }, pivot = { 0.5, 0 }, size = { 230, 64 } })
+  -- The HUD places the anchor over the arm; the tag itself sits on it, raised where it would cover
+  -- another tag or a fight.
+  local anchor = Widgets.Node(view.layer, "troop " .. uid,
+                              { min = { 0, 0 }, pivot = { 0.5, 0 }, size = kTagSize })
+  local tag = Widgets.Image(anchor, "tag", arm.mine and Style.accent or Style.danger,
+                            { min = { 0.5, 0 }, pivot = { 0.5, 0 }, size = kTagSize })
   tag:SetRaycastTarget(false)
   local text = Widgets.Text(tag:GetTransform(), "name", arm.mine and "My troops" or "Raiders",
                             nil, { size = 30, color = arm.mine and Style.onAccent or Style.text })
   local group = Hud():GetHUDFollow()
   group:SetUidAndType(uid, kArm)
-  group:AddTrackPos(kAnchored, { tag:GetTransform() }, kLift)
+  group:AddTrackPos(kAnchored, { anchor }, kLift)
   Hud():RegisterHUDFollow(group)
   group:SetHUDVisible(true)
-  local alpha = tag:GetSceneObject():AddComponent("CanvasGroup")
-  local fade = view.fades:Enter(tag:GetTransform(), nil, alpha, kNearestBand, kFarthestBand)
-  view.labels[uid] = { tag = tag:GetSceneObject(), group = group, text = text, alpha = alpha,
-                       fade = fade }
+  local alpha = anchor:GetSceneObject():AddComponent("CanvasGroup")
+  local fade = view.fades:Enter(anchor, nil, alpha, kNearestBand, kFarthestBand)
+  view.labels[uid] = { anchor = anchor:GetSceneObject(), tag = tag, group = group, text = text,
+                       alpha = alpha, fade = fade, raise = 0 }
+end
+
+-- Raises tags that would sit on a fight or on each other: a fighting arm's tag goes up clear of the
+-- melee, and of two tags that overlap the higher one goes up until it clears the lower.
+local function Untangle()
+  local world = Native.BigWorldManager.Instance
+  local placed = {}
+  for uid, label in pairs(view.labels) do
+    if not Native.isnull(label.anchor) and label.anchor:GetActiveSelf() then
+      local anchor = label.anchor:GetTransform()
+      local area = anchor:GetRect()
+      local x, y = Widgets.ScreenCenter(anchor)
+      local scale = view.root:GetLocalScale().x
+      local raise = world:IsInFight(uid) and kFightRaise or 0
+      placed[#placed + 1] = { uid = uid, label = label, x = x, y = y - area.height * scale / 2,
+                              w = area.width * scale, h = area.height * scale, raise = raise }
+    end
+  end
+  table.sort(placed, function(a, b)
+    if a.y ~= b.y then
+      return a.y < b.y
+    end
+    return a.uid < b.uid
+  end)
+  local scale = view.root:GetLocalScale().x
+  for i, upper in ipairs(placed) do
+    for j = 1, i - 1 do
+      local lower = placed[j]
+      local lowerTop = lower.y + (lower.raise + kTagGap) * scale + lower.h
+      local upperBottom = upper.y + upper.raise * scale
+      if math.abs(upper.x - lower.x) < (upper.w + lower.w) / 2 and upperBottom < lowerTop then
+        upper.raise = (lowerTop - upper.y) / scale
+      end
+    end
+    if upper.raise ~= upper.label.raise then
+      upper.label.raise = upper.raise
+      upper.label.tag:GetTransform():SetAnchoredPosition(Native.Vector2(0, upper.raise))
+    end
+  end
 end
 
 local function Remove(uid)
@@ -75,8 +136,8 @@ local function Remove(uid)
   if not Native.isnull(view.fades) then
     view.fades:Exit(label.fade)
   end
-  if not Native.isnull(label.tag) then
-    label.tag:Destroy()
+  if not Native.isnull(label.anchor) then
+    label.anchor:Destroy()
   end
 end
 
@@ -84,6 +145,7 @@ function TroopLabels.Update()
   if not view.layer then
     return
   end
+  KeepScaleFactors()
   local arms = require("Game/Troops").arms
   for uid, arm in pairs(arms) do
     if not view.labels[uid] and BodyShown(uid) then
@@ -95,6 +157,7 @@ function TroopLabels.Update()
       Remove(uid)
     end
   end
+  Untangle()
 end
 
 -- The tag over arm `uid`, or nil.
@@ -109,7 +172,7 @@ function TroopLabels.Shown(uid)
   if not label then
     return nil
   end
-  return label.tag:GetActiveSelf() and label.alpha:GetAlpha() or 0
+  return label.anchor:GetActiveSelf() and label.alpha:GetAlpha() or 0
 end
 
 function TroopLabels.Stop()

@@ -173,7 +173,8 @@ TEST_F(ModelSkillPlayerTest, ANewPlayersTypesHaveNoNameSoTheyCallBackAtOnceFinis
   BaseSkillActionMgr* manager = Model({fresh});
   std::vector<std::string> calls;
   auto record = [&calls](const char* what) {
-    return BaseSkillActionMgr::Callback::Closure(nullptr, [&calls, what] { calls.push_back(what); });
+    return BaseSkillActionMgr::Callback::Closure(nullptr,
+                                                 [&calls, what] { calls.push_back(what); });
   };
   manager->PlayModelSkill(2, record("finish"), record("prepare"), false, nullptr);
   EXPECT_EQ(calls, (std::vector<std::string>{"finish", "prepare"})) << "within the call";

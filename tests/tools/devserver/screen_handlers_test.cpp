@@ -183,8 +183,8 @@ TEST(Rewards, EveryAccountHasItsOwnCoinsAndClaims) {
     (*handlers.Find(num))(session, Bytes(body));
     return Decode(session.sent.back().second);
   };
-  const Fields granted = call(devserver::screens::kRewardClaim,
-                              Varints({{1, 1}}) + TextField(2, "Aldric"));
+  const Fields granted =
+      call(devserver::screens::kRewardClaim, Varints({{1, 1}}) + TextField(2, "Aldric"));
   ASSERT_EQ(granted.Text(4), "");
   EXPECT_GT(granted.Number(3), uint64_t(devserver::screens::kStartCoins));
 

@@ -164,19 +164,19 @@ do
     local high = tag:TransformPoint(Native.Vector3(area.x + area.width, area.y + area.height, 0))
     return { x0 = low.x, y0 = low.y, x1 = high.x, y1 = high.y }
   end
-  local function Inside(box, x, y)
-    return x > box.x0 and x < box.x1 and y > box.y0 and y < box.y1
-  end
   local mine, theirs = Box(kOwnArm), Box(kArchers)
   drive.screenshot("1-raiders-fight.png")
   local apart = mine.x1 <= theirs.x0 or theirs.x1 <= mine.x0 or mine.y1 <= theirs.y0
     or theirs.y1 <= mine.y0
   assert(apart, "the raiders' tag covers the player's in the fight")
-  local a, b = world:GetArmyClientScreenPos(kOwnArm), world:GetArmyClientScreenPos(kArchers)
-  for _, point in ipairs({ a, b, { x = (a.x + b.x) / 2, y = (a.y + b.y) / 2 } }) do
-    assert(not Inside(mine, point.x, point.y) and not Inside(theirs, point.x, point.y),
-           "a tag sits on the fight")
-  end
+  -- Both float above the fight: above where the higher arm's tag would stand unraised.
+  local lift = Native.Vector3(0, 4, 0)
+  local a = world:GetArmyClientOffectScreenPos(kOwnArm, lift)
+  local b = world:GetArmyClientOffectScreenPos(kArchers, lift)
+  local top = math.max(a.y, b.y)
+  assert(mine.y0 >= top and theirs.y0 >= top, string.format(
+    "a tag sits on the fight: tags from %.0f and %.0f, the fight up to %.0f", mine.y0, theirs.y0,
+    top))
   drive.wait(function() return not world:IsInFight(kOwnArm) end, 1800)
 end
 

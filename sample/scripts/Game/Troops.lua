@@ -18,6 +18,7 @@ local Troops = {
   lines = {},       -- uid -> server time at which the own march drawn for it ends
   entered = nil,    -- the view centre sent on entering the world: {x, z}
   aimed = nil,      -- the uid that a drag would attack, ringed while the finger is over it
+  foes = {},        -- uid -> the uid it fights, while the fight lasts
 }
 
 local kEnterWorld = 1201
@@ -96,6 +97,7 @@ function Troops.Enter()
   Troops.steps = {}
   Troops.shown = {}
   Troops.lines = {}
+  Troops.foes = {}
   Troops.entered = { x = center.x, z = center.y }
   Send(kEnterWorld, Troops.entered)
 end
@@ -146,10 +148,12 @@ local function Aim(target)
     aimed = nil
   end
   if uid then
+    -- An arm's ring is small under its soldiers: its tag lights up too.
     local kind = Troops.arms[uid] and kAttackArm or kAttackCastle
     World():ShowSlelectEffect(uid, kind, kAttackRing, 1)
     aimed = { uid = uid, kind = kind }
   end
+  require("UI/TroopLabels").Aim(uid)
   Troops.aimed = uid
 end
 
@@ -259,8 +263,10 @@ local function Show(step)
       Hint(kFighting, true)
     end
     world:SpwanFight(step.uid, true, step.other, step.enemyIsArm)
+    Troops.foes[step.uid] = step.other
     if step.enemyIsArm then
       world:SpwanFight(step.other, true, step.uid, true)
+      Troops.foes[step.other] = step.uid
     else
       -- The castle fights back from its main building.
       world:SpwanFight(step.other, false, step.uid, true)
@@ -285,8 +291,10 @@ local function Show(step)
     world:DeleteFight(step.uid)
     world:DeleteArmy(step.uid, false)
     Troops.arms[step.uid] = nil
+    Troops.foes[step.uid] = nil
   elseif step.kind == "end" then
     world:DeleteFight(step.uid)
+    Troops.foes[step.uid] = nil
     if arm and arm.mine then
       require("UI/HudPanel").ClearHint(kFighting)
     end

@@ -20,6 +20,8 @@ local kTagSize = { 230, 64 }
 -- canvas units.
 local kFightRaise = 90
 local kTagGap = 8
+-- How much a tag grows while a drag aims at its arm.
+local kAimedScale = 1.25
 
 local view = { labels = {} }
 
@@ -84,23 +86,34 @@ local function Add(uid, arm)
   local alpha = anchor:GetSceneObject():AddComponent("CanvasGroup")
   local fade = view.fades:Enter(anchor, nil, alpha, kNearestBand, kFarthestBand)
   view.labels[uid] = { anchor = anchor:GetSceneObject(), tag = tag, group = group, text = text,
-                       alpha = alpha, fade = fade, raise = 0 }
+                       alpha = alpha, fade = fade, raise = 0,
+                       colour = arm.mine and Style.accent or Style.danger,
+                       textColour = arm.mine and Style.onAccent or Style.text }
 end
 
--- Raises tags that would sit on a fight or on each other: a fighting arm's tag goes up clear of the
--- melee, and of two tags that overlap the higher one goes up until it clears the lower.
+-- Raises tags that would sit on a fight or on each other: the tags of two arms that fight go up
+-- clear of the higher of the two on the screen, and of two tags that overlap the higher one goes
+-- up until it clears the lower.
 local function Untangle()
-  local world = Native.BigWorldManager.Instance
-  local placed = {}
+  local foes = require("Game/Troops").foes
+  local scale = view.root:GetLocalScale().x
+  local placed, byUid = {}, {}
   for uid, label in pairs(view.labels) do
     if not Native.isnull(label.anchor) and label.anchor:GetActiveSelf() then
       local anchor = label.anchor:GetTransform()
       local area = anchor:GetRect()
       local x, y = Widgets.ScreenCenter(anchor)
-      local scale = view.root:GetLocalScale().x
-      local raise = world:IsInFight(uid) and kFightRaise or 0
-      placed[#placed + 1] = { uid = uid, label = label, x = x, y = y - area.height * scale / 2,
-                              w = area.width * scale, h = area.height * scale, raise = raise }
+      local entry = { uid = uid, label = label, x = x, y = y - area.height * scale / 2,
+                      w = area.width * scale, h = area.height * scale, raise = 0 }
+      placed[#placed + 1] = entry
+      byUid[uid] = entry
+    end
+  end
+  for _, entry in ipairs(placed) do
+    if foes[entry.uid] ~= nil then
+      local foe = byUid[foes[entry.uid]]
+      local above = foe and math.max(0, foe.y - entry.y) / scale or 0
+      entry.raise = above + kFightRaise
     end
   end
   table.sort(placed, function(a, b)
@@ -109,7 +122,6 @@ local function Untangle()
     end
     return a.uid < b.uid
   end)
-  local scale = view.root:GetLocalScale().x
   for i, upper in ipairs(placed) do
     for j = 1, i - 1 do
       local lower = placed[j]
@@ -158,6 +170,25 @@ function TroopLabels.Update()
     end
   end
   Untangle()
+end
+
+-- Lights up the tag of the arm `uid` that a drag would attack (nil: none), growing it in a
+-- brighter colour.
+function TroopLabels.Aim(uid)
+  if view.aimed == uid then
+    return
+  end
+  local function Light(label, on)
+    if label and not Native.isnull(label.tag) then
+      local size = on and kAimedScale or 1
+      label.tag:GetTransform():SetLocalScale(Native.Vector3(size, size, 1))
+      label.tag.color = on and Style.text or label.colour
+      label.text:SetColor(on and Style.danger or label.textColour)
+    end
+  end
+  Light(view.labels[view.aimed], false)
+  view.aimed = uid
+  Light(view.labels[uid], true)
 end
 
 -- The tag over arm `uid`, or nil.

@@ -60,8 +60,31 @@ if(NOT TARGET velk_boost)
                                                   BOOST_BEAST_USE_STD_STRING_VIEW)
 endif()
 
-# The precompiled header shared by every module; it holds only standard and fmt headers.
+# The precompiled header shared by every target; it holds only standard and fmt headers. It is
+# built twice, and every target reuses one of the two builds instead of making a copy of its own
+# (about 14 MB and a few seconds each): velk_pch for the position-independent code of the
+# libraries, velk_pch_program for the programs and other targets, which the compiler makes
+# position-independent executables (a header precompiled for one refuses the other). Macros of a
+# target's own are fine, since the header reads none of them.
 set(VELK_PCH ${CMAKE_SOURCE_DIR}/src/pch.h)
+if(NOT TARGET velk_pch)
+  add_library(velk_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_stub.cpp)
+  target_precompile_headers(velk_pch PRIVATE ${VELK_PCH})
+  set_target_properties(velk_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  add_library(velk_pch_program OBJECT ${CMAKE_CURRENT_LIST_DIR}/pch_stub.cpp)
+  target_precompile_headers(velk_pch_program PRIVATE ${VELK_PCH})
+endif()
+
+# velk_precompiled_header(<target>): the target compiles with the shared precompiled header. Call it
+# after setting the target's POSITION_INDEPENDENT_CODE.
+function(velk_precompiled_header target)
+  get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+  if(pic)
+    target_precompile_headers(${target} REUSE_FROM velk_pch)
+  else()
+    target_precompile_headers(${target} REUSE_FROM velk_pch_program)
+  endif()
+endfunction()
 
 # The layer of a folder under src/, used by the include-direction check and to pick link rules.
 function(velk_layer_of folder out)
@@ -91,8 +114,8 @@ function(velk_module target)
   add_library(${target} STATIC ${sources} ${headers})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
-  target_precompile_headers(${target} PRIVATE ${VELK_PCH})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  velk_precompiled_header(${target})
   if(ARG_REFLECT AND COMMAND velk_reflect)
     velk_reflect(${target} "${headers}")
   endif()
@@ -129,7 +152,7 @@ function(velk_test name)
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${name} PRIVATE ${VELK_PCH})
+  velk_precompiled_header(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1
            WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
@@ -261,8 +284,8 @@ function(velk_reflect target headers)
   add_library(${target}_tables OBJECT ${tables})
   target_include_directories(${target}_tables PRIVATE ${includes} ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${target}_tables PRIVATE ${defines})
-  target_precompile_headers(${target}_tables PRIVATE ${VELK_PCH})
   set_target_properties(${target}_tables PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  velk_precompiled_header(${target}_tables)
   # Nothing refers to a table by symbol, so it must not sit in an archive the linker may skip.
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks formatting and that includes point one way: game -> foundation -> engine.
+# Checks formatting, that includes point one way (game -> foundation -> engine) and that the game's
+# folders keep their order (tools/ci/game_layers.sh).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 status=0
@@ -19,7 +20,7 @@ fi
 
 engine='src/engine/'
 foundation='^src/(core|assets|script|net|sdk)/'
-game_inc='"(shell|world|battle|render|ui|home|shooting)/'
+game_inc='"(common|shell|world|battle|render|ui|home|shooting)/'
 found_inc='"(core|assets|script|net|sdk)/'
 for f in "${files[@]}"; do
   case "$f" in src/*) ;; *) continue ;; esac
@@ -35,6 +36,7 @@ for f in "${files[@]}"; do
     status=1
   fi
 done
+tools/ci/game_layers.sh check || status=1
 # asio and beast come only through velk_boost, which fixes their configuration macros for all.
 boost="$(git ls-files --cached --others --exclude-standard '*CMakeLists.txt' |
   xargs grep -ln 'Boost::headers' 2>/dev/null)"

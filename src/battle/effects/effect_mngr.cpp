@@ -8,6 +8,7 @@
 #include "battle/effects/hub/p_city_effect_hub.h"
 #include "battle/effects/hub/p_effect_hub.h"
 #include "battle/effects/kinds/p_effect_kinds.h"
+#include "common/effects/effect_player_hooks.h"
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "engine/base/clock.h"
@@ -57,6 +58,16 @@ void EndObject(Parallal::PObject& object) {
   object.Destroy();
   object.velk::Object::Destroy();
 }
+
+// Effect players everywhere play world effects at the level of the registered manager.
+[[maybe_unused]] const bool kWorldQualityInstalled = [] {
+  EffectPlayer().worldQuality = [] {
+    const EffectMngr* effects = EffectMngr::TryInstance();
+    return static_cast<int32_t>(effects ? effects->GetNArtEffectQuality()
+                                        : NArtToolkit::GFXQuality::High);
+  };
+  return true;
+}();
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "battle/effects/effect_mngr.h"
+#include "common/effects/effect_player_hooks.h"
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
 #include "core/sequence/action_sequence_manager.h"
@@ -13,8 +13,6 @@
 #include "engine/particles/particle_system.h"
 #include "engine/particles/particle_system_renderer.h"
 #include "engine/scene/scene_object.h"
-#include "render/pipeline/render_pipe_line_manager.h"
-#include "shell/quality/game_quality.h"
 
 namespace NArtToolkit {
 
@@ -134,8 +132,8 @@ NArtGFXPlayer* NArtGFXPlayer::Of(velk::SceneObject* object) {
 }
 
 GFXQuality NArtGFXPlayer::WorldQuality() {
-  const EffectMngr* effects = EffectMngr::TryInstance();
-  return effects ? effects->GetNArtEffectQuality() : GFXQuality::High;
+  const EffectPlayerHooks& hooks = EffectPlayer();
+  return hooks.worldQuality ? static_cast<GFXQuality>(hooks.worldQuality()) : GFXQuality::High;
 }
 
 void NArtGFXPlayer::PlayWorld(velk::SceneObject* object, bool init) {
@@ -160,10 +158,10 @@ void NArtGFXPlayer::Play(GFXQuality quality, bool playDirect) {
   _lastSetPlayQuality = quality;
   if (velk::SceneObject* object = GetSceneObject()) object->SetActive(true);
   int32_t level = static_cast<int32_t>(quality);
-  if (const GameQuality* settings = GameQuality::TryInstance()) {
-    int32_t device = static_cast<int32_t>(settings->GetCurQualityLv());
-    if (affectedByTerrainLOD) device += settings->GetCutEffectLv();
-    level = std::min(device, level);
+  const EffectPlayerHooks& hooks = EffectPlayer();
+  if (std::optional<int32_t> device =
+          hooks.deviceLevel ? hooks.deviceLevel(affectedByTerrainLOD) : std::nullopt) {
+    level = std::min(*device, level);
   }
   if (level < 0 && allowDisable) return;
   _isPlay = true;
@@ -175,7 +173,7 @@ void NArtGFXPlayer::Play(GFXQuality quality, bool playDirect) {
       group->Play();
     }
   }
-  if (IsNeedGrab) RenderPipeLineManager::Instance()->RegisterNeedGrab(_hashCode);
+  if (IsNeedGrab && hooks.holdGrab) hooks.holdGrab(_hashCode);
 }
 
 void NArtGFXPlayer::Stop() {
@@ -187,8 +185,8 @@ void NArtGFXPlayer::Stop() {
 
 void NArtGFXPlayer::ReleaseGrab() {
   if (!IsNeedGrab) return;
-  if (RenderPipeLineManager* pipeline = RenderPipeLineManager::TryInstance()) {
-    pipeline->UnregisterNeedGrab(_hashCode);
+  if (const EffectPlayerHooks& hooks = EffectPlayer(); hooks.releaseGrab) {
+    hooks.releaseGrab(_hashCode);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/renderer.h"
 #include "render/feature/i_manual_update.h"
+#include "render/pipeline/render_quality_hooks.h"
 #include "render/shadow/per_object_shadow_job_manager.h"
 #include "shell/quality/game_quality.h"
 #include "world/scene/managers/shoot_scene_hooks.h"
@@ -30,8 +31,10 @@ void LightMapReferences::Start() {
   SetAmbientColor();
   SetFog();
   PerObjectShadowJobManager::Instance()->SetShadowColor({0, 0, 0, 0.5f});
-  const GameQuality* quality = GameQuality::TryInstance();
-  if (quality && static_cast<int32_t>(quality->GetCurQualityLv()) < 1) activeWater = false;
+  const RenderQualityHooks& quality = RenderQuality();
+  const std::optional<int32_t> level =
+      quality.qualityLevel ? quality.qualityLevel(false) : std::nullopt;
+  if (level && *level < 1) activeWater = false;
   SetWaterSetting(activeWater);
   _keyInLightMapList = LightMapList::Instance()->AddLightMap(this);
   _started = true;

@@ -6,8 +6,8 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/shader.h"
 #include "engine/lua/lua_runtime.h"
+#include "render/pipeline/render_quality_hooks.h"
 #include "script/lua_manager.h"
-#include "shell/quality/game_quality.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 
@@ -131,7 +131,10 @@ void LodShaderManager::UpdateShaderLodByHeight(float height) {
 
 void LodShaderManager::UpdateQualityShaderLodData() {
   {
-    switch (static_cast<int32_t>(GameQuality::Instance()->GetCurQualityLv())) {
+    const RenderQualityHooks& quality = RenderQuality();
+    const std::optional<int32_t> level =
+        quality.qualityLevel ? quality.qualityLevel(true) : std::nullopt;
+    switch (level.value_or(-1)) {
       case 0:
         _curQualityShaderLodData = _LowLodData;
         break;
@@ -169,5 +172,7 @@ void LodShaderManager::SetShaderLod(ShaderDistanceEnum sde) {
 }
 
 void LodShaderManager::UpdateShaderLod(int32_t shaderLod) {
-  GameQuality::Instance()->SetShaderLod(shaderLod);
+  if (const RenderQualityHooks& quality = RenderQuality(); quality.setShaderLod) {
+    quality.setShaderLod(shaderLod);
+  }
 }

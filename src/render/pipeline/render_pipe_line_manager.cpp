@@ -1,10 +1,27 @@
 #include "render/pipeline/render_pipe_line_manager.h"
 
 #include "common/camera/camera_manager.h"
+#include "common/effects/effect_player_hooks.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "render/pipeline/post_process_manager.h"
 #include "render/shadow/shadow_mananger.h"
+
+namespace {
+
+// Effect players hold the screen grab through a hook of their own folder, below this one.
+[[maybe_unused]] const bool kGrabHooksInstalled = [] {
+  EffectPlayerHooks& player = EffectPlayer();
+  player.holdGrab = [](int32_t key) { RenderPipeLineManager::Instance()->RegisterNeedGrab(key); };
+  player.releaseGrab = [](int32_t key) {
+    if (RenderPipeLineManager* pipeline = RenderPipeLineManager::TryInstance()) {
+      pipeline->UnregisterNeedGrab(key);
+    }
+  };
+  return true;
+}();
+
+}  // namespace
 
 void RenderPipeLineManager::Init() {
   velk::Camera* world = CameraManager::Instance()->GetBigWorldCamera();

@@ -6,11 +6,13 @@
 
 #include "core/logging/logger.h"
 #include "engine/gfx/texture.h"
-#include "shell/quality/game_quality.h"
+#include "render/pipeline/render_quality_hooks.h"
 
 namespace {
 constexpr int32_t kLastFormat = static_cast<int32_t>(velk::TextureFormat::Depth24Stencil8);
 constexpr int32_t kMaxSide = 16384;
+// The samples of a temporary render texture when the quality settings give none.
+constexpr int32_t kDefaultSamples = 2;
 
 std::optional<velk::TextureFormat> CheckedRequest(const char* what, int32_t width, int32_t hight,
                                                   int32_t depth, int32_t format) {
@@ -28,7 +30,9 @@ velk::Ref<velk::RenderTexture> URenderUtility::GetTemporary(int32_t width, int32
                                                             int32_t depth, int32_t format) {
   auto checked = CheckedRequest("URenderUtility.GetTemporary", width, hight, depth, format);
   if (!checked) return {};
-  const int32_t samples = GameQuality::RenderTextureAA;
+  const RenderQualityHooks& quality = RenderQuality();
+  const int32_t samples =
+      quality.renderTextureSamples ? quality.renderTextureSamples() : kDefaultSamples;
   auto texture =
       velk::RenderTexture::GetTemporary(width, hight, depth, *checked, samples < 1 ? 1 : samples);
   texture->SetMemoryless(samples >= 2);

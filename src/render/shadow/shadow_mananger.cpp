@@ -15,9 +15,9 @@
 #include "engine/math/plane.h"
 #include "engine/scene/scene_object.h"
 #include "render/feature/k_color_grading_lut_feature.h"
+#include "render/pipeline/render_quality_hooks.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "script/lua_manager.h"
-#include "shell/quality/game_quality.h"
 #include "world/map/data/map_lod.h"
 
 namespace {
@@ -79,7 +79,9 @@ void ShadowMananger::Init(velk::Camera* mainCamera, velk::Camera* proxyCamera) {
     _mainLight = cameras->GetCurSceneMainLight();
   }
   _DisableReceiveShadow = ReadReceiveShadowHook();
-  GameQuality::Instance()->DefualtShadowMapResolution();
+  if (const RenderQualityHooks& quality = RenderQuality(); quality.defaultShadowMapResolution) {
+    quality.defaultShadowMapResolution();
+  }
   EventManager::Instance()->AddListener(
       EEventType::DefShadowViewPortChange,
       MessageListener(this, &ShadowMananger::UpdatePreivewShadow));

@@ -6,6 +6,7 @@
 #include "assets/system/asset_reference.h"
 #include "assets/system/asset_system.h"
 #include "assets/system/decrypt_services.h"
+#include "common/effects/effect_player_hooks.h"
 #include "core/defines/res_define.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
@@ -25,6 +26,7 @@
 #include "render/land/k_big_world_land_bake_render_feature.h"
 #include "render/pipeline/change_render_pipline.h"
 #include "render/pipeline/render_pipe_line_manager.h"
+#include "render/pipeline/render_quality_hooks.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
@@ -53,6 +55,29 @@ void CallQualityFunction(const char* name) {
   if (lua->Env()->Find(path).GetKind() != velk::LuaValue::Kind::Function) return;
   lua->CallLuaFunc(name, {});
 }
+
+// The rendering features and the effect player read these settings through hooks that they
+// declare; they are installed with this file, so that a question that makes the settings on first
+// use still makes them.
+[[maybe_unused]] const bool kQualityHooksInstalled = [] {
+  RenderQualityHooks& render = RenderQuality();
+  render.qualityLevel = [](bool make) -> std::optional<int32_t> {
+    const GameQuality* quality = make ? GameQuality::Instance() : GameQuality::TryInstance();
+    if (!quality) return std::nullopt;
+    return static_cast<int32_t>(quality->GetCurQualityLv());
+  };
+  render.setShaderLod = [](int32_t lod) { GameQuality::Instance()->SetShaderLod(lod); };
+  render.defaultShadowMapResolution = [] { GameQuality::Instance()->DefualtShadowMapResolution(); };
+  render.renderTextureSamples = [] { return GameQuality::RenderTextureAA; };
+  EffectPlayer().deviceLevel = [](bool withMapCut) -> std::optional<int32_t> {
+    const GameQuality* quality = GameQuality::TryInstance();
+    if (!quality) return std::nullopt;
+    int32_t level = static_cast<int32_t>(quality->GetCurQualityLv());
+    if (withMapCut) level += quality->GetCutEffectLv();
+    return level;
+  };
+  return true;
+}();
 
 }  // namespace
 

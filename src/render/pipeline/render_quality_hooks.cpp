@@ -1,0 +1,6 @@
+#include "render/pipeline/render_quality_hooks.h"
+
+RenderQualityHooks& RenderQuality() {
+  static RenderQualityHooks hooks;
+  return hooks;
+}

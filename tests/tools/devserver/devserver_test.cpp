@@ -7,6 +7,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -104,6 +105,17 @@ TEST_F(ContentServerTest, WholeFilesRangesAndHeads) {
 class GameClient {
  public:
   explicit GameClient(uint16_t port) : _socket(Connect(_io, port)) {}
+
+  /// Sends a key packet and reads no answer.
+  void SendKeyPacket() {
+    NetSendPackage exchange;
+    exchange.IsExplicit = true;
+    exchange.BytesData.assign(36, 9);
+    ASSERT_TRUE(_encoder.Encode(exchange));
+    Flush();
+  }
+
+  size_t Available() { return _socket.available(); }
 
   void ExchangeKeys(uint32_t serverId) {
     std::array<uint8_t, 36> pk{};
@@ -243,11 +255,11 @@ TEST(GameServer, AFrameUnderTheWrongCounterOrAFirstFrameWithoutAKeyEndsTheConnec
 TEST(GameServer, ListedHandshakesAnswerTheFirstConnectionsAndLaterOnesAreNormal) {
   ASSERT_GE(sodium_init(), 0);
   EXPECT_FALSE(devserver::ParseHandshakes("refuse,sideways"));
-  const auto handshakes = devserver::ParseHandshakes("refuse,zero-key-first,silent");
+  const auto handshakes = devserver::ParseHandshakes("refuse,zero-key-first");
   ASSERT_TRUE(handshakes);
   devserver::GameServer server(SampleTable());
   server.SetHandshakes(*handshakes);
-  // A key packet's frame: its length, a zero flag, a key and a server id.
+  // A key packet's frame: its length, a zero flag, a key (the curve's base point) and a server id.
   std::array<uint8_t, 42> keyPacket{0, 40};
   keyPacket[6] = 9;
   asio::io_context io;
@@ -259,6 +271,7 @@ TEST(GameServer, ListedHandshakesAnswerTheFirstConnectionsAndLaterOnesAreNormal)
     asio::read(socket, asio::buffer(body));
     return std::make_pair(head, body);
   };
+  // Each connection is answered before the next is made: they take the list in their order.
   tcp::socket refused = Connect(io, server.Port());
   const auto [refusal, none] = frameAfterKey(refused);
   EXPECT_EQ(refusal, (std::array<uint8_t, 6>{0, 0, 0, 2, 7, 0}));
@@ -271,14 +284,21 @@ TEST(GameServer, ListedHandshakesAnswerTheFirstConnectionsAndLaterOnesAreNormal)
   asio::read(zeroFirst, asio::buffer(realKey));
   EXPECT_NE(std::vector<uint8_t>(realKey.begin() + 6, realKey.end()), devserver::KeyReplyMask());
 
-  // The silent one answers nothing, and the next connection is served as usual meanwhile.
-  tcp::socket silent = Connect(io, server.Port());
-  asio::write(silent, asio::buffer(keyPacket));
   GameClient client(server.Port());
   client.ExchangeKeys(1);
   client.Send(devserver::sample::kEcho, "after them");
   EXPECT_EQ(Text(client.Receive()), "after them");
-  EXPECT_EQ(silent.available(), 0u);
+}
+
+TEST(GameServer, ASilentHandshakeAnswersNothingUntilTheClientLeaves) {
+  ASSERT_GE(sodium_init(), 0);
+  devserver::GameServer server(SampleTable());
+  server.SetHandshakes({devserver::Handshake::Silent});
+  GameClient client(server.Port());
+  client.SendKeyPacket();
+  // The server stops at its end; meanwhile the session waits and sends nothing.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(client.Available(), 0u);
 }
 
 TEST(ChatServer, BinaryMessagesReachEveryClientAndTextIsIgnored) {

@@ -3,6 +3,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "shooting/presentation/shoot_camera_manager.h"
+#include "shooting/runtime/character/cha_state.h"
+#include "shooting/runtime/level/shoot_game_manager.h"
 
 namespace Velk::ShootingGame {
 
@@ -13,8 +15,12 @@ void CamFollow::LateUpdate() {
     return;
   }
   if (camera) camera->SetFollowEnable(false);
-  // TODO(shooting/runtime): if (!followCharacter) followCharacter =
-  // ShootGameManager::Instance()->GetMainPlayer()->transform->GetSceneObject()
+  if (!followCharacter) {
+    ShootGameManager* level = ShootGameManager::TryInstance();
+    ChaState* player = level ? level->GetMainPlayer() : nullptr;
+    if (velk::Transform* root = player ? player->transform.Get() : nullptr)
+      followCharacter = root->GetSceneObject();
+  }
   velk::SceneObject* followed = followCharacter.Get();
   if (!followed) return;
   GetTransform()->SetPosition(followed->GetTransform()->GetPosition() + offset);

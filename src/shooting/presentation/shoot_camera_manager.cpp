@@ -16,6 +16,8 @@
 #include "engine/tween/waypoint_tween.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
+#include "shooting/map/map_info.h"
+#include "shooting/runtime/level/shoot_game_manager.h"
 #include "world/actors/building/actor_asset_loads.h"
 
 namespace Velk::ShootingGame {
@@ -66,9 +68,19 @@ void ShootCameraManager::OnPresetsLoaded(velk::Object* asset) {
     velk::LogError("子弹配置找不到：{}", cameraShakeConfigPath);
     return;
   }
-  // TODO(shooting/map): for each row of
-  // velk::Cast<velk::DataAsset>(asset)->ValueAs<CameraShakeScriptObj>()->cameraShakeInfos:
-  // AddShakePreset(row.id, row.duration, row.strength, row.vibrato, row.fadeOut)
+  const CameraShakeScriptObj* table = nullptr;
+  if (auto* data = velk::Cast<velk::DataAsset>(asset)) {
+    table = data->ValueAs<CameraShakeScriptObj>();
+  } else {
+    table = velk::Cast<CameraShakeScriptObj>(asset);
+  }
+  if (!table) {
+    velk::LogError("子弹配置找不到：{}", cameraShakeConfigPath);
+    return;
+  }
+  // The rows are copied, so that the shared asset stays as authored.
+  for (const CameraShakeInfo& row : table->cameraShakeInfos)
+    AddShakePreset(row.id, row.duration, row.strength, row.vibrato, row.fadeOut);
 }
 
 void ShootCameraManager::AddShakePreset(int32_t id, float duration, Vector3 strength,
@@ -222,10 +234,10 @@ void ShootCameraManager::PlayBossIntroduction(const BossIntroduction& intro, Mov
   velk::Sequence* sequence = velk::TweenManager::MakeSequence(this);
   sequence->InsertCallback(0.0f, callback([this] {
                              HideDefaultLayer(true);
-                             // TODO(shooting/runtime): ShootGameManager::Instance()->PauseBattle()
+                             ShootGameManager* level = ShootGameManager::TryInstance();
+                             if (level) level->PauseBattle();
                              SendShootingEvent({ChangeMainPanel, nullptr, false});
-                             // TODO(shooting/runtime):
-                             // ShootGameManager::Instance()->ExitBulletTime()
+                             if (level) level->ExitBulletTime();
                            }));
   sequence->Insert(0.0f, move(intro.position, T));
   sequence->Insert(0.0f, turn(bossRotation, T));
@@ -244,7 +256,8 @@ void ShootCameraManager::PlayBossIntroduction(const BossIntroduction& intro, Mov
   sequence->Insert(T + intro.holdTime, turn(restRotation, back));
   sequence->InsertCallback(T + intro.holdTime + back, callback([this, onEnd] {
                              HideDefaultLayer(false);
-                             // TODO(shooting/runtime): ShootGameManager::Instance()->ResumeBattle()
+                             if (ShootGameManager* level = ShootGameManager::TryInstance())
+                               level->ResumeBattle();
                              SendShootingEvent({ChangeMainPanel, nullptr, true});
                              _sequence.Reset();
                              if (onEnd) onEnd();

@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "engine/scene/transform.h"
+#include "shooting/map/level_info.h"
+#include "shooting/map/map_info.h"
 #include "shooting/runtime/character/cha_state.h"
+#include "shooting/runtime/level/shoot_game_manager.h"
 
 namespace Velk::ShootingGame {
 
@@ -23,7 +26,7 @@ void UnitMove::MoveBy(velk::Vector3 wanted, velk::Vector3 forced) {
 void UnitMove::DoUpdate(float deltaTime, ChaState* chaState) {
   const bool mainPlayer = chaState && chaState->IsMainPlayer();
   MapInfo* map = nullptr;
-  // TODO(shooting/runtime): map = ShootGameManager::Instance()->mapInfo.Get()
+  if (ShootGameManager* level = ShootGameManager::TryInstance()) map = level->mapInfo.Get();
   Step(deltaTime, mainPlayer, map);
 }
 
@@ -51,8 +54,8 @@ void UnitMove::Step(float deltaTime, bool mainPlayer, MapInfo* map) {
   const velk::Vector3 from = body->GetPosition();
   velk::Vector3 target(from.x + velocity.x * deltaTime, from.y, from.z + velocity.z * deltaTime);
   if (mainPlayer && map) {
-    // TODO(shooting/map): target = map->FixTargetPosition(from, bodyRadius, target, moveType,
-    // ignoreBorder && moveType == MoveType::fly).suggestPos
+    const bool flyOverBorder = ignoreBorder && moveType == MoveType::fly;
+    target = map->FixTargetPosition(from, bodyRadius, target, moveType, flyOverBorder).suggestPos;
   }
   body->SetPosition(target);
 
@@ -61,9 +64,7 @@ void UnitMove::Step(float deltaTime, bool mainPlayer, MapInfo* map) {
     const velk::Vector3 pushed(at.x + forceMove.x * deltaTime, at.y,
                                at.z + forceMove.z * deltaTime);
     velk::Vector3 landed(pushed.x, 0.0f, pushed.z);
-    if (map) {
-      // TODO(shooting/map): velk::Vector3 hit; if (map->GetPosByRay(at, pushed, hit)) landed = hit
-    }
+    if (velk::Vector3 hit; map && map->GetPosByRay(at, pushed, hit)) landed = hit;
     body->SetPosition(landed);
   }
   velocity = velk::Vector3::Zero();

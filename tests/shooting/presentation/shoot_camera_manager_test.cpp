@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "common/camera/camera_manager.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/data_asset.h"
 #include "engine/gfx/camera.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
@@ -199,6 +201,29 @@ TEST_F(ShootCamera, ScreenCornersMeetTheGroundInOrderAndRaysUpwardsStayFinite) {
     EXPECT_TRUE(std::isfinite(corner.x) && std::isfinite(corner.z));
     EXPECT_LE(Vector3::Distance(corner, {0, 0, -20}), 100.0f + 20.0f);
   }
+}
+
+TEST_F(ShootCamera, PresetsComeFromTheirAssetTheFirstRowOfAnIdWinning) {
+  velk::BuiltinResources::Register(ShootCameraManager::cameraShakeConfigPath, [] {
+    const std::string json = R"({"format": "velk.data", "version": 1,
+      "type": "Velk.ShootingGame.CameraShakeScriptObj", "fields": {"cameraShakeInfos": [
+        {"id": 4, "desc": "gun", "duration": 0.3, "strength": {"x": 0.2, "y": 0.2, "z": 0},
+         "vibrato": 8, "fadeOut": true},
+        {"id": 4, "desc": "again", "duration": 5, "vibrato": 1}]}})";
+    std::string error;
+    auto asset = velk::DataAsset::FromJson(ShootCameraManager::cameraShakeConfigPath, json, error);
+    EXPECT_TRUE(asset) << error;
+    return velk::Ref<velk::Asset>(asset);
+  });
+  cameras->Start();
+  Prepare(0.0f);
+  cameras->CameraShakeById(4);
+  EXPECT_FALSE(cameras->GetIsShaking());  // nothing before the asset arrives
+  Frames(5);
+  cameras->CameraShakeById(4);
+  EXPECT_TRUE(cameras->GetIsShaking());
+  Frames(7);
+  EXPECT_FALSE(cameras->GetIsShaking());
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "home/home_install.h"
 
+#include "common/hooks/home_hooks.h"
 #include "home/buildings/home_building_manager.h"
 #include "home/guide/guide_manager.h"
-#include "world/scene/home_hooks.h"
 
 void InstallHome() {
   WorldHomeHooks& hooks = HomeHooks();

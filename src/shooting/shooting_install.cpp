@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "common/hooks/shoot_scene_hooks.h"
 #include "core/framework/module.h"
 #include "shooting/presentation/shoot_camera_manager.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
 #include "shooting/runtime/level/shoot_local_data_manager.h"
 #include "shooting/skills/shoot_skill_release_manager.h"
-#include "world/scene/managers/shoot_scene_hooks.h"
 
 using Velk::ShootingGame::ShootCameraManager;
 using Velk::ShootingGame::ShootGameManager;

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "common/hooks/shoot_scene_hooks.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/renderer.h"
 #include "render/feature/i_manual_update.h"
 #include "render/pipeline/render_quality_hooks.h"
 #include "render/shadow/per_object_shadow_job_manager.h"
-#include "shell/quality/game_quality.h"
-#include "world/scene/managers/shoot_scene_hooks.h"
 
 void MeshRendererLightmapData::SetLightmapData() {
   velk::MeshRenderer* renderer = meshRenderer.Get();

@@ -3,13 +3,13 @@
 
 #include "../../world/troops/arm/arm_fixture.h"
 #include "common/camera/camera_manager.h"
+#include "common/hooks/home_hooks.h"
 #include "core/defines/game_define.h"
 #include "engine/base/error.h"
 #include "engine/input/input.h"
 #include "home/guide/guide_manager.h"
 #include "home/home_install.h"
 #include "world/scene/facade/big_world_manager.h"
-#include "world/scene/home_hooks.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/input/u_input.h"
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "common/camera/camera_manager.h"
+#include "common/hooks/home_hooks.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
@@ -26,7 +27,6 @@
 #include "world/scene/control/guide_world_camera_controller.h"
 #include "world/scene/control/home_camera_controller.h"
 #include "world/scene/control/pve_battle_camera_controller.h"
-#include "world/scene/home_hooks.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "assets/system/asset_scene.h"
 #include "common/camera/camera_manager.h"
+#include "common/hooks/home_hooks.h"
 #include "core/utility/game_utility.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/shader.h"
@@ -18,7 +19,6 @@
 #include "world/map/data/map_lod.h"
 #include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/lod_manager.h"
-#include "world/scene/home_hooks.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/input/u_input.h"
 #include "world/scene/managers/big_world_scene_manager.h"

@@ -1,6 +1,6 @@
 // The world facade's forwarders to the home base's guide, endless land and level maps.
+#include "common/hooks/home_hooks.h"
 #include "world/scene/facade/big_world_manager.h"
-#include "world/scene/home_hooks.h"
 
 void BigWorldManager::SetServerGuideId(int32_t id) {
   if (const auto& set = HomeHooks().setServerGuideId) set(id);

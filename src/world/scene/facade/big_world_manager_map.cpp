@@ -1,13 +1,13 @@
 // The world facade's map operations and the frame-spread callback queue.
 #include "world/scene/facade/big_world_manager.h"
 
+#include "common/hooks/home_hooks.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "engine/base/clock.h"
 #include "render/shadow/shadow_mananger.h"
 #include "world/map/data/map_lod.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
-#include "world/scene/home_hooks.h"
 
 void BigWorldManager::SetManualEmptyActor(const std::string& userData, velk::Vector2 pos) {
   MapManager::Instance()->SetManualEmptyActor(userData, pos);

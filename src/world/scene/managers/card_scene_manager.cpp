@@ -1,8 +1,8 @@
 #include "world/scene/managers/card_scene_manager.h"
 
 #include "common/camera/camera_manager.h"
+#include "common/hooks/home_hooks.h"
 #include "core/sequence/action_sequence_manager.h"
-#include "world/scene/home_hooks.h"
 
 void CardSceneManager::OnEnter() {
   CameraManager::Instance()->LoadCamera(CamEnum::Card);

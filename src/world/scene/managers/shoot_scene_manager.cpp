@@ -1,9 +1,9 @@
 #include "world/scene/managers/shoot_scene_manager.h"
 
 #include "common/camera/camera_manager.h"
+#include "common/hooks/shoot_scene_hooks.h"
 #include "core/framework/module.h"
 #include "core/sequence/action_sequence_manager.h"
-#include "world/scene/managers/shoot_scene_hooks.h"
 
 void ShootSceneManager::OnEnter() {
   CameraManager::Instance()->LoadCamera(CamEnum::Shoot);

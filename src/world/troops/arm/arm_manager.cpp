@@ -6,6 +6,7 @@
 
 #include "common/camera/camera_manager.h"
 #include "common/camera/scene_camera_helper.h"
+#include "common/hooks/home_hooks.h"
 #include "core/events/event_manager.h"
 #include "engine/base/log.h"
 #include "engine/lua/lua_delegate.h"
@@ -17,7 +18,6 @@
 #include "world/actors/building/building_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/scene/facade/big_world_manager.h"
-#include "world/scene/home_hooks.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/troops/arm/actor_select_effect_manager.h"
 #include "world/troops/arm/arm_config_manager.h"

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "common/camera/camera_manager.h"
+#include "common/hooks/home_hooks.h"
 #include "common/input/event_cast_handler.h"
 #include "core/defines/game_define.h"
 #include "core/time/game_time_manager.h"
@@ -16,7 +17,6 @@
 #include "world/actors/building/l_city_building.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
-#include "world/scene/home_hooks.h"
 #include "world/scene/input/big_world_input_manager.h"
 #include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_config_manager.h"

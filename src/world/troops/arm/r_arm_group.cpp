@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/hooks/home_hooks.h"
 #include "core/events/event_manager.h"
 #include "core/threading/thread_task_master.h"
 #include "engine/base/log.h"
 #include "engine/scene/transform.h"
 #include "shell/quality/game_quality.h"
-#include "world/scene/home_hooks.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
 #include "world/troops/arm/r_arm.h"

@@ -1,4 +1,4 @@
-#include "world/scene/home_hooks.h"
+#include "common/hooks/home_hooks.h"
 
 WorldHomeHooks& HomeHooks() {
   static WorldHomeHooks hooks;

@@ -1,4 +1,4 @@
-#include "world/scene/managers/shoot_scene_hooks.h"
+#include "common/hooks/shoot_scene_hooks.h"
 
 ShootSceneHooks& ShootHooks() {
   static ShootSceneHooks hooks;

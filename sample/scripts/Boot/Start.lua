@@ -3,6 +3,7 @@
 -- enter the game. The screens call the functions marked "player:"; the client's start-up machine
 -- and the server drive the rest.
 local Servers = require("Boot/Servers")
+local Event = Native.LuaEventKey
 
 local Start = {
   step = "idle",        -- idle, servers, connecting, version, checking, prompt, updating, game
@@ -106,21 +107,25 @@ function Start.HandleMsg(id, body)
   return true
 end
 
--- The patcher's events: 9503 an update is due, 9504 its state, 9505 (bytes done, bytes in all,
--- packages done, packages in all) and 9506 (unpacking, progress) download progress, and 9507 to
--- 9509 a failed fetch, download or check, each with a retry action.
-local kFailures = { [9507] = "manifest", [9508] = "download", [9509] = "check" }
+-- The patcher's events: an update is due, its state, the download's progress (bytes done, bytes
+-- in all, packages done, packages in all) and the unpacking's (unpacking, progress), and a failed
+-- fetch, download or check, each with a retry action.
+local kFailures = {
+  [Event.DownloadManifestFail] = "manifest",
+  [Event.DownloadFilesFail] = "download",
+  [Event.WebFileCheckFailed] = "check",
+}
 
 function Start.HandleEvent(id, arg, args)
-  if id == 9503 then
+  if id == Event.BeginUptResVer then
     Start.step = "prompt"
-  elseif id == 9504 then
+  elseif id == Event.PatchStatesChange then
     Start.patchState = arg
     Start.failed = nil
-  elseif id == 9505 or id == 9506 then
+  elseif id == Event.DownloadFilesState or id == Event.DownloadFilesProgress then
     Start.progress = arg
     local download = Start.download or {}
-    if id == 9505 and args then
+    if id == Event.DownloadFilesState and args then
       download.done, download.total = args[1], args[2]
       download.packages, download.packageTotal = args[3], args[4]
     elseif args then

@@ -4,6 +4,7 @@
 -- its city. The player's own castle can be upgraded building by building and moved by dragging it
 -- in the placing mode; marks stand where the player sets them.
 local rapidjson = require("rapidjson")
+local Event = Native.LuaEventKey
 
 local City = {
   enabled = true,   -- castles are shown (City.Enable switches them)
@@ -11,19 +12,19 @@ local City = {
   castles = {},
   count = 0,        -- castles spawned and not deleted
   watching = false, -- the server has sent castles
-  deleted = 0,      -- deletions the client has performed (event 9116)
+  deleted = 0,      -- deletions the client has performed (CastleDelFromWorld)
   far = false,      -- the far models are shown
   answers = 0,      -- view answers received
-  tapped = nil,     -- uid of the castle tapped last (event 9032)
+  tapped = nil,     -- uid of the castle tapped last (ClickCastle)
   placing = nil,    -- uid of the castle in the placing mode
-  placeValid = nil, -- the placing spot's validity as last reported (event 9104)
-  placeDrags = 0,   -- placing drag steps reported (event 9119)
+  placeValid = nil, -- the placing spot's validity as last reported (CASTLEOVERLARP)
+  placeDrags = 0,   -- placing drag steps reported (CastleDrag)
   moved = nil,      -- the last move answer
   upgraded = nil,   -- the last upgrade answer
   refused = nil,    -- the last refusal's text
   loaded = {},      -- building uid -> whether its model loaded, once its load ended
   marks = {},       -- uid -> LMark
-  markShown = {},   -- uid -> whether the mark shows (event 9021)
+  markShown = {},   -- uid -> whether the mark shows (CastleStateChange)
 }
 
 local kViewCastles = 1111
@@ -48,7 +49,6 @@ local kFriendCastle = 10
 local kAttackCastle = 9
 local kFriendRing = "models/prefabs/gfx_select_castle_friend"
 local kAttackRing = "models/prefabs/gfx_select_castle_attack"
-local kTapOnTerrain = 9010
 
 -- Models: the castle's own, by level and side, and the buildings', by kind and level.
 local kModels = {}
@@ -480,24 +480,24 @@ local function List(args)
 end
 
 function City.HandleEvent(id, args)
-  if id == 9105 then
+  if id == Event.CASTLEVISIBLE then
     local report = List(args)[1]
     OnViewChange(type(report) == "table" and report.states or nil)
-  elseif id == 9116 then
+  elseif id == Event.CastleDelFromWorld then
     City.deleted = City.deleted + 1
-  elseif id == 9032 then
+  elseif id == Event.ClickCastle then
     local own = args[2] == 1 or args[2] == true
     Select(args[3], own)
     require("UI/HudPanel").Hint(own and "Your castle: hold it, then drag to send your troops"
                                 or "Another player's castle: drag your troops onto it to attack",
                                 true)
-  elseif id == kTapOnTerrain then
+  elseif id == Event.ClickTerrain then
     Unselect()
-  elseif id == 9104 then
+  elseif id == Event.CASTLEOVERLARP then
     City.placeValid = args[2] == 1 or args[2] == true
-  elseif id == 9119 then
+  elseif id == Event.CastleDrag then
     City.placeDrags = City.placeDrags + 1
-  elseif id == 9021 then
+  elseif id == Event.CastleStateChange then
     local list = List(args)
     City.markShown[list[1]] = list[3]
   end

@@ -1,6 +1,7 @@
 -- The hero stage: the sample's hero on a stage of its own with a camera and a light, idling, and
 -- playing its show skill on request. The skill tells the scripts when its strike lands (event
 -- 9041 with the model's name and "hero_show").
+local Event = Native.LuaEventKey
 local HeroShow = {
   ready = false,     -- the stage and the hero's model have loaded
   strikes = 0,       -- strikes reported by the show skill
@@ -9,7 +10,6 @@ local HeroShow = {
 
 local kStage = "models/HeroShow"
 local kModel = "models/hero"
-local kSkillEvent = 9041
 
 -- The loads' references, kept with the stage: a load whose reference is collected never completes.
 local references = {}
@@ -51,7 +51,7 @@ function HeroShow.PlayShow()
 end
 
 function HeroShow.HandleEvent(id, args)
-  if id == kSkillEvent and type(args) == "table" and args[2] == "hero_show" then
+  if id == Event.SkillTriggerEvent and type(args) == "table" and args[2] == "hero_show" then
     HeroShow.strikes = HeroShow.strikes + 1
   end
 end

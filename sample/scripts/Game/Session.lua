@@ -3,6 +3,7 @@
 -- a last word before it closes the connection.
 local Messages = require("Game/Messages")
 local Servers = require("Boot/Servers")
+local Event = Native.LuaEventKey
 
 local Session = {
   echoed = nil,      -- the text the last echo brought back
@@ -16,9 +17,6 @@ local Session = {
 local kEcho = 1001
 local kCloseRequest = 1009
 local kLastWord = 1010
-local kPaySuccess = 9154
-local kPayFail = 9155
-local kChatPush = 9165
 
 function Session.Echo(text)
   Session.echoed = nil
@@ -95,11 +93,11 @@ function Session.HandleMsg(id, body)
 end
 
 function Session.HandleEvent(id, arg)
-  if id == kChatPush then
+  if id == Event.OnZEBPushMsg then
     OnChat(arg)
-  elseif id == kPaySuccess then
+  elseif id == Event.OnSDKPaySuccess then
     Session.paid = "success"
-  elseif id == kPayFail then
+  elseif id == Event.OnSDKPayFail then
     Session.paid = "fail"
   end
 end

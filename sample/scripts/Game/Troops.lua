@@ -5,6 +5,7 @@
 -- due. The player's foes are arms (the archers led by a hero) and a castle.
 -- Dragging the player's arm onto the ground, an enemy arm or the city asks the server for the
 -- march; so does a long drag from the player's castle, which sends the player's own troops.
+local Event = Native.LuaEventKey
 local Troops = {
   arms = {},        -- uid -> {group, mine, soldiers, marching}
   city = nil,       -- {uid, x, z}
@@ -28,13 +29,6 @@ local kMarch = 1204
 local kBattle = 1205
 local kOrderRefused = 1206
 
-local kReleaseOnTerrain = 9005
-local kReleaseOnArm = 9007
-local kReleaseOnCastle = 9008
-local kDragReport = 9012
-local kTouchEnd = 9025
-local kCastlePress = 9045
-local kSecondFinger = 9019
 -- A press held this long on the player's castle becomes a long drag.
 local kLongPressSeconds = 0.4
 
@@ -409,29 +403,29 @@ function Troops.HandleEvent(id, args)
   if #args == 1 and type(args[1]) == "table" then
     args = args[1]
   end
-  if id == kCastlePress then
+  if id == Event.LongPressCastle then
     -- Sent with 1 when a press on a castle that may be dragged from begins, with 0 when it ends
     -- or moves off before it has lasted.
     local pressed = args[2] == 1 or args[2] == true
     Troops.longPress = pressed and { uid = args[1], at = Now() } or nil
-  elseif id == kDragReport then
+  elseif id == Event.DragLegionToPos then
     Troops.dragged = { uid = args[1], x = args[2] / 1000, z = args[3] / 1000, target = args[4] }
     Preview(Troops.dragged.uid, Troops.dragged.x, Troops.dragged.z, Troops.dragged.target)
-  elseif id == kSecondFinger then
+  elseif id == Event.CancelDragLegion then
     Troops.dragged = nil
     EndPreview()
-  elseif id == kTouchEnd and Troops.dragged and Native.UInput.Instance.isRelease then
+  elseif id == Event.SwitchEmptyTag and Troops.dragged and Native.UInput.Instance.isRelease then
     local dragged = Troops.dragged
     Troops.dragged = nil
     EndPreview()
     Troops.Order(dragged.uid, dragged.x, dragged.z, dragged.target)
-  elseif id == kReleaseOnTerrain then
+  elseif id == Event.ReleaseOnTerrain then
     Troops.Order(args[1], args[2] / 1000, args[3] / 1000, 0)
-  elseif id == kReleaseOnArm then
+  elseif id == Event.ReleaseOnArmy then
     -- As for a castle, the server is told where the arm stands.
     local at = World():IsExistArmy(args[2]) and World():GetArmyPos(args[2])
     Troops.Order(args[1], at and at.x or 0, at and at.y or 0, args[2])
-  elseif id == kReleaseOnCastle then
+  elseif id == Event.ReleaseOnCastle then
     -- The server is told where the castle stands: the player's own is gone home to, another's
     -- attacked, wherever it is.
     local castle = require("Game/City").Find(args[2])

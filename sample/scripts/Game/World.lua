@@ -2,9 +2,10 @@
 -- camera and the sun), entering and leaving the big world and the small world, the phase of the
 -- day, and the view reports: each area the camera shows is sent to the game server, which answers
 -- with the number of areas it has heard of.
+local Event = Native.LuaEventKey
 local World = {
   scene = nil,        -- "big" or "small" while a world is entered
-  ready = false,      -- the entered world has loaded (event 9001)
+  ready = false,      -- the entered world has loaded (InitAllMapLoaded)
   viewReports = 0,    -- view areas sent to the server
   serverViews = 0,    -- view areas the server says it has heard of
   lastView = nil,     -- {x, z, width, depth, height} of the last area sent
@@ -14,8 +15,6 @@ local World = {
 local kStagePaths = { "world/camera", "world/MainLight" }
 local kBigWorld = 1
 local kSmallWorld = 2
-local kWorldLoaded = 9001
-local kViewChanged = 9002
 local kViewReport = 1101
 local kViewAnswer = 1102
 local kDay = 0
@@ -135,7 +134,7 @@ function GetPlayerPos()
 end
 
 function World.HandleEvent(id, args)
-  if id == kWorldLoaded then
+  if id == Event.InitAllMapLoaded then
     World.ready = true
     -- The world's sounds are heard from its camera (the sample's world camera is no base camera
     -- of the camera manager, which would have the listener follow it).
@@ -144,7 +143,7 @@ function World.HandleEvent(id, args)
     if World.raining then
       World.SetRain(true)
     end
-  elseif id == kViewChanged then
+  elseif id == Event.UpdateMapInfo then
     -- The five values may come as they are or as one list.
     local values = args
     if #args == 1 and type(args[1]) == "table" then

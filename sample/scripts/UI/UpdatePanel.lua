@@ -8,7 +8,7 @@ local Widgets = require("UI/Widgets")
 
 local UpdatePanel = {}
 
--- The patcher's states (9504).
+-- The patcher's states (PatchStatesChange).
 local kStateTexts = {
   [0] = "Fetching the list of new content...",
   [1] = "Working out what to download...",

@@ -2,12 +2,14 @@
 
 #include "battle/modelskill/role_skill_config.h"
 #include "engine/scene/scene_object.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 
 void PlayLuaEventAction::PlayActionImmediate(bool bCross, float time) {
   velk::SceneObject* model = Model();
   LuaEventManager* events = LuaEventManager::TryInstance();
   if (!events) return;
-  events->SendEventToLua(kEvent, std::vector<std::string>{model ? model->GetName() : std::string(),
-                                                          actionData->boneName});
+  events->SendEventToLua(
+      LuaEventKey::SkillTriggerEvent,
+      std::vector<std::string>{model ? model->GetName() : std::string(), actionData->boneName});
 }

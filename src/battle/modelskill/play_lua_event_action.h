@@ -6,8 +6,6 @@
 
 class PlayLuaEventAction : public RoleBaseSkillAction {
  public:
-  static constexpr int32_t kEvent = 9041;
-
   using RoleBaseSkillAction::RoleBaseSkillAction;
 
   void PreLoadRes() override { bResOk = true; }

@@ -6,13 +6,14 @@
 #include "common/audio/audio_manager.h"
 #include "engine/audio/audio_source.h"
 #include "engine/scene/scene_object.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 
 namespace {
 
 void TellScripts(bool starts) {
   if (LuaEventManager* events = LuaEventManager::TryInstance())
-    events->SendEventToLua(RoleAudioAction::kVoiceEvent, int64_t(EAudioLayer::Voice),
+    events->SendEventToLua(LuaEventKey::OnPlayAudioLayer, int64_t(EAudioLayer::Voice),
                            int64_t(starts ? 1 : 0));
 }
 

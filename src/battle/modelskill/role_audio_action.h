@@ -15,7 +15,6 @@ class AudioSource;
 
 class RoleAudioAction : public RoleBaseSkillAction {
  public:
-  static constexpr int32_t kVoiceEvent = 9551;
   static constexpr const char* kMixer = "audio/mixer/master";
   static constexpr const char* kMixerGroup = "Voice";
 

@@ -10,6 +10,7 @@
 #include "engine/lua/lua_value.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/actors/fight/fight_manager.h"
@@ -155,7 +156,7 @@ void SkillManager::Tick(float deltaTime) {
     if (entry.value.empty()) continue;
     const int32_t buff = entry.value.front();
     entry.value.pop_front();
-    if (events) events->SendEventToLua(kBuffEvent, entry.key, int64_t(buff));
+    if (events) events->SendEventToLua(LuaEventKey::PlayBuff, entry.key, int64_t(buff));
   }
 }
 

@@ -29,8 +29,6 @@ class SkillShowItem;
 
 class VELK_REFLECT SkillManager : public ModuleManager<SkillManager> {
  public:
-  /// Script event with (uid, buff id) for each uid with a pending buff.
-  VELK_NATIVE static constexpr int32_t kBuffEvent = 9034;
   /// No new skill is shown in the arms' simple mode while more render skills than this live.
   VELK_NATIVE static constexpr int kSimpleModeSkillLimit = 10;
 

@@ -11,6 +11,7 @@
 #include "engine/content/media_assets.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 
 using velk::AudioClip;
@@ -269,14 +270,14 @@ Routine AudioManager::StopRoutine(Weak<AudioSourceWrapper> wrapper) {
 void AudioManager::TryToChangeLayerSnapshot(EAudioLayer layer) {
   if (layer != EAudioLayer::Voice || !_audioSourceWrappers.Contains(layer)) return;
   if (auto* events = LuaEventManager::TryInstance()) {
-    events->SendEventToLua(kVoiceEvent, int64_t(kVoiceEventKind), int64_t(1));
+    events->SendEventToLua(LuaEventKey::OnPlayAudioLayer, int64_t(kVoiceEventKind), int64_t(1));
   }
   WatchClipEnd(Wrapper(layer), Action(this, &AudioManager::VoiceEnded));
 }
 
 void AudioManager::VoiceEnded() {
   if (auto* events = LuaEventManager::TryInstance()) {
-    events->SendEventToLua(kVoiceEvent, int64_t(kVoiceEventKind), int64_t(0));
+    events->SendEventToLua(LuaEventKey::OnPlayAudioLayer, int64_t(kVoiceEventKind), int64_t(0));
   }
 }
 

@@ -56,8 +56,8 @@ class VELK_REFLECT AudioManager : public ModuleManager<AudioManager> {
   VELK_NATIVE static constexpr float kFadeLow = 0.1f;
   /// A music's finish action runs this many seconds before its clip ends.
   VELK_NATIVE static constexpr float kFinishLead = 4.0f;
-  /// The script event of the voice state: (2, 1) when a voice starts, (2, 0) when it ends.
-  VELK_NATIVE static constexpr int32_t kVoiceEvent = 9551;
+  /// The voice state's script event (`OnPlayAudioLayer`) carries this kind: (2, 1) when a voice
+  /// starts, (2, 0) when it ends.
   VELK_NATIVE static constexpr int32_t kVoiceEventKind = 2;
   VELK_NATIVE static constexpr int kClipCapacity = 100;
 

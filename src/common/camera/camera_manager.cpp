@@ -8,6 +8,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/texture.h"
 #include "engine/math/random.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_lod.h"
@@ -15,8 +16,6 @@
 #include "world/scene/camera/world_camera_helper.h"
 
 namespace {
-
-constexpr int kViewReportEvent = 9002;
 /// Stands in the place of the camera height in a faked report.
 constexpr int kRandomReportHeight = 100;
 
@@ -288,7 +287,7 @@ void CameraManager::RequestRandomUpdateView(int num) {
   LuaEventManager* events = LuaEventManager::TryInstance();
   if (!events) return;
   events->SendEventToLua(
-      kViewReportEvent,
+      LuaEventKey::UpdateMapInfo,
       velk::LuaValueList{LuaEventManager::ScriptValue(center), LuaEventManager::ScriptValue(size),
                          velk::LuaValue(kRandomReportHeight),
                          velk::LuaValue(IsBeyoundServerMaxLayer())});

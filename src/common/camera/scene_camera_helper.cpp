@@ -17,13 +17,13 @@
 #include "render/feature/k_color_grading_lut_feature.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "render/shadow/shadow_mananger.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
-constexpr int kLodEvent = 9102;
 constexpr float kMoveThresholdSqr = 1.0f;
 constexpr float kDelayedViewCheckSeconds = 2.0f;
 constexpr int kBlurReleaseTicks = 10;
@@ -66,7 +66,7 @@ void SceneCameraHelper::Tick(float deltaTime) {
 
 void SceneCameraHelper::OnNeedUpdateLod(float process, float height) {
   if (LuaEventManager* events = LuaEventManager::TryInstance()) {
-    events->SendEventToLua(kLodEvent, static_cast<int64_t>(process * 1000.0f),
+    events->SendEventToLua(LuaEventKey::SCENELODCHANGE, static_cast<int64_t>(process * 1000.0f),
                            static_cast<int64_t>(height * 1000.0f));
   }
   const CameraManager* cameras = CameraManager::TryInstance();

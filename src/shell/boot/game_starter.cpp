@@ -22,6 +22,7 @@
 #include "engine/text/thai_text.h"
 #include "engine/ui/dev_overlay.h"
 #include "net/net_manager.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "sdk/crash_report_ins.h"
@@ -53,10 +54,6 @@ bool IsBlank(const icu::UnicodeString& text) {
   }
   return true;
 }
-
-constexpr int32_t kEventAppPause = 9157;
-constexpr int32_t kEventAppQuit = 9158;
-
 /// The modules' debug pass, run by the developer overlay while it is shown.
 void ModulesDebugGui() {
   if (Game* game = Game::TryInstance()) game->DebugGUI();
@@ -139,14 +136,15 @@ void GameStarter::OnAppPause(bool paused) {
     events->PostMessage(EEventType::OnAppResume);
   }
   if (LuaEventManager* lua = LuaEventManager::TryInstance()) {
-    lua->SendEventToLua(kEventAppPause, velk::LuaValueList{velk::LuaValue(paused)});
+    lua->SendEventToLua(LuaEventKey::OnAppPause, velk::LuaValueList{velk::LuaValue(paused)});
   }
   if (NetManager* net = NetManager::TryInstance()) net->PrintSocketState();
   if (SDKManager* sdk = SDKManager::TryInstance()) sdk->OnAppPause(paused);
 }
 
 void GameStarter::OnAppQuit() {
-  if (LuaEventManager* lua = LuaEventManager::TryInstance()) lua->SendEventToLua(kEventAppQuit);
+  if (LuaEventManager* lua = LuaEventManager::TryInstance())
+    lua->SendEventToLua(LuaEventKey::OnAppQuit);
   EventManager::Instance()->PostMessage(EEventType::OnAppQuit);
   Game::Instance()->Destroy();
 }

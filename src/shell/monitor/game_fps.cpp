@@ -2,16 +2,13 @@
 
 #include "core/events/event_manager.h"
 #include "engine/base/clock.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shell/device/device_verify.h"
 #include "shell/monitor/game_battery.h"
 
 namespace {
-
-constexpr int32_t kScriptEventOverload = 10104;
-constexpr int32_t kScriptEventFpsNormal = 10105;
-
 float Now() { return velk::Time::RealtimeSinceStartup(); }
 
 void SendToScripts(int32_t id) {
@@ -87,10 +84,10 @@ void GameFPS::CalCurFpsState(bool overload) {
     if (GameBattery::Instance()->IsInLowBatteryMode() || _fpsState == FPSState::Overload) return;
     _fpsState = FPSState::Overload;
     EventManager::Instance()->PostMessage(EEventType::GameOverLoadEvent);
-    SendToScripts(kScriptEventOverload);
+    SendToScripts(LuaEventKey::GameOverLoadEvent);
   } else if (_fpsState != FPSState::Normal) {
     _fpsState = FPSState::Normal;
     EventManager::Instance()->PostMessage(EEventType::GameFpsNormalEvent);
-    SendToScripts(kScriptEventFpsNormal);
+    SendToScripts(LuaEventKey::GameFpsNormalEvent);
   }
 }

@@ -28,6 +28,7 @@
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/pipeline/render_quality_hooks.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shell/boot/game_starter.h"
@@ -40,7 +41,6 @@ namespace {
 
 constexpr const char* kSoftShadowExcludeKeyword = "_SHADOWS_SOFT_EXCLUDE";
 constexpr const char* kCrossFadeKeyword = "_Blend_CROSSFADE_ON";
-constexpr int32_t kEventLockBloom = 9051;
 constexpr const char* kResourceRoot = "Assets/Works/Resources";
 using VolumeCallback = velk::Delegate<void(velk::Volume*)>;
 
@@ -226,13 +226,15 @@ void GameQuality::SetBloomEnable(bool enable) {
 void GameQuality::LockSetBloom(bool enable) {
   _isLockBloom = true;
   ApplyBloom(enable);
-  if (LuaEventManager* lua = LuaEventManager::TryInstance()) lua->SendEventToLua(kEventLockBloom);
+  if (LuaEventManager* lua = LuaEventManager::TryInstance())
+    lua->SendEventToLua(LuaEventKey::OnLockBloom);
 }
 
 void GameQuality::CancelLockSetBloom() {
   _isLockBloom = false;
   ApplyBloom(_isBloomEnable);
-  if (LuaEventManager* lua = LuaEventManager::TryInstance()) lua->SendEventToLua(kEventLockBloom);
+  if (LuaEventManager* lua = LuaEventManager::TryInstance())
+    lua->SendEventToLua(LuaEventKey::OnLockBloom);
 }
 
 bool GameQuality::GetIsBloomEnable() const {

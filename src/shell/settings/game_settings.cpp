@@ -9,6 +9,7 @@
 #include "engine/scene/frame_loop.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
 #include "render/shadow/shadow_mananger.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "shell/world_hooks.h"
 
@@ -27,7 +28,7 @@ void GameSettings::InnerSetGameFrameRate(int32_t rate) {
   velk::FrameLoop::SetTargetFrameRate(rate);
   UPlayerPrefs::SetInt(kFrameRateKey, rate);
   if (LuaEventManager* lua = LuaEventManager::TryInstance()) {
-    lua->SendEventToLua(kEventChangeFrameRate, rate);
+    lua->SendEventToLua(LuaEventKey::ChangeFrameRate, rate);
   }
 }
 

@@ -8,7 +8,6 @@
 
 class GameSettings {
  public:
-  static constexpr int32_t kEventChangeFrameRate = 10501;
   static constexpr const char* kFrameRateKey = "HeartFrameTate";
 
   static inline int32_t normalFrameRate = 30;

@@ -11,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 
@@ -260,15 +261,15 @@ void UIClickDrag::Send(int32_t eventType, velk::Vector2 position) const {
 }
 
 void UIClickDrag::OnBeginDrag(velk::PointerEventData& eventData) {
-  Send(kBeginEvent, eventData.position);
+  Send(LuaEventKey::UIBeginTouch, eventData.position);
 }
 
 void UIClickDrag::OnDrag(velk::PointerEventData& eventData) {
-  Send(kDragEvent, eventData.position);
+  Send(LuaEventKey::UIDragingTouch, eventData.position);
 }
 
 void UIClickDrag::OnEndDrag(velk::PointerEventData& eventData) {
-  Send(kEndEvent, eventData.position);
+  Send(LuaEventKey::UIReleaseTouch, eventData.position);
 }
 
 }  // namespace Velk::UI

@@ -122,10 +122,6 @@ class VELK_REFLECT UIClickDrag : public velk::UIBehaviour,
                                  public velk::DragHandler,
                                  public velk::EndDragHandler {
  public:
-  VELK_NATIVE static constexpr int32_t kBeginEvent = 10400;
-  VELK_NATIVE static constexpr int32_t kDragEvent = 10401;
-  VELK_NATIVE static constexpr int32_t kEndEvent = 10402;
-
   VELK_NATIVE void OnBeginDrag(velk::PointerEventData& eventData) override;
   VELK_NATIVE void OnDrag(velk::PointerEventData& eventData) override;
   VELK_NATIVE void OnEndDrag(velk::PointerEventData& eventData) override;

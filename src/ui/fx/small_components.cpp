@@ -17,6 +17,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/vertex_helper.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "ui/kit/ui_prefab_manifest.h"
 
@@ -175,22 +176,23 @@ void UGridLayoutGroup::SetLayoutHorizontal() {
 }
 
 void MiniMapUIClick::OnPointerClick(velk::PointerEventData& eventData) {
-  SendPosition(kClickEvent, eventData.position);
+  SendPosition(LuaEventKey::MiniMapClick, eventData.position);
 }
 
 void MiniMapViewControl::OnDrag(velk::PointerEventData& eventData) {
   LuaEventManager* events = LuaEventManager::TryInstance();
   if (!events) return;
-  events->SendEventToLua(kDragEvent, static_cast<int64_t>(eventData.position.x * kMiniMapScale),
+  events->SendEventToLua(LuaEventKey::MiniMapDrag,
+                         static_cast<int64_t>(eventData.position.x * kMiniMapScale),
                          static_cast<int64_t>(eventData.position.y * kMiniMapScale));
 }
 
 void MiniMapViewControl::OnEndDrag(velk::PointerEventData& eventData) {
-  SendPosition(kEndDragEvent, eventData.position);
+  SendPosition(LuaEventKey::MiniMapDragEnd, eventData.position);
 }
 
 void UButtonTap::OnPointerClick(velk::PointerEventData& eventData) {
-  SendPosition(kTapEvent, eventData.position);
+  SendPosition(LuaEventKey::UIPointerClick, eventData.position);
 }
 
 void UBtnAreaGraphic::OnPopulateMesh(velk::VertexHelper& mesh) { mesh.Clear(); }

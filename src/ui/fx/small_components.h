@@ -109,7 +109,6 @@ struct VELK_REFLECT UnderlineProperty {
 /// A tap on the mini-map.
 class VELK_REFLECT MiniMapUIClick : public velk::Component, public velk::PointerClickHandler {
  public:
-  VELK_NATIVE static constexpr int32_t kClickEvent = 9410;
   VELK_NATIVE void OnPointerClick(velk::PointerEventData& eventData) override;
 };
 
@@ -118,15 +117,12 @@ class VELK_REFLECT MiniMapViewControl : public velk::Component,
                                         public velk::DragHandler,
                                         public velk::EndDragHandler {
  public:
-  VELK_NATIVE static constexpr int32_t kDragEvent = 9411;
-  VELK_NATIVE static constexpr int32_t kEndDragEvent = 9412;
   VELK_NATIVE void OnDrag(velk::PointerEventData& eventData) override;
   VELK_NATIVE void OnEndDrag(velk::PointerEventData& eventData) override;
 };
 
 class VELK_REFLECT UButtonTap : public velk::Component, public velk::PointerClickHandler {
  public:
-  VELK_NATIVE static constexpr int32_t kTapEvent = 10403;
   VELK_NATIVE void OnPointerClick(velk::PointerEventData& eventData) override;
 };
 

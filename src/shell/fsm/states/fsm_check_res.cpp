@@ -134,7 +134,7 @@ velk::Routine FsmCheckRes::DownloadSeasonVersion(std::string cdnUrl, int32_t big
 
 void FsmCheckRes::SendFetchFailed() {
   LuaEventManager::Instance()->SendEventToLua(
-      kEventFetchFailed,
+      LuaEventKey::DownloadManifestFail,
       velk::LuaValueList{
           velk::LuaValue(velk::LuaNativeFunction([](std::span<const velk::LuaValue>) {
             PatchEventMessageDefine::Post(EPatchOperation::TryRequestGameVersion);
@@ -170,7 +170,7 @@ void FsmCheckRes::Compare(const std::string& cdnUrl, int32_t bigVersion,
                       std::to_string(bigVersion));
   }
   _cdnInfo = BuildCdnInfo(cdnUrl, bigVersion, versionList, _enterSeason, _warmupNext);
-  LuaEventManager::Instance()->SendEventToLua(kEventUpdateNeeded);
+  LuaEventManager::Instance()->SendEventToLua(LuaEventKey::BeginUptResVer);
   AnalyticsManager::ReportStartStep(AnalyticsManager::EVENT_KEY_START_RES_DIFFERENT_VERSION);
   Res::Patch::DLCDownloaderManager::Instance()->SetCdnInfo(cdnUrl);
 }

@@ -38,9 +38,6 @@ class VersionDict {
 
 class FsmCheckRes : public FsmState {
  public:
-  static constexpr int32_t kEventUpdateNeeded = 9503;
-  static constexpr int32_t kEventFetchFailed = 9507;
-
   FsmCheckRes() : FsmState(EFsmStateType::CheckResUpdate) {}
 
   /// A season warm-up has been done in this run.

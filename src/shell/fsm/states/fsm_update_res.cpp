@@ -18,6 +18,7 @@
 #include "core/logging/logger.h"
 #include "core/utility/task_manager.h"
 #include "engine/base/error.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "sdk/crash_report_ins.h"
@@ -69,7 +70,7 @@ std::string SystemLanguage() {
 }
 
 void SendPatchState(EPatchStates state) {
-  LuaEventManager::Instance()->SendEventToLua(FsmUpdateRes::kEventPatchState,
+  LuaEventManager::Instance()->SendEventToLua(LuaEventKey::PatchStatesChange,
                                               static_cast<int64_t>(state));
 }
 

@@ -25,8 +25,6 @@ class UpdateResMessage : public IMessage {
 
 class FsmUpdateRes : public FsmState {
  public:
-  static constexpr int32_t kEventPatchState = 9504;
-
   FsmUpdateRes();
   ~FsmUpdateRes() override;
 

@@ -13,6 +13,7 @@
 #include "engine/lua/lua_value.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shell/settings/game_settings.h"
@@ -244,7 +245,7 @@ void CastleManager::PerformDelete(const DeleteCastleInfo& info) {
     GameSettings::RebakeBigWorldLand();
   }
   if (LuaEventManager* events = LuaEventManager::TryInstance())
-    events->SendEventToLua(9116, info.Uid);
+    events->SendEventToLua(LuaEventKey::CastleDelFromWorld, info.Uid);
 }
 
 void CastleManager::ClearAllCastle() {
@@ -418,7 +419,7 @@ void CastleManager::ReportViewChange() {
       states.Set(i++, velk::LuaValue(uid));
     table.Set("states", velk::LuaValue(states));
     if (LuaEventManager* events = LuaEventManager::TryInstance())
-      events->SendEventToLua(9105, velk::LuaValueList{velk::LuaValue(table)});
+      events->SendEventToLua(LuaEventKey::CASTLEVISIBLE, velk::LuaValueList{velk::LuaValue(table)});
   }
   _lastViewChangeTime = frame;
 }

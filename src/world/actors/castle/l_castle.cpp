@@ -5,6 +5,7 @@
 #include "core/utility/game_utility.h"
 #include "engine/math/vector4.h"
 #include "engine/scene/transform.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/actors/building/city_building_builder.h"
 #include "world/actors/castle/castle_manager.h"
@@ -201,7 +202,7 @@ void LCastle::PlaceCastle() {
 void LCastle::SendPlacingValidity(bool valid) {
   Send(Msg::COLLISIONVAILD, {valid});
   if (LuaEventManager* events = LuaEventManager::TryInstance())
-    events->SendEventToLua(9104, GetCastleId(), Flag(valid));
+    events->SendEventToLua(LuaEventKey::CASTLEOVERLARP, GetCastleId(), Flag(valid));
 }
 
 void LCastle::RefreshPlaceCastle() {

@@ -5,6 +5,7 @@
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
 #include "render/shadow/shadow_mananger.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/actors/castle/castle_manager.h"
@@ -98,7 +99,7 @@ void LCastle::PlaceDrag(float deltaTime) {
     bPlacingVaild = valid;
     SendPlacingValidity(valid);
   }
-  if (isDragEventEnable) SendEvent(9119, GetCastleId());
+  if (isDragEventEnable) SendEvent(LuaEventKey::CastleDrag, GetCastleId());
   ShadowMananger::Instance()->ForceUpdateShadowProxy(true);
 }
 
@@ -122,7 +123,7 @@ bool LCastle::OnTouchDrag(float deltaTime) {
     return false;
   }
   if (fingers > 1) {
-    SendEvent(9019, GetCastleId());
+    SendEvent(LuaEventKey::CancelDragLegion, GetCastleId());
     Send(Msg::SELECT_SELF_Long, {false});
     isLongDrag = false;
     _bPress = false;
@@ -136,7 +137,7 @@ bool LCastle::OnTouchDrag(float deltaTime) {
     dragLegionTime += deltaTime;
     if (dragLegionTime >= _tipCancelTime) {
       longDragSendTips = true;
-      SendEvent(9040);
+      SendEvent(LuaEventKey::ShowLongDragLegionTips);
     }
   }
   LActor* troop = nullptr;
@@ -149,7 +150,7 @@ bool LCastle::OnTouchDrag(float deltaTime) {
       if (arm && arm->AType != ArmType::Gather && !arm->IsMyself) {
         _lasetSelectMonsterTarget = troop;
         troop->SendMessage(int(GameDefine::ArmMsg::SELECT_TARGET), {true, GetCastleId()});
-        SendEvent(9025, int64_t(0));
+        SendEvent(LuaEventKey::SwitchEmptyTag, int64_t(0));
       }
     } else if (castle && castle != _lastSelectCastleTarget.Get()) {
       ClearLastSelect();
@@ -162,18 +163,21 @@ bool LCastle::OnTouchDrag(float deltaTime) {
   if (LCastle* target = _lastSelectCastleTarget.Get()) {
     const velk::Vector3 p = target->GetCurPosition();
     midVector2 = {p.x, p.z};
-    SendEvent(9012, GetCastleId(), ScriptUnits(p.x), ScriptUnits(p.z), target->GetCastleId());
+    SendEvent(LuaEventKey::DragLegionToPos, GetCastleId(), ScriptUnits(p.x), ScriptUnits(p.z),
+              target->GetCastleId());
   } else if (LActor* arm = _lasetSelectMonsterTarget.Get()) {
     const velk::Vector3 p = arm->GetCurPosition();
     midVector2 = {p.x, p.z};
-    SendEvent(9012, GetCastleId(), ScriptUnits(p.x), ScriptUnits(p.z), TroopId(arm));
+    SendEvent(LuaEventKey::DragLegionToPos, GetCastleId(), ScriptUnits(p.x), ScriptUnits(p.z),
+              TroopId(arm));
   } else {
     const velk::Vector2 server = GameUtility::ConverWorldToServerPos(TerrainUnderFinger());
-    SendEvent(9012, GetCastleId(), ScriptUnits(server.x), ScriptUnits(server.y));
+    SendEvent(LuaEventKey::DragLegionToPos, GetCastleId(), ScriptUnits(server.x),
+              ScriptUnits(server.y));
   }
   const bool far = (finger - lastTapDownPos).Magnitude() > kDragFlagPixels;
   const bool untargeted = !_lastSelectCastleTarget && !_lasetSelectMonsterTarget;
-  SendEvent(9025, Flag(untargeted && far), GetCastleId());
+  SendEvent(LuaEventKey::SwitchEmptyTag, Flag(untargeted && far), GetCastleId());
   return true;
 }
 
@@ -215,9 +219,10 @@ void LCastle::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3
     isLongDrag = false;
     Send(Msg::Set_CanDelete, {true});
     Send(Msg::SELECT_SELF_Long, {false});
-    SendEvent(9013, GetCastleId());
+    SendEvent(LuaEventKey::ReleaseSelfLegion, GetCastleId());
     if (rayType == WorldRayTarget::Terrian) {
-      SendEvent(9005, GetCastleId(), ScriptUnits(clickPoint.x), ScriptUnits(clickPoint.z));
+      SendEvent(LuaEventKey::ReleaseOnTerrain, GetCastleId(), ScriptUnits(clickPoint.x),
+                ScriptUnits(clickPoint.z));
     } else if (rayType == WorldRayTarget::WorldActor) {
       if (auto* castle = velk::Cast<LCastle>(rayActor)) {
         if (castle == this) return;
@@ -225,11 +230,11 @@ void LCastle::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3
           if (LuaManager* lua = LuaManager::TryInstance())
             lua->CallLuaFunc("showHintTip", {velk::LuaValue("bantotransfercastle")});
         } else {
-          SendEvent(9008, GetCastleId(), castle->GetCastleId());
+          SendEvent(LuaEventKey::ReleaseOnCastle, GetCastleId(), castle->GetCastleId());
         }
         castle->SendMessage(int(Msg::SELECT_CASTLE), {false, GetCastleId()});
       } else if (velk::Cast<LArm>(rayActor)) {
-        SendEvent(9007, GetCastleId(), TroopId(rayActor));
+        SendEvent(LuaEventKey::ReleaseOnArmy, GetCastleId(), TroopId(rayActor));
       }
     }
     ClearLastSelect();
@@ -237,7 +242,8 @@ void LCastle::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3
     Send(Msg::SELECT_SELF_Long, {false});
     const velk::Vector3 centre = GameUtility::GetScreenCenterToTerrainPos();
     if ((centre - _pressCamCenter).SqrMagnitude() < kTapCentreSqrLimit)
-      SendEvent(9032, int64_t(GetCastleType()), Flag(GetIsSelf()), GetCastleId());
+      SendEvent(LuaEventKey::ClickCastle, int64_t(GetCastleType()), Flag(GetIsSelf()),
+                GetCastleId());
   }
   _bPress = false;
 }

@@ -15,6 +15,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/actors/base/msg_args.h"
 #include "world/actors/base/render_entity.h"
@@ -447,7 +448,8 @@ void RCastle::OnReceiveMsg(int32_t message, const ActorMsgParams& ps) {
       if (!read(0, flag)) break;
       if (ps.size() > 1 && !read(1, selector)) break;
       if (LuaEventManager* events = Events())
-        events->SendEventToLua(9028, uid, Flag(flag), int64_t(CastleType()), selector);
+        events->SendEventToLua(LuaEventKey::CastleSelect, uid, Flag(flag), int64_t(CastleType()),
+                               selector);
       break;
     }
     case Msg::ENABLE_CASTLE_COLLIDER:
@@ -471,7 +473,8 @@ void RCastle::OnReceiveMsg(int32_t message, const ActorMsgParams& ps) {
       break;
     case Msg::SELECT_SELF_Long:
       if (read(0, flag))
-        if (LuaEventManager* events = Events()) events->SendEventToLua(9045, uid, Flag(flag));
+        if (LuaEventManager* events = Events())
+          events->SendEventToLua(LuaEventKey::LongPressCastle, uid, Flag(flag));
       break;
     case Msg::SHOWREPLACEMODEL: {
       std::string path;
@@ -493,8 +496,8 @@ void RCastle::OnReceiveMsg(int32_t message, const ActorMsgParams& ps) {
     case Msg::Set_CanDelete:
       if (read(0, flag)) {
         if (LuaEventManager* events = Events()) {
-          events->SendEventToLua(9035, uid, Flag(flag));
-          events->SendEventToLua(9036, uid, Flag(flag));
+          events->SendEventToLua(LuaEventKey::SetCastleUnDelete, uid, Flag(flag));
+          events->SendEventToLua(LuaEventKey::SetCastleShowArm, uid, Flag(flag));
         }
       }
       break;

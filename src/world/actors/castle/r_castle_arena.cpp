@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/actors/castle/castle_manager.h"
@@ -101,7 +102,7 @@ void RCastle::OnCollisionArenaLoaded(velk::Object* asset, const std::string& key
   ShowCollisionState(true);
   Record(key, arena);
   if (LuaEventManager* events = LuaEventManager::TryInstance())
-    events->SendEventToLua(9118, int64_t(GetID()), int64_t(GetID()));
+    events->SendEventToLua(LuaEventKey::CastleArenaLoadFinish, int64_t(GetID()), int64_t(GetID()));
 }
 
 void RCastle::ShowCastlePlaceArena(bool visible) {

@@ -16,6 +16,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/actors/base/msg_args.h"
 #include "world/actors/building/actor_asset_loads.h"
@@ -111,10 +112,12 @@ void RMark::SendVisibility(bool visible, bool withTab, bool withPlacing) {
                            velk::LuaValue(Flag(visible)), velk::LuaValue(logic->GetTabId()),
                            velk::LuaValue(Flag(logic->bPlacing))});
   } else if (withTab) {
-    events->SendEventToLua(9021, logic->GetUid(), int64_t(logic->GetMarkType()), Flag(visible),
+    events->SendEventToLua(LuaEventKey::CastleStateChange, logic->GetUid(),
+                           int64_t(logic->GetMarkType()), Flag(visible),
                            int64_t(logic->GetTabId()));
   } else {
-    events->SendEventToLua(9021, logic->GetUid(), int64_t(logic->GetMarkType()), Flag(visible));
+    events->SendEventToLua(LuaEventKey::CastleStateChange, logic->GetUid(),
+                           int64_t(logic->GetMarkType()), Flag(visible));
   }
 }
 

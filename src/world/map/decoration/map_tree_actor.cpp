@@ -3,6 +3,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "render/shadow/shadow_mananger.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/detail/lod_change_action.h"
@@ -10,9 +11,6 @@
 #include "world/troops/bake/bake_role_controller.h"
 
 namespace {
-
-constexpr int32_t kShownEvent = 9120;
-constexpr int32_t kHiddenEvent = 9121;
 // A role id below -100 attaches no role effects.
 constexpr int32_t kDecorationRoleId = -101;
 
@@ -25,7 +23,7 @@ int32_t NextHashCode() {
 }
 
 void SendHidden(int32_t hashCode) {
-  LuaEventManager::Instance()->SendEventToLua(kHiddenEvent, hashCode);
+  LuaEventManager::Instance()->SendEventToLua(LuaEventKey::DeleteAnimActorAi, hashCode);
 }
 
 }  // namespace
@@ -222,13 +220,14 @@ void MapAnimTreeActor::LodUpdateVisible(bool visible) {
   MapTreeActor::LodUpdateVisible(visible);
   LuaEventManager* events = LuaEventManager::Instance();
   if (!isVisible) {
-    events->SendEventToLua(kHiddenEvent, _objHashCode);
+    events->SendEventToLua(LuaEventKey::DeleteAnimActorAi, _objHashCode);
     return;
   }
   events->SendEventToLua(
-      kShownEvent, velk::LuaValueList{
-                       velk::LuaValue(_objHashCode), velk::LuaValue(velk::Ref<velk::Object>(this)),
-                       velk::LuaValue(_radius), LuaEventManager::ScriptValue(_spwanPos)});
+      LuaEventKey::SpwanAnimActorAi,
+      velk::LuaValueList{velk::LuaValue(_objHashCode),
+                         velk::LuaValue(velk::Ref<velk::Object>(this)), velk::LuaValue(_radius),
+                         LuaEventManager::ScriptValue(_spwanPos)});
 }
 
 void MapAnimTreeActor::SetDir(velk::Vector3 direction) {

@@ -10,6 +10,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/scene/transform.h"
 #include "render/shadow/shadow_mananger.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_actor.h"
@@ -20,8 +21,6 @@
 #include "world/scene/control/scene_camera_controller.h"
 
 namespace {
-
-constexpr int32_t kLodChangeEvent = 9106;
 // The camera must move this far before anything is evaluated.
 constexpr float kMinHeightStep = 0.1f;
 
@@ -435,7 +434,7 @@ void LodManager::UpdateLodShadowOp() {
 void LodManager::SendLodChangeEvent(int32_t lodId) {
   try {
     if (LuaEventManager* events = LuaEventManager::TryInstance()) {
-      events->SendEventToLua(kLodChangeEvent, lodId);
+      events->SendEventToLua(LuaEventKey::LODCHANGE, lodId);
     }
   } catch (const std::exception& error) {
     Logger::LogError(error.what());

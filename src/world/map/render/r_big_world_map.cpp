@@ -16,6 +16,7 @@
 #include "engine/scene/transform.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
 #include "render/shadow/shadow_mananger.h"
+#include "script/lua_event_key.h"
 #include "world/actors/base/l_actor.h"
 #include "world/actors/building/actor_asset_loads.h"
 #include "world/map/area/map_area_manager.h"
@@ -35,8 +36,6 @@ namespace {
 constexpr float kZeroSqr = 1e-10f;
 constexpr int kSpawnPerPass = 5;
 constexpr int32_t kBigWorldColumns = 10;
-constexpr int32_t kEmptyShown = 9130;
-constexpr int32_t kEmptyHidden = 9131;
 constexpr const char* kBlockEffectLayer = "BlockEffectLayer";
 constexpr const char* kBlockMeshName = "BlockMesh";
 
@@ -360,10 +359,12 @@ void RBigWorldMap::UpdateViewActors(const ViewPort& view, bool filter) {
     for (GameDefine::EmptyActorData& manual : *_manualEmptyActorData) {
       const bool inside = view.Contain(manual.Position);
       if (inside && !manual.IsShow) {
-        MapManager::Instance()->AppendEmptyEvent(kEmptyShown, manual.UserData, manual.Position);
+        MapManager::Instance()->AppendEmptyEvent(LuaEventKey::EmptyActorSpwans, manual.UserData,
+                                                 manual.Position);
         manual.IsShow = true;
       } else if (!inside && manual.IsShow) {
-        MapManager::Instance()->AppendEmptyEvent(kEmptyHidden, manual.UserData, manual.Position);
+        MapManager::Instance()->AppendEmptyEvent(LuaEventKey::EmptyActorDeletes, manual.UserData,
+                                                 manual.Position);
         manual.IsShow = false;
       }
     }

@@ -17,6 +17,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/actors/base/l_actor.h"
@@ -30,11 +31,6 @@
 #include "world/map/vt/map_vt_terrain_manager.h"
 
 namespace {
-
-constexpr int32_t kEmptyShown = 9130;
-constexpr int32_t kEmptyHidden = 9131;
-constexpr int32_t kHighEmptyShown = 9133;
-constexpr int32_t kHighEmptyHidden = 9134;
 // Slots whose id has a load priority below this are announced at once.
 constexpr int32_t kHighPriorityBelow = 3;
 
@@ -47,7 +43,7 @@ void SendHighPriorityShown(const GameDefine::EmptyActorData& data) {
   velk::LuaConvert<velk::Vector3>::Push(state, data.Position);
   velk::LuaValueList args{velk::LuaValue(data.UserData), velk::LuaValue::FromStack(state, -1)};
   velk::lua_detail::Pop(state, 1);
-  LuaEventManager::Instance()->SendEventToLua(kHighEmptyShown, args);
+  LuaEventManager::Instance()->SendEventToLua(LuaEventKey::EmptyActorSpwan, args);
 }
 
 }  // namespace
@@ -246,7 +242,8 @@ bool RMap::DelayLoadMapActor(MapSTreeBody* body) {
   if (!CanAnnounce(body)) return false;
   if (_emptyActorDatas.contains(body->AData.UserData)) return true;
   const GameDefine::EmptyActorData& data = Announce(*body);
-  MapManager::Instance()->AppendEmptyEvent(kEmptyShown, data.UserData, data.Position);
+  MapManager::Instance()->AppendEmptyEvent(LuaEventKey::EmptyActorSpwans, data.UserData,
+                                           data.Position);
   return true;
 }
 
@@ -272,10 +269,11 @@ void RMap::DeleteMapActor(MapSTreeBody* body) {
     const GameDefine::EmptyActorData data = found->second;
     _emptyActorDatas.erase(found);
     if (IsHighProrityEmptyMapActor(body)) {
-      LuaEventManager::Instance()->SendEventToLua(kHighEmptyHidden,
+      LuaEventManager::Instance()->SendEventToLua(LuaEventKey::EmptyActorDelete,
                                                   std::vector<std::string>{data.UserData});
     } else {
-      MapManager::Instance()->AppendEmptyEvent(kEmptyHidden, data.UserData, data.Position);
+      MapManager::Instance()->AppendEmptyEvent(LuaEventKey::EmptyActorDeletes, data.UserData,
+                                               data.Position);
     }
     return;
   }

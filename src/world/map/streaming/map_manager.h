@@ -39,9 +39,6 @@ using ManualEmptyActorList = std::vector<GameDefine::EmptyActorData>;
 
 class VELK_REFLECT MapManager : public ModuleManager<MapManager> {
  public:
-  /// Script events of the empty actors.
-  static constexpr int32_t kEmptySpawnEvent = 9130;
-  static constexpr int32_t kEmptyDeleteEvent = 9131;
   /// Scene-manager message: the initial map is loaded.
   static constexpr int32_t kMapLoadedSceneMsg = 1;
   /// Idle blocks kept by each pool.

@@ -10,6 +10,7 @@
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
 #include "engine/base/convert.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/map/config/map_config_manager.h"
@@ -74,10 +75,12 @@ void MapManager::AppendEmptyEvent(int32_t emptyEventId, const std::string& userD
                                   velk::Vector3 pos) {
   int64_t id = 0;
   if (!ParseInt64(userData, id)) return;
-  if (emptyEventId != kEmptySpawnEvent && emptyEventId != kEmptyDeleteEvent) return;
+  if (emptyEventId != LuaEventKey::EmptyActorSpwans &&
+      emptyEventId != LuaEventKey::EmptyActorDeletes)
+    return;
   EmptyEvtQueue* queue =
       GetEmptyEvtQueue(MapConfigManager::Instance()->GetEmptyActorLoadPriority(id));
-  const bool spawn = emptyEventId == kEmptySpawnEvent;
+  const bool spawn = emptyEventId == LuaEventKey::EmptyActorSpwans;
   auto& same = spawn ? queue->EmptySpwanEventDic : queue->EmptyDeleteEventDic;
   auto& opposite = spawn ? queue->EmptyDeleteEventDic : queue->EmptySpwanEventDic;
   if (CounteractEmtpyEvent(opposite, userData)) return;
@@ -110,8 +113,8 @@ void MapManager::ProcessEmptyPriorityQueue() {
   // pass's own, and their storage goes back to the scratch lists afterwards.
   std::vector<EmptyEventParam> spawns = std::exchange(_spwanParamsObjList, {});
   std::vector<EmptyEventParam> deletes = std::exchange(_deleteParamsObjList, {});
-  if (!spawns.empty()) SendEmptyEvent(kEmptySpawnEvent, spawns);
-  if (!deletes.empty()) SendEmptyEvent(kEmptyDeleteEvent, deletes);
+  if (!spawns.empty()) SendEmptyEvent(LuaEventKey::EmptyActorSpwans, spawns);
+  if (!deletes.empty()) SendEmptyEvent(LuaEventKey::EmptyActorDeletes, deletes);
   spawns.clear();
   deletes.clear();
   if (_spwanParamsObjList.capacity() < spawns.capacity()) _spwanParamsObjList = std::move(spawns);
@@ -146,7 +149,7 @@ void MapManager::SetManualEmptyActor(const std::string& userData, velk::Vector2 
   CameraManager* cameras = CameraManager::TryInstance();
   if (cameras && cameras->IsInPreviewRect(data.Position)) {
     data.IsShow = true;
-    SendEmptyEvent(kEmptySpawnEvent, {EmptyEventParam{userData, data.Position, 0}});
+    SendEmptyEvent(LuaEventKey::EmptyActorSpwans, {EmptyEventParam{userData, data.Position, 0}});
   }
   list->push_back(std::move(data));
 }
@@ -163,7 +166,7 @@ void MapManager::DelManualEmptyActor(const std::string& userData) {
     if (it->UserData != userData) continue;
     const velk::Vector3 position = it->Position;
     actors.erase(it);
-    AppendEmptyEvent(kEmptyDeleteEvent, userData, position);
+    AppendEmptyEvent(LuaEventKey::EmptyActorDeletes, userData, position);
     return;
   }
 }

@@ -19,6 +19,7 @@
 #include "engine/scene/transform.h"
 #include "render/camera/over_mask_ui_camera.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/scene/control/card_camera_controller.h"
@@ -29,10 +30,6 @@
 #include "world/scene/control/pve_battle_camera_controller.h"
 
 namespace {
-
-constexpr int kCameraShownEvent = 9050;
-constexpr int kHomeViewEvent = 10305;
-constexpr int kHomeBaseCameraEvent = 10313;
 constexpr float kBattleGroundDepth = -1000.0f;
 
 velk::Camera* CameraOf(velk::SceneObject* object) {
@@ -69,7 +66,7 @@ velk::Transform* FindBelow(velk::Transform* root, std::string_view name) {
 
 void SendShown(velk::Camera* camera, bool visible) {
   if (LuaEventManager* events = LuaEventManager::TryInstance()) {
-    events->SendEventToLua(kCameraShownEvent,
+    events->SendEventToLua(LuaEventKey::OnCameraVisibleChange,
                            velk::LuaValueList{velk::LuaValue(velk::Ref<velk::Object>(camera)),
                                               velk::LuaValue(visible)});
   }
@@ -142,14 +139,16 @@ void HomeCameraHelper::Enter() {
   SceneCameraHelper::SetCameraVisible(true);
   _curBaseIsHomeCamera = true;
   if (LuaEventManager* events = LuaEventManager::TryInstance())
-    events->SendEventToLua(kHomeBaseCameraEvent, velk::LuaValueList{velk::LuaValue(true)});
+    events->SendEventToLua(LuaEventKey::HomeCurBaseCameraIsHomeCamera,
+                           velk::LuaValueList{velk::LuaValue(true)});
 }
 
 void HomeCameraHelper::Exit() {
   SceneCameraHelper::Exit();
   _curBaseIsHomeCamera = false;
   if (LuaEventManager* events = LuaEventManager::TryInstance())
-    events->SendEventToLua(kHomeBaseCameraEvent, velk::LuaValueList{velk::LuaValue(false)});
+    events->SendEventToLua(LuaEventKey::HomeCurBaseCameraIsHomeCamera,
+                           velk::LuaValueList{velk::LuaValue(false)});
 }
 
 void HomeCameraHelper::Tick(float deltaTime) {
@@ -190,7 +189,7 @@ void HomeCameraHelper::CalCameraViewArea() {
   CurViewPort.SetCenter(max - CurViewPort.GetSize() / 2.0f);
   EventManager::Instance()->PostMessage(EEventType::HomeCameraUpdate);
   if (LuaEventManager* events = LuaEventManager::TryInstance())
-    events->SendEventToLua(kHomeViewEvent, min.x, min.y, max.x, max.y);
+    events->SendEventToLua(LuaEventKey::HomeCameraAreaUpdate, min.x, min.y, max.x, max.y);
 }
 
 bool HomeCameraHelper::IsInCurViewPort(velk::Vector3 worldPos) {
@@ -218,7 +217,8 @@ void HomeCameraHelper::CheckCurBaseIsHomeCamera() {
   if (home == _curBaseIsHomeCamera) return;
   _curBaseIsHomeCamera = home;
   if (LuaEventManager* events = LuaEventManager::TryInstance())
-    events->SendEventToLua(kHomeBaseCameraEvent, velk::LuaValueList{velk::LuaValue(home)});
+    events->SendEventToLua(LuaEventKey::HomeCurBaseCameraIsHomeCamera,
+                           velk::LuaValueList{velk::LuaValue(home)});
 }
 
 void EditorCityCameraHelper::LoadCamera() {

@@ -20,6 +20,7 @@
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "render/shadow/shadow_mananger.h"
 #include "script/lua_data_interface.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/map/config/map_config_manager.h"
@@ -27,9 +28,6 @@
 #include "world/scene/control/world_camera_controller.h"
 
 namespace {
-
-constexpr int kViewReportEvent = 9002;
-constexpr int kCameraShownEvent = 9050;
 constexpr float kNearClipPlane = 3.0f;
 constexpr float kFarPlaneMargin = 5.0f;
 
@@ -172,7 +170,7 @@ void WorldCameraHelper::SetCameraVisibleImmediate(bool visible) {
   ShadowMananger::Instance()->SetShadowCameraVisible(visible);
   if (LuaEventManager* events = LuaEventManager::TryInstance()) {
     events->SendEventToLua(
-        kCameraShownEvent,
+        LuaEventKey::OnCameraVisibleChange,
         velk::LuaValueList{velk::LuaValue(velk::Ref<velk::Object>(_camera.Get())),
                            velk::LuaValue(visible)});
   }
@@ -289,7 +287,7 @@ void WorldCameraHelper::SendUpdateAoiUpdateView(velk::Vector2 center, velk::Vect
   LuaEventManager* events = LuaEventManager::TryInstance();
   if (!events) return;
   events->SendEventToLua(
-      kViewReportEvent,
+      LuaEventKey::UpdateMapInfo,
       velk::LuaValueList{LuaEventManager::ScriptValue(center), LuaEventManager::ScriptValue(size),
                          velk::LuaValue(height), velk::LuaValue(isByMaxLayer),
                          velk::LuaValue(isPreivew)});

@@ -14,6 +14,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "render/shadow/shadow_mananger.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shell/quality/game_quality.h"
@@ -21,14 +22,6 @@
 #include "world/scene/input/u_input.h"
 
 namespace {
-
-enum HomeEvent : int32_t {
-  kHomePress = 10301,
-  kHomeDrag = 10302,
-  kHomeRelease = 10303,
-  kHomeDragStart = 10306,
-  kHomeDragEnd = 10307,
-};
 
 constexpr const char* kHomeEffectLayer = "HomeEffect";
 constexpr float kZoomRayLength = 1100.0f;
@@ -221,11 +214,11 @@ bool HomeCameraController::MoveCamera(float deltaTime) {
   const bool drag = input->isDrag();
   const bool pinch = input->isInputScale();
   if (input->isPress() && !overUI) {
-    SendAt(kHomePress, finger);
+    SendAt(LuaEventKey::HomePersonPerspectivePress, finger);
   } else if (input->isRelease()) {
-    Send(kHomeRelease);
+    Send(LuaEventKey::HomePersonPerspectiveRelease);
   } else if (drag) {
-    SendAt(kHomeDrag, finger);
+    SendAt(LuaEventKey::HomePersonPerspectiveDrag, finger);
   }
   if (!drag || _freezeCamMove) {
     dragTime = 0.0f;
@@ -266,7 +259,7 @@ bool HomeCameraController::MoveCamera(float deltaTime) {
 
   if (input->isRelease() && !_isPlayerMoveMode) {
     isDragging = false;
-    Send(kHomeDragEnd);
+    Send(LuaEventKey::HomeGlobalModelRelease);
   }
   if (_needUpdateCamParam) UpdateCameraParams();
   return _needUpdate;
@@ -321,7 +314,7 @@ bool HomeCameraController::HomeDrag(velk::Vector3 current, float deltaTime) {
   FollowDrag(current, *delta);
   UpdateBrain();
   if (!isDragging) {
-    SendAt(kHomeDragStart, UInput::Instance()->curTouchPos);
+    SendAt(LuaEventKey::HomeGlobalModelDrag, UInput::Instance()->curTouchPos);
     isDragging = true;
   }
   return true;

@@ -14,13 +14,12 @@
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
 #include "engine/tween/waypoint_tween.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "shell/settings/game_settings.h"
 #include "world/scene/control/scene_camera_controller.h"
 
 namespace {
-
-constexpr int32_t kEventCameraDive = 9561;
 constexpr const char* kCanShakeCamKey = "CanShakeCam";
 /// The zoom speed grows over this many degrees of field of view above the lowest.
 constexpr float kScaleSpeedFovSpan = 26.0f;
@@ -154,7 +153,7 @@ void SceneCameraController::SendCameraDiveEvent(float targetHeight, bool isDive,
   if (lodDiveMsg.IsDive && !isDive) GameSettings::UseHighFrameRate(false, true);
   if (isDive && !lodDiveMsg.IsDive) GameSettings::UseHighFrameRate(true, false);
   if (LuaEventManager* events = LuaEventManager::TryInstance()) {
-    events->SendEventToLua(kEventCameraDive,
+    events->SendEventToLua(LuaEventKey::CamDiveEvent,
                            velk::LuaValueList{targetHeight, isDive, diveTargetData.IsUpOrDown});
   }
   lodDiveMsg.IsDive = isDive;

@@ -5,15 +5,13 @@
 #include "core/logging/logger.h"
 #include "core/utility/game_utility.h"
 #include "engine/math/mathf.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/scene/control/camera_script.h"
 
 namespace {
-
-constexpr int32_t kEventReachHeightLimit = 9108;
-constexpr int32_t kEventLeaveGuideArea = 9302;
 /// The z shift per unit of height change of a lifted or lowered target: the tangent of 44 degrees,
 /// whatever the current pitch.
 constexpr float kHeightShiftZ = 0.9656888f;
@@ -59,10 +57,10 @@ float WorldCameraController::UpdateCameraHeight(velk::Vector3& targetPos) {
       LuaEventManager* events = LuaEventManager::TryInstance();
       if (y <= _camLimitHeightMin) {
         _firstReachLimitHeight = false;
-        if (events) events->SendEventToLua(kEventReachHeightLimit, int64_t(-1));
+        if (events) events->SendEventToLua(LuaEventKey::CamReachLimitHeight, int64_t(-1));
       } else if (y >= _camLimitHeightMax) {
         _firstReachLimitHeight = false;
-        if (events) events->SendEventToLua(kEventReachHeightLimit, int64_t(1));
+        if (events) events->SendEventToLua(LuaEventKey::CamReachLimitHeight, int64_t(1));
       }
     }
     ApplyHeight(targetPos, velk::Clamp(y, _camLimitHeightMin, _camLimitHeightMax));
@@ -104,7 +102,7 @@ void WorldCameraController::SetCameraParamsChange(bool scaleCamera) {
 
 void WorldCameraController::FireCameraEvent() {
   if (OnNeedUpdateLod && diveTargetData.IsLodChangeDone && _needSendLod) SendNeedUpdateLod();
-  if (_bGuideLimitCameraArea && CheckIsOutBounds()) SendToScripts(kEventLeaveGuideArea);
+  if (_bGuideLimitCameraArea && CheckIsOutBounds()) SendToScripts(LuaEventKey::CamReachLimitArea);
   _needSendLod = false;
 }
 

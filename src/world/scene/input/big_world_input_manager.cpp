@@ -12,6 +12,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shell/settings/game_settings.h"
@@ -28,29 +29,6 @@
 #include "world/troops/arm/l_arm.h"
 
 namespace {
-
-enum ScriptEvent : int32_t {
-  kPressOnUI = 9037,
-  kPressOnTerrain = 9047,
-  kPressOnHomeTerrain = 10312,
-  kPressOnWorld = 9044,
-  kDragStart = 9009,
-  kDragMove = 9027,
-  kPinchStart = 9039,
-  kTapManyTroops = 9049,
-  kTapHomeTerrain = 10311,
-  kTapTerrain = 9010,
-  kTap = 9024,
-  kReleaseOnUI = 9011,
-  kTouchEnd = 9025,
-  kMultiTouch = 9048,
-  kViewCentre = 9014,
-  kCameraStopped = 9031,
-  kCardPress = 10250,
-  kCardDrag = 10251,
-  kCardDragEnd = 10252,
-  kCardTap = 10253,
-};
 
 /// Every layer but the ignore-ray layer: what an actor ray may hit.
 constexpr int kActorRayLayers = ~(1 << velk::Physics::kIgnoreRaycastLayer);
@@ -166,7 +144,7 @@ void BigWorldInputManager::Tick(float deltaTime) {
   }
   if (input->isTouchChange && input->curTouchCount > 1) {
     Logger::Log("测试 多点触发");
-    Send(kMultiTouch);
+    Send(LuaEventKey::MulTouchChange);
   }
   TickCamera(deltaTime);
 }
@@ -178,7 +156,7 @@ void BigWorldInputManager::HandlePress(velk::Camera* camera) {
   _bPressInUI = input->isTapUI;
   if (_bPressInUI) {
     _bCameraNeedUpdate = _isCameraAutoMove;
-    Send(kPressOnUI, {Script(tap)});
+    Send(LuaEventKey::OnBeginClickUI, {Script(tap)});
     return;
   }
   _bPressRay = true;
@@ -192,9 +170,9 @@ void BigWorldInputManager::HandlePress(velk::Camera* camera) {
     case WorldRayTarget::Terrian: {
       const float height = CameraManager::Instance()->GetCurCameraHeight();
       if (height >= float(pressTerrainLow) && height <= float(pressTerrainHight)) {
-        Send(kPressOnTerrain, {Script(tap), Script(ground)});
+        Send(LuaEventKey::ClickTerrainBegin, {Script(tap), Script(ground)});
       }
-      if (IsInHome()) Send(kPressOnHomeTerrain, {Script(tap), Script(ground)});
+      if (IsInHome()) Send(LuaEventKey::HomeClickTerrainBegin, {Script(tap), Script(ground)});
       break;
     }
     case WorldRayTarget::Mark:
@@ -202,7 +180,7 @@ void BigWorldInputManager::HandlePress(velk::Camera* camera) {
       if (LActor* pressed = pressActor.Get()) pressed->OnTouchBegin();
       break;
   }
-  SendInteger(kPressOnWorld, -1);
+  SendInteger(LuaEventKey::PressOnWorld, -1);
 }
 
 void BigWorldInputManager::HandleDrag(float deltaTime) {
@@ -220,10 +198,10 @@ void BigWorldInputManager::HandleDrag(float deltaTime) {
   }
   if (input->isMoving() && !input->isTapUI) {
     if (_bScreenMoving) {
-      Send(kDragMove);
+      Send(LuaEventKey::DragingScreen);
     } else {
       _bScreenMoving = true;
-      Send(kDragStart);
+      Send(LuaEventKey::StartDragScreen);
     }
   }
 }
@@ -232,7 +210,7 @@ void BigWorldInputManager::HandlePinch() {
   _bCameraNeedUpdate = !_bPressInUI;
   if (_isScreenScaled) return;
   _isScreenScaled = true;
-  Send(kPinchStart);
+  Send(LuaEventKey::StartScaleScreen);
 }
 
 void BigWorldInputManager::HandleRelease(velk::Camera* camera) {
@@ -243,9 +221,9 @@ void BigWorldInputManager::HandleRelease(velk::Camera* camera) {
     _bPressRay = false;
   } else {
     if (input->isMoving()) _bCameraNeedUpdate = false;
-    if (input->isTapUI) Send(kReleaseOnUI);
+    if (input->isTapUI) Send(LuaEventKey::ClickUI);
   }
-  SendInteger(kTouchEnd, 0);
+  SendInteger(LuaEventKey::SwitchEmptyTag, 0);
   // Every touch ends its drag here, also one that began over the UI and left it: the next touch
   // on the world is a tap of its own.
   _bScreenMoving = false;
@@ -274,8 +252,8 @@ void BigWorldInputManager::HandleTap(velk::Camera* camera) {
         troop->ResetState();
         if (troops) troops.Set(key++, velk::LuaValue(velk::Ref<velk::Object>(troop)));
       }
-      Send(kTapManyTroops, {velk::LuaValue(troops)});
-      Send(kTap);
+      Send(LuaEventKey::OnClickMoreActor, {velk::LuaValue(troops)});
+      Send(LuaEventKey::ClickWorld);
       return;
     }
   }
@@ -288,10 +266,10 @@ void BigWorldInputManager::HandleTap(velk::Camera* camera) {
   if (LActor* pressed = pressActor.Get()) {
     pressed->OnTouchEnd(hit, Usable(rayActor) ? rayActor : nullptr, ground);
   } else if (hit == WorldRayTarget::Terrian) {
-    if (IsInHome()) Send(kTapHomeTerrain, {Script(tap), Script(ground)});
-    Send(kTapTerrain, {Script(tap), Script(ground)});
+    if (IsInHome()) Send(LuaEventKey::HomeClickTerrain, {Script(tap), Script(ground)});
+    Send(LuaEventKey::ClickTerrain, {Script(tap), Script(ground)});
   }
-  Send(kTap);
+  Send(LuaEventKey::ClickWorld);
 }
 
 void BigWorldInputManager::TickCamera(float deltaTime) {
@@ -305,13 +283,13 @@ void BigWorldInputManager::TickCamera(float deltaTime) {
         tickCount = 0;
         const velk::Vector2 centre = cameras->GetCurCameraCenter();
         if (LuaEventManager* events = LuaEventManager::TryInstance()) {
-          events->SendEventToLua(kViewCentre, centre.x, centre.y);
+          events->SendEventToLua(LuaEventKey::CameraMoving, centre.x, centre.y);
         }
       }
     }
     _isCameraLastMove = true;
   } else if (_isCameraLastMove) {
-    if (visible) Send(kCameraStopped);
+    if (visible) Send(LuaEventKey::CameraStopMove);
     _isCameraLastMove = false;
   }
 }
@@ -334,25 +312,27 @@ void BigWorldInputManager::CardInputTick(float deltaTime) {
     if (input->isPress()) {
       _bPressInUI = input->isTapUI;
       if (_bPressInUI) {
-        Send(kPressOnUI, {Script(tap)});
+        Send(LuaEventKey::OnBeginClickUI, {Script(tap)});
       } else {
-        Send(kCardPress, {Script(ground), blockValue, Script(tap)});
-        Send(kPressOnWorld);
+        Send(LuaEventKey::CardBeginTouch, {Script(ground), blockValue, Script(tap)});
+        Send(LuaEventKey::PressOnWorld);
       }
     }
     if (input->isDrag()) {
       _bCameraNeedUpdate = !_bPressInUI;
       if (!input->isTapUI) {
         if (input->isMoving()) _bScreenMoving = true;
-        Send(kCardDrag, {Script(ground), blockValue, Script(tap), input->isMoving()});
+        Send(LuaEventKey::CardDragingTouch,
+             {Script(ground), blockValue, Script(tap), input->isMoving()});
       }
     }
     if (input->isRelease()) {
       if (_bPressInUI) {
         if (input->isMoving()) _bCameraNeedUpdate = false;
-        if (input->isTapUI) Send(kReleaseOnUI);
+        if (input->isTapUI) Send(LuaEventKey::ClickUI);
       } else {
-        Send(_bScreenMoving ? kCardDragEnd : kCardTap, {Script(ground), blockValue, Script(tap)});
+        Send(_bScreenMoving ? LuaEventKey::CardReleaseTouch : LuaEventKey::CardReleaseClick,
+             {Script(ground), blockValue, Script(tap)});
       }
       _bPressInUI = false;
       _bScreenMoving = false;
@@ -555,5 +535,5 @@ void BigWorldInputManager::OnApplicationPause(bool isPause) {
   LActor* pressed = pressActor.Get();
   if (!pressed) return;
   pressed->OnTouchEnd(WorldRayTarget::None, nullptr, velk::Vector3());
-  SendInteger(kTouchEnd, 0);
+  SendInteger(LuaEventKey::SwitchEmptyTag, 0);
 }

@@ -6,6 +6,7 @@
 #include "core/defines/game_define.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/event_system.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "shell/settings/game_settings.h"
 #include "ui/kit/screen_fit.h"
@@ -16,7 +17,6 @@ namespace {
 using velk::TouchPhase;
 
 constexpr size_t kTouchListCapacity = 10;
-constexpr int32_t kMultiTouchChangedEvent = 9580;
 
 std::span<const velk::Touch> EngineTouches() { return velk::Input::Touches(); }
 
@@ -39,7 +39,7 @@ void UInput::SetMultiTouchEnabled(bool enabled) {
 }
 
 void UInput::ChangeMultiTouch(bool enabled) {
-  LuaEventManager::Instance()->SendEventToLua(kMultiTouchChangedEvent);
+  LuaEventManager::Instance()->SendEventToLua(LuaEventKey::SetMultiTouchEvent);
   Instance()->SetMultiTouchEnabled(enabled);
 }
 

@@ -20,6 +20,7 @@
 #include "render/lighting/lod_shader_manager.h"
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/shadow_mananger.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "ui/fx/hud_manager.h"
 #include "ui/kit/dynamic_atlas.h"
@@ -132,7 +133,7 @@ void DropSceneSingletons() {
 
 void CheckReady(bool initalMapLoaded, bool armConfigLoaded, bool mapConfigLoaded) {
   if (!initalMapLoaded || !armConfigLoaded || !mapConfigLoaded) return;
-  LuaEventManager::Instance()->SendEventToLua(kWorldReadyEvent);
+  LuaEventManager::Instance()->SendEventToLua(LuaEventKey::InitAllMapLoaded);
 }
 
 std::string TextOf(const velk::LuaValue& value) {

@@ -12,9 +12,6 @@ class WorldSceneManagerBase;
 
 namespace world_load {
 
-/// Script event sent once the world is ready.
-constexpr int32_t kWorldReadyEvent = 9001;
-
 /// The modules of the world in their order up to the scene's own; the big world adds its
 /// environment, home buildings and map areas.
 void RegisterFirstModules(WorldSceneManagerBase& manager, bool bigWorld);

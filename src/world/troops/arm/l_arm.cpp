@@ -12,6 +12,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/convert.h"
 #include "engine/base/log.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/actors/building/l_city_building.h"
@@ -34,16 +35,6 @@ constexpr int32_t kTicksBeforeViewChecks = 30;
 constexpr int32_t kTargetRayEvery = 3;
 constexpr float kMovedSqrPixels = 9.9999994e-11f;
 constexpr float kFarFromPressPixels = 50.0f;
-
-constexpr int32_t kEventReleaseOnTerrain = 9005;
-constexpr int32_t kEventReleaseOnArm = 9007;
-constexpr int32_t kEventReleaseOnCastle = 9008;
-constexpr int32_t kEventDragReport = 9012;
-constexpr int32_t kEventPressEnd = 9013;
-constexpr int32_t kEventSecondFinger = 9019;
-constexpr int32_t kEventDragTarget = 9025;
-constexpr int32_t kEventLongDrag = 9040;
-
 int64_t ScriptCoordinate(float value) { return velk::TruncToInt64(double(value * 1000.0f)); }
 
 /// Seconds a segment takes; a segment without length takes none, and one at no speed never ends.
@@ -426,7 +417,7 @@ bool LArm::OnTouchDrag(float deltaTime) {
   UInput* input = UInput::Instance();
   const int touches = input->GetTouchCount();
   if (input->TouchCountChage() && touches > 1) {
-    SendEvent(kEventSecondFinger, ArmId);
+    SendEvent(LuaEventKey::CancelDragLegion, ArmId);
     _bPress = false;
     _lastSelectCastleTarget.Reset();
     _lasetSelectMonsterTarget.Reset();
@@ -441,7 +432,7 @@ bool LArm::OnTouchDrag(float deltaTime) {
     dragLegionTime += deltaTime;
     if (dragLegionTime >= _tipCancelTime) {
       longDragSendTips = true;
-      SendEvent(kEventLongDrag);
+      SendEvent(LuaEventKey::ShowLongDragLegionTips);
     }
   }
   LActor* reported = nullptr;
@@ -452,7 +443,7 @@ bool LArm::OnTouchDrag(float deltaTime) {
         if (arm->AType != ArmType::Gather && arm != this) {
           _lasetSelectMonsterTarget = arm;
           arm->SendMessage(int(GameDefine::ArmMsg::SELECT_TARGET), {true, ArmId});
-          SendEvent(kEventDragTarget, 0);
+          SendEvent(LuaEventKey::SwitchEmptyTag, 0);
         }
       }
     } else if (LCastle* castle = velk::Cast<LCastle>(reported);
@@ -478,27 +469,28 @@ void LArm::DragReport() {
     const velk::Vector3 position = castle->GetCurPosition();
     target = {position.x, position.z};
     hasTarget = true;
-    SendEvent(kEventDragReport, ArmId, ScriptCoordinate(target.x), ScriptCoordinate(target.y),
-              castle->GetCastleId());
+    SendEvent(LuaEventKey::DragLegionToPos, ArmId, ScriptCoordinate(target.x),
+              ScriptCoordinate(target.y), castle->GetCastleId());
   } else if (LArm* arm = _lasetSelectMonsterTarget.Get()) {
     const velk::Vector3 position = arm->GetCurPosition();
     target = {position.x, position.z};
     hasTarget = true;
-    SendEvent(kEventDragReport, ArmId, ScriptCoordinate(target.x), ScriptCoordinate(target.y),
-              arm->ArmId);
+    SendEvent(LuaEventKey::DragLegionToPos, ArmId, ScriptCoordinate(target.x),
+              ScriptCoordinate(target.y), arm->ArmId);
   } else {
     velk::Vector3 ground;
     if (BigWorldInputManager::Instance()->RayToTerrian(CameraManager::Instance()->GetCurCamera(),
                                                        UInput::Instance()->TapPosition(), ground))
       target = {ground.x, ground.z};
-    SendEvent(kEventDragReport, ArmId, ScriptCoordinate(target.x), ScriptCoordinate(target.y));
+    SendEvent(LuaEventKey::DragLegionToPos, ArmId, ScriptCoordinate(target.x),
+              ScriptCoordinate(target.y));
   }
   midVector2 = target;
   lastSendLuaFrameCount = velk::Time::FrameCount();
   const velk::Vector2 tap = UInput::Instance()->TapPosition();
   const bool far =
       (tap - lastTapDownPos).SqrMagnitude() > kFarFromPressPixels * kFarFromPressPixels;
-  SendEvent(kEventDragTarget, int64_t(!hasTarget && far), ArmId);
+  SendEvent(LuaEventKey::SwitchEmptyTag, int64_t(!hasTarget && far), ArmId);
 }
 
 void LArm::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3 clickPoint) {
@@ -506,13 +498,13 @@ void LArm::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3 cl
   ArmManager* manager = ArmManager::Instance();
   if (rayType != WorldRayTarget::WorldActor) {
     if (rayType == WorldRayTarget::Terrian && manager->GetIsCanDrag(ArmId, true))
-      SendEvent(kEventReleaseOnTerrain, ArmId, ScriptCoordinate(clickPoint.x),
+      SendEvent(LuaEventKey::ReleaseOnTerrain, ArmId, ScriptCoordinate(clickPoint.x),
                 ScriptCoordinate(clickPoint.z));
   } else if (LArm* arm = velk::Cast<LArm>(rayActor)) {
     if (arm == this) {
       SendMessage(int(GameDefine::ArmMsg::SELECT_SELF), {});
     } else if (manager->GetIsCanDrag(ArmId, true)) {
-      SendEvent(kEventReleaseOnArm, ArmId, arm->ArmId);
+      SendEvent(LuaEventKey::ReleaseOnArmy, ArmId, arm->ArmId);
     }
   } else if (rayActor && manager->GetIsCanDrag(ArmId, true)) {
     LCastle* castle = velk::Cast<LCastle>(rayActor);
@@ -522,10 +514,10 @@ void LArm::OnTouchEnd(WorldRayTarget rayType, LActor* rayActor, velk::Vector3 cl
       LuaManager::Instance()->CallLuaFunc(
           "showHintTip", velk::LuaValueList{velk::LuaValue("bantotransfercastle")});
     } else if (castle) {
-      SendEvent(kEventReleaseOnCastle, ArmId, castle->GetCastleId());
+      SendEvent(LuaEventKey::ReleaseOnCastle, ArmId, castle->GetCastleId());
     }
   }
-  if (IsMyself) SendEvent(kEventPressEnd, ArmId);
+  if (IsMyself) SendEvent(LuaEventKey::ReleaseSelfLegion, ArmId);
   ClearLastClick();
   _bPress = false;
 }

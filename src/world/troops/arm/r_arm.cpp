@@ -18,6 +18,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/troops/arm/arm_config_manager.h"
 #include "world/troops/arm/arm_jobs_light.h"
@@ -39,13 +40,6 @@ constexpr float kNoGroupDistance = 2147483648.0f;
 constexpr float kWeaponHitSqrDistance = 1.5f;
 constexpr float kMinSelectSize = 0.1f;
 constexpr float kDefaultSelectSize = 1.2f;
-
-constexpr int32_t kEventSelectSelf = 9004;
-constexpr int32_t kEventHud = 9015;
-constexpr int32_t kEventSelected = 9020;
-constexpr int32_t kEventPressed = 9023;
-constexpr int32_t kEventSoldiersShown = 9038;
-
 }  // namespace
 
 RArm::RArm() { _orginLayer = velk::Layers::NameToLayer(GameDefine::DEFAULT); }
@@ -111,7 +105,8 @@ void RArm::InitData() {
   InitRootUI();
   LArm* arm = _lArm();
   if (!arm) return;
-  if (arm->isShowArmHUD) LuaEventManager::Instance()->SendEventToLua(kEventHud, arm->ArmId, 1);
+  if (arm->isShowArmHUD)
+    LuaEventManager::Instance()->SendEventToLua(LuaEventKey::ArmyStateChange, arm->ArmId, 1);
   currFormat = ArmManager::Instance()->GetArmCurrForamtLevel(arm->AType);
   _soldierScale = arm->GetCurScale();
   if (_curRState == ArmRState::NONE) _curRState = ArmRState::IDLE;
@@ -401,17 +396,18 @@ void RArm::OnReceiveMsg(int message, const ActorMsgParams& ps) {
         DeleteGroup(-1.0f);
       }
       events->SendEventToLua(
-          kEventSoldiersShown,
+          LuaEventKey::OnArmyShowChange,
           velk::LuaValueList{velk::LuaValue(arm->ArmId), velk::LuaValue(arm->isShowSolider)});
       break;
     }
     case ArmMsg::ARMHUDFOGCHANGE: {
       LFight* fight = nullptr;
       if (arm->isShowArmHUD && FightManager::Instance()->GetFight(arm->ArmId, fight) && fight) {
-        events->SendEventToLua(kEventHud, arm->ArmId, int64_t(arm->isShowArmHUD),
+        events->SendEventToLua(LuaEventKey::ArmyStateChange, arm->ArmId, int64_t(arm->isShowArmHUD),
                                fight->GetMainEnmyUid());
       } else {
-        events->SendEventToLua(kEventHud, arm->ArmId, int64_t(arm->isShowArmHUD));
+        events->SendEventToLua(LuaEventKey::ArmyStateChange, arm->ArmId,
+                               int64_t(arm->isShowArmHUD));
       }
       break;
     }
@@ -424,11 +420,11 @@ void RArm::OnReceiveMsg(int message, const ActorMsgParams& ps) {
         if (!by) return;
         uid = *by;
       }
-      events->SendEventToLua(kEventSelected, arm->ArmId, int64_t(*selected), uid);
+      events->SendEventToLua(LuaEventKey::ArmySelect, arm->ArmId, int64_t(*selected), uid);
       break;
     }
     case ArmMsg::SELECT_SELF: {
-      events->SendEventToLua(kEventSelectSelf, arm->ArmId, int64_t(arm->AType));
+      events->SendEventToLua(LuaEventKey::ClickArmy, arm->ArmId, int64_t(arm->AType));
       const FormationGroupData* group =
           ArmConfigManager::Instance()->GetStandGroup(arm->formatGroupId);
       if (group && !group->clickSound.empty()) {
@@ -439,7 +435,7 @@ void RArm::OnReceiveMsg(int message, const ActorMsgParams& ps) {
     }
     case ArmMsg::Tap_SELF: {
       const auto pressed = ArmMessage::Bool(ps, 0, message);
-      if (pressed) events->SendEventToLua(kEventPressed, arm->ArmId, int64_t(*pressed));
+      if (pressed) events->SendEventToLua(LuaEventKey::TapHeroArmy, arm->ArmId, int64_t(*pressed));
       break;
     }
     case ArmMsg::SHOWARENACOLLIDER: {

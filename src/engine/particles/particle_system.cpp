@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/clock.h"
+#include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
@@ -205,6 +206,11 @@ void ParticleSystem::Clear(bool withChildren) {
 }
 
 void ParticleSystem::Simulate(float t, bool withChildren, bool restart, bool fixedTimeStep) {
+  const float step = FrameLoop::FixedDeltaTime();
+  if (!std::isfinite(t)) throw ArgumentError(fmt::format("Simulate: the time {} is not finite", t));
+  if (t > kMaxSimulateSeconds) {
+    throw ArgumentError(fmt::format("Simulate: {} s is longer than {} s", t, kMaxSimulateSeconds));
+  }
   for (ParticleSystem* system : Tree(withChildren)) {
     if (restart) {
       system->_state = State::Stopped;
@@ -213,7 +219,6 @@ void ParticleSystem::Simulate(float t, bool withChildren, bool restart, bool fix
     system->_state = State::Playing;
     system->_emitting = true;
     if (fixedTimeStep) {
-      const float step = FrameLoop::FixedDeltaTime();
       float left = t;
       while (left > step * 0.5f) {
         float dt = std::min(step, left);

@@ -74,8 +74,12 @@ class VELK_REFLECT ParticleSystem : public Component {
   /// Removes every live particle; playing goes on.
   void Clear(bool withChildren = true);
   /// Runs the system forward by `t` seconds now, paused afterwards: from the start (`restart`)
-  /// or from where it is, in fixed steps of the frame's fixed step or in one step.
+  /// or from where it is, in fixed steps of the frame's fixed step or in one step. A time that is
+  /// not finite or longer than `kMaxSimulateSeconds` throws `ArgumentError`.
   void Simulate(float t, bool withChildren = true, bool restart = true, bool fixedTimeStep = true);
+  /// The longest time one `Simulate` runs: a longer one would keep the frame for ever (a float time
+  /// past 2^24 steps no longer shrinks by a step).
+  VELK_NATIVE static constexpr float kMaxSimulateSeconds = 3600.0f;
   /// Emits `count` particles now, playing or not.
   void Emit(int count);
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/base/clock.h"
+#include "engine/base/error.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
@@ -59,6 +62,18 @@ TEST_F(ParticleTest, SimulateEmitsAtTheRateAndBursts) {
   system->main.maxParticles = 12;
   system->Simulate(3.0f);
   EXPECT_EQ(system->GetParticleCount(), 12);
+}
+
+TEST_F(ParticleTest, ATimeThatIsNotFiniteOrTooLongIsRefusedAndLeavesTheSystem) {
+  ParticleSystem* system = System("Sparks", 10.0f, 5.0f);
+  system->Simulate(1.0f);
+  for (float t :
+       {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1e30f}) {
+    EXPECT_THROW(system->Simulate(t), ArgumentError) << t;
+  }
+  EXPECT_EQ(system->GetParticleCount(), 10);
+  EXPECT_THROW(system->Simulate(std::numeric_limits<float>::infinity(), true, false, false),
+               ArgumentError);
 }
 
 TEST_F(ParticleTest, ParticlesDieAtTheEndOfTheirLives) {

@@ -5,6 +5,7 @@
 
 #include "core/logging/logger.h"
 #include "engine/base/clock.h"
+#include "engine/base/error.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/rect_transform.h"
 #include "ui/fx/tween_layout_child_in.h"
@@ -20,6 +21,15 @@ velk::RectTransform* UReuseCell::GetRectTransform() {
   return rectTransform.Get();
 }
 
+velk::RectTransform& UReuseCell::CellRect() {
+  velk::RectTransform* rect = GetRectTransform();
+  if (!rect) {
+    throw velk::NullReferenceError("UReuseCell on " + GetSceneObject()->GetName() +
+                                   ": the cell's object has no RectTransform");
+  }
+  return *rect;
+}
+
 void UReuseCell::ToBindLuaTable(const Velk::UI::CallLua_trans_obj& createCall) {
   _binding.Bind(createCall, GetTransform());
 }
@@ -33,63 +43,63 @@ void UReuseCell::OnDestroy() {
   _binding = {};
 }
 
-float UReuseCell::GetWidth() { return GetRectTransform()->GetSizeDelta().x; }
+float UReuseCell::GetWidth() { return CellRect().GetSizeDelta().x; }
 void UReuseCell::SetWidth(float value) {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   rect->SetSizeDelta({value, rect->GetSizeDelta().y});
 }
-float UReuseCell::GetHeight() { return GetRectTransform()->GetSizeDelta().y; }
+float UReuseCell::GetHeight() { return CellRect().GetSizeDelta().y; }
 void UReuseCell::SetHeight(float value) {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   rect->SetSizeDelta({rect->GetSizeDelta().x, value});
 }
 float UReuseCell::GetLeft() {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   return rect->GetAnchoredPosition().x + rect->GetRect().XMin();
 }
 void UReuseCell::SetLeft(float value) {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   rect->SetAnchoredPosition({value - rect->GetRect().XMin(), 0.0f});
 }
 float UReuseCell::GetRight() {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   return rect->GetAnchoredPosition().x + rect->GetRect().XMax();
 }
 void UReuseCell::SetRight(float value) {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   rect->SetAnchoredPosition({value - rect->GetRect().XMax(), 0.0f});
 }
 float UReuseCell::GetTop() {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   return rect->GetAnchoredPosition().y + rect->GetRect().YMax();
 }
 void UReuseCell::SetTop(float value) {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   rect->SetAnchoredPosition({0.0f, value - rect->GetRect().YMax()});
 }
 float UReuseCell::GetBottom() {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   return rect->GetAnchoredPosition().y + rect->GetRect().YMin();
 }
 void UReuseCell::SetBottom(float value) {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   rect->SetAnchoredPosition({0.0f, value - rect->GetRect().YMin()});
 }
 
 void UReuseCell::SetOffsetVertical(float top, float bottom) {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   rect->SetOffsetMin({rect->GetOffsetMin().x, bottom});
   rect->SetOffsetMax({rect->GetOffsetMax().x, -top});
 }
 
 void UReuseCell::SetOffsetHorizontal(float left, float right) {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   rect->SetOffsetMin({left, rect->GetOffsetMin().y});
   rect->SetOffsetMax({-right, rect->GetOffsetMax().y});
 }
 
 void UReuseCell::SetAnchors(velk::Vector2 min, velk::Vector2 max) {
-  velk::RectTransform* rect = GetRectTransform();
+  velk::RectTransform* rect = &CellRect();
   rect->SetAnchorMin(min);
   rect->SetAnchorMax(max);
 }

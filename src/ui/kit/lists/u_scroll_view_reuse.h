@@ -74,6 +74,9 @@ class VELK_REFLECT UReuseCell : public velk::Component {
   void OnDestroy() override;
 
  private:
+  /// The cell's rect; a cell on an object without one throws `NullReferenceError`.
+  velk::RectTransform& CellRect();
+
   velk::Weak<velk::RectTransform> rectTransform;
   Velk::UI::CellBinding _binding;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../kit_fixture.h"
+#include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/lua/lua_runtime.h"
 #include "engine/lua/lua_value.h"
@@ -140,6 +141,15 @@ TEST_F(ReuseLists, CellsWithoutExtentStopTheFillingWithAnError) {
   list->InitWithData(10, {}, cell->GetSceneObject());
   EXPECT_EQ(list->CellCount(), 1);
   EXPECT_TRUE(log.Contains("pitch", LogLevel::Error));
+}
+
+TEST_F(ReuseLists, ACellOnAnObjectWithoutARectRefusesItsPlaceInsteadOfCrashing) {
+  auto* cell = SceneObject::Create("plain")->AddComponent<UReuseCell>();
+  EXPECT_THROW(cell->SetOffsetHorizontal(1.0f, 2.0f), NullReferenceError);
+  EXPECT_THROW(cell->SetOffsetVertical(1.0f, 2.0f), NullReferenceError);
+  EXPECT_THROW(cell->GetWidth(), NullReferenceError);
+  EXPECT_THROW(cell->SetTop(3.0f), NullReferenceError);
+  EXPECT_EQ(cell->GetRectTransform(), nullptr);
 }
 
 TEST_F(ReuseLists, NavigatingNearTheEndScrollsToTheEndAndShowsHiddenCellsAgain) {

@@ -1,13 +1,15 @@
 // Every class that the game gives its scripts, as the scripts reach it: each is found under
 // `Native`, and each bound method, constructor, property and field refuses a call that cannot be
 // right (a destroyed or foreign object as self, an argument of a type that nothing converts, too
-// many arguments) with a script error, without crashing and without running its body. Instance
-// methods get the wrong arguments on a live object of the class (an interface's on an object that
-// implements it), where the scripts can make or reach one.
+// many arguments, a number its parameter cannot hold) with a script error, without crashing and
+// without running its body. Instance methods get the wrong arguments on a live object of the class
+// (an interface's on an object that implements it), where the scripts can make or reach one. And
+// each one that takes a float or a double runs with NaN and the infinities and comes back.
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -428,6 +430,72 @@ TEST(EveryBoundMethod, RefusesNumbersThatItsParametersCannotHold) {
   }
   EXPECT_GT(calls, 2000u);
   EXPECT_EQ(runtime->Find("ran").AsInteger(), 0);
+  runtime->Close();
+  velk::SceneManager::Reset();
+  velk::ObjectHeap::FlushFrameEnd();
+}
+
+// Chunks that call `method` with each non-finite number at all of its float and double places at
+// once, and plain values elsewhere; the call may refuse or run, but must come back.
+void AddNonFiniteCalls(const MethodInfo& method, const std::string& call, const std::string& self,
+                       std::vector<std::string>& chunks) {
+  std::vector<ValueKind> kinds;
+  for (const velk::ParamInfo& param : method.params)
+    if (param.mode != velk::ParamMode::Out) kinds.push_back(param.type->kind);
+  const bool takesFloat = std::any_of(kinds.begin(), kinds.end(), [](ValueKind kind) {
+    return kind == ValueKind::Float || kind == ValueKind::Double;
+  });
+  if (!takesFloat) return;
+  for (const char* number : {"0/0", "math.huge", "-math.huge", "1e30"}) {
+    std::string args = self;
+    for (ValueKind kind : kinds) {
+      const bool real = kind == ValueKind::Float || kind == ValueKind::Double;
+      const std::string value = real ? number : PlainValue(kind);
+      if (value.empty()) return;
+      args += (args.empty() ? "" : ", ") + value;
+    }
+    chunks.push_back(fmt::format("Try({}, {})", call, args));
+  }
+}
+
+TEST(EveryBoundMethod, ComesBackFromNonFiniteNumbers) {
+  velk::Ref<velk::LuaRuntime> runtime = velk::LuaRuntime::Create();
+  runtime->Execute(kSetup, "setup");
+  size_t calls = 0;
+  for (const ClassInfo* cls : velk::AllClasses()) {
+    const std::string name = cls->fullName;
+    SCOPED_TRACE(name);
+    const std::string table = fmt::format("Find('{}')", name);
+    std::vector<std::string> chunks;
+    for (const MethodInfo& ctor : cls->constructors)
+      AddNonFiniteCalls(ctor, table, "", chunks);
+    for (const MethodInfo& method : cls->methods) {
+      if (method.IsStatic() && method.name[0] != '_')
+        AddNonFiniteCalls(method, fmt::format("{}['{}']", table, method.name), "", chunks);
+    }
+    Instance instance = MakeInstance(*runtime, *cls);
+    if (instance) {
+      for (const MethodInfo& method : cls->methods) {
+        if (method.IsStatic() || (method.name[0] == '_' && method.name[1] == '_')) continue;
+        AddNonFiniteCalls(method, fmt::format("{}['{}']", table, method.name), "live", chunks);
+      }
+      for (const velk::PropertyInfo& property : cls->properties) {
+        const ValueKind kind = property.type->kind;
+        if (!property.set || property.isStatic ||
+            (kind != ValueKind::Float && kind != ValueKind::Double)) {
+          continue;
+        }
+        for (const char* number : {"0/0", "math.huge", "-math.huge"})
+          chunks.push_back(
+              fmt::format("Try(function() live['{}'] = {} end)", property.name, number));
+      }
+    }
+    for (const std::string& chunk : chunks)
+      runtime->Execute(chunk, "non-finite");
+    calls += chunks.size();
+    if (instance) instance.Destroy(*runtime);
+  }
+  EXPECT_GT(calls, 1000u);
   runtime->Close();
   velk::SceneManager::Reset();
   velk::ObjectHeap::FlushFrameEnd();

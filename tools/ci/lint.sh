@@ -50,7 +50,7 @@ fi
 event='(9[0-9]{3}|10[1-5][0-9]{2})'
 bad="$(git ls-files --cached --others --exclude-standard 'src/*.h' 'src/*.cpp' |
   grep -v '^src/script/lua_event_key.h$' |
-  xargs grep -nE "(SendEventToLua|SendEvent|SendIntegers|SendFloats)\($event\b|constexpr (int32_t|int) k[A-Za-z]+ = 9[0-9]{3};|^\s+k[A-Za-z]+ = $event,")"
+  xargs grep -nE "(SendEventToLua|SendEvent|SendIntegers|SendFloats)\($event\b|constexpr (int32_t|int) k[A-Za-z]+ = $event;|^\s+k[A-Za-z]+ = $event,")"
 bad+="$(git ls-files --cached --others --exclude-standard 'sample/*.lua' 'tests/scenarios/*.lua' |
   xargs grep -nE "(id|event\.id) [=~]= $event\b|^local k[A-Za-z]+ = $event\$|\[$event\] =")"
 if [ -n "$bad" ]; then

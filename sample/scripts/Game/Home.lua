@@ -3,7 +3,7 @@
 -- walkable ground and hear a tap on one (event 10304 with its configuration id).
 local Home = { placed = {}, tapped = {} }
 
-local kTapEvent = 10304
+local kTapEvent = Native.LuaEventKey.HomeClickBuilding
 
 -- Home model ids over the city's models, each with its footprint in world units (x, z).
 local kModels = {

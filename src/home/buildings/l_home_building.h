@@ -12,6 +12,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
+#include "script/lua_event_key.h"
 #include "world/actors/base/l_actor.h"
 
 class VELK_REFLECT LHomeBuilding : public LActor {
@@ -24,7 +25,7 @@ class VELK_REFLECT LHomeBuilding : public LActor {
   static constexpr int kMsgPlayTimesIdle = 25;
   static constexpr int kMsgBakeAnimation = 26;
   /// The script event of a tap, with the configuration id.
-  static constexpr int kTapEvent = 10304;
+  static constexpr int kTapEvent = LuaEventKey::HomeClickBuilding;
 
   LHomeBuilding();
 

@@ -14,6 +14,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
+#include "script/lua_event_key.h"
 
 namespace velk {
 class SceneObject;
@@ -27,7 +28,7 @@ class REndlessLandBlock;
 class EndlessLandManager : public ModuleManager<EndlessLandManager>, public IEventCastHandler {
  public:
   /// The script event of a selection change.
-  static constexpr int kSelectEvent = 10103;
+  static constexpr int kSelectEvent = LuaEventKey::OnSelectEndlessBlockLegion;
   /// Idle blocks each pool keeps.
   static constexpr int kPoolIdle = 20;
 

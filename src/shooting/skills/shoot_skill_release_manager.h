@@ -19,6 +19,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
+#include "script/lua_event_key.h"
 
 namespace velk {
 class Camera;
@@ -53,7 +54,7 @@ class VELK_REFLECT ShootSkillReleaseManager : public ModuleManager<ShootSkillRel
   /// Height above the ground at which previews are placed.
   static constexpr float kFixedY = 0.05f;
   /// Script event of a touch that began over the user interface.
-  static constexpr int32_t kTouchOverUIEvent = 9037;
+  static constexpr int32_t kTouchOverUIEvent = LuaEventKey::OnBeginClickUI;
 
   static inline const velk::Color greenColor{0.0f, 1.0f, 0.0f, 0.6f};
   static inline const velk::Color redColor{1.0f, 0.0f, 0.0f, 0.6f};

@@ -7,6 +7,7 @@
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
 #include "engine/ui/event_data.h"
+#include "script/lua_event_key.h"
 
 namespace velk {
 class Transform;
@@ -19,10 +20,10 @@ class VELK_REFLECT ShootMazeRaycastHelper : public velk::Component,
                                             public velk::DragHandler,
                                             public velk::EndDragHandler {
  public:
-  static constexpr int32_t kTapEvent = 10201;
-  static constexpr int32_t kDragEvent = 10202;
-  static constexpr int32_t kBeginDragEvent = 10203;
-  static constexpr int32_t kEndDragEvent = 10204;
+  static constexpr int32_t kTapEvent = LuaEventKey::ShootMazeClickTile;
+  static constexpr int32_t kDragEvent = LuaEventKey::ShootMazeDrag;
+  static constexpr int32_t kBeginDragEvent = LuaEventKey::ShootMazeDragStart;
+  static constexpr int32_t kEndDragEvent = LuaEventKey::ShootMazeDragEnd;
 
   VELK_NATIVE void OnPointerClick(velk::PointerEventData& eventData) override;
   VELK_NATIVE void OnBeginDrag(velk::PointerEventData& eventData) override;

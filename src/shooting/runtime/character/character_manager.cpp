@@ -504,6 +504,17 @@ void CharacterManager::DoUpdate(float deltaTime) {
 
 void CharacterManager::SearchTarget(const std::vector<velk::Ref<ChaState>>& list1,
                                     const std::vector<velk::Ref<ChaState>>& list2) {
+  // What every searcher reads of a candidate is read once: nothing a search does moves a
+  // character or changes whether it can be chosen, so the results and their order are the same.
+  _candidates.clear();
+  for (const velk::Ref<ChaState>& entry : list2) {
+    ChaState* candidate = entry.Get();
+    if (!candidate || candidate->IsCannotBeSelected()) continue;
+    const CharacterInfo& info = candidate->characterInfo;
+    if (info.camp == int32_t(ECamp::Neutral)) continue;
+    _candidates.push_back(
+        {candidate, candidate->Position(), info.bodyRadius, info.camp, candidate->unitGroupId});
+  }
   for (size_t i = 0; i < list1.size(); ++i) {
     ChaState* searcher = list1[i].Get();
     if (!searcher || !searcher->CheckCanAttack()) continue;
@@ -515,39 +526,34 @@ void CharacterManager::SearchTarget(const std::vector<velk::Ref<ChaState>>& list
     float pursuitDistance = float(info.pursuitMax);
     if (const WeaponObj* weapon = searcher->GetCurrWeaponObj(false)) {
       if (searcher->IsMainPlayer()) searchDistance = weapon->GetWeaponInfo()->attackDistance;
-      if (weapon->GetWeaponInfo()->pursuit > 0.0f)
+      if (weapon->GetWeaponInfo()->pursuit > 0.0f) {
         pursuitDistance = weapon->GetWeaponInfo()->pursuit;
+      }
     }
     const velk::Vector3 from = searcher->Position();
-    const auto gapTo = [&](const ChaState& other) {
-      return velk::Vector3::Distance(from, other.Position()) - info.bodyRadius -
-             other.characterInfo.bodyRadius;
-    };
     std::optional<float> best;
     if (current) {
-      const float gap = gapTo(*current);
+      const float gap = velk::Vector3::Distance(from, current->Position()) - info.bodyRadius -
+                        current->characterInfo.bodyRadius;
       if (current->IsCannotBeSelected() || (gap > pursuitDistance && gap > searchDistance)) {
         searcher->SetAttackTarget(nullptr);
       } else {
         best = gap;
       }
     }
-    for (size_t j = 0; j < list2.size(); ++j) {
-      ChaState* candidate = list2[j].Get();
-      if (!candidate || candidate == current || candidate->IsCannotBeSelected()) continue;
-      const int32_t camp = candidate->characterInfo.camp;
-      if (camp == int32_t(ECamp::Neutral) || camp == info.camp) continue;
-      if (searcher->LockAttackGroupId >= 1 &&
-          candidate->unitGroupId != searcher->LockAttackGroupId) {
-        continue;
-      }
-      const float gap = gapTo(*candidate);
+    const int32_t lockGroup = searcher->LockAttackGroupId;
+    for (const Candidate& candidate : _candidates) {
+      if (candidate.cha == current || candidate.camp == info.camp) continue;
+      if (lockGroup >= 1 && candidate.group != lockGroup) continue;
+      const float gap =
+          velk::Vector3::Distance(from, candidate.position) - info.bodyRadius - candidate.radius;
       if (gap > searchDistance || (best && !(gap < *best))) continue;
-      searcher->SetAttackTarget(candidate);
+      searcher->SetAttackTarget(candidate.cha);
       searcher->changeAttackTargetCD = kChangeTargetCD;
       best = gap;
     }
   }
+  _candidates.clear();
 }
 
 int32_t CharacterManager::PooledCount(const std::string& modelPath) const {

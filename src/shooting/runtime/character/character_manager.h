@@ -149,6 +149,15 @@ class VELK_REFLECT CharacterManager : public MonoSingleton<CharacterManager> {
   /// Scratch lists of the frame walks, kept to allocate nothing in a steady frame.
   std::vector<velk::Ref<ChaState>> _walkOurs;
   std::vector<velk::Ref<ChaState>> _walkEnemies;
+  /// What the target search reads of each candidate, once per side and frame.
+  struct Candidate {
+    ChaState* cha;
+    velk::Vector3 position;
+    float radius;
+    int32_t camp;
+    int32_t group;
+  };
+  std::vector<Candidate> _candidates;
 };
 
 }  // namespace Velk::ShootingGame

@@ -107,9 +107,9 @@ class VELK_REFLECT ChaState : public IPoolElement {
   /// Seconds since the last loss of hit points, counting down from 2.
   float beAttacked = 0.0f;
   /// Skills held, by skill id.
-  VELK_NATIVE velk::OrderedMap<int32_t, velk::Ref<BaseSkillObj>> skills;
+  velk::OrderedMap<int32_t, velk::Ref<BaseSkillObj>> skills;
   /// Buffs on the character, by buff id; at most one per family (id / 100 x 100).
-  VELK_NATIVE velk::OrderedMap<int32_t, velk::Ref<BaseBuffObj>> buffs;
+  velk::OrderedMap<int32_t, velk::Ref<BaseBuffObj>> buffs;
   /// The birth effect while it plays.
   VELK_NATIVE EffectHandle bornEffect;
   /// Loop sounds: the reload loop and the walking loops (the audio manager's loop handles).

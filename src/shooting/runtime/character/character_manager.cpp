@@ -35,6 +35,8 @@ constexpr int32_t kUnitDialogLast = 5999;
 constexpr const char* kBossLayer = "ShootBoss";
 constexpr const char* kAttrFunction = "GetAttrCSharpInfo";
 constexpr const char* kWeaponFunction = "GetWeaponCSharpInfo";
+/// Companions of companions are made down to this depth.
+constexpr int kMaxCompanionDepth = 4;
 
 std::vector<velk::Ref<ChaState>>& SideList(CharacterManager& registry, int32_t side) {
   return side == 1 ? registry.ourChars : registry.enemysChars;
@@ -134,11 +136,17 @@ ChaState* CharacterManager::CreateCharacter(int32_t configId, int32_t level, vel
         character->SetFollowTarget(levelManager->GetMainPlayer());
       }
     }
-    if (record.subordinateId > 0) {
+    if (record.subordinateId > 0 && _companionDepth >= kMaxCompanionDepth) {
+      // A record that names itself, or a loop of records, would make companions for ever.
+      velk::LogError("character {}: companions nest deeper than {}; {} is not made", configId,
+                     kMaxCompanionDepth, record.subordinateId);
+    } else if (record.subordinateId > 0) {
       const velk::Vector3 ahead =
           velk::Quaternion::AngleAxis(degree, velk::Vector3::Up()) * velk::Vector3::Forward();
+      ++_companionDepth;
       ChaState* companion = CreateCharacter(record.subordinateId, level, pos + ahead, degree, 1.0f,
                                             kDefaultHpHeight, kDefaultHpWidth, true, {});
+      --_companionDepth;
       character->subordinateList.emplace_back(companion);
     }
   }

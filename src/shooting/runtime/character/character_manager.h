@@ -158,6 +158,8 @@ class VELK_REFLECT CharacterManager : public MonoSingleton<CharacterManager> {
     int32_t group;
   };
   std::vector<Candidate> _candidates;
+  /// How deep the companion being made lies below the character first asked for.
+  int _companionDepth = 0;
 };
 
 }  // namespace Velk::ShootingGame

@@ -1,6 +1,7 @@
 #include "shooting/runtime/character/character_manager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
@@ -113,7 +114,11 @@ ChaState* CharacterManager::CreateCharacter(int32_t configId, int32_t level, vel
   const bool needsModel = !character->transform && !character->IsLoading;
   if (needsModel) MakeRoot(character);
   character->chaId = characterId++;
-  const velk::Ref<PropertyInfo> base = GetPropertyConfigById(level + record.attributeId - 1);
+  // The sum is formed in 64 bits: ids from the scripts may lie anywhere in the integers.
+  const int64_t attributeId = int64_t(level) + record.attributeId - 1;
+  const velk::Ref<PropertyInfo> base = std::in_range<int32_t>(attributeId)
+                                           ? GetPropertyConfigById(int32_t(attributeId))
+                                           : velk::MakeRef<PropertyInfo>();
   character->Init(record, base.Get(), use);
   if (use) {
     character->OrderRotateTo(degree);

@@ -1,0 +1,181 @@
+// Steady frames of the character registry: four heroes and a crowd of monsters standing apart,
+// each searching the other side for targets and running its behaviour and update. Ten times the
+// monsters may cost twelve times as much; a steady frame allocates nothing, so no attribute set is
+// rebuilt without a change; a search that hits nothing allocates nothing; and a character taken
+// again from its pool loads nothing.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "assets/facade/res_manager.h"
+#include "assets/system/asset_system.h"
+#include "bench/common/allocation_count.h"
+#include "bench/common/ratio.h"
+#include "engine/base/clock.h"
+#include "engine/base/object.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/scene/scene_manager.h"
+#include "script/lua_event_manager.h"
+#include "script/lua_manager.h"
+#include "shooting/runtime/character/cha_state.h"
+#include "shooting/runtime/character/character_manager.h"
+#include "shooting/runtime/character/shape.h"
+#include "shooting/runtime/level/shoot_game_manager.h"
+#include "tests/script/script_fixture.h"
+
+namespace {
+
+using Velk::ShootingGame::CharacterManager;
+using Velk::ShootingGame::ChaState;
+
+constexpr float kFrame = 1.0f / 30.0f;
+constexpr const char* kModel = "Models/bench/monster";
+constexpr int kEnemyId = 5001;
+constexpr int kHeroId = 2001;
+constexpr int kHeroes = 4;
+
+constexpr const char* kMain = R"(
+function GetRoleBaseEnemyCSharpInfo(id)
+  return {id = id, modelPath = 'Models/bench/monster', chaType = 5, camp = 0, aiType = 3,
+          attributeId = 100, level = 1, bodyRadius = 0.5, searchRadius = 6}
+end
+function GetRoleBaseHeroCSharpInfo(id)
+  return {id = id, modelPath = 'Models/bench/monster', chaType = 2, camp = 1, aiType = 1,
+          attributeId = 100, level = 1, bodyRadius = 0.5, searchRadius = 6}
+end
+function GetAttrCSharpInfo(id) return {hp = 1000, moveSpeed = 3} end
+return { HandleEvent = function() end }
+)";
+
+void ServeModel(const std::string& path) {
+  const std::string json =
+      R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": ")" + path + R"("}})";
+  velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
+    std::string error;
+    return velk::PrefabAsset::FromJson(path, json, error);
+  });
+}
+
+void PumpLoads() {
+  for (int i = 0; i < 4; ++i)
+    ResManager::Instance()->LateUpdate(0.0f);
+}
+
+/// A level with its scripts and models, torn down at the end of the scope.
+struct Level {
+  Level() {
+    velk::Time::SetSource(&clock);
+    velk::Time::SetFixedStep(kFrame);
+    scripts.Add("main.lua", kMain);
+    scripts.Add("framework/Release.lua", "");
+    LuaManager::Instance()->Start();
+    LuaEventManager::Instance();
+    Velk::Res::AssetSystem::ResetForTests();
+    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
+    ServeModel(CharacterManager::baseViewPath);
+    ServeModel(kModel);
+    Velk::ShootingGame::ShootGameManager::Instance()->DifficultyParam = 1.0f;
+    registry = CharacterManager::Instance();
+  }
+  ~Level() {
+    registry->DestroySelf();
+    Velk::ShootingGame::ShootGameManager::Instance()->DestroySelf();
+    if (auto* resources = ResManager::TryInstance()) resources->End();
+    Velk::Res::AssetSystem::ResetForTests();
+    if (auto* lua = LuaManager::TryInstance()) lua->End();
+    velk::SceneManager::Reset();
+    velk::ObjectHeap::FlushFrameEnd();
+    velk::Time::SetFixedStep(0.0f);
+    velk::Time::SetSource(nullptr);
+  }
+  /// Four heroes and `monsters` monsters on a grid 20 units apart, each out of every other's
+  /// search radius.
+  void Populate(int monsters) {
+    for (int i = 0; i < monsters + kHeroes; ++i) {
+      const velk::Vector3 at{float(i % 50) * 20.0f, 0.0f, float(i / 50) * 20.0f};
+      registry->CreateCharacter(i < kHeroes ? kHeroId : kEnemyId, 1, at, 0, 1, 0, 0, true, {});
+    }
+    PumpLoads();
+  }
+  void Frame() {
+    clock.Advance(kFrame);
+    velk::Time::BeginFrame();
+    registry->DoUpdate(kFrame);
+    velk::ObjectHeap::FlushFrameEnd();
+  }
+
+  velk::ManualTimeSource clock;
+  ScriptsInMemory scripts;
+  CharacterManager* registry = nullptr;
+};
+
+void RunFrames(benchmark::State& state) {
+  Level level;
+  level.Populate(int(state.range(0)));
+  for (int i = 0; i < 10; ++i)
+    level.Frame();
+  for (auto _ : state)
+    level.Frame();
+  const uint64_t before = bench_alloc::Count();
+  for (int i = 0; i < 10; ++i)
+    level.Frame();
+  state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 10.0;
+}
+
+constexpr int kRepetitions = 5;
+constexpr double kRepetitionSeconds = 0.1;
+
+std::string Repeated(const char* name) {
+  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
+}
+
+void BM_CharacterFrame200(benchmark::State& state) { RunFrames(state); }
+BENCHMARK(BM_CharacterFrame200)->Arg(200)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+
+void BM_CharacterFrame2000(benchmark::State& state) { RunFrames(state); }
+BENCHMARK(BM_CharacterFrame2000)->Arg(2000)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+
+void BM_EmptySearch(benchmark::State& state) {
+  Level level;
+  level.Populate(200);
+  const Velk::ShootingGame::Shape circle(2.0f);
+  const uint64_t before = bench_alloc::Count();
+  size_t hits = 0;
+  for (auto _ : state) {
+    hits += level.registry->SearchTargetByPos(circle, {-500, 0, -500}, 0, 0, -1, true).size();
+  }
+  benchmark::DoNotOptimize(hits);
+  state.counters["allocs/search"] =
+      double(bench_alloc::Count() - before) / double(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_EmptySearch);
+
+void BM_SpawnPreloaded(benchmark::State& state) {
+  Level level;
+  level.Populate(1);
+  ChaState* first = level.registry->enemysChars.empty() ? level.registry->ourChars.front().Get()
+                                                        : level.registry->enemysChars.front().Get();
+  level.registry->PoolClose(first);
+  level.Frame();
+  size_t loads = 0;
+  for (auto _ : state) {
+    const size_t handles = first->assetReferences.size();
+    ChaState* again = level.registry->CreateCharacter(kHeroId, 1, {}, 0, 1, 0, 0, true, {});
+    loads += again->assetReferences.size() - handles;
+    level.registry->PoolClose(again);
+    level.Frame();
+  }
+  state.counters["loads/spawn"] = double(loads) / double(std::max<int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_SpawnPreloaded);
+
+}  // namespace
+
+VELK_BENCH_IN_TURNS();
+VELK_RATIO("character frame, 2,000 monsters vs 200", Repeated("BM_CharacterFrame2000/2000"),
+           Repeated("BM_CharacterFrame200/200"), 12.0);
+VELK_COUNT("steady character frame allocates nothing", Repeated("BM_CharacterFrame2000/2000"),
+           "allocs/frame", 0.0);
+VELK_COUNT("empty target search allocates nothing", "BM_EmptySearch", "allocs/search", 0.0);
+VELK_COUNT("spawning a pooled character loads nothing", "BM_SpawnPreloaded", "loads/spawn", 0.0);

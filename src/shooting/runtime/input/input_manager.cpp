@@ -7,6 +7,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/tween/tween.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_label.h"
@@ -19,6 +20,7 @@
 #include "shooting/runtime/level/map_event_show.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
 #include "ui/kit/safe_area.h"
+#include "ui/kit/scale_tween.h"
 #include "ui/kit/u_image.h"
 
 namespace Velk::ShootingGame {
@@ -29,6 +31,7 @@ using Velk::UI::UImage;
 namespace {
 
 constexpr float kPressedScale = 0.95f;
+constexpr float kPressTweenSeconds = 0.2f;
 constexpr float kZeroInput = 0.00001f;
 constexpr float kShowArrowLength = 0.01f;
 constexpr int32_t kNoFinger = -99;
@@ -105,10 +108,11 @@ void UniversalButton::SetText(const std::string& value) {
 }
 
 void UniversalButton::TweenGraphicScale(float scale) {
-  // The pressed look is immediate: the graphic takes its scale at once.
-  if (UImage* graphic = TargetGraphic.Get()) {
-    graphic->GetTransform()->SetLocalScale(velk::Vector3(scale, scale, scale));
-  }
+  UImage* graphic = TargetGraphic.Get();
+  if (!graphic) return;
+  if (velk::Tween* running = _scaleDownTween.Get()) running->Kill();
+  _scaleDownTween = Velk::UI::ScaleTween(graphic->GetTransform(), scale, kPressTweenSeconds,
+                                         velk::Ease::InOutElastic);
 }
 
 velk::Vector3 UniversalButton::AimerCentre(const velk::RectTransform* aimerRect) {

@@ -21,6 +21,7 @@ namespace velk {
 class Image;
 class RectTransform;
 class TextLabel;
+class Tween;
 }  // namespace velk
 
 namespace Velk::UI {
@@ -116,6 +117,9 @@ class VELK_REFLECT UniversalButton : public velk::Component,
   /// The scale tween of the pressed graphic.
   void TweenGraphicScale(float scale);
   static velk::Vector3 AimerCentre(const velk::RectTransform* aimer);
+
+  /// The running scale tween of `TargetGraphic`.
+  velk::Weak<velk::Tween> _scaleDownTween;
 };
 
 class VELK_REFLECT AnalogStick : public UniversalButton {

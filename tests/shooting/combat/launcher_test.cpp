@@ -222,6 +222,25 @@ TEST_F(LauncherTest, ATrackingBulletWithoutATargetEndsWithoutAHit) {
   EXPECT_EQ(Hp(monster), 1000);
 }
 
+TEST_F(LauncherTest, ATrackingBulletHitsItsTargetAndALobbedOneLandsWhereItAimed) {
+  for (auto type : {EVirtualGunType::LockTrack, EVirtualGunType::Parabola}) {
+    SCOPED_TRACE(int(type));
+    Reset();
+    BulletInfo* b = AddBullet(1, type);
+    b->bulletSpeed = 8.0f;
+    b->shape = Shape(1.0f);
+    b->effectBulletInfo.prefabPath = kBulletView;
+    b->effectBulletInfo.lifeTime = 5.0f;
+    Arm();
+    ChaState* monster = Spawn(kMonster, {1, 0, 4});
+    hero->SetAttackTarget(monster);
+    hero->StartAttack();
+    Step(28);
+    EXPECT_EQ(Hp(monster), 1000 - 105);
+    EXPECT_TRUE(bullets->GetAllBulletObj().empty()) << "the bullet ended with its hit";
+  }
+}
+
 TEST_F(LauncherTest, AVolleyFiresOneBulletPerOffset) {
   BulletInfo* b = Straight();
   b->offsetList = {0.0f, -30.0f, 30.0f};

@@ -8,6 +8,7 @@
 #include "engine/device/device.h"
 #include "home/home_install.h"
 #include "shell/boot/client_app.h"
+#include "shooting/shooting_install.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   InstallHome();
+  InstallShooting();
   try {
     ClientApp app(std::get<ClientOptions>(parsed));
     while (!app.QuitRequested()) {

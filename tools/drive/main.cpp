@@ -37,6 +37,7 @@
 #include "home/home_install.h"
 #include "script/lua_manager.h"
 #include "shell/boot/client_app.h"
+#include "shooting/shooting_install.h"
 
 namespace {
 
@@ -346,6 +347,7 @@ int main(int argc, char** argv) {
   const auto source = ReadText(options->scenario);
   if (!source) return Fail(options->scenario + ": cannot be read");
   InstallHome();
+  InstallShooting();
 
   std::string dataDir = options->data;
   if (dataDir.empty()) {

@@ -915,41 +915,56 @@ void BulletManager::CalculateBulletHitCollider(BulletObj* bullet, float dt) {
   const bool sweep = b->bulletMoveType == EBulletMoveType::FixedDirection;
   const int32_t casterCamp = caster->characterInfo.camp;
 
+  // The area is placed once; a candidate whose body cannot reach the circle around it is passed
+  // over before the exact test, which keeps a crowd's hit tests cheap and their results the same.
+  const bool circle = shape.shapeType == EShape::Circular;
+  enum class Area { Rect, Shape } area = Area::Shape;
+  velk::Vector3 centre = point;
+  float width = 0.0f;
+  float length = 0.0f;
+  if (sweep) {
+    velk::Vector3 d = point - start;
+    centre = start + d * 0.5f;
+    if (!circle) centre = centre + facing * (shape.size.z * 0.5f);
+    width = circle ? 2.0f * shape.radius : shape.size.x;
+    length = d.Magnitude() + (circle ? 2.0f * shape.radius : shape.size.z);
+    area = Area::Rect;
+  } else if (shape.shapeType == EShape::Box) {
+    centre = point + facing * (0.5f * shape.size.z);
+    width = shape.size.x;
+    length = shape.size.z;
+    area = Area::Rect;
+  }
+  const float bound =
+      area == Area::Rect ? 0.5f * std::sqrt(width * width + length * length) : shape.radius;
+  const velk::Rect rect(centre.x, centre.z, width, length);
+
   CharacterManager* characters = CharacterManager::Instance();
   const auto& side =
       casterCamp == int32_t(ECamp::Our) ? characters->enemysChars : characters->ourChars;
-  _candidateWalk.assign(side.begin(), side.end());
   bool hitAny = false;
-  for (const velk::Ref<ChaState>& candidateRef : _candidateWalk) {
-    ChaState* candidate = candidateRef.Get();
-    if (!candidate || candidate->IsCannotBeSelected()) continue;
+  // By index over the live list: a hit only queues damage, but its buff or a script event may
+  // change the list, which is read afresh at every step.
+  for (size_t i = 0; i < side.size(); ++i) {
+    ChaState* candidate = side[i].Get();
+    if (!candidate) continue;
     int32_t camp = candidate->characterInfo.camp;
     if (camp == int32_t(ECamp::Neutral) || camp == casterCamp) continue;
-    if (bullet->InDamageCD(candidate->chaId)) continue;
     velk::Vector3 body = candidate->Position();
     float radius = candidate->characterInfo.bodyRadius;
+    float dx = body.x - centre.x;
+    float dz = body.z - centre.z;
+    float reachOfArea = bound + radius;
+    if (dx * dx + dz * dz > reachOfArea * reachOfArea) continue;
+    if (candidate->IsCannotBeSelected() || bullet->InDamageCD(candidate->chaId)) continue;
     if (b->virtualMoveSpeed > 0.0f && velk::Vector3::Distance(Flat(body), Flat(point)) > reach) {
       continue;
     }
-    bool hit = false;
-    bool circle = shape.shapeType == EShape::Circular;
-    if (sweep) {
-      velk::Vector3 d = point - start;
-      float extra = circle ? 2.0f * shape.radius : shape.size.z;
-      velk::Vector3 centre = start + d * 0.5f;
-      if (!circle) centre = centre + facing * (shape.size.z * 0.5f);
-      float width = circle ? 2.0f * shape.radius : shape.size.x;
-      float length = d.Magnitude() + extra;
-      hit = Utils::CircleHitRect(body, radius, velk::Rect(centre.x, centre.z, width, length), yaw);
-    } else if (shape.shapeType == EShape::Box) {
-      velk::Vector3 centre = point + facing * (0.5f * shape.size.z);
-      hit = Utils::CircleHitRect(body, radius,
-                                 velk::Rect(centre.x, centre.z, shape.size.x, shape.size.z), yaw);
-    } else {
-      hit = Utils::CircleHitOther(body, radius, point, yaw, shape);
-    }
+    bool hit = area == Area::Rect ? Utils::CircleHitRect(body, radius, rect, yaw)
+                                  : Utils::CircleHitOther(body, radius, point, yaw, shape);
     if (!hit) continue;
     hitAny = true;
+    velk::Ref<ChaState> struck(candidate);
     OnHit(caster, candidate, bullet);
     if (!IsAlive()) return;
     if (b->virtualGunType != EVirtualGunType::Trailing) continue;
@@ -967,7 +982,6 @@ void BulletManager::CalculateBulletHitCollider(BulletObj* bullet, float dt) {
     bullet->Destroy(true);
     break;
   }
-  _candidateWalk.clear();
 
   switch (b->virtualGunType) {
     case EVirtualGunType::RayPenetrate:

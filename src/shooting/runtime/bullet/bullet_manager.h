@@ -205,7 +205,6 @@ class VELK_REFLECT BulletManager : public MonoSingleton<BulletManager> {
   std::vector<float> _singleOffset{0.0f};
   /// Reused by the walks, so that a steady frame allocates nothing.
   std::vector<velk::Ref<BulletLauncher>> _launcherWalk;
-  std::vector<velk::Ref<ChaState>> _candidateWalk;
 };
 
 }  // namespace Velk::ShootingGame

@@ -249,11 +249,7 @@ void AnalogStick::ReadRadii() {
 
 void AnalogStick::Update() { ReadRadii(); }
 
-void AnalogStick::OnPointerDown(velk::PointerEventData& eventData) {
-  StickDown(eventData.position, eventData.pointerId);
-}
-
-void AnalogStick::StickDown(velk::Vector2 position, int32_t pointerId) {
+void AnalogStick::PointerDown(velk::Vector2 position, int32_t pointerId) {
   if (state != ButtonState::Active) return;
   isFingerDown = true;
   fingerId = pointerId;
@@ -267,8 +263,8 @@ void AnalogStick::StickDown(velk::Vector2 position, int32_t pointerId) {
   onPointerDown(btnIndex);
 }
 
-void AnalogStick::OnPointerUp(velk::PointerEventData& eventData) {
-  UniversalButton::OnPointerUp(eventData);
+void AnalogStick::PointerUp(velk::Vector2 position, int32_t pointerId) {
+  UniversalButton::PointerUp(position, pointerId);
   SetShown(directionalPointer, false);
   SetShown(dpadCosmetic, true);
 }

@@ -54,11 +54,11 @@ class VELK_REFLECT UniversalButton : public velk::Component,
   VELK_NATIVE void OnPointerUp(velk::PointerEventData& eventData) override;
   VELK_NATIVE void OnEndDrag(velk::PointerEventData& eventData) override;
   /// The touch operations by screen position and pointer id (the scripts and tests drive them).
-  void PointerDown(velk::Vector2 position, int32_t pointerId);
-  void BeginDrag(velk::Vector2 position, int32_t pointerId);
-  void Drag(velk::Vector2 position, int32_t pointerId);
-  void PointerUp(velk::Vector2 position, int32_t pointerId);
-  void EndDrag(velk::Vector2 position, int32_t pointerId);
+  virtual void PointerDown(velk::Vector2 position, int32_t pointerId);
+  virtual void BeginDrag(velk::Vector2 position, int32_t pointerId);
+  virtual void Drag(velk::Vector2 position, int32_t pointerId);
+  virtual void PointerUp(velk::Vector2 position, int32_t pointerId);
+  virtual void EndDrag(velk::Vector2 position, int32_t pointerId);
 
   virtual void UpdateAiming(velk::Vector2 position);
   virtual void UpdateDirection();
@@ -127,8 +127,8 @@ class VELK_REFLECT AnalogStick : public UniversalButton {
   AnalogStick();
   ~AnalogStick() override;
 
-  VELK_NATIVE void OnPointerDown(velk::PointerEventData& eventData) override;
-  VELK_NATIVE void OnPointerUp(velk::PointerEventData& eventData) override;
+  void PointerDown(velk::Vector2 position, int32_t pointerId) override;
+  void PointerUp(velk::Vector2 position, int32_t pointerId) override;
   void UpdateAiming(velk::Vector2 position) override;
 
   VELK_FIELD velk::Weak<Velk::UI::SafeArea> safeArea;
@@ -144,7 +144,6 @@ class VELK_REFLECT AnalogStick : public UniversalButton {
   void Update() override;
 
  private:
-  void StickDown(velk::Vector2 position, int32_t pointerId);
   void ReadRadii();
 };
 

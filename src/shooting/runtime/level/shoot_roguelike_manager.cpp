@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/logging/logger.h"
+#include "engine/base/error.h"
 #include "script/lua_manager.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/level/map_event_show.h"
@@ -33,9 +34,13 @@ void ShootRoguelikeManager::DoUpdate() {}
 
 std::optional<RoguelikeLevel> ShootRoguelikeManager::GetLevelInfo(int32_t levelId) {
   if (!_levelConfig) {
-    auto table = LuaManager::Instance()->CallLuaFunc<std::vector<RoguelikeLevel>>(
-        "GetRoguelikeNewLevelCSharpInfo", {});
-    if (!table.empty()) _levelConfig = std::move(table);
+    try {
+      auto table = LuaManager::Instance()->CallLuaFunc<std::vector<RoguelikeLevel>>(
+          "GetRoguelikeNewLevelCSharpInfo", {});
+      if (!table.empty()) _levelConfig = std::move(table);
+    } catch (const velk::Error& error) {
+      Logger::LogError(std::string("GetRoguelikeNewLevelCSharpInfo: ") + error.what());
+    }
   }
   if (!_levelConfig || _levelConfig->empty()) {
     Logger::LogError(fmt::format("找不到levelId：{}", levelId));
@@ -149,10 +154,14 @@ float ShootRoguelikeManager::GetInitalAbsorbItemRange() {
 
 std::optional<std::vector<DropInfo>> ShootRoguelikeManager::GetSpecialDrop() {
   if (!dropList) {
-    auto answer =
-        LuaManager::Instance()->CallLuaFunc<std::optional<std::vector<std::vector<DropInfo>>>>(
-            "CheckSpecialDrop", {});
-    if (answer) dropList = std::move(answer);
+    try {
+      auto answer =
+          LuaManager::Instance()->CallLuaFunc<std::optional<std::vector<std::vector<DropInfo>>>>(
+              "CheckSpecialDrop", {});
+      if (answer) dropList = std::move(answer);
+    } catch (const velk::Error& error) {
+      Logger::LogError(std::string("CheckSpecialDrop: ") + error.what());
+    }
   }
   if (!dropList || currDropIdx < 0 || static_cast<size_t>(currDropIdx) >= dropList->size()) {
     return std::nullopt;

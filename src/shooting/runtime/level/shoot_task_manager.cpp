@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/logging/logger.h"
+#include "engine/base/error.h"
 #include "script/lua_manager.h"
 #include "shooting/map/map_info.h"
 #include "shooting/runtime/level/map_event_show.h"
@@ -36,8 +38,14 @@ void ShootTaskManager::DoAwake() {
 void ShootTaskManager::DoUpdate() {}
 
 ShootTaskInfo ShootTaskManager::GetTaskConfigById(int32_t taskId) {
-  return LuaManager::Instance()->CallLuaFunc<ShootTaskInfo>("GetTaskCSharpInfo",
-                                                            {velk::LuaValue(taskId)});
+  try {
+    return LuaManager::Instance()->CallLuaFunc<ShootTaskInfo>("GetTaskCSharpInfo",
+                                                              {velk::LuaValue(taskId)});
+  } catch (const velk::Error& error) {
+    // A record that does not read as a task counts as none.
+    Logger::LogError(fmt::format("GetTaskCSharpInfo({}): {}", taskId, error.what()));
+    return {};
+  }
 }
 
 ShootTaskObj* ShootTaskManager::CurrentTask() const {

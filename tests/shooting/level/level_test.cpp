@@ -31,6 +31,30 @@ TEST_F(LevelTest, ALevelLoadsCreatesItsHeroesAndSaysItIsReady) {
   EXPECT_EQ(ready, 1);
 }
 
+TEST_F(LevelTest, TheScriptsLoadALevelFromATableAndReadItBack) {
+  Run(R"(
+    local level = Native.Velk.ShootingGame.ShootGameManager.Instance
+    level:LoadMapInfo({id = 7, auto = true, scenePath = 'Shoot/test/arena',
+      mapInfoConfigPath = 'Shoot/test/arena_map', mapEventConfigPath = 'Shoot/test/arena_events',
+      navmeshDataPath = 'Shoot/test/arena_nav', maxTime = 600, power = -1,
+      heroIdList = {25}, heroLevelList = {1}, heroSkillIdList = {{}}, useWeaponsIdList = {1}})
+  )");
+  level = ShootGameManager::Instance();
+  for (int i = 0; i < 30 && !level->IsInit(); ++i)
+    Frame();
+  ASSERT_TRUE(level->IsInit());
+  EXPECT_EQ(level->LevelId, 7);
+  EXPECT_TRUE(level->CurrentLevel()->isAuto) << "the table's \"auto\"";
+  EXPECT_FALSE(level->CurrentLevel()->propertyIdList) << "an absent list stays absent";
+  Run(R"(
+    local level = Native.Velk.ShootingGame.ShootGameManager.Instance
+    seen = {tostring(level:GetWeaponidByIsCur(true)), tostring(level:GetBulletNumByIsCur(false)),
+            tostring(level:GetScore()), tostring(level.MainPlayer.chaId == level:GetPlayer().chaId)}
+  )");
+  EXPECT_EQ(LuaManager::Instance()->GetLuaGlobalTable<std::vector<std::string>>("seen"),
+            (std::vector<std::string>{"1", "-1", "0", "true"}));
+}
+
 TEST_F(LevelTest, ABadRecordIsRefusedWithAnError) {
   velk::LogCapture log;
   ShootLevelInfo info = Record();

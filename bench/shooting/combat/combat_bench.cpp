@@ -1,0 +1,205 @@
+// Steady combat frames of a shooting level: four heroes firing volleys into open ground, some 500
+// bullets in flight, and monsters standing apart with their automatic behaviours, stepped in the
+// level's order (AI, characters, bullets, effects, damage). Ten times the monsters may cost at
+// most ten times the monsters' share; a steady frame allocates nothing.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "assets/facade/res_manager.h"
+#include "assets/system/asset_system.h"
+#include "bench/common/allocation_count.h"
+#include "bench/common/ratio.h"
+#include "engine/base/clock.h"
+#include "engine/base/object.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/scene/scene_manager.h"
+#include "script/lua_event_manager.h"
+#include "script/lua_manager.h"
+#include "shooting/map/map_info.h"
+#include "shooting/presentation/shoot_effect_manager.h"
+#include "shooting/runtime/bullet/bullet_info.h"
+#include "shooting/runtime/bullet/bullet_manager.h"
+#include "shooting/runtime/character/cha_state.h"
+#include "shooting/runtime/character/character_manager.h"
+#include "shooting/runtime/character/shoot_ai_manager.h"
+#include "shooting/runtime/combat/damage_manager.h"
+#include "shooting/runtime/level/shoot_game_manager.h"
+#include "tests/script/script_fixture.h"
+
+namespace {
+
+using namespace Velk::ShootingGame;
+
+constexpr float kFrame = 1.0f / 30.0f;
+constexpr const char* kModel = "Models/bench/fighter";
+constexpr const char* kBulletView = "Effects/bench/bullet";
+constexpr int kEnemyId = 5001;
+constexpr int kHeroId = 2001;
+constexpr int kHeroes = 4;
+/// Each hero fires 10 bullets every 0.4 s that fly 5 s: 4 x 25 x 5 = 500 in flight.
+constexpr int kVolley = 10;
+constexpr float kCycle = 0.4f;
+constexpr float kBulletSpeed = 10.0f;
+constexpr float kBulletReach = 50.0f;
+constexpr int kWarmFrames = 180;
+
+constexpr const char* kMain = R"(
+function GetRoleBaseEnemyCSharpInfo(id)
+  return {id = id, modelPath = 'Models/bench/fighter', chaType = 5, camp = 0, aiType = 3,
+          attributeId = 100, level = 1, bodyRadius = 0.5, searchRadius = 6.0}
+end
+function GetRoleBaseHeroCSharpInfo(id)
+  return {id = id, modelPath = 'Models/bench/fighter', chaType = 2, camp = 1, aiType = 0,
+          attributeId = 100, level = 1, bodyRadius = 0.5, searchRadius = 6.0, armsId = 1}
+end
+function GetAttrCSharpInfo(id) return {hp = 1000, moveSpeed = 3.0} end
+function GetWeaponCSharpInfo(id)
+  return {id = id, gunType = 1, ballistic = {1}, attackDistance = 8.0, damagePer = {100}}
+end
+function DamageValue(d, asHeal) return 1 end
+return { HandleEvent = function() end }
+)";
+
+void ServeModel(const std::string& path) {
+  const std::string json =
+      R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": ")" + path + R"("}})";
+  velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
+    std::string error;
+    return velk::PrefabAsset::FromJson(path, json, error);
+  });
+}
+
+void PumpLoads() {
+  for (int i = 0; i < 4; ++i)
+    ResManager::Instance()->LateUpdate(0.0f);
+}
+
+/// A level of heroes and monsters, torn down at the end of the scope.
+struct Arena {
+  Arena() {
+    velk::Time::SetSource(&clock);
+    velk::Time::SetFixedStep(kFrame);
+    scripts.Add("main.lua", kMain);
+    scripts.Add("framework/Release.lua", "");
+    LuaManager::Instance()->Start();
+    LuaEventManager::Instance();
+    Velk::Res::AssetSystem::ResetForTests();
+    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
+    ServeModel(CharacterManager::baseViewPath);
+    ServeModel(kModel);
+    ServeModel(kBulletView);
+    ShootGameManager* level = ShootGameManager::Instance();
+    level->DifficultyParam = 1.0f;
+    level->mapInfo = velk::MakeRef<MapInfo>(nullptr);
+    auto config = velk::MakeRef<BulletInfoScriptObj>();
+    auto bullet = velk::MakeRef<BulletInfo>();
+    bullet->id = 1;
+    bullet->virtualGunType = EVirtualGunType::Trailing;
+    bullet->totalTime = kCycle;
+    bullet->fireTimeList = {0.05f};
+    bullet->bulletSpeed = kBulletSpeed;
+    bullet->bulletLifeDistance = kBulletReach;
+    bullet->shape = Shape(0.1f);
+    bullet->effectBulletInfo.prefabPath = kBulletView;
+    bullet->effectBulletInfo.lifeTime = 10.0f;
+    for (int i = 0; i < kVolley; ++i)
+      bullet->offsetList.push_back(-45.0f + 10.0f * float(i));
+    config->gunList.push_back(bullet);
+    bullets = BulletManager::Instance();
+    bullets->SetConfig(config.Get());
+    effects = ShootEffectManager::Instance();
+    effects->DoAwake();
+    damage = DamageManager::Instance();
+    damage->DoAwake();
+    ai = ShootAIManager::Instance();
+    registry = CharacterManager::Instance();
+    registry->DoAwake();
+  }
+  ~Arena() {
+    registry->DestroySelf();
+    bullets->DestroySelf();
+    effects->DestroySelf();
+    damage->DestroySelf();
+    ai->DestroySelf();
+    ShootGameManager::Instance()->DestroySelf();
+    if (auto* resources = ResManager::TryInstance()) resources->End();
+    Velk::Res::AssetSystem::ResetForTests();
+    if (auto* lua = LuaManager::TryInstance()) lua->End();
+    velk::SceneManager::Reset();
+    velk::ObjectHeap::FlushFrameEnd();
+    velk::Time::SetFixedStep(0.0f);
+    velk::Time::SetSource(nullptr);
+  }
+  /// Heroes in a row firing south into open ground; monsters on a grid to the north, 20 units
+  /// apart, out of each other's and the heroes' reach.
+  void Populate(int monsters) {
+    for (int i = 0; i < kHeroes; ++i)
+      registry->CreateCharacter(kHeroId, 1, {float(i) * 30.0f, 0, -200}, 180, 1, 0, 0, true, {});
+    for (int i = 0; i < monsters; ++i) {
+      const velk::Vector3 at{float(i % 50) * 20.0f, 0.0f, float(i / 50) * 20.0f};
+      registry->CreateCharacter(kEnemyId, 1, at, 0, 1, 0, 0, true, {});
+    }
+    PumpLoads();
+    Frame();
+    for (const velk::Ref<ChaState>& hero : registry->ourChars)
+      hero->StartAttack();
+  }
+  void Frame() {
+    clock.Advance(kFrame);
+    velk::Time::BeginFrame();
+    ai->DoUpdate(kFrame);
+    registry->DoUpdate(kFrame);
+    bullets->DoUpdate(kFrame);
+    effects->DoUpdate(kFrame);
+    damage->DoUpdate();
+    velk::ObjectHeap::FlushFrameEnd();
+  }
+
+  velk::ManualTimeSource clock;
+  ScriptsInMemory scripts;
+  CharacterManager* registry = nullptr;
+  BulletManager* bullets = nullptr;
+  ShootEffectManager* effects = nullptr;
+  DamageManager* damage = nullptr;
+  ShootAIManager* ai = nullptr;
+};
+
+void RunFrames(benchmark::State& state) {
+  Arena arena;
+  arena.Populate(int(state.range(0)));
+  for (int i = 0; i < kWarmFrames; ++i)
+    arena.Frame();
+  for (auto _ : state)
+    arena.Frame();
+  const uint64_t before = bench_alloc::Count();
+  for (int i = 0; i < 10; ++i)
+    arena.Frame();
+  state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 10.0;
+  state.counters["bullets"] = double(arena.bullets->GetAllBulletObj().size());
+}
+
+constexpr int kRepetitions = 5;
+constexpr double kRepetitionSeconds = 0.2;
+
+std::string Repeated(const char* name) {
+  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
+}
+
+void BM_CombatFrame0(benchmark::State& state) { RunFrames(state); }
+BENCHMARK(BM_CombatFrame0)->Arg(0)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+
+void BM_CombatFrame200(benchmark::State& state) { RunFrames(state); }
+BENCHMARK(BM_CombatFrame200)->Arg(200)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+
+void BM_CombatFrame2000(benchmark::State& state) { RunFrames(state); }
+BENCHMARK(BM_CombatFrame2000)->Arg(2000)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+
+}  // namespace
+
+VELK_BENCH_IN_TURNS();
+VELK_RATIO("combat frame, 2000 monsters vs 200", Repeated("BM_CombatFrame2000/2000"),
+           Repeated("BM_CombatFrame200/200"), 10.0);
+VELK_COUNT("steady combat frame allocates nothing", Repeated("BM_CombatFrame200/200"),
+           "allocs/frame", 0.0);

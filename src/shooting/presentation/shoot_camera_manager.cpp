@@ -1,4 +1,5 @@
 #include "shooting/presentation/shoot_camera_manager.h"
+#include "shooting/runtime/level/shoot_game_manager.h"
 
 #include <cmath>
 

@@ -51,6 +51,8 @@ constexpr float kPullBack = 0.9f;
 constexpr int64_t kVibrateMs = 100;
 constexpr float kVibrateAmplitude = 0.25f;
 constexpr float kInvisibleHitHeight = 1.0f;
+/// Ended bullets kept for later volleys.
+constexpr size_t kIdleBullets = 512;
 const std::vector<float> kRifleScattering{0.0f, -30.0f, 30.0f};
 
 /// The configuration object of a loaded data asset: a private copy.
@@ -317,6 +319,41 @@ void BulletObj::UpdateDamageCD(float dt) {
     cd -= dt;
 }
 
+void BulletObj::Reset() {
+  effectBullet.Clear();
+  effectSmoke.Clear();
+  bulletInfo.Reset();
+  caster.Reset();
+  target.Reset();
+  casterChaId = 0;
+  targetChaId = 0;
+  direction = velk::Vector3::Zero();
+  hitRecordsChaId.clear();
+  hitRecordsCD.clear();
+  lastTimeElapsed = 0.0f;
+  timeElapsed = 0.0f;
+  life = 0;
+  penetrationTimes = 0;
+  movedDistance = 0.0f;
+  isDestroy = false;
+  effectRetrieve = false;
+  shape = Shape();
+  bulletDamageCalculateType = EBulletDamageCalculateType::Collider;
+  lastPosition = velk::Vector3::Zero();
+  moveTargetPoint = velk::Vector3::Zero();
+  smokeIsFading = false;
+  powerStorageTime = 0.0f;
+  damageMultiply = kFullFactor;
+  damgePer = 0.0f;
+  ejectionWallTimes = 0;
+  gunType = 0;
+  pathStarted = false;
+  muzzlePosition = velk::Vector3::Zero();
+  visible = false;
+  _position = velk::Vector3::Zero();
+  _rotation = velk::Quaternion::Identity();
+}
+
 void BulletObj::Destroy(bool retrieve) {
   isDestroy = true;
   effectRetrieve = retrieve;
@@ -374,6 +411,7 @@ void BulletManager::SetConfig(BulletInfoScriptObj* config) {
 }
 
 void BulletManager::Dispose() {
+  _idleBullets.clear();
   for (const velk::Ref<BulletLauncher>& launcher : bulletLaunchers) {
     if (launcher) {
       StopLoop(launcher->audioOnAnimStartLoop);
@@ -445,6 +483,11 @@ void BulletManager::DoUpdate(float deltaTime) {
     bullet->timeElapsed += deltaTime;
     if (bullet->isDestroy) {
       RemoveBulletObj(bullet.Get());
+      // A bullet that nobody else holds (a script, a skill) flies again later.
+      if (bullet->RefCount() == 1 && _idleBullets.size() < kIdleBullets) {
+        bullet->Reset();
+        _idleBullets.push_back(std::move(bullet));
+      }
       continue;
     }
     UpdateBullet(bullet.Get(), deltaTime);
@@ -687,7 +730,13 @@ void BulletManager::CreateBulletObj(BulletLauncher* launcher) {
     velk::Vector3 muzzle;
     velk::Vector3 direction = GetFireDirection(launcher, b, offset, target, muzzle);
     velk::Quaternion facing = Facing(direction);
-    auto bullet = velk::MakeRef<BulletObj>();
+    velk::Ref<BulletObj> bullet;
+    if (_idleBullets.empty()) {
+      bullet = velk::MakeRef<BulletObj>();
+    } else {
+      bullet = std::move(_idleBullets.back());
+      _idleBullets.pop_back();
+    }
     const EffectInfo& look = replaced && b->effectBulletRifleReplaceInfo.IsNotNull()
                                  ? b->effectBulletRifleReplaceInfo
                                  : b->effectBulletInfo;

@@ -87,6 +87,8 @@ class VELK_REFLECT BulletObj : public velk::Object {
   void UpdateDamageCD(float dt);
   /// Ends the bullet: the manager removes it in its next update.
   void Destroy(bool effectRetrieve);
+  /// Back to a new bullet's state for another flight, keeping the lists' storage.
+  VELK_NATIVE void Reset();
 
   /// The bullet's position: its effect's while that lives, else the last one known.
   VELK_PROPERTY velk::Vector3 GetPosition() const;
@@ -205,6 +207,8 @@ class VELK_REFLECT BulletManager : public MonoSingleton<BulletManager> {
   std::vector<float> _singleOffset{0.0f};
   /// Reused by the walks, so that a steady frame allocates nothing.
   std::vector<velk::Ref<BulletLauncher>> _launcherWalk;
+  /// Ended bullets that nothing else holds, flown again by later volleys.
+  std::vector<velk::Ref<BulletObj>> _idleBullets;
 };
 
 }  // namespace Velk::ShootingGame

@@ -99,7 +99,9 @@ bool BaseSkillObj::MeetConditions() {
   if (CD > 0.0f) return false;
   const ChaState* caster = GetCaster();
   if (!caster || caster->IsDead) return false;
-  if (ShootPowerManager::Instance()->GetPowerPoint() < GetConsume()) return false;
+  // Asked from the buttons too, between levels: no power manager is made for the question.
+  const ShootPowerManager* power = ShootPowerManager::TryInstance();
+  if ((power ? power->GetPowerPoint() : 0) < GetConsume()) return false;
   return !caster->IsSkillIntervalCD();
 }
 

@@ -21,10 +21,12 @@
 #include "engine/ui/rect_transform.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
+#include "shooting/map/map_info.h"
 #include "shooting/presentation/utils.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/character_manager.h"
 #include "shooting/runtime/character/shape.h"
+#include "shooting/runtime/level/game_define.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
 #include "shooting/runtime/power/shoot_power_manager.h"
 #include "shooting/skills/base_skill_obj.h"
@@ -36,9 +38,6 @@
 namespace Velk::ShootingGame {
 namespace {
 
-constexpr float kShootTimeScale = 0.025f;
-constexpr float kGlobalDarkness = 0.85f;
-constexpr float kUnitLength = 1.0f;
 constexpr float kDegToRad = 0.017453292f;
 /// A direction shorter than this counts as none.
 constexpr float kMinDirection = 0.00001f;
@@ -72,7 +71,7 @@ ShootSkillReleaseManager::ShootSkillReleaseManager() = default;
 ShootSkillReleaseManager::~ShootSkillReleaseManager() = default;
 
 void ShootSkillReleaseManager::Start() {
-  _CurCamera = ShootGameManager::Instance()->GetShootMainCamera();
+  LevelCamera();
   _skillMPB = velk::MakeRef<velk::MaterialPropertyBlock>();
   _towerMPB = velk::MakeRef<velk::MaterialPropertyBlock>();
   gridMeshMPB = velk::MakeRef<velk::MaterialPropertyBlock>();
@@ -86,10 +85,20 @@ ChaState* ShootSkillReleaseManager::GetPressActor() const {
   return Resolve(_pressActor, _pressActorChaId);
 }
 
+velk::Camera* ShootSkillReleaseManager::LevelCamera() {
+  // Taken at the module's start; taken again when the level made its camera only later.
+  if (!_CurCamera) {
+    if (ShootGameManager* level = ShootGameManager::TryInstance())
+      _CurCamera = level->GetShootMainCamera();
+  }
+  return _CurCamera.Get();
+}
+
 void ShootSkillReleaseManager::EnterLevel() {
-  ShootGameManager* level = ShootGameManager::Instance();
-  _offsetPos = level->GetCurMapPos();
-  _offsetAngle = level->GetCurMapRotaAngle();
+  if (const ShootGameManager* level = ShootGameManager::TryInstance()) {
+    _offsetPos = level->GetCurMapPos();
+    _offsetAngle = level->GetCurMapRotaAngle();
+  }
   PreLoadResByType();
 }
 
@@ -196,11 +205,11 @@ void ShootSkillReleaseManager::ResetReleaseState() {
 void ShootSkillReleaseManager::EnterBulletTime() {
   if (_bBulletTime) return;
   _bBulletTime = true;
-  velk::Time::SetTimeScale(kShootTimeScale);
+  velk::Time::SetTimeScale(GameDefine::SHOOT_TIMESCALE);
   // TODO(shooting/events): MapEventFuns::SetShootBulletTime(true);
   _fogColor = velk::RenderSettings::fogColor;
   velk::RenderSettings::fogColor = velk::Color(0.0f, 0.0f, 0.0f, 1.0f);
-  velk::Shader::SetGlobalFloat("_GlobalDarkness", kGlobalDarkness);
+  velk::Shader::SetGlobalFloat("_GlobalDarkness", GameDefine::GLOBAL_DARKNESS);
 }
 
 void ShootSkillReleaseManager::ExitBulletTime() {
@@ -285,9 +294,8 @@ void ShootSkillReleaseManager::Tick(float deltaTime) {
   }
 }
 
-bool ShootSkillReleaseManager::ScreenToGround(velk::Vector2 screenPos,
-                                              velk::Vector3& ground) const {
-  const velk::Camera* camera = _CurCamera.Get();
+bool ShootSkillReleaseManager::ScreenToGround(velk::Vector2 screenPos, velk::Vector3& ground) {
+  const velk::Camera* camera = LevelCamera();
   if (!camera) return false;
   const velk::Vector3 eye = camera->GetTransform()->GetPosition();
   const velk::Vector3 through = camera->ScreenToWorldPoint({screenPos.x, screenPos.y, 1.0f});
@@ -331,8 +339,8 @@ void ShootSkillReleaseManager::UpdatePutTower(velk::Vector3 point) {
   const SkillInfo& info = *_curSkillData->info;
   const int32_t w = velk::TruncToInt(info.releaseParam1);
   const int32_t h = velk::TruncToInt(info.releaseParam2);
-  const float halfW = kUnitLength * float(w) * 0.5f;
-  const float halfH = kUnitLength * float(h) * 0.5f;
+  const float halfW = GameDefine::UNIT_LENGTH * float(w) * 0.5f;
+  const float halfH = GameDefine::UNIT_LENGTH * float(h) * 0.5f;
   const velk::Vector3 q = RotateAngle(-_offsetAngle, point, _offsetPos);
   const velk::Vector3 r = AdjustPos({q.x - halfW, q.y, q.z - halfH});
   const velk::Vector3 t =
@@ -432,8 +440,11 @@ void ShootSkillReleaseManager::UpdateSelect(velk::Vector3 point) {
 }
 
 bool ShootSkillReleaseManager::RayBlocked(const ChaState& caster, velk::Vector3 point) const {
-  // TODO(shooting/map): return mapInfo->GetPosByRay(caster.Position(), point, hit);
-  return false;
+  ShootGameManager* level = ShootGameManager::TryInstance();
+  MapInfo* map = level ? level->mapInfo.Get() : nullptr;
+  if (!map) return false;
+  velk::Vector3 hit;
+  return map->GetPosByRay(caster.Position(), point, hit);
 }
 
 void ShootSkillReleaseManager::ReleaseSkill() {
@@ -467,7 +478,8 @@ void ShootSkillReleaseManager::ReleaseSkill() {
     }
     if (released) {
       const int32_t cost = skill->GetCheckNoConsume() ? 0 : -skill->GetConsume();
-      ShootPowerManager::Instance()->ChangePowerPoint(cost);
+      if (ShootPowerManager* power = ShootPowerManager::TryInstance())
+        power->ChangePowerPoint(cost);
       // TODO(shooting/events): MapEventManager::Instance()->ActiveTrigger(kSkillReleaseTrigger);
       (void)kSkillReleaseTrigger;
     }
@@ -490,8 +502,8 @@ velk::Vector3 ShootSkillReleaseManager::RotateAngle(float angle, velk::Vector3 p
 }
 
 velk::Vector3 ShootSkillReleaseManager::AdjustPos(velk::Vector3 pos) {
-  return {kUnitLength * std::floor(pos.x / kUnitLength), pos.y,
-          kUnitLength * std::floor(pos.z / kUnitLength)};
+  return {GameDefine::UNIT_LENGTH * std::floor(pos.x / GameDefine::UNIT_LENGTH), pos.y,
+          GameDefine::UNIT_LENGTH * std::floor(pos.z / GameDefine::UNIT_LENGTH)};
 }
 
 bool ShootSkillReleaseManager::CheckPointInArea(velk::Vector3 position) const {
@@ -504,9 +516,11 @@ bool ShootSkillReleaseManager::CheckAreaValid(velk::Vector3 pos, int32_t width,
                                               int32_t height) const {
   for (int32_t i = 0; i < width; ++i) {
     for (int32_t j = 0; j < height; ++j) {
-      const velk::Vector3 cell{pos.x - kUnitLength * float(width) * 0.5f + kUnitLength * 0.5f + i,
+      const velk::Vector3 cell{pos.x - GameDefine::UNIT_LENGTH * float(width) * 0.5f +
+                                   GameDefine::UNIT_LENGTH * 0.5f + i,
                                pos.y,
-                               pos.z - kUnitLength * float(height) * 0.5f + kUnitLength * 0.5f + j};
+                               pos.z - GameDefine::UNIT_LENGTH * float(height) * 0.5f +
+                                   GameDefine::UNIT_LENGTH * 0.5f + j};
       if (!CheckPointInArea(RotateAngle(_offsetAngle, cell, pos))) return false;
     }
   }

@@ -154,7 +154,9 @@ class VELK_REFLECT ShootSkillReleaseManager : public ModuleManager<ShootSkillRel
   /// The screen point inside the aimed skill's button.
   bool InSkillButton(velk::Vector2 screenPos) const;
   /// The ground point under a screen point; none when the view ray does not reach the ground.
-  bool ScreenToGround(velk::Vector2 screenPos, velk::Vector3& ground) const;
+  bool ScreenToGround(velk::Vector2 screenPos, velk::Vector3& ground);
+  /// The level's camera.
+  velk::Camera* LevelCamera();
   /// Cells (x, z) of the map frame free for a tower of 0.9 x 0.9 at `centre`.
   bool CellFree(velk::Vector3 centre) const;
   /// Whether any living tower's rectangle meets an oriented rectangle.

@@ -25,6 +25,7 @@
 #include "shooting/presentation/utils.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/character_info.h"
+#include "shooting/runtime/level/game_define.h"
 #include "shooting/skills/base_skill_obj.h"
 #include "shooting/skills/shoot_skill_manager.h"
 #include "shooting/skills/shoot_skill_release_manager.h"
@@ -35,7 +36,6 @@
 namespace Velk::ShootingGame {
 namespace {
 
-constexpr float kUnitLength = 1.0f;
 constexpr const char* kTowerGridPath = "Models/Prefabs/shoot_selected";
 constexpr const char* kAoeCirclePath = "Models/Prefabs/gfx_xadorn_yq_01";
 constexpr const char* kLinePath = "Models/Prefabs/shootSkillLine";
@@ -45,8 +45,6 @@ constexpr const char* kGridShader = "Unlit/GPU_Transparent_color";
 constexpr const char* kGridTexture = "models/textures/buildingruler";
 constexpr const char* kTowerConfigFunction = "GetRoleBaseHeroCSharpInfo";
 constexpr const char* kLoadFailed = "技能显示加载失败! ";
-constexpr const char* kDefaultLayer = "Default";
-constexpr const char* kInvisibleLayer = "InVisableLayer";
 constexpr float kTowerModelYaw = -135.0f;
 constexpr int kGridRenderQueue = 2780;
 constexpr float kGridAlpha = 0.6f;
@@ -247,14 +245,15 @@ void ShootSkillReleaseManager::ExemptFromDarkness(velk::SceneObject* object) con
   for (velk::Component* component : object->GetComponentsInChildren("Renderer", true)) {
     auto* renderer = static_cast<velk::Renderer*>(component);
     for (velk::Material* material : renderer->GetMaterials()) {
-      if (material) material->SetFloat("_GlobalDarknessEnabled", 0.0f);
+      if (material) material->SetFloat("_GlobalDarknessEnabled", GameDefine::SINGLE_DARKNESS);
     }
   }
 }
 
 void ShootSkillReleaseManager::SetLayer(velk::SceneObject* object, bool visible) const {
   if (!object) return;
-  Velk::UI::UIHelper::SetLayer(velk::Layers::NameToLayer(visible ? kDefaultLayer : kInvisibleLayer),
+  Velk::UI::UIHelper::SetLayer(velk::Layers::NameToLayer(visible ? GameDefine::DEFAULT.c_str()
+                                                                 : GameDefine::INVISIBLE_LAYER),
                                object);
 }
 
@@ -411,7 +410,7 @@ void ShootSkillReleaseManager::SetGridMeshVisible(bool show) {
   if (!obj) {
     velk::SceneObject* root = velk::SceneObject::Create("ShootGridMeshRoot");
     root->SetActive(false);
-    root->SetLayer(velk::Layers::NameToLayer(kDefaultLayer));
+    root->SetLayer(velk::Layers::NameToLayer(GameDefine::DEFAULT));
     root->AddComponent<velk::MeshFilter>();
     gridMeshRenderer = root->AddComponent<velk::MeshRenderer>();
     root->GetTransform()->SetLocalScale(velk::Vector3::One());
@@ -498,8 +497,8 @@ void ShootSkillReleaseManager::BuildGridMesh() {
   for (int32_t i = 0; i < rows; ++i) {
     for (int32_t k = 0; k < columns; ++k) {
       const int c = i * (X + 1) + k;
-      const velk::Vector3 local{position.x + float(k) + 0.5f * kUnitLength, position.y,
-                                position.z + float(i) + 0.5f * kUnitLength};
+      const velk::Vector3 local{position.x + float(k) + 0.5f * GameDefine::UNIT_LENGTH, position.y,
+                                position.z + float(i) + 0.5f * GameDefine::UNIT_LENGTH};
       if (CellFree(RotateAngle(_offsetAngle, local, position))) {
         triangles.insert(triangles.end(), {c, c + X + 1, c + 1, c + 1, c + X + 1, c + X + 2});
       } else {

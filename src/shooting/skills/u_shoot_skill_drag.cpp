@@ -109,7 +109,7 @@ void UShootSkillDrag::OnPointerClick(velk::PointerEventData& eventData) {
 
 void UShootSkillDrag::PayCost(BaseSkillObj& skill) {
   const int32_t cost = skill.GetCheckNoConsume() ? 0 : -skill.GetConsume();
-  ShootPowerManager::Instance()->ChangePowerPoint(cost);
+  if (ShootPowerManager* power = ShootPowerManager::TryInstance()) power->ChangePowerPoint(cost);
 }
 
 void UShootSkillDrag::OnCancelSkill() { _bClickSkill = false; }

@@ -75,4 +75,6 @@ MapDynamicUnit::MapDynamicUnit(MapDynamicObjectGroup* group, bool isEnable, int3
 
 MapDynamicUnit::~MapDynamicUnit() = default;
 
+bool MapDynamicUnit::GetIsCreated() const { return chaStateList.size() == posList.size(); }
+
 }  // namespace Velk::ShootingGame

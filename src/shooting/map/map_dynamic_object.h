@@ -24,8 +24,8 @@ class AssetReference;
 
 namespace Velk::ShootingGame {
 
-class ChaState;
 class MapDynamicObjectGroup;
+struct ChaLink;
 
 enum class VELK_REFLECT EMapDynamicObjType : int32_t {
   Group = 1,
@@ -50,7 +50,7 @@ class VELK_REFLECT MapDynamicObject : public velk::Object {
   VELK_FIELD int32_t id = 0;
   VELK_FIELD int32_t groupId = 0;
   VELK_FIELD velk::Vector3 position;
-  VELK_FIELD velk::Quaternion rotation;
+  VELK_FIELD velk::Quaternion rotation = velk::Quaternion::Identity();
   VELK_FIELD velk::Vector3 scale = velk::Vector3::One();
   VELK_FIELD bool isEnable = true;
   /// The switch of its group.
@@ -106,7 +106,7 @@ class VELK_REFLECT MapDynamicUnit : public MapDynamicObject {
   ~MapDynamicUnit() override;
 
   /// Every slot has spawned: as many characters as slots.
-  VELK_PROPERTY bool GetIsCreated() const { return chaStateList.size() == posList.size(); }
+  VELK_PROPERTY bool GetIsCreated() const;
 
   VELK_FIELD int32_t configId = 0;
   VELK_FIELD int32_t level = 1;
@@ -134,8 +134,9 @@ class VELK_REFLECT MapDynamicUnit : public MapDynamicObject {
   VELK_FIELD int32_t bornNum = 0;
   VELK_FIELD bool bornInScreenEdge = false;
 
-  /// Every character spawned, in spawn order (run time).
-  std::vector<velk::Ref<ChaState>> chaStateList;
+  /// Every character spawned, in spawn order (run time). Characters go back to their pool and
+  /// live other lives; a link to a past life tests null.
+  VELK_NATIVE std::vector<ChaLink> chaStateList;
   /// Parallel to `chaStateList`: the death has been handled (run time).
   VELK_NATIVE std::vector<bool> isDeadList;
   VELK_NATIVE std::vector<bool> isDestroyList;

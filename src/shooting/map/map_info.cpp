@@ -66,17 +66,19 @@ bool MapInfo::CanGridPasses(int32_t gridX, int32_t gridY, MoveType moveType,
 velk::Vector3 MapInfo::GetRandomPosForCharacter(MoveType moveType) {
   velk::NavMeshTriangulation mesh = velk::NavMesh::CalculateTriangulation();
   const std::vector<int>& indices = mesh.indices;
-  if (indices.size() < 3) return velk::Vector3::Zero();
-  int start = velk::Random::Range(0, static_cast<int>(indices.size()) - 3);
-  auto vertex = [&](int at) {
-    int index = indices[static_cast<size_t>(at)];
+  const int triangles = static_cast<int>(indices.size() / 3);
+  if (triangles == 0) return velk::Vector3::Zero();
+  // One whole triangle: three indices that straddle two triangles name a point off the mesh.
+  const size_t first = static_cast<size_t>(velk::Random::Range(0, triangles)) * 3;
+  auto vertex = [&](size_t at) {
+    int index = indices[at];
     if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size()) return velk::Vector3{};
     return mesh.vertices[static_cast<size_t>(index)];
   };
   float t = velk::Random::Range(0.0f, 1.0f);
   float w = velk::Random::Range(0.0f, 1.0f);
-  velk::Vector3 ab = velk::Vector3::Lerp(vertex(start), vertex(start + 1), t);
-  return velk::Vector3::Lerp(ab, vertex(start + 2), w);
+  velk::Vector3 ab = velk::Vector3::Lerp(vertex(first), vertex(first + 1), t);
+  return velk::Vector3::Lerp(ab, vertex(first + 2), w);
 }
 
 MapTargetPosInfo MapInfo::FixTargetPosition(velk::Vector3 pivot, float radius,

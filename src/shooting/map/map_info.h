@@ -36,6 +36,13 @@ class VELK_REFLECT MapDynamicScriptObj : public velk::Object {
 
   /// The `path` of every view with one, in list order, duplicates included.
   std::vector<std::string> GetDependces() const;
+  /// Whether the asset can be played: no empty entries, ids of their list's kind, finite numbers,
+  /// known shapes and bounded spawners. False, with `why` naming the first fault, when damaged.
+  VELK_NATIVE bool Validate(std::string& why) const;
+
+  /// Spawn slots of one spawner, and units of one wave, at most.
+  static constexpr size_t kMaxSlots = 1000;
+  static constexpr int32_t kMaxWave = 1000;
 
   VELK_FIELD LevelInfo levelInfo;
   VELK_FIELD std::vector<velk::Ref<MapDynamicObjectGroup>> group;
@@ -61,6 +68,9 @@ struct VELK_REFLECT CameraShakeInfo {
 /// The camera-shake table, "asset/shoot_camerashake_config".
 class VELK_REFLECT CameraShakeScriptObj : public velk::Object {
  public:
+  /// False, with `why` naming the first damaged row: a negative or non-finite time or strength.
+  VELK_NATIVE bool Validate(std::string& why) const;
+
   VELK_FIELD std::vector<CameraShakeInfo> cameraShakeInfos;
 };
 

@@ -17,6 +17,7 @@
 #include "engine/tween/waypoint_tween.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
+#include "shooting/map/dynamic_unit_manager.h"
 #include "shooting/map/map_info.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
 #include "world/actors/building/actor_asset_loads.h"
@@ -77,6 +78,10 @@ void ShootCameraManager::OnPresetsLoaded(velk::Object* asset) {
   }
   if (!table) {
     velk::LogError("子弹配置找不到：{}", cameraShakeConfigPath);
+    return;
+  }
+  if (std::string why; !table->Validate(why)) {
+    velk::LogError("camera shake config {} refused: {}", cameraShakeConfigPath, why);
     return;
   }
   // The rows are copied, so that the shared asset stays as authored.
@@ -243,9 +248,7 @@ void ShootCameraManager::PlayBossIntroduction(const BossIntroduction& intro, Mov
   sequence->Insert(0.0f, move(intro.position, T));
   sequence->Insert(0.0f, turn(bossRotation, T));
   sequence->InsertCallback(std::max(T - kBossSpawnLead, 0.0f), callback([groupId = intro.groupId] {
-                             // TODO(shooting/map):
-                             // DynamicUnitManager::Instance()->UnitBorn(groupId)
-                             (void)groupId;
+                             DynamicUnitManager::Instance()->UnitBorn(groupId);
                            }));
   sequence->InsertCallback(T, callback([intro] {
                              SendShootingEvent({ShowBossInfo, nullptr, intro.name, intro.skill1,

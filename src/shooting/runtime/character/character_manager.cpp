@@ -15,6 +15,7 @@
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
 #include "script/lua_value_to.h"
+#include "shooting/map/dynamic_unit_manager.h"
 #include "shooting/presentation/utils.h"
 #include "shooting/runtime/bullet/weapon_info.h"
 #include "shooting/runtime/character/cha_state.h"
@@ -385,8 +386,8 @@ ChaState* CharacterManager::GetChaStateByConfigId(int32_t configId) const {
 
 ChaState* CharacterManager::GetChaStateByDialogId(int32_t id) const {
   if (id >= kUnitDialogFirst && id <= kUnitDialogLast) {
-    // TODO(shooting/map): return DynamicUnitManager::Instance()->GetUnitById(id);
-    return nullptr;
+    DynamicUnitManager* units = DynamicUnitManager::TryInstance();
+    return units ? units->GetUnitById(id) : nullptr;
   }
   for (const velk::Ref<ChaState>& character : ourChars) {
     if (character && character->characterInfo.dialogId == id) return character.Get();

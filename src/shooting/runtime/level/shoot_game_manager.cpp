@@ -23,6 +23,12 @@
 #include "script/lua_manager.h"
 #include "shell/quality/game_quality.h"
 #include "shell/settings/game_settings.h"
+#include "shooting/map/dynamic_collider_manager.h"
+#include "shooting/map/dynamic_group_manager.h"
+#include "shooting/map/dynamic_obstacle_manager.h"
+#include "shooting/map/dynamic_unit_manager.h"
+#include "shooting/map/dynamic_view_manager.h"
+#include "shooting/map/map_dynamic_object.h"
 #include "shooting/map/map_info.h"
 #include "shooting/presentation/shoot_audio_manager.h"
 #include "shooting/presentation/shoot_camera_manager.h"
@@ -179,6 +185,12 @@ void ShootGameManager::OnMapConfigLoaded(velk::Object* loaded) {
     Logger::LogError("MapInfoConfig Load Fail! - " + _currShoot->mapInfoConfigPath);
     return;
   }
+  // A damaged map would fail in the middle of play: the level does not start.
+  std::string why;
+  if (!copy->Validate(why)) {
+    Logger::LogError("MapInfoConfig Load Fail! - " + _currShoot->mapInfoConfigPath + ": " + why);
+    return;
+  }
   mapInfo = velk::MakeRef<MapInfo>(copy.Get());
   NeedRecord = mapInfo->levelInfo.CheckNeedRecord();
   LoadMapInfoFinish();
@@ -261,8 +273,12 @@ void ShootGameManager::StartLevel() {
   }
   velk::Shader::EnableKeyword(kLightProbeKeyword);
 
-  // TODO(shooting/map): DynamicObstacleManager, DynamicViewManager, DynamicColliderManager,
-  // DynamicUnitManager and DynamicGroupManager ::Instance()->DoAwake(), in this order
+  DynamicObstacleManager::Instance()->DoAwake();
+  DynamicViewManager::Instance()->DoAwake();
+  DynamicColliderManager::Instance()->DoAwake();
+  DynamicUnitManager::Instance()->DoAwake();
+  DynamicGroupManager::Instance()->DoAwake();
+  if (_isQuit) return;
   ShootTaskManager::Instance()->DoAwake();
   CharacterManager::Instance()->DoAwake();
   BulletManager::Instance()->DoAwake();
@@ -384,11 +400,11 @@ void ShootGameManager::CreateMainPlayer() {
 }
 
 void ShootGameManager::CheckInitFinish() {
-  bool ready = BulletManager::Instance()->GetPreloadFinish() &&
+  bool ready = DynamicViewManager::Instance()->GetPreloadFinish() &&
+               DynamicUnitManager::Instance()->GetPreloadFinish() &&
+               BulletManager::Instance()->GetPreloadFinish() &&
                CharacterManager::Instance()->MainPlayerLoadFinish &&
                ShootSkillReleaseManager::Instance()->GetPreLoadFinish();
-  // TODO(shooting/map): && DynamicViewManager::Instance()->PreloadFinish &&
-  // DynamicUnitManager::Instance()->PreloadFinish
   _isInit = ready && CameraManager::Instance()->GetCameraShootValid();
   if (!_isInit) return;
   _waitingInit = false;
@@ -436,13 +452,18 @@ void ShootGameManager::DoUpdate(float dt) {
     if (quit()) return;
     ShootPowerManager::Instance()->DoUpdate(dt);
     if (quit()) return;
-    // TODO(shooting/map): DynamicUnitManager::Instance()->DoUpdate(dt)
+    DynamicUnitManager::Instance()->DoUpdate(dt);
+    if (quit()) return;
     DamageManager::Instance()->DoUpdate();
     if (quit()) return;
   }
 
-  // TODO(shooting/map): DynamicObstacleManager, DynamicViewManager and DynamicColliderManager
-  // ::Instance()->DoUpdate()
+  DynamicObstacleManager::Instance()->DoUpdate();
+  if (quit()) return;
+  DynamicViewManager::Instance()->DoUpdate();
+  if (quit()) return;
+  DynamicColliderManager::Instance()->DoUpdate();
+  if (quit()) return;
   // TODO(shooting/events): MapEventManager::Instance()->DoUpdate(dt)
   ShootTaskManager::Instance()->DoUpdate();
   if (quit()) return;
@@ -458,8 +479,11 @@ bool ShootGameManager::CheckLevelLose() {
   if (player && player->IsDead) {
     cause = LoseCause::MainPlayerDead;
     wait = kLoseWait;
-    // TODO(shooting/map): else when mapInfo->levelInfo.protectUnitGroupId > 0 and
-    // DynamicUnitManager::Instance()->IsUnitGroupDead(it): LoseCause::ProtectedGroupDead, kLoseWait
+  } else if (mapInfo && mapInfo->levelInfo.protectUnitGroupId > 0 &&
+             DynamicUnitManager::Instance()->IsUnitGroupDead(
+                 mapInfo->levelInfo.protectUnitGroupId)) {
+    cause = LoseCause::ProtectedGroupDead;
+    wait = kLoseWait;
   } else if (_levelTime > static_cast<float>(_currShoot->maxTime)) {
     cause = LoseCause::TimeUp;
   } else {
@@ -496,10 +520,12 @@ void ShootGameManager::QuitLevel() {
   velk::Ref<ShootGameManager> keep(this);
   velk::Shader::DisableKeyword(kLightProbeKeyword);
   velk::NavMesh::RemoveAllNavMeshData();
-  // TODO(shooting/map): DynamicGroupManager::Instance()->DestroySelf()
+  DynamicGroupManager::Instance()->DestroySelf();
   CharacterManager::Instance()->DestroySelf();
-  // TODO(shooting/map): DynamicObstacleManager, DynamicViewManager, DynamicColliderManager and
-  // DynamicUnitManager ::Instance()->DestroySelf(), in this order
+  DynamicObstacleManager::Instance()->DestroySelf();
+  DynamicViewManager::Instance()->DestroySelf();
+  DynamicColliderManager::Instance()->DestroySelf();
+  DynamicUnitManager::Instance()->DestroySelf();
   // TODO(shooting/events): MapEventManager::Instance()->DestroySelf()
   BulletManager::Instance()->DestroySelf();
   ShootEffectManager::Instance()->DestroySelf();
@@ -643,16 +669,14 @@ velk::Vector3 ShootGameManager::GetWorldPosById(int32_t id) {
   } else {
     switch (id / 1000) {
       case 5:
-        // TODO(shooting/map): DynamicUnitManager::Instance()->GetUnitById(id)
-        character = characters->GetChaStateByDialogId(id);
+        character = DynamicUnitManager::Instance()->GetUnitById(id);
         break;
       case 2:
-        // TODO(shooting/map): return DynamicViewManager::Instance()->GetWorldPosById(id)
-        return velk::Vector3::Zero();
-      case 1:
-        // TODO(shooting/map): the position of DynamicGroupManager::Instance()->
-        // GetObjGroupById(id), the zero vector without one
-        return velk::Vector3::Zero();
+        return DynamicViewManager::Instance()->GetWorldPosById(id);
+      case 1: {
+        MapDynamicObjectGroup* group = DynamicGroupManager::Instance()->GetObjGroupById(id);
+        return group ? group->position : velk::Vector3::Zero();
+      }
       default:
         character = characters->GetChaStateByDialogId(id);
         break;

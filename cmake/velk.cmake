@@ -8,6 +8,8 @@ if(CCACHE_PROGRAM)
 endif()
 
 find_program(MOLD_PROGRAM mold)
+# Every file of the script reference must load into an editor: the build parses each one.
+find_program(VELK_LUAC NAMES luac5.4 luac REQUIRED)
 if(MOLD_PROGRAM)
   add_link_options(-fuse-ld=mold)
 endif()
@@ -246,6 +248,7 @@ function(velk_reflect target headers)
       OUTPUT ${table} ${lua}
       COMMAND velk-bindgen tables --module ${target} --headers ${gen}/headers.txt --tables ${table}
               --lua ${lua} --depfile ${table}.d --flags ${flags} --pch ${pch}
+      COMMAND ${VELK_LUAC} -p ${lua}
       DEPENDS ${headers} velk-bindgen ${flags} ${pch} ${gen}/headers.txt
       DEPFILE ${table}.d
       COMMENT "Class tables of ${target}"

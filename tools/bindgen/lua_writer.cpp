@@ -11,6 +11,23 @@ namespace {
 
 std::string LuaType(const Type* type) { return type ? type->lua : "nil"; }
 
+bool IsKeyword(const std::string& name) {
+  static const std::set<std::string> kKeywords = {
+      "and",      "break",  "do",   "else", "elseif", "end",  "false", "for",
+      "function", "goto",   "if",   "in",   "local",  "nil",  "not",   "or",
+      "repeat",   "return", "then", "true", "until",  "while"};
+  return kKeywords.count(name) != 0;
+}
+
+// Scripts pass arguments by position, so a parameter named after a Lua keyword only needs another
+// name in the reference.
+std::string ParamName(const Param& param) {
+  return IsKeyword(param.name) ? param.name + "_" : param.name;
+}
+
+// A table key as written in a constructor: keywords need the bracketed form.
+std::string Key(const std::string& name) { return IsKeyword(name) ? "[\"" + name + "\"]" : name; }
+
 std::string Path(const std::string& fullName) { return "Native." + fullName; }
 
 void WriteSignature(std::ostringstream& out, const Method& method, bool withSelf) {
@@ -22,7 +39,7 @@ void WriteSignature(std::ostringstream& out, const Method& method, bool withSelf
   }
   for (const Param& param : method.params) {
     if (param.mode == "Out") continue;
-    out << (first ? "" : ", ") << param.name << (param.hasDefault ? "?" : "") << ": "
+    out << (first ? "" : ", ") << ParamName(param) << (param.hasDefault ? "?" : "") << ": "
         << LuaType(param.type);
     first = false;
   }
@@ -46,19 +63,23 @@ void WriteFunction(std::ostringstream& out, const std::string& owner,
   }
   for (const Param& param : method.params) {
     if (param.mode == "Out") continue;
-    out << "---@param " << param.name << (param.hasDefault ? "?" : "") << " " << LuaType(param.type)
-        << "\n";
+    out << "---@param " << ParamName(param) << (param.hasDefault ? "?" : "") << " "
+        << LuaType(param.type) << "\n";
   }
   if (method.result) out << "---@return " << LuaType(method.result) << "\n";
   for (const Param& param : method.params) {
     if (param.mode != "In")
-      out << "---@return " << LuaType(param.type) << " " << param.name << "\n";
+      out << "---@return " << LuaType(param.type) << " " << ParamName(param) << "\n";
   }
-  out << "function " << owner << (method.isStatic ? "." : ":") << method.name << "(";
-  bool first = true;
+  if (IsKeyword(method.name)) {
+    out << owner << "[\"" << method.name << "\"] = function(" << (method.isStatic ? "" : "self");
+  } else {
+    out << "function " << owner << (method.isStatic ? "." : ":") << method.name << "(";
+  }
+  bool first = !IsKeyword(method.name) || method.isStatic;
   for (const Param& param : method.params) {
     if (param.mode == "Out") continue;
-    out << (first ? "" : ", ") << param.name;
+    out << (first ? "" : ", ") << ParamName(param);
     first = false;
   }
   out << ") end\n\n";
@@ -164,7 +185,7 @@ std::string WriteAnnotations(const Module& module) {
   for (const Enum* info : enums) {
     out << "---@enum " << info->fullName << "\n" << Path(info->fullName) << " = {\n";
     for (const EnumEntry& entry : info->entries) {
-      out << "  " << entry.name << " = " << entry.value << ",\n";
+      out << "  " << Key(entry.name) << " = " << entry.value << ",\n";
     }
     out << "}\n\n";
   }

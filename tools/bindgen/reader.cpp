@@ -301,6 +301,11 @@ class Reader {
     return clang_getCanonicalType(clang_Type_getTemplateArgumentAsType(canonical, index));
   }
 
+  static bool IsStdByte(CXType canonical) {
+    canonical = clang_getCanonicalType(clang_getUnqualifiedType(canonical));
+    return canonical.kind == CXType_Enum && TypeSpelling(canonical) == "std::byte";
+  }
+
   /// Describes a value type (references and top-level const already removed). Empty `why` on
   /// success.
   const Type* Describe(CXType type, std::string& why) {
@@ -359,6 +364,17 @@ class Reader {
       described.element = element;
       return Intern(std::move(described));
     }
+    if (record == "std::span" || record == "std::vector") {
+      // Byte arrays are strings; a span parameter is called with one.
+      CXType elementType = clang_getUnqualifiedType(TemplateArg(canonical, 0));
+      if (elementType.kind == CXType_UChar || elementType.kind == CXType_Char_U) {
+        return Plain("Bytes", "std::vector<uint8_t>", "string", "&velk::reflect::kBytesOps");
+      }
+      if (IsStdByte(elementType)) {
+        return Plain("Bytes", "std::vector<std::byte>", "string",
+                     "&velk::reflect::kByteArrayOps<std::byte>");
+      }
+    }
     if (record == "std::span") {
       // A span parameter is called with a list.
       CXType elementType = clang_getUnqualifiedType(TemplateArg(canonical, 0));
@@ -370,11 +386,8 @@ class Reader {
                       "a list of views cannot be stored", why);
     }
     if (record == "std::vector") {
-      CXType elementType = TemplateArg(canonical, 0);
-      if (elementType.kind == CXType_UChar || elementType.kind == CXType_Char_U) {
-        return Plain("Bytes", "std::vector<uint8_t>", "string", "&velk::reflect::kBytesOps");
-      }
-      return ListType(elementType, cpp, "kListOps", "a list of views cannot be stored", why);
+      return ListType(TemplateArg(canonical, 0), cpp, "kListOps",
+                      "a list of views cannot be stored", why);
     }
     if (record == "std::array") {
       return ListType(TemplateArg(canonical, 0), cpp, "kArrayOps",

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
@@ -67,20 +69,25 @@ inline constexpr TypeOps kCStringOps{
                     std::string_view text) { *static_cast<const char**>(at) = text.data(); },
 };
 
-using Bytes = std::vector<uint8_t>;
-inline constexpr TypeOps kBytesOps{
-    .construct = &Construct<Bytes>,
-    .destroy = &Destroy<Bytes>,
-    .copy = &Copy<Bytes>,
+/// A byte array, of `uint8_t` or `std::byte`: scripts see a string.
+template <class B>
+inline constexpr TypeOps kByteArrayOps{
+    .construct = &Construct<std::vector<B>>,
+    .destroy = &Destroy<std::vector<B>>,
+    .copy = &Copy<std::vector<B>>,
     .getString = [](const void* at) -> std::string_view {
-      const auto& bytes = *static_cast<const Bytes*>(at);
+      const auto& bytes = *static_cast<const std::vector<B>*>(at);
       return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
     },
     .setString =
         [](void* at, std::string_view text) {
-          static_cast<Bytes*>(at)->assign(text.begin(), text.end());
+          auto& bytes = *static_cast<std::vector<B>*>(at);
+          bytes.resize(text.size());
+          if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
         },
 };
+using Bytes = std::vector<uint8_t>;
+inline constexpr const TypeOps& kBytesOps = kByteArrayOps<uint8_t>;
 
 template <class T>
 inline constexpr TypeOps kPointerOps{

@@ -32,6 +32,13 @@ bool Shape::TryGetCenter(Point& center) const {
 
 void Shape::Grow(int& size, int step) { size += step; }
 
+int Shape::SumBytes(std::span<const std::byte> bytes, int end) {
+  int sum = 0;
+  for (size_t i = 0; i < bytes.size() && i < size_t(end); ++i)
+    sum += std::to_integer<int>(bytes[i]);
+  return sum;
+}
+
 Shape* Shape::Largest(const std::vector<velk::Ref<Shape>>& shapes) {
   Shape* largest = nullptr;
   for (const auto& shape : shapes) {

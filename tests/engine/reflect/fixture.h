@@ -1,9 +1,11 @@
 // A small class set that covers what the class tables must describe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,9 @@ class VELK_REFLECT Shape : public velk::Object {
   bool TryGetCenter(Point& center) const;
   void Grow(VELK_REF int& size, int step);
   static Shape* Largest(const std::vector<velk::Ref<Shape>>& shapes);
+  /// Byte arrays are strings to scripts; a parameter named after a Lua keyword is renamed in the
+  /// script reference.
+  static int SumBytes(std::span<const std::byte> bytes, int end);
   VELK_PROPERTY EColor GetColor() const { return _color; }
   VELK_PROPERTY void SetColor(EColor color) { _color = color; }
   VELK_NATIVE void* NativeHandle() { return this; }

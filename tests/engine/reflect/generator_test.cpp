@@ -121,6 +121,9 @@ TEST(ClassTableGenerator, ScriptAnnotationsOfTheFixture) {
        "function Native.Velk.Test.Shape:TryGetCenter() end\n"),
       "function Native.Velk.Test.Shape:Grow(size, step) end\n",
       "function Native.Velk.Test.Shape.Largest(shapes) end\n",
+      // Byte arrays are strings; a keyword is no parameter name in Lua.
+      ("---@param bytes string\n---@param end_ integer\n---@return integer\n"
+       "function Native.Velk.Test.Shape.SumBytes(bytes, end_) end\n"),
       "---@enum Velk.Test.Shape.EKind\nNative.Velk.Test.Shape.EKind = {\n  Round = -1,\n",
   };
   for (const char* snippet : expected) {

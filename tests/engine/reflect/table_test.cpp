@@ -181,6 +181,14 @@ TEST(ClassTables, OverloadsDefaultsAndOutParameters) {
   // Statics, constructors, operators, and members kept native.
   std::vector<Ref<Shape>> shapes{MakeRef<Shape>(), circle};
   EXPECT_EQ(Call<Shape*>(shape.FindMethods("Largest")[0], nullptr, {&shapes}), circle.Get());
+  // A span of bytes is kept as a byte array that scripts fill from a string.
+  const MethodInfo& sumBytes = shape.FindMethods("SumBytes")[0];
+  ASSERT_EQ(sumBytes.params[0].type->kind, ValueKind::Bytes);
+  std::vector<std::byte> bytes;
+  sumBytes.params[0].type->ops->setString(&bytes, "\x01\x02\xff");
+  EXPECT_EQ(sumBytes.params[0].type->ops->getString(&bytes), "\x01\x02\xff");
+  int32_t end = 2;
+  EXPECT_EQ(Call<int32_t>(sumBytes, nullptr, {&bytes, &end}), 3);
   float radius = 2.0f;
   const MethodInfo& make = ClassOf<Circle>().constructors[0];
   Ref<Circle> made = Call<Ref<Circle>>(make, nullptr, {&radius});

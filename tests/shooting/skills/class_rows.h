@@ -1,6 +1,6 @@
-// The table that makes every skill and buff class from a configuration row, runs it to its end and
-// checks its main effect. Each package of concrete skills or buffs adds its rows in a test file of
-// its own in this folder:
+// The table that makes every skill and buff class from a configuration row, runs it on the shared
+// arena to its end and checks its main effect. Each package of concrete skills or buffs adds its
+// rows in a test file of its own in this folder:
 //
 //   const ClassRow kHeroSkillRows[] = {
 //       {.name = "VeronicaActive", .id = 100101,
@@ -16,10 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "../fixture/arena_fixture.h"
 #include "engine/math/vector3.h"
-#include "skill_fixture.h"
+#include "shooting/skills/base_buff_obj.h"
+#include "shooting/skills/base_skill_obj.h"
 
 namespace shoot_skill_test {
+
+using Velk::ShootingGame::BaseBuffObj;
+using Velk::ShootingGame::BaseSkillObj;
+using Velk::ShootingGame::ChaState;
 
 /// What a row's steps see: the caster, the characters the row placed, and the object under test.
 struct ClassRowScene {
@@ -29,7 +35,8 @@ struct ClassRowScene {
   ChaState* ally = nullptr;
   BaseSkillObj* skill = nullptr;
   BaseBuffObj* buff = nullptr;
-  /// Makes a character of `chaType` in `camp` (1000 hit points) at `position`.
+  /// Makes a character of `chaType` in `camp` (1000 hit points, body radius 0.5) at `position`
+  /// facing `degree`.
   std::function<ChaState*(int32_t chaType, int32_t camp, velk::Vector3 position)> Add;
   /// Runs script statements (rows of buffs, effects or items the class reads).
   std::function<void(const std::string& code)> Run;
@@ -47,7 +54,7 @@ struct ClassRow {
   /// The configuration row as a script table constructor.
   std::string config;
   /// The caster's kind and side.
-  int32_t casterType = 1;
+  int32_t casterType = 2;
   int32_t casterCamp = 1;
   /// Run first, before any configuration is read (the framework's own rows put test classes in
   /// the managers' tables here).
@@ -64,10 +71,16 @@ inline std::string ClassRowName(const ::testing::TestParamInfo<ClassRow>& info) 
   return info.param.name;
 }
 
-class ClassRowTest : public SkillWorld, public ::testing::WithParamInterface<ClassRow> {
+class ClassRowTest : public shooting_test::ArenaWorld,
+                     public ::testing::WithParamInterface<ClassRow> {
  protected:
-  /// Makes, starts and runs the row's object.
+  void SetUp() override;
+  void TearDown() override;
+  /// Makes, starts and runs the row's object; the level's frame order, skills included.
   void RunRow(const ClassRow& row);
+
+  int32_t nextHeroId = 2100;
+  int32_t nextEnemyId = 5100;
 };
 
 }  // namespace shoot_skill_test

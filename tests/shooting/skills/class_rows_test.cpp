@@ -2,10 +2,31 @@
 // framework's own that keep the runner honest.
 #include "class_rows.h"
 
-#include "engine/scene/scene_object.h"
-#include "engine/scene/transform.h"
+#include "shooting/runtime/character/shape.h"
+#include "shooting/skills/shoot_buff_manager.h"
+#include "shooting/skills/shoot_skill_manager.h"
 
 namespace shoot_skill_test {
+
+using Velk::ShootingGame::ShootBuffManager;
+using Velk::ShootingGame::ShootSkillManager;
+
+void ClassRowTest::SetUp() {
+  ArenaWorld::SetUp();
+  Run(R"(
+    skillRows = {}
+    buffRows = {}
+    function GetSkillCSharpInfo(id) return skillRows[id] end
+    function GetBuffCSharpInfo(id) return buffRows[id] end
+  )");
+  DefineAttr(100, "hp = 1000, moveSpeed = 4.0");
+}
+
+void ClassRowTest::TearDown() {
+  if (auto* skills = ShootSkillManager::TryInstance()) skills->DestroySelf();
+  if (auto* buffs = ShootBuffManager::TryInstance()) buffs->DestroySelf();
+  ArenaWorld::TearDown();
+}
 
 void ClassRowTest::RunRow(const ClassRow& row) {
   if (row.prepare) row.prepare();
@@ -14,38 +35,41 @@ void ClassRowTest::RunRow(const ClassRow& row) {
 
   ClassRowScene scene;
   scene.Add = [this](int32_t chaType, int32_t camp, velk::Vector3 position) {
-    ChaState* character = Character(chaType, camp, 1 + lastChaId);
-    velk::SceneObject* body = velk::SceneObject::Create("ClassRowCharacter");
-    body->GetTransform()->SetPosition(position);
-    character->transform = body->GetTransform();
-    return character;
+    // Ids with a leading 2x are heroes' records, others monsters'.
+    const bool hero = camp == 1;
+    const int32_t id = hero ? nextHeroId++ : nextEnemyId++;
+    DefineCharacter(id,
+                    "chaType = " + std::to_string(chaType) + ", camp = " + std::to_string(camp) +
+                        ", attributeId = 100, bodyRadius = 0.5",
+                    hero);
+    return Spawn(id, position);
   };
   scene.Run = [this](const std::string& code) { Run(code); };
-  scene.Hp = [](ChaState* character) {
-    return character && character->resource ? character->resource->hp : 0;
-  };
+  scene.Hp = [this](ChaState* character) { return Hp(character); };
   scene.caster = scene.Add(row.casterType, row.casterCamp, velk::Vector3::Zero());
+  ASSERT_NE(scene.caster, nullptr);
   if (row.arrange) row.arrange(scene);
 
   velk::Ref<BaseSkillObj> skill;
   velk::Ref<BaseBuffObj> buff;
   if (row.isBuff) {
-    buff = Buffs()->CreateBuffObj(scene.caster, row.id);
+    buff = ShootBuffManager::Instance()->CreateBuffObj(scene.caster, row.id);
     scene.buff = buff.Get();
     ASSERT_TRUE(scene.caster->AddBuff(buff.Get())) << "the buff was not added";
   } else {
-    skill = Skills()->CreateSkillObjById(scene.caster, row.id, false);
+    skill = ShootSkillManager::Instance()->CreateSkillObjById(scene.caster, row.id, false);
     scene.skill = skill.Get();
-    Skills()->PlaySkill(skill.Get());
+    ShootSkillManager::Instance()->PlaySkill(skill.Get());
     ASSERT_TRUE(skill->isRunning) << "the skill did not start";
   }
 
-  const float step = 1.0f / 30.0f;
   bool ended = false;
-  for (float time = 0.0f; time < row.seconds && !ended; time += step) {
-    Skills()->DoUpdate(step);
-    for (const velk::Ref<ChaState>& character : characters)
-      character->UpdateSkillBuff(step);
+  for (float time = 0.0f; time < row.seconds && !ended; time += kStep) {
+    registry->DoUpdate(kStep);
+    bullets->DoUpdate(kStep);
+    ShootSkillManager::Instance()->DoUpdate(kStep);
+    damage->DoUpdate();
+    velk::ObjectHeap::FlushFrameEnd();
     ended = row.isBuff ? !scene.caster->buffs.Contains(row.id) : !skill->isRunning;
   }
   if (row.ends)
@@ -57,28 +81,43 @@ TEST_P(ClassRowTest, RunsToItsEndWithItsMainEffect) { RunRow(GetParam()); }
 
 namespace {
 
-/// The framework's own class: a skill that ends after half a second.
-class ShortSkill : public BaseSkillObj {
+/// The framework's own class: a skill that deals its damage once and ends after half a second.
+class StrikeSkill : public BaseSkillObj {
  public:
   void DoUpdate(float deltaTime) override {
     timeElapsed += deltaTime;
+    ChaState* caster = GetCaster();
+    if (!struck && caster) {
+      struck = true;
+      using namespace Velk::ShootingGame;
+      const auto& found = CharacterManager::Instance()->SearchTargetByPos(
+          Shape(5.0f), caster->Position(), 0.0f, int32_t(ECamp::Enemy), caster->chaId, true);
+      if (!found.empty())
+        DamageManager::Instance()->DoDamage(caster, nullptr, found.front().Get(), info->fixedDamage,
+                                            info->damagePer, EDamageType::Skill, false);
+    }
     if (timeElapsed >= 0.5f) isFinish = true;
   }
+  bool struck = false;
 };
 
-void ShortSkills() {
+void StrikeSkills() {
   ShootSkillManager::Instance()->skillTypeDict[990100] = [] {
-    return velk::Ref<BaseSkillObj>(new ShortSkill());
+    return velk::Ref<BaseSkillObj>(new StrikeSkill());
   };
 }
 
 const ClassRow kRunnerRows[] = {
-    {.name = "ShortSkill",
+    {.name = "StrikeSkill",
      .id = 990101,
-     .config = "{id = 990101, skillType = 5}",
-     .prepare = ShortSkills,
+     .config = "{id = 990101, skillType = 5, fixedDamage = 120}",
+     .prepare = StrikeSkills,
+     .arrange =
+         [](ClassRowScene& s) {
+           s.enemy = s.Add(5, 0, {2.0f, 0.0f, 0.0f});
+         },
      .seconds = 1.0f,
-     .check = [](ClassRowScene& s) { EXPECT_NEAR(s.skill->timeElapsed, 0.5f, 0.04f); }},
+     .check = [](ClassRowScene& s) { EXPECT_EQ(s.Hp(s.enemy), 880); }},
     {.name = "TimedAttributeBuff",
      .isBuff = true,
      .id = 990201,

@@ -19,7 +19,7 @@ void ClassRowTest::SetUp() {
     function GetSkillCSharpInfo(id) return skillRows[id] end
     function GetBuffCSharpInfo(id) return buffRows[id] end
   )");
-  DefineAttr(100, "hp = 1000, moveSpeed = 4.0");
+  DefineAttr(100, "hp = 1000, moveSpeed = 4");
 }
 
 void ClassRowTest::TearDown() {

@@ -161,6 +161,19 @@ TEST_F(ContentBuildTest, SecondVersionPackagesOnlyWhatChanged) {
   EXPECT_EQ(manifest->Find("start")->ver, 1);
   EXPECT_EQ(manifest->Find("luabyte/framework/release")->md5, release.md5);
 
+  // The same number with other content is refused: clients that hold it would keep the old.
+  Write("src/scripts/Framework/Release.lua", "return 3\n");
+  try {
+    Build(2);
+    ADD_FAILURE() << "version 2 was rebuilt with other content";
+  } catch (const ContentError& error) {
+    EXPECT_NE(std::string(error.what()).find("version 2 is already published"), std::string::npos)
+        << error.what();
+    EXPECT_NE(std::string(error.what()).find("Release.lua changed"), std::string::npos)
+        << error.what();
+  }
+  Write("src/scripts/Framework/Release.lua", "return 2\n");
+
   // Building an earlier version over a later one is refused, naming the manifest.
   try {
     Build(1);
@@ -182,7 +195,8 @@ TEST_F(ContentBuildTest, SeasonsDownloadableContentAndDependencies) {
   Write("src/dlc/hero/bundle.json", R"({"members": ["dlc/hero_skin"]})");
   Write("src/dlc/hero_skin/skin.txt", "skin");
   Write("src/seasons/2/snow/snow.txt", "snow");
-  Write("src/bundles/asset/mapdata3/MapData3.asset", "{}");
+  Write("src/bundles/asset/mapdata3/MapData3.asset",
+        R"({"format": "velk.data", "version": 1, "type": "Velk.Res.MaterialData"})");
   Write("src/seasons/2/asset/s02_mapglobal/s02_MapGlobal.bytes", "bits");
   Build(1);
   Write("src/seasons/2/snow/snow.txt", "more snow");
@@ -252,6 +266,72 @@ TEST_F(ContentBuildTest, ErrorsNameTheFileAtFault) {
       EXPECT_NE(std::string(error.what()).find(c.named), std::string::npos) << error.what();
     }
     fs::remove(_root / c.file);
+  }
+}
+
+// A document that does not fit its classes stops the build, named with the path inside it.
+TEST_F(ContentBuildTest, DocumentsMustFitTheirClasses) {
+  const auto prefab = [](const std::string& component) {
+    return R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "components": [)" +
+           component + "]}}";
+  };
+  const auto light = [&](const std::string& fields) {
+    return prefab(R"({"id": 2, "type": "Light", "fields": )" + fields + "}");
+  };
+  const auto material = [](const std::string& type, const std::string& fields) {
+    return R"({"format": "velk.data", "version": 1, "type": ")" + type + R"(", "fields": )" +
+           fields + "}";
+  };
+  const std::string kMaterial = "Velk.Res.MaterialData";
+  // The same documents, fitting, build.
+  Write("src/bundles/start/lamp.prefab",
+        light(R"({"intensity": 2, "color": {"r": 1, "g": 0.5}, "type": 2})"));
+  Write("src/resources/Materials/plain.asset",
+        material(kMaterial, R"({"Shader": "Unlit", "Floats": {"_Gloss": 0.5}, "RenderQueue": 3})"));
+  EXPECT_NO_THROW(Build(1));
+
+  struct Case {
+    const char* file;
+    std::string text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"src/bundles/start/lamp.prefab", prefab(R"({"id": 2, "type": "Lamp"})"),
+       "lamp.prefab: roots[0].components[0]: unknown component type \"Lamp\""},
+      {"src/bundles/start/lamp.prefab", light(R"({"intensty": 2})"),
+       "lamp.prefab: roots[0].components[0].fields.intensty: Light has no stored field "
+       "\"intensty\""},
+      {"src/bundles/start/lamp.prefab", light(R"({"intensity": "bright"})"),
+       "lamp.prefab: roots[0].components[0].fields.intensity: wants a number"},
+      {"src/bundles/start/lamp.prefab", light(R"({"color": {"r": 1, "gren": 0}})"),
+       "lamp.prefab: roots[0].components[0].fields.color.gren: Color has no stored field"},
+      {"src/bundles/start/lamp.prefab", light(R"({"type": 300})"),
+       "lamp.prefab: roots[0].components[0].fields.type: 300 does not fit"},
+      {"src/bundles/start/start.scene",
+       R"({"format": "velk.scene", "version": 1, "roots": [{"id": 1, "children": [{"id": 2,
+           "components": [{"id": 3, "type": "Light", "fields": {"range": true}}]}]}]})",
+       "start.scene: roots[0].children[0].components[0].fields.range: wants a number"},
+      {"src/resources/Materials/plain.asset", material("Velk.Res.MaterialDta", "{}"),
+       "plain.asset: type: unknown type \"Velk.Res.MaterialDta\""},
+      {"src/resources/Materials/plain.asset", material(kMaterial, R"({"Shadr": "Unlit"})"),
+       "plain.asset: fields.Shadr: Velk.Res.MaterialData has no stored field \"Shadr\""},
+      {"src/resources/Materials/plain.asset", material(kMaterial, R"({"RenderQueue": "high"})"),
+       "plain.asset: fields.RenderQueue: wants an integer"},
+      {"src/resources/Materials/plain.asset", material(kMaterial, R"({"Floats": {"_Gloss": []}})"),
+       "plain.asset: fields.Floats._Gloss: wants a number"},
+      {"src/resources/Materials/plain.asset", material(kMaterial, R"({"Keywords": "FOG"})"),
+       "plain.asset: fields.Keywords: wants an array"},
+  };
+  for (const auto& c : cases) {
+    const std::string kept = UFile::ReadFileStr((_root / c.file).string());
+    Write(c.file, c.text);
+    try {
+      Build(2);
+      ADD_FAILURE() << c.message << ": was accepted";
+    } catch (const ContentError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+    Write(c.file, kept);
   }
 }
 

@@ -14,6 +14,9 @@ cmake --build "$build" -j "${JOBS:-$(nproc)}" --target velk-content velk-devserv
 # the sounds and the opening video are generated there too.
 "$build/bin/velk-mapgen" sample/bundles --seed "${MAP_SEED:-7}"
 "$build/bin/velk-mediagen" sample
+# A version number stands for its content once built, so the local tree is built afresh unless a
+# version is named.
+[ -n "${CONTENT_VERSION:-}" ] || rm -rf "$content"
 "$build/bin/velk-content" sample "$content" "$version"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

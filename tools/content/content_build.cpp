@@ -22,6 +22,7 @@
 #include "engine/base/error.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/bundle_writer.h"
+#include "engine/content/document_check.h"
 #include "engine/io/file_io.h"
 #include "engine/lua/lua_runtime.h"
 #include "engine/lua/lua_value.h"
@@ -48,6 +49,22 @@ std::string Lower(std::string text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return text;
+}
+
+// Templates, scenes and data assets must fit the class tables of the program that loads them: the
+// loaders pass over what they do not know, so a mistake would show only at run time, or never.
+void CheckDocument(const fs::path& file, const std::string& text) {
+  const std::string extension = Lower(file.extension().string());
+  bool (*check)(std::string_view, std::string&) = nullptr;
+  if (extension == ".prefab") {
+    check = &velk::CheckTemplateJson;
+  } else if (extension == ".scene") {
+    check = &velk::CheckSceneJson;
+  } else if (extension == ".asset") {
+    check = &velk::CheckDataJson;
+  }
+  std::string error;
+  if (check && !check(text, error)) throw ContentError(file.string() + ": " + error);
 }
 
 std::string ReadSource(const fs::path& file) {
@@ -189,7 +206,9 @@ std::vector<ContentElement> ContentBuild::Run() {
     BuildScripts(elements);
     BuildBundles(elements);
     BuildProto(elements);
+    CheckResources();
     CheckDependencies(elements);
+    CheckRepublished(elements);
     int32_t seasonCount = 1;
     for (const auto& element : elements)
       seasonCount = std::max(seasonCount, element.season + 1);
@@ -341,6 +360,7 @@ void ContentBuild::BuildBundleFolder(const std::string& folderName, const std::s
       }
       continue;
     }
+    CheckDocument(folder / relative, bytes);
     if (!bundle.Add(relative.generic_string(), KindOf(relative), bytes)) {
       throw ContentError((folder / relative).string() + ": refused by the bundle");
     }
@@ -404,6 +424,36 @@ void ContentBuild::WriteElement(const std::string& manifestPath, const velk::Bun
   element.version = element.changed ? _options.version : previous->ver;
   Say("built " + manifestPath + (element.changed ? " (changed)" : ""));
   elements.push_back(std::move(element));
+}
+
+void ContentBuild::CheckResources() const {
+  const fs::path resources = fs::path(_options.sourceDir) / "resources";
+  for (const auto& file : FilesUnder(resources))
+    CheckDocument(resources / file, ReadSource(resources / file));
+}
+
+void ContentBuild::CheckRepublished(const std::vector<ContentElement>& elements) const {
+  bool published = false;
+  for (const auto& [season, manifest] : _previous)
+    published = published || manifest->ResourceVersion == _options.version;
+  if (!published) return;
+  const std::string refused = "version " + std::to_string(_options.version) +
+                              " is already published with other content, which clients that hold "
+                              "it keep; build a new version number: ";
+  std::map<int32_t, size_t> counts;
+  for (const auto& element : elements) {
+    ++counts[element.season];
+    const auto previous = _previous.find(element.season);
+    const PatchElement* before =
+        previous == _previous.end() ? nullptr : previous->second->Find(element.path);
+    if (!before) throw ContentError(refused + element.source + " is new");
+    if (before->md5 != element.md5) throw ContentError(refused + element.source + " changed");
+  }
+  for (const auto& [season, manifest] : _previous) {
+    if (counts[season] != manifest->ElementList.size()) {
+      throw ContentError(refused + "season " + std::to_string(season) + " lost an element");
+    }
+  }
 }
 
 void ContentBuild::CheckDependencies(const std::vector<ContentElement>& elements) const {

@@ -113,7 +113,12 @@ class ContentBuild {
   void BuildProto(std::vector<ContentElement>& elements);
   void WriteElement(const std::string& manifestPath, const velk::BundleWriter& bundle,
                     const Placement& placement, std::vector<ContentElement>& elements);
+  /// The built-in resources ship as files; their documents are checked like the bundles'.
+  void CheckResources() const;
   void CheckDependencies(const std::vector<ContentElement>& elements) const;
+  /// A version number once built stands for its content: a client that holds it never fetches it
+  /// again. Building it again is refused unless every element is the same.
+  void CheckRepublished(const std::vector<ContentElement>& elements) const;
   void PublishSeason(int32_t season, const std::vector<ContentElement>& elements);
   void PublishPackaged(const std::vector<ContentElement>& elements, int32_t seasonCount);
   /// The game's "clientConfig.lua", signed, as the content server's "clientCfg.txt".

@@ -20,10 +20,8 @@ namespace {
 std::mutex gResolverMutex;
 AssetResolver gResolver;
 
-// A variant holding a value is {"$alternative": index, "value": value}; its empty alternative
-// (std::monostate) is null.
-constexpr char kAlternativeKey[] = "$alternative";
-constexpr char kAlternativeValueKey[] = "value";
+using detail::kAlternativeKey;
+using detail::kAlternativeValueKey;
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -41,6 +39,10 @@ std::string EncodeBase64(std::string_view bytes) {
   }
   return out;
 }
+
+}  // namespace
+
+namespace detail {
 
 bool DecodeBase64(std::string_view text, std::string& out) {
   if (text.size() % 4 != 0) return false;
@@ -66,6 +68,10 @@ bool DecodeBase64(std::string_view text, std::string& out) {
   }
   return true;
 }
+
+}  // namespace detail
+
+namespace {
 
 std::string_view StringOf(const rapidjson::Value& value) {
   return {value.GetString(), value.GetStringLength()};

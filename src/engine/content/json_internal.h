@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <rapidjson/document.h>
 #include <rapidjson/prettywriter.h>
@@ -17,6 +18,14 @@ using JsonWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
 /// Nested structs and lists deeper than this are refused (recursive records, hostile input).
 inline constexpr int kMaxJsonDepth = 64;
+
+/// A variant holding a value is {"$alternative": index, "value": value}; its empty alternative
+/// (std::monostate) is null.
+inline constexpr char kAlternativeKey[] = "$alternative";
+inline constexpr char kAlternativeValueKey[] = "value";
+
+/// Byte arrays are stored as Base64 text. False for text that is not Base64.
+bool DecodeBase64(std::string_view text, std::string& out);
 
 class FieldReader {
  public:

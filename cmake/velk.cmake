@@ -208,10 +208,25 @@ function(velk_fuzz name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
 endfunction()
 
+# velk_lua_reference(<name> <file>): a hand-written part of the script reference, for what no class
+# table describes; copied to build/lua-api/<name>.lua and parsed like the written ones.
+function(velk_lua_reference name file)
+  set(out ${CMAKE_BINARY_DIR}/lua-api/${name}.lua)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${out}
+    COMMAND ${VELK_LUAC} -p ${out}
+    DEPENDS ${file}
+    COMMENT "Script reference ${name}.lua"
+    VERBATIM)
+  add_custom_target(lua_reference_${name} ALL DEPENDS ${out})
+endfunction()
+
 # velk_reflect(<target> <headers> [SOURCES files...]): the class tables and patch guards of a module.
 # The headers are read together into one table file and one script annotation file
-# (build/lua-api/<target>.lua), rewritten only when they change; the tables link into every program
-# that uses the target. Each source file (by default every .cpp of the target) is compiled as a copy
+# (build/lua-api/<target>.lua; a test's or fuzzer's beside its tables), rewritten only when they
+# change, and the build parses the annotations as Lua; the tables link into every program that uses
+# the target. Each source file (by default every .cpp of the target) is compiled as a copy
 # whose methods of marked classes begin with their patch guard, so that an edit of one source file
 # re-reads and rebuilds only that file. Every read starts from a precompiled copy of the common
 # header.
@@ -242,7 +257,12 @@ function(velk_reflect target headers)
   set(tables)
   if(headers)
     set(table ${gen}/${target}.tables.cpp)
-    set(lua ${CMAKE_BINARY_DIR}/lua-api/${target}.lua)
+    # The tests' and fuzzers' own classes are no part of the published reference.
+    if(target MATCHES "^(test|fuzz)_")
+      set(lua ${gen}/${target}.lua)
+    else()
+      set(lua ${CMAKE_BINARY_DIR}/lua-api/${target}.lua)
+    endif()
     file(GENERATE OUTPUT ${gen}/headers.txt CONTENT "${listing}")
     add_custom_command(
       OUTPUT ${table} ${lua}

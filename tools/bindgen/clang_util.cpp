@@ -156,4 +156,35 @@ std::vector<std::string> Inclusions(CXTranslationUnit unit) {
   return {files.begin(), files.end()};
 }
 
+std::string DocComment(CXCursor cursor) {
+  const std::string raw = Str(clang_Cursor_getRawCommentText(cursor));
+  std::string text;
+  size_t start = 0;
+  while (start <= raw.size()) {
+    size_t end = raw.find('\n', start);
+    if (end == std::string::npos) end = raw.size();
+    std::string line = raw.substr(start, end - start);
+    start = end + 1;
+    size_t at = line.find_first_not_of(" \t");
+    line = at == std::string::npos ? "" : line.substr(at);
+    for (const char* marker : {"///<", "///", "//!<", "//!", "/**<", "/**", "/*!", "*/", "*"}) {
+      if (line.rfind(marker, 0) == 0) {
+        line = line.substr(std::string(marker).size());
+        break;
+      }
+    }
+    if (line.size() >= 2 && line.compare(line.size() - 2, 2, "*/") == 0)
+      line.resize(line.size() - 2);
+    at = line.find_first_not_of(" \t");
+    line = at == std::string::npos ? "" : line.substr(at);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+      line.pop_back();
+    if (line.empty() && text.empty()) continue;
+    text += (text.empty() ? "" : "\n") + line;
+  }
+  while (!text.empty() && text.back() == '\n')
+    text.pop_back();
+  return text;
+}
+
 }  // namespace bindgen

@@ -21,6 +21,9 @@ std::string AnnotationValue(CXCursor cursor, const std::string& prefix);
 /// name last. An anonymous namespace or class appears as an empty part.
 std::vector<std::string> QualifiedParts(CXCursor cursor);
 std::string Join(const std::vector<std::string>& parts, const std::string& separator);
+/// The text of the documentation comment (`///` or `/** */`) before a declaration, its markers
+/// removed and its lines joined by newlines; empty when there is none.
+std::string DocComment(CXCursor cursor);
 /// "file:line:col".
 std::string Where(CXCursor cursor);
 std::string FileOf(CXCursor cursor);

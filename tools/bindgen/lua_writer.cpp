@@ -30,6 +30,23 @@ std::string Key(const std::string& name) { return IsKeyword(name) ? "[\"" + name
 
 std::string Path(const std::string& fullName) { return "Native." + fullName; }
 
+// A documentation comment, as description lines before what it describes.
+void WriteDoc(std::ostringstream& out, const std::string& doc) {
+  if (doc.empty()) return;
+  std::istringstream lines(doc);
+  std::string line;
+  while (std::getline(lines, line))
+    out << "---" << (line.empty() ? "" : " " + line) << "\n";
+}
+
+// The same on the annotation's own line, after its type.
+std::string Trailing(const std::string& doc) {
+  if (doc.empty()) return "";
+  std::string text = " " + doc;
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
 void WriteSignature(std::ostringstream& out, const Method& method, bool withSelf) {
   out << "fun(";
   bool first = true;
@@ -56,6 +73,11 @@ void WriteSignature(std::ostringstream& out, const Method& method, bool withSelf
 void WriteFunction(std::ostringstream& out, const std::string& owner,
                    const std::vector<const Method*>& overloads) {
   const Method& method = *overloads.front();
+  for (const Method* overload : overloads) {
+    if (overload->doc.empty()) continue;
+    WriteDoc(out, overload->doc);
+    break;
+  }
   for (size_t i = 1; i < overloads.size(); ++i) {
     out << "---@overload ";
     WriteSignature(out, *overloads[i], !overloads[i]->isStatic);
@@ -126,9 +148,14 @@ std::string WriteAnnotations(const Module& module) {
   });
   for (const Class* described : classes) {
     const Class& cls = *described;
+    WriteDoc(out, cls.doc);
     out << "---@class " << cls.fullName;
     std::vector<std::string> parents;
-    if (!cls.baseSymbol.empty() && cls.baseCpp != "velk::Object") {
+    const bool marked = !cls.baseSymbol.empty() && cls.baseCpp != "velk::Object";
+    // Every object class ends at Object (declared with the host's functions), however far down
+    // its nearest marked base is.
+    if (!marked && cls.kind == "Object") parents.push_back("Object");
+    if (marked) {
       std::string baseName = cls.baseCpp;
       if (baseName.rfind("velk::", 0) == 0) baseName = baseName.substr(6);
       std::replace(baseName.begin(), baseName.end(), ':', '.');
@@ -142,7 +169,8 @@ std::string WriteAnnotations(const Module& module) {
       out << (i ? ", " : " : ") << parents[i];
     out << "\n";
     for (const Field& field : cls.fields) {
-      out << "---@field " << field.name << " " << LuaType(field.type) << "\n";
+      out << "---@field " << field.name << " " << LuaType(field.type) << Trailing(field.doc)
+          << "\n";
     }
     for (const Constant& constant : cls.constants) {
       out << "---@field " << constant.name << " " << LuaType(constant.type) << " constant\n";
@@ -152,7 +180,8 @@ std::string WriteAnnotations(const Module& module) {
       if (method.property.empty() || !properties.insert(method.property).second) continue;
       const Type* type =
           method.result ? method.result : (method.params.empty() ? nullptr : method.params[0].type);
-      out << "---@field " << method.property << " " << LuaType(type) << "\n";
+      out << "---@field " << method.property << " " << LuaType(type) << Trailing(method.doc)
+          << "\n";
     }
     std::vector<const Method*> constructors;
     std::vector<std::vector<const Method*>> groups;

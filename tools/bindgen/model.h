@@ -65,10 +65,12 @@ struct Method {
   std::string slot;      // patch slot symbol, empty when none
   std::string property;  // non-empty: the property this accessor belongs to
   std::string usr;
+  std::string doc;  // the documentation comment's text, markers removed
 };
 
 struct Field {
   std::string name;
+  std::string doc;
   const Type* type = nullptr;
   uint32_t offset = 0;
   bool serialized = false;
@@ -85,6 +87,7 @@ struct Constant {
 
 struct Class {
   std::string name;
+  std::string doc;
   std::string fullName;
   std::string cppName;
   std::string symbol;

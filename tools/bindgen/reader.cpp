@@ -297,6 +297,11 @@ class Reader {
     return Join(QualifiedParts(clang_getTypeDeclaration(canonical)), "::");
   }
 
+  /// An annotation type that may stand before "[]" or "?": a signature needs parentheses there.
+  static std::string Grouped(const std::string& lua) {
+    return lua.rfind("fun(", 0) == 0 || lua.find('|') != std::string::npos ? "(" + lua + ")" : lua;
+  }
+
   static CXType TemplateArg(CXType canonical, int index) {
     return clang_getCanonicalType(clang_Type_getTemplateArgumentAsType(canonical, index));
   }
@@ -359,7 +364,7 @@ class Reader {
       Type described;
       described.kind = "Optional";
       described.cpp = cpp;
-      described.lua = element->lua + "?";
+      described.lua = Grouped(element->lua) + "?";
       described.ops = "&velk::reflect::kOptionalOps<" + cpp + ">";
       described.element = element;
       return Intern(std::move(described));
@@ -434,7 +439,7 @@ class Reader {
     Type described;
     described.kind = "List";
     described.cpp = cpp;
-    described.lua = element->lua + "[]";
+    described.lua = Grouped(element->lua) + "[]";
     described.ops = std::string("&velk::reflect::") + ops + "<" + cpp + ">";
     described.element = element;
     return Intern(std::move(described));
@@ -449,7 +454,6 @@ class Reader {
     Type described;
     described.kind = event ? "Event" : "Delegate";
     described.cpp = cpp;
-    described.lua = "function";
     described.ops =
         std::string("&velk::reflect::k") + (event ? "Event" : "Delegate") + "Ops<" + cpp + ">";
     CXType result = clang_getResultType(signature);
@@ -478,6 +482,17 @@ class Reader {
       if (!type) return nullptr;
       described.alternatives.push_back(type);
     }
+    // A callback is written as its signature; an event as the view scripts get, whose Add and
+    // Remove take such a callback.
+    std::string callback = "fun(";
+    for (size_t i = 0; i < described.alternatives.size(); ++i)
+      callback +=
+          (i ? ", " : "") + ("arg" + std::to_string(i + 1)) + ": " + described.alternatives[i]->lua;
+    callback += ")";
+    if (described.element) callback += ": " + described.element->lua;
+    described.lua = event ? "{Add: fun(self, handler: " + callback +
+                                "), Remove: fun(self, handler: " + callback + ")}"
+                          : callback;
     return Intern(std::move(described));
   }
 
@@ -495,7 +510,7 @@ class Reader {
                              : Describe(alternative, why);
       if (!type) return nullptr;
       described.alternatives.push_back(type);
-      lua += (i ? "|" : "") + type->lua;
+      lua += (i ? "|" : "") + Grouped(type->lua);
     }
     described.lua = lua;
     return Intern(std::move(described));
@@ -604,6 +619,7 @@ class Reader {
     Class info;
     std::vector<std::string> parts = QualifiedParts(cls);
     info.name = Spelling(cls);
+    info.doc = DocComment(cls);
     info.cppName = Join(parts, "::");
     info.fullName = ScriptName(parts);
     info.symbol = "velk_class_" + Mangle(parts);
@@ -738,6 +754,7 @@ class Reader {
     }
     Field field;
     field.name = name;
+    field.doc = DocComment(member);
     field.type = described;
     field.isPublic = isPublic;
     field.script = true;
@@ -820,6 +837,7 @@ class Reader {
 
     Method method;
     method.cppName = cppName;
+    method.doc = DocComment(member);
     method.isConstructor = constructor;
     method.isStatic = clang_CXXMethod_isStatic(member);
     method.isConst = clang_CXXMethod_isConst(member);

@@ -110,6 +110,14 @@ TEST(ClassTableGenerator, ScriptAnnotationsOfTheFixture) {
   const char* expected[] = {
       "Native.Velk.Test = Native.Velk.Test or {}\n",
       "---@class Velk.Test.Circle : Velk.Test.Shape\n",
+      // Object classes end at Object, an unmarked base between them included.
+      "---@class Velk.Test.Shape : Object\n",
+      "---@class Velk.Test.Palette : Object\n",
+      // Documentation comments are descriptions; callbacks and events are typed as they behave.
+      ("--- An infinite default must come out of the generator as valid C++.\n"
+       "---@param value number\n"),
+      ("---@field resized {Add: fun(self, handler: fun(arg1: number)), "
+       "Remove: fun(self, handler: fun(arg1: number))}\n"),
       "---@overload fun(radius?: number): Velk.Test.Circle\n",
       "---@field Color Velk.Test.EColor\n",
       "---@field _outline Velk.Test.Point[]\n",

@@ -83,12 +83,24 @@ void WriteFunction(std::ostringstream& out, const std::string& owner,
     WriteSignature(out, *overloads[i], !overloads[i]->isStatic);
     out << "\n";
   }
+  // A lookup by class name (AddComponent, GetComponent, ...) gives an object of the class named.
+  const Type* found =
+      method.result && method.result->kind == "List" ? method.result->element : method.result;
+  const bool byClassName = !method.params.empty() && method.params[0].name == "className" &&
+                           LuaType(method.params[0].type) == "string" && found &&
+                           (found->kind == "Pointer" || found->kind == "Ref");
+  if (byClassName) out << "---@generic T: " << found->lua << "\n";
   for (const Param& param : method.params) {
     if (param.mode == "Out") continue;
+    const bool named = byClassName && &param == &method.params[0];
     out << "---@param " << ParamName(param) << (param.hasDefault ? "?" : "") << " "
-        << LuaType(param.type) << "\n";
+        << (named ? "`T`" : LuaType(param.type)) << "\n";
   }
-  if (method.result) out << "---@return " << LuaType(method.result) << "\n";
+  if (byClassName) {
+    out << "---@return " << (found == method.result ? "T" : "T[]") << "\n";
+  } else if (method.result) {
+    out << "---@return " << LuaType(method.result) << "\n";
+  }
   for (const Param& param : method.params) {
     if (param.mode != "In")
       out << "---@return " << LuaType(param.type) << " " << ParamName(param) << "\n";

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/reflect/class_info.h"
+
 namespace Velk::Test {
 
 int Shape::sCreated = 0;
@@ -37,6 +39,14 @@ int Shape::SumBytes(std::span<const std::byte> bytes, int end) {
   for (size_t i = 0; i < bytes.size() && i < size_t(end); ++i)
     sum += std::to_integer<int>(bytes[i]);
   return sum;
+}
+
+Shape* Shape::FirstOf(const std::string& className, const std::vector<velk::Ref<Shape>>& shapes) {
+  for (const auto& shape : shapes) {
+    const velk::ClassInfo* type = velk::ClassOf(shape.Get());
+    if (type && className == type->fullName) return shape.Get();
+  }
+  return nullptr;
 }
 
 Shape* Shape::Largest(const std::vector<velk::Ref<Shape>>& shapes) {

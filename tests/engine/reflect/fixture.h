@@ -48,6 +48,9 @@ class VELK_REFLECT Shape : public velk::Object {
   /// Byte arrays are strings to scripts; a parameter named after a Lua keyword is renamed in the
   /// script reference.
   static int SumBytes(std::span<const std::byte> bytes, int end);
+  /// The first of `shapes` of the class that scripts name `className`: the reference types the
+  /// result as that class.
+  static Shape* FirstOf(const std::string& className, const std::vector<velk::Ref<Shape>>& shapes);
   VELK_PROPERTY EColor GetColor() const { return _color; }
   VELK_PROPERTY void SetColor(EColor color) { _color = color; }
   VELK_NATIVE void* NativeHandle() { return this; }

@@ -129,6 +129,9 @@ TEST(ClassTableGenerator, ScriptAnnotationsOfTheFixture) {
        "function Native.Velk.Test.Shape:TryGetCenter() end\n"),
       "function Native.Velk.Test.Shape:Grow(size, step) end\n",
       "function Native.Velk.Test.Shape.Largest(shapes) end\n",
+      // A lookup by class name gives the class named.
+      ("---@generic T: Velk.Test.Shape\n---@param className `T`\n---@param shapes "
+       "Velk.Test.Shape[]\n---@return T\n"),
       // Byte arrays are strings; a keyword is no parameter name in Lua.
       ("---@param bytes string\n---@param end_ integer\n---@return integer\n"
        "function Native.Velk.Test.Shape.SumBytes(bytes, end_) end\n"),

@@ -181,6 +181,9 @@ TEST(ClassTables, OverloadsDefaultsAndOutParameters) {
   // Statics, constructors, operators, and members kept native.
   std::vector<Ref<Shape>> shapes{MakeRef<Shape>(), circle};
   EXPECT_EQ(Call<Shape*>(shape.FindMethods("Largest")[0], nullptr, {&shapes}), circle.Get());
+  std::string circleName = "Velk.Test.Circle";
+  EXPECT_EQ(Call<Shape*>(shape.FindMethods("FirstOf")[0], nullptr, {&circleName, &shapes}),
+            circle.Get());
   // A span of bytes is kept as a byte array that scripts fill from a string.
   const MethodInfo& sumBytes = shape.FindMethods("SumBytes")[0];
   ASSERT_EQ(sumBytes.params[0].type->kind, ValueKind::Bytes);

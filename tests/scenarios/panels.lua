@@ -97,10 +97,19 @@ for _ = 1, 40 do
   drive.pinch(pinchX, pinchY, 40, 200, 10)
 end
 drive.wait(function() return Labels.Shown(kOwnArm) == 1 end, 300)
-Settle(30)
+-- The pinches and the drag have carried the view away from the arm: it comes back over the arm,
+-- so that the tag is followed, and the card below dragged, where the player sees them.
+local armAt = world:GetArmyPos(kOwnArm)
+world:MoveCameraToWorldPos(Native.Vector3(armAt.x, 0, armAt.y - 8), nil, nil, false)
+Settle(90)
+local function OnScreen(what)
+  local at = world:GetArmyClientScreenPos(kOwnArm)
+  assert(at.x > 0 and at.x < screenWidth and at.y > 0 and at.y < screenHeight,
+         string.format("%s: the arm is off the screen at (%.0f, %.0f)", what, at.x, at.y))
+end
+OnScreen("before its march")
 
 local dx0, dy0, x0, y0 = LabelOffset()
-local armAt = world:GetArmyPos(kOwnArm)
 -- A short march, which keeps the arm on the screen.
 troops.Order(kOwnArm, armAt.x - 4, armAt.y - 6)
 drive.wait(function() return troops.marches[kOwnArm] ~= nil end, 300)
@@ -115,6 +124,7 @@ for _ = 1, 120 do
   end
   drive.frames(1)
 end
+OnScreen("after its march")
 drive.screenshot("1-troop-label.png")
 local dx1, dy1, x1, y1 = LabelOffset()
 assert(math.abs(x1 - x0) + math.abs(y1 - y0) > 5, "the label stayed put while its arm marched")
@@ -132,6 +142,7 @@ do
   local card = Hud.TroopCard()
   assert(card:IsActiveInHierarchy(), "the troop card shows while the player has troops")
   local cardX, cardY = require("UI/Widgets").ScreenCenter(card)
+  OnScreen("before the card's drag")
   local arm = world:GetArmyClientScreenPos(kOwnArm)
   local standing = world:GetArmyPos(kOwnArm)
   local orders = troops.orders

@@ -58,7 +58,7 @@ local function BuildRow(parent, index)
 end
 
 function RewardPanel.Build(root)
-  local panel, card = Widgets.Card(root, "reward", { min = { 0.5, 0.5 }, size = { 980, 1100 } })
+  local panel, card = Widgets.Card(root, "reward", { min = { 0.5, 0.5 }, size = { 980, 1160 } })
   Widgets.TitleBar(card, "Rewards", Close)
   view.rows = {}
   view.body = Widgets.Node(card, "rewards",

@@ -5,6 +5,7 @@
 
 #include "engine/base/convert.h"
 #include "engine/base/log.h"
+#include "shooting/presentation/effect_entity.h"
 #include "shooting/presentation/shoot_audio_manager.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/property_info.h"

@@ -16,7 +16,7 @@ namespace Velk::ShootingGame {
 
 class ChaState;
 class DamageInfo;
-class EffectEntity;
+class EffectHandle;
 class PropertyInfo;
 
 class VELK_REFLECT BaseBuffObj : public velk::Object {
@@ -37,7 +37,7 @@ class VELK_REFLECT BaseBuffObj : public velk::Object {
   /// The permissions this buff leaves its holder; the holder ANDs those of all its buffs.
   ChaControlState controlState;
   /// Effects shown for the buff on its holder.
-  VELK_NATIVE std::vector<velk::Weak<EffectEntity>> effectList;
+  VELK_NATIVE std::vector<EffectHandle> effectList;
 
   /// The character the buff is on, while it lives the life the buff was bound in.
   VELK_PROPERTY ChaState* GetCaster() const;

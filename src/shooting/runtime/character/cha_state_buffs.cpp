@@ -101,9 +101,8 @@ bool ChaState::AddBuff(BaseBuffObj* buffObj) {
     const int32_t heldId = held->buffInfo.id;
     if (heldId == id) {
       if (held->buffInfo.maxStack >= 2) held->UpdateStack(1);
-      for (const velk::Weak<EffectEntity>& effect : held->effectList) {
-        if (EffectEntity* entity = effect.Get()) entity->timeElapsed = 0.0f;
-      }
+      for (const EffectHandle& effect : held->effectList)
+        effect.SetTimeElapsed(0.0f);
       held->duration = 0.0f;
       return false;
     }
@@ -118,7 +117,7 @@ bool ChaState::AddBuff(BaseBuffObj* buffObj) {
     if (effects && root) {
       for (int32_t effectId : buffObj->buffInfo.effectId) {
         EffectHandle effect = effects->CreateEffect(effectId, this, root->GetRotation(), true);
-        if (EffectEntity* entity = effect.Get()) buffObj->effectList.emplace_back(entity);
+        if (effect) buffObj->effectList.push_back(effect);
       }
     }
   }
@@ -133,7 +132,8 @@ void ChaState::RemoveBuff(int32_t buffId, bool forceRemoveEffect) {
     return;
   }
   const velk::Ref<BaseBuffObj> buff = *found;
-  for (const velk::Weak<EffectEntity>& effect : buff->effectList) {
+  // A handle of an effect recycled since does nothing, so another owner's effect is never ended.
+  for (const EffectHandle& effect : buff->effectList) {
     EffectEntity* entity = effect.Get();
     if (entity && (entity->GetLifeTime() < 0.0f || forceRemoveEffect)) entity->unUse = true;
   }

@@ -1,15 +1,21 @@
-// The unit spawners inside a running level: waves on the ring around the main player, and the
-// level lost with its protected unit group.
+// The map objects inside a running level: waves on the ring around the main player, the level
+// lost with its protected unit group, and trigger colliders stepped by the main player.
 #include <gtest/gtest.h>
 
 #include "../fixture/level_fixture.h"
+#include "engine/scene/transform.h"
+#include "shooting/map/dynamic_collider_manager.h"
 #include "shooting/map/dynamic_unit_manager.h"
+#include "shooting/map/map_dynamic_area.h"
 #include "shooting/map/map_dynamic_object.h"
 
 namespace shooting_test {
 namespace {
 
+using Velk::ShootingGame::DynamicColliderManager;
 using Velk::ShootingGame::DynamicUnitManager;
+using Velk::ShootingGame::EMapColliderState;
+using Velk::ShootingGame::MapDynamicCollider;
 using Velk::ShootingGame::MapDynamicUnit;
 
 class LevelUnitsTest : public LevelWorld {
@@ -76,6 +82,36 @@ TEST_F(LevelUnitsTest, TheLevelIsLostWhenItsProtectedUnitGroupIsDead) {
   Frame(2);
   ASSERT_EQ(Notices(9).size(), 1u);
   EXPECT_EQ(Notices(9)[0], "10001 9.0 2.0 2.0");
+}
+
+TEST_F(LevelUnitsTest, TriggerCollidersStepWithTheMainPlayerAndHoldWhileSwitchedOff) {
+  auto trigger =
+      velk::MakeRef<MapDynamicCollider>(nullptr, true, 4001, Velk::ShootingGame::Shape(1.0f));
+  trigger->position = {4, 0, 0};
+  mapConfig->collider.push_back(trigger);
+  ASSERT_TRUE(Load(Record()));
+  DynamicColliderManager* colliders = DynamicColliderManager::Instance();
+  MapDynamicCollider* collider = colliders->GetColliderById(4001);
+  ASSERT_NE(collider, nullptr);
+  velk::Transform* body = level->GetMainPlayer()->transform.Get();
+  auto stepAt = [&](float x) {
+    body->SetPosition({x, 0, 0});
+    Frame();
+    return collider->colliderState;
+  };
+  EXPECT_EQ(stepAt(0.0f), EMapColliderState::None);
+  EXPECT_EQ(stepAt(4.0f), EMapColliderState::Enter);
+  EXPECT_EQ(stepAt(4.5f), EMapColliderState::Stay);
+  // Switched off with the player inside, it keeps its state; back on with the player gone, it
+  // leaves once and then rests.
+  colliders->SetColliderEnable(4001, false);
+  EXPECT_EQ(stepAt(0.0f), EMapColliderState::Stay);
+  colliders->SetColliderEnable(4001, true);
+  EXPECT_EQ(stepAt(0.0f), EMapColliderState::Exit);
+  EXPECT_EQ(stepAt(0.0f), EMapColliderState::None);
+  // In and out again within two frames.
+  EXPECT_EQ(stepAt(4.0f), EMapColliderState::Enter);
+  EXPECT_EQ(stepAt(0.0f), EMapColliderState::Exit);
 }
 
 }  // namespace

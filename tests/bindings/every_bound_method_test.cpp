@@ -269,6 +269,8 @@ TEST(EveryBoundMethod, IsReachableAndRefusesCallsThatCannotBeRight) {
           member);
     }
   }
+  fmt::print("{} classes, {} with a live object, {} calls on live objects, {} refused\n", classes,
+             liveClasses, liveCalls, runtime->Find("refused").AsInteger());
   EXPECT_GT(classes, 500);
   // Most classes have an object that scripts can make or reach.
   EXPECT_GT(liveClasses, 400);
@@ -428,6 +430,7 @@ TEST(EveryBoundMethod, RefusesNumbersThatItsParametersCannotHold) {
     }
     calls += chunks.size();
   }
+  fmt::print("{} calls with numbers that their parameters cannot hold\n", calls);
   EXPECT_GT(calls, 2000u);
   EXPECT_EQ(runtime->Find("ran").AsInteger(), 0);
   runtime->Close();
@@ -495,6 +498,7 @@ TEST(EveryBoundMethod, ComesBackFromNonFiniteNumbers) {
     calls += chunks.size();
     if (instance) instance.Destroy(*runtime);
   }
+  fmt::print("{} calls with non-finite numbers\n", calls);
   EXPECT_GT(calls, 1000u);
   runtime->Close();
   velk::SceneManager::Reset();

@@ -22,6 +22,7 @@
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shooting/map/map_info.h"
+#include "shooting/events/map_event_manager.h"
 #include "shooting/presentation/utils.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/character_manager.h"
@@ -48,7 +49,6 @@ constexpr float kSelectRadius = 2.0f;
 /// The tower model floats at this height while it is placed.
 constexpr float kTowerPreviewHeight = 0.3f;
 constexpr float kTowerFootprintLift = 0.015f;
-constexpr int32_t kSkillReleaseTrigger = 12;
 constexpr const char* kTowerHintFunction = "showHintTip";
 constexpr const char* kTowerHint = "shoot_tower_red";
 
@@ -480,8 +480,8 @@ void ShootSkillReleaseManager::ReleaseSkill() {
       const int32_t cost = skill->GetCheckNoConsume() ? 0 : -skill->GetConsume();
       if (ShootPowerManager* power = ShootPowerManager::TryInstance())
         power->ChangePowerPoint(cost);
-      // TODO(shooting/events): MapEventManager::Instance()->ActiveTrigger(kSkillReleaseTrigger);
-      (void)kSkillReleaseTrigger;
+      if (MapEventManager* events = MapEventManager::TryInstance())
+        events->ActiveTrigger(EMapEventTriggerType::ReleaseSkill);
     }
   }
   if (type == int32_t(SkillReleaseType::PutTower) && !_bPutValid) {

@@ -12,6 +12,9 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_label.h"
 #include "script/lua_event_manager.h"
+#include "shooting/events/map_event_manager.h"
+#include "shooting/events/map_event_types.h"
+#include "shooting/presentation/shoot_audio_manager.h"
 #include "shooting/presentation/shoot_camera_manager.h"
 #include "shooting/runtime/bullet/weapon_info.h"
 #include "shooting/runtime/character/cha_state.h"
@@ -371,9 +374,10 @@ void InputManager::DoUpdate(float dt) {
     Move(move);
   }
   if (UImage* image = attackImage.Get()) {
-    // TODO(shooting/events): the triggerImagePath of MapEventManager::Instance()->
-    // currActiveEventTrigger's model while one is offered
-    if (image->GetSpriteName() != kFireImage) image->SetSpriteName(kFireImage);
+    const MapEventTrigger* offered = MapEventManager::Instance()->currActiveEventTrigger.Get();
+    const std::string& sprite =
+        offered && offered->model ? offered->model->triggerImagePath : kFireImage;
+    if (image->GetSpriteName() != sprite) image->SetSpriteName(sprite);
   }
 }
 
@@ -410,8 +414,16 @@ void InputManager::Move(velk::Vector3 direction) {
 
 void InputManager::OnActivateAttack(int32_t index) {
   ShootAIManager::Instance()->ChangeTemporaryManual();
-  // TODO(shooting/events): while MapEventManager::Instance()->currActiveEventTrigger is offered,
-  // RunActiveMapEvent() and play its model's clickAudioPath, without attacking
+  MapEventManager* events = MapEventManager::Instance();
+  if (velk::Ref<MapEventTrigger> offered = events->currActiveEventTrigger) {
+    events->RunActiveMapEvent();
+    if (offered->model && !offered->model->clickAudioPath.empty()) {
+      if (ShootAudioManager* audio = ShootAudioManager::TryInstance()) {
+        audio->PlaySound(offered->model->clickAudioPath);
+      }
+    }
+    return;
+  }
   IsAttackBtnHold = true;
 }
 

@@ -29,6 +29,8 @@
 #include "shooting/map/dynamic_unit_manager.h"
 #include "shooting/map/dynamic_view_manager.h"
 #include "shooting/map/map_dynamic_object.h"
+#include "shooting/events/map_event_manager.h"
+#include "shooting/events/map_event_trigger_asset.h"
 #include "shooting/map/map_info.h"
 #include "shooting/presentation/shoot_audio_manager.h"
 #include "shooting/presentation/shoot_camera_manager.h"
@@ -198,11 +200,18 @@ void ShootGameManager::OnMapConfigLoaded(velk::Object* loaded) {
 
 void ShootGameManager::OnMapEventLoaded(velk::Object* loaded) {
   if (_isQuit || !_currShoot) return;
-  if (!loaded) {
+  velk::Ref<MapEventTriggerScirptObj> copy = CopyOf<MapEventTriggerScirptObj>(loaded);
+  if (!copy) {
     Logger::LogError("地图配置加载失败：" + _currShoot->mapEventConfigPath);
     return;
   }
-  // TODO(shooting/events): MapEventManager::Instance()->LoadMapEvent(copy of the configuration)
+  // A damaged level script leaves the level waiting for its loads: it does not start.
+  if (std::string fault = copy->Check(); !fault.empty()) {
+    Logger::LogError("the level script " + _currShoot->mapEventConfigPath +
+                     " is damaged: " + fault);
+    return;
+  }
+  MapEventManager::Instance()->LoadMapEvent(copy.Get());
   _mapEventLoaded = true;
   LoadMapInfoFinish();
 }
@@ -464,7 +473,8 @@ void ShootGameManager::DoUpdate(float dt) {
   if (quit()) return;
   DynamicColliderManager::Instance()->DoUpdate();
   if (quit()) return;
-  // TODO(shooting/events): MapEventManager::Instance()->DoUpdate(dt)
+  MapEventManager::Instance()->DoUpdate(dt);
+  if (quit()) return;
   ShootTaskManager::Instance()->DoUpdate();
   if (quit()) return;
   ShootAudioManager::Instance()->DoUpdate(dt);
@@ -516,6 +526,11 @@ void ShootGameManager::EndLevel() {
 
 void ShootGameManager::QuitLevel() {
   if (_isQuit) return;
+  // A map event's handler that quits is answered once the event pass is over.
+  if (MapEventManager* events = MapEventManager::TryInstance();
+      events && events->DeferQuitLevel()) {
+    return;
+  }
   _isQuit = true;
   velk::Ref<ShootGameManager> keep(this);
   velk::Shader::DisableKeyword(kLightProbeKeyword);
@@ -526,7 +541,7 @@ void ShootGameManager::QuitLevel() {
   DynamicViewManager::Instance()->DestroySelf();
   DynamicColliderManager::Instance()->DestroySelf();
   DynamicUnitManager::Instance()->DestroySelf();
-  // TODO(shooting/events): MapEventManager::Instance()->DestroySelf()
+  MapEventManager::Instance()->DestroySelf();
   BulletManager::Instance()->DestroySelf();
   ShootEffectManager::Instance()->DestroySelf();
   ShootTaskManager::Instance()->DestroySelf();
@@ -745,17 +760,15 @@ std::vector<velk::Ref<DamageVerify>> ShootGameManager::GetLevelDamageInfo() {
 void ShootGameManager::ClearGuideData() { ShootLocalDataManager::Instance()->ClearAllData(); }
 
 void ShootGameManager::TriggerEvent(int32_t eventid) {
-  // TODO(shooting/events): MapEventManager::Instance()->TriggerWaitEvent(eventid)
+  MapEventManager::Instance()->TriggerWaitEvent(eventid);
 }
 
 int32_t ShootGameManager::GetActiveEvent() {
-  // TODO(shooting/events): the eventId of MapEventManager::Instance()->currActiveEventTrigger
-  return -1;
+  const MapEventTrigger* offered = MapEventManager::Instance()->currActiveEventTrigger.Get();
+  return offered ? offered->eventId : -1;
 }
 
-void ShootGameManager::StartShootEvent() {
-  // TODO(shooting/events): MapEventManager::Instance()->StartEvent()
-}
+void ShootGameManager::StartShootEvent() { MapEventManager::Instance()->StartEvent(); }
 
 void ShootGameManager::ChangeAutoBattle() { ShootAIManager::Instance()->ChangeAutoBattle(); }
 

@@ -5,6 +5,7 @@
 #include "core/logging/logger.h"
 #include "engine/base/error.h"
 #include "script/lua_manager.h"
+#include "shooting/events/map_event_manager.h"
 #include "shooting/map/map_info.h"
 #include "shooting/runtime/level/map_event_show.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
@@ -92,7 +93,7 @@ void ShootTaskManager::CheckTaskFinish(ShootTaskObj* task) {
       for (int32_t i = 0; i <= _currTaskIndex && static_cast<size_t>(i) < taskList.size(); ++i) {
         save->SetFinishTaskList(taskList[static_cast<size_t>(i)]->GetTaskInfo().id);
       }
-      // TODO(shooting/events): MapEventManager::Instance()->SaveEventData()
+      MapEventManager::Instance()->SaveEventData();
     }
     _currTaskIndex += 1;
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../fixture/arena_fixture.h"
+#include "../fixture/level_fixture.h"
 #include "engine/content/data_asset.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/events/map_event_trigger_asset.h"
@@ -19,7 +19,7 @@ namespace {
 using namespace Velk::ShootingGame;
 
 constexpr const char* kTalkAsset = R"({"format": "velk.data", "version": 1,
-  "type": "Velk::ShootingGame::MapEventTriggerScirptObj",
+  "type": "Velk.ShootingGame.MapEventTriggerScirptObj",
   "fields": {"triggers": [
     {"eventId": 7, "triggerType": 2, "ColliderEnter_ColliderId": 4001, "ColliderEnter_ObjId": 9,
      "model": {"runType": 1, "weight": 2, "triggerImagePath": "STG_BT_shiqu", "canRepeat": true,
@@ -67,7 +67,7 @@ TEST(MapEventAsset, RefusesKindsEnumerationsAndNodeIndicesOutOfRange) {
   };
   for (const Case& c : cases) {
     const std::string json = R"({"format": "velk.data", "version": 1,
-      "type": "Velk::ShootingGame::MapEventTriggerScirptObj",
+      "type": "Velk.ShootingGame.MapEventTriggerScirptObj",
       "fields": {"triggers": [{"eventId": 1, "model": {}}, {"eventId": 12, )" +
                              c.trigger + "}]}}";
     std::string error;
@@ -249,6 +249,53 @@ TEST_F(MapEventEngineTest, HandlersThatStartEventsOrQuitTheLevelDoNotBreakThePas
   EXPECT_EQ(kept->eveParams, MapEventParams{1}) << "a node kept by a handler stays readable";
   velk::ObjectHeap::FlushFrameEnd();
   level = nullptr;
+}
+
+class MapEventLevelTest : public LevelWorld {};
+
+TEST_F(MapEventLevelTest, MovingOrBeingHealedBreaksInterruptibleEventsAndDamageDoesNot) {
+  ASSERT_TRUE(Load(Record()));
+  MapEventManager* events = MapEventManager::Instance();
+  events->SetHandler(EMapEventDoType::Talk, [](MapEventObj*, MapEventNode*) {});
+  auto talk = velk::MakeRef<MapEventNode>();
+  talk->SetData(EMapEventDoType::Talk, {1});
+  auto model = velk::MakeRef<MapEventModel>(std::vector<velk::Ref<MapEventNode>>{talk}, 0,
+                                            EMapEventRunType::passive, "", true, false, "");
+  events->allTriggerList.push_back(
+      velk::MakeRef<MapEventTrigger>(30, EMapEventTriggerType::Wait, model));
+  events->StartEvent();
+  ChaState* player = level->GetMainPlayer();
+  ASSERT_TRUE(player);
+  velk::Transform* body = player->transform.Get();
+  ASSERT_TRUE(body);
+  body->SetPosition({1, 0, 1});
+  ASSERT_TRUE(events->TriggerWaitEvent(30));
+  Frame();
+  ASSERT_TRUE(events->runEventDict.Contains(30)) << "the first pass has nothing to compare with";
+
+  struct Case {
+    const char* what;
+    velk::Vector3 move;
+    int32_t hpChange;
+    bool breaks;
+  };
+  const Case cases[] = {
+      {"a small move", {0.005f, 0, 0}, 0, false},
+      {"damage", {}, -10, false},
+      {"a move", {0.02f, 0, 0}, 0, true},
+      {"a heal", {}, 5, true},
+  };
+  for (const Case& c : cases) {
+    if (!events->runEventDict.Contains(30)) ASSERT_TRUE(events->TriggerWaitEvent(30)) << c.what;
+    Frame();
+    ClearEvents();
+    body->SetPosition(body->GetPosition() + c.move);
+    player->ForceChangeHP(player->resource->hp + c.hpChange);
+    Frame();
+    EXPECT_EQ(!events->runEventDict.Contains(30), c.breaks) << c.what;
+    EXPECT_EQ(Notices(7).size(), c.breaks ? 1u : 0u) << c.what;
+  }
+  EXPECT_TRUE(events->completeEventList.empty()) << "a broken event has not finished";
 }
 
 }  // namespace

@@ -251,7 +251,13 @@ TEST_F(MapEventEngineTest, HandlersThatStartEventsOrQuitTheLevelDoNotBreakThePas
   level = nullptr;
 }
 
-class MapEventLevelTest : public LevelWorld {};
+class MapEventLevelTest : public LevelWorld {
+ protected:
+  void SetUp() override {
+    LevelWorld::SetUp();
+    Run("ShootData = { DceShootClientReportLog = function() end }");
+  }
+};
 
 TEST_F(MapEventLevelTest, MovingOrBeingHealedBreaksInterruptibleEventsAndDamageDoesNot) {
   ASSERT_TRUE(Load(Record()));

@@ -419,7 +419,7 @@ void InputManager::OnActivateAttack(int32_t index) {
     events->RunActiveMapEvent();
     if (offered->model && !offered->model->clickAudioPath.empty()) {
       if (ShootAudioManager* audio = ShootAudioManager::TryInstance()) {
-        audio->PlaySound(offered->model->clickAudioPath);
+        audio->PlaySound(offered->model->clickAudioPath, nullptr, true);
       }
     }
     return;

@@ -70,8 +70,8 @@ void BaseSkillObj::Init(ChaState* caster, std::shared_ptr<const SkillInfo> skill
   SetCaster(caster);
 }
 
-void BaseSkillObj::CopyData(BaseSkillObj* other) {
-  Init(other->GetCaster(), other->info, other->skillClassType, false);
+void BaseSkillObj::CopyData(BaseSkillObj& other) {
+  Init(other.GetCaster(), other.info, other.skillClassType, false);
 }
 
 void BaseSkillObj::SetReleaseData(ChaState* lockTarget, velk::Vector3 position,

@@ -75,7 +75,7 @@ class VELK_REFLECT BaseSkillObj : public velk::Object {
   /// Keeps caster and configuration only; the cooldown stays as it is.
   VELK_NATIVE void Init(ChaState* caster, std::shared_ptr<const SkillInfo> skillInfo);
   /// Makes this object a fresh copy of `other`, with the full cooldown.
-  void CopyData(BaseSkillObj* other);
+  void CopyData(BaseSkillObj& other);
   void SetReleaseData(ChaState* lockTarget, velk::Vector3 position, velk::Quaternion rotation);
   /// Walks the caster towards the release point; true once it is in range.
   bool MoveToReleasePos();

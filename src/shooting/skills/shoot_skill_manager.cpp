@@ -77,7 +77,7 @@ velk::Ref<BaseSkillObj> ShootSkillManager::CreateSkillObjById(ChaState* caster, 
 
 velk::Ref<BaseSkillObj> ShootSkillManager::FreshCopy(BaseSkillObj* skill) const {
   velk::Ref<BaseSkillObj> fresh = MakeSkillObject(skill->skillClassType);
-  fresh->CopyData(skill);
+  fresh->CopyData(*skill);
   return fresh;
 }
 

@@ -15,6 +15,8 @@
 #include "home/buildings/l_home_building.h"
 #include "home/buildings/r_home_building.h"
 #include "world/actors/base/trans_agent.h"
+#include "world/troops/bake/anim_queue_manager.h"
+#include "world/troops/bake/bake_role_controller.h"
 
 namespace home_test {
 namespace {
@@ -37,6 +39,17 @@ void RegisterTriangleModel(const std::string& path) {
         R"("data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAQEAAAAAAAAAAAAAAAAAAAIA/"}]})";
     std::string error;
     return velk::ModelAsset::FromBytes("hall.gltf", std::as_bytes(std::span(gltf)), error);
+  });
+}
+
+/// A model "models/home/shepherd" whose root carries a baked-animation controller.
+void RegisterBakedModel() {
+  velk::BuiltinResources::Register("models/home/shepherd", []() -> velk::Ref<velk::Asset> {
+    const std::string json =
+        R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": "shepherd",)"
+        R"( "components": [{"id": 2, "type": "BakeRoleController"}]}})";
+    std::string error;
+    return velk::PrefabAsset::FromJson("models/home/shepherd", json, error);
   });
 }
 
@@ -124,6 +137,24 @@ TEST_F(HomeBuildingTest, ABuildingEnabledAgainComesBackWithoutLoadingAgain) {
   EXPECT_EQ(node->GetLocalPosition(), Vector3(5, 0, 6)) << "placed from its logic half";
   EXPECT_EQ(render->ReferenceCount(), 1) << "no second load";
   EXPECT_NE(render->Model(), nullptr);
+}
+
+TEST_F(HomeBuildingTest, ABakedModelGetsItsRoleAndQueuesTheScriptsAnimations) {
+  RegisterBakedModel();
+  Run(R"(models[30] = {skin = "models/home/shepherd", inCityScale = 1, rolemodelid = 7}
+         shepherd = homes:SpawnHomeBuilding(11, 30, Native.Vector3(0, 0, 0), nil, 0))");
+  Pump();
+  ASSERT_NE(Render(11)->Model(), nullptr);
+  auto* controller = Render(11)->Model()->GetSceneObject()->GetComponent<BakeRoleController>();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(controller->GetRoleId(), 7);
+  auto* queue = Velk::Anim::AnimQueueManager::Instance();
+  const size_t before = queue->PendingCount();
+  Run("shepherd:BakePlayAnimation(13)");
+  EXPECT_EQ(queue->PendingCount(), before + 1);
+  Run("shepherd:BakePlayAnimation(14)");
+  EXPECT_EQ(queue->PendingCount(), before + 1) << "a newer request replaces the pending one";
+  queue->End();
 }
 
 TEST_F(HomeBuildingTest, SpawningALiveIdIsRefusedAndTheBuildingStays) {
@@ -266,6 +297,25 @@ TEST_F(HomeBuildingTest, ABuildingDeletedFromItsOwnTapOrTickGoesAtTheFramesEnd) 
   EXPECT_TRUE(barn);
   Frame();
   EXPECT_FALSE(barn);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+TEST_F(HomeBuildingTest, ABakedBuildingDeletedFromItsAnimationsTickGoesAtTheFramesEnd) {
+  RegisterBakedModel();
+  Run(R"(models[30] = {skin = "models/home/shepherd", inCityScale = 1, rolemodelid = 7}
+         homes:SpawnHomeBuilding(13, 30, Native.Vector3(0, 0, 0), nil, 0))");
+  Pump();
+  velk::Weak<velk::Transform> model(Render(13)->Model());
+  ASSERT_TRUE(model);
+  Run(R"(Native.patch(Native.BakeRoleController, "Tick", function(self, dt)
+           homes:DeleteBuilding(13)
+         end))");
+  Homes().Tick(1.0f / 30.0f);
+  Run("Native.patch(Native.BakeRoleController, 'Tick', nil)");
+  EXPECT_EQ(Homes().AliveCount(), 0);
+  EXPECT_TRUE(model) << "the model whose tick ran is whole until the frame's end";
+  Frame();
+  EXPECT_FALSE(model);
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 

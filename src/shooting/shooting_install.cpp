@@ -21,8 +21,11 @@ void InstallShooting() {
                                  ShootSkillReleaseManager::Instance(),
                                  ShootLocalDataManager::Instance()};
   };
-  // Leaving the scene tears the level down; after `EndLevel` this finds nothing left to end.
-  hooks.quitLevel = [] { ShootGameManager::Instance()->QuitLevel(); };
+  // Leaving the scene tears the level down. After `EndLevel`, or with no level at all, there is
+  // nothing to end, and teardown makes no manager.
+  hooks.quitLevel = [] {
+    if (ShootGameManager* level = ShootGameManager::TryInstance()) level->QuitLevel();
+  };
   hooks.setActiveWater = [](bool active) { ShootGameManager::Instance()->ActiveWater = active; };
   hooks.shootMainCamera = [] { return ShootGameManager::Instance()->GetShootMainCamera(); };
 }

@@ -3,6 +3,8 @@
 // objects (checked handles that own their object) and for value types (copies).
 #include <cfloat>
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <unordered_map>
 
 #include "engine/base/error.h"
@@ -411,6 +413,80 @@ int UserGc(lua_State* state) {
   return 0;
 }
 
+void AppendFieldsText(std::string& text, const ClassInfo& cls, const void* self, int depth);
+
+// One stored value as `tostring` shows it inside a value's text.
+void AppendValueText(std::string& text, const TypeDesc& type, const void* at, int depth) {
+  switch (type.kind) {
+    case ValueKind::Bool:
+      text += *static_cast<const bool*>(at) ? "true" : "false";
+      return;
+    case ValueKind::Int8:
+    case ValueKind::UInt8:
+    case ValueKind::Int16:
+    case ValueKind::UInt16:
+    case ValueKind::Int32:
+    case ValueKind::UInt32:
+    case ValueKind::Int64:
+      fmt::format_to(std::back_inserter(text), "{}", velk::ReadInteger(type, at));
+      return;
+    case ValueKind::UInt64:
+      fmt::format_to(std::back_inserter(text), "{}", *static_cast<const uint64_t*>(at));
+      return;
+    case ValueKind::Float:
+      fmt::format_to(std::back_inserter(text), "{:g}", *static_cast<const float*>(at));
+      return;
+    case ValueKind::Double:
+      fmt::format_to(std::back_inserter(text), "{:g}", *static_cast<const double*>(at));
+      return;
+    case ValueKind::String:
+      fmt::format_to(std::back_inserter(text), "\"{}\"", *static_cast<const std::string*>(at));
+      return;
+    case ValueKind::Enum: {
+      int64_t value = velk::ReadInteger(type, at);
+      const EnumEntry* entry = type.enumInfo ? type.enumInfo->FindValue(value) : nullptr;
+      if (entry) {
+        text += entry->name;
+      } else {
+        fmt::format_to(std::back_inserter(text), "{}", value);
+      }
+      return;
+    }
+    case ValueKind::Struct:
+      if (type.classInfo) {
+        text += type.classInfo->fullName;
+        AppendFieldsText(text, *type.classInfo, at, depth + 1);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  text += ScriptTypeName(type);
+}
+
+// "(1, 2, 3)": the script fields of a value class, bases first; nothing for a class without any.
+void AppendFieldsText(std::string& text, const ClassInfo& cls, const void* self, int depth) {
+  // Nested values deeper than this show their class only.
+  constexpr int kMaxDepth = 4;
+  bool first = true;
+  for (uint32_t level = 0; level <= cls.depth; ++level) {
+    const ClassInfo& owner = cls.ancestors ? *cls.ancestors[level] : cls;
+    for (const FieldInfo& field : owner.fields) {
+      if (field.IsStatic() || !(field.flags & kFieldScript)) continue;
+      text += first ? "(" : ", ";
+      first = false;
+      if (depth >= kMaxDepth) {
+        text += "...";
+        break;
+      }
+      AppendValueText(text, *field.type, field.At(self), depth);
+    }
+    if (!cls.ancestors) break;
+  }
+  if (!first) text += ")";
+}
+
 int UserToString(lua_State* state) {
   const UserMeta* meta = MetaOfValue(state, 1);
   if (!meta) return 0;
@@ -424,7 +500,9 @@ int UserToString(lua_State* state) {
     }
     return 1;
   }
-  lua_pushfstring(state, "%s", meta->cls->fullName);
+  std::string text = meta->cls->fullName;
+  AppendFieldsText(text, *meta->cls, ValueData(lua_touserdata(state, 1)), 0);
+  lua_pushlstring(state, text.data(), text.size());
   return 1;
 }
 
@@ -549,6 +627,7 @@ int ObjectIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view nam
     PushEnumTable(state, *info);
     return 1;
   }
+  NoteMissingMember(cls, name);
   lua_pushnil(state);
   return 1;
 }
@@ -616,6 +695,7 @@ int ValueIndexImpl(lua_State* state, const ClassInfo& cls, std::string_view name
     PushValue(state, *constant->type, constant->address);
     return 1;
   }
+  NoteMissingMember(cls, name);
   lua_pushnil(state);
   return 1;
 }
@@ -883,7 +963,7 @@ int CallMethod(lua_State* state, const MethodInfo& method, int first, int top, b
     try {
       if (IsScalar(type.kind)) {
         if (param.notNull && lua_isnil(state, argument)) {
-          throw ArgumentError(fmt::format("{} expected, got nil", type.name));
+          throw ArgumentError(fmt::format("{} expected, got nil", ScriptTypeName(type)));
         }
         args[i] = &scalars[i];
         ReadScalar(state, argument, type, &scalars[i]);
@@ -1022,6 +1102,39 @@ void InstallBindings(lua_State* state) {
   lua_setfield(state, native, "isnull");
   InstallPatchFunctions(state, native);
   lua_setglobal(state, "Native");
+}
+
+namespace {
+
+// The last name that an object's lookup did not find. Calling a missing method looks it up
+// first, so when the call fails this is the class and name that it means.
+struct MissingMember {
+  const ClassInfo* cls = nullptr;
+  std::string name;
+};
+thread_local MissingMember lastMissing;
+
+}  // namespace
+
+void NoteMissingMember(const ClassInfo& cls, std::string_view name) {
+  lastMissing.cls = &cls;
+  lastMissing.name.assign(name);
+}
+
+std::string ExplainMissingMethod(std::string_view message) {
+  for (std::string_view form : {std::string_view("attempt to call a nil value (method '"),
+                                std::string_view("attempt to call a nil value (field '")}) {
+    size_t at = message.find(form);
+    if (at == std::string_view::npos) continue;
+    size_t nameStart = at + form.size();
+    size_t nameEnd = message.find("')", nameStart);
+    if (nameEnd == std::string_view::npos) continue;
+    std::string_view name = message.substr(nameStart, nameEnd - nameStart);
+    if (!lastMissing.cls || name != lastMissing.name) continue;
+    return fmt::format("{}{} has no method '{}'{}", message.substr(0, at),
+                       lastMissing.cls->fullName, name, message.substr(nameEnd + 2));
+  }
+  return std::string(message);
 }
 
 }  // namespace velk::lua_detail

@@ -190,11 +190,17 @@ Object* ReadObjectHandle(lua_State* state, int index) {
   return object;
 }
 
-void ThrowNotA(lua_State* state, int index, const char* cppType) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(cppType, nullptr, nullptr, &status);
-  std::string text = status == 0 && name ? name : cppType;
-  std::free(name);
+void ThrowNotA(lua_State* state, int index, const std::type_info& type) {
+  // Scripts know the class by its script name; a class no table describes by its C++ one.
+  std::string text;
+  if (const ClassInfo* cls = FindClass(type)) {
+    text = cls->fullName;
+  } else {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    text = status == 0 && name ? name : type.name();
+    std::free(name);
+  }
   throw ArgumentError(fmt::format("{} expected, got {}", text, DescribeValue(state, index)));
 }
 

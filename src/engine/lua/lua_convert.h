@@ -79,7 +79,7 @@ void PushObjectHandle(lua_State* state, Object* object);
 /// The object of a handle; null for nil. Throws `ArgumentError` for any other value or a
 /// destroyed object.
 Object* ReadObjectHandle(lua_State* state, int index);
-[[noreturn]] void ThrowNotA(lua_State* state, int index, const char* cppType);
+[[noreturn]] void ThrowNotA(lua_State* state, int index, const std::type_info& type);
 
 /// A value pushed for a typed read and popped again at the end of the scope: a raw field of a
 /// table (nil when the reference is inert), or the value under a global name or dotted path.
@@ -159,7 +159,7 @@ T* ReadAs(lua_State* state, int index) {
   Object* object = ReadObjectHandle(state, index);
   if (!object) return nullptr;
   T* typed = dynamic_cast<T*>(object);
-  if (!typed) ThrowNotA(state, index, typeid(T).name());
+  if (!typed) ThrowNotA(state, index, typeid(T));
   return typed;
 }
 

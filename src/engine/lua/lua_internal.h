@@ -131,6 +131,14 @@ void PushValue(lua_State* state, const TypeDesc& type, const void* at);
 int MatchScore(lua_State* state, int index, const TypeDesc& type);
 /// The script name of what is at `index` ("integer", "Velk.Fsm.FsmManager", ...).
 std::string DescribeValue(lua_State* state, int index);
+/// A described type as scripts know it, for messages: "string", "integer", `Ease`, "Vector3[]",
+/// "event", never the C++ spelling.
+std::string ScriptTypeName(const TypeDesc& type);
+/// Remembers the member that an object of `cls` was asked for and does not have.
+void NoteMissingMember(const ClassInfo& cls, std::string_view name);
+/// An error message that says a nil method was called, told in the script's terms when that
+/// method is the member an object did not have: "UText has no method 'SetTxt'".
+std::string ExplainMissingMethod(std::string_view message);
 
 /// Storage for the arguments and result of one native call: on the stack when it fits, and
 /// destroyed in reverse order however the call ends.

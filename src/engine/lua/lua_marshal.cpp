@@ -51,10 +51,10 @@ int64_t ExactInteger(lua_State* state, int index, const TypeDesc& type) {
   lua_Integer value = lua_tointegerx(state, index, &isInteger);
   if (isInteger) return value;
   if (lua_type(state, index) == LUA_TNUMBER) {
-    throw ArgumentError(fmt::format("{} expected, got the number {}", type.name,
+    throw ArgumentError(fmt::format("{} expected, got the number {}", ScriptTypeName(type),
                                     static_cast<double>(lua_tonumber(state, index))));
   }
-  Expected(state, index, type.name);
+  Expected(state, index, ScriptTypeName(type));
 }
 
 double Number(lua_State* state, int index) {
@@ -65,7 +65,7 @@ double Number(lua_State* state, int index) {
 }
 
 std::string_view CheckString(lua_State* state, int index, const TypeDesc& type) {
-  if (lua_type(state, index) != LUA_TSTRING) Expected(state, index, type.name);
+  if (lua_type(state, index) != LUA_TSTRING) Expected(state, index, ScriptTypeName(type));
   return ToView(state, index);
 }
 
@@ -351,7 +351,7 @@ void ReadVariant(lua_State* state, int index, const TypeDesc& type, void* at) {
       bestScore = score;
     }
   }
-  if (best < 0) Expected(state, index, type.name);
+  if (best < 0) Expected(state, index, ScriptTypeName(type));
   void* value = type.ops->setAlternative(at, static_cast<size_t>(best));
   ReadValue(state, index, *type.alternatives[best], value);
 }
@@ -842,7 +842,7 @@ void ReadValue(lua_State* state, int index, const TypeDesc& type, void* at) {
     case ValueKind::Event:
       break;
   }
-  throw ArgumentError(fmt::format("{} cannot come from a script", type.name));
+  throw ArgumentError(fmt::format("{} cannot come from a script", ScriptTypeName(type)));
 }
 
 void PushValue(lua_State* state, const TypeDesc& type, const void* at) {
@@ -1013,6 +1013,62 @@ int MatchScore(lua_State* state, int index, const TypeDesc& type) {
     default:
       return 0;
   }
+}
+
+std::string ScriptTypeName(const TypeDesc& type) {
+  switch (type.kind) {
+    case ValueKind::Void:
+      return "nil";
+    case ValueKind::Bool:
+      return "boolean";
+    case ValueKind::Int8:
+    case ValueKind::UInt8:
+    case ValueKind::Int16:
+    case ValueKind::UInt16:
+    case ValueKind::Int32:
+    case ValueKind::UInt32:
+    case ValueKind::Int64:
+    case ValueKind::UInt64:
+      return "integer";
+    case ValueKind::Float:
+    case ValueKind::Double:
+      return "number";
+    case ValueKind::String:
+    case ValueKind::StringView:
+    case ValueKind::Bytes:
+      return "string";
+    case ValueKind::Enum:
+      return type.enumInfo ? type.enumInfo->fullName : "enumeration";
+    case ValueKind::Struct:
+    case ValueKind::Pointer:
+    case ValueKind::Ref:
+    case ValueKind::Weak:
+      return type.classInfo ? type.classInfo->fullName : "object";
+    case ValueKind::List:
+      return type.element ? ScriptTypeName(*type.element) + "[]" : "list";
+    case ValueKind::Map:
+      if (type.key && type.element)
+        return fmt::format("table<{}, {}>", ScriptTypeName(*type.key),
+                           ScriptTypeName(*type.element));
+      return "table";
+    case ValueKind::Optional:
+      return type.element ? ScriptTypeName(*type.element) + " or nil" : "nil";
+    case ValueKind::Variant: {
+      std::string names;
+      for (uint32_t i = 0; i < type.alternativeCount; ++i) {
+        if (!names.empty()) names += " or ";
+        names += ScriptTypeName(*type.alternatives[i]);
+      }
+      return names.empty() ? "nil" : names;
+    }
+    case ValueKind::Delegate:
+      return "function";
+    case ValueKind::Event:
+      return "event";
+    case ValueKind::Any:
+      return "any value";
+  }
+  return "value";
 }
 
 std::string DescribeValue(lua_State* state, int index) {

@@ -1,6 +1,7 @@
 #include "engine/lua/lua_runtime.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <iterator>
 
@@ -20,7 +21,8 @@ int Traceback(lua_State* state) {
       message = lua_pushfstring(state, "(error object is a %s value)", luaL_typename(state, 1));
     }
   }
-  luaL_traceback(state, state, message, 1);
+  std::string explained = ExplainMissingMethod(message);
+  luaL_traceback(state, state, explained.c_str(), 1);
   return 1;
 }
 
@@ -118,6 +120,34 @@ constexpr const char* kFileFunctions[] = {"dofile", "loadfile"};
 // Package entries that reach the file system or native libraries.
 constexpr const char* kPackageFileEntries[] = {"loadlib", "searchpath", "path", "cpath"};
 
+// Module names ignore case, as asset paths do, so "ui/beaconpanel" and "UI/BeaconPanel" are one
+// module, loaded once under the spelling first asked for. Upvalues: the library's `require` and
+// the table of first spellings by lower-case name. Only the stack holds values here, since the
+// call below may raise.
+int RequireAnyCase(lua_State* state) {
+  size_t length = 0;
+  const char* name = luaL_checklstring(state, 1, &length);
+  luaL_Buffer lower;
+  luaL_buffinit(state, &lower);
+  for (size_t i = 0; i < length; ++i) {
+    luaL_addchar(&lower, static_cast<char>(std::tolower(static_cast<unsigned char>(name[i]))));
+  }
+  luaL_pushresult(&lower);
+  lua_pushvalue(state, -1);
+  if (lua_rawget(state, lua_upvalueindex(2)) == LUA_TSTRING) {
+    lua_replace(state, 1);
+    lua_pop(state, 1);
+  } else {
+    lua_pop(state, 1);
+    lua_pushvalue(state, 1);
+    lua_rawset(state, lua_upvalueindex(2));
+  }
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+  return lua_gettop(state);
+}
+
 // load(chunk [, name [, mode [, env]]]) with the mode always "t": a precompiled chunk could break
 // the state, and content has no need of one.
 int LoadText(lua_State* state) {
@@ -182,6 +212,12 @@ void LuaRuntime::InstallSearcher() {
   lua_pushcfunction(_state, &Guarded<&LuaRuntime::SearchLoaders>);
   lua_rawseti(_state, -2, 2);
   lua_pop(_state, 2);
+
+  // `require` of a module in another spelling takes the spelling that was asked for first.
+  lua_getglobal(_state, "require");
+  lua_newtable(_state);
+  lua_pushcclosure(_state, &RequireAnyCase, 2);
+  lua_setglobal(_state, "require");
 }
 
 LuaValue LuaRuntime::OpenToolLibrary(std::string_view name) {

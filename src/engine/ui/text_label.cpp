@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/shader.h"
@@ -89,13 +90,12 @@ bool Change(T& field, const T& value) {
   return true;
 }
 
-/// Font sizes from scripts: negative ones count as 0; NaN and infinity are refused.
-bool ValidSize(const TextLabel& label, float& size) {
-  if (!std::isfinite(size)) {
-    LogError("Label {} was given the font size {}; it keeps its size", label.GetName(), size);
-    return false;
+/// Font sizes are finite and not negative; another is refused where it is given.
+bool ValidSize(const TextLabel& label, float size) {
+  if (!std::isfinite(size) || size < 0.0f) {
+    throw ArgumentError(fmt::format("label {}: font size {} is not a finite size of 0 or more",
+                                    label.GetName(), size));
   }
-  size = std::max(size, 0.0f);
   return true;
 }
 

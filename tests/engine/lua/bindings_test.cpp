@@ -11,6 +11,7 @@ namespace velk {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 class BindingsTest : public testing::Test {
  protected:
@@ -74,7 +75,7 @@ TEST_F(BindingsTest, ValueTypesAreCopiedAndHaveTheirOperators) {
   EXPECT_DOUBLE_EQ(r[7].ToNumber(), 1);
   EXPECT_TRUE(r[8].AsBool());
   EXPECT_FALSE(r[9].AsBool());
-  EXPECT_EQ(r[10].AsString(), "Probe.Point");
+  EXPECT_EQ(r[10].AsString(), "Probe.Point(7, 2, 3)");
   EXPECT_FALSE(r[11].AsBool());           // values of another class are unequal, not an error
   EXPECT_DOUBLE_EQ(r[12].ToNumber(), 4);  // hidden-friend operators, either operand first
   EXPECT_DOUBLE_EQ(r[13].ToNumber(), 6);
@@ -380,9 +381,9 @@ TEST_F(BindingsTest, OrderedMapAndQueueFieldsAreLiveViewsInTheirOwnOrder) {
   EXPECT_EQ(unit->queue, (std::deque<int32_t>{7}));
   // Bad keys and values leave the map as it was.
   EXPECT_THAT(Fails("tags.x = 'y'"), HasSubstr("key: "));
-  EXPECT_THAT(Fails("tags[1] = {}"), HasSubstr("[integer]: std::string expected, got table"));
+  EXPECT_THAT(Fails("tags[1] = {}"), HasSubstr("[integer]: string expected, got table"));
   EXPECT_THAT(Fails("u.tags = {[1] = 'a', [2] = false}"),
-              HasSubstr("tags: [integer]: std::string expected, got boolean"));
+              HasSubstr("tags: [integer]: string expected, got boolean"));
   EXPECT_EQ(unit->tags.Keys(), (std::vector<int32_t>{2, 5, 9}));
   // Typed conversions: a table of entries, read in the same sorted order.
   Run("function Tags() return {[3] = 'c', [1] = 'a'} end\n"
@@ -643,6 +644,42 @@ TEST_F(BindingsTest, EveryBoundMethodRefusesBadCallsSafely) {
   EXPECT_GT(runtime->Find("calls").AsInteger(), 100);
   // Nothing changed behind the failures.
   EXPECT_EQ(Run("return Native.Probe.Unit('x'):Add(2, 3)")[0].AsInteger(), 5);
+}
+
+TEST_F(BindingsTest, ErrorsAndTextsUseTheScriptsOwnTerms) {
+  Run("u = Native.Probe.Unit('u')");
+  struct Case {
+    const char* code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"u.name = 5", "string expected, got integer"},
+      {"u.state = 'Moving'", "Probe.Unit.EState expected, got string"},
+      {"u:Describe({})", "nil or integer or string expected, got table"},
+      {"u.onShout = 1", "event cannot come from a script"},
+      {"u:Link(Native.Probe.Point())", "Probe.Unit expected, got Probe.Point"},
+      // A missing method names the class that lacks it, whichever way it is called.
+      {"u:SetTxt('x')", "Probe.Unit has no method 'SetTxt'"},
+      {"u.SetTxt(u, 'x')", "Probe.Unit has no method 'SetTxt'"},
+      {"Native.Probe.Point(1, 2, 3):Lenght()", "Probe.Point has no method 'Lenght'"},
+  };
+  for (const Case& c : cases) {
+    std::string message = Fails(c.code);
+    EXPECT_THAT(message, HasSubstr(c.message)) << c.code;
+    EXPECT_THAT(message, Not(HasSubstr("std::"))) << c.code;
+    EXPECT_THAT(message, Not(HasSubstr("velk::"))) << c.code;
+  }
+  // A missing member still reads as nil, and other nil calls keep their own message.
+  EXPECT_TRUE(Run("return u.SetTxt == nil")[0].AsBool());
+  EXPECT_THAT(Fails("local t = {}; t.go()"), HasSubstr("attempt to call a nil value (field 'go')"));
+
+  // Values show what they hold.
+  auto r =
+      Run("local s = Native.Probe.Settings(); s.name = 'a'; s.level = 4; s.enabled = true\n"
+          "return tostring(Native.Probe.Point(1, 2.5, -3)), tostring(s)");
+  EXPECT_EQ(r[0].AsString(), "Probe.Point(1, 2.5, -3)");
+  EXPECT_THAT(r[1].AsString(), HasSubstr("Probe.Settings(\"a\", 4, "));
+  EXPECT_THAT(r[1].AsString(), HasSubstr(", true)"));
 }
 
 }  // namespace

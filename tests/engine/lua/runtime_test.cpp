@@ -40,7 +40,7 @@ TEST_F(LuaRuntimeTest, RequireAsksTheLoadersInOrderAndCachesTheModule) {
     return std::nullopt;
   });
   auto results = runtime->Execute(
-      "local u = require('Framework/Util'); require('Framework/Util')\n"
+      "local u = require('Framework/Util'); assert(require('framework/UTIL') == u)\n"
       "return u.twice(21), require('second'), loads",
       "main");
   ASSERT_EQ(results.size(), 3u);

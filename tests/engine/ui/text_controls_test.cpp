@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/error.h"
 #include "engine/device/device.h"
 #include "engine/input/input.h"
 #include "engine/text/font.h"
@@ -65,11 +66,13 @@ TEST_F(TextControls, LabelsReportTheirSizeToLayoutsAndRebuildOnlyOnChange) {
   EXPECT_EQ(label->MeshRebuildCount(), rebuilds + 1);
   EXPECT_GT(label->GetRenderedValues().x, 0.0f);
 
-  // Sizes a script got wrong: negative counts as 0, NaN and infinity change nothing.
-  label->SetFontSize(std::nanf(""));
-  label->SetFontSize(INFINITY);
+  // Sizes a script got wrong are refused where they are given, and change nothing.
+  EXPECT_THROW(label->SetFontSize(std::nanf("")), ArgumentError);
+  EXPECT_THROW(label->SetFontSize(INFINITY), ArgumentError);
+  EXPECT_THROW(label->SetFontSize(-5.0f), ArgumentError);
+  EXPECT_THROW(label->SetFontSizeMax(-1.0f), ArgumentError);
   EXPECT_FLOAT_EQ(label->GetFontSize(), 20.0f);
-  label->SetFontSize(-5.0f);
+  label->SetFontSize(0.0f);
   EXPECT_FLOAT_EQ(label->GetFontSize(), 0.0f);
   CanvasUpdateRegistry::PerformUpdate();
 }

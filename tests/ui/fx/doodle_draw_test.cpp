@@ -134,7 +134,8 @@ TEST_F(DoodleTest, TheDragReporterSendsItsIdAndThePointer) {
   Touch(TouchPhase::Moved, {100.0f, 150.0f});
   Touch(TouchPhase::Ended, {100.0f, 150.0f});
   EXPECT_EQ(_scripts.TakeLog(),
-            "10400(3,Vector2) 10401(3,Vector2) 10401(3,Vector2) 10402(3,Vector2) ");
+            "10400(3,Vector2(100, 140)) 10401(3,Vector2(100, 140)) 10401(3,Vector2(100, 150)) "
+            "10402(3,Vector2(100, 150)) ");
 }
 
 }  // namespace

@@ -99,9 +99,9 @@ TEST_F(SmallComponents, TapsAndMiniMapDragsBecomeScriptEvents) {
   button->AddComponent<UButtonTap>();
 
   Tap({100.0f, 100.0f});
-  EXPECT_EQ(scripts.TakeLog(), "10403(Vector2) ");
+  EXPECT_EQ(scripts.TakeLog(), "10403(Vector2(100, 100)) ");
   Tap({360.0f, 640.0f});
-  EXPECT_EQ(scripts.TakeLog(), "9410(Vector2) ");
+  EXPECT_EQ(scripts.TakeLog(), "9410(Vector2(360, 640)) ");
 
   PointerEventData data;
   data.position = {12.3456f, 7.8f};
@@ -111,7 +111,7 @@ TEST_F(SmallComponents, TapsAndMiniMapDragsBecomeScriptEvents) {
   view->OnDrag(data);
   EXPECT_EQ(scripts.TakeLog(), "9411(-1000,2000) ") << "truncated toward zero";
   view->OnEndDrag(data);
-  EXPECT_EQ(scripts.TakeLog(), "9412(Vector2) ");
+  EXPECT_EQ(scripts.TakeLog(), "9412(Vector2(-1.0009, 2)) ");
 }
 
 TEST_F(SmallComponents, TheModelPreviewRendersIntoItsOwnTextureOnTheModelLayer) {

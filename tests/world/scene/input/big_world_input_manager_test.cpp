@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -149,10 +149,21 @@ class BigWorldInputManagerTest : public CameraTest {
     static const std::set<std::string> ours = {"9009", "9010", "9011",  "9014", "9024", "9025",
                                                "9027", "9031", "9037",  "9039", "9044", "9047",
                                                "9048", "9049", "10311", "10312"};
-    std::istringstream words(scripts->TakeLog());
+    // Each entry is "id(args) "; the arguments' own texts may hold spaces and parentheses.
+    const std::string log = scripts->TakeLog();
     std::string out;
-    for (std::string word; words >> word;) {
-      if (ours.contains(word.substr(0, word.find('(')))) out += word + " ";
+    size_t start = 0;
+    int depth = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+      if (log[i] == '(') ++depth;
+      if (log[i] == ')' && --depth == 0) {
+        const std::string entry = log.substr(start, i + 1 - start);
+        // Points show as their class: which events come, in order, is what these tests read.
+        static const std::regex point(R"((Vector[23])\([^()]*\))");
+        if (ours.contains(entry.substr(0, entry.find('('))))
+          out += std::regex_replace(entry, point, "$1") + " ";
+        start = i + 2;
+      }
     }
     return out;
   }

@@ -60,6 +60,9 @@ struct ClassRow {
   /// the managers' tables here).
   std::function<void()> prepare;
   std::function<void(ClassRowScene&)> arrange;
+  /// Run once the object is made, before it is added or played: a button skill's release data,
+  /// or the fields an applier sets on a buff.
+  std::function<void(ClassRowScene&)> release;
   /// The longest the object may run before it must have ended, in seconds of game time.
   float seconds = 10.0f;
   /// Whether the object must end by itself within `seconds` (permanent buffs do not).

@@ -55,10 +55,12 @@ void ClassRowTest::RunRow(const ClassRow& row) {
   if (row.isBuff) {
     buff = ShootBuffManager::Instance()->CreateBuffObj(scene.caster, row.id);
     scene.buff = buff.Get();
+    if (row.release) row.release(scene);
     ASSERT_TRUE(scene.caster->AddBuff(buff.Get())) << "the buff was not added";
   } else {
     skill = ShootSkillManager::Instance()->CreateSkillObjById(scene.caster, row.id, false);
     scene.skill = skill.Get();
+    if (row.release) row.release(scene);
     ShootSkillManager::Instance()->PlaySkill(skill.Get());
     ASSERT_TRUE(skill->isRunning) << "the skill did not start";
   }

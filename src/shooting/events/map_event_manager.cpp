@@ -4,13 +4,16 @@
 #include <cmath>
 #include <utility>
 
+#include "assets/system/asset_reference.h"
 #include "core/logging/logger.h"
 #include "engine/base/clock.h"
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
+#include "shooting/events/map_event_funs.h"
 #include "shooting/events/map_event_trigger_asset.h"
+#include "shooting/map/dynamic_collider_manager.h"
+#include "shooting/map/dynamic_unit_manager.h"
 #include "shooting/map/map_dynamic_area.h"
-#include "shooting/map/map_info.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/character_manager.h"
 #include "shooting/runtime/character/property_info.h"
@@ -55,7 +58,9 @@ void ReportEvent::ReportShootEvent() {
       {int64_t{stageid}, int64_t{eventid}, int64_t{nodeid}, int64_t{elapsedtm}});
 }
 
-MapEventManager::MapEventManager() { tempList.reserve(kTempListCapacity); }
+MapEventManager::MapEventManager() : _handlers(MapEventFuns::functions()) {
+  tempList.reserve(kTempListCapacity);
+}
 
 MapEventManager::~MapEventManager() = default;
 
@@ -170,17 +175,9 @@ bool MapEventManager::TestTrigger(const MapEventTrigger& trigger, bool& skip) {
 
 bool MapEventManager::TriggerCollider(bool enter, const MapEventParams& param) {
   const int32_t id = IntAt(param, 0).value_or(0);
-  ShootGameManager* level = ShootGameManager::TryInstance();
-  if (!level || !level->mapInfo) return false;
-  // TODO(shooting/map): DynamicColliderManager::Instance()->GetMapDynamicCollider(id)
-  MapDynamicCollider* collider = nullptr;
-  for (const velk::Ref<MapDynamicCollider>& candidate : level->mapInfo->colliderList) {
-    if (candidate && candidate->id == id) {
-      collider = candidate.Get();
-      break;
-    }
-  }
-  if (!collider || !collider->IsOn()) return false;
+  DynamicColliderManager* colliders = DynamicColliderManager::TryInstance();
+  MapDynamicCollider* collider = colliders ? colliders->GetColliderById(id) : nullptr;
+  if (!collider) return false;
   const auto state = static_cast<int32_t>(collider->colliderState);
   return enter ? state >= static_cast<int32_t>(EMapColliderState::Enter)
                : collider->colliderState == EMapColliderState::Exit;
@@ -189,8 +186,8 @@ bool MapEventManager::TriggerCollider(bool enter, const MapEventParams& param) {
 bool MapEventManager::CheckEnemyGroupKilled(const MapEventParams& param) {
   const std::optional<int32_t> group = IntAt(param, 0);
   if (!group || *group <= 0) return false;
-  // TODO(shooting/map): return DynamicUnitManager::Instance()->CheckUnitGroupIsDie(*group);
-  return false;
+  DynamicUnitManager* units = DynamicUnitManager::TryInstance();
+  return units && units->IsUnitGroupDead(*group);
 }
 
 bool MapEventManager::CheckCompleteTask(const MapEventParams& param) {
@@ -418,7 +415,11 @@ void MapEventManager::ReportShootEvent() {
 
 void MapEventManager::Dispose() {
   _reportList.clear();
-  // TODO(shooting/events): release assetReferences, the pickup models of the pickup events
+  std::vector<velk::Ref<Velk::Res::AssetReference>> references = std::move(assetReferences);
+  assetReferences.clear();
+  for (velk::Ref<Velk::Res::AssetReference>& reference : references) {
+    if (reference) reference->Release();
+  }
 }
 
 }  // namespace Velk::ShootingGame

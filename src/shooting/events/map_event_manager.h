@@ -16,13 +16,22 @@
 #include "core/framework/mono_singleton.h"
 #include "engine/base/object.h"
 #include "engine/base/ordered_map.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
 #include "shooting/events/map_event_types.h"
+#include "shooting/runtime/level/shoot_roguelike_manager.h"
+
+namespace Velk::Res {
+class AssetReference;
+}  // namespace Velk::Res
 
 namespace Velk::ShootingGame {
 
+class ChaState;
+class MapDynamicView;
 class MapEventTriggerScirptObj;
+class WeaponObj;
 
 /// One progress report of the queue.
 class VELK_REFLECT ReportEvent : public velk::Object {
@@ -63,6 +72,27 @@ class VELK_REFLECT MapEventManager : public MonoSingleton<MapEventManager> {
   void ReportShootEvent();
   void Dispose() override;
 
+  // Pickups: a model on the floor, a small trigger collider around it and the events that take
+  // it. Weapons are taken with the attack button, items by walking over them. Nothing is built
+  // once the stage has been passed, unless `ignorePass`.
+
+  /// The next free id of an event made in code.
+  int32_t GenerateEventId();
+  void CreateCollectWeaponEvent(int32_t eventId, int32_t weaponId, velk::Vector3 position,
+                                velk::Quaternion rotation, velk::Vector3 scale, bool ignorePass);
+  void CreateColletMeleeWeaponEvent(int32_t eventId, int32_t weaponId, velk::Vector3 position,
+                                    velk::Quaternion rotation, velk::Vector3 scale,
+                                    bool ignorePass);
+  void CreateCollectItemEvent(int32_t eventId, int32_t itemid, int32_t num, velk::Vector3 position,
+                              velk::Quaternion rotation, velk::Vector3 scale, bool ignorePass);
+  /// The first entry of drop table `dropId`, laid at map-object group `groupId`.
+  void CreateCollectItemEvent(int32_t eventId, int32_t groupId, int32_t dropId);
+  /// The weapon a character has just given up flies two units ahead and becomes a pickup there.
+  void CreateCollectWeaponEvent(ChaState* chaState, WeaponObj* weaponObj);
+  /// The item's record, asked of the scripts once; an empty record, not kept, when they know
+  /// none.
+  ShootItem GetItemConfig(int32_t itemid);
+
   /// Installs the handler of a node kind; an empty function takes it away.
   VELK_NATIVE void SetHandler(EMapEventDoType kind, MapEventFun handler);
   /// Defers a level quit asked for during a pass to its end; false outside a pass, when the caller
@@ -78,6 +108,9 @@ class VELK_REFLECT MapEventManager : public MonoSingleton<MapEventManager> {
   VELK_FIELD int32_t _eventId = 0;
   VELK_FIELD int32_t mainPlayerLife = 0;
   VELK_FIELD velk::Vector3 mainPlayerPosition;
+  VELK_NATIVE velk::OrderedMap<int32_t, ShootItem> ShootItemConfigDic;
+  /// The extra models of the weapon pickups, released when the engine is disposed.
+  VELK_NATIVE std::vector<velk::Ref<Velk::Res::AssetReference>> assetReferences;
 
  private:
   void Trigger(float deltaTime);
@@ -97,6 +130,13 @@ class VELK_REFLECT MapEventManager : public MonoSingleton<MapEventManager> {
   void RecordShootEvent(int32_t eventid, int32_t nodeid);
   bool IsBarred(const MapEventTrigger& trigger) const;
   void EndPass();
+  bool StagePassed(bool ignorePass) const;
+  /// The event's trigger, appended to the list.
+  void AddPickupEvent(int32_t eventId, EMapEventTriggerType type, MapEventParams triggerParams,
+                      EMapEventRunType runType, std::string triggerImagePath, bool canRepeat,
+                      std::vector<velk::Ref<MapEventNode>> nodes);
+  /// Hangs the extra weapon model under the view once its own model is there.
+  void AddWeaponDecoration(MapDynamicView* view);
 
   bool _stop = true;
   std::deque<velk::Ref<ReportEvent>> _reportList;

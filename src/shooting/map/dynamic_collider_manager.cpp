@@ -85,10 +85,36 @@ void DynamicColliderManager::SetColliderActive(int32_t id, bool active) {
 }
 
 MapDynamicCollider* DynamicColliderManager::GetColliderById(int32_t id) const {
+  const std::vector<velk::Ref<MapDynamicCollider>>& colliders = GetDynamicColliders();
+  if (colliders.size() != _indexedCount) Reindex();
+  const auto found = _byId.find(id);
+  bool indexed = false;
+  if (found != _byId.end()) {
+    for (uint32_t at : found->second) {
+      MapDynamicCollider* collider = at < colliders.size() ? colliders[at].Get() : nullptr;
+      if (!collider || collider->id != id) continue;
+      indexed = true;
+      if (collider->IsOn()) return collider;
+    }
+  }
+  // A collider whose id was changed in place is still found, only more slowly.
+  return indexed ? nullptr : ScanById(id);
+}
+
+MapDynamicCollider* DynamicColliderManager::ScanById(int32_t id) const {
   for (const velk::Ref<MapDynamicCollider>& collider : GetDynamicColliders()) {
     if (collider && collider->id == id && collider->IsOn()) return collider.Get();
   }
   return nullptr;
+}
+
+void DynamicColliderManager::Reindex() const {
+  const std::vector<velk::Ref<MapDynamicCollider>>& colliders = GetDynamicColliders();
+  _byId.clear();
+  for (size_t i = 0; i < colliders.size(); ++i) {
+    if (colliders[i]) _byId[colliders[i]->id].push_back(static_cast<uint32_t>(i));
+  }
+  _indexedCount = colliders.size();
 }
 
 MapDynamicCollider* DynamicColliderManager::CreateNewCollider(bool isEnable, velk::Vector3 position,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/framework/mono_singleton.h"
@@ -43,9 +44,16 @@ class VELK_REFLECT DynamicColliderManager : public MonoSingleton<DynamicCollider
   VELK_NATIVE const std::vector<velk::Ref<MapDynamicCollider>>& GetDynamicColliders() const;
 
  private:
+  /// Positions in the collider list by id, rebuilt when the list changes length; the map events
+  /// look colliders up by id for every trigger of every frame.
+  void Reindex() const;
+  MapDynamicCollider* ScanById(int32_t id) const;
+
   velk::Ref<MapInfo> _map;
   /// The highest collider id known: the counter of new colliders.
   int32_t _colliderId = 0;
+  mutable std::unordered_map<int32_t, std::vector<uint32_t>> _byId;
+  mutable size_t _indexedCount = 0;
 };
 
 }  // namespace Velk::ShootingGame

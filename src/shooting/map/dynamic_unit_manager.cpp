@@ -21,6 +21,7 @@
 #include "engine/scene/transform.h"
 #include "fmt/format.h"
 #include "script/lua_manager.h"
+#include "shooting/events/map_event_manager.h"
 #include "shooting/map/map_dynamic_object.h"
 #include "shooting/map/map_info.h"
 #include "shooting/runtime/character/cha_state.h"
@@ -403,22 +404,26 @@ void DynamicUnitManager::DropItem(const DropInfo& dropInfo, ChaState* character)
   if (!character) return;
   const velk::Vector3 position = character->Position();
   switch (static_cast<DropItemType>(dropInfo.itemType)) {
-    case DropItemType::Weapon:
-      // TODO(shooting/events):
-      // MapEventManager::Instance()->CreateCollectWeaponEvent(MapEventManager::Instance()->GenerateEventId(),
-      // dropInfo.itemId, position, velk::Quaternion::Identity(), velk::Vector3::One(), false)
+    case DropItemType::Weapon: {
+      MapEventManager* events = MapEventManager::Instance();
+      events->CreateCollectWeaponEvent(events->GenerateEventId(), dropInfo.itemId, position,
+                                       velk::Quaternion::Identity(), velk::Vector3::One(), false);
       break;
-    case DropItemType::Item:
-      // TODO(shooting/events):
-      // MapEventManager::Instance()->CreateCollectItemEvent(MapEventManager::Instance()->GenerateEventId(),
-      // dropInfo.itemId, dropInfo.count, position, velk::Quaternion::Identity(),
-      // velk::Vector3::One(), false)
+    }
+    case DropItemType::Item: {
+      MapEventManager* events = MapEventManager::Instance();
+      events->CreateCollectItemEvent(events->GenerateEventId(), dropInfo.itemId, dropInfo.count,
+                                     position, velk::Quaternion::Identity(), velk::Vector3::One(),
+                                     false);
       break;
-    case DropItemType::MeleeWeapon:
-      // TODO(shooting/events):
-      // MapEventManager::Instance()->CreateColletMeleeWeaponEvent(MapEventManager::Instance()->GenerateEventId(),
-      // dropInfo.itemId, position, velk::Quaternion::Identity(), velk::Vector3::One(), false)
+    }
+    case DropItemType::MeleeWeapon: {
+      MapEventManager* events = MapEventManager::Instance();
+      events->CreateColletMeleeWeaponEvent(events->GenerateEventId(), dropInfo.itemId, position,
+                                           velk::Quaternion::Identity(), velk::Vector3::One(),
+                                           false);
       break;
+    }
     case DropItemType::Power:
       ShootPowerManager::Instance()->SpawnMuchObjs(dropInfo.itemId, position);
       break;

@@ -2,6 +2,7 @@
 #include "shooting/runtime/level/shoot_game_manager.h"
 
 #include <cmath>
+#include <optional>
 
 #include "assets/system/asset_reference.h"
 #include "common/camera/camera_manager.h"
@@ -17,6 +18,7 @@
 #include "engine/tween/waypoint_tween.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
+#include "shooting/events/map_event_types.h"
 #include "shooting/map/dynamic_unit_manager.h"
 #include "shooting/map/map_info.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
@@ -28,6 +30,35 @@ using velk::Quaternion;
 using velk::Vector3;
 
 namespace {
+
+template <class T>
+const T* ParamOf(const MapEventNode& node, size_t index) {
+  return index < node.eveParams.size() ? std::get_if<T>(&node.eveParams[index]) : nullptr;
+}
+
+/// The boss introduction that a node describes; nothing when a parameter is missing or of another
+/// type, except that absent skill names are none.
+std::optional<BossIntroduction> BossIntroductionOf(const MapEventNode& node) {
+  const float* speed = ParamOf<float>(node, 0);
+  const Vector3* position = ParamOf<Vector3>(node, 1);
+  const Vector3* euler = ParamOf<Vector3>(node, 2);
+  const float* hold = ParamOf<float>(node, 3);
+  const std::optional<int32_t> group = node.IntParam(4);
+  const std::string* name = ParamOf<std::string>(node, 5);
+  if (!speed || !position || !euler || !hold || !group || !name) return std::nullopt;
+  BossIntroduction intro;
+  intro.speed = *speed;
+  intro.position = *position;
+  intro.euler = *euler;
+  intro.holdTime = *hold;
+  intro.groupId = *group;
+  intro.name = *name;
+  std::string* skills[] = {&intro.skill1, &intro.skill2, &intro.skill3};
+  for (size_t i = 0; i < 3; ++i) {
+    if (const std::string* skill = ParamOf<std::string>(node, 6 + i)) *skills[i] = *skill;
+  }
+  return intro;
+}
 
 constexpr float kBossSpawnLead = 0.8f;
 constexpr const char* kDefaultLayer = "Default";
@@ -202,8 +233,16 @@ void ShootCameraManager::MoveCamera(ECameraOperation type, float pos, Vector3 ta
 
 void ShootCameraManager::MoveCameraToBoss(MapEventNode* node) {
   if (_bFollow || !node) return;
-  // TODO(shooting/events): PlayBossIntroduction(the node's eveParams as a
-  // BossIntroduction, a callback that sets node->isComplete)
+  std::optional<BossIntroduction> intro = BossIntroductionOf(*node);
+  if (!intro) {
+    velk::LogError("boss introduction: the node's parameters are not the nine it takes");
+    node->isComplete = true;
+    return;
+  }
+  const velk::Weak<MapEventNode> weak(node);
+  PlayBossIntroduction(*intro, MoveFinish::Closure(nullptr, [weak] {
+    if (MapEventNode* held = weak.Get()) held->isComplete = true;
+  }));
 }
 
 void ShootCameraManager::PlayBossIntroduction(const BossIntroduction& intro, MoveFinish onEnd) {

@@ -21,6 +21,7 @@
 #include "engine/ui/rect_transform.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
+#include "shooting/events/map_event_funs.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/map/map_info.h"
 #include "shooting/presentation/utils.h"
@@ -206,7 +207,7 @@ void ShootSkillReleaseManager::EnterBulletTime() {
   if (_bBulletTime) return;
   _bBulletTime = true;
   velk::Time::SetTimeScale(GameDefine::SHOOT_TIMESCALE);
-  // TODO(shooting/events): MapEventFuns::SetShootBulletTime(true);
+  MapEventFuns::SetShootBulletTime(true);
   _fogColor = velk::RenderSettings::fogColor;
   velk::RenderSettings::fogColor = velk::Color(0.0f, 0.0f, 0.0f, 1.0f);
   velk::Shader::SetGlobalFloat("_GlobalDarkness", GameDefine::GLOBAL_DARKNESS);
@@ -216,7 +217,7 @@ void ShootSkillReleaseManager::ExitBulletTime() {
   if (!_bBulletTime) return;
   _bBulletTime = false;
   velk::Time::SetTimeScale(1.0f);
-  // TODO(shooting/events): MapEventFuns::SetShootBulletTime(false);
+  MapEventFuns::SetShootBulletTime(false);
   velk::RenderSettings::fogColor = _fogColor;
   velk::Shader::SetGlobalFloat("_GlobalDarkness", 0.0f);
 }

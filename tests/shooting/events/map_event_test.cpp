@@ -10,6 +10,7 @@
 #include "engine/content/data_asset.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/events/map_event_trigger_asset.h"
+#include "shooting/map/dynamic_collider_manager.h"
 #include "shooting/map/map_dynamic_area.h"
 #include "shooting/map/map_info.h"
 
@@ -121,6 +122,7 @@ class MapEventEngineTest : public ArenaWorld {
     collider = velk::MakeRef<MapDynamicCollider>();
     collider->id = kCollider;
     level->mapInfo->colliderList.push_back(collider);
+    DynamicColliderManager::Instance()->DoAwake(level->mapInfo.Get());
     events = MapEventManager::Instance();
     events->StartEvent();
   }

@@ -8,6 +8,7 @@
 #include "engine/base/error.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "shooting/events/map_event_manager.h"
 #include "shooting/presentation/shoot_audio_manager.h"
 #include "shooting/presentation/unit_anim.h"
 #include "shooting/presentation/unit_bind_manager.h"
@@ -80,7 +81,7 @@ void ChaState::CollectWeapon(WeaponInfo* weaponInfo, PropertyInfo* weaponProp,
   const velk::Ref<WeaponObj> previous(GetCurrWeaponObj(true));
   CollectWeapon(weaponInfo, weaponProp);
   if (createCollectWeaponEvent && previous) {
-    // TODO(shooting/events): MapEventManager::Instance()->CreateCollectWeaponEvent(this, previous)
+    MapEventManager::Instance()->CreateCollectWeaponEvent(this, previous.Get());
   }
 }
 

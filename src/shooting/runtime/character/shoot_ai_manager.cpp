@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "shooting/events/map_event_funs.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/script_record.h"
 #include "shooting/runtime/character/shoot_ai_behaviours.h"
@@ -64,7 +65,7 @@ void ShootAIManager::SetGameAutoBattleType(GameAutoBattleType value) {
   _gameAutoType = value;
   if (value == GameAutoBattleType::TemporaryManual) _temporaryManualDuration = kTemporaryManualTime;
   if (ChaState* hero = Hero()) hero->SetAIEnable(value == GameAutoBattleType::Automatic);
-  // TODO(shooting/events): MapEventFuns::ShootUpdateAutoBattle();
+  MapEventFuns::ShootUpdateAutoBattle();
 }
 
 void ShootAIManager::ChangeAutoBattle() {

@@ -12,6 +12,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_label.h"
 #include "script/lua_event_manager.h"
+#include "shooting/events/map_event_funs.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/events/map_event_types.h"
 #include "shooting/presentation/shoot_audio_manager.h"
@@ -436,8 +437,7 @@ void InputManager::OnActivateLightSaberAttack(int32_t index) {
   IsLightSaberAttackBtnHold = true;
   ShootAIManager::Instance()->ChangeTemporaryManual();
   if (ChaState* player = MainPlayer()) player->SwitchLightsaber(true, true, true);
-  LuaEventManager::Instance()->SendEventToLua(ShootingGameEventKey::EventId,
-                                              ShootingGameEventKey::ClickShootMelee);
+  MapEventFuns::ClickShootMelee();
 }
 
 void InputManager::OnCancelLightSaberAttack(int32_t index) {

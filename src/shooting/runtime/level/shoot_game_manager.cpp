@@ -23,6 +23,7 @@
 #include "script/lua_manager.h"
 #include "shell/quality/game_quality.h"
 #include "shell/settings/game_settings.h"
+#include "shooting/events/map_event_funs.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/events/map_event_trigger_asset.h"
 #include "shooting/map/dynamic_collider_manager.h"
@@ -420,7 +421,7 @@ void ShootGameManager::CheckInitFinish() {
   ShootAudioManager* audio = ShootAudioManager::Instance();
   audio->PlayMusic(_currShoot->sceneMusicPath, true);
   audio->PlayAmbient(_currShoot->secenVoicePath, true);
-  LuaEventManager::Instance()->SendEventToLua(ShootingScriptEvent::LevelReady);
+  MapEventFuns::ShootInitFinish();
 }
 
 void ShootGameManager::Update() {
@@ -519,7 +520,7 @@ void ShootGameManager::AddKillCount() { ++_killCount; }
 void ShootGameManager::EndLevel() {
   if (_isQuit) return;
   velk::Ref<ShootGameManager> keep(this);
-  LuaEventManager::Instance()->SendEventToLua(ShootingScriptEvent::LevelOver);
+  MapEventFuns::ShootExitFinish();
   QuitLevel();
   if (ShootAudioManager* audio = ShootAudioManager::TryInstance()) audio->StopAmbient();
 }
@@ -547,6 +548,7 @@ void ShootGameManager::QuitLevel() {
   ShootTaskManager::Instance()->DestroySelf();
   ShootSkillManager::Instance()->DestroySelf();
   ShootSkillReleaseManager::Instance()->QuitLevel();
+  if (ShootCameraManager* camera = ShootCameraManager::TryInstance()) camera->QuitLevel();
   InputManager::Instance()->DestroySelf();
   DamageManager::Instance()->DestroySelf();
   ShootBuffManager::Instance()->DestroySelf();

@@ -7,6 +7,7 @@
 #include "engine/math/random.h"
 #include "engine/nav/nav_mesh.h"
 #include "engine/scene/transform.h"
+#include "shooting/events/map_event_manager.h"
 #include "shooting/runtime/level/game_define.h"
 #include "shooting/runtime/level/shoot_roguelike_manager.h"
 #include "shooting/runtime/power/shoot_power.h"
@@ -93,7 +94,7 @@ ShootPower* ShootPowerManager::SpawnDropObj(const ShootItem& item, velk::Vector3
 }
 
 void ShootPowerManager::SpawnMuchObjs(int32_t itemId, velk::Vector3 origin) {
-  // TODO(shooting/events): SpawnDropObj(MapEventManager::Instance()->GetItemConfig(itemId), origin)
+  SpawnDropObj(MapEventManager::Instance()->GetItemConfig(itemId), origin);
 }
 
 void ShootPowerManager::ReceiveDrop(ShootPower* power) {

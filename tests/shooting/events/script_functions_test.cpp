@@ -1,0 +1,81 @@
+// The scripts' functions called by name, read in the forms the callers rely on, and the level-wide
+// notifiers of the map events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../fixture/arena_fixture.h"
+#include "engine/base/log.h"
+#include "shooting/events/map_event_funs.h"
+#include "shooting/events/shoot_script_functions.h"
+#include "shooting/runtime/level/shoot_roguelike_manager.h"
+
+namespace shooting_test {
+namespace {
+
+using namespace Velk::ShootingGame;
+
+class ScriptFunctionsTest : public ArenaWorld {};
+
+TEST_F(ScriptFunctionsTest, ReadsRowsCountsAndAnswersAndRefusesOtherForms) {
+  Run(R"(
+    ShootRogueBuffConfig = {
+      GetShootRoguelikeBuff300101Config = function(level) return {level, 2.5, 7} end,
+      GetShootRoguelikeBuff300201Config = function(level) return "seven" end,
+    }
+    confusion = 0
+    function ShowBuffConfusion() confusion = confusion + 1 end
+    function CloseBuffConfusion() confusion = confusion - 10 end
+    function GetShootMazeBuffCount(kind) return kind * 2, "ignored" end
+    function GetStageIsPass() return true end
+    function GetShootItemCSharpInfo(id)
+      if id == 3 then return {id = 3, model = "Models/test/potion", type = 1, buffId = 9} end
+      if id == 4 then return {id = "four"} end
+    end)");
+  velk::LogCapture log;
+  EXPECT_EQ(ShootScriptFunctions::GetRoguelikeBuffConfig(300101, 4),
+            (std::vector<double>{4, 2.5, 7}));
+  EXPECT_EQ(ShootScriptFunctions::GetRoguelikeBuffConfig(300201, 1), std::nullopt);
+  EXPECT_TRUE(log.Contains("GetShootRoguelikeBuff300201Config", velk::LogLevel::Error));
+  EXPECT_EQ(ShootScriptFunctions::GetRoguelikeBuffConfig(302701, 1), std::nullopt)
+      << "a member the scripts do not serve";
+  EXPECT_EQ(ShootScriptFunctions::GetShootMazeBuffCount(3), 6);
+  EXPECT_TRUE(ShootScriptFunctions::GetStageIsPass());
+
+  const std::optional<ShootItem> potion = ShootScriptFunctions::GetShootItemCSharpInfo(3);
+  ASSERT_TRUE(potion);
+  EXPECT_EQ(potion->model, "Models/test/potion");
+  EXPECT_EQ(potion->buffId, 9);
+  EXPECT_EQ(ShootScriptFunctions::GetShootItemCSharpInfo(4), std::nullopt) << "a wrong field";
+  EXPECT_EQ(ShootScriptFunctions::GetShootItemCSharpInfo(5), std::nullopt) << "an unknown item";
+
+  ShootScriptFunctions::ShowBuffConfusion();
+  ShootScriptFunctions::ShowBuffConfusion();
+  ShootScriptFunctions::CloseBuffConfusion();
+  EXPECT_EQ(LuaManager::Instance()->GetLuaGlobalTable<int>("confusion"), -8);
+  EXPECT_EQ(ShootScriptFunctions::CShapeGetHpTrs(1), nullptr) << "the scripts serve no bars";
+}
+
+TEST_F(ScriptFunctionsTest, AnswersNothingWithoutScripts) {
+  LuaManager::Instance()->End();
+  EXPECT_FALSE(ShootScriptFunctions::GetStageIsPass());
+  EXPECT_EQ(ShootScriptFunctions::GetShootMazeBuffCount(2), std::nullopt);
+  EXPECT_EQ(ShootScriptFunctions::GetShootItemCSharpInfo(1), std::nullopt);
+  ShootScriptFunctions::ShowBuffConfusion();
+}
+
+TEST_F(ScriptFunctionsTest, NotifiersSendTheirEvents) {
+  ClearEvents();
+  MapEventFuns::ShootInitFinish();
+  MapEventFuns::SetShootBulletTime(true);
+  MapEventFuns::SetShootBulletTime(false);
+  MapEventFuns::ShootUpdateAutoBattle();
+  MapEventFuns::ClickShootMelee();
+  MapEventFuns::ShootExitFinish();
+  EXPECT_EQ(Events(), (std::vector<std::string>{"10002", "10004 true", "10004 false", "10000 20",
+                                                "10000 25", "10003"}));
+}
+
+}  // namespace
+}  // namespace shooting_test

@@ -2,6 +2,7 @@
 
 #include "common/hooks/home_hooks.h"
 #include "home/buildings/home_building_manager.h"
+#include "home/drawing/home_shadow_mananger.h"
 #include "home/guide/guide_manager.h"
 
 void InstallHome() {
@@ -33,7 +34,10 @@ void InstallHome() {
   // TODO(home/modes): hooks.loadLevel = LevelManager::LoadLevel
   // TODO(home/modes): hooks.unloadCurLevel = LevelManager::UnloadCurLevel
   // TODO(home/modes): hooks.setResLevelMaskVisible = ResLevelEffectManager::SetMaskVisible
-  // TODO(home/drawing): hooks.initHomeShadows = HomeShadowMananger::Init
-  // TODO(home/drawing): hooks.setHomeShadowCameraVisible =
-  // HomeShadowMananger::SetShadowCameraVisible
+  hooks.initHomeShadows = [](velk::Camera* mainCamera) {
+    HomeShadowMananger::Instance()->Init(mainCamera);
+  };
+  hooks.setHomeShadowCameraVisible = [](bool visible) {
+    HomeShadowMananger::Instance()->SetShadowCameraVisible(visible);
+  };
 }

@@ -9,14 +9,11 @@
 
 #include "core/framework/mono_singleton.h"
 #include "engine/base/object.h"
+#include "engine/gfx/camera.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
 
-namespace velk {
-class Camera;
-}  // namespace velk
-
-class HomeShadowMananger : public MonoSingleton<HomeShadowMananger> {
+class VELK_REFLECT HomeShadowMananger : public MonoSingleton<HomeShadowMananger> {
  public:
   /// The name of the proxy camera's scene object.
   static constexpr const char* kProxyCameraName = "HomeShadowProxyCamera";
@@ -37,6 +34,18 @@ class HomeShadowMananger : public MonoSingleton<HomeShadowMananger> {
   /// Enables or disables the proxy camera and the main light's shadows.
   void SetShadowCameraVisible(bool visible);
 
+  /// The proxy camera's feature bit (mixed directional shadow) and the main camera's bits (that
+  /// and colour grading).
+  static constexpr int32_t kProxyFeatureBits = 0x2;
+  static constexpr int32_t kMainFeatureBits = 0x2 | 0x4;
+  static constexpr float kProxyFarAtSetUp = 500.0f;
+  static constexpr float kProxyNear = 0.003f;
+  /// The proxy's width over its height.
+  static constexpr float kProxyAspect = 0.45f;
+  VELK_NATIVE velk::Camera* ProxyCamera() const { return _proxyCamera.Get(); }
+  /// Placements so far, for the home's frame budget.
+  VELK_NATIVE int PlacementCount() const { return _placements; }
+
  protected:
   /// Re-places the proxy when the main camera moved or turned since the last placement.
   void LateUpdate() override;
@@ -50,4 +59,5 @@ class HomeShadowMananger : public MonoSingleton<HomeShadowMananger> {
   velk::Weak<velk::Camera> _mainCam;
   bool _bForceSetShadowDistance = false;
   float _forceShadowDistance = 0.0f;
+  int _placements = 0;
 };

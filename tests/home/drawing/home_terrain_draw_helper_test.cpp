@@ -23,6 +23,7 @@
 #include "engine/reflect/class_info.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
+#include "home_draw_fixture.h"
 
 namespace {
 
@@ -285,42 +286,19 @@ TEST_F(HomeTerrainTest, CullingKeepsTilesThatOverlapTheViewStrictly) {
   EXPECT_EQ(drawn.size(), 1u);
 }
 
-/// Serves `object` as a data asset under `path`.
-template <class T>
-void ServeObject(const std::string& path, velk::Ref<T> object) {
-  velk::BuiltinResources::Register(path, [path, object]() -> velk::Ref<velk::Asset> {
-    return velk::MakeRef<velk::DataAsset>(path, velk::ClassOf<T>(), object, "");
-  });
-}
-
-/// A template whose child carries a mesh filter with `mesh` and a renderer with `material`.
-void ServePiece(const std::string& path, const std::string& mesh, const std::string& material) {
-  const std::string json =
-      R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": "piece",
-        "children": [{"id": 2, "name": "body", "components": [
-          {"id": 3, "type": "MeshFilter", "fields": {"_mesh": {"$asset": ")" +
-      mesh + R"("}}},
-          {"id": 4, "type": "MeshRenderer", "fields": {"_materials": [{"$asset": ")" +
-      material + R"("}]}}]}]}})";
-  velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
-    std::string error;
-    auto prefab = velk::PrefabAsset::FromJson(path, json, error);
-    EXPECT_TRUE(prefab) << error;
-    return prefab;
-  });
-}
-
 TEST_F(HomeTerrainTest, DrawsThreeInstancedListsOnceTheAssetsAreIn) {
   auto ground = velk::MakeRef<velk::Material>(velk::Shader::Find("Velk/Unlit"));
   auto border = velk::MakeRef<velk::Material>(velk::Shader::Find("Velk/Unlit"));
   velk::Ref<velk::Mesh> cornerMesh = velk::Mesh::CreateQuad(1.0f);
   velk::Ref<velk::Mesh> edgeMesh = velk::Mesh::CreateQuad(0.5f);
-  ServeObject("home/terrain/ground", ground);
-  ServeObject("home/terrain/border_mat", border);
-  ServeObject("home/terrain/corner_mesh", cornerMesh);
-  ServeObject("home/terrain/edge_mesh", edgeMesh);
-  ServePiece("home/terrain/corner", "home/terrain/corner_mesh", "home/terrain/border_mat");
-  ServePiece("home/terrain/half_edge", "home/terrain/edge_mesh", "home/terrain/border_mat");
+  home_test::ServeObject("home/terrain/ground", ground);
+  home_test::ServeObject("home/terrain/border_mat", border);
+  home_test::ServeObject("home/terrain/corner_mesh", cornerMesh);
+  home_test::ServeObject("home/terrain/edge_mesh", edgeMesh);
+  home_test::ServePiece("home/terrain/corner", "home/terrain/corner_mesh",
+                        "home/terrain/border_mat");
+  home_test::ServePiece("home/terrain/half_edge", "home/terrain/edge_mesh",
+                        "home/terrain/border_mat");
   HomeTerrainDrawHelper* helper = MakeGrid();
   Pump();
   ASSERT_NE(helper->TileDrawData().material, nullptr);
@@ -353,8 +331,8 @@ TEST_F(HomeTerrainTest, DrawsThreeInstancedListsOnceTheAssetsAreIn) {
 }
 
 TEST_F(HomeTerrainTest, WithoutTheBordersNothingIsDrawn) {
-  ServeObject("home/terrain/ground",
-              velk::MakeRef<velk::Material>(velk::Shader::Find("Velk/Unlit")));
+  home_test::ServeObject("home/terrain/ground",
+                         velk::MakeRef<velk::Material>(velk::Shader::Find("Velk/Unlit")));
   Run(R"(GlobalConfig.GetTileFramePath1 = function() return "home/terrain/absent1" end
          GlobalConfig.GetTileFramePath2 = function() return "home/terrain/absent2" end)");
   HomeTerrainDrawHelper* helper = MakeGrid();

@@ -31,14 +31,14 @@ class LuaEventManager : public ModuleManager<LuaEventManager> {
   static velk::LuaValue ScriptValue(velk::Vector3 value);
   /// One to four signed 64-bit integers.
   template <std::integral... P>
-  requires(sizeof...(P) >= 1 && sizeof...(P) <= 4) void SendEventToLua(int32_t eventType,
-                                                                       P... params) {
+    requires(sizeof...(P) >= 1 && sizeof...(P) <= 4)
+  void SendEventToLua(int32_t eventType, P... params) {
     SendIntegers(eventType, {static_cast<int64_t>(params)...});
   }
   /// One to four floats.
   template <std::floating_point... P>
-  requires(sizeof...(P) >= 1 && sizeof...(P) <= 4) void SendEventToLua(int32_t eventType,
-                                                                       P... params) {
+    requires(sizeof...(P) >= 1 && sizeof...(P) <= 4)
+  void SendEventToLua(int32_t eventType, P... params) {
     SendFloats(eventType, {static_cast<float>(params)...});
   }
 

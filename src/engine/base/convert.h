@@ -86,7 +86,8 @@ I CheckedTrunc(double value) {
 
 /// Narrows one integer type to another, throwing `OverflowError` when the value does not fit.
 template <class To, class From>
-requires std::is_integral_v<To> && std::is_integral_v<From> To CheckedNarrow(From value) {
+  requires std::is_integral_v<To> && std::is_integral_v<From>
+To CheckedNarrow(From value) {
   if (!std::in_range<To>(value)) {
     detail::ThrowOverflow(detail::IntName<To>(), std::to_string(value));
   }

@@ -48,7 +48,8 @@ class Delegate<R(A...)> {
 
   /// A method of an object, held weakly.
   template <class T>
-  requires std::is_base_of_v<Object, T> Delegate(T* target, R (T::*method)(A...))
+    requires std::is_base_of_v<Object, T>
+  Delegate(T* target, R (T::*method)(A...))
       : _callable(std::make_shared<Member<T>>(target, method)) {}
 
   /// A closure that lives as long as `owner` (null: as long as the delegate). Two closures are

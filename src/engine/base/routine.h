@@ -146,8 +146,8 @@ class Yield {
   Yield(RoutineId running) : _kind(Kind::Running), _running(running) {}
   /// A pollable object, kept alive by the wait. A destroyed object counts as done.
   template <class T>
-  requires std::is_base_of_v<Object, T> && std::is_base_of_v<Pollable, T> Yield(
-      const Ref<T>& object)
+    requires std::is_base_of_v<Object, T> && std::is_base_of_v<Pollable, T>
+  Yield(const Ref<T>& object)
       : _kind(Kind::Poll), _object(object), _poll(static_cast<const Pollable*>(object.Raw())) {}
   /// A pollable that is not an engine object.
   Yield(std::shared_ptr<const Pollable> poll)
@@ -182,13 +182,15 @@ struct Routine::promise_type {
   void unhandled_exception() { error = std::current_exception(); }
 
   template <class W>
-  requires std::is_constructible_v<Yield, W&&> std::suspend_always yield_value(W&& wait) {
+    requires std::is_constructible_v<Yield, W&&>
+  std::suspend_always yield_value(W&& wait) {
     current = Yield(std::forward<W>(wait));
     return {};
   }
   /// `co_await` of any wait is the same as `co_yield` of it.
   template <class W>
-  requires std::is_constructible_v<Yield, W&&> std::suspend_always await_transform(W&& wait) {
+    requires std::is_constructible_v<Yield, W&&>
+  std::suspend_always await_transform(W&& wait) {
     current = Yield(std::forward<W>(wait));
     return {};
   }

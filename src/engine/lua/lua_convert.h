@@ -185,7 +185,8 @@ struct LuaConvert<bool> {
 };
 
 template <class T>
-requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct LuaConvert<T> {
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct LuaConvert<T> {
   // An unsigned 64-bit value beyond the signed range crosses as its two's-complement image.
   static void Push(lua_State* s, T v) { lua_detail::PushInteger(s, static_cast<int64_t>(v)); }
   static T Read(lua_State* s, int i) {
@@ -199,7 +200,7 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct LuaConvert<T>
 };
 
 template <class T>
-requires std::is_enum_v<T>
+  requires std::is_enum_v<T>
 struct LuaConvert<T> {
   using U = std::underlying_type_t<T>;
   static void Push(lua_State* s, T v) { LuaConvert<U>::Push(s, static_cast<U>(v)); }
@@ -207,7 +208,7 @@ struct LuaConvert<T> {
 };
 
 template <class T>
-requires std::is_floating_point_v<T>
+  requires std::is_floating_point_v<T>
 struct LuaConvert<T> {
   static void Push(lua_State* s, T v) { lua_detail::PushNumber(s, static_cast<double>(v)); }
   static T Read(lua_State* s, int i) {
@@ -285,7 +286,7 @@ struct LuaConvert<LuaValueList> {
 };
 
 template <class T>
-requires std::is_base_of_v<LuaRef, T>
+  requires std::is_base_of_v<LuaRef, T>
 struct LuaConvert<T> {
   static void Push(lua_State* s, const T& v) { v.Push(s); }
   static T Read(lua_State* s, int i) {
@@ -316,8 +317,9 @@ struct LuaConvert<std::optional<T>> {
 
 /// Lists cross as 1-based sequences.
 template <class T>
-requires(lua_detail::IsVector<T>::value && !std::is_same_v<T, std::vector<uint8_t>> &&
-         !std::is_same_v<T, LuaValueList>) struct LuaConvert<T> {
+  requires(lua_detail::IsVector<T>::value && !std::is_same_v<T, std::vector<uint8_t>> &&
+           !std::is_same_v<T, LuaValueList>)
+struct LuaConvert<T> {
   using E = typename T::value_type;
   static void Push(lua_State* s, const T& v) {
     lua_detail::NewTable(s, static_cast<int>(v.size()), 0);
@@ -344,7 +346,8 @@ requires(lua_detail::IsVector<T>::value && !std::is_same_v<T, std::vector<uint8_
 
 /// Maps with integer or string keys.
 template <class T>
-requires lua_detail::IsMap<T>::value struct LuaConvert<T> {
+  requires lua_detail::IsMap<T>::value
+struct LuaConvert<T> {
   using K = typename T::key_type;
   using V = typename T::mapped_type;
   static void Push(lua_State* s, const T& v) {
@@ -371,7 +374,8 @@ requires lua_detail::IsMap<T>::value struct LuaConvert<T> {
 /// Ordered maps: a table of their entries (a table keeps no order); read from a table in the order
 /// of `PushSortedKeys`, so that one table always makes the same map.
 template <class T>
-requires lua_detail::IsOrderedMap<T>::value struct LuaConvert<T> {
+  requires lua_detail::IsOrderedMap<T>::value
+struct LuaConvert<T> {
   using K = typename lua_detail::IsOrderedMap<T>::Key;
   using V = typename lua_detail::IsOrderedMap<T>::Value;
   static void Push(lua_State* s, const T& v) {
@@ -403,7 +407,7 @@ requires lua_detail::IsOrderedMap<T>::value struct LuaConvert<T> {
 
 /// Objects cross as handles; a handle of another class, or of a destroyed object, throws.
 template <class T>
-requires std::is_base_of_v<Object, T>
+  requires std::is_base_of_v<Object, T>
 struct LuaConvert<T*> {
   static void Push(lua_State* s, T* v) { lua_detail::PushObjectHandle(s, v); }
   static T* Read(lua_State* s, int i) { return lua_detail::ReadAs<T>(s, i); }
@@ -411,7 +415,8 @@ struct LuaConvert<T*> {
 
 /// An interface crosses as the object that implements it; an object that does not, throws.
 template <class T>
-requires(std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>) struct LuaConvert<T*> {
+  requires(std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>)
+struct LuaConvert<T*> {
   static void Push(lua_State* s, T* v) {
     lua_detail::PushObjectHandle(s, dynamic_cast<Object*>(v));
   }
@@ -419,14 +424,14 @@ requires(std::is_polymorphic_v<T> && !std::is_base_of_v<Object, T>) struct LuaCo
 };
 
 template <class T>
-requires std::is_base_of_v<Object, T>
+  requires std::is_base_of_v<Object, T>
 struct LuaConvert<Ref<T>> {
   static void Push(lua_State* s, const Ref<T>& v) { lua_detail::PushObjectHandle(s, v.Get()); }
   static Ref<T> Read(lua_State* s, int i) { return Ref<T>(LuaConvert<T*>::Read(s, i)); }
 };
 
 template <class T>
-requires std::is_base_of_v<Object, T>
+  requires std::is_base_of_v<Object, T>
 struct LuaConvert<Weak<T>> {
   static void Push(lua_State* s, const Weak<T>& v) { lua_detail::PushObjectHandle(s, v.Get()); }
   static Weak<T> Read(lua_State* s, int i) { return Weak<T>(LuaConvert<T*>::Read(s, i)); }

@@ -42,8 +42,8 @@ class LuaValue {
   LuaValue(std::nullptr_t) noexcept {}
   LuaValue(bool value) noexcept : _value(value) {}
   template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) LuaValue(T value)
-  noexcept : _value(static_cast<int64_t>(value)) {}
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+  LuaValue(T value) noexcept : _value(static_cast<int64_t>(value)) {}
   LuaValue(double value) noexcept : _value(value) {}
   LuaValue(float value) noexcept : _value(static_cast<double>(value)) {}
   LuaValue(std::string value) : _value(std::move(value)) {}

@@ -6,7 +6,7 @@ export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_f
 CMAKE_BUILD = cmake --build
 TARGET ?= all
 
-.PHONY: all deps configure build test run lint sanitize tsan fuzz bench clean
+.PHONY: all deps configure build test run lint tidy sanitize tsan fuzz bench clean
 
 all: build
 
@@ -30,6 +30,12 @@ run: deps configure
 
 lint: configure
 	@tools/ci/lint.sh
+
+# clang-tidy with the checks of .clang-tidy over the sources (not the build's patched copies), from
+# a compile database of the sources that tools/ci/source_compile_db.py writes beside the build's.
+tidy: build
+	@tools/ci/source_compile_db.py build build/sources
+	run-clang-tidy-16 -p build/sources -j $(JOBS) -quiet '$(CURDIR)/(src|apps|tools|tests|bench|fuzz|sample)/'
 
 # The address sanitizer's runtime (clang 16) guesses where a dynamic TLS block starts from the two
 # words before it whenever the block lies 16 bytes into a page; a block from its own heap often

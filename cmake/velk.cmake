@@ -26,6 +26,16 @@ endif()
 
 add_compile_options(-ffp-contract=off -fno-fast-math -Wall -Wextra -Wno-unused-parameter
                     -Wno-missing-field-initializers)
+# The tree builds without warnings; CI keeps it so (VELK_WERROR=1 in the environment of the first
+# configure turns it on).
+set(velk_werror_default OFF)
+if("$ENV{VELK_WERROR}")
+  set(velk_werror_default ON)
+endif()
+option(VELK_WERROR "Treat compiler warnings as errors" ${velk_werror_default})
+if(VELK_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   add_compile_options(-fcolor-diagnostics -Xclang -fno-pch-timestamp)
 endif()

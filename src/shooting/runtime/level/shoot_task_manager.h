@@ -29,7 +29,7 @@ struct VELK_REFLECT ShootTaskInfo {
 /// A task of the running level.
 class VELK_REFLECT ShootTaskObj : public velk::Object {
  public:
-  ShootTaskObj(ShootTaskInfo info, bool autoStart) : _info(std::move(info)), autoStart(autoStart) {}
+  ShootTaskObj(ShootTaskInfo info, bool autoStart) : autoStart(autoStart), _info(std::move(info)) {}
 
   VELK_PROPERTY const ShootTaskInfo& GetTaskInfo() const { return _info; }
 

@@ -239,6 +239,11 @@ const ClassRow kHeroSkillRows[] = {
            EXPECT_TRUE(s.caster->HasBuff(770701));
            EXPECT_TRUE(s.ally->HasBuff(770701));
            EXPECT_FALSE(s.enemy->HasBuff(770701));
+           // The inner hand-out replaced the caster's kept copy too: still a fresh AI skill.
+           const velk::Ref<BaseSkillObj>* kept = s.caster->skills.Find(100201);
+           ASSERT_NE(kept, nullptr);
+           EXPECT_NE(velk::Cast<SkillVeronicaAI>(kept->Get()), nullptr);
+           EXPECT_FALSE((*kept)->isRunning);
          }},
     {.name = "CarlShieldsTheWeakestHero",
      .id = 100301,

@@ -27,7 +27,7 @@ constexpr int32_t kCarlMazeBuffId = 104501;
 constexpr int32_t kCarlMazeEffects[] = {351, 352, 353};
 
 /// A heal through the holder's hit points, no burning.
-void Heal(ChaState& holder, int64_t amount) {
+void HealBy(ChaState& holder, int64_t amount) {
   auto change =
       velk::MakeRef<ChaResource>(int32_t(std::clamp<int64_t>(amount, 0, INT32_MAX)), 0, 0);
   holder.ModResource(change.Get(), false);
@@ -122,8 +122,7 @@ void BuffRestoreHP::Heal() {
   ChaState* holder = GetCaster();
   if (!holder) return;
   const double limit = holder->GetProperty()->GetHPLimit();
-  ::Velk::ShootingGame::Heal(
-      *holder, int64_t(restoreHPFixed) + int64_t(std::trunc(restoreHPPer / 10000.0 * limit)));
+  HealBy(*holder, int64_t(restoreHPFixed) + int64_t(std::trunc(restoreHPPer / 10000.0 * limit)));
 }
 
 void BuffSustainedDamage::DoStart() {

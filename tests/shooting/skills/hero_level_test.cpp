@@ -1,0 +1,39 @@
+// Hero skills that need a loaded level: the ones that look after the main player.
+#include "../fixture/level_fixture.h"
+#include "shooting/skills/base_skill_obj.h"
+#include "shooting/skills/shoot_skill_manager.h"
+
+namespace shooting_test {
+namespace {
+
+using Velk::ShootingGame::BaseSkillObj;
+using Velk::ShootingGame::ShootSkillManager;
+
+class HeroLevelTest : public LevelWorld {};
+
+TEST_F(HeroLevelTest, TheHealingBoltWaitsUntilTheMainPlayerIsDownToHalfHealth) {
+  Run(R"(
+    function GetSkillCSharpInfo(id)
+      return {id = id, skillType = 2, fixedDamage = 250, damagePer = 1000}
+    end
+  )");
+  ASSERT_TRUE(Load(Record()));
+  ChaState* player = level->GetMainPlayer();
+  ASSERT_NE(player, nullptr);
+  ChaState* healer = Spawn(kHero, {3, 0, 0});
+  velk::Ref<BaseSkillObj> bolt =
+      ShootSkillManager::Instance()->CreateSkillObjById(healer, 100601, true);
+
+  player->ForceChangeHP(501);
+  EXPECT_FALSE(bolt->MeetConditions()) << "above half of 1000";
+  player->ForceChangeHP(500);
+  ASSERT_TRUE(bolt->MeetConditions());
+
+  ShootSkillManager::Instance()->PlaySkill(bolt.Get());
+  Frame(40);
+  EXPECT_FALSE(bolt->isRunning);
+  EXPECT_EQ(Hp(player), 850) << "250 and a tenth of the limit";
+}
+
+}  // namespace
+}  // namespace shooting_test

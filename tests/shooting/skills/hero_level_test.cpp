@@ -9,7 +9,14 @@ namespace {
 using Velk::ShootingGame::BaseSkillObj;
 using Velk::ShootingGame::ShootSkillManager;
 
-class HeroLevelTest : public LevelWorld {};
+class HeroLevelTest : public LevelWorld {
+ protected:
+  void SetUp() override {
+    // Tests of this program that stop short of a level leave the camera manager behind.
+    if (CameraManager* cameras = CameraManager::TryInstance()) cameras->OnDestroy();
+    LevelWorld::SetUp();
+  }
+};
 
 TEST_F(HeroLevelTest, TheHealingBoltWaitsUntilTheMainPlayerIsDownToHalfHealth) {
   Run(R"(

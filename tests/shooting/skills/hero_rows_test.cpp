@@ -7,6 +7,7 @@
 #include "engine/content/builtin_resources.h"
 #include "engine/content/prefab_asset.h"
 #include "script/lua_manager.h"
+#include "shooting/presentation/shoot_effect_manager.h"
 #include "shooting/runtime/character/character_manager.h"
 #include "shooting/runtime/combat/damage_manager.h"
 #include "shooting/skills/hero/hero_buffs.h"
@@ -280,7 +281,11 @@ const ClassRow kHeroSkillRows[] = {
      .id = 100701,
      .config = "{id = 100701, skillType = 0, releaseDistance = 20, fixedDamage = 100, "
                "resPath5 = 'Models/test/saclay_bullet'}",
-     .prepare = [] { velk::test::ServeTemplate("Models/test/saclay_bullet"); },
+     .prepare =
+         [] {
+           velk::test::ServeTemplate("Models/test/saclay_bullet");
+           ShootEffectManager::Instance();
+         },
      .arrange =
          [](ClassRowScene& s) {
            s.enemy = s.Add(5, 0, {0, 0, 4});

@@ -133,7 +133,8 @@ void BuffSustainedDamage::DoStart() {
   ChaState* holder = GetCaster();
   if (buffInfo.effectId.empty() || !holder) return;
   _effects.clear();
-  ShootEffectManager* effects = ShootEffectManager::Instance();
+  ShootEffectManager* effects = hero::Effects();
+  if (!effects) return;
   for (int32_t effectId : buffInfo.effectId) {
     const std::optional<EffectInfo> info = effects->GetEffectInfoByConfigId(effectId);
     if (!info) continue;
@@ -240,9 +241,8 @@ void BuffGretel::Burst() {
   if (!holder) return;
   hero::PlayOnce(audioPath3);
   const velk::Vector3 centre = holder->Position();
-  ShootEffectManager::Instance()->CreateEffect(
-      EffectInfo(burstEffectPath, "", configEffectTime, false), centre,
-      velk::Quaternion::Identity(), false);
+  hero::EffectAt(burstEffectPath, "", configEffectTime, false, centre,
+                 velk::Quaternion::Identity());
   ChaState* releaser = GetReleaser();
   for (const velk::Ref<ChaState>& enemy : hero::EnemiesWithin(configLogicRadius, centre)) {
     hero::Damage(releaser, PropertyOf(releaser), enemy.Get(), configFixedDamage,

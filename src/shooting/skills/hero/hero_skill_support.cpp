@@ -37,6 +37,8 @@ float Wrap360(float degrees) {
 
 }  // namespace
 
+ShootEffectManager* Effects() { return ShootEffectManager::TryInstance(); }
+
 std::vector<velk::Ref<ChaState>> EnemiesWithin(float radius, velk::Vector3 pivot,
                                                int32_t excludeChaId) {
   return Search(Shape(radius), pivot, 0.0f, excludeChaId);
@@ -79,26 +81,30 @@ velk::Vector3 DirectionOrZero(velk::Vector3 from, velk::Vector3 to) {
 EffectHandle EffectAt(const std::string& path, const std::string& bindPoint, float lifeTime,
                       bool single, velk::Vector3 position, velk::Quaternion rotation,
                       bool playDirect) {
-  if (path.empty()) return {};
-  return ShootEffectManager::Instance()->CreateEffect(EffectInfo(path, bindPoint, lifeTime, single),
-                                                      position, rotation, playDirect);
+  ShootEffectManager* effects = Effects();
+  if (path.empty() || !effects) return {};
+  return effects->CreateEffect(EffectInfo(path, bindPoint, lifeTime, single), position, rotation,
+                               playDirect);
 }
 
 EffectHandle EffectOn(const std::string& path, const std::string& bindPoint, float lifeTime,
                       bool single, ChaState* holder, velk::Quaternion rotation, bool playDirect) {
-  if (path.empty() || !holder || !holder->transform) return {};
-  return ShootEffectManager::Instance()->CreateEffect(EffectInfo(path, bindPoint, lifeTime, single),
-                                                      holder, rotation, playDirect);
+  ShootEffectManager* effects = Effects();
+  if (path.empty() || !effects || !holder || !holder->transform) return {};
+  return effects->CreateEffect(EffectInfo(path, bindPoint, lifeTime, single), holder, rotation,
+                               playDirect);
 }
 
 EffectHandle ConfigEffectOn(int32_t effectId, ChaState* holder, velk::Quaternion rotation) {
-  if (effectId <= 0 || !holder || !holder->transform) return {};
-  return ShootEffectManager::Instance()->CreateEffect(effectId, holder, rotation, false);
+  ShootEffectManager* effects = Effects();
+  if (effectId <= 0 || !effects || !holder || !holder->transform) return {};
+  return effects->CreateEffect(effectId, holder, rotation, false);
 }
 
 EffectHandle ConfigEffectAt(int32_t effectId, velk::Vector3 position, velk::Quaternion rotation) {
-  if (effectId <= 0) return {};
-  return ShootEffectManager::Instance()->CreateEffect(effectId, position, rotation, false);
+  ShootEffectManager* effects = Effects();
+  if (effectId <= 0 || !effects) return {};
+  return effects->CreateEffect(effectId, position, rotation, false);
 }
 
 velk::Quaternion RotationOf(const ChaState* character) {

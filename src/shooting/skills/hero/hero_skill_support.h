@@ -20,6 +20,7 @@ namespace Velk::ShootingGame {
 class BaseSkillObj;
 class ChaState;
 class PropertyInfo;
+class ShootEffectManager;
 
 namespace hero {
 
@@ -56,6 +57,9 @@ velk::Vector3 DirectionOrZero(velk::Vector3 from, velk::Vector3 to);
 /// The point with its height set to 0.
 inline velk::Vector3 Flat(velk::Vector3 point) { return {point.x, 0.0f, point.z}; }
 
+/// The level's effect manager; null between levels, when nothing is shown (a buff that ends at the
+/// level's end must not make a new one).
+ShootEffectManager* Effects();
 /// An effect made from a template path at a world position (key 0).
 EffectHandle EffectAt(const std::string& path, const std::string& bindPoint, float lifeTime,
                       bool single, velk::Vector3 position, velk::Quaternion rotation,

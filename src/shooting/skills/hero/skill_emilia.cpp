@@ -39,8 +39,9 @@ void PlaceAt(ChaState& character, velk::Vector3 position) {
 
 /// The maze effect's template in place of the row's, when the scripts know the effect.
 void SwapPath(int32_t effectId, std::string& path) {
-  if (auto found = ShootEffectManager::Instance()->GetEffectInfoByConfigId(effectId))
-    path = found->prefabPath;
+  ShootEffectManager* effects = hero::Effects();
+  if (!effects) return;
+  if (auto found = effects->GetEffectInfoByConfigId(effectId)) path = found->prefabPath;
 }
 
 }  // namespace

@@ -152,6 +152,134 @@ velk::SoundData Music() {
   });
 }
 
+// The shooting level's sounds: a rifle's crack, claws, the tower's cannon, the saber's hum, a
+// reload, a pickup's chime, a fall, a monster's roar, the wind over the arena and two loops.
+velk::SoundData RifleShot() {
+  Noise noise;
+  return Render(0.14, [&](double t) {
+    return 0.9 * noise.Next() * Decay(t, 38.0) + 0.5 * std::sin(kTau * 140.0 * t) * Decay(t, 30.0);
+  });
+}
+
+velk::SoundData ClawSwipe() {
+  Noise noise;
+  double band = 0.0;
+  return Render(0.3, [&](double t) {
+    band += (noise.Next() - band) * 0.35;
+    const double swish = band * std::sin(std::numbers::pi * std::min(t / 0.18, 1.0));
+    const double thud = t > 0.16 ? std::sin(kTau * 90.0 * (t - 0.16)) * Decay(t - 0.16, 25.0) : 0;
+    return 0.6 * swish * Decay(t, 6.0) + 0.5 * thud;
+  });
+}
+
+velk::SoundData Cannon() {
+  Noise noise;
+  double low = 0.0;
+  return Render(0.5, [&](double t) {
+    low += (noise.Next() - low) * 0.08;
+    return 0.9 * std::sin(kTau * (90.0 - 60.0 * t) * t) * Decay(t, 7.0) + 1.2 * low * Decay(t, 6.0);
+  });
+}
+
+velk::SoundData SaberHum() {
+  double phase = 0.0;
+  return Render(0.35, [&](double t) mutable {
+    phase += kTau * (180.0 + 420.0 * t) / kRate;
+    const double envelope = std::sin(std::numbers::pi * t / 0.35);
+    return 0.35 * envelope * (std::sin(phase) + 0.4 * std::sin(3.0 * phase));
+  });
+}
+
+velk::SoundData Reload() {
+  return Render(0.55, [](double t) {
+    double value = 0.0;
+    for (double at : {0.05, 0.38}) {
+      if (t < at) continue;
+      const double local = t - at;
+      value += 0.6 * Decay(local, 70.0) * std::sin(kTau * 2400.0 * local);
+      value += 0.3 * Decay(local, 40.0) * std::sin(kTau * 400.0 * local);
+    }
+    return value;
+  });
+}
+
+velk::SoundData Pickup() {
+  return Render(0.3, [](double t) {
+    const double pitch = t < 0.1 ? 880.0 : t < 0.2 ? 1109.0 : 1319.0;
+    const double local = std::fmod(t, 0.1);
+    return 0.35 * Decay(local, 18.0) * std::sin(kTau * pitch * t);
+  });
+}
+
+velk::SoundData Fall() {
+  Noise noise;
+  return Render(0.45, [&](double t) {
+    return 0.7 * std::sin(kTau * (120.0 - 80.0 * t) * t) * Decay(t, 8.0) +
+           0.3 * noise.Next() * Decay(t, 20.0);
+  });
+}
+
+velk::SoundData Roar() {
+  Noise noise;
+  double phase = 0.0;
+  return Render(0.8, [&](double t) {
+    phase += kTau * (95.0 + 25.0 * std::sin(kTau * 3.0 * t)) / kRate;
+    const double saw = std::fmod(phase / kTau, 1.0) * 2.0 - 1.0;
+    const double envelope = std::sin(std::numbers::pi * t / 0.8);
+    return envelope * (0.35 * saw + 0.2 * noise.Next());
+  });
+}
+
+// Footsteps over sand, a loop of `steps` a second.
+velk::SoundData Steps(double steps) {
+  Noise noise;
+  const double period = 1.0 / steps;
+  return Render(1.0, [&](double t) {
+    const double local = std::fmod(t, period);
+    return 0.35 * noise.Next() * Decay(local, 45.0) +
+           0.2 * std::sin(kTau * 80.0 * local) * Decay(local, 35.0);
+  });
+}
+
+// A round striking iron, stone or wood: a ring, a thud, a knock.
+velk::SoundData Ricochet(double pitch, double ring) {
+  Noise noise;
+  return Render(0.3, [&](double t) {
+    return 0.4 * std::sin(kTau * pitch * t) * Decay(t, ring) + 0.3 * noise.Next() * Decay(t, 50.0);
+  });
+}
+
+// Four seconds of wind whose swell is a whole number of cycles, so that the loop joins.
+velk::SoundData Wind() {
+  Noise noise;
+  double low = 0.0;
+  return Render(4.0, [&](double t) {
+    low += (noise.Next() - low) * 0.01;
+    return (0.6 + 0.4 * std::sin(kTau * 0.5 * t)) * 1.5 * low;
+  });
+}
+
+// Eight seconds of a driving loop: a bass on the beat, a snare on the off-beat and a minor
+// arpeggio; `dark` lowers it a fourth and doubles the bass for the boss.
+velk::SoundData FightLoop(bool dark) {
+  static constexpr double kRoots[4] = {110.0, 98.0, 87.31, 98.0};
+  Noise noise;
+  const double shift = dark ? 0.75 : 1.0;
+  return Render(8.0, [&](double t) {
+    const int bar = std::min(int(t / 2.0), 3);
+    const double root = kRoots[bar] * shift;
+    const double beat = std::fmod(t, 0.25);
+    const double bass = std::sin(kTau * root * 0.5 * beat) * Decay(beat, dark ? 5.0 : 9.0);
+    const double off = std::fmod(t + 0.25, 0.5);
+    const double snare = off < 0.2 ? noise.Next() * Decay(off, 30.0) : 0.0;
+    const double step = std::fmod(t, 0.125);
+    const int note = int(t / 0.125) % 4;
+    static constexpr double kMinor[4] = {1.0, 1.189, 1.498, 2.0};
+    const double arp = std::sin(kTau * root * 2.0 * kMinor[note] * step) * Decay(step, 14.0);
+    return 0.45 * bass + 0.18 * snare + 0.16 * arp;
+  });
+}
+
 bool WriteFile(const std::filesystem::path& file, const std::vector<std::byte>& bytes,
                std::string& error) {
   std::error_code code;
@@ -366,7 +494,37 @@ std::vector<Sound> MakeSounds() {
       {"audio/arrow", Arrow()},
       {"audio/firebolt", Firebolt()},
       {"audio/skill", Blast()},
+      // The shooting heroes' skills: the mine's burst, the dash's start, rush, turn and stop, the
+      // healing bolt, the aimed shot's charge and report, and the mark's burst.
+      {"audio/shoot_role0200_skill1", Blast()},
+      {"audio/shoot_role0410_skill1_1", Chirp(0.2, 300.0, 700.0)},
+      {"audio/shoot_role0410_skill1_2", Arrow()},
+      {"audio/shoot_role0410_skill1_3", Chirp(0.25, 700.0, 350.0)},
+      {"audio/shoot_role0410_skill1_4", Click(0.12, 500.0, 40.0)},
+      {"audio/shoot_role0410_skill2", Chirp(0.5, 500.0, 1400.0)},
+      {"audio/shoot_role0070_skill1_1", Chirp(0.8, 200.0, 900.0)},
+      {"audio/shoot_role0070_skill1_2", Hit()},
+      {"audio/shoot_role0440_skill2_3", Firebolt()},
       {"audio/bgm_loop", Music()},
+      {"audio/shoot_rifle", RifleShot()},
+      {"audio/shoot_claw", ClawSwipe()},
+      {"audio/shoot_cannon", Cannon()},
+      {"audio/shoot_blast", Blast()},
+      {"audio/shoot_saber", SaberHum()},
+      {"audio/shoot_reload", Reload()},
+      {"audio/shoot_pickup", Pickup()},
+      {"audio/shoot_fall", Fall()},
+      {"audio/shoot_roar", Roar()},
+      {"audio/shoot_wind", Wind()},
+      {"audio/shoot_music", FightLoop(false)},
+      {"audio/shooting_game_music", FightLoop(false)},
+      {"audio/shoot_role_move_forward", Steps(3.0)},
+      {"audio/shoot_role_move_backoff", Steps(2.0)},
+      {"audio/shoot_changeweapon", Reload()},
+      {"audio/shoot_ambient_hit_1", Ricochet(2200.0, 14.0)},
+      {"audio/shoot_ambient_hit_2", Ricochet(180.0, 30.0)},
+      {"audio/shoot_ambient_hit_3", Ricochet(520.0, 40.0)},
+      {"audio/shoot_boss", FightLoop(true)},
   };
 }
 

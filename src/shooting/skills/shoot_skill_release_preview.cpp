@@ -11,6 +11,7 @@
 #include "engine/base/convert.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/gfx/content_bridge.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
@@ -460,7 +461,8 @@ void ShootSkillReleaseManager::OnGridShaderLoaded(velk::Object* asset) {
 }
 
 void ShootSkillReleaseManager::OnGridTextureLoaded(velk::Object* asset) {
-  auto* texture = velk::Cast<velk::Texture>(asset);
+  // A bundle's picture arrives as its asset; the texture is made from it.
+  velk::Texture* texture = velk::TextureOf(asset);
   if (!texture) {
     velk::LogError("{}{}", kLoadFailed, kGridTexture);
     return;

@@ -12,6 +12,7 @@
 @property _DstBlend float 0
 @property _ZWrite float 1
 @property _Cull float 2
+@property _GlobalDarknessEnabled float 1
 @common
 #include "velk.glsl"
 
@@ -43,6 +44,9 @@ void main() {
 uniform sampler2D _MainTex;
 uniform sampler2D velk_Lightmap;
 uniform float _Cutoff;
+uniform float _GlobalDarkness;
+uniform float _GlobalDarknessEnabled;
+const float kDarknessStrength = 0.7;
 in vec3 v_WorldPosition;
 in vec3 v_Normal;
 in vec2 v_UV;
@@ -64,6 +68,9 @@ void main() {
   vec3 light = VelkAmbient(normal) + velk_MainLightColor.rgb * diffuse * shadow;
 #endif
   light += VelkAdditionalLights(v_WorldPosition, normal);
+  // A scene may dim what is lit (the global `_GlobalDarkness`, 0 for none); a material with
+  // `_GlobalDarknessEnabled` 0 keeps its look.
+  light *= 1.0 - kDarknessStrength * _GlobalDarkness * _GlobalDarknessEnabled;
   o_Color = vec4(VelkApplyFog(albedo.rgb * light, v_WorldPosition), albedo.a);
 }
 

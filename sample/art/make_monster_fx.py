@@ -8,7 +8,7 @@ folder:
 """
 import sys
 
-from make_battle import effect, particles, write
+from make_battle import effect, fade, particles, write
 
 VIOLET = (0.75, 0.3, 1.0)
 PINK = (1.0, 0.35, 0.75)
@@ -19,7 +19,7 @@ DUST = (0.62, 0.52, 0.38)
 EMBER = (1.0, 0.55, 0.15)
 
 # Circles emit in the effect's xy plane; turned this way they lie on the ground.
-FLAT = [90.0, 0.0, 0.0]
+FLAT = {"x": 90.0, "y": 0.0, "z": 0.0}
 
 
 def ring(rgb, radius, *, size, life, rate, rise=0.3):
@@ -31,28 +31,29 @@ def ring(rgb, radius, *, size, life, rate, rise=0.3):
     return fields
 
 
-def disc(rgb, radius, *, size, life, rate, rise=0.6):
-    """Motes over a whole disc on the ground."""
+def disc(rgb, radius, *, size, life, rate, rise=0.6, alpha=1.0):
+    """Motes over a whole disc on the ground, as opaque as `alpha` at their brightest."""
     fields = particles(rgb, size=size, life=life, rate=rate, loop=True, shape=4, radius=radius,
                        rise=rise, world=True)
     fields["shape"]["rotation"] = FLAT
+    fields["colorOverLifetime"] = fade(rgb, alpha)
     return fields
 
 
 EFFECTS = {
     # The boss gathering power while its strikes fall: a violet swirl about its feet.
     "fx_boss_aura": effect("fx_boss_aura", [
-        ring(VIOLET, 1.6, size=(0.4, 0.7), life=0.9, rate=40, rise=1.2),
+        ring(VIOLET, 1.6, size=(0.25, 0.45), life=0.9, rate=35, rise=1.2),
         particles(PINK, size=(0.2, 0.4), life=0.6, rate=20, loop=True, shape=0, radius=0.8,
                   rise=1.5)], -1),
     # Where a strike will land a second later, and the strike itself.
     "fx_strike_mark": effect("fx_strike_mark", [
         ring(RED, 1.0, size=(0.25, 0.4), life=0.5, rate=60, rise=0.2),
-        disc(RED, 0.9, size=(0.2, 0.35), life=0.4, rate=20, rise=0.1)], -1),
+        disc(RED, 0.9, size=(0.15, 0.25), life=0.4, rate=12, rise=0.1, alpha=0.6)], -1),
     # An orb of the boss's fan and ring: a bright core in a pink haze that trails behind.
     "fx_orb": effect("fx_orb", [
-        particles(PINK, size=(0.7, 0.9), life=0.12, rate=40, loop=True),
-        particles(VIOLET, size=(0.35, 0.55), life=0.4, rate=50, loop=True, world=True)], -1),
+        particles(PINK, size=(0.45, 0.6), life=0.12, rate=40, loop=True),
+        particles(VIOLET, size=(0.2, 0.35), life=0.35, rate=50, loop=True, world=True)], -1),
     # An orb reaching a hero, and the boss's muzzle flaring as it fires.
     "fx_orb_hit": effect("fx_orb_hit", [
         particles(PINK, size=(0.25, 0.45), life=0.35, speed=(2.0, 4.0), burst=18, shape=0,
@@ -65,16 +66,16 @@ EFFECTS = {
         particles(ACID, size=(0.55, 0.75), life=0.12, rate=40, loop=True),
         particles(ACID_DARK, size=(0.3, 0.45), life=0.45, rate=50, loop=True, world=True)], -1),
     "fx_acid_mark": effect("fx_acid_mark", [
-        ring(ACID, 2.0, size=(0.3, 0.45), life=0.5, rate=70, rise=0.2)], -1),
+        ring(ACID, 2.0, size=(0.15, 0.25), life=0.4, rate=50, rise=0.1)], -1),
     "fx_acid_pool": effect("fx_acid_pool", [
-        disc(ACID, 2.0, size=(0.45, 0.8), life=0.9, rate=45, rise=0.5),
-        ring(ACID_DARK, 2.0, size=(0.3, 0.5), life=0.6, rate=40, rise=0.2)], -1),
+        disc(ACID_DARK, 1.9, size=(0.2, 0.35), life=0.8, rate=22, rise=0.35, alpha=0.6),
+        ring(ACID, 2.0, size=(0.2, 0.3), life=0.5, rate=45, rise=0.1)], -1),
     "fx_acid_spit": effect("fx_acid_spit", [
         particles(ACID, size=(0.3, 0.5), life=0.3, speed=(1.0, 2.5), burst=12, shape=2,
                   angle=30)], 0.6),
     # A worm going down and coming up, and the cloud it sprays.
     "fx_burrow": effect("fx_burrow", [
-        disc(DUST, 1.8, size=(0.6, 1.1), life=0.9, rate=50, rise=0.8)], -1),
+        disc(DUST, 1.8, size=(0.4, 0.8), life=0.9, rate=35, rise=0.8, alpha=0.8)], -1),
     "fx_spray": effect("fx_spray", [
         particles(ACID, size=(0.5, 0.9), life=0.9, speed=(6.0, 9.0), rate=70, loop=True,
                   shape=2, angle=14)], -1),

@@ -1,7 +1,6 @@
 -- The monster and boss skills of the sample's shooting level, the buffs they hand out, and the
--- monsters made to show them off: the Brute King's fan of orbs, ring of orbs and rain of strikes,
--- the acid mother that spits poison pools, and the bombers that run at the heroes and blow
--- themselves up. Times are in seconds, damage percentages in 1/10,000.
+-- monsters that cast them: the warlord's fan of orbs, ring of orbs and rain of strikes, the acid
+-- mother that spits poison pools, and the bombers that run at the heroes and blow themselves up. Times are in seconds, damage percentages in 1/10,000.
 local Rows = {}
 
 -- A kind's rows keyed by their ids.
@@ -14,7 +13,7 @@ local function ById(list)
 end
 
 Rows.skills = ById({
-  -- The Brute King: a fan of four slow orbs from his off hand.
+  -- The warlord: a fan of four slow orbs from his off hand.
   { id = 910301, skillType = 2, cooldown = 8, initialCooldown = 5,
     releaseDistance = 14, fixedDamage = 60, skillAnimName = 1,
     resPath1 = "shoot/fx_boss_flare", resPath2 = "shoot/fx_orb",
@@ -44,11 +43,18 @@ Rows.buffs = ById({
   -- The acid pools: a third slower, and poison every half second while standing in one.
   { id = 9401, buffType = 1, args = { 6, -3300 }, duration = 2 },
   { id = 9501, buffType = 6, args = { 0, 6 }, tickTime = 0.5, duration = 2 },
-  -- The Brute King's guard while his strikes fall: a third less damage taken.
+  -- The warlord's guard while his strikes fall: a third less damage taken.
   { id = 9811, buffType = 1, args = { 21, 3300 }, duration = 15 },
 })
 
 Rows.enemies = ById({
+  { id = 513, name = "The Warlord", modelPath = "shoot/brute", chaType = 7, camp = 0,
+    aiType = 3, armsId = 1102, attributeId = 2330, bodyRadius = 0.9, searchRadius = 20,
+    hitEffectRadius = 0.9, pursuitMax = 60, corpseTime = 2.5, moveAnimSpeed = 0.8,
+    hpUIHeigth = 3.8, hpUIWidth = 1.6, bornDuration = 0.8, bornEffectId = 5,
+    hitEffect = 3, deathEffectId = 4, rankPoint = 100, skillId1 = 910301,
+    skillId2 = 910401, skillId3 = 910201, roarAudio = "audio/shoot_roar",
+    deathAudio = "audio/shoot_fall" },
   { id = 511, name = "Acid Mother", modelPath = "shoot/brute", chaType = 6, camp = 0,
     aiType = 3, armsId = 1101, attributeId = 2310, bodyRadius = 0.8, searchRadius = 16,
     hitEffectRadius = 0.8, pursuitMax = 40, corpseTime = 1.5, moveAnimSpeed = 0.9,
@@ -59,11 +65,17 @@ Rows.enemies = ById({
     aiType = 4, attributeId = 2320, bodyRadius = 0.5, searchRadius = 18,
     hitEffectRadius = 0.5, pursuitMax = 40, corpseTime = 0.6, moveAnimSpeed = 1.3,
     hpUIHeigth = 2.0, hpUIWidth = 1.0, bornDuration = 0.6, bornEffectId = 5,
-    hitEffect = 3, deathEffectId = 4, rankPoint = 15, skillId1 = 900301,
+    hitEffect = 3, deathEffectId = 51, rankPoint = 15, skillId1 = 900301,
     deathAudio = "audio/shoot_blast" },
 })
 
+-- A bomber's end: the blast it dies in.
+Rows.effects = {
+  [51] = { prefabPath = "shoot/fx_blast", lifeTime = 0.9 },
+}
+
 Rows.attrs = {
+  [2330] = { hp = 3200, attackLower = 70, attackUpper = 95, moveSpeed = 2.4 },
   [2310] = { hp = 900, attackLower = 30, attackUpper = 40, moveSpeed = 2.4 },
   [2320] = { hp = 120, attackLower = 0, attackUpper = 0, moveSpeed = 4.6 },
 }

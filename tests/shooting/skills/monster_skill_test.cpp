@@ -18,6 +18,7 @@ namespace {
 using Velk::ShootingGame::ChaControlState;
 using Velk::ShootingGame::ShootSkillManager;
 using Velk::ShootingGame::SkillAlfabiAI2;
+using Velk::ShootingGame::SkillAlfabiAI3;
 using Velk::ShootingGame::SkillDeathExplosion;
 using Velk::ShootingGame::SkillGiantArmorWormAI2;
 using Velk::ShootingGame::SkillManheiMechaActive;
@@ -466,6 +467,30 @@ TEST_F(MonsterSkillTest, WormSurfacesUnderTheFirstOfTwoHeroes) {
     ASSERT_TRUE(RunUntil([&] { return !skill->isRunning; }, 8.0f));
     EXPECT_NEAR(worm->Position().x, 5.0f, 0.01f) << "the last hero is never picked";
   }
+}
+
+TEST_F(MonsterSkillTest, OrbRingEndsAfterItsLastNarrowing) {
+  ChaState* boss = Add(7, 0, {0.0f, 0.0f, 0.0f});
+  velk::Ref<BaseSkillObj> skill = Make(boss, 910402, "{id = 910402, skillType = 2}");
+  static_cast<SkillAlfabiAI3*>(skill.Get())->expansionTimes = 1.0f;
+  ShootSkillManager::Instance()->PlaySkill(skill.Get());
+  float seconds = 0.0f;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        seconds += kStep;
+        return !skill->isRunning;
+      },
+      20.0f));
+  // Out from 2 to 11 and back at 2 a second, after the wind-up: one cycle, not two.
+  EXPECT_NEAR(seconds, 0.633f + 9.0f, 0.3f);
+}
+
+TEST_F(MonsterSkillTest, BarrageThatALongFrameSkipsStillEnds) {
+  ChaState* mecha = Add(6, 0, {0.0f, 0.0f, 0.0f});
+  velk::Ref<BaseSkillObj> skill = Play(mecha, 910902, "{id = 910902, skillType = 2}");
+  skill->DoUpdate(kStep);
+  skill->DoUpdate(5.0f);
+  EXPECT_TRUE(skill->isFinish);
 }
 
 TEST_F(MonsterSkillTest, BigBugWithNothingToAimAtEnds) {

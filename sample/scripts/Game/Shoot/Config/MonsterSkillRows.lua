@@ -69,9 +69,15 @@ Rows.enemies = ById({
     deathAudio = "audio/shoot_blast" },
 })
 
--- A bomber's end: the blast it dies in.
+-- A bomber's end: the blast it dies in; the slam and the charge of the boss that drags the heroes
+-- it hits, which its skills make by these ids.
 Rows.effects = {
   [51] = { prefabPath = "shoot/fx_blast", lifeTime = 0.9 },
+  [391] = { prefabPath = "shoot/fx_slam", lifeTime = 4.6 },
+  [392] = { prefabPath = "shoot/fx_burrow", lifeTime = 2.4 },
+  [393] = { prefabPath = "shoot/fx_strike_mark", lifeTime = 2.4 },
+  [394] = { prefabPath = "shoot/fx_charge", bindPointName = "Body", lifeTime = 2.9 },
+  [395] = { prefabPath = "shoot/fx_burrow", lifeTime = 1.0 },
 }
 
 Rows.attrs = {

@@ -202,6 +202,25 @@ TEST_F(MapEventPickupsTest, AThrownWeaponLandsWhereTheFloorEnds) {
   EXPECT_NEAR(LastCollider()->position.z, edge.z, 1e-3f);
 }
 
+TEST_F(MapEventPickupsTest, AFlightThatOutlivesItsLevelDoesNothing) {
+  Frame();
+  WeaponObj* weapon = player->GetCurrWeaponObj(true);
+  ASSERT_TRUE(weapon && weapon->weaponTRS);
+  events->CreateCollectWeaponEvent(player, weapon);
+  events->CreateCollectWeaponEvent(91, 2, {1, 0, 1}, velk::Quaternion::Identity(),
+                                   velk::Vector3::One(), false);
+  level->QuitLevel();
+  velk::ObjectHeap::FlushFrameEnd();
+  level = nullptr;
+  for (int i = 0; i < 12; ++i) {
+    velk::test::PumpLoads();
+    velk::FrameLoop::Tick();
+    velk::TweenManager::Update(kStep, kStep);
+  }
+  EXPECT_FALSE(MapEventManager::TryInstance()) << "no engine is made again for a late callback";
+  EXPECT_FALSE(DynamicViewManager::TryInstance());
+}
+
 TEST_F(MapEventPickupsTest, KeepsKnownItemRecordsAndAsksAgainForUnknownOnes) {
   velk::LogCapture log;
   EXPECT_EQ(events->GetItemConfig(3).model, "Models/test/potion");

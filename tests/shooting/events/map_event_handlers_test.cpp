@@ -3,12 +3,14 @@
 // reading of parameters, and the pickups with their item records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "../fixture/level_fixture.h"
 #include "engine/base/log.h"
 #include "engine/nav/nav_mesh_obstacle.h"
+#include "engine/tween/tween.h"
 #include "shooting/events/map_event_funs.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/map/dynamic_collider_manager.h"
@@ -285,6 +287,30 @@ TEST_F(MapEventHandlersTest, SwitchesControlsObjectsAndViewsAndCompletes) {
   EXPECT_FALSE(ShootCameraManager::Instance()->GetFollowEnable());
   const velk::Ref<MapEventNode> reset = RunNode(Kind::ResetFollowPos, {3.0f});
   EXPECT_FALSE(reset->isComplete) << "the camera's return has no behaviour of its own";
+}
+
+TEST_F(MapEventHandlersTest, TheBossNodeFliesTheCameraToTheBossAndBackWhenNotFollowing) {
+  const MapEventParams boss{20.0f, velk::Vector3(0, 11, 5), velk::Vector3(45, 0, 0), 0.5f,
+                            0,     std::string("Queen"),    std::string("Sting")};
+  const velk::Ref<MapEventNode> ignored = RunNode(Kind::ShowBossFeature, boss);
+  EXPECT_FALSE(ignored->isComplete) << "the camera follows the player and ignores it";
+
+  RunNode(Kind::SetCameraFollow, {false});
+  const velk::Ref<MapEventNode> node = RunNode(Kind::ShowBossFeature, boss);
+  // The tween layer steps with the frame loop until a reset of the scene layer drops its hook,
+  // which the tests before this one may have done: step it here as well.
+  for (int i = 0; i < 90 && !node->isComplete; ++i) {
+    Frame();
+    velk::TweenManager::Update(kStep, kStep);
+  }
+  EXPECT_TRUE(node->isComplete);
+  const std::vector<std::string> sent = Got();
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "21 node Queen Sting  "), sent.end())
+      << "the boss card, absent skills empty";
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "22"), sent.end());
+
+  const velk::Ref<MapEventNode> broken = RunNode(Kind::ShowBossFeature, {20.0f});
+  EXPECT_TRUE(broken->isComplete) << "a node without its nine parameters is skipped";
 }
 
 TEST_F(MapEventHandlersTest, FencesTheBossOnTheSideThePlayerCanReach) {

@@ -11,6 +11,7 @@
 #include "script/lua_manager.h"
 #include "shooting/events/map_event_funs.h"
 #include "shooting/events/map_event_trigger_asset.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/map/dynamic_collider_manager.h"
 #include "shooting/map/dynamic_unit_manager.h"
 #include "shooting/map/map_dynamic_area.h"
@@ -54,7 +55,7 @@ void ReportEvent::SetReportEvent(int32_t stage, int32_t event, int32_t node, int
 
 void ReportEvent::ReportShootEvent() {
   LuaManager::Instance()->CallLuaFunc(
-      "ShootData.DceShootClientReportLog",
+      ShootScriptFunctions::kDceShootClientReportLog,
       {int64_t{stageid}, int64_t{eventid}, int64_t{nodeid}, int64_t{elapsedtm}});
 }
 
@@ -197,7 +198,7 @@ bool MapEventManager::CheckCompleteTask(const MapEventParams& param) {
 }
 
 bool MapEventManager::TriggerEnterLevel() {
-  return LuaManager::Instance()->CallLuaBoolFunc("ShootPlayerData.CheckCurFirstEnter", {});
+  return LuaManager::Instance()->CallLuaBoolFunc(ShootScriptFunctions::kCheckCurFirstEnter, {});
 }
 
 bool MapEventManager::TryAddRunMapEvent(MapEventTrigger* trigger) {

@@ -92,7 +92,9 @@ int32_t NodeArgs::EventId() const { return _eventObj ? _eventObj->eventId : 0; }
 bool NodeArgs::Skipped() {
   if (_fault.empty()) return false;
   const int32_t kind = _node ? static_cast<int32_t>(_node->doEvent) : -1;
-  Logger::LogError(fmt::format("map event {}: node kind {} skipped: {}", EventId(), kind, _fault));
+  // A warning: the rest of the event runs on, and a level authored with the slip stays playable.
+  Logger::LogWarning(
+      fmt::format("map event {}: node kind {} skipped: {}", EventId(), kind, _fault));
   if (_node) _node->isComplete = true;
   return true;
 }

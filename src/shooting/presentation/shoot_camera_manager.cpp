@@ -235,7 +235,7 @@ void ShootCameraManager::MoveCameraToBoss(MapEventNode* node) {
   if (_bFollow || !node) return;
   std::optional<BossIntroduction> intro = BossIntroductionOf(*node);
   if (!intro) {
-    velk::LogError("boss introduction: the node's parameters are not the nine it takes");
+    velk::LogWarning("boss introduction: the node's parameters are not the nine it takes");
     node->isComplete = true;
     return;
   }

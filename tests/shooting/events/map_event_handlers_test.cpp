@@ -183,7 +183,7 @@ TEST_F(MapEventHandlersTest, SkipsANodeWhoseParametersAreMissingOrOfAnotherType)
     const velk::Ref<MapEventNode> node = RunNode(c.kind, c.params);
     EXPECT_TRUE(Got().empty()) << int(c.kind);
     EXPECT_TRUE(node->isComplete) << int(c.kind) << ": the event is not held for ever";
-    EXPECT_TRUE(log.Contains("skipped", velk::LogLevel::Error)) << int(c.kind);
+    EXPECT_TRUE(log.Contains("skipped", velk::LogLevel::Warning)) << int(c.kind);
   }
 }
 

@@ -34,7 +34,11 @@ function GetStageIsPass() return stagePassed end
 items = {
   [3] = {id = 3, model = "Models/test/potion", type = 2},
   [4] = {id = 4, model = "Models/test/potion", type = 1},
+  [5] = {id = 5, model = "Models/test/potion", type = 2, buffId = 990001},
 }
+function GetBuffCSharpInfo(id)
+  if id == 990001 then return {id = id, targetType = 3, duration = 10.0, args = {0, 0}} end
+end
 function GetShootItemCSharpInfo(id) return items[id] end
 dropTables = {[60] = {{itemType = 2, itemId = 3, count = 5}}}
 function GetDropCSharpInfo(id) return dropTables[id] end
@@ -136,6 +140,14 @@ TEST_F(MapEventPickupsTest, WalkingOverAnItemTakesItAndAHealingOneWaitsForAWound
   for (const velk::Ref<MapDynamicView>& view : DynamicViewManager::Instance()->GetDynamicViews()) {
     if (view->id == healView) EXPECT_FALSE(view->IsOn());
   }
+}
+
+TEST_F(MapEventPickupsTest, AnItemWithABuffGivesItToThoseItsRowNames) {
+  events->CreateCollectItemEvent(85, 5, 1, player->Position(), velk::Quaternion::Identity(),
+                                 velk::Vector3::One(), false);
+  Frame(3);
+  EXPECT_EQ(Got(), std::vector<std::string>{"17"});
+  EXPECT_TRUE(player->HasBuff(990001)) << "the row's target is the main player";
 }
 
 TEST_F(MapEventPickupsTest, TheAttackButtonTakesAnOfferedWeapon) {

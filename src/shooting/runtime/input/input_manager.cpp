@@ -11,7 +11,6 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_label.h"
-#include "script/lua_event_manager.h"
 #include "shooting/events/map_event_funs.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/events/map_event_types.h"

@@ -19,7 +19,6 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shell/quality/game_quality.h"
 #include "shell/settings/game_settings.h"

@@ -54,6 +54,7 @@ struct State {
   std::vector<KeyCode> pendingKeys;
   bool shift = false;
   std::vector<KeyCode> keys;
+  std::vector<KeyCode> held;
   Pinch pinch;
   int firstFinger = -1;
   bool wheelClaimed = false;
@@ -293,6 +294,11 @@ bool Input::GetKeyDown(KeyCode key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+bool Input::GetKey(KeyCode key) {
+  const auto& held = S().held;
+  return std::find(held.begin(), held.end(), key) != held.end();
+}
+
 void Input::StartTextInput() {
   // The window layer starts the platform's text entry on its next pump.
   S().textInput = true;
@@ -338,6 +344,14 @@ void Input::InjectScroll(float notches) {
 
 void Input::InjectText(std::string_view utf8) { S().pendingText.append(utf8); }
 void Input::InjectKey(KeyCode key) { S().pendingKeys.push_back(key); }
+
+void Input::InjectKeyHeld(KeyCode key, bool held) {
+  if (key == KeyCode::None) return;
+  std::vector<KeyCode>& keys = S().held;
+  const auto found = std::find(keys.begin(), keys.end(), key);
+  if (held && found == keys.end()) keys.push_back(key);
+  if (!held && found != keys.end()) keys.erase(found);
+}
 
 bool Input::ShiftHeld() { return S().shift; }
 

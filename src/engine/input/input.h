@@ -29,7 +29,8 @@ struct VELK_REFLECT Touch {
   VELK_FIELD TouchPhase phase = TouchPhase::Began;
 };
 
-/// The keys that text editing and the desktop's back button need.
+/// The keys that text editing and the desktop's back button need, and the keys that steer and act
+/// in the desktop's play (arrows, letters, the space bar).
 enum class VELK_REFLECT KeyCode : uint8_t {
   None,
   Backspace,
@@ -50,6 +51,14 @@ enum class VELK_REFLECT KeyCode : uint8_t {
   Copy,
   Cut,
   Paste,
+  Space,
+  W,
+  A,
+  S,
+  D,
+  Q,
+  E,
+  R,
 };
 
 class VELK_REFLECT Input {
@@ -94,6 +103,8 @@ class VELK_REFLECT Input {
   /// UTF-8 typed during the last frame, and editing keys pressed in it.
   static const std::string& InputString();
   static bool GetKeyDown(KeyCode key);
+  /// Whether the key is held down now (pressed and not yet released).
+  static bool GetKey(KeyCode key);
   /// Every key press of the last frame in the order pressed, repeats included: a key held down
   /// repeats faster than frames come.
   VELK_NATIVE static std::span<const KeyCode> FrameKeys();
@@ -126,6 +137,8 @@ class VELK_REFLECT Input {
   static bool WheelClaimed();
   static void InjectText(std::string_view utf8);
   static void InjectKey(KeyCode key);
+  /// The key goes down or comes up, as the window reports it; `GetKey` answers from it.
+  static void InjectKeyHeld(KeyCode key, bool held);
 };
 
 }  // namespace velk

@@ -80,6 +80,22 @@ KeyCode KeyOf(SDL_Keycode key) {
       return KeyCode::End;
     case SDLK_F1:
       return KeyCode::F1;
+    case SDLK_SPACE:
+      return KeyCode::Space;
+    case SDLK_w:
+      return KeyCode::W;
+    case SDLK_a:
+      return KeyCode::A;
+    case SDLK_s:
+      return KeyCode::S;
+    case SDLK_d:
+      return KeyCode::D;
+    case SDLK_q:
+      return KeyCode::Q;
+    case SDLK_e:
+      return KeyCode::E;
+    case SDLK_r:
+      return KeyCode::R;
     default:
       return KeyCode::None;
   }
@@ -127,6 +143,9 @@ void Handle(const SDL_Event& event) {
         }
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Keys let go of in another window never come up in this one.
+          for (int key = 0; key <= static_cast<int>(KeyCode::R); ++key)
+            Input::InjectKeyHeld(static_cast<KeyCode>(key), false);
           SetPaused(true);
           break;
         case SDL_WINDOWEVENT_RESTORED:
@@ -196,10 +215,12 @@ void Handle(const SDL_Event& event) {
       }
       const KeyCode key = command ? ShortcutOf(event.key.keysym.sym) : KeyOf(event.key.keysym.sym);
       if (key != KeyCode::None) Input::InjectKey(key);
+      if (!command) Input::InjectKeyHeld(KeyOf(event.key.keysym.sym), true);
       break;
     }
     case SDL_KEYUP:
       Input::SetShiftHeld((event.key.keysym.mod & KMOD_SHIFT) != 0);
+      Input::InjectKeyHeld(KeyOf(event.key.keysym.sym), false);
       break;
     default:
       break;

@@ -26,10 +26,10 @@ class WindowEventsTest : public ::testing::Test {
     SetDevice(nullptr);
     Input::Reset();
   }
-  static void Press(SDL_Keycode key, Uint16 mod) {
+  static void Press(SDL_Keycode key, Uint16 mod, bool down = true) {
     SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.state = SDL_PRESSED;
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.sym = key;
     event.key.keysym.mod = mod;
     ASSERT_EQ(SDL_PushEvent(&event), 1);
@@ -45,6 +45,29 @@ TEST_F(WindowEventsTest, ControlQQuitsAndALoneQOrEscapeDoesNot) {
   EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
   Press(SDLK_q, KMOD_LCTRL);
   EXPECT_TRUE(CurrentDevice().QuitRequested());
+}
+
+TEST_F(WindowEventsTest, PlayKeysAreHeldFromDownToUpAndLetGoWhenTheWindowLosesFocus) {
+  Press(SDLK_w, KMOD_NONE);
+  Press(SDLK_SPACE, KMOD_NONE);
+  Input::BeginFrame();
+  EXPECT_TRUE(Input::GetKeyDown(KeyCode::W));
+  Input::BeginFrame();
+  EXPECT_FALSE(Input::GetKeyDown(KeyCode::W)) << "a press lasts one frame";
+  EXPECT_TRUE(Input::GetKey(KeyCode::W)) << "holding lasts until the key comes up";
+  Press(SDLK_w, KMOD_NONE, false);
+  EXPECT_FALSE(Input::GetKey(KeyCode::W));
+  EXPECT_TRUE(Input::GetKey(KeyCode::Space));
+  // With control the letters are editing shortcuts, not held play keys.
+  Press(SDLK_a, KMOD_LCTRL);
+  EXPECT_FALSE(Input::GetKey(KeyCode::A));
+
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  ASSERT_EQ(SDL_PushEvent(&focus), 1);
+  WindowEvents::Pump();
+  EXPECT_FALSE(Input::GetKey(KeyCode::Space));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ local Troops = require("Game/Troops")
 local City = require("Game/City")
 local Guide = require("Game/Guide")
 local Home = require("Game/Home")
+local Shoot = require("Game/Shoot/Shoot")
 local Version = require("Define/Version")
 local Screens = require("UI/Screens")
 
@@ -29,6 +30,7 @@ local Game = {
   city = City,
   guide = Guide,
   home = Home,
+  shoot = Shoot,
   screens = Screens,
 }
 
@@ -69,6 +71,7 @@ function Game.Update(deltaTime)
   Start.Update(deltaTime)
   Troops.Update()
   City.Update()
+  Shoot.Update(deltaTime)
   Screens.Update()
 end
 
@@ -122,6 +125,7 @@ function Game.HandleEvent(id, ...)
   Troops.HandleEvent(id, args)
   City.HandleEvent(id, args)
   Home.HandleEvent(id, args)
+  Shoot.HandleEvent(id, args)
 end
 
 -- The typed value getters: "GlobalConfig.GetSeasonNum" calls that function of GlobalConfig.

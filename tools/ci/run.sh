@@ -9,11 +9,14 @@ content="$build/content"
 version=${CONTENT_VERSION:-1}
 
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target velk-content velk-devserver velk-mapgen \
-  velk-mediagen
+  velk-mediagen velk-level-export
 # The world map is generated from a seed into the sample's bundles, where the content build finds it;
 # the sounds and the opening video are generated there too.
 "$build/bin/velk-mapgen" sample/bundles --seed "${MAP_SEED:-7}"
 "$build/bin/velk-mediagen" sample
+# The shooting level's assets are exported from its authoring scene.
+"$build/bin/velk-level-export" sample/levels/arena/arena.scene sample/levels/arena/arena_events.json \
+  sample/bundles shoot/levels/arena
 # A version number stands for its content once built, so the local tree is built afresh unless a
 # version is named.
 [ -n "${CONTENT_VERSION:-}" ] || rm -rf "$content"

@@ -98,6 +98,15 @@ function World.Leave()
   World.ready = false
 end
 
+-- Shows or hides the stage (another scene, as the shooting level, brings a camera of its own).
+function World.SetStageShown(shown)
+  for _, object in ipairs(stage) do
+    if not Native.isnull(object) then
+      object:SetActive(shown)
+    end
+  end
+end
+
 function World.SetNight(night)
   Native.EnviromentTimeManager.Instance:UpdateEnviroment(night and kNight or kDay)
 end

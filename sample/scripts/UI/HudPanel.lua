@@ -15,6 +15,7 @@ local kButtons = {
   { "Chat", "Chat" },
   { "Ranking", "Ranking" },
   { "Rewards", "Reward" },
+  { "Arena", "Arena" },
   { "Settings", "Settings" },
 }
 
@@ -98,7 +99,12 @@ function HudPanel.Build()
   for i, entry in ipairs(kButtons) do
     local caption, panel = entry[1], entry[2]
     view.buttons[panel] = Widgets.Button(bottom:GetTransform(), caption, caption, function()
-      Panels.Open(panel)
+      -- The arena is the shooting level, played in a scene of its own.
+      if panel == "Arena" then
+        require("Game/Shoot/Shoot").Enter()
+      else
+        Panels.Open(panel)
+      end
     end, { min = { (i - 1) / #kButtons, 0 }, max = { i / #kButtons, 1 }, size = { -24, -40 } })
   end
   view.shownCoins = nil

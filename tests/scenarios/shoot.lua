@@ -1,0 +1,20 @@
+-- The sample's shooting level, entered from the world.
+drive.startGame()
+Game.world.EnterBigWorld()
+drive.wait(function() return Game.world.ready end, 900)
+drive.frames(30)
+local Shoot = Game.shoot
+Shoot.Enter()
+drive.wait(function() return Shoot.state == "playing" end, 900)
+drive.frames(30)
+drive.screenshot("1-arena.png")
+-- Steer north for a second while firing.
+local width, height = drive.screen()
+Native.Input.InjectKeyHeld(Native.KeyCode.W, true)
+Native.Input.InjectKeyHeld(Native.KeyCode.Space, true)
+drive.frames(30)
+drive.screenshot("2-walk-fire.png")
+Native.Input.InjectKeyHeld(Native.KeyCode.W, false)
+Native.Input.InjectKeyHeld(Native.KeyCode.Space, false)
+drive.frames(60)
+drive.screenshot("3-briefing.png")

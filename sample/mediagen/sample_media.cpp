@@ -122,6 +122,48 @@ velk::SoundData Firebolt() {
   });
 }
 
+// Seeds sown into soft earth: three quick rustles, each a little higher.
+velk::SoundData Sow() {
+  Noise noise;
+  double band = 0.0;
+  return Render(0.45, [&](double t) {
+    const double step = std::fmod(t, 0.15);
+    const int which = int(t / 0.15);
+    band += (noise.Next() - band) * (0.25 + 0.15 * which);
+    return 0.55 * Decay(step, 28.0) * band;
+  });
+}
+
+// Shears: two bright snips.
+velk::SoundData Shear() {
+  Noise noise;
+  return Render(0.32, [&](double t) {
+    const double local = std::fmod(t, 0.16);
+    const double ring = std::sin(kTau * 3200.0 * local) + 0.6 * std::sin(kTau * 4700.0 * local);
+    return Decay(local, 45.0) * (0.35 * ring + 0.3 * noise.Next());
+  });
+}
+
+// A log landing on the carrier: a hollow wooden knock.
+velk::SoundData Knock() {
+  return Render(0.3, [](double t) {
+    return 0.7 * Decay(t, 22.0) *
+           (std::sin(kTau * 180.0 * t) + 0.5 * std::sin(kTau * 410.0 * t) +
+            0.25 * std::sin(kTau * 730.0 * t));
+  });
+}
+
+// A fruit dropping on grass: a soft thud with a small bounce after it.
+velk::SoundData Thud() {
+  Noise noise;
+  double low = 0.0;
+  return Render(0.4, [&](double t) {
+    low += (noise.Next() - low) * 0.08;
+    const double bounce = t > 0.22 ? 0.4 * Decay(t - 0.22, 35.0) : 0.0;
+    return (Decay(t, 30.0) + bounce) * (0.6 * std::sin(kTau * 95.0 * t) + 0.5 * low);
+  });
+}
+
 // The skill's blast: a deep thump and a long rumble of noise.
 velk::SoundData Blast() {
   Noise noise;
@@ -525,11 +567,36 @@ std::vector<Sound> MakeSounds() {
       {"audio/shoot_ambient_hit_2", Ricochet(180.0, 30.0)},
       {"audio/shoot_ambient_hit_3", Ricochet(520.0, 40.0)},
       {"audio/shoot_boss", FightLoop(true)},
+      {"audio/home_sow", Sow()},
+      {"audio/home_shear", Shear()},
+      {"audio/home_log", Knock()},
+      {"audio/home_fruit", Thud()},
   };
+}
+
+// The mixers the home's sounds go through: its one-shots and loops play in the "Battle" group of
+// the sound mixer, and the master mixer has the snapshot that the home asks for on its way in.
+constexpr std::string_view kSoundMixer = R"({"format": "velk.data", "version": 1,
+ "type": "AudioMixer", "fields": {"groups": [{"name": "Master", "parent": "", "volume": 1.0},
+  {"name": "Battle", "parent": "Master", "volume": 0.9}], "snapshots": []}}
+)";
+constexpr std::string_view kMasterMixer = R"({"format": "velk.data", "version": 1,
+ "type": "AudioMixer", "fields": {"groups": [{"name": "Master", "parent": "", "volume": 1.0}],
+ "snapshots": [{"name": "Shoot_music", "volumes": [{"group": "Master", "volume": 1.0}]}]}}
+)";
+
+bool WriteText(const std::filesystem::path& file, std::string_view text, std::string& error) {
+  const auto* bytes = reinterpret_cast<const std::byte*>(text.data());
+  return WriteFile(file, std::vector<std::byte>(bytes, bytes + text.size()), error);
 }
 
 bool WriteAll(const std::string& sampleDir, std::string& error) {
   const std::filesystem::path root(sampleDir);
+  const auto mixers = root / "bundles" / "audio" / "mixer";
+  if (!WriteText(mixers / "sound" / "Sound.asset", kSoundMixer, error) ||
+      !WriteText(mixers / "master" / "Master.asset", kMasterMixer, error)) {
+    return false;
+  }
   for (const Sound& sound : MakeSounds()) {
     const std::string name = sound.bundle.substr(sound.bundle.rfind('/') + 1);
     const auto file = root / "bundles" / sound.bundle / (name + ".wav");

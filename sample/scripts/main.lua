@@ -72,6 +72,7 @@ function Game.Update(deltaTime)
   Troops.Update()
   City.Update()
   Shoot.Update(deltaTime)
+  Home.Update()
   Screens.Update()
 end
 

@@ -394,4 +394,60 @@ function GlobalConfig.GetBuilderOutAreaSize()
   return 3
 end
 
+-- The home island: its ground material and the two pieces of its border, the grass tuft and the
+-- grass data textures of its three detail levels (bundles that art/make_home.py writes).
+function GlobalConfig.GetHomeTerrainMaterialPath()
+  return "home/ground"
+end
+
+function GlobalConfig.GetTileFramePath1()
+  return "home/tileframe1"
+end
+
+function GlobalConfig.GetTileFramePath2()
+  return "home/tileframe2"
+end
+
+function GlobalConfig.GetGrassPrefabPath()
+  return "home/grass"
+end
+
+function GlobalConfig.GetGrassDataTextPathLod0()
+  return "home/grassdata0"
+end
+
+function GlobalConfig.GetGrassDataTextPathLod1()
+  return "home/grassdata1"
+end
+
+function GlobalConfig.GetGrassDataTextPathLod2()
+  return "home/grassdata2"
+end
+
+-- The home camera may look over the island and a little of the sea round it (a corner and a
+-- size on the ground), with its field of view and pitch from low to high and its height ranges.
+function GlobalConfig.GetHomeViewArea()
+  return { { x = -6, y = -12 }, { x = 36, y = 42 } }
+end
+
+function GlobalConfig.GetHomeCameraFov()
+  return { x = 10, y = 40, z = 34, w = 42 }
+end
+
+function GlobalConfig.GetHomeRotationPlayerMode()
+  return { { x = 10, y = 40 }, { x = 30, y = 55 } }
+end
+
+function GlobalConfig.GetHomeRotationGlocalModel()
+  return { { x = 10, y = 45 }, { x = 40, y = 60 } }
+end
+
+function GlobalConfig.GetHomeHeightAreaGlobal()
+  return { x = 12, y = 60 }
+end
+
+function GlobalConfig.GetHomeHeightAreaPlayer()
+  return { x = 12, y = 60 }
+end
+
 return GlobalConfig

@@ -17,6 +17,7 @@ local kButtons = {
   { "Rewards", "Reward" },
   { "Arena", "Arena" },
   { "Settings", "Settings" },
+  { "Home", "Home" },
 }
 
 local view = {}
@@ -98,14 +99,17 @@ function HudPanel.Build()
   view.buttons = {}
   for i, entry in ipairs(kButtons) do
     local caption, panel = entry[1], entry[2]
-    view.buttons[panel] = Widgets.Button(bottom:GetTransform(), caption, caption, function()
-      -- The arena is the shooting level, played in a scene of its own.
-      if panel == "Arena" then
-        require("Game/Shoot/Shoot").Enter()
-      else
-        Panels.Open(panel)
-      end
-    end, { min = { (i - 1) / #kButtons, 0 }, max = { i / #kButtons, 1 }, size = { -24, -40 } })
+    -- The arena is the shooting level, played in a scene of its own; the home button takes the
+    -- player to the home island and, once there, back to the world.
+    local press = function() Panels.Open(panel) end
+    if panel == "Arena" then
+      press = function() require("Game/Shoot/Shoot").Enter() end
+    elseif panel == "Home" then
+      press = function() require("Game/Home").Toggle() end
+    end
+    view.buttons[panel] = Widgets.Button(bottom:GetTransform(), caption, caption, press,
+                                         { min = { (i - 1) / #kButtons, 0 },
+                                           max = { i / #kButtons, 1 }, size = { -24, -40 } })
   end
   view.shownCoins = nil
   Rewards.Query()

@@ -8,18 +8,18 @@
 #include "core/logging/logger.h"
 #include "engine/anim/template_instance.h"
 #include "engine/content/data_asset.h"
+#include "engine/content/texture_asset.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/command_buffer.h"
 #include "engine/gfx/device.h"
 #include "engine/gfx/renderer.h"
-#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
+#include "home/drawing/home_layers.h"
 #include "script/lua_manager.h"
 
 namespace {
 
 constexpr const char* kDataMissing = "草数据缺失";
-constexpr const char* kLayer = "HomeDefault";
 constexpr float kBoundsSize = 100000.0f;
 /// A data texel grows grass from this much red up.
 constexpr float kGrowsFrom = 0.5f;
@@ -33,9 +33,26 @@ std::string ScriptPath(const char* getter) {
   return lua ? lua->CallLuaStringFunc(getter, {}) : std::string();
 }
 
-velk::Texture2D* TextureOf(velk::Object* loaded) {
+/// The grass data as a texture whose texels stay readable, rows bottom first: a picture of the
+/// content is copied, a texture is taken as it is; null for anything else.
+velk::Ref<velk::Texture2D> TextureOf(velk::Object* loaded) {
   if (auto* data = velk::Cast<velk::DataAsset>(loaded)) loaded = data->GetValue();
-  return dynamic_cast<velk::Texture2D*>(loaded);
+  if (auto* texture = dynamic_cast<velk::Texture2D*>(loaded))
+    return velk::Ref<velk::Texture2D>(texture);
+  auto* picture = velk::Cast<velk::TextureAsset>(loaded);
+  if (!picture || picture->GetWidth() == 0 || picture->GetHeight() == 0) return {};
+  const size_t row = size_t(picture->GetWidth()) * 4;
+  const std::span<const uint8_t> top = picture->Pixels();
+  std::vector<uint8_t> bottomFirst(top.size());
+  for (size_t y = 0; y < picture->GetHeight(); ++y) {
+    const size_t from = (picture->GetHeight() - 1 - y) * row;
+    std::copy_n(top.begin() + long(from), row, bottomFirst.begin() + long(y * row));
+  }
+  auto texture =
+      velk::MakeRef<velk::Texture2D>(int(picture->GetWidth()), int(picture->GetHeight()));
+  texture->LoadRawData(bottomFirst);
+  texture->Apply();
+  return texture;
 }
 
 /// A device below the compute shader level runs no kernels, whatever it reports.
@@ -67,7 +84,7 @@ void HomeGrassDrawHelper::OnCreate() {
   }
   if (DeviceShaderLevel() >= kComputeShaderLevel) {
     LoadRes();
-    _layer = velk::Layers::NameToLayer(kLayer);
+    _layer = home_layers::HomeDefault();
   }
 }
 
@@ -119,7 +136,7 @@ void HomeGrassDrawHelper::OnLoaded(int slot, velk::Object* loaded) {
   } else {
     velk::Ref<velk::Texture2D>* textures[] = {&_grassDataTexture2DLOD0, &_grassDataTexture2DLOD1,
                                               &_grassDataTexture2DLOD2};
-    *textures[slot - kLod0] = velk::Ref<velk::Texture2D>(TextureOf(loaded));
+    *textures[slot - kLod0] = TextureOf(loaded);
     ok = bool(*textures[slot - kLod0]);
   }
   _loads[size_t(slot)] = ok ? Load::Done : Load::Failed;

@@ -10,15 +10,14 @@
 #include "engine/gfx/renderer.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
-#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "home/drawing/home_layers.h"
 #include "ui/kit/ui_helper.h"
 #include "world/troops/bake/sprite_baker_anim_controller.h"
 
 namespace {
 
-constexpr const char* kLayer = "HomeDefault";
 constexpr const char* kBaseModel = "BaseModel";
 constexpr const char* kShadow = "Shadow";
 constexpr size_t kRoom = 128;
@@ -34,37 +33,43 @@ void Reserve(PlantDrawData& data) {
   data.uploadMatrixs.reserve(kRoom);
 }
 
-/// The draw data of a template; throws when it lacks "BaseModel" or "Shadow".
-PlantDrawData FromTemplate(velk::Object* plantGO, int32_t plantType) {
-  velk::SceneObject* instance = velk::InstantiateTemplate(plantGO);
-  if (!instance) {
-    throw velk::ArgumentError("plant type " + std::to_string(plantType) +
-                              ": its template is no object template");
-  }
+/// The draw data read off a template object; throws when it lacks "BaseModel" or "Shadow".
+PlantDrawData FromObject(velk::SceneObject& plant, int32_t plantType) {
   PlantDrawData data;
-  velk::Transform* base = Velk::UI::UIHelper::FindChild(kBaseModel, instance->GetTransform());
+  velk::Transform* base = Velk::UI::UIHelper::FindChild(kBaseModel, plant.GetTransform());
   velk::Transform* shadow = base ? Velk::UI::UIHelper::FindChild(kShadow, base) : nullptr;
-  if (base) {
-    velk::SceneObject* object = base->GetSceneObject();
-    if (auto* filter = object->GetComponent<velk::MeshFilter>())
-      data.mesh = velk::Ref<velk::Mesh>(filter->GetSharedMesh());
-    if (auto* renderer = object->GetComponent<velk::MeshRenderer>())
-      data.material = velk::Ref<velk::Material>(renderer->GetSharedMaterial());
-    if (auto* controller = object->GetComponent<SpriteBakerAnimController>())
-      data.animController = controller->AnimFrameInfo;
-  }
-  if (shadow) {
-    if (auto* renderer = shadow->GetSceneObject()->GetComponent<velk::MeshRenderer>())
-      data.shadowMaterial = velk::Ref<velk::Material>(renderer->GetSharedMaterial());
-  }
-  instance->Destroy();
   if (!base || !shadow) {
     throw velk::ArgumentError("plant type " + std::to_string(plantType) + ": its template has no " +
                               (base ? "\"Shadow\"" : "\"BaseModel\""));
   }
+  velk::SceneObject* object = base->GetSceneObject();
+  if (auto* filter = object->GetComponent<velk::MeshFilter>())
+    data.mesh = velk::Ref<velk::Mesh>(filter->GetSharedMesh());
+  if (auto* renderer = object->GetComponent<velk::MeshRenderer>())
+    data.material = velk::Ref<velk::Material>(renderer->GetSharedMaterial());
+  if (auto* controller = object->GetComponent<SpriteBakerAnimController>())
+    data.animController = controller->AnimFrameInfo;
+  if (auto* renderer = shadow->GetSceneObject()->GetComponent<velk::MeshRenderer>())
+    data.shadowMaterial = velk::Ref<velk::Material>(renderer->GetSharedMaterial());
   data.mpb = velk::MakeRef<velk::MaterialPropertyBlock>();
   Reserve(data);
   return data;
+}
+
+/// The draw data of a template: an object of the scene, read as it stands, or a prefab or model,
+/// read off a throw-away copy.
+PlantDrawData FromTemplate(velk::Object* plantGO, int32_t plantType) {
+  if (auto* object = velk::Cast<velk::SceneObject>(plantGO)) return FromObject(*object, plantType);
+  velk::SceneObject* instance = velk::InstantiateTemplate(plantGO);
+  if (!instance) {
+    throw velk::ArgumentError("plant type " + std::to_string(plantType) +
+                              ": its template is neither an object nor an object template");
+  }
+  struct Discard {
+    velk::SceneObject* instance;
+    ~Discard() { instance->Destroy(); }
+  } discard{instance};
+  return FromObject(*instance, plantType);
 }
 
 }  // namespace
@@ -85,7 +90,7 @@ void HomePlantDrawHelper::OnCreate() {
     allDrawData.emplace(entry.plantType, FromTemplate(entry.plantGO.Get(), entry.plantType));
     _typeOrder.push_back(entry.plantType);
   }
-  _layer = velk::Layers::NameToLayer(kLayer);
+  _layer = home_layers::HomeDefault();
 }
 
 const PlantDrawData* HomePlantDrawHelper::DrawDataOf(int32_t plantType) const {

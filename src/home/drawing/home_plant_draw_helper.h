@@ -26,8 +26,9 @@
 struct VELK_REFLECT PlantResInfo {
   /// 0: the entry is skipped.
   VELK_FIELD int32_t plantType = 0;
-  /// The template: a child "BaseModel" with the mesh, material and baked-animation controller,
-  /// and below it a child "Shadow" whose renderer's material draws the shadow.
+  /// The template: an object of the scene, or a prefab or model, with a child "BaseModel" that has
+  /// the mesh, material and baked-animation controller, and below it a child "Shadow" whose
+  /// renderer's material draws the shadow.
   VELK_FIELD velk::Ref<velk::Object> plantGO;
 };
 

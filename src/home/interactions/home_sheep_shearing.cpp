@@ -12,9 +12,9 @@
 #include "engine/math/vector4.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
-#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "home/drawing/home_layers.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "ui/kit/ui_helper.h"
@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* kMaskName = "Vok_WoolMask";
 constexpr const char* kNoWool = "没有找到羊毛";
-constexpr const char* kLayer = "HomeDefault";
 constexpr float kMaskHalf = 0.49f;
 
 }  // namespace
@@ -37,7 +36,8 @@ void HomeSheepShearing::Start() {
     velk::RenderPipeline::BeginCameraRendering().Add({this, &HomeSheepShearing::Repaint});
     _subscribed = true;
   }
-  _layer = 1 << velk::Layers::NameToLayer(kLayer);
+  const int layer = home_layers::HomeDefault();
+  _layer = layer >= 0 ? 1 << layer : 0;
 }
 
 void HomeSheepShearing::Init(int32_t tSize, const std::string& meshName, const std::string& shader,

@@ -31,7 +31,7 @@ class SampleHomeTest : public HomeWorld {
   void SetUp() override {
     HomeWorld::SetUp();
     for (const char* kind : {"house", "farm", "barracks", "tower"})
-      velk::test::ServeTemplate(std::string("models/city/") + kind + "_lv1");
+      velk::test::ServeTemplate(std::string("home/") + kind);
     const std::string home = SampleScript("Game/Home.lua");
     ASSERT_FALSE(home.empty());
     LuaManager::Instance()->Env()->SetGlobal(

@@ -177,3 +177,25 @@ TEST_F(HomePlantTest, AnUnseenTypeStillAdvancesAndAClipOfNoFramesNeverEnds) {
 }
 
 }  // namespace
+
+TEST_F(HomePlantTest, AnObjectOfTheSceneServesAsATemplateAsItStands) {
+  // The scripts list the types of a helper that they make switched off, then switch it on.
+  velk::SceneObject* model =
+      velk::InstantiateTemplate(velk::BuiltinResources::Load("home/plants/wheat").Get());
+  Give("model", model);
+  Run(R"(
+    local object = Native.SceneObject.Create("garden")
+    object:SetActive(false)
+    built = object:AddComponent("HomePlantDrawHelper")
+    built.plantResList = {{plantType = 7, plantGO = model}}
+    object:SetActive(true)
+    built:SetPlantInfo(7, {Plant(1, 0, 0)}, area)
+    built:UpdatePlantInfo(7, {0}, {Plant(3, 0, 0)})
+  )");
+  velk::Ref<velk::Object> built = Global<velk::Ref<velk::Object>>("built");
+  ASSERT_NE(built, nullptr);
+  const PlantDrawData* data = static_cast<HomePlantDrawHelper*>(built.Get())->DrawDataOf(7);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->uploadStartFrames[0], 200.0f) << "Win, from the object's clip table";
+  EXPECT_TRUE(model->IsActiveInHierarchy()) << "the template object is left as it is";
+}

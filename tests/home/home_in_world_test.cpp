@@ -21,6 +21,10 @@
 #include "home/buildings/l_home_building.h"
 #include "home/guide/guide_manager.h"
 #include "home/home_install.h"
+#include "home/modes/door/door_game_manager.h"
+#include "home/modes/endless/endless_land_manager.h"
+#include "home/modes/endless/l_endless_land_block.h"
+#include "home/modes/overlay/res_level_effect_manager.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "world/scene/facade/big_world_manager.h"
@@ -79,6 +83,9 @@ TEST_F(HomeInWorldTest, TheWorldScenesRegisterTheHomesModulesInTheirPlaces) {
   EXPECT_EQ(guide + 1, IndexOf<ActorSelectEffectManager>(modules));
   const ptrdiff_t buildings = IndexOf<HomeBuildingManager>(modules);
   EXPECT_EQ(buildings, IndexOf<ActionSequenceManager>(modules) + 1);
+  EXPECT_EQ(IndexOf<ResLevelEffectManager>(modules),
+            IndexOf<ActorSelectEffectManager>(modules) + 1);
+  EXPECT_EQ(IndexOf<DoorGameManager>(modules), buildings + 1);
   BigWorldManager::Instance()->ExitSceneManager();
   EXPECT_FALSE(GuideManager::TryInstance());
   EXPECT_FALSE(HomeBuildingManager::TryInstance());
@@ -125,6 +132,26 @@ TEST_F(HomeInWorldTest, ATapAtHomeReachesTheBuildingThroughTheWorldInput) {
     input->Tick(kStep);
   }
   EXPECT_EQ(taps, (std::vector<int64_t>{11}));
+}
+
+TEST_F(HomeInWorldTest, TheEndlessLandsBlocksAnswerTheWorldRayWhileTheyStand) {
+  ASSERT_NE(EnterBigWorld(), nullptr);
+  velk::Camera* lens = CameraManager::Instance()->GetCurCamera();
+  ASSERT_NE(lens, nullptr);
+  lens->SetFieldOfView(30.0f);
+  lens->SetAspect(1.0f);
+  lens->GetTransform()->SetPosition({0, 30, -30});
+  lens->GetTransform()->SetRotation(velk::Quaternion::Euler(45, 0, 0));
+  const velk::Vector3 screen = lens->WorldToScreenPoint({0, 0, 0});
+  BigWorldInputManager* input = BigWorldInputManager::Instance();
+  EXPECT_EQ(input->RayWorldGameActor(lens, {screen.x, screen.y}, false, nullptr), nullptr);
+  LActor* block = HomeHooks().spawnEndlessBlock(3, 0, {0, 0, 0}, true);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(input->RayWorldGameActor(lens, {screen.x, screen.y}, false, nullptr), block)
+      << "asked after the marks, ahead of the handler lists";
+  HomeHooks().deleteEndlessBlock(3);
+  EXPECT_EQ(input->RayWorldGameActor(lens, {screen.x, screen.y}, false, nullptr), nullptr);
+  EndlessLandManager::Instance()->End();
 }
 
 }  // namespace

@@ -450,4 +450,25 @@ function GlobalConfig.GetHomeHeightAreaPlayer()
   return { x = 12, y = 60 }
 end
 
+-- The resource-level overlay: it spans the whole world map, marks the high-level resource area
+-- in its middle, and shows while the camera is no higher than detail level 3.
+function GlobalConfig.GetResLvScale()
+  return kBlockSize * kBlocks
+end
+
+function GlobalConfig.GetHighTowerArea()
+  local side = kBlockSize * 2
+  local corner = (kBlockSize * kBlocks - side) / 2
+  return { x = corner, y = corner, width = side, height = side }
+end
+
+function GlobalConfig.GetShowResLvLod()
+  return 3
+end
+
+-- The extent of a level map on x and z.
+function GlobalConfig.LevelMapWorldSize()
+  return { x = 64, y = 64 }
+end
+
 return GlobalConfig

@@ -13,6 +13,7 @@
 namespace velk {
 class Camera;
 }  // namespace velk
+class IEventCastHandler;
 class IModuel;
 class LActor;
 
@@ -49,6 +50,9 @@ struct WorldHomeHooks {
   std::function<void(int32_t uid)> changeEndlessBlockSelect;
   std::function<void(bool max)> setLegionNumMax;
   std::function<void(bool visible, bool onlyHideEnemy)> setEndlessBlockVisible;
+  /// The picking handler of the endless land's blocks while it has any, asked after the marks and
+  /// ahead of the handler lists; null otherwise.
+  std::function<const IEventCastHandler*()> endlessCastHandler;
 
   // Level maps, the resource-level overlay and the home's shadows.
   /// `back` receives the level id once the level has loaded.

@@ -248,6 +248,15 @@ void MendLinks(uint8_t* layerBytes) {
   std::memcpy(links, kept.data(), cells);
 }
 
+/// Moves a stored layer's bounds, which place its voxels in the world, by `shift`.
+void Shift(uint8_t* layerBytes, const float* shift) {
+  dtTileCacheLayerHeader header;
+  std::memcpy(&header, layerBytes, sizeof(header));
+  dtVadd(header.bmin, header.bmin, shift);
+  dtVadd(header.bmax, header.bmax, shift);
+  std::memcpy(layerBytes, &header, sizeof(header));
+}
+
 }  // namespace
 
 namespace detail {
@@ -277,10 +286,10 @@ class NavWorld {
     return *world;
   }
 
-  void Add(NavMeshData& data) {
+  void Add(NavMeshData& data, Vector3 offset) {
     for (const auto& live : _meshes)
       if (live->data.Get() == &data) return;
-    auto live = Load(data);
+    auto live = Load(data, offset);
     _meshes.push_back(std::move(live));
     for (NavMeshObstacle* obstacle : _obstacles)
       obstacle->_state->dirty = true;
@@ -393,7 +402,7 @@ class NavWorld {
  private:
   NavWorld() = default;
 
-  static std::unique_ptr<LiveMesh> Load(NavMeshData& data) {
+  static std::unique_ptr<LiveMesh> Load(NavMeshData& data, Vector3 placement) {
     const std::vector<uint8_t>& bytes = data.GetBytes();
     if (bytes.size() < sizeof(Header) + sizeof(uint32_t)) Refuse("too short");
     size_t body = bytes.size() - sizeof(uint32_t);
@@ -418,6 +427,9 @@ class NavWorld {
         !Finite(header.mesh.orig, 3) || !std::isfinite(header.mesh.tileWidth) ||
         !std::isfinite(header.mesh.tileHeight))
       Refuse("impossible mesh parameters");
+    const float shift[3] = {placement.x, placement.y, placement.z};
+    dtVadd(header.cache.orig, header.cache.orig, shift);
+    dtVadd(header.mesh.orig, header.mesh.orig, shift);
 
     auto live = std::make_unique<LiveMesh>();
     live->data = Ref<NavMeshData>(&data);
@@ -442,6 +454,7 @@ class NavWorld {
       auto* copy = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
       std::memcpy(copy, bytes.data() + offset, size);
       MendLinks(copy);
+      Shift(copy, shift);
       offset += size;
       if (dtStatusFailed(live->cache->addTile(copy, static_cast<int>(size),
                                               DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
@@ -683,7 +696,7 @@ Ref<NavMeshData> NavMeshData::FromBytes(std::vector<uint8_t> bytes) {
   Ref<NavMeshData> data = MakeRef<NavMeshData>();
   data->_bytes = std::move(bytes);
   // Reading it once tells damaged bytes now rather than when the data is added.
-  NavWorld::Get().Add(*data);
+  NavWorld::Get().Add(*data, Vector3());
   NavWorld::Get().Remove(data.Get());
   return data;
 }
@@ -695,7 +708,14 @@ void NavMeshPath::ClearCorners() {
 
 void NavMesh::AddNavMeshData(NavMeshData* data) {
   if (!data) throw NullReferenceError("NavMesh.AddNavMeshData: no data");
-  NavWorld::Get().Add(*data);
+  NavWorld::Get().Add(*data, Vector3());
+}
+
+void NavMesh::AddNavMeshData(NavMeshData* data, Vector3 offset) {
+  if (!data) throw NullReferenceError("NavMesh.AddNavMeshData: no data");
+  const float shift[3] = {offset.x, offset.y, offset.z};
+  if (!Finite(shift, 3)) throw ArgumentError("NavMesh.AddNavMeshData: the offset is not finite");
+  NavWorld::Get().Add(*data, offset);
 }
 
 void NavMesh::RemoveNavMeshData(NavMeshData* data) { NavWorld::Get().Remove(data); }

@@ -89,6 +89,9 @@ class VELK_REFLECT NavMesh {
   /// Makes the data live; adding live data again does nothing. Throws `IoError` when its
   /// bytes cannot be read.
   static void AddNavMeshData(NavMeshData* data);
+  /// The same, with the whole surface moved by `offset` (data baked for one place, put at
+  /// another); data already live stays where it is.
+  static void AddNavMeshData(NavMeshData* data, Vector3 offset);
   static void RemoveNavMeshData(NavMeshData* data);
   static void RemoveAllNavMeshData();
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/camera/camera_manager.h"
+#include "common/hooks/home_hooks.h"
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/utility/game_utility.h"
@@ -386,6 +387,17 @@ LActor* BigWorldInputManager::RayWorldGameActor(velk::Camera* camera, velk::Vect
   found.clear();
   velk::Vector3 worldPos;
   if (hits.empty()) RayToTerrian(camera, screenPos, worldPos);
+  if (const auto& endless = HomeHooks().endlessCastHandler) {
+    // The endless land's blocks take a hit before the actors of the handler lists.
+    if (const IEventCastHandler* blocks = endless()) {
+      for (velk::SceneObject* hit : hits) {
+        LActor* block = nullptr;
+        if (!blocks->OnCast(hit, block)) continue;
+        found.push_back(block);
+        if (!bRayCastAll) return block;
+      }
+    }
+  }
   int index = 0;
   for (const HandlerSlot& slot : curCastEventStack()) {
     const IEventCastHandler* handler = slot.Get();

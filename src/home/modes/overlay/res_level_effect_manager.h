@@ -14,7 +14,11 @@
 #include "engine/math/rect.h"
 #include "engine/reflect/macros.h"
 
+class IMessage;
+
 namespace velk {
+class Material;
+class MeshRenderer;
 class SceneObject;
 class Texture2D;
 }  // namespace velk
@@ -42,6 +46,12 @@ class ResLevelEffectManager : public ModuleManager<ResLevelEffectManager> {
   /// Once both materials are in: activates the root and applies the layer rule.
   void CheckShow();
 
+  /// The root "ResLevelRoot", or null before the overlay is built.
+  velk::SceneObject* Root() const;
+  /// The overlay is drawn: shown while the flag is set and the detail level is at most
+  /// `chaneLod`, on the world's default layer; hidden on "InVisableLayer" otherwise.
+  bool IsDrawn() const;
+
  protected:
   void Destroy() override;
 
@@ -51,6 +61,12 @@ class ResLevelEffectManager : public ModuleManager<ResLevelEffectManager> {
 
   void InitMesh();
   void GenerateCreateMesh();
+  void OnLodMessage(IMessage* message);
+  /// Puts the root and its descendants on the layer that the show flag and detail level call for.
+  void ApplyLayer();
+  /// Gives an area its material and texture once the material has loaded.
+  void OnMaterialLoaded(velk::Object* asset, velk::SceneObject* area, velk::Texture2D* texture,
+                        bool& loaded);
 
   velk::Ref<velk::Texture2D> _texture2D;
   std::array<velk::Color32, 1> colors{};
@@ -70,4 +86,6 @@ class ResLevelEffectManager : public ModuleManager<ResLevelEffectManager> {
   velk::Rect highResRect;
   bool bLowerLoad = false;
   bool bHighLoad = false;
+  /// The detail level last reported.
+  int32_t _curLod = 0;
 };

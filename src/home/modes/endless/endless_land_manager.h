@@ -55,6 +55,11 @@ class EndlessLandManager : public ModuleManager<EndlessLandManager>, public IEve
   /// Clears the selection and every block's legion and state, without redrawing.
   void ResetAllBlocks();
 
+  /// The live blocks of `uid`, or null.
+  LEndlessLandBlock* GetLBlock(int32_t uid) const;
+  REndlessLandBlock* GetRBlock(int32_t uid) const;
+  int32_t CurSelectBlockUid() const { return _curSelectBlockUid; }
+
   VELK_NATIVE bool OnCast(velk::SceneObject* castObj, LActor*& outActor) const override;
   /// Blocks never join the list of multiple hits: `index` is -1 and the answer false.
   VELK_NATIVE bool OnCastArrar(const std::vector<velk::SceneObject*>& castObj,

@@ -28,6 +28,11 @@ class LevelManager : public ModuleManager<LevelManager> {
   void UnloadCurLevel();
   void Tick(float deltaTime) override;
 
+  /// The current level's render map, or null.
+  RLevelMap* CurLevelMap() const;
+  /// The current level's logic map, or null.
+  LMap* CurLevelLogic() const;
+
   /// The level map's extent in world units on x and z, from the scripts.
   velk::Vector2 MapWorldSize;
 

@@ -6,6 +6,7 @@
 
 #include "engine/base/error.h"
 #include "sample_map_generator.h"
+#include "sample_side_modes.h"
 #include "sample_world_art.h"
 
 namespace {
@@ -43,8 +44,9 @@ int main(int argc, char** argv) {
     const SampleMapGenerator map(options);
     const auto data = map.Write(argv[1]);
     const auto art = SampleWorldArt(map).Write(argv[1], map.SeasonPrefix(), options.smallWorldId);
-    std::printf("velk-mapgen: %zu data assets and %zu models and pictures in %s\n", data.size(),
-                art.size(), argv[1]);
+    const auto sideModes = SampleSideModes::Write(argv[1]);
+    std::printf("velk-mapgen: %zu data assets and %zu models and pictures in %s\n",
+                data.size() + sideModes.size(), art.size(), argv[1]);
   } catch (const velk::Error& error) {
     std::fprintf(stderr, "velk-mapgen: %s\n", error.what());
     return 1;

@@ -12,6 +12,7 @@ local City = require("Game/City")
 local Guide = require("Game/Guide")
 local Home = require("Game/Home")
 local Shoot = require("Game/Shoot/Shoot")
+local SideModes = require("Game/SideModes")
 local Version = require("Define/Version")
 local Screens = require("UI/Screens")
 
@@ -31,6 +32,7 @@ local Game = {
   guide = Guide,
   home = Home,
   shoot = Shoot,
+  sideModes = SideModes,
   screens = Screens,
 }
 
@@ -127,6 +129,7 @@ function Game.HandleEvent(id, ...)
   City.HandleEvent(id, args)
   Home.HandleEvent(id, args)
   Shoot.HandleEvent(id, args)
+  SideModes.HandleEvent(id, args)
 end
 
 -- The typed value getters: "GlobalConfig.GetSeasonNum" calls that function of GlobalConfig.

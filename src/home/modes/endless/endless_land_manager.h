@@ -25,12 +25,13 @@ class LActor;
 class LEndlessLandBlock;
 class REndlessLandBlock;
 
-class EndlessLandManager : public ModuleManager<EndlessLandManager>, public IEventCastHandler {
+class VELK_REFLECT EndlessLandManager : public ModuleManager<EndlessLandManager>,
+                                        public IEventCastHandler {
  public:
   /// The script event of a selection change.
-  static constexpr int kSelectEvent = LuaEventKey::OnSelectEndlessBlockLegion;
+  VELK_NATIVE static constexpr int kSelectEvent = LuaEventKey::OnSelectEndlessBlockLegion;
   /// Idle blocks each pool keeps.
-  static constexpr int kPoolIdle = 20;
+  VELK_NATIVE static constexpr int kPoolIdle = 20;
 
   ~EndlessLandManager() override;
 
@@ -58,7 +59,7 @@ class EndlessLandManager : public ModuleManager<EndlessLandManager>, public IEve
   /// The live blocks of `uid`, or null.
   LEndlessLandBlock* GetLBlock(int32_t uid) const;
   REndlessLandBlock* GetRBlock(int32_t uid) const;
-  int32_t CurSelectBlockUid() const { return _curSelectBlockUid; }
+  VELK_NATIVE int32_t CurSelectBlockUid() const { return _curSelectBlockUid; }
 
   VELK_NATIVE bool OnCast(velk::SceneObject* castObj, LActor*& outActor) const override;
   /// Blocks never join the list of multiple hits: `index` is -1 and the answer false.

@@ -27,12 +27,12 @@ namespace Velk::Res {
 class AssetReference;
 }  // namespace Velk::Res
 
-class ResLevelEffectManager : public ModuleManager<ResLevelEffectManager> {
+class VELK_REFLECT ResLevelEffectManager : public ModuleManager<ResLevelEffectManager> {
  public:
   /// World height of the overlay.
-  static constexpr float kHeight = 7.0f;
+  VELK_NATIVE static constexpr float kHeight = 7.0f;
   /// The material of both areas.
-  static constexpr const char* kMaterialPath = "Models/Materials/GeneralMat_Marking";
+  VELK_NATIVE static constexpr const char* kMaterialPath = "Models/Materials/GeneralMat_Marking";
 
   ~ResLevelEffectManager() override;
 

@@ -22,6 +22,8 @@ using Door = DoorGameManager;
 
 constexpr const char* kMapPath = "models/door/map";
 constexpr const char* kNavPath = "asset/door/navmesh";
+/// The engine's own place of the card layer, which another test of the program renames.
+constexpr int kCardLayer = 12;
 
 /// A 20 x 20 walkable floor around the origin (both windings, so either side walks).
 velk::Ref<velk::NavMeshData> Floor() {
@@ -34,6 +36,7 @@ class DoorGameTest : public HomeWorld {
  protected:
   void SetUp() override {
     HomeWorld::SetUp();
+    velk::Layers::SetLayerName(kCardLayer, Door::kMapLayer);
     velk::test::ServeTemplate(kMapPath, {"door_a", "door_b"});
     velk::BuiltinResources::Register(kNavPath, []() -> velk::Ref<velk::Asset> {
       return velk::MakeRef<velk::DataAsset>(kNavPath, velk::ClassOf<velk::NavMeshData>(), Floor(),

@@ -155,7 +155,8 @@ bool RLevelMap::LoadMapActor(MapSTreeBody* body) {
   if (body->GetQuadTreeIgnore()) return false;
   MapTreeManager* decorations = MapTreeManager::Instance();
   velk::Ref<MapTreeActor> tree;
-  decorations->SpwanTree(body->AData.MapActorIdx, kind->PrefabName, kind->IsAnimActor, tree, false);
+  const bool made = decorations->SpwanTree(body->AData.MapActorIdx, kind->PrefabName,
+                                           kind->IsAnimActor, tree, false);
   if (!tree) return false;
   tree->MapActorTypeName = kind->ATypeName;
   tree->MapActorId = body->AData.MapActorIdx;
@@ -169,7 +170,7 @@ bool RLevelMap::LoadMapActor(MapSTreeBody* body) {
   }
   tree->SetLocalScale(body->AData.Scale);
   tree->AdjustCurLod();
-  return true;
+  return made;
 }
 
 bool RLevelMap::DelayLoadMapActor(MapSTreeBody* body) {

@@ -29,7 +29,8 @@ class VELK_REFLECT LevelActorConfig : public velk::Object {
   VELK_FIELD int32_t MapNum = 0;
 
  private:
-  VELK_FIELD bool _isInit = false;
+  // Stored with the record; the client itself never reads it.
+  [[maybe_unused]] VELK_FIELD bool _isInit = false;
 };
 
 struct VELK_REFLECT LevelProperty {

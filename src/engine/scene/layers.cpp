@@ -24,6 +24,7 @@ std::array<std::string, Layers::kCount>& Names() {
     table[14] = "UIModelLayer";
     table[15] = "HomeEffect";
     table[16] = "BlockEffectLayer";
+    table[17] = "HomeDefault";
     table[30] = "InVisableLayer";
     return table;
   }();

@@ -34,7 +34,6 @@ class HomeGrassTest : public home_test::HomeDrawWorld {
  protected:
   void SetUp() override {
     HomeDrawWorld::SetUp();
-    velk::Layers::SetLayerName(12, "HomeDefault");
     if (!served) {
       home_test::ServeObject("home/grass/culling", velk::ComputeShader::Parse(kKernel));
       home_test::ServeObject("home/grass/blade_mesh", velk::Mesh::CreateQuad(0.2f));

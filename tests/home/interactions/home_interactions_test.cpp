@@ -24,7 +24,7 @@ namespace {
 
 using velk::Vector3;
 
-constexpr int kHomeDefaultLayer = 12;
+const int kHomeDefaultLayer = velk::Layers::NameToLayer("HomeDefault");
 
 /// A flat 5 x 5 grid of vertices 0.5 apart, centred on the origin, facing up.
 velk::Ref<velk::Mesh> WoolMesh() {
@@ -50,7 +50,6 @@ class HomeInteractionsTest : public home_test::HomeDrawWorld {
  protected:
   void SetUp() override {
     HomeDrawWorld::SetUp();
-    velk::Layers::SetLayerName(kHomeDefaultLayer, "HomeDefault");
   }
   void TearDown() override {
     if (auto* world = BigWorldManager::TryInstance()) world->OnDestroy();

@@ -574,29 +574,8 @@ std::vector<Sound> MakeSounds() {
   };
 }
 
-// The mixers the home's sounds go through: its one-shots and loops play in the "Battle" group of
-// the sound mixer, and the master mixer has the snapshot that the home asks for on its way in.
-constexpr std::string_view kSoundMixer = R"({"format": "velk.data", "version": 1,
- "type": "AudioMixer", "fields": {"groups": [{"name": "Master", "parent": "", "volume": 1.0},
-  {"name": "Battle", "parent": "Master", "volume": 0.9}], "snapshots": []}}
-)";
-constexpr std::string_view kMasterMixer = R"({"format": "velk.data", "version": 1,
- "type": "AudioMixer", "fields": {"groups": [{"name": "Master", "parent": "", "volume": 1.0}],
- "snapshots": [{"name": "Shoot_music", "volumes": [{"group": "Master", "volume": 1.0}]}]}}
-)";
-
-bool WriteText(const std::filesystem::path& file, std::string_view text, std::string& error) {
-  const auto* bytes = reinterpret_cast<const std::byte*>(text.data());
-  return WriteFile(file, std::vector<std::byte>(bytes, bytes + text.size()), error);
-}
-
 bool WriteAll(const std::string& sampleDir, std::string& error) {
   const std::filesystem::path root(sampleDir);
-  const auto mixers = root / "bundles" / "audio" / "mixer";
-  if (!WriteText(mixers / "sound" / "Sound.asset", kSoundMixer, error) ||
-      !WriteText(mixers / "master" / "Master.asset", kMasterMixer, error)) {
-    return false;
-  }
   for (const Sound& sound : MakeSounds()) {
     const std::string name = sound.bundle.substr(sound.bundle.rfind('/') + 1);
     const auto file = root / "bundles" / sound.bundle / (name + ".wav");

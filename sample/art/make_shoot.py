@@ -197,11 +197,27 @@ def monster(colour, horn, size):
     return kind
 
 
+def with_birth_and_fall(kind):
+    """Adds the clips the shooting characters play beyond a soldier's: rising out of the ground
+    at birth, and the fallen pose held after the death clip."""
+    clips = kind["clips"]
+    clips["born"] = [shift("Hips", [(0, (0, 0.12, 0)), (0.4, (0, 0.45, 0)), (0.6, (0, 0.55, 0))]),
+                     swing("Spine", X, [(0, 50), (0.4, 20), (0.6, 0)])]
+    clips["pose"] = [swing("Hips", X, [(0, -88), (1.0, -88)]),
+                     shift("Hips", [(0, (0, 0.12, 0)), (1.0, (0, 0.12, 0))]),
+                     swing("ArmR", X, [(0, -150), (1.0, -150)])]
+    return kind
+
+
+# Each animation state the shooting characters play, with the clip that plays it.
+SHOOT_STATES = STATES + [("Born", "born"), ("BornA", "born"), ("DeathA", "death"),
+                         ("DeathPose", "pose"), ("DeathAPose", "pose"), ("Skill", "attack")]
+
 FIGURES = {
-    "hero": shooter((0.16, 0.38, 0.85, 1), (0.95, 0.75, 0.2, 1)),
-    "mate": shooter((0.2, 0.62, 0.35, 1), (0.9, 0.9, 0.92, 1)),
-    "grunt": monster((0.72, 0.22, 0.2, 1), (0.95, 0.9, 0.8, 1), 1.0),
-    "brute": monster((0.45, 0.12, 0.45, 1), (1.0, 0.55, 0.15, 1), 1.35),
+    "hero": with_birth_and_fall(shooter((0.16, 0.38, 0.85, 1), (0.95, 0.75, 0.2, 1))),
+    "mate": with_birth_and_fall(shooter((0.2, 0.62, 0.35, 1), (0.9, 0.9, 0.92, 1))),
+    "grunt": with_birth_and_fall(monster((0.72, 0.22, 0.2, 1), (0.95, 0.9, 0.8, 1), 1.0)),
+    "brute": with_birth_and_fall(monster((0.45, 0.12, 0.45, 1), (1.0, 0.55, 0.15, 1), 1.35)),
 }
 
 MODELS = {
@@ -250,6 +266,14 @@ EFFECTS = {
     "fx_born": effect("fx_born", [particles((0.8, 0.4, 1.0), size=(0.5, 0.9), life=0.5,
                                             speed=(0.5, 1.5), burst=20, shape=0, radius=0.6,
                                             rise=1.5)], 0.7),
+    # The glow under a weapon lying on the floor, and the spark that flies from a picked-up melee
+    # weapon to the screen.
+    "gfx_xweapon_ts_01": effect("gfx_xweapon_ts_01", [
+        particles(GOLD, size=(0.5, 0.8), life=0.9, rate=16, loop=True, shape=0, radius=0.5,
+                  rise=0.6)], -1),
+    "gfx_common_nengliang01": effect("gfx_common_nengliang01", [
+        particles(CYAN, size=0.5, life=0.15, rate=40, loop=True),
+        particles((0.6, 1.0, 0.9), size=0.3, life=0.4, rate=60, loop=True, world=True)], -1),
     # The light round the boss's fence.
     "fx_fence": effect("fx_fence", [particles(GOLD, size=(0.4, 0.7), life=0.8, rate=30,
                                               loop=True, shape=0, radius=3.0, rise=1.0)], -1),
@@ -304,10 +328,10 @@ def stage():
         "id": 1, "name": "ShootStage",
         "children": [
             {"id": 2, "name": "CameraParent", "children": [
-                {"id": 3, "name": "Main Camera", "rotation": [0.3827, 0, 0, 0.9239],
+                {"id": 3, "name": "Main Camera", "rotation": [0.4226, 0, 0, 0.9063],
                  "components": [
                     {"id": 4, "type": "Camera", "fields": {
-                        "_fieldOfView": 45, "_near": 0.3, "_far": 150, "_depth": 0,
+                        "_fieldOfView": 60, "_near": 0.3, "_far": 150, "_depth": 0,
                         "_clearFlags": 2,
                         "_background": {"r": 0.2, "g": 0.24, "b": 0.3, "a": 1}}}]}]},
             {"id": 5, "name": "ShootSun", "rotation": [0.4082, -0.2346, 0.1094, 0.8754],
@@ -414,12 +438,13 @@ def main(bundles):
         os.makedirs(folder, exist_ok=True)
         write(f"{folder}/{name}.gltf", build(kind))
         recipe = {"model": f"{name}.gltf",
-                  "clips": [{"type": state, "clip": clip} for state, clip in STATES]}
+                  "clips": [{"type": state, "clip": clip} for state, clip in SHOOT_STATES]}
         with open(f"{folder}/{name}.bake.json", "w") as file:
             json.dump(recipe, file, indent=2)
             file.write("\n")
     for name, prefab in EFFECTS.items():
-        folder = f"{root}/{name}"
+        folder = (f"{bundles}/models/prefabs/{name.lower()}" if name.startswith("gfx_")
+                  else f"{root}/{name}")
         os.makedirs(folder, exist_ok=True)
         write_json(f"{folder}/{name}.prefab", prefab)
 

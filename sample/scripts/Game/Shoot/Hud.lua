@@ -6,7 +6,6 @@
 local Root = require("UI/Root")
 local Style = require("UI/Style")
 local Widgets = require("UI/Widgets")
-local Atlas = require("UI/Atlas")
 
 local Hud = {}
 
@@ -68,11 +67,11 @@ local function Ring(u, v, radius, width)
   return math.max(0, math.min(1, (width / 2 - math.abs(d - radius)) * 24 + 0.5))
 end
 
-local painted
+-- The level's own atlas, painted when its screen opens and let go with it.
 local function Sprites()
-  local atlas = Atlas.Get()
-  if painted == atlas then return atlas end
-  painted = atlas
+  if view.atlas ~= nil and not Native.isnull(view.atlas) then return view.atlas end
+  local atlas = Native.SpriteAtlas(256)
+  view.atlas = atlas
   Paint(atlas, "disc", 64, function(u, v) return Disc(u, v, 0.97) end)
   Paint(atlas, "ring", 64, function(u, v) return Ring(u, v, 0.9, 0.12) end)
   Paint(atlas, "STG_BT_fire", 96, function(u, v)
@@ -136,8 +135,11 @@ local function BuildTop(hud, shoot)
   view.levelText = Label(rect, "level", "Lv 1", { min = { 0, 1 }, pivot = { 0, 1 },
                                                    size = { 200, 40 }, pos = { 560, -70 } },
                          { align = "left", size = Style.smallSize, color = kExperience })
-  view.ammo = Label(hud, "ammo", "", { min = { 1, 1 }, pivot = { 1, 1 }, size = { 520, 50 },
-                                        pos = { -28, -182 } },
+  local plate = Widgets.Image(hud, "ammo plate", kPanel, { min = { 1, 1 }, pivot = { 1, 1 },
+                                                         size = { 470, 64 }, pos = { -20, -184 } })
+  plate:SetRaycastTarget(false)
+  view.ammo = Label(plate:GetTransform(), "ammo", "", { min = { 0, 0 }, max = { 1, 1 },
+                                                         size = { -40, 0 } },
                     { align = "right", size = 40, color = Style.accent })
   view.task = Label(rect, "task", "", { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 0 },
                                          size = { -56, 46 }, pos = { 0, 6 } },
@@ -157,36 +159,36 @@ local function BuildTop(hud, shoot)
   end
 end
 
--- The move stick: its idle picture, the ring it aims in, the knob and the arrow at the rim.
+-- The move stick: its idle picture, the ring it aims in, the knob and the arrow at the rim. The
+-- stick reads its aim against the ring's anchored position in the safe area's units, so the ring,
+-- the knob and the arrow are anchored at the lower left corner of an area that starts there.
 local function BuildStick(hud)
-  local area = Widgets.Image(hud, "stick", Color(1, 1, 1, 0.06),
-                             { min = { 0, 0 }, pivot = { 0, 0 }, size = { kStickSize, kStickSize },
-                               pos = { 40, 60 } }, "plain")
-  area.spriteAtlas = Sprites()
-  area.spriteName = "disc"
+  local side = kStickSize + 100
+  local area = Widgets.Image(hud, "stick", Color(1, 1, 1, 0.0),
+                             { min = { 0, 0 }, pivot = { 0, 0 }, size = { side, side } }, "plain")
   local rect = area:GetTransform()
-  local idle = Sprite(rect, "idle", "ring", Color(1, 1, 1, 0.45), nil)
-  idle:SetRaycastTarget(false)
-  local aimer = Sprite(rect, "aimer", "ring", Color(0.5, 0.85, 1, 0.7), nil)
-  aimer:SetRaycastTarget(false)
-  local inner = Sprite(rect, "inner", "ring", Color(1, 1, 1, 0.2),
-                       { min = { 0.5, 0.5 }, size = { kStickSize * 0.5, kStickSize * 0.5 } })
-  inner:SetRaycastTarget(false)
-  local knob = Sprite(rect, "knob", "disc", Color(0.55, 0.85, 1, 0.9),
-                      { min = { 0.5, 0.5 }, size = { kKnobSize, kKnobSize } })
-  knob:SetRaycastTarget(false)
-  local arrow = Sprite(rect, "arrow", "disc", Color(1, 0.85, 0.3, 0.95),
-                       { min = { 0.5, 0.5 }, size = { 40, 40 } })
-  arrow:SetRaycastTarget(false)
+  local function AtCentre(name, sprite, color, size)
+    local image = Sprite(rect, name, sprite, color, { min = { 0, 0 }, size = { size, size },
+                                                      pos = { side / 2, side / 2 } })
+    image:SetRaycastTarget(false)
+    return image
+  end
+  local back = AtCentre("back", "disc", Color(1, 1, 1, 0.08), kStickSize)
+  local idle = AtCentre("idle", "ring", Color(1, 1, 1, 0.45), kStickSize)
+  local aimer = AtCentre("aimer", "ring", Color(0.5, 0.85, 1, 0.7), kStickSize)
+  local inner = AtCentre("inner", "ring", Color(1, 1, 1, 0.2), kStickSize * 0.5)
+  local knob = AtCentre("knob", "disc", Color(0.55, 0.85, 1, 0.9), kKnobSize)
+  local arrow = AtCentre("arrow", "disc", Color(1, 0.85, 0.3, 0.95), 40)
   local stick = area:GetSceneObject():AddComponent("Velk.ShootingGame.AnalogStick")
   stick.aimer = aimer:GetTransform()
   stick.pointer = knob:GetTransform()
   stick.dpadInner = inner:GetTransform()
-  stick.dpadOuter = aimer:GetTransform()
+  stick.dpadOuter = back:GetTransform()
   stick.directionalPointer = arrow:GetTransform()
   stick.dpadCosmetic = idle:GetTransform()
   stick.colorPressed = Color(1, 1, 1, 0.12)
   stick:UpdateBound()
+  aimer:GetSceneObject():SetActive(false)
   arrow:GetSceneObject():SetActive(false)
   return stick
 end
@@ -476,6 +478,11 @@ function Hud.End(won, cause)
   Widgets.Button(rect, "again", "Try again", function() shoot.Replay() end,
                  { min = { 1, 0 }, pivot = { 1, 0 }, size = { 330, 110 }, pos = { -40, 40 } })
   view.endCard = card:GetSceneObject()
+end
+
+-- The dialogue's button, for the scenarios.
+function Hud.ContinueButton()
+  return view.next
 end
 
 -- The end card's buttons, for the scenarios.

@@ -66,22 +66,28 @@ local function Input()
   return Game.InputManager.Instance
 end
 
--- The stage (the camera rig and the sun) is loaded once and kept; its load's reference with it.
+-- The stage (the camera rig and the sun) stands while the player is in the level; its load's
+-- reference is kept with it.
 local stageReference
-local function ShowStage(shown, done)
-  if Shoot.stage ~= nil and not Native.isnull(Shoot.stage) then
-    Shoot.stage:SetActive(shown)
-    if done then done() end
-    return
-  end
-  if not shown then return end
+local function MakeStage(done)
   stageReference = Native.ResManager.Instance:AsyncLoad(kStage, function(asset)
     if asset == nil then
       error("the shooting stage is missing " .. kStage)
     end
     Shoot.stage = asset:Instantiate(nil)
-    if done then done() end
+    done()
   end)
+end
+
+local function RemoveStage()
+  if Shoot.stage ~= nil and not Native.isnull(Shoot.stage) then
+    Shoot.stage:Destroy()
+  end
+  Shoot.stage = nil
+  if stageReference ~= nil then
+    stageReference:Release()
+    stageReference = nil
+  end
 end
 
 local function ResetLevelState()
@@ -113,7 +119,7 @@ function Shoot.Enter()
   World.Leave()
   World.SetStageShown(false)
   require("UI/Panels").Close("Hud")
-  ShowStage(true, function()
+  MakeStage(function()
     Native.BigWorldManager.Instance:ChangeSceneManager(kShootScene)
     Load()
   end)
@@ -133,7 +139,7 @@ function Shoot.Leave()
   Hud.Close()
   Level():EndLevel()
   Native.BigWorldManager.Instance:ExitSceneManager()
-  ShowStage(false)
+  RemoveStage()
   Shoot.state = "out"
   local World = require("Game/World")
   World.SetStageShown(true)
@@ -157,11 +163,15 @@ function Shoot.ToggleAutoBattle()
   Shoot.autoPreferred = Level():GetAutoBattleType() == 1
 end
 
--- Reloads the current weapon now: the runtime answers how long it takes and tells the scripts
--- (10001 sub-code 5), whose timer finishes it.
+-- Reloads the current weapon now: the runtime answers how long it takes, and the scripts' timer
+-- finishes it, as it does a reload that the runtime starts itself (10001 sub-code 5).
 function Shoot.Reload()
-  if Shoot.state ~= "playing" then return end
-  Level():StartFillingBullets()
+  if Shoot.state ~= "playing" or Shoot.reloadUntil ~= nil then return end
+  local seconds = Level():StartFillingBullets()
+  if seconds > 0 then
+    Shoot.reloadUntil = (Shoot.clock or 0) + seconds
+    Hud.Reload(seconds)
+  end
 end
 
 -- The power points: the runtime's setters do nothing unless the scripts patch them, and the
@@ -216,8 +226,9 @@ function CShapeGetHpTrs(chaId)
 end
 
 ShootMazeData = ShootMazeData or {}
+-- Orbs fly to the captain from across the field he fights over.
 function ShootMazeData.GetInitialAbsorbItemRange()
-  return 5
+  return 14
 end
 
 ShootPlayerData = ShootPlayerData or {}

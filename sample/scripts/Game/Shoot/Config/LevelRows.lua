@@ -21,8 +21,8 @@ Rows.heroes = {
 -- Everything else the level makes: the monsters, the boss and our tower.
 Rows.enemies = {
   [501] = { id = 501, name = "Raider", modelPath = "shoot/grunt", chaType = 5, camp = 0,
-            aiType = 3, armsId = 1101, attributeId = 2100, bodyRadius = 0.5, searchRadius = 16,
-            hitEffectRadius = 0.5, pursuitMax = 40, corpseTime = 1.2, moveAnimSpeed = 1,
+            aiType = 3, armsId = 1101, attributeId = 2100, bodyRadius = 0.5, searchRadius = 40,
+            hitEffectRadius = 0.5, pursuitMax = 60, corpseTime = 1.2, moveAnimSpeed = 1,
             hpUIHeigth = 2.0, hpUIWidth = 1.0, bornDuration = 0.6, bornEffectId = 5,
             hitEffect = 3, deathEffectId = 4, rankPoint = 10, roarAudio = "audio/shoot_roar",
             deathAudio = "audio/shoot_fall" },
@@ -40,18 +40,18 @@ Rows.enemies = {
 
 -- Attribute sets: a character's base set is its `attributeId` + its level - 1.
 Rows.attrs = {
-  [1100] = { hp = 1200, attackLower = 42, attackUpper = 55, moveSpeed = 5.5 },
+  [1100] = { hp = 2000, attackLower = 42, attackUpper = 55, moveSpeed = 5.5 },
   [1200] = { hp = 900, attackLower = 26, attackUpper = 34, moveSpeed = 5.0 },
-  [2100] = { hp = 170, attackLower = 30, attackUpper = 42, moveSpeed = 3.3 },
-  [2101] = { hp = 240, attackLower = 36, attackUpper = 48, moveSpeed = 3.5 },
-  [2200] = { hp = 2600, attackLower = 80, attackUpper = 110, moveSpeed = 2.6 },
+  [2100] = { hp = 170, attackLower = 12, attackUpper = 18, moveSpeed = 3.3 },
+  [2101] = { hp = 240, attackLower = 15, attackUpper = 21, moveSpeed = 3.5 },
+  [2200] = { hp = 2600, attackLower = 45, attackUpper = 60, moveSpeed = 2.6 },
   [3100] = { hp = 1500, attackLower = 70, attackUpper = 90 },
 }
 
 -- Weapons. 1008 is the saber every hero carries beside its gun.
 Rows.weapons = {
   [1001] = { id = 1001, name = "Rifle", modelPath = "shoot/rifle", gunType = 2, ballistic = { 1 },
-             ammunitionTime = 1.6, ammunitionNumber = 24, recoilForce = 3, attackDistance = 14,
+             ammunitionTime = 1.6, ammunitionNumber = 12, recoilForce = 3, attackDistance = 14,
              pursuitDistance = 16, damagePer = { 10000 }, speedDownFront = 0.4,
              speedDownLeft = 0.9, speedDownAfter = 1.4, hasFirePose = true,
              canMoveInAttack = true, ammunitionAudio = "audio/shoot_reload" },
@@ -98,7 +98,7 @@ Rows.tasks = {
 
 -- The hero's levels: the experience that completes each.
 Rows.levels = {
-  { id = 1, exp = 60 },
+  { id = 1, exp = 50 },
   { id = 2, exp = 110 },
   { id = 3, exp = 180 },
   { id = 4, exp = 280 },

@@ -61,6 +61,28 @@ function CheckSpecialDrop()
   return nil
 end
 
+-- The damage (or heal) of one queued record, in whole hit points: the middle of the attacker's
+-- attack range scaled by the record's share and the attack bonus, with the final bonuses of the
+-- attacker and the defender's reduction, plus the record's fixed part. Never below 1.
+function DamageValue(d, asHeal)
+  local attack = 0
+  local bonus, final = 0, 0
+  local prop = d.attackProp
+  if prop ~= nil and not Native.isnull(prop) then
+    attack = (prop.attackLower + prop.attackUpper) / 2
+    bonus, final = prop.attackPer, prop.finalDamagePer
+  end
+  local amount = attack * d.damagePer / 10000 * (1 + bonus / 10000) * (1 + final / 10000)
+  local defender = d.defender
+  if not asHeal and defender ~= nil and not Native.isnull(defender) then
+    local guard = defender.Property
+    if guard ~= nil and not Native.isnull(guard) then
+      amount = amount * math.max(0, 1 - guard.finalDamageReducePer / 10000)
+    end
+  end
+  return math.max(1, math.floor(amount + d.fixedDamage))
+end
+
 -- Effects of one template at most alive at once.
 function GetShootEachEffectMaxCount()
   return 20

@@ -52,7 +52,10 @@ Game.world.EnterBigWorld()
 drive.wait(function() return Game.world.ready end, 900)
 require("UI/Panels").Open("Hud")
 drive.frames(60)
-local before = { objects = drive.stats().objects, references = AssetSystem.GetReferenceCount() }
+drive.wait(function() return AssetSystem.IsAllLoaderDone() end, 600)
+drive.frames(60)
+local before = { objects = drive.stats().objects, references = AssetSystem.GetReferenceCount(),
+                 census = drive.census() }
 local Shoot = Game.shoot
 
 -- Into the arena from the world's Arena button.
@@ -195,11 +198,33 @@ drive.screenshot("11-victory.png")
 -- Back to the world: what the level made is gone again.
 Shoot.Leave()
 drive.wait(function() return Game.world.ready end, 900)
-drive.frames(240)
+drive.frames(120)
+drive.wait(function() return AssetSystem.IsAllLoaderDone() end, 600)
+drive.frames(120)
 drive.screenshot("12-world-again.png")
+-- The scripts' handles of the level's objects go with their next collection; the game's log of
+-- the events it heard holds the level's event nodes until it is emptied.
+Game.events = {}
+collectgarbage("collect")
+collectgarbage("collect")
+drive.frames(2)
 assert(not Native.BigWorldManager.Instance:IsInShootModel(), "the shooting scene is left")
-local after = { objects = drive.stats().objects, references = AssetSystem.GetReferenceCount() }
+local after = { objects = drive.stats().objects, references = AssetSystem.GetReferenceCount(),
+                census = drive.census() }
 print(string.format("shoot: objects %d -> %d, asset references %d -> %d", before.objects,
                     after.objects, before.references, after.references))
-assert(after.references <= before.references, "every asset reference of the level is let go")
-assert(after.objects <= before.objects + 50, "the level's objects are gone")
+-- The audio manager keeps every mixer it has opened, each with its asset, for the program.
+local mixers = (after.census.AssetMixer or 0) - (before.census.AssetMixer or 0)
+assert(after.references <= before.references + mixers,
+       "every asset reference of the level is let go")
+-- Nothing of the level is left: its managers, characters (those in pools too), bullets, effects,
+-- pickups, map objects and events.
+local kLevelClasses = { "ShootGameManager", "CharacterManager", "ChaState", "BulletObj",
+                        "BulletLauncher", "EffectEntity", "ShootPower", "MapInfo",
+                        "MapDynamicUnit", "MapDynamicView", "MapEventObj", "MapEventNode",
+                        "DamageInfo" }
+for _, class in ipairs(kLevelClasses) do
+  local name = "Velk::ShootingGame::" .. class
+  local count = after.census[name] or 0
+  assert(count <= (before.census[name] or 0), string.format("%d %s are left", count, class))
+end

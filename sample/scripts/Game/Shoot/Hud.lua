@@ -228,7 +228,7 @@ end
 -- The cards: the dialogue along the bottom, the boss's card, the tip line and the end card.
 local function BuildCards(hud)
   view.tip = Label(hud, "tip", "", { min = { 0, 1 }, max = { 1, 1 }, pivot = { 0.5, 1 },
-                                      size = { -80, 70 }, pos = { 0, -240 } },
+                                      size = { -80, 70 }, pos = { 0, -270 } },
                    { size = 44, color = Style.accent })
   view.tip:GetSceneObject():SetActive(false)
 
@@ -249,7 +249,7 @@ local function BuildCards(hud)
   view.dialogue:SetActive(false)
 
   local boss = Widgets.Image(hud, "boss card", Color(0.25, 0.06, 0.12, 0.9),
-                             { min = { 0.5, 0.5 }, size = { 760, 380 }, pos = { 0, 260 } })
+                             { min = { 0.5, 0.5 }, size = { 760, 340 }, pos = { 0, -330 } })
   local bossRect = boss:GetTransform()
   view.bossName = Label(bossRect, "name", "", { min = { 0, 1 }, max = { 1, 1 },
                                                  pivot = { 0.5, 1 }, size = { -40, 90 },

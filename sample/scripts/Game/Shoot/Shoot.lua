@@ -43,8 +43,14 @@ local kLevelUpReady, kChestPicked = 1, 2
 local kTipSeconds = 2.0
 
 -- The level as its record: the map object, the exported assets of its authoring scene, the heroes
--- (the captain, who plays, and the scout who follows) and their weapons.
+-- (the captain, who plays, and the scout who follows), their weapons and the skills that the
+-- configuration's "heroSkills" rows give each hero.
 function Shoot.Record()
+  local heroes = { 20, 21 }
+  local skills = {}
+  for i, hero in ipairs(heroes) do
+    skills[i] = Config.Row("heroSkills", hero) or {}
+  end
   return {
     id = kLevelId, auto = true, scenePath = "shoot/arena", maxTime = 900, power = 50,
     mapInfoConfigPath = "shoot/levels/arena_map",
@@ -52,8 +58,8 @@ function Shoot.Record()
     navmeshDataPath = "shoot/levels/arena_nav",
     boxcolliderPath = "shoot/levels/arena_collider",
     secenVoicePath = "audio/shoot_wind", sceneMusicPath = "audio/shoot_music",
-    difficultyParam = 1.0, useWeaponsIdList = { 1001 }, heroIdList = { 20, 21 },
-    heroLevelList = { 1, 1 }, heroSkillIdList = { {}, {} }, enablePhysics = false,
+    difficultyParam = 1.0, useWeaponsIdList = { 1001 }, heroIdList = heroes,
+    heroLevelList = { 1, 1 }, heroSkillIdList = skills, enablePhysics = false,
     shootWinTimes = 0,
   }
 end
@@ -101,8 +107,24 @@ local function ResetLevelState()
   Shoot.mainId = nil
 end
 
+-- The layer the boss is drawn on while its introduction hides the rest of the level: named in a
+-- layer the engine and the game leave free, once.
+local kBossLayer = "ShootBoss"
+local kFirstFreeLayer = 17
+local function NameBossLayer()
+  local Layers = Native.Layers
+  if Layers.NameToLayer(kBossLayer) >= 0 then return end
+  for layer = 31, kFirstFreeLayer, -1 do
+    if Layers.LayerToName(layer) == "" then
+      Layers.SetLayerName(layer, kBossLayer)
+      return
+    end
+  end
+end
+
 -- Loads the level into a fresh level manager; the scene must be the shooting scene.
 local function Load()
+  NameBossLayer()
   ResetLevelState()
   Shoot.state = "loading"
   Shoot.entries = Shoot.entries + 1
@@ -140,7 +162,10 @@ function Shoot.Leave()
   Level():EndLevel()
   Native.BigWorldManager.Instance:ExitSceneManager()
   RemoveStage()
+  ResetLevelState()
   Shoot.state = "out"
+  -- The world's own music again, in place of the level's.
+  Native.AudioManager.Instance:PlayMusic("audio/bgm_loop", true, nil)
   local World = require("Game/World")
   World.SetStageShown(true)
   World.EnterBigWorld()

@@ -1,8 +1,9 @@
 -- The shooting level's configuration rows, gathered from the row files listed below and served to
 -- the compiled half through the global functions it calls by name. Each row file returns a table
 -- of kinds ("heroes", "enemies", "attrs", "weapons", "items", "drops", "tasks", "levels",
--- "effects", "skills", "buffs"), each a table of rows by id; a file added beside this one joins
--- by being listed here. Two files giving one id of one kind is an error that names both.
+-- "effects", "skills", "buffs", and "heroSkills": the skill ids each hero brings, by the hero's
+-- config id), each a table of rows by id; a file added beside this one joins by being listed
+-- here. Two files giving one id of one kind is an error that names both.
 local Config = { rows = {}, sources = {} }
 
 local kRowFiles = {

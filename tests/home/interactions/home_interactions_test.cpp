@@ -48,9 +48,7 @@ velk::Ref<velk::Mesh> WoolMesh() {
 
 class HomeInteractionsTest : public home_test::HomeDrawWorld {
  protected:
-  void SetUp() override {
-    HomeDrawWorld::SetUp();
-  }
+  void SetUp() override { HomeDrawWorld::SetUp(); }
   void TearDown() override {
     if (auto* world = BigWorldManager::TryInstance()) world->OnDestroy();
     HomeDrawWorld::TearDown();

@@ -42,5 +42,17 @@ TEST_F(HeroLevelTest, TheHealingBoltWaitsUntilTheMainPlayerIsDownToHalfHealth) {
   EXPECT_EQ(Hp(player), 850) << "250 and a tenth of the limit";
 }
 
+TEST_F(HeroLevelTest, TheMainPlayerTakesItsSkillButtonsFromARecordWithoutEquipment) {
+  Run("function GetSkillCSharpInfo(id) return {id = id, skillType = 3, releaseType = 5} end");
+  ShootLevelInfo info = Record();
+  info.heroSkillIdList = {{101501, 102701}};
+  ASSERT_FALSE(info.propertyIdList);
+  ASSERT_TRUE(Load(info));
+  const ShootSkillManager* skills = ShootSkillManager::Instance();
+  ASSERT_EQ(skills->activeSkillList.size(), 2u);
+  EXPECT_EQ(skills->activeSkillList[0]->info->id, 101501);
+  EXPECT_EQ(skills->activeSkillList[0]->GetCaster(), level->GetMainPlayer());
+}
+
 }  // namespace
 }  // namespace shooting_test

@@ -343,8 +343,9 @@ void ShootGameManager::CreateMainPlayer() {
     for (int32_t id : *info.propertyIdList)
       sets.push_back(characters->GetPropertyConfigById(id));
     player->SetAdditionalProp(sets);
-    player->InitSkill(firstSkills ? *firstSkills : kNoSkills);
   }
+  // The player's skills come with the record whether or not it brings equipment.
+  player->InitSkill(firstSkills ? *firstSkills : kNoSkills);
   if (info.unlockWeaponPropertyIdList) {
     for (int32_t id : *info.unlockWeaponPropertyIdList)
       player->AddUnlockWeaponPropertyIdList(characters->GetPropertyConfigById(id).Get());

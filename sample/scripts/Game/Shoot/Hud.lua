@@ -20,6 +20,10 @@ local kKnobSize = 150
 local kFireSize = 250
 local kSaberSize = 150
 local kSkillSize = 130
+-- The skill buttons round the fire button: three on the inner arc, two on the outer.
+local kSkillSlots = { { -233, 476 }, { -367, 407 }, { -436, 273 }, { -294, 616 }, { -473, 513 } }
+local kSkillReady = Color(0.6, 0.5, 1, 0.9)
+local kSkillCooling = Color(0.32, 0.3, 0.42, 0.85)
 local kBarWidth = 120
 local kTipSeconds = 2.5
 local kFollowCharacter = 7
@@ -213,12 +217,9 @@ local function BuildButtons(hud)
                                         "Saber")
   saber.TargetGraphic = saberImage
   view.skills = {}
-  for i = 1, 3 do
-    local angle = math.rad(100 + (i - 1) * 35)
-    local pos = { -190 + math.cos(angle) * 250, 230 + math.sin(angle) * 250 }
-    local drag, back, label = RoundButton(hud, "skill " .. i, "disc", Color(0.6, 0.5, 1, 0.9),
-                                          kSkillSize, pos, tostring(i),
-                                          "Velk.ShootingGame.UShootSkillDrag")
+  for i, pos in ipairs(kSkillSlots) do
+    local drag, back, label = RoundButton(hud, "skill " .. i, "disc", kSkillReady, kSkillSize,
+                                          pos, tostring(i), "Velk.ShootingGame.UShootSkillDrag")
     drag:SetSkillData(i - 1)
     view.skills[i] = { drag = drag, back = back, label = label }
   end
@@ -495,8 +496,27 @@ function Hud.Controls()
 end
 
 -- `clock`: the scripts' seconds of this level.
+-- Each skill button shows its skill's name when it is ready and the seconds left while it cools.
+local function UpdateSkills()
+  local level = Game.ShootGameManager.Instance
+  for i, button in ipairs(view.skills or {}) do
+    local skill = level:GetActiveSkillDataByIndex(i - 1)
+    button.back:GetSceneObject():SetActive(skill ~= nil)
+    if skill ~= nil then
+      local id = skill.SkillInfo.id
+      local cooling = skill.CD > 0
+      local name = require("Game/Shoot/Config/init").Row("skillNames", id) or tostring(i)
+      button.label:SetText(cooling and string.format("%.0f", math.ceil(skill.CD)) or name)
+      button.back.color = cooling and kSkillCooling or kSkillReady
+    end
+  end
+end
+
 function Hud.Update(clock)
   view.clock = clock
+  if view.skills ~= nil and view.shoot ~= nil and view.shoot.state == "playing" then
+    UpdateSkills()
+  end
   if view.tipShownAt ~= nil and clock - view.tipShownAt > kTipSeconds then
     view.tip:GetSceneObject():SetActive(false)
     view.tipShownAt = nil

@@ -35,7 +35,7 @@ Rows.enemies = {
   [301] = { id = 301, name = "Cannon tower", modelPath = "shoot/tower", chaType = 3, camp = 1,
             aiType = 2, armsId = 1201, attributeId = 3100, bodyRadius = 0.8, searchRadius = 13,
             hitEffectRadius = 0.8, corpseTime = 1, hpUIHeigth = 2.4, hpUIWidth = 1.2,
-            hitEffect = 3, deathEffectId = 4 },
+            hitEffect = 3, deathEffectId = 4, towerWidth = 2, towerHeight = 2 },
 }
 
 -- Attribute sets: a character's base set is its `attributeId` + its level - 1.

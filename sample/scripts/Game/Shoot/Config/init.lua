@@ -8,6 +8,7 @@ local Config = { rows = {}, sources = {} }
 
 local kRowFiles = {
   "Game/Shoot/Config/LevelRows",
+  "Game/Shoot/Config/HeroSkillRows",
 }
 
 local function Merge(file, rows)

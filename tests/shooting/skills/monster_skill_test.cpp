@@ -493,6 +493,16 @@ TEST_F(MonsterSkillTest, BarrageThatALongFrameSkipsStillEnds) {
   EXPECT_TRUE(skill->isFinish);
 }
 
+TEST_F(MonsterSkillTest, SuicideWithoutAnAnimationLengthBlowsUpAtOnce) {
+  ChaState* bomber = Add(5, 0, {0.0f, 0.0f, 0.0f});
+  ChaState* hero = Add(2, 1, {1.0f, 0.0f, 0.0f});
+  velk::Ref<BaseSkillObj> skill =
+      Play(bomber, 900302, "{id = 900302, skillType = 2, fixedDamage = 40}");
+  ASSERT_TRUE(RunUntil([&] { return !skill->isRunning; }, 0.5f)) << "it never swells for ever";
+  EXPECT_TRUE(bomber->IsDead);
+  EXPECT_EQ(Hp(hero), 960);
+}
+
 TEST_F(MonsterSkillTest, BigBugWithNothingToAimAtEnds) {
   ChaState* bug = Add(5, 0, {0.0f, 0.0f, 0.0f});
   velk::Ref<BaseSkillObj> skill =

@@ -522,6 +522,59 @@ bool WritePicture(const std::filesystem::path& file, std::vector<std::byte> byte
 
 }  // namespace
 
+// The monster and boss skills' sounds: orbs fired and landing, strikes, acid spat and splashing.
+velk::SoundData OrbLaunch(double pitch, double seconds) {
+  double phase = 0.0;
+  return Render(seconds, [=](double t) mutable {
+    phase +=
+        kTau * pitch * (1.0 + 1.5 * t / seconds) * (1.0 + 0.04 * std::sin(kTau * 18.0 * t)) / kRate;
+    const double envelope = std::sin(std::numbers::pi * t / seconds);
+    return 0.4 * envelope * (std::sin(phase) + 0.3 * std::sin(2.0 * phase));
+  });
+}
+
+velk::SoundData OrbHit() {
+  Noise noise;
+  return Render(0.25, [&](double t) {
+    return 0.5 * std::sin(kTau * (1400.0 - 3600.0 * t) * t) * Decay(t, 14.0) +
+           0.3 * noise.Next() * Decay(t, 30.0);
+  });
+}
+
+velk::SoundData Strike() {
+  Noise noise;
+  double low = 0.0;
+  return Render(0.5, [&](double t) {
+    low += (noise.Next() - low) * 0.12;
+    return 0.8 * noise.Next() * Decay(t, 45.0) +
+           0.9 * std::sin(kTau * (80.0 - 50.0 * t) * t) * Decay(t, 9.0) + 0.8 * low * Decay(t, 7.0);
+  });
+}
+
+velk::SoundData AcidSpit() {
+  Noise noise;
+  double band = 0.0;
+  return Render(0.35, [&](double t) {
+    band += (noise.Next() - band) * 0.25;
+    const double gurgle = std::sin(kTau * (260.0 + 120.0 * std::sin(kTau * 25.0 * t)) * t);
+    return 0.7 * band * Decay(t, 9.0) + 0.25 * gurgle * Decay(t, 12.0);
+  });
+}
+
+velk::SoundData AcidSplash() {
+  Noise noise;
+  double band = 0.0;
+  return Render(0.7, [&](double t) {
+    band += (noise.Next() - band) * 0.15;
+    double bubbles = 0.0;
+    for (double at : {0.12, 0.23, 0.31, 0.44}) {
+      if (t > at)
+        bubbles += std::sin(kTau * (500.0 + 900.0 * (t - at)) * (t - at)) * Decay(t - at, 30.0);
+    }
+    return 0.8 * band * Decay(t, 6.0) + 0.25 * bubbles;
+  });
+}
+
 std::vector<Sound> MakeSounds() {
   return {
       {"audio/btn_click", Click(0.05, 2000.0, 90.0)},
@@ -567,6 +620,28 @@ std::vector<Sound> MakeSounds() {
       {"audio/shoot_ambient_hit_2", Ricochet(180.0, 30.0)},
       {"audio/shoot_ambient_hit_3", Ricochet(520.0, 40.0)},
       {"audio/shoot_boss", FightLoop(true)},
+      // The monster and boss skills' orbs, strikes, acid, grabs, burrows, charges and blasts.
+      {"audio/shoot_boss1001_skill01", Roar()},
+      {"audio/shoot_boss1001_skill02", Strike()},
+      {"audio/shoot_boss1001_skill2", OrbLaunch(420.0, 0.45)},
+      {"audio/shoot_boss1001_skill3", OrbLaunch(260.0, 0.8)},
+      {"audio/shoot_boss1001_skill3_1", OrbHit()},
+      {"audio/shoot_boss1003_skill01_1", AcidSpit()},
+      {"audio/shoot_boss1003_skill01_2", AcidSplash()},
+      {"audio/shoot_boss1004_skill1_1", Roar()},
+      {"audio/shoot_boss1004_skill1_2", ClawSwipe()},
+      {"audio/shoot_boss1004_skill2_1", Roar()},
+      {"audio/shoot_boss1004_skill2_2", Strike()},
+      {"audio/shoot_boss1005_skill1_1", Cannon()},
+      {"audio/shoot_boss1005_skill1_2", Blast()},
+      {"audio/shoot_boss1005_skill2", AcidSpit()},
+      {"audio/shoot_boss1006_skill1_1", Roar()},
+      {"audio/shoot_boss1006_skill1_2", Strike()},
+      {"audio/shoot_boss3001_skill1_1", Cannon()},
+      {"audio/shoot_boss3001_skill1_2", Blast()},
+      {"audio/boss_p2001_skilla", Strike()},
+      {"audio/boss_p2001_skillb", Roar()},
+      {"audio/shoot_monster8004_attack", Blast()},
       {"audio/home_sow", Sow()},
       {"audio/home_shear", Shear()},
       {"audio/home_log", Knock()},

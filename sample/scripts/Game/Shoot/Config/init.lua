@@ -9,6 +9,7 @@ local Config = { rows = {}, sources = {} }
 local kRowFiles = {
   "Game/Shoot/Config/LevelRows",
   "Game/Shoot/Config/HeroSkillRows",
+  "Game/Shoot/Config/MonsterSkillRows",
 }
 
 local function Merge(file, rows)

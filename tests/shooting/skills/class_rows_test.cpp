@@ -67,8 +67,11 @@ void ClassRowTest::RunRow(const ClassRow& row) {
 
   bool ended = false;
   for (float time = 0.0f; time < row.seconds && !ended; time += kStep) {
+    velk::FrameLoop::Tick();
     registry->DoUpdate(kStep);
     bullets->DoUpdate(kStep);
+    if (auto* effects = Velk::ShootingGame::ShootEffectManager::TryInstance())
+      effects->DoUpdate(kStep);
     ShootSkillManager::Instance()->DoUpdate(kStep);
     damage->DoUpdate();
     velk::ObjectHeap::FlushFrameEnd();

@@ -636,6 +636,22 @@ TEST_F(RoguelikeRules, TheSecondFanLaunchesSevenWithTheFullTable) {
   EXPECT_NEAR(sixth.z, std::cos(radians), 1e-4f);
 }
 
+TEST_F(RoguelikeRules, SevenBottlesAreThrownWholeDegreesApart) {
+  Run(Config(300601, "0, 7, 1000, 1.5, 3, 10, 30, 0, 500"));
+  Run("buffRows[300601] = " + RogueRow(300601));
+  BaseBuffObj* bottles = Give(player, 300601);
+  Frames(1);
+  ASSERT_EQ(bottles->effectList.size(), 7u);
+  // 360 / 7 truncated to 51, turning away from +x: the last gap is 54 degrees.
+  for (size_t i = 0; i < 7; ++i) {
+    const velk::Vector3 at = bottles->effectList[i].GetTransform()->GetPosition();
+    const float radians = -51.0f * float(i) * float(M_PI) / 180.0f;
+    EXPECT_NEAR(at.x, std::sin(radians), 1e-4f) << "bottle " << i;
+    EXPECT_NEAR(at.z, std::cos(radians), 1e-4f) << "bottle " << i;
+    EXPECT_NEAR(at.y, 1.0f, 1e-4f);
+  }
+}
+
 TEST_F(RoguelikeRules, AShotgunPerkOnASelfHealPutsItsBuffOnTheHolder) {
   Run("buffRows[104201] = " + MazeRow(104201, "100, 200, 990201"));
   Run("buffRows[400601] = {id = 400601, buffType = 0, args = {0, 0}}");

@@ -92,6 +92,11 @@ void ShootRoguelikeFanBuff::Fly(float dt) {
   }
 }
 
+void ShootRoguelikeFanBuff::DoDestroy() {
+  BaseBuffObj::DoDestroy();
+  audioSourceObj.Stop();
+}
+
 void ShootRoguelikeFanBuff::Launch(int32_t index) {
   const velk::Vector3 d = Turn(FlatDirection(CameraForward()), -LaunchAngle(_num, index));
   EffectHandle projectile =

@@ -16,6 +16,9 @@ namespace Velk::ShootingGame {
 
 class VELK_REFLECT ShootRoguelikeFanBuff : public ShootRoguelikeBurstBuff {
  public:
+  /// The projectiles in flight stay with the effect manager; their loop sound ends.
+  void DoDestroy() override;
+
   /// The launch angle of shot `index` of a burst of `count`, in degrees from the camera's
   /// direction: the table's row for 1 to 8 shots (the sixth of seven is 296), even spacing for
   /// larger bursts.

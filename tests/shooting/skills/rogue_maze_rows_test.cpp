@@ -596,6 +596,33 @@ TEST_F(RoguelikeRules, TheRangeUpgradeWidensTheOrbitAtTheNextUpdate) {
   EXPECT_EQ(static_cast<ShootRoguelikeBuffBase*>(blades)->_has302601Level, 1);
 }
 
+TEST_F(RoguelikeRules, BladesCutEnemyBullets) {
+  velk::test::ServeTemplate("Effects/test/bullet");
+  BulletInfo* slow = AddBullet(1, Velk::ShootingGame::EVirtualGunType::Trailing);
+  slow->bulletSpeed = 1.0f;
+  slow->effectBulletInfo.prefabPath = "Effects/test/bullet";
+  slow->effectBulletInfo.lifeTime = 20.0f;
+  slow->shape = Velk::ShootingGame::Shape(0.1f);
+  DefineWeapon(1, "gunType = 1, ballistic = {1}, attackDistance = 20.0, damagePer = {100}");
+  DefineCharacter(51, "chaType = 5, camp = 0, attributeId = 100, bodyRadius = 0.5, armsId = 1");
+  ChaState* shooter = Spawn(51, {0.0f, 0.0f, 4.0f}, 180.0f);
+  Give(player, 300101);
+  shooter->StartAttack();
+  velk::Ref<Velk::ShootingGame::BulletObj> bullet;
+  for (int i = 0; i < 30 && !bullet; ++i) {
+    Step();
+    if (!bullets->GetAllBulletObj().empty()) bullet = bullets->GetAllBulletObj().front();
+  }
+  ASSERT_TRUE(bullet);
+  shooter->CancelAttack(true);
+  // At 1 a second the bullet lingers in the blades' ring for over a second.
+  for (int i = 0; i < 120 && !bullet->isDestroy; ++i)
+    Step();
+  EXPECT_TRUE(bullet->isDestroy);
+  EXPECT_GT(bullet->GetPosition().z, 0.8f) << "cut before it reached the player";
+  EXPECT_EQ(Hp(player), 1000);
+}
+
 TEST_F(RoguelikeRules, AShortOrMissingConfigurationLeavesTheMemberInert) {
   Run(Config(300201, "1000, 3"));
   Run("buffRows[300201] = " + RogueRow(300201));

@@ -2,6 +2,7 @@
 // framework's own that keep the runner honest.
 #include "class_rows.h"
 
+#include "engine/tween/tween.h"
 #include "shooting/runtime/character/shape.h"
 #include "shooting/skills/shoot_buff_manager.h"
 #include "shooting/skills/shoot_skill_manager.h"
@@ -67,7 +68,9 @@ void ClassRowTest::RunRow(const ClassRow& row) {
 
   bool ended = false;
   for (float time = 0.0f; time < row.seconds && !ended; time += kStep) {
-    velk::FrameLoop::Tick();
+    // Tweens step here rather than through the frame loop's hook, which a scene reset of an
+    // earlier test takes away.
+    velk::TweenManager::Update(kStep, kStep);
     registry->DoUpdate(kStep);
     bullets->DoUpdate(kStep);
     if (auto* effects = Velk::ShootingGame::ShootEffectManager::TryInstance())

@@ -53,6 +53,8 @@ constexpr const char* kContent = R"(
   heroes[299997] = {id = 299997, modelPath = 'Models/test/drone', chaType = 2, camp = 1,
                     attributeId = 100, bodyRadius = 0.3}
   buffRows[990201] = {id = 990201, buffType = 1, args = {2, 100}}
+  items = {[4] = {id = 4, paras = 300}, [6] = {id = 6, paras = 2000}}
+  function GetShootItemCSharpInfo(id) return items[id] end
 )";
 
 /// A roguelike member's row: every frame, up to `maxStack` levels.
@@ -298,16 +300,23 @@ const ClassRow kRogueRows[] = {
         [](ClassRowScene& s) {
           s.enemy = s.Add(5, 0, {3.0f, 0.0f, 0.0f});
           s.ally = s.Add(9, 0, {4.0f, 0.0f, 0.0f});
+          s.Add(7, 0, {5.0f, 0.0f, 0.0f});
         },
         [](ClassRowScene& s) {
           EXPECT_TRUE(s.enemy->IsDead);
           EXPECT_FALSE(s.ally->IsDead) << "kind Other is left alone";
+          const auto& enemies = CharacterManager::Instance()->enemysChars;
+          ASSERT_EQ(enemies.size(), 3u);
+          EXPECT_EQ(s.Hp(enemies[2].Get()), 700) << "the boss takes the item's amount";
         }),
     Item("CollectDrops", 400501, nullptr,
          [](ClassRowScene& s) { EXPECT_FALSE(s.caster->HasBuff(400501)); }),
     Item(
         "BloodPackage", 400601, [](ClassRowScene& s) { SetHp(s.caster, 500); },
-        [](ClassRowScene& s) { EXPECT_FALSE(s.caster->HasBuff(400601)); }),
+        [](ClassRowScene& s) {
+          EXPECT_FALSE(s.caster->HasBuff(400601));
+          EXPECT_EQ(s.Hp(s.caster), 700) << "a fifth of the limit";
+        }),
 };
 
 INSTANTIATE_TEST_SUITE_P(RoguelikeBuffs, ClassRowTest, ::testing::ValuesIn(kRogueRows),

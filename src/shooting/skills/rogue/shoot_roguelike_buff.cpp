@@ -345,11 +345,14 @@ velk::Vector3 ShootRoguelikeBuffBase::HolderForward() const {
 }
 
 velk::Vector3 ShootRoguelikeBuffBase::CameraForward() const {
-  // Only a level that made its camera has one; a headless level looks along the holder.
+  // Only a level that made its camera has one; without one, or with a camera looking straight
+  // down, which has no direction on the ground, the holder's facing serves.
   ShootGameManager* level = ShootGameManager::TryInstance();
   if (level && ShootCameraManager::TryInstance()) {
     if (velk::Camera* camera = level->GetShootMainCamera()) {
-      if (const velk::Transform* node = camera->GetTransform()) return node->GetForward();
+      const velk::Transform* node = camera->GetTransform();
+      const velk::Vector3 forward = node ? node->GetForward() : velk::Vector3::Zero();
+      if (FlatDirection(forward) != velk::Vector3::Zero()) return forward;
     }
   }
   return HolderForward();

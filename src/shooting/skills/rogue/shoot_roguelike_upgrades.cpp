@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "engine/base/convert.h"
+#include "shooting/events/map_event_manager.h"
 #include "shooting/runtime/bullet/weapon_info.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/character_manager.h"
 #include "shooting/runtime/character/property_info.h"
 #include "shooting/runtime/combat/damage_manager.h"
-#include "shooting/runtime/level/shoot_roguelike_manager.h"
 #include "shooting/runtime/power/shoot_power_manager.h"
 #include "shooting/skills/rogue/shoot_roguelike_aura.h"
 #include "shooting/skills/rogue/shoot_roguelike_blades.h"
@@ -111,9 +111,7 @@ bool ShootRoguelikeBuff302101::Step(float dt) {
 }
 
 void ShootRoguelikeItem4::DoStart() {
-  ShootItem item;
-  // TODO(shooting/events): item = MapEventManager::Instance()->GetItemConfig(4);
-  const int32_t paras = item.paras;
+  const int32_t paras = MapEventManager::Instance()->GetItemConfig(4).paras;
   CharacterManager* registry = CharacterManager::TryInstance();
   DamageManager* damage = DamageManager::TryInstance();
   if (registry && damage) {
@@ -140,9 +138,7 @@ void ShootRoguelikeItem5::DoStart() {
 }
 
 void ShootRoguelikeItem6::DoStart() {
-  ShootItem item;
-  // TODO(shooting/events): item = MapEventManager::Instance()->GetItemConfig(6);
-  const int32_t paras = item.paras;
+  const int32_t paras = MapEventManager::Instance()->GetItemConfig(6).paras;
   ChaState* holder = GetCaster();
   DamageManager* damage = DamageManager::TryInstance();
   if (holder && damage) {

@@ -200,6 +200,7 @@ void ShootRoguelikeBuffBase::DoUpdate() {
     lastTimeElapsed = timeElapsed;
     return;
   }
+  _candidatesFresh = false;
   if (Step(timeElapsed - lastTimeElapsed)) lastTimeElapsed = timeElapsed;
 }
 
@@ -257,16 +258,21 @@ void ShootRoguelikeBuffBase::Hit(ChaState* target, EDamageType type, bool withPr
 const std::vector<ChaState*>& ShootRoguelikeBuffBase::SearchEnemies(const Shape& shape,
                                                                     velk::Vector3 pivot,
                                                                     float degree) {
-  _found.clear();
-  const CharacterManager* registry = CharacterManager::TryInstance();
-  if (!registry) return _found;
-  for (const velk::Ref<ChaState>& unit : registry->enemysChars) {
-    if (!unit || unit->IsCannotBeSelected()) continue;
-    if (unit->characterInfo.camp == int32_t(ECamp::Neutral)) continue;
-    if (Utils::CircleHitOther(unit->Position(), unit->characterInfo.bodyRadius, pivot, degree,
-                              shape)) {
-      _found.push_back(unit.Get());
+  if (!_candidatesFresh) {
+    _candidatesFresh = true;
+    _candidates.clear();
+    if (const CharacterManager* registry = CharacterManager::TryInstance()) {
+      for (const velk::Ref<ChaState>& unit : registry->enemysChars) {
+        if (!unit || unit->IsCannotBeSelected()) continue;
+        if (unit->characterInfo.camp == int32_t(ECamp::Neutral)) continue;
+        _candidates.push_back({unit.Get(), unit->Position(), unit->characterInfo.bodyRadius});
+      }
     }
+  }
+  _found.clear();
+  for (const Candidate& candidate : _candidates) {
+    if (Utils::CircleHitOther(candidate.position, candidate.radius, pivot, degree, shape))
+      _found.push_back(candidate.unit);
   }
   return _found;
 }

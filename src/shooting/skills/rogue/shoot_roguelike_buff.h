@@ -131,8 +131,9 @@ class VELK_REFLECT ShootRoguelikeBuffBase : public BaseBuffObj {
   void Hit(ChaState* target, EDamageType type, bool withProperty, int32_t fixedDamage,
            float damagePer);
   /// The selectable enemies whose body meets `shape` placed at `pivot` turned by `degree`, in list
-  /// order: the rule of the registry's target search, into a list the buff keeps, so that a warm
-  /// frame allocates nothing. Valid until the next search.
+  /// order: the rule of the registry's target search, over the enemies as the step's first search
+  /// read them, into a list the buff keeps, so that a warm frame allocates nothing. Valid until the
+  /// next search.
   const std::vector<ChaState*>& SearchEnemies(const Shape& shape, velk::Vector3 pivot,
                                               float degree = 0.0f);
   /// The boss among `found`, else a random one, else a random point of the square of side 2 x
@@ -171,10 +172,20 @@ class VELK_REFLECT ShootRoguelikeBuffBase : public BaseBuffObj {
  private:
   int32_t& LevelField(RogueModifier which);
 
+  /// A selectable enemy as the searches of one step see it.
+  struct Candidate {
+    ChaState* unit;
+    velk::Vector3 position;
+    float radius;
+  };
+
   int32_t _configDigits;
   size_t _configCount;
   std::vector<RogueModifier> _watched;
   bool _inert = false;
+  /// The enemies read once a step: nobody moves while the holder's buffs step.
+  std::vector<Candidate> _candidates;
+  bool _candidatesFresh = false;
   std::vector<ChaState*> _found;
 };
 

@@ -1,0 +1,245 @@
+// A frame of a full roguelike wave: 200 monsters crowding the player, who carries every roguelike
+// weapon (blades, lightning, trail, both drones, fire bottles, missiles, aura, both fans and
+// boomerangs), stepped in the level's order (AI, characters and their buffs, bullets, effects,
+// damage) against the same wave without the weapons. The weapons' share of the frame is the cost
+// of the buffs; their own steps allocate nothing once warm, the damage they queue does.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "assets/facade/res_manager.h"
+#include "assets/system/asset_system.h"
+#include "bench/common/allocation_count.h"
+#include "bench/common/ratio.h"
+#include "engine/base/clock.h"
+#include "engine/base/object.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene_manager.h"
+#include "script/lua_event_manager.h"
+#include "script/lua_manager.h"
+#include "shooting/map/map_info.h"
+#include "shooting/presentation/shoot_effect_manager.h"
+#include "shooting/runtime/bullet/bullet_info.h"
+#include "shooting/runtime/bullet/bullet_manager.h"
+#include "shooting/runtime/character/cha_state.h"
+#include "shooting/runtime/character/character_manager.h"
+#include "shooting/runtime/character/shoot_ai_manager.h"
+#include "shooting/runtime/combat/damage_manager.h"
+#include "shooting/runtime/level/shoot_game_manager.h"
+#include "shooting/skills/base_buff_obj.h"
+#include "shooting/skills/shoot_buff_manager.h"
+#include "tests/script/script_fixture.h"
+
+namespace {
+
+using namespace Velk::ShootingGame;
+
+constexpr float kFrame = 1.0f / 30.0f;
+constexpr const char* kModel = "Models/bench/fighter";
+constexpr const char* kEffectView = "Effects/bench/rogue";
+constexpr int kEnemyId = 5001;
+constexpr int kHeroId = 2001;
+constexpr int kWave = 200;
+constexpr int kWarmFrames = 300;
+constexpr int kWeapons[] = {300101, 300201, 300301, 300401, 300501, 300601,
+                            300701, 300801, 300901, 301001, 301101};
+
+/// Monsters that cannot be killed (every hit does 1 of a million), weapons at their first level.
+constexpr const char* kMain = R"(
+function GetRoleBaseEnemyCSharpInfo(id)
+  return {id = id, modelPath = 'Models/bench/fighter', chaType = 5, camp = 0, aiType = 3,
+          attributeId = 200, level = 1, bodyRadius = 0.5, searchRadius = 6.0}
+end
+function GetRoleBaseHeroCSharpInfo(id)
+  return {id = id, modelPath = 'Models/bench/fighter', chaType = 2, camp = 1, aiType = 0,
+          attributeId = 100, level = 1, bodyRadius = 0.5, searchRadius = 6.0}
+end
+function GetAttrCSharpInfo(id)
+  if id == 200 then return {hp = 1000000, moveSpeed = 1.0} end
+  return {hp = 1000000, moveSpeed = 3.0}
+end
+function GetWeaponCSharpInfo(id)
+  return {id = id, gunType = 1, ballistic = {1}, attackDistance = 8.0, damagePer = {100}}
+end
+function GetEffectCSharpInfo(id) return {prefabPath = 'Effects/bench/rogue', lifeTime = -1} end
+function GetBuffCSharpInfo(id)
+  return {id = id, buffType = 0, args = {0, 0}, maxStack = 5, firestTick = true}
+end
+local rows = {
+  [300101] = {0, 3, 2, 0.6, 2000, 0, 1, 1000, 300, 1.5, 200, 70},
+  [300201] = {1000, 3, 100, 6, 1.5, 0, 1},
+  [300301] = {1, 2000, 1, 30, 0, 300},
+  [300401] = {1, 2000, 1000},
+  [300501] = {1, 2000, 1000},
+  [300601] = {0, 5, 2000, 1.5, 4, 8, 1, 0, 500},
+  [300701] = {1000, 4, 150, 10, 8, 1.5, 1, 0},
+  [300801] = {3, 1, 1, 0, 500},
+  [300901] = {800, 6, 100, 10, 0.5, 1, 0, 500},
+  [301101] = {1200, 2, 200, 10, 400, 400, 0.5, 1, 0, 300},
+}
+ShootRogueBuffConfig = setmetatable({}, {__index = function(_, name)
+  local id = tonumber(string.match(name, '(%d+)'))
+  return function(level) return rows[id] end
+end})
+function DamageValue(d, asHeal) return 1 end
+return { HandleEvent = function() end }
+)";
+
+void Serve(const std::string& path) {
+  const std::string json =
+      R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": ")" + path + R"("}})";
+  velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
+    std::string error;
+    return velk::PrefabAsset::FromJson(path, json, error);
+  });
+}
+
+/// A wave around one hero, torn down at the end of the scope.
+struct Wave {
+  /// `weapons`: the indices into `kWeapons` the hero carries.
+  /// `monsters`: how many crowd the hero.
+  Wave(std::vector<int> weapons, int monsters) {
+    velk::Time::SetSource(&clock);
+    velk::Time::SetFixedStep(kFrame);
+    scripts.Add("main.lua", kMain);
+    scripts.Add("framework/Release.lua", "");
+    LuaManager::Instance()->Start();
+    LuaEventManager::Instance();
+    Velk::Res::AssetSystem::ResetForTests();
+    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
+    Serve(CharacterManager::baseViewPath);
+    Serve(kModel);
+    Serve(kEffectView);
+    ShootGameManager* level = ShootGameManager::Instance();
+    level->DifficultyParam = 1.0f;
+    level->mapInfo = velk::MakeRef<MapInfo>(nullptr);
+    bullets = BulletManager::Instance();
+    bullets->SetConfig(velk::MakeRef<BulletInfoScriptObj>().Get());
+    effects = ShootEffectManager::Instance();
+    effects->DoAwake();
+    damage = DamageManager::Instance();
+    damage->DoAwake();
+    ai = ShootAIManager::Instance();
+    registry = CharacterManager::Instance();
+    registry->DoAwake();
+    hero = registry->CreateCharacter(kHeroId, 1, {0, 0, 0}, 0, 1, 0, 0, true, {});
+    // Rings of monsters from 2 to 12 units around the hero.
+    for (int i = 0; i < monsters; ++i) {
+      const float angle = float(i) * 2.39996f;
+      const float radius = 2.0f + 10.0f * float(i) / float(kWave);
+      registry->CreateCharacter(kEnemyId, 1,
+                                {radius * std::sin(angle), 0, radius * std::cos(angle)}, 0, 1, 0, 0,
+                                true, {});
+    }
+    Pump();
+    Frame();
+    for (int index : weapons) {
+      velk::Ref<BaseBuffObj> buff =
+          ShootBuffManager::Instance()->CreateBuffObj(hero, kWeapons[index]);
+      hero->AddBuff(buff.Get());
+    }
+  }
+  ~Wave() {
+    if (auto* buffs = ShootBuffManager::TryInstance()) buffs->DestroySelf();
+    registry->DestroySelf();
+    bullets->DestroySelf();
+    effects->DestroySelf();
+    damage->DestroySelf();
+    ai->DestroySelf();
+    ShootGameManager::Instance()->DestroySelf();
+    if (auto* resources = ResManager::TryInstance()) resources->End();
+    Velk::Res::AssetSystem::ResetForTests();
+    if (auto* lua = LuaManager::TryInstance()) lua->End();
+    velk::SceneManager::Reset();
+    velk::ObjectHeap::FlushFrameEnd();
+    velk::Time::SetFixedStep(0.0f);
+    velk::Time::SetSource(nullptr);
+  }
+  static void Pump() {
+    for (int i = 0; i < 4; ++i)
+      ResManager::Instance()->LateUpdate(0.0f);
+  }
+  void Frame() {
+    clock.Advance(kFrame);
+    velk::FrameLoop::Tick();
+    ai->DoUpdate(kFrame);
+    registry->DoUpdate(kFrame);
+    bullets->DoUpdate(kFrame);
+    effects->DoUpdate(kFrame);
+    hits += damage->QueuedCount();
+    damage->DoUpdate();
+    velk::ObjectHeap::FlushFrameEnd();
+  }
+
+  velk::ManualTimeSource clock;
+  ScriptsInMemory scripts;
+  CharacterManager* registry = nullptr;
+  BulletManager* bullets = nullptr;
+  ShootEffectManager* effects = nullptr;
+  DamageManager* damage = nullptr;
+  ShootAIManager* ai = nullptr;
+  ChaState* hero = nullptr;
+  size_t hits = 0;
+};
+
+void RunWave(benchmark::State& state, std::vector<int> weapons, int monsters = kWave) {
+  Wave wave(std::move(weapons), monsters);
+  for (int i = 0; i < kWarmFrames; ++i)
+    wave.Frame();
+  for (auto _ : state)
+    wave.Frame();
+  const uint64_t before = bench_alloc::Count();
+  wave.hits = 0;
+  for (int i = 0; i < 30; ++i)
+    wave.Frame();
+  state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 30.0;
+  state.counters["hits/frame"] = double(wave.hits) / 30.0;
+  state.counters["buffs"] = double(wave.hero->buffs.Count());
+}
+
+constexpr int kRepetitions = 5;
+constexpr double kRepetitionSeconds = 0.2;
+
+std::string Repeated(const char* name) {
+  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
+}
+
+void BM_WaveBare(benchmark::State& state) { RunWave(state, {}); }
+BENCHMARK(BM_WaveBare)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+
+/// One weapon (its index in `kWeapons`): the cost of one buff.
+void BM_WaveOneWeapon(benchmark::State& state) { RunWave(state, {int(state.range(0))}); }
+BENCHMARK(BM_WaveOneWeapon)
+    ->DenseRange(0, int(std::size(kWeapons)) - 1)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds);
+
+std::vector<int> EveryWeapon() {
+  std::vector<int> every(std::size(kWeapons));
+  for (size_t i = 0; i < every.size(); ++i)
+    every[i] = int(i);
+  return every;
+}
+
+void BM_WaveEveryWeapon(benchmark::State& state) { RunWave(state, EveryWeapon()); }
+BENCHMARK(BM_WaveEveryWeapon)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+
+/// The weapons firing at nobody: their own steps, without the damage they queue.
+void BM_EveryWeaponNoWave(benchmark::State& state) { RunWave(state, EveryWeapon(), 0); }
+BENCHMARK(BM_EveryWeaponNoWave)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+
+}  // namespace
+
+VELK_BENCH_IN_TURNS();
+// The bare wave is the same 200 monsters and hero without the upgrades.
+VELK_RATIO("wave frame with every roguelike weapon vs the bare wave",
+           Repeated("BM_WaveEveryWeapon"), Repeated("BM_WaveBare"), 60.0);
+// The weapons' own steps, firing at nobody, allocate nothing once warm; every hit on a wave
+// queues a damage record and calls the scripts' formula.
+VELK_COUNT("every roguelike weapon with no wave: allocations a frame",
+           Repeated("BM_EveryWeaponNoWave"), "allocs/frame", 0.0);

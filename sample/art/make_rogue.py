@@ -45,7 +45,7 @@ EFFECTS = {
     "rogue_lightning": ([burst(BOLT, (0.5, 0.9), 40, life=0.35, speed=(0.2, 0.6), rise=12.0),
                          burst((0.9, 0.95, 1.0), (0.3, 0.6), 30, life=0.5)], 0.6),
     # The burning trail behind the player's feet.
-    "rogue_trail": ([lasting(EMBER, (0.5, 0.9), 60, life=2.0, world=True, radius=0.4, rise=0.3,
+    "rogue_trail": ([lasting(EMBER, (0.2, 0.4), 30, life=2.0, world=True, radius=0.4, rise=0.3,
                              shape=4)], -1),
     # Burning ground where a bottle broke.
     "rogue_fire": ([lasting(EMBER, (0.6, 1.1), 50, life=0.8, radius=1.2, rise=0.8, shape=4),
@@ -70,8 +70,8 @@ EFFECTS = {
     "rogue_shatter": ([burst(GLASS, (0.2, 0.4), 25, life=0.5, speed=(2.0, 4.0), gravity=0.5),
                        burst(FLAME, (0.5, 0.9), 20, life=0.4)], 0.6),
     # A missile in flight: a red head and its smoke.
-    "rogue_missile": ([lasting((1.0, 0.3, 0.2), (0.4, 0.55), 40, life=0.1),
-                       lasting((0.7, 0.7, 0.7), (0.3, 0.5), 60, life=0.6, world=True)], -1),
+    "rogue_missile": ([lasting((1.0, 0.3, 0.2), (0.35, 0.45), 40, life=0.1),
+                       lasting((0.85, 0.85, 0.85), (0.1, 0.18), 50, life=0.35, world=True)], -1),
     # The perks: a strike from above, a kill, an orb, glows of leech, shield and healing, the save.
     "rogue_strike": ([burst(BOLT, (0.5, 0.8), 30, life=0.4, speed=(0.2, 0.5), rise=10.0)], 0.5),
     "rogue_kill": ([burst(BLOOD, (0.5, 0.9), 40, life=0.5, speed=(2.0, 4.0))], 0.6),

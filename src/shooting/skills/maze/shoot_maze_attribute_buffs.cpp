@@ -59,7 +59,7 @@ void ShootMazeBuff100600::Start() {
 }
 
 void ShootMazeBuff100800::Start() {
-  BaseBuffObj::DoStart();
+  StartLoopSound();
   data1 = float(Arg(0));
   data2 = Arg(1);
   MakeRecord().finalDamagePer = data1 * float(std::min(Wins(), data2));
@@ -67,7 +67,7 @@ void ShootMazeBuff100800::Start() {
 }
 
 void ShootMazeBuff100900::Start() {
-  BaseBuffObj::DoStart();
+  StartLoopSound();
   data1 = float(Arg(0));
   data2 = float(Arg(1));
   MakeRecord().finalDamageReducePer = std::min(data2, float(Wins())) * data1;
@@ -75,7 +75,7 @@ void ShootMazeBuff100900::Start() {
 }
 
 void ShootMazeBuff101000::Start() {
-  BaseBuffObj::DoStart();
+  StartLoopSound();
   data1 = float(Arg(0));
   data2 = float(Arg(1));
   data3 = Arg(2);

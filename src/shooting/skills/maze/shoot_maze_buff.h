@@ -41,6 +41,8 @@ class VELK_REFLECT ShootMazeBuffBase : public BaseBuffObj {
   virtual void HitAfter(DamageInfo& damageInfo, int32_t& value) {}
   virtual void BeHurtAfter(DamageInfo& damageInfo, int32_t& value) {}
 
+  /// The base start of every buff: the row's looping sound (only some perks play it).
+  void StartLoopSound() { BaseBuffObj::DoStart(); }
   /// Parameter `index` of the row as an integer (nearest, halves to even).
   int32_t Arg(size_t index) const;
   /// Gives the perk a new, empty attribute record and returns it.

@@ -646,6 +646,15 @@ std::vector<Sound> MakeSounds() {
       {"audio/home_shear", Shear()},
       {"audio/home_log", Knock()},
       {"audio/home_fruit", Thud()},
+      {"audio/rougelike_daopian", SaberHum()},
+      {"audio/rougelike_leiji", Ricochet(2600.0, 10.0)},
+      {"audio/rougelike_huoxian", Wind()},
+      {"audio/rougelike_ranshaoping", Chirp(0.3, 900.0, 300.0)},
+      {"audio/rougelike_huojiandan_fashe", Blast()},
+      {"audio/rougelike_huojiandan_baozha", Firebolt()},
+      {"audio/rougelike_lichang", Wind()},
+      {"audio/rougelike_zhuantou", SaberHum()},
+      {"audio/rougelike_huixuanbiao", Arrow()},
   };
 }
 

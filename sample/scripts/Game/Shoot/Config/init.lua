@@ -10,6 +10,7 @@ local kRowFiles = {
   "Game/Shoot/Config/LevelRows",
   "Game/Shoot/Config/HeroSkillRows",
   "Game/Shoot/Config/MonsterSkillRows",
+  "Game/Shoot/Config/RoguelikeRows",
 }
 
 local function Merge(file, rows)

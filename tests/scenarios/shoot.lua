@@ -135,9 +135,17 @@ WaitWhile(function()
   for _, bullet in ipairs(Shooting.BulletManager.Instance:GetAllBulletObj()) do
     if bullet.bulletInfo.id == 3 then towerFired = true end
   end
-  if not shotAt and Shoot.kills > 0 then
-    shotAt = true
-    drive.screenshot("5-fight.png")
+  -- The fight in the picture once a raider has closed in.
+  if not shotAt then
+    local me = PlayerPosition()
+    for _, enemy in ipairs(Enemies()) do
+      local at = enemy.transform:GetPosition()
+      if (at.x - me.x) ^ 2 + (at.z - me.z) ^ 2 < 36 then
+        shotAt = true
+        drive.screenshot("5-fight.png")
+        break
+      end
+    end
   end
 end, function() return Shooting.ShootTaskManager.Instance:TaskIsComplete(1) end, 2400)
 Native.Input.InjectKeyHeld(Native.KeyCode.Space, false)

@@ -51,9 +51,11 @@ drive.startGame()
 Game.world.EnterBigWorld()
 drive.wait(function() return Game.world.ready end, 900)
 require("UI/Panels").Open("Hud")
+-- The world streams what its view needs for a while after it stands; it is measured once it has
+-- settled, and again at the same view after the level.
 drive.frames(60)
 drive.wait(function() return AssetSystem.IsAllLoaderDone() end, 600)
-drive.frames(60)
+drive.frames(240)
 local before = { objects = drive.stats().objects, references = AssetSystem.GetReferenceCount(),
                  census = drive.census() }
 local Shoot = Game.shoot
@@ -188,6 +190,21 @@ assert(replayed.z > 0, string.format("the replay starts at the saved place: z %.
 assert((Shoot.screens[1] or 0) == 0, "the finished briefing is skipped")
 drive.screenshot("9-replay.png")
 
+-- Through the gate to the supply crate: the attack button offers to open it, and opening it heals.
+Native.Input.InjectKeyHeld(Native.KeyCode.W, true)
+drive.wait(function() return PlayerPosition().z > 7.2 end, 90)
+Native.Input.InjectKeyHeld(Native.KeyCode.W, false)
+Native.Input.InjectKeyHeld(Native.KeyCode.D, true)
+drive.wait(function() return Level():GetActiveEvent() == 3 end, 120)
+Native.Input.InjectKeyHeld(Native.KeyCode.D, false)
+drive.frames(5)
+drive.screenshot("10-crate-offered.png")
+Native.Input.InjectKey(Native.KeyCode.Space)
+Native.Input.InjectKeyHeld(Native.KeyCode.Space, true)
+drive.frames(2)
+Native.Input.InjectKeyHeld(Native.KeyCode.Space, false)
+drive.wait(function() return (Shoot.screens[17] or 0) > 0 end, 60)
+
 -- Automatic battle: the captain walks north on his own, the boss steps out and falls.
 Shoot.ToggleAutoBattle()
 assert(Level():GetAutoBattleType() == 1, "automatic battle is on")
@@ -196,20 +213,20 @@ WaitWhile(function()
   if not introduced and (Shoot.screens[21] or 0) > 0 then
     introduced = true
     drive.frames(20)
-    drive.screenshot("10-boss.png")
+    drive.screenshot("11-boss.png")
   end
 end, function() return Shoot.state == "won" end, 4800)
 drive.wait(function() return Hud.EndCard() ~= nil end, 60)
 drive.frames(20)
-drive.screenshot("11-victory.png")
+drive.screenshot("12-victory.png")
 
 -- Back to the world: what the level made is gone again.
 Shoot.Leave()
 drive.wait(function() return Game.world.ready end, 900)
-drive.frames(120)
+drive.frames(60)
 drive.wait(function() return AssetSystem.IsAllLoaderDone() end, 600)
-drive.frames(120)
-drive.screenshot("12-world-again.png")
+drive.frames(240)
+drive.screenshot("13-world-again.png")
 -- The scripts' handles of the level's objects go with their next collection; the game's log of
 -- the events it heard holds the level's event nodes until it is emptied.
 Game.events = {}
@@ -221,9 +238,13 @@ local after = { objects = drive.stats().objects, references = AssetSystem.GetRef
                 census = drive.census() }
 print(string.format("shoot: objects %d -> %d, asset references %d -> %d", before.objects,
                     after.objects, before.references, after.references))
--- The audio manager keeps every mixer it has opened, each with its asset, for the program.
-local mixers = (after.census.AssetMixer or 0) - (before.census.AssetMixer or 0)
-assert(after.references <= before.references + mixers,
+-- The game's audio manager keeps every mixer it has opened and every clip it has played through
+-- its own sources, each with its asset, for the program.
+local kept = 0
+for _, class in ipairs({ "AssetMixer", "AssetAudio" }) do
+  kept = kept + (after.census[class] or 0) - (before.census[class] or 0)
+end
+assert(after.references <= before.references + kept,
        "every asset reference of the level is let go")
 -- Nothing of the level is left: its managers, characters (those in pools too), bullets, effects,
 -- pickups, map objects and events.

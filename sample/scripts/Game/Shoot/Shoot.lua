@@ -30,15 +30,15 @@ local kEvent = Native.LuaEventKey
 -- 10001 sub-codes.
 local kWeaponChange, kBulletChange, kTaskChange, kStopAddBullet, kAddBullet = 1, 2, 3, 4, 5
 local kHpChange, kGameFail, kHpRecover, kPauseChange, kExpUpdate, kKills = 6, 9, 10, 14, 18, 22
-local kPlayerResurrection = 20
--- 10000 sub-codes.
-local kTalk, kBubble, kOpenPanel, kProgressBar = 1, 2, 3, 4
-local kStartTask, kTaskProgress, kClosePanel, kHeadState, kGetWeapon = 5, 6, 9, 10, 11
-local kSuccess, kDeleteObj, kMapTips, kPanelShow, kClickArea, kGetItem = 12, 13, 14, 15, 16, 17
+-- 10000 sub-codes that the scripts answer; the others need nothing of them.
+local kTalk, kBubble, kOpenPanel, kProgressBar, kStartTask, kTaskProgress = 1, 2, 3, 4, 5, 6
+local kGetWeapon, kSuccess, kMapTips, kPanelShow, kClickArea, kGetItem = 11, 12, 14, 15, 16, 17
 local kWeaponInfo, kMonsterInfo, kAutoBattle, kBossInfo, kCloseBoss = 18, 19, 20, 21, 22
-local kMainPanel, kEffectFly, kMelee, kEnterCollider, kReport = 23, 24, 25, 26, 27
+local kEnterCollider, kReport = 26, 27
 -- Maze events the roguelike manager queues.
 local kLevelUpReady, kChestPicked = 1, 2
+-- The supply crate's item, and the hit points it gives back.
+local kSupplies, kSuppliesHeal = 12, 600
 -- Seconds a tip stays before its node completes.
 local kTipSeconds = 2.0
 
@@ -298,13 +298,11 @@ local screenHandlers = {
     Hud.Weapon()
   end,
   [kGetItem] = function(node, list)
-    local item = list[3]
-    if item == 12 then
-      -- The supply crate: a full heal for the captain.
-      local player = Level():GetPlayer()
-      if player ~= nil and not player.IsDead then
-        Hud.Tip("Supplies: the wounds are dressed")
-      end
+    -- The supply crate's find dresses the captain's wounds.
+    local player = Level():GetPlayer()
+    if list[3] == kSupplies and player ~= nil and not player.IsDead then
+      Game.DamageManager.Instance:DoDamage(nil, nil, player, kSuppliesHeal, 0, 0, true)
+      Hud.Tip("Supplies: +" .. kSuppliesHeal .. " health")
     end
     Complete(node)
   end,

@@ -3,7 +3,8 @@
 -- goes again; the endless land's blocks spawn beside the player's city, one is selected, the
 -- player's legion is dragged over them and the legions of two blocks are exchanged; the door mode
 -- places its walled court and answers a path across it; and the card mode's table turns a tap into
--- its script event while the hero plays his card timeline.
+-- its script event while the hero plays his card timeline. The guide highlights a HUD button, and
+-- the troops' long drag is told only once the guide has ended.
 drive.startGame()
 
 local Event = Native.LuaEventKey
@@ -180,6 +181,52 @@ drive.screenshot("9-door.png")
 Modes.CloseDoor()
 world:SetMapRectVisible(Native.Vector2(kCourt.x, kCourt.z), courtRect, true)
 
+-- The guide highlights the HUD's ranking button: a tap beside it is caught, a tap on it opens
+-- the ranking.
+local Panels = require("UI/Panels")
+local Hud = require("UI/HudPanel")
+local Widgets = require("UI/Widgets")
+toHeight(60)
+flyTo(kCity.x, kCity.z - 10)
+Panels.Open("Hud")
+drive.wait(function() return Hud.Button("Ranking") ~= nil end, 60)
+drive.frames(5)
+Modes.ShowGuide(Hud.Button("Ranking"))
+drive.frames(5)
+drive.screenshot("10-guide.png")
+drive.tap(Widgets.ScreenCenter(Hud.Button("Chat")))
+drive.frames(10)
+assert(not Panels.IsOpen("Chat"), "a tap beside the highlight went through the guide")
+drive.tap(Widgets.ScreenCenter(Hud.Button("Ranking")))
+drive.wait(function() return Panels.IsOpen("Ranking") end, 120)
+Panels.Close("Ranking")
+Modes.HideGuide()
+Panels.Close("Hud")
+drive.frames(20)
+
+-- A long drag of the player's troops tells of the long drag only once the guide has ended.
+local function longDrag()
+  local x, y = world:GetArmyClientScreenPos(kOwnArm).x, world:GetArmyClientScreenPos(kOwnArm).y
+  drive.touchDown(x, y)
+  drive.frames(3)
+  for i = 1, 45 do
+    drive.touchMove(x + i, y + i * 0.5)
+    drive.frames(1)
+  end
+  -- Back onto the troops, so that the release orders no march.
+  drive.touchMove(x, y)
+  drive.frames(2)
+  drive.touchUp(x, y)
+  drive.frames(10)
+end
+local tips = count(Event.ShowLongDragLegionTips)
+world:SetNewGuideFinish(false)
+longDrag()
+assert(count(Event.ShowLongDragLegionTips) == tips, "the long drag was told during the guide")
+world:SetNewGuideFinish(true)
+longDrag()
+assert(count(Event.ShowLongDragLegionTips) == tips + 1, "the long drag was not told after it")
+
 -- The card mode: its table, a tap on a card place, and the hero's card timeline.
 Game.world.Leave()
 Modes.OpenCard()
@@ -194,9 +241,13 @@ local touch = Modes.card.touches[1]
 assert(touch ~= nil and touch.id == Event.CardBeginTouch, "the tap gave no card touch")
 assert(touch.block ~= nil and touch.block:GetName() == "card_5",
        "the tap found " .. tostring(touch.block and touch.block:GetName()))
+drive.screenshot("11-card-before.png")
 Modes.PlayCard(false)
-drive.frames(20)
-drive.screenshot("10-card.png")
+drive.frames(16)
+drive.screenshot("12-card-timeline.png")
+local moved = drive.difference("11-card-before.png", "12-card-timeline.png")
+print(string.format("side_modes: the card timeline changed %.1f%% of the picture", moved * 100))
+assert(moved > 0.002, "the hero stood still through his card timeline")
 drive.wait(function() return Modes.card.timelines == 1 end, 300)
 Modes.CloseCard()
 print(string.format("side_modes: %d endless selections, %d card touches",

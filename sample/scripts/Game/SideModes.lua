@@ -2,7 +2,7 @@
 -- the endless land's field of blocks that the player's legions stand on, the door mode's walled
 -- court with its path queries, the resource-level overlay, and the card mode's table with the
 -- hero who plays his card timeline. The compiled half draws and answers; these scripts decide
--- what stands where and hear the modes' events.
+-- what stands where and hear the modes' events. The guide's highlight of a control lives here too.
 local Event = Native.LuaEventKey
 local SideModes = {
   level = { loaded = nil, chests = {}, shown = 0, gone = 0 },
@@ -172,6 +172,52 @@ function SideModes.CloseCard()
   SideModes.card.stage = nil
   SideModes.card.manager = nil
   SideModes.card.ready = false
+end
+
+-- The guide's highlight ----------------------------------------------------------------------
+
+-- A full-screen panel that dims everything but `widget` and takes every touch but those on it:
+-- the guide's mask lets through only the touches on its child "target", placed over the widget.
+function SideModes.ShowGuide(widget)
+  SideModes.HideGuide()
+  local Widgets = require("UI/Widgets")
+  local root = require("UI/Root").Get()
+  local screen = root:GetTransform():GetRect()
+  local rect = widget:GetTransform()
+  local area = rect:GetRect()
+  local low = rect:TransformPoint(Native.Vector3(area.x, area.y, 0))
+  local high = rect:TransformPoint(Native.Vector3(area.x + area.width, area.y + area.height, 0))
+  local origin = root:GetTransform():TransformPoint(Native.Vector3(screen.x, screen.y, 0))
+  local far = root:GetTransform():TransformPoint(Native.Vector3(screen.x + screen.width,
+                                                                screen.y + screen.height, 0))
+  local function share(value, from, to)
+    return (value - from) / (to - from)
+  end
+  local x0, x1 = share(low.x, origin.x, far.x), share(high.x, origin.x, far.x)
+  local y0, y1 = share(low.y, origin.y, far.y), share(high.y, origin.y, far.y)
+  local panel = Widgets.Node(root:GetTransform(), "guide", nil)
+  local shade = Native.Color(0.02, 0.03, 0.08, 0.62)
+  for _, part in ipairs({ { { 0, 0 }, { x0, 1 } }, { { x1, 0 }, { 1, 1 } },
+                          { { x0, 0 }, { x1, y0 } }, { { x0, y1 }, { x1, 1 } } }) do
+    Widgets.Image(panel, "shade", shade, { min = part[1], max = part[2] }, "plain")
+      :SetRaycastTarget(false)
+  end
+  local target = Widgets.Node(panel, "target", { min = { x0, y0 }, max = { x1, y1 } })
+  local glow = Native.Color(1, 0.82, 0.25, 1)
+  for _, bar in ipairs({ { { 0, 0 }, { 1, 0 }, { 12, 6 } }, { { 0, 1 }, { 1, 1 }, { 12, 6 } },
+                         { { 0, 0 }, { 0, 1 }, { 6, 12 } }, { { 1, 0 }, { 1, 1 }, { 6, 12 } } }) do
+    Widgets.Image(target, "glow", glow, { min = bar[1], max = bar[2], size = bar[3] }, "plain")
+      :SetRaycastTarget(false)
+  end
+  panel:GetSceneObject():AddComponent("GuideMask")
+  SideModes.guide = panel:GetSceneObject()
+end
+
+function SideModes.HideGuide()
+  if SideModes.guide ~= nil then
+    SideModes.guide:Destroy()
+  end
+  SideModes.guide = nil
 end
 
 -- Events -------------------------------------------------------------------------------------

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "../home_fixture.h"
-#include "engine/content/builtin_resources.h"
-#include "engine/content/prefab_asset.h"
+#include "endless_block_model.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "engine/physics/collider.h"
@@ -20,20 +19,6 @@ namespace home_test {
 namespace {
 
 using velk::Vector3;
-
-/// The block model: the three markers, the selection marker holding its ring's renderer.
-void ServeBlockModel() {
-  const std::string path = REndlessLandBlock::kModelPath;
-  velk::BuiltinResources::Register(path, [path]() -> velk::Ref<velk::Asset> {
-    const std::string json =
-        R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": "endlessblock",)"
-        R"( "children": [{"id": 2, "name": "gfx_common_gz_03"}, {"id": 3, "name": )"
-        R"("gfx_common_gz_02"}, {"id": 4, "name": "gfx_common_gz_01", "children": [{"id": 5,)"
-        R"( "name": "fx_common_gz_01", "components": [{"id": 6, "type": "MeshRenderer"}]}]}]}})";
-    std::string error;
-    return velk::PrefabAsset::FromJson(path, json, error);
-  });
-}
 
 /// Which markers show: add, occupied, selection.
 std::string Markers(const REndlessLandBlock& block) {
@@ -48,7 +33,7 @@ class EndlessLandTest : public HomeWorld {
  protected:
   void SetUp() override {
     HomeWorld::SetUp();
-    ServeBlockModel();
+    endless_test::ServeBlockModel();
     Run(R"(selections = {}
            onEvent = function(id, args)
              if id == 10103 then

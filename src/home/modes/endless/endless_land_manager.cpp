@@ -6,7 +6,6 @@
 #include "home/modes/endless/l_endless_land_block.h"
 #include "home/modes/endless/r_endless_land_block.h"
 #include "script/lua_event_manager.h"
-#include "world/scene/facade/big_world_manager.h"
 
 namespace {
 
@@ -20,12 +19,6 @@ void SendSelection(const LEndlessLandBlock* selected) {
   velk::LuaValueList args{velk::LuaValue(selected != nullptr)};
   if (selected) args.push_back(velk::LuaValue(int64_t(selected->GetPosIndex())));
   events->SendEventToLua(EndlessLandManager::kSelectEvent, args);
-}
-
-void MoveLegion(int64_t legionUid, velk::Vector3 position) {
-  if (BigWorldManager* world = BigWorldManager::TryInstance()) {
-    world->SetEndlessArmyPos(legionUid, position);
-  }
 }
 
 }  // namespace
@@ -129,8 +122,8 @@ void EndlessLandManager::ExchangeBlockLegion(int32_t uid1, int32_t uid2) {
   const int64_t legion2 = second->GetLegionUid();
   first->SetLegionId(legion2);
   second->SetLegionId(legion1);
-  MoveLegion(legion2, first->GetCurPosition());
-  MoveLegion(legion1, second->GetCurPosition());
+  LEndlessLandBlock::MoveLegion(legion2, first->GetCurPosition());
+  LEndlessLandBlock::MoveLegion(legion1, second->GetCurPosition());
   ChangeBlockSelect(uid2);
 }
 

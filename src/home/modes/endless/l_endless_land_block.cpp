@@ -18,13 +18,13 @@ velk::Vector3 GroundUnderFinger() {
                                                 GameDefine::TERRIAN_LAYER);
 }
 
-void MoveLegion(int64_t legionUid, velk::Vector3 position) {
+}  // namespace
+
+void LEndlessLandBlock::MoveLegion(int64_t legionUid, velk::Vector3 position) {
   if (BigWorldManager* world = BigWorldManager::TryInstance()) {
     world->SetEndlessArmyPos(legionUid, position);
   }
 }
-
-}  // namespace
 
 void LEndlessLandBlock::Send(EndlessMsg message, const ActorMsgParams& ps) {
   SendMessage(static_cast<int>(message), ps);

@@ -40,6 +40,8 @@ class VELK_REFLECT LEndlessLandBlock : public LActor {
   void ChangeSelect(bool select);
   /// Clears the legion and the state without a message.
   void Reset();
+  /// Moves the legion's troop on the map; nothing for a uid that names no troop.
+  VELK_NATIVE static void MoveLegion(int64_t legionUid, velk::Vector3 position);
 
   /// Read and written without a message.
   VELK_PROPERTY EndlessState GetState() const { return _state; }

@@ -4,7 +4,6 @@
 
 #include "assets/system/asset_reference.h"
 #include "core/logging/logger.h"
-#include "core/utility/hierarchy_helper.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "engine/physics/collider.h"

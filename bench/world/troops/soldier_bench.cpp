@@ -2,9 +2,14 @@
 // walks a long server path, half of them fight a neighbour, and each soldier is a renderer of its
 // own with its animation values in a property block. Ten times the soldiers may cost twelve times
 // as much, a steady frame allocates nothing, and the renderer instances the bodies that share a
-// mesh and a material, so the frame takes few draw calls.
+// mesh and a material, so the frame takes few draw calls. The crowd rows take the same frame from
+// 1,000 to 32,000 soldiers, timed in the thread's CPU time, which another process's load on the
+// machine does not stretch.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 #include <regex>
@@ -298,6 +303,12 @@ class SoldierWorld {
   uint64_t _memoryBefore = 0;
 };
 
+double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
 void RunSoldiers(benchmark::State& state) {
   SoldierWorld world(int(state.range(0)));
   for (auto _ : state) {
@@ -364,6 +375,67 @@ BENCHMARK(BM_Soldiers10000)
     ->MinTime(kRepetitionSeconds)
     ->Unit(benchmark::kMillisecond);
 
+/// One steady frame, a tick and a draw: kept out of line, so that an instruction count of the
+/// program (callgrind's `--toggle-collect=*SteadyFrame*`) can take the steady frames alone.
+[[gnu::noinline]] uint64_t SteadyFrame(SoldierWorld& world) {
+  world.Tick();
+  return world.Draw();
+}
+
+/// The steady frame of a crowd in the thread's CPU time: the median of some frames, each of a tick
+/// and a draw, so that a frame that met a busy core does not decide.
+void RunCrowd(benchmark::State& state) {
+  SoldierWorld world(int(state.range(0)));
+  for (auto _ : state)
+    SteadyFrame(world);
+  constexpr int kFrames = 31;
+  std::array<double, kFrames> tickMs{};
+  std::array<double, kFrames> frameMs{};
+  for (int i = 0; i < kFrames; ++i) {
+    const double start = ThreadCpuMs();
+    world.Tick();
+    const double ticked = ThreadCpuMs();
+    world.Draw();
+    tickMs[i] = ticked - start;
+    frameMs[i] = ThreadCpuMs() - start;
+  }
+  const auto median = [](std::array<double, kFrames>& values) {
+    std::nth_element(values.begin(), values.begin() + kFrames / 2, values.end());
+    return values[kFrames / 2];
+  };
+  uint64_t draws = 0;
+  const uint64_t before = bench_alloc::Count();
+  for (int i = 0; i < 10; ++i)
+    draws = SteadyFrame(world);
+  const double shown = double(std::max(world.Soldiers(), 1));
+  const double frame = median(frameMs);
+  state.counters["soldiers"] = double(world.Soldiers());
+  state.counters["draws"] = double(draws);
+  state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 10.0;
+  state.counters["cpu tick ms"] = median(tickMs);
+  state.counters["cpu frame ms"] = frame;
+  state.counters["cpu frame us/soldier"] = frame * 1000.0 / shown;
+  state.counters["bytes/soldier"] = world.BytesPerSoldier();
+}
+
+// Each size takes three repetitions in turns with the others; a 32,000 crowd takes some seconds
+// to spawn and settle.
+constexpr int kCrowdRepetitions = 3;
+
+void BM_Crowd(benchmark::State& state) { RunCrowd(state); }
+BENCHMARK(BM_Crowd)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(32000)
+    ->Repetitions(kCrowdRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMillisecond);
+
+std::string Crowd(const char* size) {
+  return velk::bench::RepeatedName((std::string("BM_Crowd/") + size).c_str(), kRepetitionSeconds,
+                                   kCrowdRepetitions);
+}
+
 }  // namespace
 
 VELK_RATIO("soldier frame, 10,000 soldiers vs 1,000", Repeated("BM_Soldiers10000/10000"),
@@ -375,3 +447,9 @@ VELK_COUNT("allocations a steady soldier draw (10,000)", Repeated("BM_Soldiers10
            "allocs/draw", 0);
 VELK_COUNT("frame of 10,000 soldiers (tick and draw), ms", Repeated("BM_Soldiers10000/10000"),
            "frame ms", 8);
+VELK_RATIO("crowd frame, 32,000 soldiers vs 1,000", Crowd("32000"), Crowd("1000"), 35.0);
+VELK_COUNT("crowd frame of 32,000 soldiers (tick and draw), CPU ms", Crowd("32000"), "cpu frame ms",
+           4);
+VELK_COUNT("crowd draw calls, 32,000 soldiers", Crowd("32000"), "draws", 199);
+VELK_COUNT("crowd allocations a steady frame (32,000)", Crowd("32000"), "allocs/frame", 0);
+VELK_COUNT("bytes a soldier, 10,000 soldiers", Crowd("10000"), "bytes/soldier", 2048);

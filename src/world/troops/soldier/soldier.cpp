@@ -32,7 +32,6 @@ constexpr float kOriginSqrDistance = 1e-10f;
 constexpr float kTrackRaise = 0.1f;
 constexpr float kSpeedToAnim = 1.5f;
 constexpr float kPlayableClip = 0.1f;
-constexpr int kListenerCapacity = 20;
 
 /// Equal to the bit, so that a place told again is the very same value.
 bool SameBits(velk::Vector3 a, velk::Vector3 b) {
@@ -59,8 +58,6 @@ Soldier::Soldier() : RoleActor(NoRoleObject{}) {
   _lentTick = &_controllerTick;
   BodyUID = NewUID();
   holdTarget = true;
-  _targetDisAble.reserve(kListenerCapacity);
-  _targetPosChanges.reserve(kListenerCapacity);
 }
 
 // The held controller must not keep its state in memory that goes now.

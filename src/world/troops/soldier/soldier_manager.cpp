@@ -116,9 +116,8 @@ IModelRecovery* BodyHolder::Get() const {
   return unit->GetModelUID() == modelUid ? unit : nullptr;
 }
 
-SoldierCounter::SoldierCounter(int32_t maxCount) : MAX_COUNT(maxCount) {
-  _loaders.reserve(size_t(std::max(maxCount, 0)));
-}
+// The cap bounds the bodies in use, not the requests kept: a high cap reserves nothing.
+SoldierCounter::SoldierCounter(int32_t maxCount) : MAX_COUNT(maxCount) {}
 
 int32_t SoldierCounter::UpdateEffectLOD() {
   const int32_t step = int32_t(std::floor(float(MAX_COUNT) * kEffectStepShare / kEffectSteps));

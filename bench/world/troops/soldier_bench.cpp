@@ -407,11 +407,13 @@ void RunCrowd(benchmark::State& state) {
   const uint64_t before = bench_alloc::Count();
   for (int i = 0; i < 10; ++i)
     draws = SteadyFrame(world);
+  // Read before the counters below, whose first writes allocate.
+  const uint64_t allocs = bench_alloc::Count() - before;
   const double shown = double(std::max(world.Soldiers(), 1));
   const double frame = median(frameMs);
   state.counters["soldiers"] = double(world.Soldiers());
   state.counters["draws"] = double(draws);
-  state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 10.0;
+  state.counters["allocs/frame"] = double(allocs) / 10.0;
   state.counters["cpu tick ms"] = median(tickMs);
   state.counters["cpu frame ms"] = frame;
   state.counters["cpu frame us/soldier"] = frame * 1000.0 / shown;

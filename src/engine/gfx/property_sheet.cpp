@@ -51,7 +51,6 @@ std::span<const float> PropertyValue::Floats() const {
     case PropertyKind::Vector:
       return {value.data(), 4};
     case PropertyKind::Matrix:
-      return {value.data(), 16};
     case PropertyKind::FloatArray:
     case PropertyKind::VectorArray:
     case PropertyKind::MatrixArray:
@@ -90,7 +89,7 @@ PropertyValue& PropertySheet::Slot(int id, PropertyKind kind) {
   slot.value = {};
   if (kind != PropertyKind::Texture) slot.texture.Reset();
   if (kind != PropertyKind::Buffer) slot.buffer.Reset();
-  if (kind < PropertyKind::FloatArray) slot.array.clear();
+  if (kind != PropertyKind::Matrix && kind < PropertyKind::FloatArray) slot.array.clear();
   return slot;
 }
 
@@ -107,7 +106,9 @@ void PropertySheet::SetVector(int id, Vector4 value) {
 }
 
 void PropertySheet::SetMatrix(int id, const Matrix4x4& value) {
-  std::memcpy(Slot(id, PropertyKind::Matrix).value.data(), value.Data(), sizeof(float) * 16);
+  auto& array = Slot(id, PropertyKind::Matrix).array;
+  array.resize(16);
+  std::memcpy(array.data(), value.Data(), sizeof(float) * 16);
 }
 
 void PropertySheet::SetTexture(int id, Texture* texture) {
@@ -178,8 +179,8 @@ Color PropertySheet::GetColor(int id) const {
 Matrix4x4 PropertySheet::GetMatrix(int id) const {
   Matrix4x4 m;
   const auto* value = Find(id);
-  if (!value || value->kind != PropertyKind::Matrix) return m;
-  std::memcpy(m.Data(), value->value.data(), sizeof(float) * 16);
+  if (!value || value->kind != PropertyKind::Matrix || value->array.size() < 16) return m;
+  std::memcpy(m.Data(), value->array.data(), sizeof(float) * 16);
   return m;
 }
 

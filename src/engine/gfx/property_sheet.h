@@ -41,7 +41,10 @@ enum class PropertyKind : uint8_t {
 /// vector read as a float is its x, so a name written both ways reads back what was written last.
 struct PropertyValue {
   PropertyKind kind = PropertyKind::None;
-  std::array<float, 16> value{};
+  /// A float or a vector. A matrix keeps its 16 floats in `array`: most sheets hold floats and
+  /// vectors only, and room for a matrix in every value made each entry 112 bytes, not 64.
+  std::array<float, 4> value{};
+  /// An array's floats, or a matrix's.
   std::vector<float> array;
   Ref<Texture> texture;
   Ref<GraphicsBuffer> buffer;

@@ -44,5 +44,32 @@ TEST(PropertySheets, HoldValuesByIdWhateverOrderTheyCameIn) {
   EXPECT_EQ(first.GetInt(a), 7);
 }
 
+// A name written as one kind and then another reads back what was written last; a matrix keeps
+// its 16 floats apart from the small values.
+TEST(PropertySheets, ANameRewrittenAsAnotherKindReadsBackTheLastWrite) {
+  const int id = PropertyToID("_SheetKinds");
+  Matrix4x4 turn = Matrix4x4::Identity();
+  turn.m03 = 5.0f;
+  turn.m21 = -2.0f;
+  PropertySheet sheet;
+  sheet.SetMatrix(id, turn);
+  EXPECT_EQ(sheet.GetMatrix(id), turn);
+  EXPECT_EQ(sheet.Find(id)->Floats().size(), 16u);
+  sheet.SetFloat(id, 3.0f);
+  EXPECT_EQ(sheet.KindOf(id), PropertyKind::Float);
+  EXPECT_EQ(sheet.GetFloat(id), 3.0f);
+  EXPECT_EQ(sheet.Find(id)->Floats().size(), 1u);
+  EXPECT_EQ(sheet.GetMatrix(id), Matrix4x4()) << "not a matrix any more";
+  sheet.SetFloatArray(id, std::vector<float>{1.0f, 2.0f});
+  sheet.SetMatrix(id, turn);
+  EXPECT_EQ(sheet.GetMatrix(id), turn);
+  EXPECT_TRUE(sheet.GetFloatArray(id).empty());
+  PropertySheet copy;
+  copy.SetMatrix(id, turn);
+  EXPECT_EQ(copy, sheet);
+  copy.SetMatrix(id, Matrix4x4::Identity());
+  EXPECT_FALSE(copy == sheet);
+}
+
 }  // namespace
 }  // namespace velk::test

@@ -29,6 +29,32 @@ Vector3 ChainScale(const Transform* transform) {
 
 float DivideOrKeep(float value, float by) { return by != 0.0f ? value / by : value; }
 
+bool IsAffine(const Matrix4x4& m) {
+  return m.m30 == 0.0f && m.m31 == 0.0f && m.m32 == 0.0f && m.m33 == 1.0f;
+}
+
+/// `parent * local` for the world matrices of transforms, which are affine: the bottom row's
+/// terms, exact zeros and a one, are left out, and the rest are summed in the full product's
+/// order, so the result is the full product's (up to the sign of a zero) at half the work.
+/// Every moved object's world matrix is one of these products.
+Matrix4x4 Compose(const Matrix4x4& parent, const Matrix4x4& local) {
+  if (!IsAffine(parent) || !IsAffine(local)) return parent * local;
+  const float* a = parent.Data();
+  const float* b = local.Data();
+  Matrix4x4 r;
+  float* out = r.Data();
+  for (int column = 0; column < 4; ++column) {
+    const float* c = b + column * 4;
+    for (int row = 0; row < 3; ++row) {
+      float sum = a[row] * c[0] + a[4 + row] * c[1] + a[8 + row] * c[2];
+      if (column == 3) sum += a[12 + row];
+      out[column * 4 + row] = sum;
+    }
+  }
+  r.m33 = 1.0f;
+  return r;
+}
+
 /// Exactly no offset, turn or scale (the value types' own comparisons allow a tolerance).
 bool IsIdentityPose(Vector3 position, Quaternion rotation, Vector3 scale) {
   return position.x == 0.0f && position.y == 0.0f && position.z == 0.0f && rotation.x == 0.0f &&
@@ -421,7 +447,7 @@ void Transform::UpdateWorld() const {
     hot.localToWorld = parent ? parent->Hot().localToWorld : Matrix4x4::Identity();
   } else {
     const Matrix4x4 local = Matrix4x4::TRS(hot.localPosition, hot.localRotation, hot.localScale);
-    hot.localToWorld = parent ? parent->Hot().localToWorld * local : local;
+    hot.localToWorld = parent ? Compose(parent->Hot().localToWorld, local) : local;
   }
   hot.parentStamp = parentStamp;
   hot.stamp = ++stamps;

@@ -57,6 +57,30 @@ TEST_F(Transforms, WorldValuesComposeDownTheHierarchy) {
   ExpectNear(child->GetWorldToLocalMatrix().MultiplyPoint3x4({1, 2, 1}), {0, 0, 0});
 }
 
+// A world matrix is its parent's times its own pose, to the bit, however the poses turn, scale and
+// move: the composition of world matrices leaves out only their constant bottom rows.
+TEST_F(Transforms, AWorldMatrixIsExactlyItsParentsTimesItsPose) {
+  Transform* grandchild = SceneObject::Create("grandchild", child)->GetTransform();
+  const Vector3 turns[] = {{0, 180, 0}, {33, -71, 12.5f}, {-90, 0.1f, 270}};
+  const Vector3 scales[] = {{1, 1, 1}, {0.37f, 3, -2}, {1e-3f, 1e4f, 7}};
+  for (const Vector3& turn : turns) {
+    for (const Vector3& scale : scales) {
+      child->SetLocalPosition({-4.25f, 0.5f, 1e3f});
+      child->SetLocalEulerAngles(turn);
+      child->SetLocalScale(scale);
+      grandchild->SetLocalPosition({0.1f, -7, 3});
+      grandchild->SetLocalEulerAngles(-turn);
+      const Matrix4x4 local = Matrix4x4::TRS(child->GetLocalPosition(), child->GetLocalRotation(),
+                                             child->GetLocalScale());
+      const Matrix4x4 below = Matrix4x4::TRS(grandchild->GetLocalPosition(),
+                                             grandchild->GetLocalRotation(), Vector3::One());
+      const Matrix4x4 world = parent->GetLocalToWorldMatrix() * local;
+      EXPECT_EQ(child->GetLocalToWorldMatrix(), world);
+      EXPECT_EQ(grandchild->GetLocalToWorldMatrix(), world * below);
+    }
+  }
+}
+
 TEST_F(Transforms, AWriteIsVisibleAtOnceBelowIt) {
   ExpectNear(child->GetPosition(), {1, 2, 1});
   parent->SetPosition({0, 0, 0});

@@ -192,6 +192,7 @@ void HomePlantDrawHelper::SetPlantAnim(size_t slot, AnimType animType, bool foll
 
 void HomePlantDrawHelper::UploadMPBData(int32_t plantType) {
   PlantDrawData& data = allDrawData.at(plantType);
+  ++_listBuilds;
   data.uploadMatrixs.clear();
   data.uploadFrameCounts.clear();
   data.uploadStartFrames.clear();

@@ -102,6 +102,8 @@ class VELK_REFLECT HomePlantDrawHelper : public velk::Component {
   VELK_NAME("Destroy") void DestroyHelper() {}
 
   VELK_NATIVE const PlantDrawData* DrawDataOf(int32_t plantType) const;
+  /// Times the upload lists were rebuilt, for the home's frame budget.
+  VELK_NATIVE int ListBuilds() const { return _listBuilds; }
 
   /// Set in the scene.
   VELK_FIELD std::vector<PlantResInfo> plantResList;
@@ -128,4 +130,5 @@ class VELK_REFLECT HomePlantDrawHelper : public velk::Component {
   std::vector<int32_t> _typeOrder;
   std::map<int32_t, PlantAnimInfo> stateToAnimType;
   int _layer = 0;
+  int _listBuilds = 0;
 };

@@ -322,6 +322,7 @@ void HomeTerrainDrawHelper::UpdateTileVisible() {
   std::vector<velk::Matrix4x4>& tiles = _homeTileDrawData.uploadMatrixs;
   const auto& tileList = _homeTileDrawData.homeTileDataList;
   if (!cull && !tiles.empty() && tiles.size() >= tileList.size()) return;
+  ++_listBuilds;
   tiles.clear();
   _homeTileFrameDrawData1.uploadMatrixs.clear();
   _homeTileFrameDrawData2.uploadMatrixs.clear();

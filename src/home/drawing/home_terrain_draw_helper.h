@@ -113,6 +113,8 @@ class VELK_REFLECT HomeTerrainDrawHelper : public velk::Component {
   VELK_NATIVE int MaskHeight() const { return _tileMaskHeight; }
   /// False when the set-up found a path missing: the component draws nothing.
   VELK_NATIVE bool IsSetUp() const { return _setUp; }
+  /// Times the draw lists were rebuilt, for the home's frame budget.
+  VELK_NATIVE int ListBuilds() const { return _listBuilds; }
 
   /// Draw only the tiles inside the camera's view rectangle.
   VELK_FIELD bool cull = false;
@@ -161,5 +163,6 @@ class VELK_REFLECT HomeTerrainDrawHelper : public velk::Component {
   velk::Ref<velk::Mesh> _tileMesh;
   bool _setUp = false;
   bool _listening = false;
+  int _listBuilds = 0;
   MessageListener _cameraListener;
 };

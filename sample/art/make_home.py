@@ -399,7 +399,7 @@ def sheep():
         for s in range(segments):
             a = r * (segments + 1) + s
             b, c, d = a + 1, a + segments + 2, a + segments + 1
-            wool.indices += [a, d, c, a, c, b]
+            wool.indices += [a, c, d, a, b, c]
     nodes = [{"name": "sheep", "mesh": 0, "children": [1]}, {"name": "Wool", "mesh": 1}]
     return document(nodes, [("sheep", body, 0, None), ("Wool", wool, 1, uvs)],
                     [material("SheepMat"), material("WoolMat", "Velk/Home/Wool")])

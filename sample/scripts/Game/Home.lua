@@ -358,6 +358,7 @@ local function Build()
   view.shearing:Init(128, "Wool", "Velk/Home/WoolMask", 0.22, 0.08)
   Native.AudioListenerManager.Instance:SetFollowCamera(camera)
   require("UI/HudPanel").Hint(kWelcome, true)
+  require("UI/HudPanel").SetHomeCaption("World")
   Home.ready = true
 end
 
@@ -400,6 +401,7 @@ function Home.Leave()
     assets[key] = nil
   end
   require("UI/HudPanel").ClearHint(kWelcome)
+  require("UI/HudPanel").SetHomeCaption("Home")
   Home.inside = false
   Home.ready = false
   Home.unlocked = false

@@ -97,6 +97,7 @@ function HudPanel.Build()
                                { min = { 0, 0 }, max = { 1, 0 }, pivot = { 0.5, 0 },
                                  size = { 0, 170 } })
   view.buttons = {}
+  view.labels = {}
   for i, entry in ipairs(kButtons) do
     local caption, panel = entry[1], entry[2]
     -- The arena is the shooting level, played in a scene of its own; the home button takes the
@@ -107,9 +108,11 @@ function HudPanel.Build()
     elseif panel == "Home" then
       press = function() require("Game/Home").Toggle() end
     end
-    view.buttons[panel] = Widgets.Button(bottom:GetTransform(), caption, caption, press,
+    local button, label = Widgets.Button(bottom:GetTransform(), caption, caption, press,
                                          { min = { (i - 1) / #kButtons, 0 },
                                            max = { i / #kButtons, 1 }, size = { -24, -40 } })
+    view.buttons[panel] = button
+    view.labels[panel] = label
   end
   view.shownCoins = nil
   Rewards.Query()
@@ -200,6 +203,14 @@ end
 
 function HudPanel.Button(panel)
   return view.buttons and view.buttons[panel]
+end
+
+-- The home button says where it leads: home from the world, the world from home.
+function HudPanel.SetHomeCaption(text)
+  local label = view.labels and view.labels.Home
+  if label then
+    label:SetText(text)
+  end
 end
 
 -- The troop card sends the player's own arm (the first by uid), when there is one.

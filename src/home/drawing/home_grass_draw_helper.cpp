@@ -82,10 +82,9 @@ void HomeGrassDrawHelper::OnCreate() {
     Logger::LogError(kDataMissing);
     return;
   }
-  if (DeviceShaderLevel() >= kComputeShaderLevel) {
-    LoadRes();
-    _layer = home_layers::HomeDefault();
-  }
+  // A weaker device loads on its first visible frame and draws unculled, on the same layer.
+  _layer = home_layers::HomeDefault();
+  if (DeviceShaderLevel() >= kComputeShaderLevel) LoadRes();
 }
 
 bool HomeGrassDrawHelper::IsDataValid() {

@@ -8,12 +8,15 @@
 #include "common/hooks/home_hooks.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
+#include "engine/gfx/renderer.h"
 #include "engine/math/quaternion.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "home/drawing/home_per_obj_shadow_auto_register.h"
 #include "home/home_install.h"
 #include "render/feature/k_color_grading_lut_feature.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
+#include "render/shadow/per_object_shadow_job_manager.h"
 
 namespace {
 
@@ -178,6 +181,34 @@ TEST_F(HomeShadowTest, WithoutAProxyShadowsStillSwitchOnAndPlacementStops) {
   manager->Init(main);
   manager->CalculateMainCameraShadow(main);
   EXPECT_EQ(manager->PlacementCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomeShadowTest, AnObjectIsOneSliceOfTheAtlasWhileItIsEnabled) {
+  PerObjectShadowJobManager* atlas = PerObjectShadowJobManager::Instance();
+  const size_t before = atlas->GetSliceDataList().size();
+  velk::SceneObject* house = velk::SceneObject::Create("house");
+  house->AddComponent<velk::MeshRenderer>();
+  velk::SceneObject* chimney = velk::SceneObject::Create("chimney", house->GetTransform());
+  chimney->AddComponent<velk::MeshRenderer>();
+  velk::SceneObject* hidden = velk::SceneObject::Create("hidden", house->GetTransform());
+  hidden->AddComponent<velk::MeshRenderer>();
+  hidden->SetActive(false);
+  auto* enrol = house->AddComponent<HomePerObjShadowAutoRegister>();
+  ASSERT_EQ(atlas->GetSliceDataList().size(), before + 1);
+  EXPECT_EQ(atlas->GetSliceDataList().back().ID(), enrol->id);
+  EXPECT_EQ(atlas->GetSliceDataList().back().renderers.size(), 2u) << "active renderers only";
+  EXPECT_FALSE(atlas->GetSliceDataList().back().doubleResolution);
+  house->SetActive(false);
+  EXPECT_EQ(atlas->GetSliceDataList().size(), before);
+
+  // The scripts' helper does nothing unless they patch it.
+  auto* helper = house->AddComponent<HomePerObjShadowHelper>();
+  EXPECT_EQ(helper->RegisterSliceData(house->GetTransform(), true), 0);
+  EXPECT_EQ(atlas->GetSliceDataList().size(), before);
 }
 
 }  // namespace

@@ -21,15 +21,20 @@ local function Screen(x, y, z)
   return at.x, at.y
 end
 
-local function Near(a, b, slack)
-  return math.abs(a - b) <= slack
-end
-
--- Released loaders go a few seconds of wall time after their last user.
+-- Released loaders go a few seconds of wall time after their last user, and the world streams
+-- its blocks back in meanwhile: the level is read once the count holds still.
 local function Settled()
   local start = os.time()
   drive.wait(function() return os.time() - start >= 5 end, 10000000)
-  drive.frames(30)
+  local last = -1
+  for _ = 1, 40 do
+    drive.frames(30)
+    local now = drive.stats().objects
+    if now == last then
+      break
+    end
+    last = now
+  end
   return { objects = drive.stats().objects, census = drive.census() }
 end
 
@@ -152,6 +157,7 @@ TapOn(Hud.Button("Home"))
 drive.wait(function() return Home.ready end, 900)
 drive.frames(60)
 drive.screenshot("9-home-again.png")
+local during = drive.census()
 TapOn(Hud.Button("Home"))
 drive.frames(30)
 local second = Settled()
@@ -161,4 +167,21 @@ print(string.format("home: %d live objects after the first visit, %d after the s
                     .. "asset references %d and %d", first.objects, second.objects,
                     references.first, references.second))
 assert(references.second <= references.first, "no asset reference outlives its visit")
-assert(Near(second.objects, first.objects, 40), "the live objects are back at their level")
+-- Nothing of the home lives on in the world; loaders and pools elsewhere come and go with wall
+-- time, so the total is taken with a little slack.
+for _, class in ipairs({ "HomeTerrainDrawHelper", "HomeGrassDrawHelper", "HomePlantDrawHelper",
+                         "HomePointDrawHelper", "HomeSheepShearing", "HomeWoodFlyHelper",
+                         "RHomeBuilding", "LHomeBuilding" }) do
+  assert(Count(during, "^" .. class .. "$") > 0, class .. " lives at home")
+  local left = Count(second.census, "^" .. class .. "$")
+  assert(left == 0, string.format("%d %s outlive the visit", left, class))
+end
+for name, count in pairs(second.census) do
+  local was = first.census[name] or 0
+  if count ~= was then
+    print(string.format("home:   %+d %s (%d)", count - was, name, count))
+  end
+end
+assert(second.objects <= first.objects + 60,
+       string.format("the live objects are back at their level: %d, then %d", first.objects,
+                     second.objects))

@@ -333,7 +333,9 @@ local function Build()
   local floor = Native.SceneObject.Create("HomeNavFloor", rootTransform)
   floor:GetTransform():SetLocalPosition(Native.Vector3(kHomeSize / 2, -0.5, kHomeSize / 2))
   floor:AddComponent("BoxCollider"):SetSize(Native.Vector3(kHomeSize + 8, 1, kHomeSize + 8))
-  view.navData = Native.NavMeshData.BakeScene(Native.NavMeshBuildSettings(), -1)
+  -- Baked alone, on the home's layer: the world's colliders stay out of the home's mesh.
+  floor:SetLayer(homeLayer)
+  view.navData = Native.NavMeshData.BakeScene(Native.NavMeshBuildSettings(), 1 << homeLayer)
   Native.NavMesh.AddNavMeshData(view.navData)
   floor:Destroy()
   Navigation():SetHomeSize(kTile, 0, 0)
@@ -391,7 +393,7 @@ function Home.Leave()
   view.plants:Clear()
   view.woodFly:Destroy()
   Navigation():SetNavMeshObstacle({}, {})
-  Native.NavMesh.RemoveAllNavMeshData()
+  Native.NavMesh.RemoveNavMeshData(view.navData)
   Native.BigWorldManager.Instance:ChangeHomeModel(false)
   view.root:Destroy()
   view = {}
@@ -464,7 +466,7 @@ end
 
 -- The fruit tree lets an apple go.
 function Home.DropFruit()
-  local fruit = Put("fruit", view.fruitTree:GetTransform(), 0.6, -0.5)
+  local fruit = assets.fruit:Instantiate(view.fruitTree:GetTransform())
   fruit:GetTransform():SetLocalPosition(Native.Vector3(0.6, 1.45, -0.5))
   local drop = fruit:AddComponent("HomeFruitDrop")
   drop:Init(0.1, 0.35, 3, 9.8)

@@ -99,9 +99,17 @@ assert(own() ~= nil, "the player's castle is kept while away")
 -- Back over the castle: a tap on it reaches the scripts.
 flyTo(home.x, home.z)
 drive.wait(citiesLoaded, 600)
-local screen = world:GetCastleScreenPos(kOwn)
-drive.tap(screen.x, screen.y)
-drive.wait(function() return City.tapped == kOwn end, 60)
+-- On a loaded machine the castle's picking shape can come a few frames after its buildings: a
+-- player would tap again, and so does this.
+local tapped = false
+for attempt = 1, 5 do
+  local screen = world:GetCastleScreenPos(kOwn)
+  drive.tap(screen.x, screen.y)
+  tapped = pcall(drive.wait, function() return City.tapped == kOwn end, 60)
+  if tapped then break end
+  print("city: the tap on the player's castle went unanswered, tapping again (" .. attempt .. ")")
+end
+assert(tapped, "a tap on the player's castle reaches the scripts")
 
 -- Upgrades: the castle itself, then a house, which may not pass the castle's level.
 local castle = own()

@@ -51,7 +51,9 @@ drive.screenshot("1-entered.png")
 -- Drags and a fling across the ground move the view, and the server hears of the new areas.
 local reports = World.serverViews
 local x0, z0 = center()
-drive.drag(cx, cy, cx - width * 0.3, cy, 12)
+-- The first drag starts on open ground below the player's castle: one that starts on the castle
+-- is the castle's own once its picking shape has loaded, which on a loaded machine comes later.
+drive.drag(cx, cy + height * 0.3, cx - width * 0.3, cy + height * 0.3, 12)
 settle()
 local x1, z1 = center()
 assert(math.abs(x1 - x0) > 5, "a drag moves the view (" .. x0 .. " -> " .. x1 .. ")")

@@ -24,6 +24,7 @@
 #include "shooting/presentation/utils.h"
 #include "shooting/runtime/bullet/bullet_manager.h"
 #include "shooting/runtime/bullet/weapon_info.h"
+#include "shooting/runtime/character/buff_walk.h"
 #include "shooting/runtime/character/character_manager.h"
 #include "shooting/runtime/character/script_record.h"
 #include "shooting/runtime/input/input_manager.h"
@@ -158,7 +159,8 @@ void ChaState::SetView(velk::SceneObject* view) {
   SynchronizedUnits();
   if (UnitAnim* anim = _unitAnim.Get()) anim->Init();
   InitRenderers();
-  if (_isUse) {
+  // A model that arrives after its character went back to the pool is only attached.
+  if (_isUse && IsInUse()) {
     Born();
     InitSkill();
   }
@@ -262,6 +264,7 @@ void ChaState::Reset() {
   if (UnitAnim* anim = _unitAnim.Get()) anim->Reset();
   isFadeToing = false;
   _corpseFadeStarted = false;
+  _createCallback = {};
 }
 
 void ChaState::Destroy() {
@@ -367,13 +370,8 @@ void ChaState::ModResource(ChaResource* value, bool burning) {
   const int32_t before = resource->hp;
   int64_t change = value->hp;
   if (change < 0 && buffs.Count() > 0) {
-    // A walk over a copy: the table may change under a shield's owner later in the frame.
-    std::vector<velk::Ref<BaseBuffObj>> held;
-    held.reserve(buffs.Count());
-    for (auto& entry : buffs)
-      held.push_back(entry.value);
-    for (const velk::Ref<BaseBuffObj>& buff : held) {
-      PropertyInfo* prop = buff ? buff->GetPropInfo() : nullptr;
+    for (const velk::Ref<BaseBuffObj>& buff : BuffWalk(buffs)) {
+      PropertyInfo* prop = buff->GetPropInfo();
       if (!prop || prop->shield < 1) continue;
       const int64_t rest = int64_t(prop->shield) + change;
       if (rest >= 0) {

@@ -7,6 +7,7 @@
 #include "shooting/presentation/effect_entity.h"
 #include "shooting/presentation/shoot_effect_manager.h"
 #include "shooting/runtime/bullet/weapon_info.h"
+#include "shooting/runtime/character/buff_walk.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/level/map_event_show.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
@@ -18,17 +19,6 @@ namespace Velk::ShootingGame {
 namespace {
 
 int32_t FamilyOf(int32_t buffId) { return buffId / 100 * 100; }
-
-/// Owning copies of the table's buffs, in its order: hooks may add, replace or remove buffs, or
-/// kill the holder, while the copy is walked.
-std::vector<velk::Ref<BaseBuffObj>> Snapshot(
-    const velk::OrderedMap<int32_t, velk::Ref<BaseBuffObj>>& buffs) {
-  std::vector<velk::Ref<BaseBuffObj>> held;
-  held.reserve(buffs.Count());
-  for (const auto& entry : buffs)
-    held.push_back(entry.value);
-  return held;
-}
 
 }  // namespace
 
@@ -151,7 +141,7 @@ void ChaState::UpdateSkillBuff(float deltaTime) {
   }
   std::vector<int32_t> removeList;
   int64_t shieldTotal = 0;
-  for (const velk::Ref<BaseBuffObj>& buff : Snapshot(buffs)) {
+  for (const velk::Ref<BaseBuffObj>& buff : BuffWalk(buffs)) {
     const int32_t id = buff->buffInfo.id;
     // A buff that an earlier buff's step removed or replaced has left the table.
     const velk::Ref<BaseBuffObj>* current = buffs.Find(id);

@@ -90,12 +90,10 @@ velk::Vector3 SideStep(ChaState& c, velk::Vector3 s1, velk::Vector3 s2, bool b1,
 
 /// Plays the first held AI skill that may be cast now; true when one was played.
 bool PlayFirstAISkill(ChaState& c) {
-  // A copy: casting may change the character's skill table.
-  std::vector<velk::Ref<BaseSkillObj>> held;
-  held.reserve(c.skills.Count());
-  for (const auto& entry : c.skills)
-    held.push_back(entry.value);
-  for (const velk::Ref<BaseSkillObj>& skill : held) {
+  // The walk ends at the first cast, and the table stays walkable if a condition changes it; the
+  // skill is held by a local, as an entry may move when the table grows.
+  for (const auto& entry : c.skills) {
+    const velk::Ref<BaseSkillObj> skill = entry.value;
     if (!skill || !skill->info || skill->info->skillType != kAISkillType) continue;
     ChaState* caster = skill->GetCaster();
     if (!caster || !caster->IsInAttackInterval() || !skill->MeetConditions()) continue;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "character_fixture.h"
 #include "shooting/runtime/character/shape.h"
 
@@ -167,6 +170,43 @@ TEST_F(RegistryTest, RecordsComeFromTheScriptsByTheIdsLeadingDigits) {
   registry->DestroySelf();
   registry = CharacterManager::Instance();
   EXPECT_EQ(Spawn(5002)->chaId, before + 1);
+}
+
+TEST_F(RegistryTest, TheModelsArrivalServesTheLifeThatHoldsTheCharacter) {
+  using Created = CharacterManager::CreateCallback;
+  // The first of a model loads it; the arrival finds the record copied and the character listed.
+  std::vector<std::string> seen;
+  auto note = [&seen, this](const char* name) {
+    return Created::Closure(nullptr, [&seen, this, name](ChaState* character) {
+      const bool listed = registry->GetChaStateById(character->chaId) == character;
+      seen.push_back(std::string(name) + " " + std::to_string(character->characterInfo.id) +
+                     (listed ? " listed" : " unlisted"));
+    });
+  };
+  ChaState* first = registry->CreateCharacter(5002, 1, {}, 0, 1, 0, 0, true, note("first"));
+  EXPECT_FALSE(first->IsSetViewed);
+  velk::test::PumpLoads();
+  // A second of the same, already loaded model may be answered at once.
+  registry->CreateCharacter(5002, 1, {3, 0, 0}, 0, 1, 0, 0, true, note("second"));
+  velk::test::PumpLoads();
+  EXPECT_EQ(seen, (std::vector<std::string>{"first 5002 listed", "second 5002 listed"}));
+
+  // Closed before its model came, a character runs no callback; taken again meanwhile, the
+  // arrival runs the callback of its new life, once.
+  DefineCharacter(5006, "chaType = 5, camp = 0, attributeId = 100, level = 1");
+  DefineCharacter(5007, "chaType = 5, camp = 0, attributeId = 100, level = 1");
+  ChaState* closed = registry->CreateCharacter(5006, 1, {}, 0, 1, 0, 0, true, note("closed"));
+  ChaState* early = registry->CreateCharacter(5007, 1, {}, 0, 1, 0, 0, true, note("old life"));
+  ASSERT_FALSE(early->IsSetViewed);
+  registry->PoolClose(closed);
+  registry->PoolClose(early);
+  ChaState* again = registry->CreateCharacter(5007, 1, {}, 0, 1, 0, 0, true, note("new life"));
+  ASSERT_EQ(again, early);
+  seen.clear();
+  velk::test::PumpLoads();
+  EXPECT_EQ(seen, std::vector<std::string>{"new life 5007 listed"});
+  EXPECT_TRUE(closed->IsSetViewed);
+  EXPECT_TRUE(again->IsSetViewed);
 }
 
 }  // namespace

@@ -409,6 +409,8 @@ class VELK_REFLECT ChaState : public IPoolElement {
   int32_t _listSide = 0;
   /// Queued for removal from the registry's lists.
   bool _removePending = false;
+  /// The creator's callback of this life, run when the model arrives.
+  velk::Delegate<void(ChaState*)> _createCallback;
 };
 
 inline ChaLink::ChaLink(const ChaState* character)

@@ -159,11 +159,14 @@ ChaState* CharacterManager::CreateCharacter(int32_t configId, int32_t level, vel
   // The model's arrival must find every creation step done, and an asset that is already loaded
   // may answer at once; a reused character whose model is attached gets its callback now, as a
   // fresh one does on arrival.
-  if (needsModel) {
-    LoadModel(character, callBack);
-  } else if (character->IsSetViewed && callBack) {
-    callBack(character);
+  if (character->IsSetViewed) {
+    if (callBack) callBack(character);
+    return character;
   }
+  // A character still loading for a life that ended before its model came is served by that
+  // load: its arrival runs the callback of the life that holds the character then.
+  character->_createCallback = callBack;
+  if (needsModel) LoadModel(character);
   return character;
 }
 
@@ -192,19 +195,16 @@ void CharacterManager::MakeRoot(ChaState* character) {
   character->IsLoading = true;
 }
 
-void CharacterManager::LoadModel(ChaState* character, CreateCallback callBack) {
+void CharacterManager::LoadModel(ChaState* character) {
   const velk::Weak<ChaState> target(character);
-  const uint32_t life = uint32_t(character->chaId);
   const std::string path = character->characterInfo.modelPath;
-  auto arrived =
-      ResManager::LoadCallback::Closure(this, [this, target, life, callBack](velk::Object* asset) {
-        if (ChaState* loaded = target.Get()) OnModelLoaded(loaded, life, asset, callBack);
-      });
+  auto arrived = ResManager::LoadCallback::Closure(this, [this, target](velk::Object* asset) {
+    if (ChaState* loaded = target.Get()) OnModelLoaded(loaded, asset);
+  });
   character->assetReferences.push_back(actor_assets::AsyncLoad(path, arrived));
 }
 
-void CharacterManager::OnModelLoaded(ChaState* character, uint32_t life, velk::Object* asset,
-                                     CreateCallback callBack) {
+void CharacterManager::OnModelLoaded(ChaState* character, velk::Object* asset) {
   const std::string& path = character->characterInfo.modelPath;
   velk::Transform* root = character->transform.Get();
   velk::SceneObject* model = asset && root ? actor_assets::Instantiate(asset, root, path) : nullptr;
@@ -214,8 +214,9 @@ void CharacterManager::OnModelLoaded(ChaState* character, uint32_t life, velk::O
   }
   character->SetView(model);
   character->IsLoading = false;
-  // The callback belongs to the life that asked for the model.
-  if (uint32_t(character->chaId) == life && callBack) callBack(character);
+  const CreateCallback callBack = std::move(character->_createCallback);
+  character->_createCallback = {};
+  if (callBack) callBack(character);
   if (character->IsInUse()) character->SetShadowCasting(true);
   // A content without the boss layer leaves the boss where its model put it.
   const int bossLayer = velk::Layers::NameToLayer(kBossLayer);
@@ -267,6 +268,9 @@ void CharacterManager::PoolClose(ChaState* chaState) {
   std::unique_ptr<Pool>& pool = _chaStatePool[chaState->characterInfo.modelPath];
   if (!pool) pool = std::make_unique<Pool>(kPoolCapacity);
   RemoveCharacter(chaState);
+  // A character closed before its model came ends that life: the model attaches on arrival, but
+  // the creator's callback is not run for a character in its pool.
+  chaState->_createCallback = {};
   if (velk::Transform* root = chaState->transform.Get()) root->GetSceneObject()->SetActive(false);
   chaState->SetShadowCasting(false);
   // A character closed twice is taken back once; the pool logs the second.

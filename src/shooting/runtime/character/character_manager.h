@@ -126,9 +126,8 @@ class VELK_REFLECT CharacterManager : public MonoSingleton<CharacterManager> {
   ChaState* PoolSpwn(const std::string& modelPath);
   /// The root object under the registry's object, from the base asset, loaded at once.
   void MakeRoot(ChaState* character);
-  void LoadModel(ChaState* character, CreateCallback callBack);
-  void OnModelLoaded(ChaState* character, uint32_t life, velk::Object* asset,
-                     CreateCallback callBack);
+  void LoadModel(ChaState* character);
+  void OnModelLoaded(ChaState* character, velk::Object* asset);
   void AddChaStateInList(ChaState* character);
   /// Takes a character out of its list at once (a settled removal).
   void RemoveFromList(ChaState* character);

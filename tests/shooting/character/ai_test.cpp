@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "character_fixture.h"
 #include "engine/math/random.h"
@@ -105,6 +107,29 @@ TEST_F(AITest, OrdersAndFacing) {
   EXPECT_EQ(mate->MoveByOrder(), velk::Vector3(4, 0, 0));
   EXPECT_NEAR(mate->RotateToOrder(), 90.0f, 1e-4f);
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AITest, AMoveToOrderedByTheLastOnesCallbackKeepsItsOwnCallback) {
+  ChaState* mate = Spawn(2002);
+  std::vector<std::string> arrivals;
+  auto second = ChaState::Callback::Closure(nullptr, [&arrivals] { arrivals.push_back("second"); });
+  auto first = ChaState::Callback::Closure(nullptr, [&arrivals, mate, second] {
+    arrivals.push_back("first");
+    mate->OrderEventMoveTo({-5, 0, 0}, second);
+  });
+  mate->OrderEventMoveTo({5, 0, 0}, first);
+  mate->ForcedMoveAndRotate();
+  EXPECT_TRUE(arrivals.empty());
+  // Arrived within 0.1: the first callback runs once and orders the next walk.
+  mate->transform->SetPosition({4.95f, 0, 0});
+  mate->ForcedMoveAndRotate();
+  ASSERT_EQ(arrivals, std::vector<std::string>{"first"});
+  mate->ForcedMoveAndRotate();
+  EXPECT_EQ(mate->MoveByOrder(), velk::Vector3(-4, 0, 0));
+  mate->transform->SetPosition({-5, 0, 0});
+  mate->ForcedMoveAndRotate();
+  mate->ForcedMoveAndRotate();
+  EXPECT_EQ(arrivals, (std::vector<std::string>{"first", "second"}));
 }
 
 }  // namespace

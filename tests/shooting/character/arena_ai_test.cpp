@@ -102,6 +102,18 @@ TEST_F(ArenaAITest, ATeammateUnderFireSideStepsForAFifthOfItsLeadersDistance) {
   ShootAIManager::ExcuteAI(mate, kStep);
   EXPECT_TRUE(ShootAIManager::CheckHasSomeAIState(*mate, int32_t(EAIState::AttackFollowing)));
   EXPECT_EQ(mate->beAttacked, 0.0f);
+
+  // Without a leader there is no distance to bound a side step by: it fires and stands.
+  ChaState* alone = Spawn(kMate, {4, 0, 0});
+  alone->SetFollowTarget(nullptr);
+  alone->aiState = 0;
+  alone->SetAttackTarget(monster);
+  monster->transform->SetPosition({4, 0, 3});
+  alone->beAttacked = 2.0f;
+  ShootAIManager::ExcuteAI(alone, kStep);
+  EXPECT_TRUE(alone->IsAttacking());
+  EXPECT_EQ(alone->beAttacked, 2.0f);
+  EXPECT_EQ(alone->MoveByOrder(), velk::Vector3::Zero());
 }
 
 TEST_F(ArenaAITest, ReloadsTakeTheirTimeAndEndThroughTheScripts) {

@@ -1,11 +1,12 @@
 // Steady frames of the character registry: four heroes and a crowd of monsters standing apart,
 // each searching the other side for targets and running its behaviour and update. Ten times the
-// monsters may cost twelve times as much; a steady frame allocates nothing, so no attribute set is
-// rebuilt without a change; a search that hits nothing allocates nothing; and a character taken
-// again from its pool loads nothing.
+// monsters may cost twelve times as much; a steady frame allocates nothing and rebuilds no
+// attribute set; a search that hits nothing allocates nothing; and a character taken again from
+// its pool loads nothing.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
@@ -117,10 +118,18 @@ void RunFrames(benchmark::State& state) {
     level.Frame();
   for (auto _ : state)
     level.Frame();
+  // Each rebuild of a character's attributes makes a new effective set.
+  std::vector<const Velk::ShootingGame::PropertyInfo*> sets;
+  for (const velk::Ref<ChaState>& character : level.registry->enemysChars)
+    sets.push_back(character->GetProperty());
   const uint64_t before = bench_alloc::Count();
   for (int i = 0; i < 10; ++i)
     level.Frame();
   state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 10.0;
+  int rebuilt = 0;
+  for (size_t i = 0; i < sets.size() && i < level.registry->enemysChars.size(); ++i)
+    rebuilt += level.registry->enemysChars[i]->GetProperty() != sets[i] ? 1 : 0;
+  state.counters["rebuilds/frame"] = double(rebuilt) / 10.0;
 }
 
 constexpr int kRepetitions = 5;
@@ -177,5 +186,7 @@ VELK_RATIO("character frame, 2,000 monsters vs 200", Repeated("BM_CharacterFrame
            Repeated("BM_CharacterFrame200/200"), 12.0);
 VELK_COUNT("steady character frame allocates nothing", Repeated("BM_CharacterFrame2000/2000"),
            "allocs/frame", 0.0);
+VELK_COUNT("steady character frame rebuilds no attribute set",
+           Repeated("BM_CharacterFrame2000/2000"), "rebuilds/frame", 0.0);
 VELK_COUNT("empty target search allocates nothing", "BM_EmptySearch", "allocs/search", 0.0);
 VELK_COUNT("spawning a pooled character loads nothing", "BM_SpawnPreloaded", "loads/spawn", 0.0);

@@ -1,10 +1,16 @@
 // Steady combat frames of a shooting level: four heroes firing volleys into open ground, some 500
 // bullets in flight, and monsters standing apart with their automatic behaviours, stepped in the
-// level's order (AI, characters, bullets, effects, damage). Ten times the monsters may cost at
-// most ten times the monsters' share; a steady frame allocates nothing.
+// level's order (AI, characters, bullets, effects, damage). Such a frame with 200 monsters takes at
+// most 2 ms of CPU; ten times the monsters may cost at most ten times the monsters' share; a
+// steady frame allocates nothing and rebuilds no attribute set. The cost of one monster and of one
+// bullet in flight is taken from frames with and without them.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
@@ -132,9 +138,9 @@ struct Arena {
     velk::Time::SetFixedStep(0.0f);
     velk::Time::SetSource(nullptr);
   }
-  /// Heroes in a row firing south into open ground; monsters on a grid to the north, 20 units
-  /// apart, out of each other's and the heroes' reach.
-  void Populate(int monsters) {
+  /// Heroes in a row firing south into open ground (or standing idle); monsters on a grid to the
+  /// north, 20 units apart, out of each other's and the heroes' reach.
+  void Populate(int monsters, bool fire = true) {
     for (int i = 0; i < kHeroes; ++i)
       registry->CreateCharacter(kHeroId, 1, {float(i) * 30.0f, 0, -200}, 180, 1, 0, 0, true, {});
     for (int i = 0; i < monsters; ++i) {
@@ -143,9 +149,46 @@ struct Arena {
     }
     PumpLoads();
     Frame();
+    if (!fire) return;
     for (const velk::Ref<ChaState>& hero : registry->ourChars)
       hero->StartAttack();
   }
+  /// The CPU time of one frame in milliseconds: the median of batches of frames, so that a batch
+  /// that met a busy machine does not count.
+  double CpuFrameMs() {
+    constexpr int kBatches = 7;
+    constexpr int kFramesPerBatch = 10;
+    std::vector<double> batches;
+    for (int b = 0; b < kBatches; ++b) {
+      const double start = ThreadCpuMs();
+      for (int i = 0; i < kFramesPerBatch; ++i)
+        Frame();
+      batches.push_back((ThreadCpuMs() - start) / kFramesPerBatch);
+    }
+    std::nth_element(batches.begin(), batches.begin() + kBatches / 2, batches.end());
+    return batches[kBatches / 2];
+  }
+  static double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+  }
+  /// How many characters took a new effective attribute set since the last call: each rebuild
+  /// makes a new set.
+  int AttributeRebuilds() {
+    int rebuilt = 0;
+    for (const auto* list : {&registry->ourChars, &registry->enemysChars}) {
+      for (const velk::Ref<ChaState>& character : *list) {
+        const PropertyInfo* now = character->GetProperty();
+        auto [seen, fresh] = _sets.try_emplace(character.Get(), now);
+        if (!fresh && seen->second != now) ++rebuilt;
+        seen->second = now;
+      }
+    }
+    return rebuilt;
+  }
+
+  std::unordered_map<const ChaState*, const PropertyInfo*> _sets;
   void Frame() {
     clock.Advance(kFrame);
     velk::Time::BeginFrame();
@@ -173,12 +216,53 @@ void RunFrames(benchmark::State& state) {
     arena.Frame();
   for (auto _ : state)
     arena.Frame();
+  arena.AttributeRebuilds();
   const uint64_t before = bench_alloc::Count();
   for (int i = 0; i < 10; ++i)
     arena.Frame();
   state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 10.0;
+  state.counters["rebuilds/frame"] = double(arena.AttributeRebuilds()) / 10.0;
   state.counters["bullets"] = double(arena.bullets->GetAllBulletObj().size());
+  state.counters["cpu frame ms"] = arena.CpuFrameMs();
 }
+
+/// Frames with 200 monsters and a full sky of bullets, without the monsters, and without the
+/// bullets: the differences are what the monsters and the bullets cost.
+void BM_CombatCosts(benchmark::State& state) {
+  constexpr int kMonsters = 200;
+  for (auto _ : state) {
+    double full = 0.0;
+    double heroesFiring = 0.0;
+    double heroesIdle = 0.0;
+    double inFlight = 0.0;
+    {
+      Arena arena;
+      arena.Populate(kMonsters);
+      for (int i = 0; i < kWarmFrames; ++i)
+        arena.Frame();
+      full = arena.CpuFrameMs();
+    }
+    {
+      Arena arena;
+      arena.Populate(0);
+      for (int i = 0; i < kWarmFrames; ++i)
+        arena.Frame();
+      heroesFiring = arena.CpuFrameMs();
+      inFlight = double(arena.bullets->GetAllBulletObj().size());
+    }
+    {
+      Arena arena;
+      arena.Populate(0, false);
+      for (int i = 0; i < kWarmFrames; ++i)
+        arena.Frame();
+      heroesIdle = arena.CpuFrameMs();
+    }
+    state.counters["us/monster"] = std::max(full - heroesFiring, 0.0) * 1000.0 / kMonsters;
+    state.counters["us/bullet"] =
+        std::max(heroesFiring - heroesIdle, 0.0) * 1000.0 / std::max(inFlight, 1.0);
+  }
+}
+BENCHMARK(BM_CombatCosts)->Iterations(1);
 
 constexpr int kRepetitions = 5;
 constexpr double kRepetitionSeconds = 0.2;
@@ -203,3 +287,12 @@ VELK_RATIO("combat frame, 2000 monsters vs 200", Repeated("BM_CombatFrame2000/20
            Repeated("BM_CombatFrame200/200"), 10.0);
 VELK_COUNT("steady combat frame allocates nothing", Repeated("BM_CombatFrame200/200"),
            "allocs/frame", 0.0);
+VELK_COUNT("combat frame, 4 heroes, 200 monsters, 500 bullets, CPU ms",
+           Repeated("BM_CombatFrame200/200"), "cpu frame ms", 2.0);
+VELK_COUNT("combat frame, 2000 monsters, CPU ms", Repeated("BM_CombatFrame2000/2000"),
+           "cpu frame ms", 20.0);
+VELK_COUNT("steady combat frame rebuilds no attribute set", Repeated("BM_CombatFrame200/200"),
+           "rebuilds/frame", 0.0);
+VELK_COUNT("a monster of the combat frame, CPU us", "BM_CombatCosts/iterations:1", "us/monster",
+           5.0);
+VELK_COUNT("a bullet in flight, CPU us", "BM_CombatCosts/iterations:1", "us/bullet", 2.0);

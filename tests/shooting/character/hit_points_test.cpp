@@ -4,6 +4,7 @@
 
 #include "character_fixture.h"
 #include "engine/scene/transform.h"
+#include "shooting/runtime/bullet/weapon_info.h"
 #include "shooting/runtime/character/property_info.h"
 #include "shooting/skills/base_buff_obj.h"
 
@@ -177,9 +178,12 @@ TEST_F(HitPointsTest, LifetimeEndsInTheFirstFrameBeyondIt) {
 }
 
 TEST_F(HitPointsTest, APooledCharacterStartsItsNextLifeFresh) {
-  Run("weapons[7] = {id = 7}");
+  velk::test::ServeTemplate("Models/test/gun7");
+  Run("weapons[7] = {id = 7, modelPath = 'Models/test/gun7'}");
   ChaState* first = Make("chaType = 5, camp = 0, corpseTime = 0, armsId = 7");
   ASSERT_EQ(first->GetWeaponList().size(), 1u);
+  const velk::Ref<Velk::ShootingGame::WeaponObj> oldWeapon = first->GetWeaponList().front();
+  ASSERT_NE(oldWeapon->weaponTRS.Get(), nullptr);
   const int firstId = first->chaId;
   const ChaLink kept(first);
   Hit(first, -300);
@@ -199,9 +203,14 @@ TEST_F(HitPointsTest, APooledCharacterStartsItsNextLifeFresh) {
   // Its last life's weapon is gone; it holds only the one its record gives.
   EXPECT_EQ(second->GetWeaponList().size(), 1u);
   EXPECT_EQ(second->GetCurrUseWeaponIdx(), 0);
+  EXPECT_NE(second->GetWeaponList().front(), oldWeapon);
   EXPECT_EQ(kept.Get(), nullptr);
   EXPECT_EQ(registry->MadeCount(), 1u);
   Step();
+  // The last life's weapon model went with it; the new weapon has a model of its own.
+  EXPECT_EQ(oldWeapon->weaponTRS.Get(), nullptr);
+  velk::test::PumpLoads();
+  EXPECT_NE(second->GetWeaponList().front()->weaponTRS.Get(), nullptr);
   int listed = 0;
   for (const auto& entry : registry->enemysChars)
     listed += entry.Raw() == second ? 1 : 0;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "character_fixture.h"
 #include "shooting/runtime/character/shape.h"
+#include "shooting/skills/base_buff_obj.h"
 
 namespace {
 
@@ -145,6 +147,50 @@ TEST_F(RegistryTest, CampChangesMoveBetweenTheLists) {
   Step();
   EXPECT_TRUE(registry->ourChars.empty());
   EXPECT_TRUE(registry->enemysChars.empty());
+}
+
+/// Runs `onTick` in every buff step of its holder.
+class HookBuff : public Velk::ShootingGame::BaseBuffObj {
+ public:
+  std::function<void()> onTick;
+  void DoUpdate() override {
+    if (onTick) onTick();
+  }
+};
+
+TEST_F(RegistryTest, ASummonACampChangeAndAReturnDuringTheStepsLeaveEachStepOnce) {
+  ChaState* first = Spawn(5002, {0, 0, 0});
+  ChaState* turned = Spawn(5002, {3, 0, 0});
+  ChaState* returned = Spawn(5002, {6, 0, 0});
+  ChaState* last = Spawn(5002, {9, 0, 0});
+  ChaState* summoned = nullptr;
+  // Enemies step from the last listed to the first: the hook runs before the others step.
+  auto hook = velk::MakeRef<HookBuff>();
+  hook->buffInfo.id = 101;
+  hook->buffInfo.firestTick = true;
+  hook->onTick = [&] {
+    if (summoned) return;
+    summoned = registry->CreateCharacter(5002, 1, {12, 0, 0}, 0, 1, 0, 0, true, {});
+    registry->ChangeChaCamp(turned, 1);
+    registry->PoolClose(returned);
+  };
+  last->AddBuff(hook.Get());
+  for (ChaState* character : {first, turned, returned, last})
+    character->SetImmuneTime(1.0f);
+  Step();
+  ASSERT_NE(summoned, nullptr);
+  // Every other character stepped once, the one returned to its pool included; the one that
+  // changed sides after our side's walk waits for the next frame rather than stepping twice.
+  for (ChaState* character : {first, returned, last})
+    EXPECT_NEAR(character->GetImmuneTime(), 0.9f, 1e-4f) << character->chaId;
+  EXPECT_EQ(turned->GetImmuneTime(), 1.0f);
+  ASSERT_EQ(registry->ourChars.size(), 1u);
+  EXPECT_EQ(registry->ourChars.front().Get(), turned);
+  Step();
+  EXPECT_EQ(registry->GetChaStateById(returned->chaId), nullptr);
+  EXPECT_EQ(registry->GetChaStateById(summoned->chaId), summoned);
+  EXPECT_NEAR(turned->GetImmuneTime(), 0.9f, 1e-4f);
+  EXPECT_NEAR(first->GetImmuneTime(), 0.8f, 1e-4f);
 }
 
 TEST_F(RegistryTest, RecordsComeFromTheScriptsByTheIdsLeadingDigits) {

@@ -22,6 +22,7 @@
 #include "fmt/format.h"
 #include "script/lua_manager.h"
 #include "shooting/events/map_event_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/map/map_dynamic_object.h"
 #include "shooting/map/map_info.h"
 #include "shooting/runtime/character/cha_state.h"
@@ -355,9 +356,10 @@ std::vector<DropInfo> DynamicUnitManager::GetDropConfig(int32_t dropId) {
   std::optional<std::vector<DropInfo>> table;
   try {
     table = LuaManager::Instance()->CallLuaFunc<std::optional<std::vector<DropInfo>>>(
-        "GetDropCSharpInfo", {velk::LuaValue(dropId)});
+        ShootScriptFunctions::kGetDropCSharpInfo, {velk::LuaValue(dropId)});
   } catch (const velk::CastError& error) {
-    Logger::LogError(fmt::format("GetDropCSharpInfo({}): {}", dropId, error.what()));
+    Logger::LogError(
+        fmt::format("{}({}): {}", ShootScriptFunctions::kGetDropCSharpInfo, dropId, error.what()));
   }
   // Nothing is kept for an answer of nothing: the scripts are asked again at the next death.
   if (!table || Ended()) return {};

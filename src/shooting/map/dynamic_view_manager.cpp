@@ -103,21 +103,26 @@ void DynamicViewManager::DoUpdate() {
 MapDynamicView* DynamicViewManager::CreateNewView(bool isEnable, velk::Vector3 position,
                                                   velk::Quaternion rotation, velk::Vector3 scale,
                                                   const std::string& path) {
-  MapDynamicObjectGroup* group =
-      DynamicGroupManager::Instance()->CreateNewObjGroup(true, position, rotation, scale);
-  auto view = velk::MakeRef<MapDynamicView>(group, isEnable, ++_viewId, path, false);
-  if (!_map) _map = velk::MakeRef<MapInfo>(nullptr);
-  _map->viewList.push_back(view);
-  CreateView(view.Get(), false);
-  return view.Get();
+  return NewView(isEnable, position, rotation, scale, path, false);
 }
 
 MapDynamicView* DynamicViewManager::CreateNewView(bool isEnable, velk::Vector3 position,
                                                   const std::string& path) {
-  MapDynamicView* view =
-      CreateNewView(isEnable, position, velk::Quaternion::Identity(), velk::Vector3::One(), path);
-  view->notUpdateRotationAndRotation = true;
-  return view;
+  return NewView(isEnable, position, velk::Quaternion::Identity(), velk::Vector3::One(), path,
+                 true);
+}
+
+MapDynamicView* DynamicViewManager::NewView(bool isEnable, velk::Vector3 position,
+                                            velk::Quaternion rotation, velk::Vector3 scale,
+                                            const std::string& path, bool keepTemplatePose) {
+  MapDynamicObjectGroup* group =
+      DynamicGroupManager::Instance()->CreateNewObjGroup(true, position, rotation, scale);
+  // The pose rule is set before the load starts: a load that fails at once answers at once.
+  auto view = velk::MakeRef<MapDynamicView>(group, isEnable, ++_viewId, path, keepTemplatePose);
+  if (!_map) _map = velk::MakeRef<MapInfo>(nullptr);
+  _map->viewList.push_back(view);
+  CreateView(view.Get(), false);
+  return view.Get();
 }
 
 void DynamicViewManager::SetViewEnable(int32_t id, bool enable) {

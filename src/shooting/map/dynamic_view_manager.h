@@ -63,6 +63,8 @@ class VELK_REFLECT DynamicViewManager : public MonoSingleton<DynamicViewManager>
   void OnDestroy() override;
 
  private:
+  MapDynamicView* NewView(bool isEnable, velk::Vector3 position, velk::Quaternion rotation,
+                          velk::Vector3 scale, const std::string& path, bool keepTemplatePose);
   void CreateView(MapDynamicView* view, bool preload);
   void OnViewLoaded(MapDynamicView* view, bool preload, velk::Object* asset);
 

@@ -30,8 +30,9 @@ struct VELK_REFLECT LevelInfo {
   std::vector<ShootTaskConfig> taskConfigList;
   /// The main player's start: x and z the position, y the yaw in degrees.
   velk::Vector3 bornPosition;
-  /// The teammates' starts, encoded as `bornPosition`; the second hero takes element 0.
-  std::vector<velk::Vector3> teamBornPosition;
+  /// The teammates' starts, encoded as `bornPosition`; the second hero takes element 0. Three
+  /// starts at the origin until the map says otherwise.
+  std::vector<velk::Vector3> teamBornPosition{{}, {}, {}};
   /// When above 0, the level is lost once this unit group is dead.
   int32_t protectUnitGroupId = 0;
   /// Waypoints of the hero's automatic battle.

@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../fixture/level_fixture.h"
+#include "core/prefs/u_player_prefs.h"
 #include "engine/content/data_asset.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/events/map_event_trigger_asset.h"
 #include "shooting/map/dynamic_collider_manager.h"
 #include "shooting/map/map_dynamic_area.h"
 #include "shooting/map/map_info.h"
+#include "shooting/runtime/level/shoot_local_data_manager.h"
 
 namespace shooting_test {
 namespace {
@@ -251,6 +254,39 @@ TEST_F(MapEventEngineTest, HandlersThatStartEventsOrQuitTheLevelDoNotBreakThePas
   EXPECT_EQ(kept->eveParams, MapEventParams{1}) << "a node kept by a handler stays readable";
   velk::ObjectHeap::FlushFrameEnd();
   level = nullptr;
+}
+
+TEST_F(MapEventEngineTest, ALevelThatKeepsProgressSkipsWhatItFinishedAndSavesWhatItFinishes) {
+  UPlayerPrefs::SetString("LastLoginUid", "u7");
+  ShootLocalDataManager* save = ShootLocalDataManager::Instance();
+  save->SetFinishEventList(8);
+  MapEventTriggerScirptObj script;
+  for (const auto& [id, kind] :
+       {std::pair{3, EMapEventTriggerType::Wait}, std::pair{8, EMapEventTriggerType::None},
+        std::pair{5, EMapEventTriggerType::None}}) {
+    MapEventTriggerConfig config;
+    config.eventId = id;
+    config.triggerType = kind;
+    config.model.runType = EMapEventRunType::passive;
+    script.triggers.push_back(config);
+  }
+  level->NeedRecord = true;
+  events->LoadMapEvent(&script);
+  ASSERT_EQ(events->allTriggerList.size(), 2u) << "the saved event is skipped";
+  EXPECT_EQ(events->allTriggerList[0]->eventId, 3);
+  EXPECT_EQ(events->_eventId, 5) << "a skipped event does not count for the code-made ids";
+  events->DoUpdate(kStep);
+  ASSERT_EQ(events->completeEventList, std::vector<int32_t>{5});
+  events->SaveEventData();
+  EXPECT_EQ(save->GetFinishEventList(), (std::vector<int32_t>{8, 5}));
+
+  // Without local progress nothing is written.
+  level->NeedRecord = false;
+  ASSERT_TRUE(events->TriggerWaitEvent(3));
+  events->DoUpdate(kStep);
+  ASSERT_EQ(events->completeEventList, (std::vector<int32_t>{5, 3}));
+  events->SaveEventData();
+  EXPECT_EQ(save->GetFinishEventList(), (std::vector<int32_t>{8, 5}));
 }
 
 class MapEventLevelTest : public LevelWorld {

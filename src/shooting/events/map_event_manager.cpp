@@ -334,8 +334,10 @@ void MapEventManager::WalkNodes(MapEventObj& instance, float deltaTime, int32_t&
       case EMapEventDoType::WaitEventNodeComplete: {
         const std::optional<int32_t> other = node->IntParam(0);
         if (!other || *other < 0 || size_t(*other) >= model->nodes.size()) {
+          // Passed over once, with its fault named, rather than holding the event for ever.
           Logger::LogError("map event " + std::to_string(instance.eventId) +
-                           " waits for a node it does not have");
+                           " waits for a node it does not have; the wait is skipped");
+          node->isComplete = true;
           return;
         }
         const velk::Ref<MapEventNode>& waited = model->nodes[size_t(*other)];

@@ -9,6 +9,7 @@
 
 #include "../fixture/level_fixture.h"
 #include "core/prefs/u_player_prefs.h"
+#include "engine/base/log.h"
 #include "engine/content/data_asset.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/events/map_event_trigger_asset.h"
@@ -227,6 +228,18 @@ TEST_F(MapEventEngineTest, RepeatsJumpsBackAndStartsByIdAtTheEndOfThePass) {
     events->DoUpdate(kStep);
   EXPECT_EQ(talks, 3) << "the jump resets the talk every frame";
   EXPECT_TRUE(Running(8)) << "an event that reaches a jump never finishes";
+
+  // A wait for a node the event lacks (the asset's check keeps such nodes out; code can still
+  // make one) is named once and passed over.
+  Add(10, EMapEventTriggerType::Wait, EMapEventRunType::passive, 0,
+      {Node(EMapEventDoType::WaitEventNodeComplete, {4})});
+  velk::LogCapture log;
+  ASSERT_TRUE(events->TriggerWaitEvent(10));
+  events->DoUpdate(kStep);
+  events->DoUpdate(kStep);
+  EXPECT_FALSE(Running(10));
+  EXPECT_TRUE(log.Contains("does not have", velk::LogLevel::Error));
+  EXPECT_EQ(log.Count(velk::LogLevel::Error), 1u);
 }
 
 TEST_F(MapEventEngineTest, HandlersThatStartEventsOrQuitTheLevelDoNotBreakThePass) {

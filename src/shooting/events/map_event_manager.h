@@ -135,6 +135,9 @@ class VELK_REFLECT MapEventManager : public MonoSingleton<MapEventManager> {
   void AddPickupEvent(int32_t eventId, EMapEventTriggerType type, MapEventParams triggerParams,
                       EMapEventRunType runType, std::string triggerImagePath, bool canRepeat,
                       std::vector<velk::Ref<MapEventNode>> nodes);
+  /// The companion event of weapon event `eventId`: while that one is offered and the player
+  /// stands at the weapon, the scripts show the click prompt over it.
+  void AddWeaponPrompt(int32_t eventId, int32_t weaponId, int32_t viewId, int32_t colliderId);
   /// Hangs the extra weapon model under the view once its own model is there.
   void AddWeaponDecoration(MapDynamicView* view);
 

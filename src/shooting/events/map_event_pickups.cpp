@@ -87,6 +87,14 @@ void MapEventManager::AddPickupEvent(int32_t eventId, EMapEventTriggerType type,
   allTriggerList.push_back(std::move(trigger));
 }
 
+void MapEventManager::AddWeaponPrompt(int32_t eventId, int32_t weaponId, int32_t viewId,
+                                      int32_t colliderId) {
+  AddPickupEvent(GenerateEventId(), EMapEventTriggerType::MulColliderEnter,
+                 {colliderId, 0, eventId}, EMapEventRunType::passive, "", true,
+                 {Node(Kind::ShowClickArea, {viewId, kClickAreaOffset, kClickAreaSize, eventId}),
+                  Node(Kind::EnterCollider, {1, weaponId})});
+}
+
 void MapEventManager::AddWeaponDecoration(MapDynamicView* view) {
   if (!view) return;
   const velk::Weak<MapDynamicView> target(view);
@@ -133,10 +141,7 @@ void MapEventManager::CreateCollectWeaponEvent(int32_t eventId, int32_t weaponId
                   Node(Kind::UpdateMapDynamicColliderEnable, {colliderId, false})});
   MapEventShow::ShowWeaponTitle(kWeaponTitleType, weaponId, viewId);
   if (!IsAlive()) return;
-  AddPickupEvent(GenerateEventId(), EMapEventTriggerType::MulColliderEnter,
-                 {colliderId, 0, eventId}, EMapEventRunType::passive, "", true,
-                 {Node(Kind::ShowClickArea, {viewId, kClickAreaOffset, kClickAreaSize, eventId}),
-                  Node(Kind::EnterCollider, {1, weaponId})});
+  AddWeaponPrompt(eventId, weaponId, viewId, colliderId);
   AddPickupEvent(GenerateEventId(), EMapEventTriggerType::MulColliderEnter,
                  {colliderId, 0, eventId}, EMapEventRunType::passive, "", true,
                  {Node(Kind::ShowWeaponInfo,
@@ -164,10 +169,7 @@ void MapEventManager::CreateColletMeleeWeaponEvent(int32_t eventId, int32_t weap
                        {std::string(kMainPanel), std::string(kMeleeFlyEffectModel), position, 1})});
   MapEventShow::ShowWeaponTitle(kWeaponTitleType, weaponId, viewId);
   if (!IsAlive()) return;
-  AddPickupEvent(GenerateEventId(), EMapEventTriggerType::MulColliderEnter,
-                 {colliderId, 0, eventId}, EMapEventRunType::passive, "", true,
-                 {Node(Kind::ShowClickArea, {viewId, kClickAreaOffset, kClickAreaSize, eventId}),
-                  Node(Kind::EnterCollider, {1, weaponId})});
+  AddWeaponPrompt(eventId, weaponId, viewId, colliderId);
 }
 
 void MapEventManager::CreateCollectItemEvent(int32_t eventId, int32_t itemid, int32_t num,

@@ -48,6 +48,11 @@ TEST(MapAssetTest, AWellFormedMapPlaysAndItsCopyIsPrivate) {
                                    "Velk.ShootingGame.MapDynamicView", "fields": {"id": 2002}}])");
   ASSERT_EQ(Refusal(json), "");
   std::string error;
+  const velk::Ref<velk::DataAsset> placed = velk::DataAsset::FromJson(
+      "map", MapJson(R"("levelInfo": {"teamBornPosition": [{"x": 2, "y": 90, "z": 1}]})"), error);
+  ASSERT_TRUE(placed) << error;
+  EXPECT_EQ(placed->ValueAs<MapDynamicScriptObj>()->levelInfo.teamBornPosition,
+            std::vector<velk::Vector3>{velk::Vector3(2, 90, 1)});
   velk::Ref<velk::DataAsset> asset = velk::DataAsset::FromJson("map", json, error);
   ASSERT_TRUE(asset) << error;
   auto copy = velk::Cast<MapDynamicScriptObj>(asset->CloneValue());
@@ -57,6 +62,8 @@ TEST(MapAssetTest, AWellFormedMapPlaysAndItsCopyIsPrivate) {
   // Unset fields keep their defaults; an unset rotation is no rotation.
   EXPECT_EQ(map->unitList[0]->hpHeigth, 2.2f);
   EXPECT_EQ(map->unitList[0]->rotation, velk::Quaternion::Identity());
+  EXPECT_EQ(map->levelInfo.teamBornPosition, std::vector<velk::Vector3>(3))
+      << "the teammates start at the origin unless the map places them";
   EXPECT_EQ(copy->GetDependces(), std::vector<std::string>{"models/door"});
   map->unitList[0]->isEnable = false;
   EXPECT_TRUE(asset->ValueAs<MapDynamicScriptObj>()->units[0]->isEnable);

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <string>
 
 #include "core/logging/logger.h"
 #include "engine/lua/lua_value.h"
@@ -41,10 +42,6 @@ void CallWithoutAnswer(const char* name) {
 
 }  // namespace
 
-std::string ShootScriptFunctions::RoguelikeBuffConfigFunction(int32_t memberId) {
-  return fmt::format("ShootRogueBuffConfig.GetShootRoguelikeBuff{}Config", memberId);
-}
-
 void ShootScriptFunctions::ShowBuffConfusion() { CallWithoutAnswer(kShowBuffConfusion); }
 
 void ShootScriptFunctions::CloseBuffConfusion() { CallWithoutAnswer(kCloseBuffConfusion); }
@@ -53,17 +50,6 @@ velk::SceneObject* ShootScriptFunctions::CShapeGetHpTrs(int32_t chaId) {
   std::optional<velk::LuaValue> answer = FirstResult(kCShapeGetHpTrs, {velk::LuaValue(chaId)});
   if (!answer) return nullptr;
   return Read<velk::SceneObject*>(kCShapeGetHpTrs, *answer).value_or(nullptr);
-}
-
-std::optional<std::vector<double>> ShootScriptFunctions::GetRoguelikeBuffConfig(int32_t memberId,
-                                                                                int32_t level) {
-  const std::string name = RoguelikeBuffConfigFunction(memberId);
-  std::optional<velk::LuaValue> answer = FirstResult(name, {velk::LuaValue(level)});
-  if (!answer) {
-    Logger::LogError(fmt::format("{}({}) gave no row", name, level));
-    return std::nullopt;
-  }
-  return Read<std::vector<double>>(name, *answer);
 }
 
 std::optional<int32_t> ShootScriptFunctions::GetShootMazeBuffCount(int32_t kind) {

@@ -6,8 +6,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <vector>
 
 namespace velk {
 class SceneObject;
@@ -37,19 +35,12 @@ class ShootScriptFunctions {
   static constexpr const char* kGetAudioRoarIntervalMin = "GetAudioRoarIntervalMin";
   static constexpr const char* kGetAudioRoarIntervalMax = "GetAudioRoarIntervalMax";
 
-  /// "ShootRogueBuffConfig.GetShootRoguelikeBuff<member>Config" for a roguelike member id such as
-  /// 300101.
-  static std::string RoguelikeBuffConfigFunction(int32_t memberId);
-
   /// The scripts show, or take away, the confusion notice.
   static void ShowBuffConfusion();
   static void CloseBuffConfusion();
   /// The health-bar object of the character with this run-time id; null when the scripts give
   /// none or something else.
   static velk::SceneObject* CShapeGetHpTrs(int32_t chaId);
-  /// The numbers of a roguelike member's row at `level`, read by position; nothing when the
-  /// scripts give no array of numbers.
-  static std::optional<std::vector<double>> GetRoguelikeBuffConfig(int32_t memberId, int32_t level);
   /// The first result of "GetShootMazeBuffCount" (2 or 3 is asked); nothing when it is no integer.
   static std::optional<int32_t> GetShootMazeBuffCount(int32_t kind);
   /// The player has passed the current stage before; false when the scripts cannot say.

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "../fixture/arena_fixture.h"
-#include "engine/base/log.h"
 #include "shooting/events/map_event_funs.h"
 #include "shooting/events/shoot_script_functions.h"
 #include "shooting/runtime/level/shoot_roguelike_manager.h"
@@ -20,10 +19,6 @@ class ScriptFunctionsTest : public ArenaWorld {};
 
 TEST_F(ScriptFunctionsTest, ReadsRowsCountsAndAnswersAndRefusesOtherForms) {
   Run(R"(
-    ShootRogueBuffConfig = {
-      GetShootRoguelikeBuff300101Config = function(level) return {level, 2.5, 7} end,
-      GetShootRoguelikeBuff300201Config = function(level) return "seven" end,
-    }
     confusion = 0
     function ShowBuffConfusion() confusion = confusion + 1 end
     function CloseBuffConfusion() confusion = confusion - 10 end
@@ -33,13 +28,6 @@ TEST_F(ScriptFunctionsTest, ReadsRowsCountsAndAnswersAndRefusesOtherForms) {
       if id == 3 then return {id = 3, model = "Models/test/potion", type = 1, buffId = 9} end
       if id == 4 then return {id = "four"} end
     end)");
-  velk::LogCapture log;
-  EXPECT_EQ(ShootScriptFunctions::GetRoguelikeBuffConfig(300101, 4),
-            (std::vector<double>{4, 2.5, 7}));
-  EXPECT_EQ(ShootScriptFunctions::GetRoguelikeBuffConfig(300201, 1), std::nullopt);
-  EXPECT_TRUE(log.Contains("GetShootRoguelikeBuff300201Config", velk::LogLevel::Error));
-  EXPECT_EQ(ShootScriptFunctions::GetRoguelikeBuffConfig(302701, 1), std::nullopt)
-      << "a member the scripts do not serve";
   EXPECT_EQ(ShootScriptFunctions::GetShootMazeBuffCount(3), 6);
   EXPECT_TRUE(ShootScriptFunctions::GetStageIsPass());
 

@@ -46,6 +46,53 @@ std::vector<QueuedDraw>& FrameDraws() {
   return draws;
 }
 
+namespace {
+
+/// The draws of earlier frames, the next one to refill last.
+std::vector<QueuedDraw>& SpentDraws() {
+  static std::vector<QueuedDraw> spent;
+  return spent;
+}
+
+bool HoldsReferences(const PropertySheet& block) {
+  for (const auto& [id, value] : block.Values()) {
+    if (value.texture || value.buffer) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QueuedDraw& NextFrameDraw() {
+  std::vector<QueuedDraw>& spent = SpentDraws();
+  if (spent.empty()) return FrameDraws().emplace_back();
+  QueuedDraw& draw = FrameDraws().emplace_back(std::move(spent.back()));
+  spent.pop_back();
+  return draw;
+}
+
+void RecycleFrameDraws() {
+  std::vector<QueuedDraw>& draws = FrameDraws();
+  std::vector<QueuedDraw>& spent = SpentDraws();
+  const QueuedDraw defaults;
+  // Last first, so that the next frame's first draw refills this frame's first one.
+  for (auto draw = draws.rbegin(); draw != draws.rend(); ++draw) {
+    QueuedDraw& kept = spent.emplace_back(std::move(*draw));
+    kept.mesh.Reset();
+    kept.material.Reset();
+    kept.arguments.Reset();
+    kept.matrices.clear();
+    // Plain numbers stay for the next copy to write over; a texture or buffer is let go.
+    if (HoldsReferences(kept.block)) kept.block.Clear();
+    kept.subMesh = defaults.subMesh;
+    kept.castShadows = defaults.castShadows;
+    kept.receiveShadows = defaults.receiveShadows;
+    kept.layer = defaults.layer;
+    kept.argumentsOffset = defaults.argumentsOffset;
+  }
+  draws.clear();
+}
+
 void ReleaseNamedTemporaries() {
   for (auto& [id, texture] : Named())
     RenderTexture::ReleaseTemporary(texture.Get());
@@ -343,38 +390,45 @@ void Graphics::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material,
                                  MaterialPropertyBlock* properties, bool castShadows,
                                  bool receiveShadows, int layer) {
   if (IsNull(mesh) || IsNull(material) || matrices.empty()) return;
-  PropertySheet values = properties ? properties->Values() : PropertySheet();
+  const PropertySheet* values = properties ? &properties->Values() : nullptr;
   for (size_t first = 0; first < matrices.size(); first += kMaxInstancesPerDraw) {
     size_t count = std::min<size_t>(kMaxInstancesPerDraw, matrices.size() - first);
-    QueuedDraw draw;
+    QueuedDraw& draw = NextFrameDraw();
     draw.mesh = Ref<Mesh>(mesh);
     draw.subMesh = subMesh;
     draw.material = Ref<Material>(material);
     draw.matrices.assign(matrices.begin() + first, matrices.begin() + first + count);
-    // Per-instance arrays follow their matrices into each part of a split list.
-    for (const auto& [id, value] : values.Values()) {
-      if (value.kind == PropertyKind::FloatArray || value.kind == PropertyKind::VectorArray) {
-        size_t stride = value.kind == PropertyKind::FloatArray ? 1 : 4;
-        size_t begin = std::min(value.array.size(), first * stride);
-        size_t end = std::min(value.array.size(), (first + count) * stride);
-        std::vector<float> part(value.array.begin() + begin, value.array.begin() + end);
-        if (stride == 1) {
-          draw.block.SetFloatArray(id, part);
-        } else {
-          std::vector<Vector4> vectors;
-          for (size_t i = 0; i + 3 < part.size(); i += 4) {
-            vectors.emplace_back(part[i], part[i + 1], part[i + 2], part[i + 3]);
+    if (!values) {
+      draw.block.Clear();
+    } else if (count == matrices.size()) {
+      // One draw takes the whole block; copied over the last frame's, it keeps that one's room.
+      draw.block = *values;
+    } else {
+      draw.block.Clear();
+      // Per-instance arrays follow their matrices into each part of a split list.
+      for (const auto& [id, value] : values->Values()) {
+        if (value.kind == PropertyKind::FloatArray || value.kind == PropertyKind::VectorArray) {
+          size_t stride = value.kind == PropertyKind::FloatArray ? 1 : 4;
+          size_t begin = std::min(value.array.size(), first * stride);
+          size_t end = std::min(value.array.size(), (first + count) * stride);
+          std::vector<float> part(value.array.begin() + begin, value.array.begin() + end);
+          if (stride == 1) {
+            draw.block.SetFloatArray(id, part);
+          } else {
+            std::vector<Vector4> vectors;
+            for (size_t i = 0; i + 3 < part.size(); i += 4) {
+              vectors.emplace_back(part[i], part[i + 1], part[i + 2], part[i + 3]);
+            }
+            draw.block.SetVectorArray(id, vectors);
           }
-          draw.block.SetVectorArray(id, vectors);
+        } else {
+          draw.block.SetValue(id, value);
         }
-      } else {
-        draw.block.SetValue(id, value);
       }
     }
     draw.castShadows = castShadows;
     draw.receiveShadows = receiveShadows;
     draw.layer = layer;
-    FrameDraws().push_back(std::move(draw));
   }
 }
 
@@ -383,30 +437,36 @@ void Graphics::DrawMeshInstancedIndirect(Mesh* mesh, int subMesh, Material* mate
                                          MaterialPropertyBlock* properties, bool castShadows,
                                          bool receiveShadows, int layer) {
   if (IsNull(mesh) || IsNull(material) || IsNull(arguments)) return;
-  QueuedDraw draw;
+  QueuedDraw& draw = NextFrameDraw();
   draw.mesh = Ref<Mesh>(mesh);
   draw.subMesh = subMesh;
   draw.material = Ref<Material>(material);
-  if (properties) draw.block = properties->Values();
+  if (properties) {
+    draw.block = properties->Values();
+  } else {
+    draw.block.Clear();
+  }
   draw.arguments = Ref<GraphicsBuffer>(arguments);
   draw.argumentsOffset = argumentsOffset;
   draw.castShadows = castShadows;
   draw.receiveShadows = receiveShadows;
   draw.layer = layer;
-  FrameDraws().push_back(std::move(draw));
 }
 
 void Graphics::DrawMesh(Mesh* mesh, const Matrix4x4& matrix, Material* material, int layer,
                         int subMesh, MaterialPropertyBlock* properties) {
   if (IsNull(mesh) || IsNull(material)) return;
-  QueuedDraw draw;
+  QueuedDraw& draw = NextFrameDraw();
   draw.mesh = Ref<Mesh>(mesh);
   draw.subMesh = subMesh;
   draw.material = Ref<Material>(material);
   draw.matrices.push_back(matrix);
-  if (properties) draw.block = properties->Values();
+  if (properties) {
+    draw.block = properties->Values();
+  } else {
+    draw.block.Clear();
+  }
   draw.layer = layer;
-  FrameDraws().push_back(std::move(draw));
 }
 
 }  // namespace velk

@@ -156,7 +156,9 @@ std::array<int, 3> ComputeShader::GetKernelThreadGroupSizes(int kernel) {
 const PropertySheet& ComputeShader::Values(int index) const {
   CheckIndex(index, _kernels.size(), "kernel");
   auto& kernel = const_cast<Kernel&>(_kernels[index]);
-  kernel.merged = _values;
+  // Values are only ever set, never taken away, so writing both sets over the last merge gives
+  // what a fresh one would, and a dispatch of unchanged values makes none of their arrays again.
+  kernel.merged.Merge(_values);
   kernel.merged.Merge(kernel.resources);
   return kernel.merged;
 }

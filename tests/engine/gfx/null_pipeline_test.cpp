@@ -7,7 +7,9 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/command_buffer.h"
 #include "engine/gfx/draw_context.h"
+#include "engine/gfx/frame_draws.h"
 #include "engine/gfx/light.h"
+#include "engine/gfx/material.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/renderer_crowd.h"
@@ -240,6 +242,38 @@ TEST_F(NullPipelineTest, QueuedInstancedDrawsLastOneFrameAndSplitLongLists) {
   EXPECT_EQ(DrawsOfOneFrame(), 3u) << "1023 + 1023 + 54";
   EXPECT_EQ(_device->Stats().instances, 2100u);
   EXPECT_EQ(DrawsOfOneFrame(), 0u) << "queued draws are valid for one frame";
+}
+
+// A frame's draws are put aside when it ends and refilled by the next frame's: a draw put aside
+// holds on to nothing it referenced, and a refilled one carries only what it was queued with.
+TEST_F(NullPipelineTest, ARefilledQueuedDrawKeepsNothingOfTheFrameBefore) {
+  auto texture = MakeRef<Texture2D>(4, 4);
+  const Weak<Texture2D> watched(texture.Get());
+  auto block = MakeRef<MaterialPropertyBlock>();
+  block->SetTexture("_MainTex", texture.Get());
+  block->SetFloatArray("_Speed", std::vector<float>{1.0f, 2.0f});
+  std::vector<Matrix4x4> two(2, Matrix4x4::Identity());
+  Graphics::DrawMeshInstanced(_mesh.Get(), 0, _material.Get(), two, block.Get(), false, false, 3);
+  EXPECT_EQ(DrawsOfOneFrame(), 1u);
+  texture.Reset();
+  block.Reset();
+  ObjectHeap::FlushFrameEnd();
+  ObjectHeap::FlushFrameEnd();
+  EXPECT_FALSE(watched) << "the draw put aside let go of its block's texture";
+
+  Graphics::DrawMesh(_mesh.Get(), Matrix4x4::Identity(), _material.Get());
+  auto numbers = MakeRef<MaterialPropertyBlock>();
+  numbers->SetFloatArray("_Speed", std::vector<float>{5.0f});
+  Graphics::DrawMeshInstanced(_mesh.Get(), 0, _material.Get(), two, numbers.Get(), true, true, 0);
+  ASSERT_EQ(FrameDraws().size(), 2u);
+  const QueuedDraw& plain = FrameDraws()[0];
+  EXPECT_EQ(plain.matrices.size(), 1u);
+  EXPECT_TRUE(plain.block.IsEmpty());
+  EXPECT_TRUE(plain.castShadows);
+  EXPECT_TRUE(plain.receiveShadows);
+  EXPECT_EQ(plain.layer, 0);
+  EXPECT_TRUE(FrameDraws()[1].block == numbers->Values());
+  EXPECT_EQ(DrawsOfOneFrame(), 2u);
 }
 
 // A queued draw whose material has no shader (made so, or lost since the draw was queued) is left

@@ -813,7 +813,7 @@ void RenderPipeline::RenderFrame() {
   struct Done {
     ~Done() {
       gRendering = false;
-      FrameDraws().clear();
+      RecycleFrameDraws();
     }
   } done;
   DrawContext::Get().BeginFrame();

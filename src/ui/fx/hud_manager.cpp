@@ -7,6 +7,7 @@
 #include "common/camera/scene_camera_helper.h"
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
+#include "core/pool/pool_scope.h"
 #include "engine/base/log.h"
 #include "engine/gfx/camera.h"
 #include "engine/jobs/parallel.h"
@@ -139,8 +140,12 @@ void HudManager::TickFollowers(float deltaTime) {
 }
 
 void HudManager::PlaceHomeTrackers() {
-  std::vector<velk::Weak<UpdateHUDScreenPos>> trackers(_cityActiveFollowSet.begin(),
-                                                       _cityActiveFollowSet.end());
+  // Borrowed for the pass, so that a steady pass allocates nothing; given back also when an
+  // exception passes through.
+  std::vector<velk::Weak<UpdateHUDScreenPos>>* borrowed = nullptr;
+  ListPoolScope<velk::Weak<UpdateHUDScreenPos>> scope(borrowed);
+  std::vector<velk::Weak<UpdateHUDScreenPos>>& trackers = *borrowed;
+  trackers.assign(_cityActiveFollowSet.begin(), _cityActiveFollowSet.end());
   const auto count = static_cast<int32_t>(trackers.size());
   const auto* world = BigWorldManager::TryInstance();
   const velk::Camera* camera = world ? world->GetCurMainCamera() : nullptr;

@@ -1,9 +1,10 @@
 // A frame of the home island on the null drawing backend: framed tiles, culled grass, two kinds
-// of crops in view, a dotted route and a still shadow camera. What the frame costs is counted:
-// its draws and dispatches (3 for the terrain, 1 draw and 1 dispatch for the grass, 2 for each
-// plant kind, 1 for the dots), the lists it rebuilds and the shadow placements; its CPU time is
-// measured, and the memory of its lists and its allocations are reported. The allocations are
-// the frame queue's: each queued draw copies its matrices and its property block.
+// of crops in view, a dotted route, a still shadow camera and HUD labels over the island that the
+// late frame's home pass places. What the frame costs is counted: its draws and dispatches (3 for
+// the terrain, 1 draw and 1 dispatch for the grass, 2 for each plant kind, 1 for the dots), the
+// lists it rebuilds, the shadow placements, the labels the HUD pass moves and its allocations;
+// its CPU time is measured, and the memory of its lists is reported. Nothing changes from frame
+// to frame, so nothing is rebuilt, moved or allocated: the frame queue refills last frame's draws.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/rect_transform.h"
 #include "home/drawing/home_grass_draw_helper.h"
 #include "home/drawing/home_plant_draw_helper.h"
 #include "home/drawing/home_point_draw_helper.h"
@@ -48,11 +50,16 @@
 #include "script/lua_manager.h"
 #include "tests/assets/served_templates.h"
 #include "tests/script/script_fixture.h"
+#include "ui/fx/hud_manager.h"
+#include "ui/fx/update_hud_screen_pos.h"
+#include "world/scene/facade/big_world_manager.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 30.0f;
 constexpr int kTiles = 12;
+/// HUD labels over the island, as over its buildings and crops.
+constexpr int kLabels = 24;
 
 constexpr const char* kMain = R"(
 GlobalConfig = {
@@ -158,6 +165,8 @@ class HomeIsland {
     Build();
   }
   ~HomeIsland() {
+    if (auto* hud = Velk::UI::HudManager::TryInstance()) hud->Dispose();
+    if (auto* world = BigWorldManager::TryInstance()) world->Dispose();
     velk::SceneManager::Reset();
     if (auto* cameras = CameraManager::TryInstance()) cameras->OnDestroy();
     if (auto* resources = ResManager::TryInstance()) resources->End();
@@ -175,14 +184,30 @@ class HomeIsland {
   /// One frame: the camera registry's step (the home view's rectangle) and the scene's; the
   /// draws it queued stay until the next.
   void Frame() {
-    velk::FrameDraws().clear();
+    // What the pipeline does at the end of a drawn frame; the null backend draws none.
+    velk::RecycleFrameDraws();
     CameraManager::Instance()->Tick(kFrame);
     const uint64_t before = bench_alloc::Count();
     velk::FrameLoop::Tick();
     sceneAllocations += bench_alloc::Count() - before;
+    // The home's late-frame HUD pass, as the HUD manager runs it while the player is at home.
+    const uint64_t beforeHud = bench_alloc::Count();
+    Velk::UI::HudManager::Instance()->PlaceHomeTrackers();
+    hudAllocations += bench_alloc::Count() - beforeHud;
+    for (size_t i = 0; i < _labels.size(); ++i) {
+      const velk::RectTransform* label = _labels[i];
+      const velk::Vector2 at = label->GetAnchoredPosition();
+      const velk::Vector3 size = label->GetLocalScale();
+      if (at != _placed[i] || size != _sizes[i]) ++labelMoves;
+      _placed[i] = at;
+      _sizes[i] = size;
+    }
   }
   /// Allocations in the scene's step alone (the home's drawing and the draws it queues).
   uint64_t sceneAllocations = 0;
+  /// Allocations of the HUD pass, and the labels it moved.
+  uint64_t hudAllocations = 0;
+  int labelMoves = 0;
   size_t Draws() const { return velk::FrameDraws().size(); }
   uint64_t Dispatches() const { return _device->Stats().dispatches; }
   int ListBuilds() const { return _terrain->ListBuilds() + _plants->ListBuilds(); }
@@ -284,6 +309,21 @@ class HomeIsland {
       _plants->SetPlantInfo(type, plants, {{0, 0}, {24, 24}});
       _plants->UpdatePlantInfo(type, keys, plants);
     }
+    BigWorldManager::Instance();
+    auto* hud = Velk::UI::HudManager::Instance();
+    hud->SetScaleFactory(nullptr, 1.0f, 1.0f);
+    for (int i = 0; i < kLabels; ++i) {
+      velk::SceneObject* object = velk::RectTransform::CreateObject("label");
+      auto* label = static_cast<velk::RectTransform*>(object->GetTransform());
+      auto* tracker = object->AddComponent<Velk::UI::UpdateHUDScreenPos>();
+      tracker->InitTrackPos(
+          nullptr, label,
+          velk::Vector3(2.0f + float(i % 6) * 4.0f, 2.0f, 2.0f + float(i / 6) * 5.0f));
+      hud->AddUpdateHUDScreenPos(tracker);
+      _labels.push_back(label);
+    }
+    _placed.assign(_labels.size(), velk::Vector2());
+    _sizes.assign(_labels.size(), velk::Vector3());
     // Past the Win clips, into the looping ones: from here on nothing changes.
     for (int i = 0; i < 40; ++i)
       Frame();
@@ -298,6 +338,9 @@ class HomeIsland {
   HomeGrassDrawHelper* _grass = nullptr;
   HomePlantDrawHelper* _plants = nullptr;
   HomePointDrawHelper* _dots = nullptr;
+  std::vector<velk::RectTransform*> _labels;
+  std::vector<velk::Vector2> _placed;
+  std::vector<velk::Vector3> _sizes;
   static inline bool served = false;
 };
 
@@ -314,6 +357,8 @@ void BM_HomeFrame(benchmark::State& state) {
   const int placements = island.Placements();
   const uint64_t allocations = bench_alloc::Count();
   const uint64_t sceneAllocations = island.sceneAllocations;
+  const uint64_t hudAllocations = island.hudAllocations;
+  const int labelMoves = island.labelMoves;
   constexpr int kFrames = 100;
   for (int i = 0; i < kFrames; ++i)
     island.Frame();
@@ -322,6 +367,8 @@ void BM_HomeFrame(benchmark::State& state) {
       double(island.sceneAllocations - sceneAllocations) / kFrames;
   state.counters["list builds/frame"] = double(island.ListBuilds() - builds) / kFrames;
   state.counters["shadow placements/frame"] = double(island.Placements() - placements) / kFrames;
+  state.counters["HUD allocs/frame"] = double(island.hudAllocations - hudAllocations) / kFrames;
+  state.counters["HUD labels moved/frame"] = double(island.labelMoves - labelMoves) / kFrames;
   state.counters["list kB"] = double(island.ListBytes()) / 1024.0;
 }
 BENCHMARK(BM_HomeFrame)->Unit(benchmark::kMicrosecond);
@@ -333,3 +380,6 @@ VELK_COUNT("draws of a home frame", "BM_HomeFrame", "draws/frame", 9);
 VELK_COUNT("compute dispatches of a home frame", "BM_HomeFrame", "dispatches/frame", 1);
 VELK_COUNT("lists rebuilt by an unchanged home frame", "BM_HomeFrame", "list builds/frame", 0);
 VELK_COUNT("shadow placements with a still camera", "BM_HomeFrame", "shadow placements/frame", 0);
+VELK_COUNT("allocations of an unchanged home frame", "BM_HomeFrame", "allocs/frame", 0);
+VELK_COUNT("HUD labels moved with a still camera", "BM_HomeFrame", "HUD labels moved/frame", 0);
+VELK_COUNT("HUD pass allocations with still labels", "BM_HomeFrame", "HUD allocs/frame", 0);

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr const char* kDataMissing = "草数据缺失";
+constexpr const char* kVisibleBufferName = "posVisibleBuffer";
 constexpr float kBoundsSize = 100000.0f;
 /// A data texel grows grass from this much red up.
 constexpr float kGrowsFrom = 0.5f;
@@ -209,7 +210,7 @@ void HomeGrassDrawHelper::InitData() {
       velk::MakeRef<velk::GraphicsBuffer>(velk::GraphicsBuffer::Append, capacity, kInstanceStride);
   _csCullingID = CShader->FindKernel(kKernelName);
   if (_csCullingID != -1)
-    CShader->SetBuffer(_csCullingID, "posVisibleBuffer", _posVisibleBuffer.Get());
+    CShader->SetBuffer(_csCullingID, kVisibleBufferName, _posVisibleBuffer.Get());
   _materialPropertyBlock = velk::MakeRef<velk::MaterialPropertyBlock>();
   _hasCompute = DeviceHasCompute();
   if (!_hasCompute && !_toldUnculled) {
@@ -226,7 +227,9 @@ void HomeGrassDrawHelper::Render() {
     FillUnculled();
   }
   _materialPropertyBlock->Clear();
-  _materialPropertyBlock->SetBuffer("posVisibleBuffer", _posVisibleBuffer.Get());
+  // By id: a name this long would be copied to be looked up, every frame.
+  static const int kVisibleBufferId = velk::PropertyToID(kVisibleBufferName);
+  _materialPropertyBlock->Values().SetBuffer(kVisibleBufferId, _posVisibleBuffer.Get());
   velk::Graphics::DrawMeshInstancedIndirect(_mesh.Get(), 0, _material.Get(), _bufferWithArgs.Get(),
                                             0, _materialPropertyBlock.Get(), false, false, _layer);
 }

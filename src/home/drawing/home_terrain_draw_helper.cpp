@@ -185,6 +185,11 @@ void HomeTerrainDrawHelper::SetTileMaskSize(float homeSizeW, float homeSizeH, fl
 int HomeTerrainDrawHelper::MaskIndex(float x, float z) const {
   if (_tileDataMaskColors.empty())
     throw velk::StateError("the tile mask has no size yet: SetTileMaskSize comes first");
+  // A saturating conversion would put a centre that is no number in a real cell.
+  if (!std::isfinite(x) || !std::isfinite(z)) {
+    throw velk::ArgumentError("tile centre (" + std::to_string(x) + ", " + std::to_string(z) +
+                              ") has no tile mask cell");
+  }
   const float s = _tileSize.x;
   const int i = _tileMaskOffsetX + velk::RoundToInt((x - _tileMinX - s / 2.0f) / s);
   const int j = _tileMaskOffsetZ + velk::RoundToInt((z - _tileMinZ - s / 2.0f) / s);

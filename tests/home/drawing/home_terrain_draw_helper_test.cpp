@@ -149,7 +149,8 @@ TEST_F(HomeTerrainTest, ATileOutsideTheMaskOnEitherAxisIsAScriptError) {
   HomeTerrainDrawHelper* helper = MakeGrid();
   // Column 12 would once have landed in the next row; each axis is checked on its own.
   for (const char* call : {"terrain:AddTileData(11.5, 0.5)", "terrain:AddTileData(-1.5, 0.5)",
-                           "terrain:AddTileData(0.5, 11.5)", "terrain:AddTileData(0.5, -1.5)"}) {
+                           "terrain:AddTileData(0.5, 11.5)", "terrain:AddTileData(0.5, -1.5)",
+                           "terrain:AddTileData(0 / 0, 0.5)", "terrain:AddTileData(0.5, 1 / 0)"}) {
     Run(std::string("ok, message = pcall(function() ") + call + " end)");
     EXPECT_FALSE(Global<bool>("ok")) << call;
     EXPECT_NE(Global<std::string>("message").find("tile mask"), std::string::npos) << call;

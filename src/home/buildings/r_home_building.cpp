@@ -12,11 +12,11 @@
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
 #include "engine/physics/collider.h"
-#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "home/buildings/home_building_manager.h"
 #include "home/buildings/l_home_building.h"
+#include "home/drawing/home_layers.h"
 #include "render/shadow/shadow_mananger.h"
 #include "world/actors/base/msg_args.h"
 #include "world/actors/building/actor_asset_loads.h"
@@ -180,15 +180,21 @@ void RHomeBuilding::InitRoleController(velk::SceneObject* model) {
   controller->SetPlayTimeIdle(config.playidle);
   controller->InitRoleAnim(&transAgent());
   controller->RoleAnimEffectUid(GetID());
-  const int layer = velk::Layers::NameToLayer(kAnimationLayer);
+  // Named here when no home drawing has asked for the layer yet.
+  const int layer = home_layers::HomeDefault();
   if (layer >= 0) controller->SetLayer(layer);
 }
 
 void RHomeBuilding::FitColliderToModel(velk::SceneObject* model) {
   velk::BoxCollider* collider = _boxCollider.Get();
-  const auto* filter = model->GetComponentInChildren<velk::MeshFilter>(true);
-  const velk::Mesh* mesh = filter ? filter->GetSharedMesh() : nullptr;
-  if (!collider || !mesh) return;
+  if (!collider) return;
+  // The first filter that has a mesh: an empty one above it gives no height.
+  const velk::Mesh* mesh = nullptr;
+  for (const velk::MeshFilter* filter : model->GetComponentsInChildren<velk::MeshFilter>(true)) {
+    mesh = filter->GetSharedMesh();
+    if (mesh) break;
+  }
+  if (!mesh) return;
   const velk::Bounds& bounds = mesh->GetBounds();
   const float height = std::max(0.0f, bounds.Max().y - bounds.Min().y);
   const velk::Vector3 size = collider->GetSize();

@@ -29,9 +29,6 @@ class LHomeBuilding;
 
 class VELK_REFLECT RHomeBuilding : public RActor {
  public:
-  /// The layer of a building's baked animation.
-  static constexpr const char* kAnimationLayer = "HomeDefault";
-
   /// Makes the building's node; `modelId`'s configuration applies.
   RHomeBuilding(int32_t id, int32_t modelId);
   ~RHomeBuilding() override;

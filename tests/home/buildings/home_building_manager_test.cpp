@@ -9,7 +9,11 @@
 #include "../home_fixture.h"
 #include "engine/anim/model_asset.h"
 #include "engine/content/builtin_resources.h"
+#include "engine/content/data_asset.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/gfx/mesh.h"
 #include "engine/physics/collider.h"
+#include "engine/reflect/class_info.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "home/buildings/l_home_building.h"
@@ -122,6 +126,26 @@ TEST_F(HomeBuildingTest, ThePickBoxTakesTheModelsHeight) {
   ASSERT_NE(Render(11)->Model(), nullptr);
   EXPECT_EQ(collider->GetSize(), Vector3(5, 3, 6));
   EXPECT_EQ(collider->GetCenter(), Vector3(0, 1.5f, 0));
+
+  // A model whose root filter is empty takes the height of the first filter with a mesh.
+  velk::BuiltinResources::Register("meshes/home/block", []() -> velk::Ref<velk::Asset> {
+    return velk::MakeRef<velk::DataAsset>("meshes/home/block", velk::ClassOf<velk::Mesh>(),
+                                          velk::Mesh::CreateCube(), "");
+  });
+  velk::BuiltinResources::Register("models/home/shed", []() -> velk::Ref<velk::Asset> {
+    const std::string json =
+        R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": "shed",)"
+        R"( "components": [{"id": 2, "type": "MeshFilter"}], "children": [{"id": 3,)"
+        R"( "name": "body", "components": [{"id": 4, "type": "MeshFilter", "fields":)"
+        R"( {"_mesh": {"$asset": "meshes/home/block"}}}]}]}})";
+    std::string error;
+    return velk::PrefabAsset::FromJson("models/home/shed", json, error);
+  });
+  Run(R"(models[21] = {skin = "models/home/shed", inCityScale = 1, area = {2, 2}}
+         homes:SpawnHomeBuilding(12, 21, Native.Vector3(6, 0, 0), nil, 0))");
+  Pump();
+  ASSERT_NE(Render(12)->Model(), nullptr);
+  EXPECT_EQ(Render(12)->Collider()->GetSize(), Vector3(2, 1, 2));
 }
 
 TEST_F(HomeBuildingTest, ABuildingEnabledAgainComesBackWithoutLoadingAgain) {

@@ -204,5 +204,24 @@ TEST_F(DoorGameTest, ScriptsCallTheQueriesAndGetAnErrorForAShortOutline) {
   EXPECT_NE(Global<std::string>("message").find("5 are needed"), std::string::npos);
 }
 
+TEST_F(DoorGameTest, ScriptsEndTheModeWithItsMapAndStartItAfresh) {
+  door->LoadScene(kMapPath, kNavPath, Door::Action::Closure(door, [this] { ++loaded; }));
+  Pump();
+  ASSERT_EQ(loaded, 1);
+  velk::Weak<velk::SceneObject> root(door->GetDoorRoot()->GetSceneObject());
+  Run(R"(
+    local door = Native.DoorGameManager.Instance
+    door:Destroy()
+    ended = door.DoorRoot == nil and not door.IsMapLoaded
+    door:Start()
+    started = door.DoorRoot ~= nil
+  )");
+  EXPECT_TRUE(Global<bool>("ended"));
+  EXPECT_TRUE(Global<bool>("started"));
+  EXPECT_EQ(root.Get(), nullptr) << "the map went with its root";
+  Vector3 hit;
+  EXPECT_FALSE(door->CheckPointIsInMap({100, 0, 50}, hit)) << "and its navigation data";
+}
+
 }  // namespace
 }  // namespace home_test

@@ -50,6 +50,9 @@ class VELK_REFLECT DoorGameManager : public ModuleManager<DoorGameManager> {
   /// Removes the map and its navigation data and gives back every asset reference.
   void ReleaseScene();
   void ExitDoorGame();
+  /// Removes the root with the map and ends the game; the scripts may end the mode with it, and
+  /// a later `Start` makes a fresh root.
+  void Destroy() override;
   VELK_PROPERTY velk::Transform* GetDoorRoot() const;
   velk::Vector3 GetMapPos() const;
   /// A map object is placed (and, after `LoadScene`, its navigation data added).
@@ -111,9 +114,6 @@ class VELK_REFLECT DoorGameManager : public ModuleManager<DoorGameManager> {
 
   /// The navigation area mask of every query; -1 is every area.
   VELK_FIELD int32_t navMeshAreaMask = -1;
-
- protected:
-  void Destroy() override;
 
  private:
   friend class ManagerBase<DoorGameManager>;

@@ -88,11 +88,13 @@ void REndlessLandBlock::Enable() {
 
 void REndlessLandBlock::LoadRes() {
   _isLoaded = true;
+  _loadPending = true;
   _assetRef = actor_assets::AsyncLoad(
       kModelPath, actor_assets::LoadCallback(this, &REndlessLandBlock::OnModelLoaded));
 }
 
 void REndlessLandBlock::OnModelLoaded(velk::Object* asset) {
+  _loadPending = false;
   velk::Transform* node = target.Get();
   velk::SceneObject* model =
       asset && node ? actor_assets::Instantiate(asset, nullptr, kModelPath) : nullptr;
@@ -138,9 +140,11 @@ void REndlessLandBlock::Disable() {
   RActor::Disable();
   _valid = false;
   if (velk::Transform* node = target.Get()) node->GetSceneObject()->SetActive(false);
-  // A load still under way is dropped; the next spawn asks again.
-  if (_isLoaded && !_transform) {
+  // A load still under way is dropped and the next spawn asks again; a model that failed to load
+  // is not asked for again.
+  if (_loadPending) {
     actor_assets::Release(_assetRef);
+    _loadPending = false;
     _isLoaded = false;
   }
 }
@@ -149,6 +153,7 @@ void REndlessLandBlock::Destroy() {
   if (GetIsDestroyed()) return;
   RActor::Destroy();
   actor_assets::Release(_assetRef);
+  _loadPending = false;
   _boxCollider.Reset();
   _transform.Reset();
   _addTrans.Reset();

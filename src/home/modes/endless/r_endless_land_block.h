@@ -68,6 +68,8 @@ class VELK_REFLECT REndlessLandBlock : public RActor {
 
   velk::Weak<LEndlessLandBlock> _lEndlessLandBlock;
   bool _isLoaded = false;
+  /// The model's load is under way.
+  bool _loadPending = false;
   velk::Ref<Velk::Res::AssetReference> _assetRef;
   velk::Weak<velk::Transform> _transform;
   velk::Weak<velk::Transform> _addTrans;

@@ -10,8 +10,10 @@
   gate posts are the leaves "door_1" and "door_2".
 - "models/prefabs/level/ground": the ground of a level map, a 64-unit meadow island with a path
   and a pond; "models/prefabs/level/chest": what the level's empty actors hold.
-- "models/card/table": the card mode's table with its six card places, and
-  "models/card/CardStage": the card scene's stage, whose hero plays the hero's timelines.
+- "models/card/table": the card mode's table with its six card places,
+  "models/card/CardStage": the card scene's stage, whose hero plays the hero's timelines, and
+  "Asset/CardMapData1": the card map that names the stage and holds its camera's stops and the
+  places of both teams.
 Run from the sample folder:
     python3 art/make_side_modes.py bundles
 """
@@ -274,6 +276,38 @@ def card_stage(bundles):
     ] + places}}
 
 
+def point(x, y, z):
+    return {"x": x, "y": y, "z": z}
+
+
+# The battle camera of the card stage, its stops on the way in, and the teams' places: the front
+# row on the table's card places, the back row between them; the player's team to the south.
+CARD_CAMERA = point(0, 15.5, -15.5)
+CARD_CAMERA_ANGLE = point(45, 0, 0)
+
+
+def card_map():
+    def team(z, back):
+        return [point(0.0, 0.05, z), point(-3.0, 0.05, z), point(3.0, 0.05, z),
+                point(-1.5, 0.05, back), point(1.5, 0.05, back)]
+    return {"format": "velk.data", "version": 1, "type": "CardMapData", "fields": {
+        "sceneResName": "models/card/CardStage",
+        "teamId": 1,
+        "toFormationDuration": 0.8, "toForwardDuration": 0.5, "toBattleDuration": 0.6,
+        "cameraStartPos": point(0, 26, -24), "cameraStartFov": 44,
+        "cameraStartAngle": point(48, 0, 0),
+        "cameraFormationPos": point(0, 19, -17), "cameraFormationFov": 42,
+        "cameraFormationAngle": point(48, 0, 0),
+        "cameraForwardPos": point(0, 12, -14), "cameraForwardFov": 40,
+        "cameraForwardAngle": point(40, 0, 0),
+        "cameraPos": CARD_CAMERA, "cameraFov": 40, "cameraAngle": CARD_CAMERA_ANGLE,
+        "teamCenter": point(0, 0, -3.0),
+        "attackDir": point(0, 0, 1),
+        "attackPos": team(-3.0, -4.6),
+        "defendPos": team(3.0, 4.6),
+    }}
+
+
 def write(bundles, path, document):
     name = path.split("/")[-1]
     folder = os.path.join(bundles, path.lower())
@@ -294,6 +328,11 @@ def main(bundles):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "CardStage.prefab"), "w") as file:
         json.dump(card_stage(bundles), file, indent=1)
+        file.write("\n")
+    folder = os.path.join(bundles, "asset/cardmapdata1")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "CardMapData1.asset"), "w") as file:
+        json.dump(card_map(), file, indent=1)
         file.write("\n")
 
 

@@ -1,7 +1,8 @@
 -- The side modes in the big world: the resource-level overlay shows over the map while the camera
 -- is low enough and hides above; a level map floats in at an offset with its trees and chests and
--- goes again; the endless land's blocks spawn beside the player's city, one is selected, the
--- player's legion is dragged over them and the legions of two blocks are exchanged; the door mode
+-- goes again; the endless land's blocks spawn beside the player's city and are seen through the
+-- endless land's own camera, one is selected, the player's legion is dragged over them and the
+-- legions of two blocks are exchanged; the door mode
 -- places its walled court and answers a path across it; and the card mode's table turns a tap into
 -- its script event while the hero plays his card timeline. The guide highlights a HUD button, and
 -- the troops' long drag is told only once the guide has ended.
@@ -97,9 +98,13 @@ assert(next(Modes.level.chests) == nil, "a chest stayed behind the level")
 drive.frames(20)
 drive.screenshot("4-level-gone.png")
 
+-- The field is seen through the endless land's own camera.
 toHeight(45)
 flyTo(kCorner.x + 7.5, kCorner.z + 2.5)
 Modes.SpawnEndless(kCorner, 4)
+local worldCamera = world:GetCurMainCamera()
+Modes.EnterEndless()
+assert(world:GetCurMainCamera() ~= worldCamera, "the endless land has a camera of its own")
 world:SetEndlessBlockLegionByUid(100, kOwnArm)
 world:SetEndlessArmyPos(kOwnArm, first)
 local function legionAt(x, z)
@@ -141,6 +146,8 @@ drive.frames(20)
 drive.screenshot("8-endless-exchanged.png")
 world:ChangeBlockSelect(0)
 Modes.ClearEndless()
+Modes.LeaveEndless()
+assert(world:GetCurMainCamera() == worldCamera, "the world's camera is back")
 drive.frames(10)
 
 -- The door mode's court on the open ground south-east of the city, and a path across it from

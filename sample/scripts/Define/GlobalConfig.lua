@@ -471,4 +471,23 @@ function GlobalConfig.LevelMapWorldSize()
   return { x = 64, y = 64 }
 end
 
+-- The endless land's field lies on the meadow by the lake south of the capital, its middle here:
+-- its camera keeps its view within a square of 60 units about it, less a rim of 10, from 20 to
+-- 80 units up.
+function GlobalConfig.EndlessMapCenter()
+  return { x = 623.5, y = 564.5 }
+end
+
+function GlobalConfig.EndlessMapWorldSize()
+  return { x = 60, y = 60 }
+end
+
+function GlobalConfig.EndlessMapWorldBound()
+  return { x = 10, y = 10 }
+end
+
+function GlobalConfig.GetEndlessHeightArea()
+  return { x = 20, y = 80 }
+end
+
 return GlobalConfig

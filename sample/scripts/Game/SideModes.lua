@@ -15,7 +15,7 @@ local kChestModel = "models/prefabs/level/chest"
 local kDoorMap = "models/door/doormap"
 local kDoorNav = "Asset/DoorNav"
 local kCardTable = "models/card/table"
-local kCardStage = "models/card/CardStage"
+local kCardMap = "Asset/CardMapData1"
 local kHeroModel = "models/hero"
 -- The level's chests, by the user data of their empty actors.
 local kChests = { ["7001"] = true, ["7002"] = true, ["7003"] = true }
@@ -99,6 +99,42 @@ function SideModes.SpawnEndless(corner, columns)
   return blocks
 end
 
+-- The endless land is seen through a camera of its own, a copy of the world's camera that the
+-- endless mode finds by its name and steers within the field's area of the configuration; the
+-- world's camera rests meanwhile, and comes back where it was.
+local kEndlessCamera = "editCityCamera"
+-- The endless camera starts high, south of the field and looking north and down at its middle,
+-- so that the whole field shows; its mode then sets its pitch and lens by its height.
+local kEndlessPitch = 60
+local kEndlessHeight = 76
+local kEndlessBack = 44
+
+function SideModes.EnterEndless()
+  if SideModes.endless.camera ~= nil then
+    return
+  end
+  local world = World()
+  local original = world:GetCurMainCamera():GetSceneObject()
+  local camera = Native.SceneObject.Instantiate(original, nil, true)
+  camera:SetName(kEndlessCamera)
+  local centre = GlobalConfig.EndlessMapCenter()
+  local transform = camera:GetTransform()
+  transform:SetPosition(Native.Vector3(centre.x, kEndlessHeight, centre.y - kEndlessBack))
+  transform:SetEulerAngles(Native.Vector3(kEndlessPitch, 0, 0))
+  SideModes.endless.camera = camera
+  world:ChangeEndlessModel(true, true)
+end
+
+function SideModes.LeaveEndless()
+  local camera = SideModes.endless.camera
+  if camera == nil then
+    return
+  end
+  World():ChangeEndlessModel(false, true)
+  camera:Destroy()
+  SideModes.endless.camera = nil
+end
+
 function SideModes.ClearEndless()
   local world = World()
   for uid in pairs(SideModes.endless.blocks) do
@@ -127,32 +163,48 @@ end
 
 -- The card mode ------------------------------------------------------------------------------
 
--- The card stage: its camera, light, table with its card places (the blocks the touches find),
--- the hero and his foe, whose models come from the hero's bundle.
+-- The card map names the card stage and holds its camera's stops and the places of both teams;
+-- the stage brings its camera, light, table with its card places (the blocks the touches find),
+-- the hero and his foe, whose models come from the hero's bundle. The camera takes the map's
+-- battle stop and the two stand on their teams' first places.
 function SideModes.OpenCard()
   if SideModes.card.stage ~= nil then
     return
   end
-  Load(kCardStage, function(stageAsset)
-    local stage = stageAsset:Instantiate(nil)
-    SideModes.card.stage = stage
-    Load(kCardTable, function(tableAsset)
-      tableAsset:Instantiate(stage:GetTransform():Find("Table"))
+  Load(kCardMap, function(mapAsset)
+    local map = mapAsset.Value
+    SideModes.card.map = map
+    Load(map.sceneResName, function(stageAsset)
+      local stage = stageAsset:Instantiate(nil)
+      SideModes.card.stage = stage
+      local root = stage:GetTransform()
+      local lens = root:Find("Main Camera")
+      lens:SetPosition(map.cameraPos)
+      lens:SetEulerAngles(map.cameraAngle)
+      lens:GetSceneObject():GetComponent("Camera"):SetFieldOfView(map.cameraFov)
+      local hero = root:Find("Hero")
+      local foe = root:Find("Foe")
+      hero:SetPosition(map.attackPos[1])
+      foe:SetPosition(map.defendPos[1])
+      hero:LookAt(hero:GetPosition() + map.attackDir)
+      foe:LookAt(foe:GetPosition() - map.attackDir)
+      Load(kCardTable, function(tableAsset)
+        tableAsset:Instantiate(root:Find("Table"))
+      end)
+      Load(kHeroModel, function(modelAsset)
+        modelAsset:Instantiate(foe)
+      end)
+      Load(kHeroModel, function(modelAsset)
+        local model = modelAsset:Instantiate(hero)
+        local manager = hero:GetSceneObject():GetComponent("CardModelSkillActionMgr")
+        for _, player in ipairs(manager.skillPlayers) do
+          player.animation = model:GetComponent("Animation")
+        end
+        SideModes.card.manager = manager
+        SideModes.card.ready = true
+      end)
+      World():ChangeSceneManager(kCardGame)
     end)
-    Load(kHeroModel, function(modelAsset)
-      modelAsset:Instantiate(stage:GetTransform():Find("Foe"))
-    end)
-    local hero = stage:GetTransform():Find("Hero")
-    Load(kHeroModel, function(modelAsset)
-      local model = modelAsset:Instantiate(hero)
-      local manager = hero:GetSceneObject():GetComponent("CardModelSkillActionMgr")
-      for _, player in ipairs(manager.skillPlayers) do
-        player.animation = model:GetComponent("Animation")
-      end
-      SideModes.card.manager = manager
-      SideModes.card.ready = true
-    end)
-    World():ChangeSceneManager(kCardGame)
   end)
 end
 
@@ -171,6 +223,7 @@ function SideModes.CloseCard()
   end
   SideModes.card.stage = nil
   SideModes.card.manager = nil
+  SideModes.card.map = nil
   SideModes.card.ready = false
 end
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "home/modes/card/card_configs.h"
 #include "home/modes/card/card_input_manager.h"
 #include "home/modes/card/card_model_skill_action_mgr.h"
 #include "home/modes/overlay/res_level_effect_manager.h"
@@ -129,6 +132,45 @@ TEST_F(CardModeTest, TheGroundPointLiesUnderTheTap) {
   eye->GetTransform()->SetEulerAngles({45, 0, 0});
   const velk::Vector2 centre(camera->PixelWidth() / 2.0f, camera->PixelHeight() / 2.0f);
   ExpectNear(CardInputManager::GroundPoint(camera, centre), {0, 0, 0});
+}
+
+TEST_F(CardModeTest, CardRecordsLoadFromContentWithTheirDefaults) {
+  // A timeline of two kinds of action, each keeping the defaults that its content leaves out.
+  const std::string timeline = R"({"format": "velk.data", "version": 1,
+    "type": "CardSkillActionConfig", "fields": {"actionList": [
+      {"$type": "CardActionDataCamera", "fields": {"actionTime": 0.5, "duration": 0.2}},
+      {"$type": "CardActionDataBullet", "fields": {"bulletData": {"speed": 12}}}]}})";
+  std::string error;
+  velk::Ref<velk::DataAsset> asset = velk::DataAsset::FromJson("timeline", timeline, error);
+  ASSERT_TRUE(asset) << error;
+  const auto* config = asset->ValueAs<CardSkillActionConfig>();
+  ASSERT_NE(config, nullptr);
+  ASSERT_EQ(config->actionList.size(), 2u);
+  const auto* shake = velk::Cast<CardActionDataCamera>(config->actionList[0].Get());
+  ASSERT_NE(shake, nullptr);
+  EXPECT_EQ(shake->actionType, 4);
+  EXPECT_EQ(shake->actionTime, 0.5f);
+  EXPECT_EQ(shake->vibrato, Vector3(1, 1, 1));
+  const auto* shot = velk::Cast<CardActionDataBullet>(config->actionList[1].Get());
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->actionType, 2);
+  EXPECT_EQ(shot->bulletData.speed, 12.0f);
+  EXPECT_EQ(shot->bulletData.bulletMoveAction, 1);
+  EXPECT_EQ(shot->hitData.damageRatio, 1.0f);
+  EXPECT_TRUE(shot->GetResPathList().empty());
+
+  // The sample's card map names its stage and places both teams of five.
+  std::ifstream in(std::string(VELK_SAMPLE_DIR) + "/bundles/asset/cardmapdata1/CardMapData1.asset",
+                   std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  velk::Ref<velk::DataAsset> card = velk::DataAsset::FromJson("card map", text, error);
+  ASSERT_TRUE(card) << error;
+  const auto* map = card->ValueAs<CardMapData>();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->sceneResName, "models/card/CardStage");
+  EXPECT_EQ(map->attackPos.size(), CardMapData::kPlaces);
+  EXPECT_EQ(map->defendPos.size(), CardMapData::kPlaces);
+  EXPECT_NE(map->attackPos[0], map->defendPos[0]);
 }
 
 }  // namespace

@@ -77,11 +77,13 @@ void ShootMazeBuff100100::Update() {
         }
       }
     }
-    if (targets1.size() <= size_t(std::max(data2, 0))) {
+    // A negative count strikes nobody, as 0 does; read as a size it would never be reached.
+    const size_t most = size_t(std::max(data2, 0));
+    if (targets1.size() <= most) {
       DoDamage(targets1);
     } else {
       targets2.clear();
-      while (targets2.size() < size_t(data2)) {
+      while (targets2.size() < most) {
         ChaState* pick = targets1[size_t(velk::Random::Range(0, int(targets1.size())))];
         if (std::find(targets2.begin(), targets2.end(), pick) == targets2.end())
           targets2.push_back(pick);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "class_rows.h"
+#include "shooting/presentation/shoot_effect_manager.h"
 #include "shooting/runtime/character/property_info.h"
 #include "shooting/skills/monster/skill_alfabi_ai.h"
 #include "shooting/skills/monster/skill_explosions.h"
@@ -347,6 +348,8 @@ class MonsterSkillTest : public ClassRowTest {
   void Frame() {
     registry->DoUpdate(kStep);
     bullets->DoUpdate(kStep);
+    if (auto* effects = Velk::ShootingGame::ShootEffectManager::TryInstance())
+      effects->DoUpdate(kStep);
     ShootSkillManager::Instance()->DoUpdate(kStep);
     damage->DoUpdate();
     velk::ObjectHeap::FlushFrameEnd();
@@ -437,6 +440,38 @@ TEST_F(MonsterSkillTest, ThrowingCasterThatDiesDropsTheMonster) {
   EXPECT_FALSE(thrown->IsCannotBeSelected());
   EXPECT_TRUE(thrown->GetControlState().canMove);
   EXPECT_EQ(thrown->Position().y, 0.0f);
+}
+
+TEST_F(MonsterSkillTest, AThrowLandsWhereItsTargetWasLastSeenAndItsSplashEnds) {
+  auto* effects = Velk::ShootingGame::ShootEffectManager::Instance();
+  ChaState* mayfly = Add(7, 0, {0.0f, 0.0f, 0.0f});
+  ChaState* thrown = Add(5, 0, {4.0f, 0.0f, 0.0f});
+  ChaState* hero = Add(2, 1, {-6.0f, 0.0f, 8.0f});
+  mayfly->SetAttackTarget(hero);
+  velk::Ref<BaseSkillObj> skill =
+      Play(mayfly, 910602, "{id = 910602, skillType = 2, fixedDamage = 40}");
+  ASSERT_TRUE(RunUntil([&] { return thrown->Position().y > 1.0f; }, 3.0f)) << "in the air";
+  const velk::Vector3 lastSeen = hero->Position();
+  registry->PoolClose(hero);
+
+  ASSERT_TRUE(RunUntil([&] { return !skill->isRunning; }, 3.0f));
+  EXPECT_LT(GroundDistance(thrown, lastSeen), 0.01f);
+  EXPECT_FALSE(thrown->IsCannotBeSelected());
+  EXPECT_TRUE(thrown->GetControlState().canMove);
+  EXPECT_EQ(effects->GetLiveCount(0), 1) << "the landing splash";
+  RunUntil([] { return false; }, 2.1f);
+  EXPECT_EQ(effects->GetLiveCount(0), 0) << "an endless splash still ends after the throw";
+}
+
+TEST_F(MonsterSkillTest, WormWithoutAHeroComesUpWhereItWentDown) {
+  Run("buffRows[9815] = {id = 9815, buffType = 1, args = {22, 1}}");
+  ChaState* worm = Add(7, 0, {2.0f, 0.0f, 0.0f});
+  Add(3, 1, {-4.0f, 0.0f, 0.0f});  // a tower is no one to surface under
+  velk::Ref<BaseSkillObj> skill =
+      Play(worm, 910710, "{id = 910710, skillType = 2, fixedDamage = 40, buffId1 = 9815}");
+  ASSERT_TRUE(RunUntil([&] { return !skill->isRunning; }, 3.0f));
+  EXPECT_NEAR(worm->Position().x, 2.0f, 0.01f);
+  EXPECT_FALSE(worm->HasBuff(9815)) << "the burrowing buff goes with the skill";
 }
 
 TEST_F(MonsterSkillTest, DevourNeedsLowHealthAndASmallMonster) {

@@ -25,10 +25,26 @@ constexpr float kDevourHealthShare = 0.5f;
 /// The throw's arc: its height and the points of its curve.
 constexpr float kThrowHeight = 10.0f;
 constexpr int32_t kThrowPoints = 10;
+/// Seconds the landing splash shows when its configured life is endless: the skill ends as the
+/// monster lands, so nobody would be left to end it and it would stay for the rest of the level.
+constexpr float kLandingSplashLife = 2.0f;
 
 bool IsSmallMonster(const ChaState& character) {
   const int32_t type = character.characterInfo.chaType;
   return type == int32_t(EChaType::NormalEnemy) || type == int32_t(EChaType::EliteEnemy);
+}
+
+/// How the walk to the seized monster stands this frame.
+enum class Reach { Lost, Walking, Within };
+
+/// Walks the caster towards `prey` while it is out of reach; a dead or gone monster is lost.
+Reach WalkTo(ChaState& caster, const ChaState* prey, float moveSpeedPer) {
+  if (!prey || prey->IsDead) return Reach::Lost;
+  if (velk::Vector3::Distance(caster.Position(), prey->Position()) <= kGrabDistance)
+    return Reach::Within;
+  caster.OrderSkillMoveTo(prey->Position(),
+                          caster.GetProperty()->GetMoveSpeed(0.0f) * moveSpeedPer);
+  return Reach::Walking;
 }
 
 bool HasSelectable(const std::vector<velk::Ref<ChaState>>& found) {
@@ -82,16 +98,9 @@ void SkillMayflyTouchAI1::Choose() {
 }
 
 void SkillMayflyTouchAI1::Approach(ChaState& caster) {
-  ChaState* prey = GetLockSkillTarget();
-  if (!prey || prey->IsDead) {
-    step = 0;
-    return;
-  }
-  if (velk::Vector3::Distance(caster.Position(), prey->Position()) > kGrabDistance) {
-    caster.OrderSkillMoveTo(prey->Position(),
-                            caster.GetProperty()->GetMoveSpeed(0.0f) * moveSpeedPer);
-    return;
-  }
+  const Reach reach = WalkTo(caster, GetLockSkillTarget(), moveSpeedPer);
+  if (reach == Reach::Lost) step = 0;
+  if (reach != Reach::Within) return;
   caster.ClearSkillMoveTo();
   step = 2;
 }
@@ -203,15 +212,9 @@ void SkillMayflyTouchAI2::Choose(ChaState& caster) {
 
 void SkillMayflyTouchAI2::Approach(ChaState& caster, ChaState* aim) {
   ChaState* prey = GetLockSkillTarget();
-  if (!prey || prey->IsDead) {
-    step = 0;
-    return;
-  }
-  if (velk::Vector3::Distance(caster.Position(), prey->Position()) > kGrabDistance) {
-    caster.OrderSkillMoveTo(prey->Position(),
-                            caster.GetProperty()->GetMoveSpeed(0.0f) * moveSpeedPer);
-    return;
-  }
+  const Reach reach = WalkTo(caster, prey, moveSpeedPer);
+  if (reach == Reach::Lost) step = 0;
+  if (reach != Reach::Within) return;
   // Nobody to throw at any more: the monster is left where it stands.
   if (!aim) {
     StopAndFinish();
@@ -275,7 +278,9 @@ void SkillMayflyTouchAI2::Throw(ChaState& caster) {
 
 void SkillMayflyTouchAI2::Land(ChaState& caster, ChaState& thrown, velk::Vector3 point) {
   PlaySound(audioPath2);
-  EffectAt(point, configEffect3, configEffectDuration3, false, velk::Quaternion::Identity());
+  const float splashLife =
+      configEffectDuration3 > 0.0f ? configEffectDuration3 : kLandingSplashLife;
+  EffectAt(point, configEffect3, splashLife, false, velk::Quaternion::Identity());
   PlaceAt(thrown, point);
   Release(thrown);
   isFinish = true;

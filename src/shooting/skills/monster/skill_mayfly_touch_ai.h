@@ -70,6 +70,7 @@ class VELK_REFLECT SkillMayflyTouchAI2 : public MonsterSkillObj {
   std::string configEffectBindPointName3;
   float configEffectDuration1 = 0.75f;
   float configEffectDuration2 = 1.0f;
+  /// The landing splash's life; an endless one (-1) still ends two seconds after the landing.
   float configEffectDuration3 = -1.0f;
   float moveSpeedPer = 2.0f;
   float configDistance2 = 15.0f;

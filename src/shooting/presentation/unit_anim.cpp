@@ -129,7 +129,7 @@ void UnitAnim::SetFire(bool fire) {
     animatorBoolFire = fire;
   }
   SwitchBake(AnimType::Attack, fire);
-  SwitchAction(ActionIndex::SkillA, fire);
+  SwitchAction(ShootPreAniType::SkillA, fire);
 }
 
 void UnitAnim::SetFirePose(bool firePose) {
@@ -162,7 +162,7 @@ void UnitAnim::SetIsDead(bool dead, bool burning) {
     const bool hasBurningDeath = deathAAnimTime > 0.0f;
     SwitchBake(burning && hasBurningDeath ? AnimType::DeathA : AnimType::Death, dead);
   }
-  SwitchAction(ActionIndex::death, dead);
+  SwitchAction(ShootPreAniType::death, dead);
 }
 
 void UnitAnim::SetBorn() {
@@ -230,8 +230,8 @@ void UnitAnim::Reset() {
     PlayBake(AnimType::Idle);
   }
   currBakeAnimTime = 0.0f;
-  if (currActionMgrAnimType != ActionIndex::death && actionMgr) {
-    currActionMgrAnimType = ActionIndex::idle;
+  if (currActionMgrAnimType != ShootPreAniType::death && actionMgr) {
+    currActionMgrAnimType = ShootPreAniType::idle;
     ActionMgrState.Clear();
   }
 }
@@ -291,7 +291,7 @@ void UnitAnim::PlayBake(AnimType type) {
   currBakeAnimTime = 0.0f;
 }
 
-void UnitAnim::SwitchAction(ActionIndex index, bool on) {
+void UnitAnim::SwitchAction(ShootPreAniType index, bool on) {
   if (!actionMgr) return;
   bool* state = ActionMgrState.Find(index);
   if (!state) state = &ActionMgrState.Set(index, !on);
@@ -301,9 +301,9 @@ void UnitAnim::SwitchAction(ActionIndex index, bool on) {
 }
 
 void UnitAnim::PlayActionMgrAnim() {
-  ActionIndex choice = ActionIndex::idle;
-  if (const bool* dead = ActionMgrState.Find(ActionIndex::death); dead && *dead) {
-    choice = ActionIndex::death;
+  ShootPreAniType choice = ShootPreAniType::idle;
+  if (const bool* dead = ActionMgrState.Find(ShootPreAniType::death); dead && *dead) {
+    choice = ShootPreAniType::death;
   } else {
     for (const auto& entry : ActionMgrState)
       if (entry.value) choice = entry.key;

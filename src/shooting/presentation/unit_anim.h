@@ -25,13 +25,11 @@ class SpriteBakerAnimController;
 namespace Velk::ShootingGame {
 
 class ShootPreAniActionMgr;
+enum class ShootPreAniType : int32_t;
 
 class VELK_REFLECT UnitAnim : public velk::Component {
  public:
   using Action = velk::Delegate<void()>;
-
-  /// The action manager's timelines, by index.
-  enum class VELK_REFLECT ActionIndex : int32_t { idle = 0, SkillA = 1, death = 2, born = 3 };
 
   UnitAnim();
   ~UnitAnim() override;
@@ -72,7 +70,7 @@ class VELK_REFLECT UnitAnim : public velk::Component {
   VELK_NATIVE void StepBakeRole(float deltaTime);
   VELK_PROPERTY AnimType GetCurrBakeAnimType() const { return currBakeAnimType; }
   VELK_PROPERTY float GetCurrBakeAnimTime() const { return currBakeAnimTime; }
-  VELK_PROPERTY ActionIndex GetCurrActionMgrAnimType() const { return currActionMgrAnimType; }
+  VELK_PROPERTY ShootPreAniType GetCurrActionMgrAnimType() const { return currActionMgrAnimType; }
   VELK_PROPERTY float GetMoveAnimSpeed() const { return moveAnimSpeed; }
   VELK_PROPERTY float GetFireAnimSpeed() const { return fireAnimSpeed; }
   VELK_PROPERTY velk::Animator* GetAnimator() const;
@@ -90,7 +88,7 @@ class VELK_REFLECT UnitAnim : public velk::Component {
   void SwitchBake(AnimType type, bool on);
   void PlayBakeAnim();
   void PlayBake(AnimType type);
-  void SwitchAction(ActionIndex index, bool on);
+  void SwitchAction(ShootPreAniType index, bool on);
   void PlayActionMgrAnim();
   BakeRoleController* Role() const;
 
@@ -111,8 +109,9 @@ class VELK_REFLECT UnitAnim : public velk::Component {
   bool animatorBoolFillingBullet = false;
   bool bBakeRole = false;
   VELK_FIELD velk::Weak<ShootPreAniActionMgr> actionMgr;
-  velk::OrderedMap<ActionIndex, bool> ActionMgrState;
-  ActionIndex currActionMgrAnimType = ActionIndex::idle;
+  velk::OrderedMap<ShootPreAniType, bool> ActionMgrState;
+  /// `idle` (0) when made.
+  ShootPreAniType currActionMgrAnimType{};
   float fireAnimSpeed = 0.0f;
   float moveAnimSpeed = 0.0f;
 };

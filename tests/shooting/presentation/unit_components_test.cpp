@@ -271,7 +271,7 @@ TEST_F(UnitComponents, TheActionManagerPlaysTheLatestActionAndDeathAboveAll) {
   unit->AddComponent<Velk::ShootingGame::ShootPreAniActionMgr>()->bAwakeIdle = false;
   auto* anim = unit->AddComponent<UnitAnim>();
   anim->Init();
-  using Action = UnitAnim::ActionIndex;
+  using Action = Velk::ShootingGame::ShootPreAniType;
   anim->SetFire(true);
   EXPECT_EQ(anim->GetCurrActionMgrAnimType(), Action::SkillA);
   anim->SetFire(false);

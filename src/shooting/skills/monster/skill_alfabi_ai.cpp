@@ -12,7 +12,7 @@
 namespace Velk::ShootingGame {
 namespace {
 
-/// Squared length below which a ground offset has no direction.
+/// Length at or below which a ground offset has no direction.
 constexpr float kNoDirection = 0.00001f;
 /// The orbs float this high above the boss's feet.
 constexpr velk::Vector3 kOrbLift{0.0f, 1.0f, 0.0f};

@@ -175,6 +175,9 @@ void UnitAnim::SetBorn() {
 void UnitAnim::SetSkill(int32_t skillIdx) {
   if (velk::Animator* skeletal = GetAnimator()) skeletal->SetInteger(Ids().skill, skillIdx);
   if (!Role() || IsDeathClip(currBakeAnimType)) return;
+  // A skill number that names a death clip (3 is `Death`) would lay a living role down for good,
+  // since the end of the skill cannot leave a death clip: such a skill keeps the current clip.
+  if (IsDeathClip(AnimType(skillIdx))) return;
   bakeAnimState.Clear();
   SwitchBake(AnimType(skillIdx), true);
 }

@@ -103,6 +103,17 @@ TEST_F(UnitComponents, ADeadRoleHoldsItsPose) {
   EXPECT_FALSE(anim->CheckAttackAnimNotEnd());
 }
 
+TEST_F(UnitComponents, ASkillNumberOfADeathClipLeavesALivingRoleStanding) {
+  UnitAnim* anim = BakedRole(1.0f);
+  anim->SetFire(true);
+  anim->SetSkill(int32_t(AnimType::Death));
+  for (int i = 0; i < 30; ++i)
+    anim->StepBakeRole(kStep);
+  EXPECT_EQ(anim->GetCurrBakeAnimType(), AnimType::Attack);
+  anim->SetSkill(0);
+  EXPECT_EQ(anim->GetCurrBakeAnimType(), AnimType::Idle) << "the end of the skill is obeyed";
+}
+
 TEST_F(UnitComponents, BirthEndsByItselfAndAttackRunsItsLength) {
   UnitAnim* anim = BakedRole(1.0f, 0.0f, 1.2f);
   anim->SetBorn();

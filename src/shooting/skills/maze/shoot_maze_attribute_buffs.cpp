@@ -209,15 +209,16 @@ void ShootMazeBuff102300::HitAfter(DamageInfo& damageInfo, int32_t&) {
 void ShootMazeBuff102300::Update() {
   const CharacterManager* registry = CharacterManager::TryInstance();
   for (size_t i = 0; i < chaIdList.size();) {
-    // A character that has left the lists has died and been removed, or was reused under
-    // another id after its death: either way it counts as a kill.
     const ChaState* hit = registry ? registry->GetChaStateById(chaIdList[i]) : nullptr;
     if (hit && !hit->IsDead) {
       ++i;
       continue;
     }
-    ++num;
     chaIdList.erase(chaIdList.begin() + std::ptrdiff_t(i));
+    // A character that has left the lists may have been taken away alive (a map event removes
+    // units): its id is dropped without counting.
+    if (!hit) continue;
+    ++num;
     GetPropInfo()->attackPer = std::min(data1 * float(num), data2);
     Recompute();
   }

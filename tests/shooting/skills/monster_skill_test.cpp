@@ -474,6 +474,43 @@ TEST_F(MonsterSkillTest, WormWithoutAHeroComesUpWhereItWentDown) {
   EXPECT_FALSE(worm->HasBuff(9815)) << "the burrowing buff goes with the skill";
 }
 
+TEST_F(MonsterSkillTest, AThrowTakesAPreferredMonsterElseTheLastOneFarEnough) {
+  struct Monster {
+    float distance;
+    bool preferred;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Monster> monsters;
+    int chosen;  // index into monsters, or -1 for none
+  };
+  const Case cases[] = {
+      {"a preferred one", {{4.0f, false}, {6.0f, true}, {8.0f, false}}, 1},
+      {"else the last", {{4.0f, false}, {6.0f, false}}, 1},
+      {"never one closer than 3", {{2.0f, true}, {5.0f, false}}, 1},
+      {"nobody far enough", {{2.5f, false}}, -1},
+  };
+  int32_t skillId = 910610;
+  for (const Case& c : cases) {
+    for (const velk::Ref<ChaState>& monster : std::vector(registry->enemysChars))
+      registry->PoolClose(monster.Get());
+    ChaState* mayfly = Add(7, 0, {0.0f, 0.0f, 0.0f});
+    std::vector<ChaState*> monsters;
+    for (const Monster& m : c.monsters) {
+      monsters.push_back(Add(5, 0, {m.distance, 0.0f, 0.0f}));
+      monsters.back()->characterInfo.prioritySearch = m.preferred;
+    }
+    const std::string id = std::to_string(skillId);
+    velk::Ref<BaseSkillObj> skill = Play(mayfly, skillId++, "{id = " + id + ", skillType = 2}");
+    Frame();
+    if (c.chosen < 0) {
+      EXPECT_TRUE(skill->isFinish) << c.name;
+      continue;
+    }
+    EXPECT_EQ(skill->GetLockSkillTarget(), monsters[size_t(c.chosen)]) << c.name;
+  }
+}
+
 TEST_F(MonsterSkillTest, DevourNeedsLowHealthAndASmallMonster) {
   ChaState* mayfly = Add(7, 0, {0.0f, 0.0f, 0.0f});
   ChaState* hero = Add(2, 1, {0.0f, 0.0f, 3.0f});

@@ -1,6 +1,7 @@
 -- The monster and boss skills of the sample's shooting level, the buffs they hand out, and the
 -- monsters that cast them: the warlord's fan of orbs, ring of orbs and rain of strikes, the acid
--- mother that spits poison pools, and the bombers that run at the heroes and blow themselves up. Times are in seconds, damage percentages in 1/10,000.
+-- mother that spits poison pools, and the bombers that run at the heroes and blow themselves up.
+-- Times are in seconds, damage percentages in 1/10,000.
 local Rows = {}
 
 -- A kind's rows keyed by their ids.

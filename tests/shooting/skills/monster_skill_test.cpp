@@ -575,6 +575,24 @@ TEST_F(MonsterSkillTest, SuicideWithoutAnAnimationLengthBlowsUpAtOnce) {
   EXPECT_EQ(Hp(hero), 960);
 }
 
+TEST_F(MonsterSkillTest, AHeroLeavingTheAcidPoolsLosesTheirBuffsAtOnce) {
+  Run(AttributeBuff(9401, "{6, -3000}"));
+  Run(AttributeBuff(9501));
+  ChaState* bug = Add(5, 0, {0.0f, 0.0f, 0.0f});
+  ChaState* hero = Add(2, 1, {4.0f, 0.0f, 0.0f});
+  velk::Ref<BaseSkillObj> skill =
+      Play(bug, 910103, "{id = 910103, skillType = 2, releaseDistance = 10}");
+  ASSERT_TRUE(RunUntil([&] { return hero->HasBuff(9401) && hero->HasBuff(9501); }, 2.5f))
+      << "the first shot's pool lies under the hero";
+  Frame();
+  EXPECT_TRUE(hero->HasBuff(9401)) << "kept while standing in a pool";
+  hero->transform.Get()->SetPosition({4.0f, 0.0f, 15.0f});
+  Frame();
+  EXPECT_FALSE(hero->HasBuff(9401));
+  EXPECT_FALSE(hero->HasBuff(9501));
+  EXPECT_TRUE(skill->isRunning) << "the pools stay";
+}
+
 TEST_F(MonsterSkillTest, BigBugWithNothingToAimAtEnds) {
   ChaState* bug = Add(5, 0, {0.0f, 0.0f, 0.0f});
   velk::Ref<BaseSkillObj> skill =

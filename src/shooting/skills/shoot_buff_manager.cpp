@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "script/lua_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/skills/base_buff_obj.h"
 
@@ -31,7 +32,7 @@ std::optional<EBuffClassType> FallbackKey(int32_t buffType) {
 std::optional<BuffInfo> FetchBuffInfo(int32_t buffId) {
   LuaManager* lua = LuaManager::TryInstance();
   if (!lua || !lua->LuaEnvExist()) return std::nullopt;
-  auto results = lua->CallLuaFunc(ShootBuffManager::kBuffConfigFunction,
+  auto results = lua->CallLuaFunc(ShootScriptFunctions::kGetBuffCSharpInfo,
                                   velk::LuaValueList{velk::LuaValue(buffId)});
   if (!results || results->empty() || results->front().GetKind() != velk::LuaValue::Kind::Table)
     return std::nullopt;
@@ -39,7 +40,7 @@ std::optional<BuffInfo> FetchBuffInfo(int32_t buffId) {
     return lua->ToNative<BuffInfo>(results->front());
   } catch (const std::exception& error) {
     velk::LogError("{}({}) gave a table that is no buff record: {}",
-                   ShootBuffManager::kBuffConfigFunction, buffId, error.what());
+                   ShootScriptFunctions::kGetBuffCSharpInfo, buffId, error.what());
     return std::nullopt;
   }
 }

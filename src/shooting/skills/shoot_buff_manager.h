@@ -21,9 +21,6 @@ class ChaState;
 
 class VELK_REFLECT ShootBuffManager : public MonoSingleton<ShootBuffManager> {
  public:
-  /// The script function that delivers a buff's configuration.
-  static constexpr const char* kBuffConfigFunction = "GetBuffCSharpInfo";
-
   ShootBuffManager();
   ~ShootBuffManager() override;
 

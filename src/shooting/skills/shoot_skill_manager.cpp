@@ -5,6 +5,7 @@
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "script/lua_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/skills/base_skill_obj.h"
 
@@ -22,7 +23,7 @@ int32_t ClassKeyOf(const SkillInfo& info, int32_t skillId) {
 std::shared_ptr<const SkillInfo> FetchSkillInfo(int32_t skillId) {
   LuaManager* lua = LuaManager::TryInstance();
   if (!lua || !lua->LuaEnvExist()) return nullptr;
-  auto results = lua->CallLuaFunc(ShootSkillManager::kSkillConfigFunction,
+  auto results = lua->CallLuaFunc(ShootScriptFunctions::kGetSkillCSharpInfo,
                                   velk::LuaValueList{velk::LuaValue(skillId)});
   if (!results || results->empty() || results->front().GetKind() != velk::LuaValue::Kind::Table)
     return nullptr;
@@ -30,7 +31,7 @@ std::shared_ptr<const SkillInfo> FetchSkillInfo(int32_t skillId) {
     return std::make_shared<const SkillInfo>(lua->ToNative<SkillInfo>(results->front()));
   } catch (const std::exception& error) {
     velk::LogError("{}({}) gave a table that is no skill record: {}",
-                   ShootSkillManager::kSkillConfigFunction, skillId, error.what());
+                   ShootScriptFunctions::kGetSkillCSharpInfo, skillId, error.what());
     return nullptr;
   }
 }

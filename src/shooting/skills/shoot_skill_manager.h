@@ -25,9 +25,6 @@ class ChaState;
 
 class VELK_REFLECT ShootSkillManager : public MonoSingleton<ShootSkillManager> {
  public:
-  /// The script function that delivers a skill's configuration.
-  static constexpr const char* kSkillConfigFunction = "GetSkillCSharpInfo";
-
   ShootSkillManager();
   ~ShootSkillManager() override;
 

@@ -23,6 +23,7 @@
 #include "script/lua_manager.h"
 #include "shooting/events/map_event_funs.h"
 #include "shooting/events/map_event_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/map/map_info.h"
 #include "shooting/presentation/utils.h"
 #include "shooting/runtime/character/cha_state.h"
@@ -35,6 +36,7 @@
 #include "shooting/skills/shoot_skill_manager.h"
 #include "shooting/skills/u_shoot_skill_drag.h"
 #include "ui/kit/lists/screen_space.h"
+#include "ui/kit/ui_helper.h"
 #include "world/scene/input/u_input.h"
 
 namespace Velk::ShootingGame {
@@ -50,8 +52,9 @@ constexpr float kSelectRadius = 2.0f;
 /// The tower model floats at this height while it is placed.
 constexpr float kTowerPreviewHeight = 0.3f;
 constexpr float kTowerFootprintLift = 0.015f;
-constexpr const char* kTowerHintFunction = "showHintTip";
 constexpr const char* kTowerHint = "shoot_tower_red";
+/// The ground circle's colour while its aim is valid.
+constexpr const char* kValidAoeColor = "87fffd";
 
 velk::Vector3 Flatten(velk::Vector3 v) { return {v.x, 0.0f, v.z}; }
 
@@ -76,8 +79,7 @@ void ShootSkillReleaseManager::Start() {
   _skillMPB = velk::MakeRef<velk::MaterialPropertyBlock>();
   _towerMPB = velk::MakeRef<velk::MaterialPropertyBlock>();
   gridMeshMPB = velk::MakeRef<velk::MaterialPropertyBlock>();
-  // "87fffd".
-  _validColor = velk::Color(0x87 / 255.0f, 1.0f, 0xfd / 255.0f, 1.0f);
+  _validColor = Velk::UI::UIHelper::HexToColor(kValidAoeColor);
 }
 
 BaseSkillObj* ShootSkillReleaseManager::GetCurSkillData() const { return _curSkillData.Get(); }
@@ -351,7 +353,7 @@ void ShootSkillReleaseManager::UpdatePutTower(velk::Vector3 point) {
   _releasePos = t;
   if (velk::SceneObject* grid = _towerBottomGrid.Get()) {
     velk::Vector3 corner = RotateAngle(_offsetAngle, {t.x - halfW, 0.0f, t.z - halfH}, t);
-    corner.y += kFixedY;
+    corner.y += _fixedY;
     grid->GetTransform()->SetPosition(corner);
   }
   SkillPutTowerChangeColor(CheckAreaValid(t, w, h));
@@ -368,7 +370,7 @@ void ShootSkillReleaseManager::UpdateAoe(velk::Vector3 point) {
       const float half = info.releaseParam2 * 0.5f;
       circle->GetTransform()->SetLocalScale({half, 1.0f, half});
     }
-    circle->GetTransform()->SetPosition({point.x, point.y + kFixedY, point.z});
+    circle->GetTransform()->SetPosition({point.x, point.y + _fixedY, point.z});
   }
   _releasePos = point;
   const bool valid = CheckPointInArea(point) && !RayBlocked(*caster, point);
@@ -388,7 +390,7 @@ void ShootSkillReleaseManager::UpdateDirection(velk::Vector3 point) {
   const velk::Quaternion rotation = velk::Quaternion::Euler(0.0f, yaw, 0.0f);
   const velk::Vector3 d = NormalizedOrZero(point - origin);
   velk::Vector3 tip = origin + d * length;
-  tip.y += kFixedY;
+  tip.y += _fixedY;
   if (velk::SceneObject* line = _directSkillObjLine.Get()) {
     velk::Transform* node = line->GetTransform();
     node->SetRotation(rotation);
@@ -487,7 +489,8 @@ void ShootSkillReleaseManager::ReleaseSkill() {
   }
   if (type == int32_t(SkillReleaseType::PutTower) && !_bPutValid) {
     if (LuaManager* lua = LuaManager::TryInstance())
-      lua->CallLuaFunc(kTowerHintFunction, velk::LuaValueList{velk::LuaValue(kTowerHint)});
+      lua->CallLuaFunc(ShootScriptFunctions::kShowHintTip,
+                       velk::LuaValueList{velk::LuaValue(kTowerHint)});
   }
   ResetReleaseState();
   SetSkillEffectVisible(type, false);

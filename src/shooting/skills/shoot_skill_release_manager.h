@@ -52,7 +52,7 @@ class UShootSkillDrag;
 class VELK_REFLECT ShootSkillReleaseManager : public ModuleManager<ShootSkillReleaseManager> {
  public:
   /// Height above the ground at which previews are placed.
-  static constexpr float kFixedY = 0.05f;
+  static constexpr float _fixedY = 0.05f;
   /// Script event of a touch that began over the user interface.
   static constexpr int32_t kTouchOverUIEvent = LuaEventKey::OnBeginClickUI;
 

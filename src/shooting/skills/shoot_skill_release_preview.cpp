@@ -22,6 +22,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/presentation/shoot_camera_manager.h"
 #include "shooting/presentation/utils.h"
 #include "shooting/runtime/character/cha_state.h"
@@ -44,14 +45,14 @@ constexpr const char* kHeadPath = "Models/Prefabs/gfx_xadorn_yq_02";
 constexpr const char* kShaftPath = "Models/Prefabs/gfx_xadorn_yq_03";
 constexpr const char* kGridShader = "Unlit/GPU_Transparent_color";
 constexpr const char* kGridTexture = "models/textures/buildingruler";
-constexpr const char* kTowerConfigFunction = "GetRoleBaseHeroCSharpInfo";
 constexpr const char* kLoadFailed = "技能显示加载失败! ";
 constexpr float kTowerModelYaw = -135.0f;
 constexpr int kGridRenderQueue = 2780;
 constexpr float kGridAlpha = 0.6f;
 /// The side of the square that a placement cell tests against the towers.
 constexpr float kCellTestSize = 0.9f;
-const velk::Color kInvalidAoeColor{1.0f, 0x73 / 255.0f, 0x65 / 255.0f, 1.0f};
+/// The ground circle's colour while its aim is not valid.
+constexpr const char* kInvalidAoeColor = "ff7365";
 
 /// What a loaded preview asset becomes.
 enum PreviewKind : int32_t { kTowerModel, kTowerGrid, kAoeCircle, kLine, kHead, kShaft };
@@ -62,15 +63,15 @@ velk::Quaternion Yaw(float degrees) { return velk::Quaternion::Euler(0.0f, degre
 std::string TowerModelPath(int32_t towerConfigId) {
   LuaManager* lua = LuaManager::TryInstance();
   if (!lua || !lua->LuaEnvExist()) return {};
-  auto results =
-      lua->CallLuaFunc(kTowerConfigFunction, velk::LuaValueList{velk::LuaValue(towerConfigId)});
+  auto results = lua->CallLuaFunc(ShootScriptFunctions::kGetRoleBaseHeroCSharpInfo,
+                                  velk::LuaValueList{velk::LuaValue(towerConfigId)});
   if (!results || results->empty() || results->front().GetKind() != velk::LuaValue::Kind::Table)
     return {};
   try {
     return lua->ToNative<CharacterInfo>(results->front()).modelPath;
   } catch (const std::exception& error) {
-    velk::LogError("{}({}) gave a table that is no character record: {}", kTowerConfigFunction,
-                   towerConfigId, error.what());
+    velk::LogError("{}({}) gave a table that is no character record: {}",
+                   ShootScriptFunctions::kGetRoleBaseHeroCSharpInfo, towerConfigId, error.what());
     return {};
   }
 }
@@ -342,7 +343,8 @@ void ShootSkillReleaseManager::SkillAoeChangeColor(bool valid) {
   _bPutValid = valid;
   velk::MeshRenderer* renderer = _aoeRenderer.Get();
   if (!renderer) return;
-  _skillMPB->SetColor("_BaseColor", valid ? _validColor : kInvalidAoeColor);
+  static const velk::Color invalidColor = Velk::UI::UIHelper::HexToColor(kInvalidAoeColor);
+  _skillMPB->SetColor("_BaseColor", valid ? _validColor : invalidColor);
   renderer->SetPropertyBlock(_skillMPB.Get());
 }
 
@@ -355,7 +357,7 @@ void ShootSkillReleaseManager::DrawSkillLine(float validLength, velk::Vector3 st
   if (end.z > start.z) yaw = -yaw;
   velk::Transform* node = line->GetTransform();
   node->SetRotation(Yaw(yaw));
-  node->SetPosition({start.x, kFixedY, start.z});
+  node->SetPosition({start.x, _fixedY, start.z});
   const float length = velk::Vector3::Distance(start, end);
   ProcessLine* control = _lineControl.Get();
   if (!_bSkillObjInit || !control) return;
@@ -400,7 +402,7 @@ void ShootSkillReleaseManager::SetGridMeshVisible(bool show) {
       }
     }
   }
-  const velk::Vector3 v = RotateAngle(_offsetAngle, {cx, kFixedY, cz}, _offsetPos);
+  const velk::Vector3 v = RotateAngle(_offsetAngle, {cx, _fixedY, cz}, _offsetPos);
   const velk::Vector3 corner = RotateAngle(_offsetAngle, {v.x - b / 2, 0.0f, v.z - a / 2}, v);
   const velk::Vector3 snapped = AdjustPos(RotateAngle(-_offsetAngle, corner, _offsetPos));
   const velk::Vector3 origin = RotateAngle(_offsetAngle, snapped, _offsetPos);

@@ -246,6 +246,50 @@ TEST_F(AimPreviewTest, DraggingATowerOntoATowerTurnsItRedAndBesideItGreenThenPla
             std::vector<int>{0});
 }
 
+TEST_F(AimPreviewTest, ATowerOnAFourthButtonHasItsOwnModel) {
+  velk::test::ServeTemplate("Models/test/tower");
+  Run("heroRows[25] = {id = 25, chaType = 3, modelPath = 'Models/test/tower'}");
+  ChaState* hero = Place(2, {-4.0f, 0.0f, 0.0f});
+  for (int i = 0; i < 3; ++i)
+    Button(hero, 5, "");
+  Button(hero, 1, ", param1 = 25, releaseParam1 = 2, releaseParam2 = 2");
+  release->EnterLevel();
+  velk::test::PumpLoads();
+  ASSERT_TRUE(release->GetPreLoadFinish());
+  EXPECT_EQ(release->GetTowerModel(0), nullptr) << "a tap button has no tower";
+  ASSERT_NE(release->GetTowerModel(3), nullptr);
+  EXPECT_EQ(release->GetTowerModel(4), nullptr);
+  EXPECT_EQ(release->GetTowerModel(-1), nullptr);
+}
+
+TEST_F(AimPreviewTest, AFingerAboveTheHorizonMovesNoPreview) {
+  // A camera 5 units up looking level along +z: the upper half of the screen shows sky.
+  velk::SceneObject* rig = velk::SceneObject::Create("CameraParent");
+  rig->GetTransform()->SetPosition({0.0f, 5.0f, -10.0f});
+  velk::SceneObject* lens = velk::SceneObject::Create("Main Camera", rig->GetTransform());
+  camera = lens->AddComponent<velk::Camera>();
+  CameraManager::Instance()->LoadCamera(CamEnum::Shoot);
+  ChaState* hero = Place(2, {0.0f, 0.0f, -8.0f});
+  Button(hero, 2, ", releaseDistance = 5, releaseParam1 = 1, releaseParam2 = 4");
+  release->EnterLevel();
+  velk::test::PumpLoads();
+
+  release->StartReleaseSkillById(nullptr, 0, 1);
+  Touch(1, velk::TouchPhase::Began, 0.0f, 0.0f);
+  const velk::Vector3 aimed = release->GetReleasePos();
+  EXPECT_NEAR(aimed.z, 0.0f, 1e-3f);
+  for (const velk::Vector3& sky :
+       {velk::Vector3(0.0f, 5.0f, 10.0f), velk::Vector3(3.0f, 9.0f, 0.0f)}) {
+    const velk::Vector3 screen = camera->WorldToScreenPoint(sky);
+    velk::Input::InjectTouch(1, velk::TouchPhase::Moved, {screen.x, screen.y});
+    velk::Input::BeginFrame();
+    release->Tick(kStep);
+    EXPECT_EQ(release->GetReleasePos(), aimed) << "the touch is ignored";
+  }
+  EXPECT_TRUE(release->GetIsBulletTime());
+  release->CancelSkill();
+}
+
 TEST_F(AimPreviewTest, AFailedPreviewIsLoggedAndTheLevelGoesOnWithoutIt) {
   ChaState* hero = Place(2, velk::Vector3::Zero());
   // The direction arrow's assets are not served.

@@ -1,11 +1,13 @@
 // Every hero skill and hero buff class made from a configuration row, run on the shared arena to
 // its end, with its main effect checked; then the rules of single classes that a row cannot show.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "class_rows.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/prefab_asset.h"
+#include "engine/gfx/renderer.h"
 #include "script/lua_manager.h"
 #include "shooting/presentation/shoot_effect_manager.h"
 #include "shooting/runtime/character/character_manager.h"
@@ -646,6 +648,66 @@ TEST_F(HeroSkillTest, EagleGivesTheButtonItsCooldownBackWhenItsTargetDiesBeforeT
   Frames(2);
   EXPECT_LE(skills->GetActiveSkillDataByIndex(0)->CD, 0.0f);
   EXPECT_TRUE(skills->runningSkillList.empty());
+}
+
+TEST_F(HeroSkillTest, ASkillWithoutWhatItNeedsEndsCleanly) {
+  // Each is released with its locked target, companion or chosen hero missing: it ends within a
+  // few frames without touching what is not there.
+  struct Case {
+    const char* what;
+    int id;
+    std::function<void(ChaState* caster)> arrange;
+  };
+  const Case cases[] = {
+      {"a bouncing shot without a target", 101302, nullptr},
+      {"an aimed shot without a target", 102703, nullptr},
+      {"a blink without a target", 100702, nullptr},
+      {"a beam without a companion", 101702, nullptr},
+      {"a shield with no hero left to take it", 100303,
+       [](ChaState* caster) { caster->characterInfo.chaType = 5; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Run("skillRows[" + std::to_string(c.id) + "] = {id = " + std::to_string(c.id) +
+        ", skillType = 0, releaseDistance = 20, fixedDamage = 100, buffId1 = 2205, "
+        "skillAnimDuration = 0.4}\nbuffRows[2205] = {id = 2205, buffType = 2, args = {0, 50}}");
+    ChaState* caster = Spawn(kTeammate);
+    ChaState* monster = Spawn(kMonster, {0, 0, 4});
+    if (c.arrange) c.arrange(caster);
+    skills->PlaySkill(caster, c.id);
+    Frames(45);
+    EXPECT_TRUE(skills->runningSkillList.empty());
+    EXPECT_EQ(Hp(monster), 1000);
+    EXPECT_FALSE(caster->HasBuff(2205));
+    registry->RemoveCharacter(caster);
+    registry->RemoveCharacter(monster);
+    Frames(1);
+  }
+}
+
+TEST_F(HeroSkillTest, ABlinkCutShortByDeathShowsTheCasterAgain) {
+  Run("skillRows[100703] = {id = 100703, skillType = 0, releaseDistance = 20, fixedDamage = 10}");
+  ChaState* saclay = Spawn(kTeammate);
+  ChaState* monster = Spawn(kMonster, {0, 0, 5});
+  auto* mesh = saclay->transform->GetSceneObject()->AddComponent<velk::SkinnedMeshRenderer>();
+  velk::Ref<BaseSkillObj> blink = skills->CreateSkillObjById(saclay, 100703, false);
+  blink->SetReleaseData(monster, {}, velk::Quaternion::Identity());
+  skills->PlaySkill(blink.Get());
+  Frames(10);
+  ASSERT_FALSE(mesh->IsEnabled()) << "vanished at 0.167 s";
+  saclay->Kill(false, true);
+  Frames(2);
+  EXPECT_TRUE(skills->runningSkillList.empty());
+  EXPECT_TRUE(mesh->IsEnabled());
+}
+
+TEST_F(HeroSkillTest, AReductionStepOfZeroGivesNoSteps) {
+  Run("buffRows[4102] = {id = 4102, buffType = 0, args = {0, 500}, firestTick = true}");
+  ChaState* thomas = Spawn(kTeammate);
+  thomas->ForceChangeHP(500);
+  Give(thomas, 4102);
+  Frames(2);
+  EXPECT_EQ(thomas->GetProperty()->finalDamageReducePer, 0.0f);
 }
 
 TEST_F(HeroSkillTest, ATowerButtonPlacesItsTowerWhereItIsReleased) {

@@ -8,7 +8,7 @@
 #include "engine/math/color.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "script/lua_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/presentation/shoot_effect_manager.h"
 #include "shooting/runtime/character/property_info.h"
 #include "shooting/runtime/combat/damage_info.h"
@@ -35,12 +35,6 @@ void HealBy(ChaState& holder, int64_t amount) {
 
 PropertyInfo* PropertyOf(ChaState* character) {
   return character ? character->GetProperty() : nullptr;
-}
-
-/// Calls a script function that takes nothing and whose answer is not needed.
-void CallScript(const char* function, const velk::LuaValueList& args = {}) {
-  LuaManager* lua = LuaManager::TryInstance();
-  if (lua && lua->LuaEnvExist()) lua->CallLuaFunc(function, args);
 }
 
 }  // namespace
@@ -253,17 +247,8 @@ void BuffGretel::Burst() {
 void BuffGretel::ShowStack() {
   ChaState* holder = GetCaster();
   if (!_image && holder) {
-    LuaManager* lua = LuaManager::TryInstance();
-    std::optional<velk::LuaValueList> found;
-    if (lua && lua->LuaEnvExist())
-      found = lua->CallLuaFunc(kHpBarFunction, {velk::LuaValue(holder->chaId)});
-    velk::Ref<velk::Object> bar;
-    if (found && !found->empty() && found->front().GetKind() == velk::LuaValue::Kind::Object)
-      bar = found->front().AsObject();
-    velk::Transform* root = nullptr;
-    if (auto* object = velk::Cast<velk::SceneObject>(bar.Get())) root = object->GetTransform();
-    if (auto* node = velk::Cast<velk::Transform>(bar.Get())) root = node;
-    velk::Transform* top = root ? root->Find("topShow") : nullptr;
+    velk::SceneObject* bar = ShootScriptFunctions::CShapeGetHpTrs(holder->chaId);
+    velk::Transform* top = bar ? bar->GetTransform()->Find("topShow") : nullptr;
     if (auto* image = top ? top->GetSceneObject()->GetComponent<Velk::UI::UImage>() : nullptr) {
       _image = image;
       velk::Color color = image->GetColor();
@@ -350,12 +335,12 @@ void BuffGiantArmorWorm::DoStart() {
   }
   if (!holder || !holder->IsMainPlayer()) return;
   _shownOnMainPlayer = true;
-  CallScript(kShowFunction);
+  ShootScriptFunctions::ShowBuffConfusion();
 }
 
 void BuffGiantArmorWorm::DoDestroy() {
   // Closed by what was shown, since the holder may have gone back to its pool meanwhile.
-  if (_shownOnMainPlayer) CallScript(kCloseFunction);
+  if (_shownOnMainPlayer) ShootScriptFunctions::CloseBuffConfusion();
   _shownOnMainPlayer = false;
   _effect.Close();
 }

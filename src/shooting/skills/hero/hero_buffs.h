@@ -115,8 +115,6 @@ class VELK_REFLECT BuffGretel : public BaseBuffObj {
   VELK_NATIVE static inline const std::string audioPath3 = "Audio/shoot_role0440_skill2_3";
   static constexpr float configEffectTime = 2.0f;
   static constexpr float configLogicRadius = 1.0f;
-  /// The script function that finds a character's health bar.
-  VELK_NATIVE static constexpr const char* kHpBarFunction = "CShapeGetHpTrs";
 
   ~BuffGretel() override;
   void DoStart() override;
@@ -174,9 +172,6 @@ class VELK_REFLECT BuffHonus : public BaseBuffObj {
 /// scripts' confusion notice.
 class VELK_REFLECT BuffGiantArmorWorm : public BaseBuffObj {
  public:
-  VELK_NATIVE static constexpr const char* kShowFunction = "ShowBuffConfusion";
-  VELK_NATIVE static constexpr const char* kCloseFunction = "CloseBuffConfusion";
-
   void DoStart() override;
   void DoDestroy() override;
 

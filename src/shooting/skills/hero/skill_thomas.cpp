@@ -45,7 +45,7 @@ void SkillThomasActive::DoUpdate(float deltaTime) {
       step = 1;
     }
   }
-  if (hero::ReachedInclusive(previous, timeElapsed, configAnimDuration1)) {
+  if (hero::Reached(previous, timeElapsed, configAnimDuration1)) {
     caster->StopSkill();
     isFinish = true;
   }

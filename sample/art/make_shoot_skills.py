@@ -2,7 +2,8 @@
 """Writes the effects of the heroes' skills in the sample's shooting level, each in a bundle of its
 own under "shoot/skills/", the stacking mark's burst under the path its class names, and the aiming
 previews that the skill buttons show under the paths the release control loads: the ground circle
-(radius 1, scaled to the skill's), the line from the caster, the direction's shaft (one unit along
+(radius 1, scaled to the skill's), the line from the caster (one unit long, stretched to the aim's
+length), the direction's shaft (one unit along
 +z from the tip back to the caster, stretched to the length) and head, and the tower footprint
 ("ruler", whose grid mesh the control makes). Run from the sample folder:
     python3 art/make_shoot_skills.py bundles
@@ -111,7 +112,7 @@ def head():
 # Each preview's template and colour; the control tints the circle and the footprint.
 PREVIEWS = {
     "gfx_xadorn_yq_01": ("circle", lambda: disc(1.0), (1, 1, 1, 1)),
-    "shootskillline": ("line", lambda: strip(-7.0, 0.0, -0.06, 0.06), AIM + (1,)),
+    "shootskillline": ("line", lambda: strip(-1.0, 0.0, -0.06, 0.06), AIM + (1,)),
     "gfx_xadorn_yq_02": ("head", head, AIM + (1,)),
     "gfx_xadorn_yq_03": ("shaft", lambda: strip(-0.15, 0.15, 0.0, 1.0), AIM + (1,)),
     "shoot_selected": ("ruler", lambda: strip(-0.5, 0.5, -0.5, 0.5), (1, 1, 1, 1)),

@@ -3,7 +3,9 @@
 -- behind the wall and cyan on open ground, and on release the captain throws the mine, which the
 -- raiders set off; its button then cools down. The tower button's footprint is red over the
 -- standing tower and green beside it, where the tower is placed. A drag that comes back onto its
--- button is cancelled and the time scale is back.
+-- button is cancelled and the time scale is back. The aimed shot's line picks a raider and the shot
+-- hits it, a tap on the rally button lights the captain up with his buff at once, without slowing
+-- the world, and the dash's arrow points the way the captain then runs.
 drive.startGame()
 Game.world.EnterBigWorld()
 drive.wait(function() return Game.world.ready end, 900)
@@ -24,7 +26,7 @@ local release = Shooting.ShootSkillReleaseManager.Instance
 local characters = Shooting.CharacterManager.Instance
 local player = level.MainPlayer
 local camera = level:GetShootMainCamera()
-local kMine, kSnipe, kTower = 1, 3, 5
+local kMine, kDash, kSnipe, kRally, kTower = 1, 2, 3, 4, 5
 -- Just beyond the stone wall across the arena, as seen from the south.
 local kBehindWall = V3(1, 0, -5)
 
@@ -181,3 +183,43 @@ drive.frames(2)
 assert(math.abs(level:GetTimeScale() - 1) < 1e-4, "the cancelled drag puts the time scale back")
 assert(level:GetActiveSkillDataByIndex(kSnipe - 1).CD <= 0, "a cancelled skill keeps its button ready")
 drive.screenshot("10-cancelled.png")
+
+-- The aimed shot: the line from the captain reaches the raider under the finger, which is marked,
+-- and on release the shot hits it.
+Shoot.power = 100
+local mark = Raiders()[1]
+assert(mark ~= nil, "a raider is left to aim at")
+local markHp = mark.resource.hp
+DragOff(kSnipe, mark:Position())
+local sx, sy = MoveTo(mark:Position())
+assert(release.PressActor ~= nil and release.PutValid, "the finger over a raider picks it")
+drive.screenshot("11-snipe-aim.png")
+drive.touchUp(sx, sy)
+drive.frames(2)
+assert(Running(102701), "the captain takes the shot")
+drive.wait(function() return not Running(102701) end, 300)
+assert(mark.IsDead or mark.resource.hp < markHp, "the shot hit the marked raider")
+
+-- The rally: a tap, no aim, no slow world; the captain glows with his buff.
+assert(player:GetBuffObj(771101) == nil, "no rally yet")
+local rally = level:GetActiveSkillDataByIndex(kRally - 1)
+drive.wait(function() return rally:MeetConditions() end, 300)
+drive.tap(ButtonAt(kRally))
+drive.frames(3)
+assert(math.abs(level:GetTimeScale() - 1) < 1e-4, "a tap skill never slows the world")
+assert(player:GetBuffObj(771101) ~= nil, "the rally buff is on the captain")
+drive.frames(10)
+drive.screenshot("12-rally-buff.png")
+
+-- The dash: the arrow points along the drag, and the captain runs that way and back.
+local from = player:Position()
+local ahead = V3(from.x + 6, 0, from.z)
+DragOff(kDash, ahead)
+local ax, ay = MoveTo(ahead)
+assert(release.IsBulletTime and release.PutValid, "a direction can always be aimed")
+drive.screenshot("13-dash-aim.png")
+drive.touchUp(ax, ay)
+drive.frames(16)
+assert(Running(100501), "the captain dashes")
+drive.screenshot("14-dash.png")
+drive.wait(function() return not Running(100501) end, 300)

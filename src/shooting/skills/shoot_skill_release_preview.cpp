@@ -208,12 +208,20 @@ void ShootSkillReleaseManager::OnPreviewLoaded(velk::Object* asset, int32_t kind
       SetSkillEffectVisible(int32_t(SkillReleaseType::PutTower), false);
       break;
     }
-    case kLine:
+    case kLine: {
       DestroyObject(_skillLineObj);
       _skillLineObj = made;
-      _lineControl = made->GetComponent<ProcessLine>();
+      ProcessLine* control = made->GetComponentInChildren<ProcessLine>(true);
+      // A line made as a plain model gets its progress line on the part that draws it, so that
+      // it still stretches to each aim's length.
+      if (!control) {
+        if (auto* drawn = made->GetComponentInChildren<velk::MeshRenderer>(true))
+          control = drawn->GetSceneObject()->AddComponent<ProcessLine>();
+      }
+      _lineControl = control;
       SetLayer(made, false);
       break;
+    }
     case kAoeCircle: {
       DestroyObject(_aoeSkillObj);
       _aoeSkillObj = made;

@@ -25,6 +25,7 @@
 #include "shooting/skills/shoot_skill_release_manager.h"
 #include "skill_fixture.h"
 #include "world/scene/input/u_input.h"
+#include "world/troops/arm/process_line.h"
 
 namespace shoot_skill_test {
 namespace {
@@ -61,7 +62,7 @@ class AimPreviewTest : public SkillWorld {
     ShootGameManager::Instance()->mapInfo = velk::MakeRef<Velk::ShootingGame::MapInfo>(nullptr);
     ServePreview("Models/Prefabs/gfx_xadorn_yq_01", false);
     ServePreview("Models/Prefabs/shoot_selected", true);
-    velk::test::ServeTemplate("Models/Prefabs/shootSkillLine");
+    ServePreview("Models/Prefabs/shootSkillLine", false);
     RecordSkillsOf(990100);
     release = ShootSkillReleaseManager::Instance();
     release->Start();
@@ -167,6 +168,9 @@ TEST_F(AimPreviewTest, ACircleIsRedBehindAWallAndCyanOnOpenGround) {
   EXPECT_TRUE(release->GetPutValid());
   EXPECT_EQ(ColourOf(release->GetAoePropertyBlock(), "_BaseColor"), cyan);
   EXPECT_NEAR(release->GetReleasePos().x, -9.0f, 1e-4f);
+  // The line, a plain model, was given its progress line and reaches the circle.
+  ASSERT_NE(release->GetLineControl(), nullptr);
+  EXPECT_NEAR(release->GetLineControl()->GetTransform()->GetLocalScale().x, 5.0f, 1e-4f);
   release->CancelSkill();
   EXPECT_FLOAT_EQ(velk::Time::TimeScale(), 1.0f);
 }

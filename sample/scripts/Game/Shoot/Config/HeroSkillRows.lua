@@ -57,6 +57,12 @@ Rows.buffs = {
   [3201] = { id = 3201, buffType = 0, maxStack = 3, duration = 6, args = { 0, 0 } },
 }
 
+-- The tower button's preview shows the tower's model, which the aim asks for with the hero
+-- function by the tower's id; the tower itself is made from its row among the level's enemies.
+Rows.heroes = {
+  [301] = { id = 301, chaType = 3, camp = 1, modelPath = "shoot/tower" },
+}
+
 Rows.effects = {
   [201] = { prefabPath = kFx .. "fx_glow", bindPointName = "Body", lifeTime = -1 },
 }

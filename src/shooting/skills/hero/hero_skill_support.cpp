@@ -136,6 +136,19 @@ void LoopSound::Stop() {
   _source.Reset();
 }
 
+std::optional<float> WalkUpAndAdvance(BaseSkillObj& skill, ChaState* caster, float deltaTime,
+                                      bool casting, int32_t anim) {
+  if (skill.timeElapsed == 0.0f) {
+    if (!caster) return std::nullopt;
+    if (casting) caster->SetIsSkilling(true);
+    if (!skill.MoveToReleasePos()) return std::nullopt;
+  }
+  const float previous = skill.timeElapsed;
+  skill.timeElapsed += deltaTime;
+  if (previous == 0.0f) caster->PlaySkillAnim(anim);
+  return previous;
+}
+
 bool DeadCheck(BaseSkillObj& skill) {
   ChaState* caster = skill.GetCaster();
   if (caster && !caster->IsDead) return false;

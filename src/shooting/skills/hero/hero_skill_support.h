@@ -90,6 +90,14 @@ class LoopSound {
   uint32_t _stamp = 0;
 };
 
+/// The walk-up and the clock of a skill with a release point: while its clock is still 0 the
+/// caster walks towards the release point (marked as casting when `casting` is set) and the
+/// update does nothing else; once in range the clock advances by `deltaTime`, and its first
+/// advance plays the caster's skill animation `anim`. The clock before this update's advance, or
+/// none while the caster still walks (or has gone before it arrived).
+std::optional<float> WalkUpAndAdvance(BaseSkillObj& skill, ChaState* caster, float deltaTime,
+                                      bool casting, int32_t anim);
+
 /// When the caster is dead or gone: ends its skill animation, finishes the skill, returns true.
 bool DeadCheck(BaseSkillObj& skill);
 

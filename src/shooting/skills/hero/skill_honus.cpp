@@ -16,10 +16,9 @@ void SkillHonusActive::DoStart() { BaseSkillObj::DoStart(); }
 void SkillHonusActive::DoUpdate(float deltaTime) {
   if (hero::DeadCheck(*this)) return;
   ChaState* caster = GetCaster();
-  if (timeElapsed == 0.0f && !MoveToReleasePos()) return;
-  const float previous = timeElapsed;
-  timeElapsed += deltaTime;
-  if (previous == 0.0f) caster->PlaySkillAnim(1);
+  const auto advanced = hero::WalkUpAndAdvance(*this, caster, deltaTime, false, 1);
+  if (!advanced) return;
+  const float previous = *advanced;
   if (hero::Reached(previous, timeElapsed, configLogicTime1)) {
     hero::PlayOnce(audioPath1);
     hero::EffectAt(info->resPath1, "", configEffectDuration1, false, releasePos,

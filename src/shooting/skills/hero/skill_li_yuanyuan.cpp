@@ -40,10 +40,10 @@ void SkillLiYuanyuanActive::DoUpdate(float deltaTime) {
   }
   if (hero::DeadCheck(*this)) return;
   ChaState* caster = GetCaster();
-  if (timeElapsed == 0.0f && !MoveToReleasePos()) return;
-  const float previous = timeElapsed;
-  timeElapsed += deltaTime;
-  if (previous == 0.0f) caster->PlaySkillAnim(info->skillAnimName);
+  const auto advanced =
+      hero::WalkUpAndAdvance(*this, caster, deltaTime, false, info->skillAnimName);
+  if (!advanced) return;
+  const float previous = *advanced;
   if (hero::Reached(previous, timeElapsed, configLogicTime1)) {
     hero::PlayOnce(kAudioPaths[0]);
     hero::EffectOn(info->resPath1, "", kEffect1Duration, true, caster, hero::RotationOf(caster));

@@ -15,11 +15,8 @@ void SkillTissifActive::DoUpdate(float deltaTime) {
   }
   if (hero::DeadCheck(*this)) return;
   ChaState* caster = GetCaster();
-  if (timeElapsed == 0.0f && !MoveToReleasePos()) return;
-  const float previous = timeElapsed;
-  timeElapsed += deltaTime;
-  if (previous == 0.0f) caster->PlaySkillAnim(1);
-  if (!hero::Reached(previous, timeElapsed, configLogicTime1)) return;
+  const auto previous = hero::WalkUpAndAdvance(*this, caster, deltaTime, false, 1);
+  if (!previous || !hero::Reached(*previous, timeElapsed, configLogicTime1)) return;
   hero::PlayOnce(audioPath1);
   hero::EffectAt(info->resPath1, "", configEffectDuration1, false, releasePos,
                  velk::Quaternion::Identity());

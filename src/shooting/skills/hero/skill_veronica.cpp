@@ -33,19 +33,15 @@ void SkillVeronicaActive::DoUpdate(float deltaTime) {
       isFinish = true;
       return;
     }
-    if (timeElapsed == 0.0f) {
-      caster->SetIsSkilling(true);
-      if (!MoveToReleasePos()) return;
-    }
-    const float previous = timeElapsed;
-    timeElapsed += deltaTime;
-    if (previous == 0.0f) caster->PlaySkillAnim(info->skillAnimName);
-    if (hero::ReachedInclusive(previous, timeElapsed, configLogicTime1)) {
+    const auto previous =
+        hero::WalkUpAndAdvance(*this, caster, deltaTime, true, info->skillAnimName);
+    if (!previous) return;
+    if (hero::ReachedInclusive(*previous, timeElapsed, configLogicTime1)) {
       if (hero::DeadCheck(*this)) return;
       Throw();
     }
     if (_landTime >= 0.0f && timeElapsed >= _landTime) Land();
-    if (hero::ReachedInclusive(previous, timeElapsed, configAnimDuration)) {
+    if (hero::ReachedInclusive(*previous, timeElapsed, configAnimDuration)) {
       if (ChaState* still = GetCaster()) still->StopSkill();
     }
     return;

@@ -544,7 +544,7 @@ class HeroSkillTest : public shooting_test::ArenaWorld {
     skills = ShootSkillManager::Instance();
   }
   void TearDown() override {
-    skills->DestroySelf();
+    if (auto* running = ShootSkillManager::TryInstance()) running->DestroySelf();
     if (auto* buffs = ShootBuffManager::TryInstance()) buffs->DestroySelf();
     ArenaWorld::TearDown();
   }
@@ -708,6 +708,39 @@ TEST_F(HeroSkillTest, AReductionStepOfZeroGivesNoSteps) {
   Give(thomas, 4102);
   Frames(2);
   EXPECT_EQ(thomas->GetProperty()->finalDamageReducePer, 0.0f);
+}
+
+TEST_F(HeroSkillTest, ALevelEndAfterTheCharactersAndEffectsHaveGoneMakesNoneAfresh) {
+  // The level's teardown ends the characters and the effects before the running skills: their
+  // clean-up finds both gone and brings neither back.
+  velk::test::ServeTemplate("Models/test/dash_fx");
+  velk::test::ServeTemplate("Models/test/saclay_bullet");
+  Run("skillRows[100503] = {id = 100503, skillType = 0, fixedDamage = 10, "
+      "resPath1 = 'Models/test/dash_fx', resPath2 = 'Models/test/dash_fx'}"
+      "\nskillRows[100704] = {id = 100704, skillType = 0, releaseDistance = 20, fixedDamage = 10, "
+      "resPath5 = 'Models/test/saclay_bullet'}");
+  ShootEffectManager::Instance()->DoAwake();
+  ChaState* emilia = Spawn(kTeammate);
+  ChaState* saclay = Spawn(kTeammate, {-2, 0, 0});
+  ChaState* monster = Spawn(kMonster, {0, 0, 6});
+  skills->PlaySkill(emilia, 100503);
+  velk::Ref<BaseSkillObj> blink = skills->CreateSkillObjById(saclay, 100704, false);
+  blink->SetReleaseData(monster, {}, velk::Quaternion::Identity());
+  skills->PlaySkill(blink.Get());
+  for (int i = 0; i < 20; ++i) {
+    Frames(1);
+    ShootEffectManager::Instance()->DoUpdate(kStep);
+  }
+  ASSERT_EQ(skills->runningSkillList.size(), 2u);
+  registry->DestroySelf();
+  ShootEffectManager::Instance()->DestroySelf();
+  velk::ObjectHeap::FlushFrameEnd();
+  skills->DestroySelf();
+  velk::ObjectHeap::FlushFrameEnd();
+  EXPECT_EQ(ShootEffectManager::TryInstance(), nullptr);
+  EXPECT_EQ(CharacterManager::TryInstance(), nullptr);
+  EXPECT_EQ(ShootSkillManager::TryInstance(), nullptr);
+  registry = nullptr;
 }
 
 TEST_F(HeroSkillTest, ATowerButtonPlacesItsTowerWhereItIsReleased) {

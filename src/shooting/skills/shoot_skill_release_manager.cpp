@@ -528,21 +528,30 @@ bool ShootSkillReleaseManager::CheckAreaValid(velk::Vector3 pos, int32_t width,
       if (!CheckPointInArea(RotateAngle(_offsetAngle, cell, pos))) return false;
     }
   }
-  return !OverlapsTower(pos, float(width) - 0.1f, float(height) - 0.1f);
+  return !OverlapsTower(pos, float(width) - 0.1f, float(height) - 0.1f, TowerRects());
 }
 
-bool ShootSkillReleaseManager::OverlapsTower(velk::Vector3 centre, float width,
-                                             float height) const {
+std::vector<BoxRect> ShootSkillReleaseManager::TowerRects() const {
+  std::vector<BoxRect> rects;
   CharacterManager* characters = CharacterManager::TryInstance();
-  if (!characters) return false;
+  if (!characters) return rects;
   const auto towers = characters->GetAllTower();
-  if (!towers) return false;
-  const BoxRect footprint({centre.x, centre.z}, width, height, _offsetAngle);
+  if (!towers) return rects;
+  rects.reserve(towers->size());
   for (const velk::Ref<ChaState>& tower : *towers) {
     const velk::Vector3 at = tower->Position();
     const CharacterInfo& info = tower->characterInfo;
-    const BoxRect standing({at.x, at.z}, float(info.towerWidth) - 0.1f,
-                           float(info.towerHeight) - 0.1f, _offsetAngle);
+    rects.emplace_back(velk::Vector2(at.x, at.z), float(info.towerWidth) - 0.1f,
+                       float(info.towerHeight) - 0.1f, _offsetAngle);
+  }
+  return rects;
+}
+
+bool ShootSkillReleaseManager::OverlapsTower(velk::Vector3 centre, float width, float height,
+                                             const std::vector<BoxRect>& towers) const {
+  if (towers.empty()) return false;
+  const BoxRect footprint({centre.x, centre.z}, width, height, _offsetAngle);
+  for (const BoxRect& standing : towers) {
     if (footprint.Intersects(standing)) return true;
   }
   return false;

@@ -48,6 +48,7 @@ namespace Velk::ShootingGame {
 class BaseSkillObj;
 class ChaState;
 class UShootSkillDrag;
+struct BoxRect;
 
 class VELK_REFLECT ShootSkillReleaseManager : public ModuleManager<ShootSkillReleaseManager> {
  public:
@@ -157,10 +158,14 @@ class VELK_REFLECT ShootSkillReleaseManager : public ModuleManager<ShootSkillRel
   bool ScreenToGround(velk::Vector2 screenPos, velk::Vector3& ground);
   /// The level's camera.
   velk::Camera* LevelCamera();
-  /// Cells (x, z) of the map frame free for a tower of 0.9 x 0.9 at `centre`.
-  bool CellFree(velk::Vector3 centre) const;
-  /// Whether any living tower's rectangle meets an oriented rectangle.
-  bool OverlapsTower(velk::Vector3 centre, float width, float height) const;
+  /// Cells (x, z) of the map frame free for a tower of 0.9 x 0.9 at `centre`, beside `towers`.
+  bool CellFree(velk::Vector3 centre, const std::vector<BoxRect>& towers) const;
+  /// The rectangles of the living towers of our side, turned with the map; read once for all the
+  /// cells or cells of a footprint that are tested against them.
+  std::vector<BoxRect> TowerRects() const;
+  /// Whether an oriented rectangle meets any of `towers`.
+  bool OverlapsTower(velk::Vector3 centre, float width, float height,
+                     const std::vector<BoxRect>& towers) const;
   void BuildGridMesh();
   /// Counts a preview load as finished, whether or not it gave an object.
   void FinishOneLoad();

@@ -481,8 +481,9 @@ void ShootSkillReleaseManager::OnGridTextureLoaded(velk::Object* asset) {
   if (velk::SceneObject* root = obj.Get()) root->SetActive(true);
 }
 
-bool ShootSkillReleaseManager::CellFree(velk::Vector3 centre) const {
-  return CheckPointInArea(centre) && !OverlapsTower(centre, kCellTestSize, kCellTestSize);
+bool ShootSkillReleaseManager::CellFree(velk::Vector3 centre,
+                                        const std::vector<BoxRect>& towers) const {
+  return CheckPointInArea(centre) && !OverlapsTower(centre, kCellTestSize, kCellTestSize, towers);
 }
 
 void ShootSkillReleaseManager::BuildGridMesh() {
@@ -503,6 +504,7 @@ void ShootSkillReleaseManager::BuildGridMesh() {
     }
   }
   const velk::Vector3 position = root->GetTransform()->GetPosition();
+  const std::vector<BoxRect> towers = TowerRects();
   std::vector<int> triangles;
   triangles.reserve(size_t(columns) * size_t(rows) * 6);
   const int X = columns;
@@ -511,7 +513,7 @@ void ShootSkillReleaseManager::BuildGridMesh() {
       const int c = i * (X + 1) + k;
       const velk::Vector3 local{position.x + float(k) + 0.5f * GameDefine::UNIT_LENGTH, position.y,
                                 position.z + float(i) + 0.5f * GameDefine::UNIT_LENGTH};
-      if (CellFree(RotateAngle(_offsetAngle, local, position))) {
+      if (CellFree(RotateAngle(_offsetAngle, local, position), towers)) {
         triangles.insert(triangles.end(), {c, c + X + 1, c + 1, c + 1, c + X + 1, c + X + 2});
       } else {
         // Wound the other way: faces downward, not drawn from above.

@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "class_rows.h"
+#include "engine/base/log.h"
 #include "engine/scene/transform.h"
+#include "shooting/presentation/shoot_audio_manager.h"
 #include "shooting/presentation/shoot_effect_manager.h"
 #include "shooting/runtime/bullet/weapon_info.h"
 #include "shooting/runtime/character/property_info.h"
@@ -686,6 +688,33 @@ TEST_F(RoguelikeRules, SevenBottlesAreThrownWholeDegreesApart) {
     EXPECT_NEAR(at.z, std::cos(radians), 1e-4f) << "bottle " << i;
     EXPECT_NEAR(at.y, 1.0f, 1e-4f);
   }
+}
+
+TEST_F(RoguelikeRules, AGunLevelWithoutAWeaponRowKeepsTheHoldersGun) {
+  Run(Config(301201, "7002"));
+  Run("rogue['GetShootRoguelikeBuff301201Config'][2] = {9999}");
+  Run("buffRows[301201] = " + RogueRow(301201, 2));
+  BaseBuffObj* gun = Give(player, 301201);
+  Frames(1);
+  ASSERT_EQ(player->GetCurrWeaponObj(false)->GetWeaponInfo()->id, 7002);
+  velk::LogCapture log;
+  Give(player, 301201);
+  EXPECT_EQ(gun->stack, 2);
+  EXPECT_EQ(player->GetCurrWeaponObj(false)->GetWeaponInfo()->id, 7002);
+  EXPECT_TRUE(log.Contains("no weapon row 9999", velk::LogLevel::Error));
+}
+
+TEST_F(RoguelikeRules, AReplacedWeaponHandsItsLoopSoundBack) {
+  ShootAudioManager* audio = ShootAudioManager::Instance();
+  audio->DoAwake();
+  Give(player, 300101);
+  Frames(2);
+  ASSERT_EQ(audio->IdleLoopSourceCount(), 0) << "the blades' burst plays its loop";
+  // Mid-burst, for the blades never stop: the loop would otherwise sound on with no owner.
+  Give(player, 300102);
+  EXPECT_EQ(audio->IdleLoopSourceCount(), 1);
+  Frames(2);
+  EXPECT_EQ(audio->IdleLoopSourceCount(), 0) << "the new blades take the source again";
 }
 
 TEST_F(RoguelikeRules, AShotgunPerkOnASelfHealPutsItsBuffOnTheHolder) {

@@ -6,7 +6,8 @@
 namespace Velk::ShootingGame {
 
 ShootRoguelikeBuff300801::ShootRoguelikeBuff300801()
-    : ShootRoguelikeBuffBase(300801, 5, {RogueModifier::AddRange}) {}
+    : ShootRoguelikeBuffBase("ShootRogueBuffConfig.GetShootRoguelikeBuff300801Config", 5,
+                             {RogueModifier::AddRange}) {}
 
 void ShootRoguelikeBuff300801::ApplyConfig(const RogueConfigRow& row) {
   _radius = row.Float(0);

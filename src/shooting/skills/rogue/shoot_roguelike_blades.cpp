@@ -19,7 +19,7 @@ constexpr float kTinyLength = 0.00001f;
 
 ShootRoguelikeBuff300101::ShootRoguelikeBuff300101()
     : ShootRoguelikeBurstBuff(
-          300101, kConfigCount,
+          "ShootRogueBuffConfig.GetShootRoguelikeBuff300101Config", kConfigCount,
           {RogueModifier::ReduceCD, RogueModifier::AddDuration, RogueModifier::AddRange}) {
   _num = 3;
 }

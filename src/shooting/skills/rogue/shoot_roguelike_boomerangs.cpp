@@ -17,7 +17,8 @@ constexpr float kLoopDegrees = 270.0f;
 }  // namespace
 
 ShootRoguelikeBuff301101::ShootRoguelikeBuff301101()
-    : ShootRoguelikeBurstBuff(301101, 10, {RogueModifier::ReduceCD}) {}
+    : ShootRoguelikeBurstBuff("ShootRogueBuffConfig.GetShootRoguelikeBuff301101Config", 10,
+                              {RogueModifier::ReduceCD}) {}
 
 void ShootRoguelikeBuff301101::ApplyConfig(const RogueConfigRow& row) {
   _cd = row.Seconds(0) * CooldownFactor();

@@ -133,15 +133,11 @@ void RogueHitCooldowns::Clear() {
   damageTimeList.clear();
 }
 
-ShootRoguelikeBuffBase::ShootRoguelikeBuffBase(int32_t configDigits, size_t configCount,
+ShootRoguelikeBuffBase::ShootRoguelikeBuffBase(std::string configFunction, size_t configCount,
                                                std::initializer_list<RogueModifier> watched)
-    : _configDigits(configDigits), _configCount(configCount), _watched(watched) {}
+    : _configFunction(std::move(configFunction)), _configCount(configCount), _watched(watched) {}
 
 ShootRoguelikeBuffBase::~ShootRoguelikeBuffBase() = default;
-
-std::string ShootRoguelikeBuffBase::ConfigFunction(int32_t digits) {
-  return "ShootRogueBuffConfig.GetShootRoguelikeBuff" + std::to_string(digits) + "Config";
-}
 
 void ShootRoguelikeBuffBase::DoStart() { ReloadBuff(); }
 
@@ -155,8 +151,7 @@ void ShootRoguelikeBuffBase::ReloadBuff() {
 }
 
 bool ShootRoguelikeBuffBase::LoadConfig(int32_t level) {
-  std::optional<RogueConfigRow> row =
-      RogueConfigRow::Fetch(ConfigFunction(_configDigits), level, _configCount);
+  std::optional<RogueConfigRow> row = RogueConfigRow::Fetch(_configFunction, level, _configCount);
   _inert = !row;
   if (row) ApplyConfig(*row);
   return row.has_value();

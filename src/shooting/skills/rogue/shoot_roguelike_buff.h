@@ -105,11 +105,13 @@ class VELK_REFLECT ShootRoguelikeBuffBase : public BaseBuffObj {
   VELK_FIELD int32_t _has302601Level = 0;
   VELK_FIELD int32_t _has302701Level = 0;
 
-  /// The script function of a member's configuration: `digits` are those of its class name.
-  VELK_NATIVE static std::string ConfigFunction(int32_t digits);
+  /// The script function that gives the member's configuration by level.
+  VELK_PROPERTY const std::string& GetConfigFunction() const { return _configFunction; }
 
  protected:
-  ShootRoguelikeBuffBase(int32_t configDigits, size_t configCount,
+  /// `configFunction`: the member's configuration function, which gives at least `configCount`
+  /// values a level.
+  ShootRoguelikeBuffBase(std::string configFunction, size_t configCount,
                          std::initializer_list<RogueModifier> watched);
 
   /// Reads a checked row (of at least the member's count of values) and applies the modifiers.
@@ -179,7 +181,7 @@ class VELK_REFLECT ShootRoguelikeBuffBase : public BaseBuffObj {
     float radius;
   };
 
-  int32_t _configDigits;
+  std::string _configFunction;
   size_t _configCount;
   std::vector<RogueModifier> _watched;
   bool _inert = false;

@@ -1,5 +1,6 @@
 #include "shooting/skills/rogue/shoot_roguelike_drones.h"
 
+#include "engine/base/log.h"
 #include "shooting/runtime/bullet/weapon_info.h"
 #include "shooting/runtime/character/character_manager.h"
 #include "shooting/runtime/character/property_info.h"
@@ -12,17 +13,20 @@ constexpr int32_t kDroneB = 299997;
 
 }  // namespace
 
-ShootRoguelikeDroneBuff::ShootRoguelikeDroneBuff(int32_t digits, int32_t droneConfigId,
+ShootRoguelikeDroneBuff::ShootRoguelikeDroneBuff(const char* configFunction, int32_t droneConfigId,
                                                  bool recheck)
-    : ShootRoguelikeBuffBase(digits, 3, {RogueModifier::ReduceCD, RogueModifier::AddDuration}),
+    : ShootRoguelikeBuffBase(configFunction, 3,
+                             {RogueModifier::ReduceCD, RogueModifier::AddDuration}),
       _droneConfigId(droneConfigId),
       _recheck(recheck) {}
 
 ShootRoguelikeBuff300401::ShootRoguelikeBuff300401()
-    : ShootRoguelikeDroneBuff(300401, kDroneA, true) {}
+    : ShootRoguelikeDroneBuff("ShootRogueBuffConfig.GetShootRoguelikeBuff300401Config", kDroneA,
+                              true) {}
 
 ShootRoguelikeBuff300501::ShootRoguelikeBuff300501()
-    : ShootRoguelikeDroneBuff(300501, kDroneB, false) {}
+    : ShootRoguelikeDroneBuff("ShootRogueBuffConfig.GetShootRoguelikeBuff300501Config", kDroneB,
+                              false) {}
 
 void ShootRoguelikeDroneBuff::ApplyConfig(const RogueConfigRow& row) {
   _weaponId = row.Int(0);
@@ -34,6 +38,11 @@ void ShootRoguelikeDroneBuff::ApplyConfig(const RogueConfigRow& row) {
   ChaState* drone = uavChaState.Get();
   if (!drone) return;
   WeaponInfo* weapon = registry->GetWeaponConfigById(_weaponId);
+  if (weapon->id != _weaponId) {
+    velk::LogError("{}: no weapon row {}; the drone keeps its weapon", GetConfigFunction(),
+                   _weaponId);
+    return;
+  }
   velk::Ref<PropertyInfo> weaponProp = registry->GetPropertyConfigById(weapon->attributeId);
   drone->CancelAttack(true);
   drone->CollectWeapon(weapon, weaponProp.Get(), false);
@@ -44,7 +53,9 @@ void ShootRoguelikeDroneBuff::FindOrMakeDrone() {
   CharacterManager* registry = CharacterManager::Instance();
   ChaState* drone = registry->GetChaStateByConfigId(_droneConfigId);
   if (!drone) drone = registry->CreateTeammate(_droneConfigId, 1, HolderPosition(), 0.0f);
-  _droneTaken = true;
+  // Once found or made, the drone stays the buff's whatever becomes of it; a drone that could not
+  // be made is looked for again at the next load.
+  _droneTaken = drone != nullptr;
   uavChaState = ChaLink(drone);
 }
 

@@ -27,7 +27,7 @@ class VELK_REFLECT ShootRoguelikeDroneBuff : public ShootRoguelikeBuffBase {
 
  protected:
   /// `recheck`: the drone's attributes are rebuilt after it is re-armed.
-  ShootRoguelikeDroneBuff(int32_t digits, int32_t droneConfigId, bool recheck);
+  ShootRoguelikeDroneBuff(const char* configFunction, int32_t droneConfigId, bool recheck);
   void ApplyConfig(const RogueConfigRow& row) override;
   bool Step(float dt) override;
 

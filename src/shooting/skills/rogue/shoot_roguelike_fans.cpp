@@ -28,18 +28,21 @@ float ShootRoguelikeFanBuff::LaunchAngle(int32_t count, int32_t index) {
   return count > 0 ? 360.0f / float(count) * float(index) : 0.0f;
 }
 
-ShootRoguelikeFanBuff::ShootRoguelikeFanBuff(int32_t digits, int32_t effect, float reach,
-                                             std::string loopPath)
-    : ShootRoguelikeBurstBuff(digits, 8, {RogueModifier::ReduceCD, RogueModifier::AddSpeed}),
+ShootRoguelikeFanBuff::ShootRoguelikeFanBuff(const char* configFunction, int32_t effect,
+                                             float reach, std::string loopPath)
+    : ShootRoguelikeBurstBuff(configFunction, 8,
+                              {RogueModifier::ReduceCD, RogueModifier::AddSpeed}),
       effectId1(effect),
       _reach(reach),
       _loopPath(std::move(loopPath)) {}
 
 ShootRoguelikeBuff300901::ShootRoguelikeBuff300901()
-    : ShootRoguelikeFanBuff(300901, 384, 20.0f, audioPath1) {}
+    : ShootRoguelikeFanBuff("ShootRogueBuffConfig.GetShootRoguelikeBuff300901Config", 384, 20.0f,
+                            audioPath1) {}
 
 ShootRoguelikeBuff301001::ShootRoguelikeBuff301001()
-    : ShootRoguelikeFanBuff(300901, 374, 2000.0f, "") {}
+    : ShootRoguelikeFanBuff("ShootRogueBuffConfig.GetShootRoguelikeBuff300901Config", 374, 2000.0f,
+                            "") {}
 
 void ShootRoguelikeFanBuff::ApplyConfig(const RogueConfigRow& row) {
   _cd = row.Seconds(0) * CooldownFactor();

@@ -36,7 +36,8 @@ class VELK_REFLECT ShootRoguelikeFanBuff : public ShootRoguelikeBurstBuff {
  protected:
   /// `reach`: projectiles farther from the holder are removed; `loopPath`: the flight's loop
   /// sound, none when empty.
-  ShootRoguelikeFanBuff(int32_t digits, int32_t effect, float reach, std::string loopPath);
+  ShootRoguelikeFanBuff(const char* configFunction, int32_t effect, float reach,
+                        std::string loopPath);
   void ApplyConfig(const RogueConfigRow& row) override;
   bool Step(float dt) override;
 

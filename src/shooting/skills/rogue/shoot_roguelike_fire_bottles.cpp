@@ -17,7 +17,7 @@ constexpr float kIgnitionDelay = 0.5f;
 
 ShootRoguelikeBuff300601::ShootRoguelikeBuff300601()
     : ShootRoguelikeBuffBase(
-          300601, 9,
+          "ShootRogueBuffConfig.GetShootRoguelikeBuff300601Config", 9,
           {RogueModifier::ReduceCD, RogueModifier::AddDuration, RogueModifier::AddRange}) {}
 
 void ShootRoguelikeBuff300601::ApplyConfig(const RogueConfigRow& row) {

@@ -6,7 +6,8 @@
 namespace Velk::ShootingGame {
 
 ShootRoguelikeBuff300201::ShootRoguelikeBuff300201()
-    : ShootRoguelikeBurstBuff(300201, 7, {RogueModifier::ReduceCD}) {}
+    : ShootRoguelikeBurstBuff("ShootRogueBuffConfig.GetShootRoguelikeBuff300201Config", 7,
+                              {RogueModifier::ReduceCD}) {}
 
 void ShootRoguelikeBuff300201::ApplyConfig(const RogueConfigRow& row) {
   _cd = row.Seconds(0) * CooldownFactor();

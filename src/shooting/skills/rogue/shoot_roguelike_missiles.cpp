@@ -6,7 +6,8 @@
 namespace Velk::ShootingGame {
 
 ShootRoguelikeBuff300701::ShootRoguelikeBuff300701()
-    : ShootRoguelikeBurstBuff(300701, 8, {RogueModifier::ReduceCD, RogueModifier::AddRange}) {}
+    : ShootRoguelikeBurstBuff("ShootRogueBuffConfig.GetShootRoguelikeBuff300701Config", 8,
+                              {RogueModifier::ReduceCD, RogueModifier::AddRange}) {}
 
 void ShootRoguelikeBuff300701::ApplyConfig(const RogueConfigRow& row) {
   _cd = row.Seconds(0) * CooldownFactor();

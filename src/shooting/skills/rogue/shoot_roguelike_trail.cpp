@@ -8,7 +8,8 @@
 namespace Velk::ShootingGame {
 
 ShootRoguelikeBuff300301::ShootRoguelikeBuff300301()
-    : ShootRoguelikeBuffBase(300301, 6, {RogueModifier::AddDuration}) {}
+    : ShootRoguelikeBuffBase("ShootRogueBuffConfig.GetShootRoguelikeBuff300301Config", 6,
+                             {RogueModifier::AddDuration}) {}
 
 void ShootRoguelikeBuff300301::DoStart() {
   effectEntity = MakeEffectOn(effectId, GetCaster());

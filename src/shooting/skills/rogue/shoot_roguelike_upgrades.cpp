@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/convert.h"
+#include "engine/base/log.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/runtime/bullet/weapon_info.h"
 #include "shooting/runtime/character/cha_state.h"
@@ -42,24 +43,35 @@ void ShootRoguelikeGunUpgrade::ApplyConfig(const RogueConfigRow& row) {
   const WeaponInfo* carried = current ? current->GetWeaponInfo() : nullptr;
   if (carried && carried->id == gunId) return;
   WeaponInfo* weapon = registry->GetWeaponConfigById(gunId);
+  if (weapon->id != gunId) {
+    velk::LogError("{}: no weapon row {}; the holder keeps its weapon", GetConfigFunction(), gunId);
+    return;
+  }
   velk::Ref<PropertyInfo> weaponProp = registry->GetPropertyConfigById(weapon->attributeId);
   holder->CollectWeapon(weapon, weaponProp.Get(), false);
 }
 
 ShootRoguelikeBuff301601::ShootRoguelikeBuff301601()
-    : ShootRoguelikeAttributeUpgrade(301601, &PropertyInfo::attackPer) {}
+    : ShootRoguelikeAttributeUpgrade("ShootRogueBuffConfig.GetShootRoguelikeBuff301601Config",
+                                     &PropertyInfo::attackPer) {}
 ShootRoguelikeBuff301701::ShootRoguelikeBuff301701()
-    : ShootRoguelikeAttributeUpgrade(301701, &PropertyInfo::hpPer) {}
+    : ShootRoguelikeAttributeUpgrade("ShootRogueBuffConfig.GetShootRoguelikeBuff301701Config",
+                                     &PropertyInfo::hpPer) {}
 ShootRoguelikeBuff301801::ShootRoguelikeBuff301801()
-    : ShootRoguelikeAttributeUpgrade(301801, &PropertyInfo::finalDamageReducePer) {}
+    : ShootRoguelikeAttributeUpgrade("ShootRogueBuffConfig.GetShootRoguelikeBuff301801Config",
+                                     &PropertyInfo::finalDamageReducePer) {}
 ShootRoguelikeBuff301901::ShootRoguelikeBuff301901()
-    : ShootRoguelikeAttributeUpgrade(301901, &PropertyInfo::powerGetPer, /*real=*/true) {}
+    : ShootRoguelikeAttributeUpgrade("ShootRogueBuffConfig.GetShootRoguelikeBuff301901Config",
+                                     &PropertyInfo::powerGetPer, /*real=*/true) {}
 ShootRoguelikeBuff302301::ShootRoguelikeBuff302301()
-    : ShootRoguelikeAttributeUpgrade(302301, &PropertyInfo::moveSpeedPerAnim) {}
+    : ShootRoguelikeAttributeUpgrade("ShootRogueBuffConfig.GetShootRoguelikeBuff302301Config",
+                                     &PropertyInfo::moveSpeedPerAnim) {}
 ShootRoguelikeBuff302401::ShootRoguelikeBuff302401()
-    : ShootRoguelikeAttributeUpgrade(302401, &PropertyInfo::absorbItemRangePer) {}
+    : ShootRoguelikeAttributeUpgrade("ShootRogueBuffConfig.GetShootRoguelikeBuff302401Config",
+                                     &PropertyInfo::absorbItemRangePer) {}
 ShootRoguelikeBuff302501::ShootRoguelikeBuff302501()
-    : ShootRoguelikeAttributeUpgrade(302501, &PropertyInfo::hpPer) {}
+    : ShootRoguelikeAttributeUpgrade("ShootRogueBuffConfig.GetShootRoguelikeBuff302501Config",
+                                     &PropertyInfo::hpPer) {}
 
 void ShootRoguelikeAttributeUpgrade::DoStart() {
   SetPropInfo(velk::MakeRef<PropertyInfo>());

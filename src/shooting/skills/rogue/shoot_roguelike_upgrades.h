@@ -21,25 +21,30 @@ class VELK_REFLECT ShootRoguelikeGunUpgrade : public ShootRoguelikeBuffBase {
   VELK_FIELD int32_t replaceGunId = 1;
 
  protected:
-  explicit ShootRoguelikeGunUpgrade(int32_t digits) : ShootRoguelikeBuffBase(digits, 1, {}) {}
+  explicit ShootRoguelikeGunUpgrade(const char* configFunction)
+      : ShootRoguelikeBuffBase(configFunction, 1, {}) {}
   void ApplyConfig(const RogueConfigRow& row) override;
 };
 
 class VELK_REFLECT ShootRoguelikeBuff301201 : public ShootRoguelikeGunUpgrade {
  public:
-  ShootRoguelikeBuff301201() : ShootRoguelikeGunUpgrade(301201) {}
+  ShootRoguelikeBuff301201()
+      : ShootRoguelikeGunUpgrade("ShootRogueBuffConfig.GetShootRoguelikeBuff301201Config") {}
 };
 class VELK_REFLECT ShootRoguelikeBuff301301 : public ShootRoguelikeGunUpgrade {
  public:
-  ShootRoguelikeBuff301301() : ShootRoguelikeGunUpgrade(301301) {}
+  ShootRoguelikeBuff301301()
+      : ShootRoguelikeGunUpgrade("ShootRogueBuffConfig.GetShootRoguelikeBuff301301Config") {}
 };
 class VELK_REFLECT ShootRoguelikeBuff301401 : public ShootRoguelikeGunUpgrade {
  public:
-  ShootRoguelikeBuff301401() : ShootRoguelikeGunUpgrade(301401) {}
+  ShootRoguelikeBuff301401()
+      : ShootRoguelikeGunUpgrade("ShootRogueBuffConfig.GetShootRoguelikeBuff301401Config") {}
 };
 class VELK_REFLECT ShootRoguelikeBuff301501 : public ShootRoguelikeGunUpgrade {
  public:
-  ShootRoguelikeBuff301501() : ShootRoguelikeGunUpgrade(301501) {}
+  ShootRoguelikeBuff301501()
+      : ShootRoguelikeGunUpgrade("ShootRogueBuffConfig.GetShootRoguelikeBuff301501Config") {}
 };
 
 /// Sets one attribute of its own record to the level's value (not added to the last level's).
@@ -51,8 +56,8 @@ class VELK_REFLECT ShootRoguelikeAttributeUpgrade : public ShootRoguelikeBuffBas
  protected:
   using Field = float PropertyInfo::*;
   /// `real`: the value is taken as it is, else as the nearest integer.
-  ShootRoguelikeAttributeUpgrade(int32_t digits, Field field, bool real = false)
-      : ShootRoguelikeBuffBase(digits, 1, {}), _field(field), _real(real) {}
+  ShootRoguelikeAttributeUpgrade(const char* configFunction, Field field, bool real = false)
+      : ShootRoguelikeBuffBase(configFunction, 1, {}), _field(field), _real(real) {}
   void ApplyConfig(const RogueConfigRow& row) override;
 
  private:
@@ -99,7 +104,8 @@ class VELK_REFLECT ShootRoguelikeBuff302501 : public ShootRoguelikeAttributeUpgr
 /// Weapon cool-downs x (1 - `reduceCD`).
 class VELK_REFLECT ShootRoguelikeBuff302001 : public ShootRoguelikeBuffBase {
  public:
-  ShootRoguelikeBuff302001() : ShootRoguelikeBuffBase(302001, 1, {}) {}
+  ShootRoguelikeBuff302001()
+      : ShootRoguelikeBuffBase("ShootRogueBuffConfig.GetShootRoguelikeBuff302001Config", 1, {}) {}
   VELK_FIELD float reduceCD = 0.0f;
 
  protected:
@@ -109,7 +115,8 @@ class VELK_REFLECT ShootRoguelikeBuff302001 : public ShootRoguelikeBuffBase {
 /// Weapon active durations x (1 + `addDuration`).
 class VELK_REFLECT ShootRoguelikeBuff302201 : public ShootRoguelikeBuffBase {
  public:
-  ShootRoguelikeBuff302201() : ShootRoguelikeBuffBase(302201, 1, {}) {}
+  ShootRoguelikeBuff302201()
+      : ShootRoguelikeBuffBase("ShootRogueBuffConfig.GetShootRoguelikeBuff302201Config", 1, {}) {}
   VELK_FIELD float addDuration = 1.0f;
 
  protected:
@@ -119,7 +126,8 @@ class VELK_REFLECT ShootRoguelikeBuff302201 : public ShootRoguelikeBuffBase {
 /// Weapon ranges and scale x (1 + `addRange`).
 class VELK_REFLECT ShootRoguelikeBuff302601 : public ShootRoguelikeBuffBase {
  public:
-  ShootRoguelikeBuff302601() : ShootRoguelikeBuffBase(302601, 1, {}) {}
+  ShootRoguelikeBuff302601()
+      : ShootRoguelikeBuffBase("ShootRogueBuffConfig.GetShootRoguelikeBuff302601Config", 1, {}) {}
   VELK_FIELD float addRange = 1.0f;
 
  protected:
@@ -129,7 +137,8 @@ class VELK_REFLECT ShootRoguelikeBuff302601 : public ShootRoguelikeBuffBase {
 /// Projectile speeds x (1 + `addSpeed`).
 class VELK_REFLECT ShootRoguelikeBuff302701 : public ShootRoguelikeBuffBase {
  public:
-  ShootRoguelikeBuff302701() : ShootRoguelikeBuffBase(302701, 1, {}) {}
+  ShootRoguelikeBuff302701()
+      : ShootRoguelikeBuffBase("ShootRogueBuffConfig.GetShootRoguelikeBuff302701Config", 1, {}) {}
   VELK_FIELD float addSpeed = 1.0f;
 
  protected:
@@ -140,7 +149,8 @@ class VELK_REFLECT ShootRoguelikeBuff302701 : public ShootRoguelikeBuffBase {
 /// progress.
 class VELK_REFLECT ShootRoguelikeBuff302101 : public ShootRoguelikeBuffBase {
  public:
-  ShootRoguelikeBuff302101() : ShootRoguelikeBuffBase(302101, 2, {}) {}
+  ShootRoguelikeBuff302101()
+      : ShootRoguelikeBuffBase("ShootRogueBuffConfig.GetShootRoguelikeBuff302101Config", 2, {}) {}
   /// Seconds between heals.
   VELK_FIELD float data1 = 0.0f;
   /// The heal, in 1/10,000 of the hit-point limit.

@@ -9,6 +9,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 
 namespace Velk::ShootingGame {
 
@@ -82,7 +83,8 @@ void ShootAudioManager::ChangeMixerSnapshot() {
 }
 
 void ShootAudioManager::DoUpdate(float deltaTime) {
-  _currFramePlaySound.clear();
+  // The paths' storage stays for the next update's starts.
+  _currFramePlayCount = 0;
   for (auto& entry : _checkAudioDurationDict) {
     auto& remaining = entry.value;
     for (float& seconds : remaining)
@@ -122,21 +124,37 @@ void ShootAudioManager::PlaySound(const std::string& audioPath, AudioSource* aud
   Track(audioSource);
   if (SoundMuted()) return;
   if (checkLimit && SoundingCount(audioPath) >= _sameAudioMaxPlayCount) return;
-  if (std::find(_currFramePlaySound.begin(), _currFramePlaySound.end(), audioPath) !=
-      _currFramePlaySound.end())
-    return;
-  _currFramePlaySound.push_back(audioPath);
+  const auto started = _currFramePlaySound.begin() + std::ptrdiff_t(_currFramePlayCount);
+  if (std::find(_currFramePlaySound.begin(), started, audioPath) != started) return;
+  if (_currFramePlayCount < _currFramePlaySound.size()) {
+    _currFramePlaySound[_currFramePlayCount].assign(audioPath);
+  } else {
+    _currFramePlaySound.push_back(audioPath);
+  }
+  ++_currFramePlayCount;
   audioSource->SetVolume(SoundVolume());
+  AssetAudio* asset = ClipAsset(audioPath);
+  if (asset->GetIsLoadDone()) {
+    // A cached clip plays at once, without a callback to keep.
+    asset->Load({});
+    PlayOneShot(audioPath, *audioSource, asset->GetClip());
+    return;
+  }
   velk::Weak<AudioSource> source(audioSource);
   velk::Weak<ShootAudioManager> self(this);
-  ClipAsset(audioPath)->Load(
+  asset->Load(
       AssetAudio::ClipCallback::Closure(this, [self, source, audioPath](velk::AudioClip* clip) {
         ShootAudioManager* manager = self.Get();
         AudioSource* target = source.Get();
-        if (!manager || !clip || !target) return;
-        manager->_checkAudioDurationDict[audioPath].push_back(clip->GetLength());
-        target->PlayOneShot(clip);
+        if (manager && target) manager->PlayOneShot(audioPath, *target, clip);
       }));
+}
+
+void ShootAudioManager::PlayOneShot(const std::string& audioPath, AudioSource& source,
+                                    velk::AudioClip* clip) {
+  if (!clip) return;
+  _checkAudioDurationDict[audioPath].push_back(clip->GetLength());
+  source.PlayOneShot(clip);
 }
 
 AudioSource* ShootAudioManager::MakeLoopSource() {
@@ -228,8 +246,8 @@ void ShootAudioManager::PlayBulletHitBoxCollider(const std::string& tag) {
 void ShootAudioManager::GetRoarInterval(float& min, float& max) {
   if (roarIntervalMin <= 0.0f || roarIntervalMax <= 0.0f) {
     if (LuaManager* lua = LuaManager::TryInstance()) {
-      roarIntervalMin = lua->CallLuaFunc<float>("GetAudioRoarIntervalMin", {});
-      roarIntervalMax = lua->CallLuaFunc<float>("GetAudioRoarIntervalMax", {});
+      roarIntervalMin = lua->CallLuaFunc<float>(ShootScriptFunctions::kGetAudioRoarIntervalMin, {});
+      roarIntervalMax = lua->CallLuaFunc<float>(ShootScriptFunctions::kGetAudioRoarIntervalMax, {});
     }
   }
   min = roarIntervalMin;

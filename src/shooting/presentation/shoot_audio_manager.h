@@ -105,13 +105,17 @@ class VELK_REFLECT ShootAudioManager : public MonoSingleton<ShootAudioManager> {
   void Track(velk::AudioSource* source);
   void RouteToBattle(velk::AudioSource* source);
   velk::AudioSource* MakeLoopSource();
+  /// Plays a clip that has arrived once on `source` and counts it as sounding under its path.
+  void PlayOneShot(const std::string& audioPath, velk::AudioSource& source, velk::AudioClip* clip);
 
   velk::Weak<velk::AudioSource> _audioSource;
   std::unordered_map<std::string, std::string> _bulletHitColliderAudioPath;
   std::unique_ptr<LoopPool> _audioSourcePool;
   velk::OrderedMap<std::string, std::vector<float>> _checkAudioDurationDict;
   std::unordered_map<std::string, velk::Ref<AssetAudio>> _clipAssets;
+  /// The paths started since the last update: the first `_currFramePlayCount` entries.
   std::vector<std::string> _currFramePlaySound;
+  size_t _currFramePlayCount = 0;
   std::vector<velk::Weak<velk::AudioSource>> _playingAudioSource;
 };
 

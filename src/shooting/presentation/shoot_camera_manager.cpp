@@ -287,7 +287,8 @@ void ShootCameraManager::PlayBossIntroduction(const BossIntroduction& intro, Mov
   sequence->Insert(0.0f, move(intro.position, T));
   sequence->Insert(0.0f, turn(bossRotation, T));
   sequence->InsertCallback(std::max(T - kBossSpawnLead, 0.0f), callback([groupId = intro.groupId] {
-                             DynamicUnitManager::Instance()->UnitBorn(groupId);
+                             if (DynamicUnitManager* units = DynamicUnitManager::TryInstance())
+                               units->UnitBorn(groupId);
                            }));
   sequence->InsertCallback(T, callback([intro] {
                              SendShootingEvent({ShowBossInfo, nullptr, intro.name, intro.skill1,

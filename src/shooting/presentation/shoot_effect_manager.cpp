@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <iterator>
 
 #include "assets/system/asset_reference.h"
 #include "battle/effects/effect_mngr.h"
@@ -13,6 +15,7 @@
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
 #include "script/lua_value_to.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "world/actors/building/actor_asset_loads.h"
 
@@ -20,11 +23,12 @@ namespace Velk::ShootingGame {
 
 namespace {
 
-std::string Lowered(const std::string& path) {
-  std::string lowered = path;
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+/// `path` in lower case, written into `into`, whose storage is kept from call to call.
+const std::string& Lowered(const std::string& path, std::string& into) {
+  into.assign(path);
+  std::transform(into.begin(), into.end(), into.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
-  return lowered;
+  return into;
 }
 
 NArtToolkit::GFXQuality EffectQuality() {
@@ -34,6 +38,87 @@ NArtToolkit::GFXQuality EffectQuality() {
 
 }  // namespace
 
+/// The entities of one template: those handed out, each at its place in a list, and the idle
+/// ones, the most recently returned last. Lists rather than nodes, so that a warm level recycles
+/// its effects without allocating. Registered with the other pools, so that a memory trim reaches
+/// its idle entities.
+class ShootEffectManager::EffectPool : public PoolBase {
+ public:
+  explicit EffectPool(int idleCap) { _unUseMaxBase = idleCap; }
+
+  /// The most recently returned idle entity, or a new one.
+  velk::Ref<EffectEntity> Spwan() {
+    velk::Ref<EffectEntity> entity;
+    if (_idle.empty()) {
+      entity = velk::MakeRef<EffectEntity>();
+    } else {
+      entity = std::move(_idle.back());
+      _idle.pop_back();
+    }
+    entity->PoolId(_inUse.size());
+    entity->IsInUse(true);
+    _inUse.push_back(entity);
+    return entity;
+  }
+
+  /// Takes a handed-out entity back: kept idle within the cap, else destroyed.
+  void Close(EffectEntity* entity) {
+    velk::Ref<EffectEntity> kept = Forget(entity);
+    if (!kept) {
+      velk::LogWarning("effect {} handed back twice", entity->GetPath());
+      return;
+    }
+    if (int(_idle.size()) <= unUseMaxLength()) {
+      _idle.push_back(std::move(kept));
+    } else {
+      kept->Destroy();
+    }
+  }
+
+  /// Lets go of a handed-out entity without keeping it; null when it is not handed out.
+  velk::Ref<EffectEntity> Forget(EffectEntity* entity) {
+    const size_t at = size_t(entity->PoolId());
+    if (!entity->IsInUse() || at >= _inUse.size() || _inUse[at].Get() != entity) return nullptr;
+    velk::Ref<EffectEntity> kept = std::move(_inUse[at]);
+    if (at + 1 != _inUse.size()) {
+      _inUse[at] = std::move(_inUse.back());
+      _inUse[at]->PoolId(at);
+    }
+    _inUse.pop_back();
+    entity->IsInUse(false);
+    return kept;
+  }
+
+  /// Discards the oldest idle entities: all, or at most half the cap.
+  void Collect(bool all) override {
+    size_t count = _idle.size();
+    if (!all) count = std::min(count, size_t(std::ceil(float(unUseMaxLength()) * 0.5f)));
+    std::vector<velk::Ref<EffectEntity>> doomed(
+        std::make_move_iterator(_idle.begin()),
+        std::make_move_iterator(_idle.begin() + std::ptrdiff_t(count)));
+    _idle.erase(_idle.begin(), _idle.begin() + std::ptrdiff_t(count));
+    for (const velk::Ref<EffectEntity>& entity : doomed)
+      entity->Destroy();
+  }
+
+  /// Destroys every entity, handed out or idle.
+  void Destroy() override {
+    for (auto* list : {&_inUse, &_idle}) {
+      const std::vector<velk::Ref<EffectEntity>> doomed = std::move(*list);
+      list->clear();
+      for (const velk::Ref<EffectEntity>& entity : doomed)
+        if (entity) entity->Destroy();
+    }
+    PoolBase::Destroy();
+  }
+
+  int UnUseCount() const { return int(_idle.size()); }
+
+ private:
+  std::vector<velk::Ref<EffectEntity>> _inUse;
+  std::vector<velk::Ref<EffectEntity>> _idle;
+};
+
 ShootEffectManager::ShootEffectManager() { effectConfig.reserve(64); }
 
 ShootEffectManager::~ShootEffectManager() = default;
@@ -41,16 +126,16 @@ ShootEffectManager::~ShootEffectManager() = default;
 void ShootEffectManager::DoAwake() {
   LuaManager* lua = LuaManager::TryInstance();
   if (!lua) return;
-  auto results = lua->CallLuaFunc("GetShootEachEffectMaxCount", {});
+  auto results = lua->CallLuaFunc(ShootScriptFunctions::kGetShootEachEffectMaxCount, {});
   if (!results || results->empty() || results->front().IsNil()) return;
   eachEffectMaxCount = velk::TruncToInt(float(results->front().ToNumber()));
 }
 
-ShootEffectManager::Pool& ShootEffectManager::PoolOf(const std::string& path) {
-  const std::string key = Lowered(path);
+ShootEffectManager::EffectPool& ShootEffectManager::PoolOf(const std::string& path) {
+  const std::string& key = Lowered(path, _loweredPath);
   if (auto* pool = _effectPool.Find(key)) return **pool;
-  auto made = std::make_unique<Pool>(kPoolIdleCap);
-  Pool& pool = *made;
+  auto made = std::make_unique<EffectPool>(kPoolIdleCap);
+  EffectPool& pool = *made;
   _effectPool.Set(key, std::move(made));
   return pool;
 }
@@ -58,8 +143,7 @@ ShootEffectManager::Pool& ShootEffectManager::PoolOf(const std::string& path) {
 EffectEntity* ShootEffectManager::CreateEntity(const EffectInfo& effectInfo, velk::Vector3 position,
                                                velk::Quaternion rotation, bool playDirect) {
   const std::string& path = effectInfo.prefabPath;
-  velk::Ref<EffectEntity> entity;
-  PoolOf(path).Spwan(entity);
+  velk::Ref<EffectEntity> entity = PoolOf(path).Spwan();
   entity->NextUse();
   entity->Reset();
   entity->effectId = ++_id;
@@ -142,34 +226,41 @@ EffectHandle ShootEffectManager::CreateEffect(const EffectInfo& effectInfo, ChaS
 
 EffectHandle ShootEffectManager::CreateEffect(int32_t effectId, velk::Vector3 position,
                                               velk::Quaternion rotation, bool playDirect) {
-  std::optional<EffectInfo> info = GetEffectInfoByConfigId(effectId);
+  const EffectInfo* info = FindEffectInfo(effectId);
   if (!info) return {};
   return CreateEffect(*info, position, rotation, playDirect, 0);
 }
 
 EffectHandle ShootEffectManager::CreateEffect(int32_t effectId, ChaState* chaState,
                                               velk::Quaternion rotation, bool playDirect) {
-  std::optional<EffectInfo> info = GetEffectInfoByConfigId(effectId);
+  const EffectInfo* info = FindEffectInfo(effectId);
   if (!info) return {};
   return CreateEffect(*info, chaState, velk::Vector3::Zero(), rotation, playDirect);
 }
 
 std::optional<EffectInfo> ShootEffectManager::GetEffectInfoByConfigId(int32_t effectId) {
-  if (auto found = effectConfig.find(effectId); found != effectConfig.end()) return found->second;
+  const EffectInfo* info = FindEffectInfo(effectId);
+  return info ? std::optional<EffectInfo>(*info) : std::nullopt;
+}
+
+const EffectInfo* ShootEffectManager::FindEffectInfo(int32_t effectId) {
+  if (auto found = effectConfig.find(effectId); found != effectConfig.end()) return &found->second;
   LuaManager* lua = LuaManager::TryInstance();
-  if (!lua) return std::nullopt;
-  auto results = lua->CallLuaFunc("GetEffectCSharpInfo", {velk::LuaValue(effectId)});
+  if (!lua) return nullptr;
+  auto results =
+      lua->CallLuaFunc(ShootScriptFunctions::kGetEffectCSharpInfo, {velk::LuaValue(effectId)});
   if (!results || results->empty() || results->front().GetKind() != velk::LuaValue::Kind::Table)
-    return std::nullopt;
+    return nullptr;
   EffectInfo info;
   try {
     info = LuaValueTo<EffectInfo>(lua->Env(), results->front());
   } catch (const std::exception& error) {
-    velk::LogError("GetEffectCSharpInfo({}): {}", effectId, error.what());
-    return std::nullopt;
+    velk::LogError("{}({}): {}", ShootScriptFunctions::kGetEffectCSharpInfo, effectId,
+                   error.what());
+    return nullptr;
   }
-  effectConfig.emplace(effectId, info);
-  return info;
+  // The map's nodes stay where they are, so the record may be handed out by address.
+  return &effectConfig.emplace(effectId, std::move(info)).first->second;
 }
 
 EffectHandle ShootEffectManager::ContainsEffect(const EffectInfo& effectInfo, int32_t key) {
@@ -213,11 +304,11 @@ void ShootEffectManager::DoUpdate(float deltaTime) {
 void ShootEffectManager::PoolClose(EffectEntity* effectEntity) {
   if (!effectEntity) return;
   velk::Ref<EffectEntity> keep(effectEntity);
-  Pool& pool = PoolOf(effectEntity->GetPath());
+  EffectPool& pool = PoolOf(effectEntity->GetPath());
   effectEntity->NextUse();
   if (!effectEntity->GetIsBindTransform()) {
     effectEntity->Destroy();
-    pool.RemoveInstance(effectEntity->PoolId());
+    pool.Forget(effectEntity);
     return;
   }
   --effectCountRecord[effectEntity->GetPath()];
@@ -255,7 +346,8 @@ int32_t ShootEffectManager::GetLiveCount(int32_t key) const {
 }
 
 int32_t ShootEffectManager::GetIdleCount(const std::string& path) const {
-  const auto* pool = _effectPool.Find(Lowered(path));
+  std::string lowered;
+  const auto* pool = _effectPool.Find(Lowered(path, lowered));
   return pool ? (*pool)->UnUseCount() : 0;
 }
 

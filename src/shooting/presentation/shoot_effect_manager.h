@@ -75,22 +75,27 @@ class VELK_REFLECT ShootEffectManager : public MonoSingleton<ShootEffectManager>
   void OnDestroy() override;
 
  private:
-  using Pool = ObjectPoolManager<EffectEntity>;
+  class EffectPool;
 
   EffectEntity* CreateEntity(const EffectInfo& effectInfo, velk::Vector3 position,
                              velk::Quaternion rotation, bool playDirect);
-  Pool& PoolOf(const std::string& path);
+  /// The pool of a template path, in any letter case; made when missing.
+  VELK_NATIVE EffectPool& PoolOf(const std::string& path);
+  /// The cached record of an effect configuration id, fetched on a miss; null without one.
+  const EffectInfo* FindEffectInfo(int32_t effectId);
   void OnViewLoaded(EffectEntity* entity, uint32_t stamp, velk::Object* loaded);
   template <class F>
   void ForEachLive(F&& visit);
 
   std::unordered_map<int32_t, EffectInfo> effectConfig;
-  velk::OrderedMap<std::string, std::unique_ptr<Pool>> _effectPool;
+  velk::OrderedMap<std::string, std::unique_ptr<EffectPool>> _effectPool;
   velk::OrderedMap<int32_t, std::vector<velk::Ref<EffectEntity>>> effects;
   std::unordered_map<std::string, int32_t> effectCountRecord;
   VELK_FIELD int32_t eachEffectMaxCount = kDefaultEachEffectMaxCount;
   std::vector<int32_t> toRemoveKey;
   VELK_FIELD int32_t _id = 0;
+  /// The storage of the lower-cased template path that finds a pool.
+  std::string _loweredPath;
 };
 
 }  // namespace Velk::ShootingGame

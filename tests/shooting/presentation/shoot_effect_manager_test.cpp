@@ -199,6 +199,27 @@ TEST_F(ShootEffects, AnEffectEndedWhileLoadingNeverShows) {
   EXPECT_EQ(effects->GetEffectCount(kSpark), 0);
 }
 
+TEST_F(ShootEffects, APoolKeepsAboutTwentyIdleAndAMemoryTrimReachesIt) {
+  std::vector<EffectHandle> made;
+  for (int i = 0; i < 25; ++i)
+    made.push_back(Make(-1));
+  Frames(5);
+  // The pool keeps what comes back while it holds no more than its cap.
+  const EffectEntity* lastKept = made[ShootEffectManager::kPoolIdleCap].Get();
+  for (const EffectHandle& handle : made)
+    handle.Close();
+  Updates(1);
+  EXPECT_EQ(effects->GetIdleCount(kSpark), ShootEffectManager::kPoolIdleCap + 1);
+  EffectHandle again = Make(-1);
+  EXPECT_EQ(again.Get(), lastKept) << "the most recently returned comes out first";
+  EXPECT_TRUE(again.Get()->GetIsBindTransform());
+  PoolBase::CollectHalf();
+  EXPECT_EQ(effects->GetIdleCount(kSpark), ShootEffectManager::kPoolIdleCap / 2);
+  PoolBase::CollectFull();
+  EXPECT_EQ(effects->GetIdleCount(kSpark), 0);
+  EXPECT_TRUE(again.Get()->GetIsBindTransform()) << "a trim leaves what is in use";
+}
+
 TEST_F(ShootEffects, RecordsComeFromTheScriptsOnceAndTheCapFromTheirSetting) {
   RunScript(R"(
     asked = 0

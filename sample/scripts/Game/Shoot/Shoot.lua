@@ -5,6 +5,7 @@
 -- scripts, and the keyboard's steering and firing.
 local Config = require("Game/Shoot/Config/init")
 local Hud = require("Game/Shoot/Hud")
+local Offer = require("Game/Shoot/RoguelikeOffer")
 
 local Shoot = {
   state = "out",       -- "out", "loading", "playing", "lost", "won"
@@ -105,6 +106,7 @@ local function ResetLevelState()
   Shoot.fail = nil
   Shoot.tips = {}
   Shoot.mainId = nil
+  Offer.Reset()
 end
 
 -- The layer the boss is drawn on while its introduction hides the rest of the level: named in a
@@ -390,7 +392,8 @@ function Shoot.HandleEvent(id, args)
   end
 end
 
--- Level-ups wait for the scripts: the sample takes each at once and says so.
+-- Level-ups wait for the scripts: the sample offers upgrades and settles the level-up once one
+-- is taken.
 local function SettleMazeEvents()
   local roguelike = Game.ShootRoguelikeManager.Instance
   local queue = roguelike.shootMazeEventList
@@ -402,9 +405,10 @@ local function SettleMazeEvents()
   roguelike.shootMazeEventList = {}
   for _, event in ipairs(events) do
     if event == kLevelUpReady then
-      roguelike:LevelUp()
-      Shoot.levelUps = Shoot.levelUps + 1
-      Hud.Tip("Level up! Level " .. roguelike.CurrLevel)
+      Offer.Open(Shoot.clock or 0, function(_, text)
+        Shoot.levelUps = Shoot.levelUps + 1
+        Hud.Tip(text)
+      end)
     elseif event == kChestPicked then
       Hud.Tip("A chest!")
     end
@@ -469,6 +473,7 @@ function Shoot.Update(deltaTime)
     Keyboard()
     if Native.Input.GetKeyDown(Key.Escape) then Shoot.Pause() end
   end
+  Offer.Update(Shoot.clock, Shoot.state == "playing")
   Hud.Update(Shoot.clock)
 end
 

@@ -160,6 +160,22 @@ Rows.picks = {
   301901, 302101, 302301, 302401, 302501,
 }
 
+-- What the level-up offer calls each family.
+local kNames = {
+  [300100] = "Blades", [300200] = "Lightning", [300300] = "Burning trail", [300400] = "Drone",
+  [300500] = "Heavy drone", [300600] = "Fire bottles", [300700] = "Missiles",
+  [300800] = "Damage aura", [300900] = "Spinning heads", [301000] = "Darts",
+  [301100] = "Boomerangs", [301200] = "Scout rifle", [301300] = "Shotgun", [301400] = "Rifle",
+  [301500] = "Scout rifle II", [301600] = "Attack", [301700] = "Health", [301800] = "Armour",
+  [301900] = "Power gain", [302000] = "Quicker weapons", [302100] = "Regeneration",
+  [302200] = "Longer bursts", [302300] = "Speed", [302400] = "Magnet", [302500] = "Vigour",
+  [302600] = "Wider reach", [302700] = "Faster shots",
+}
+
+function RoguelikeUpgradeName(id)
+  return kNames[id // 100 * 100] or tostring(id)
+end
+
 -- The upgrades a level-up offers: the next three families of the run's order, round again.
 function ShootRoguelikeOffer(levelUp)
   local offer = {}

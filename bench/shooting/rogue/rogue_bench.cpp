@@ -46,6 +46,8 @@ constexpr int kEnemyId = 5001;
 constexpr int kHeroId = 2001;
 constexpr int kWave = 200;
 constexpr int kWarmFrames = 300;
+/// The effects that the weapons make.
+constexpr int kEffectIds[] = {374, 375, 376, 377, 380, 381, 382, 383, 384, 386, 387, 389};
 constexpr int kWeapons[] = {300101, 300201, 300301, 300401, 300501, 300601,
                             300701, 300801, 300901, 301001, 301101};
 
@@ -66,7 +68,12 @@ end
 function GetWeaponCSharpInfo(id)
   return {id = id, gunType = 1, ballistic = {1}, attackDistance = 8.0, damagePer = {100}}
 end
-function GetEffectCSharpInfo(id) return {prefabPath = 'Effects/bench/rogue', lifeTime = -1} end
+-- Strikes, explosions and impacts end by themselves, as content times them; the rest live until
+-- their weapon lets them go.
+local timed = {[376] = 0.6, [381] = 0.8, [389] = 0.6}
+function GetEffectCSharpInfo(id)
+  return {prefabPath = 'Effects/bench/rogue' .. id, lifeTime = timed[id] or -1}
+end
 function GetBuffCSharpInfo(id)
   return {id = id, buffType = 0, args = {0, 0}, maxStack = 5, firestTick = true}
 end
@@ -114,7 +121,10 @@ struct Wave {
     Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
     Serve(CharacterManager::baseViewPath);
     Serve(kModel);
-    Serve(kEffectView);
+    // A template for each effect, as content has; one shared template would reach the cap of
+    // live views per template, beyond which effects come and go without views or pools.
+    for (int effectId : kEffectIds)
+      Serve(kEffectView + std::to_string(effectId));
     ShootGameManager* level = ShootGameManager::Instance();
     level->DifficultyParam = 1.0f;
     level->mapInfo = velk::MakeRef<MapInfo>(nullptr);
@@ -173,6 +183,8 @@ struct Wave {
     effects->DoUpdate(kFrame);
     hits += damage->QueuedCount();
     damage->DoUpdate();
+    // The loads that finished this frame arrive, as the level's module host delivers them.
+    ResManager::Instance()->LateUpdate(kFrame);
     velk::ObjectHeap::FlushFrameEnd();
   }
 

@@ -127,8 +127,19 @@ void ShootEffectManager::DoAwake() {
   LuaManager* lua = LuaManager::TryInstance();
   if (!lua) return;
   auto results = lua->CallLuaFunc(ShootScriptFunctions::kGetShootEachEffectMaxCount, {});
-  if (!results || results->empty() || results->front().IsNil()) return;
-  eachEffectMaxCount = velk::TruncToInt(float(results->front().ToNumber()));
+  if (!results || results->empty()) return;
+  const velk::LuaValue& count = results->front();
+  const velk::LuaValue::Kind kind = count.GetKind();
+  if (kind != velk::LuaValue::Kind::Integer && kind != velk::LuaValue::Kind::Number) {
+    if (!count.IsNil()) {
+      velk::LogError("{} gave a {}, not a number; the cap stays {}",
+                     ShootScriptFunctions::kGetShootEachEffectMaxCount, count.KindName(),
+                     eachEffectMaxCount);
+    }
+    return;
+  }
+  // A script number read as an integer goes to the nearest, halves to even.
+  eachEffectMaxCount = velk::SaturateToInt<int32_t>(velk::RoundHalfEven(count.ToNumber()));
 }
 
 ShootEffectManager::EffectPool& ShootEffectManager::PoolOf(const std::string& path) {
@@ -210,6 +221,8 @@ EffectHandle ShootEffectManager::CreateEffect(const EffectInfo& effectInfo, ChaS
                                               bool playDirect) {
   if (!chaState) throw velk::NullReferenceError("ShootEffectManager.CreateEffect: no character");
   velk::Transform* bindPoint = chaState->GetBindPointTRS(effectInfo.bindPointName);
+  if (!bindPoint)
+    throw velk::NullReferenceError("ShootEffectManager.CreateEffect: no character view");
   EffectHandle handle = CreateEffect(effectInfo, bindPoint->GetPosition() + position, rotation,
                                      playDirect, chaState->chaId);
   if (LTransform* proxy = handle.GetTransform()) {

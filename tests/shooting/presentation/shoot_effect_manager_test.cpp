@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/base/log.h"
 #include "engine/particles/particle_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -239,6 +240,24 @@ TEST_F(ShootEffects, RecordsComeFromTheScriptsOnceAndTheCapFromTheirSetting) {
   EXPECT_FALSE(effects->CreateEffect(12, Vector3(), Quaternion::Identity(), true));
   EXPECT_TRUE(effects->CreateEffect(11, Vector3(), Quaternion::Identity(), true));
   EXPECT_EQ(LuaManager::Instance()->Env()->Get<int>("asked"), 2);
+}
+
+TEST_F(ShootEffects, TheCapIsTheScriptsNumberToTheNearestAndStaysWithoutOne) {
+  struct Case {
+    const char* answer;
+    int32_t cap;
+  };
+  // Each answer in turn: halves go to even, and what is no number leaves the cap as it was.
+  const Case cases[] = {{"6.5", 6}, {"7.5", 8}, {"nil", 8}, {"'many'", 8}, {"3", 3}};
+  for (const Case& c : cases) {
+    RunScript(std::string("function GetShootEachEffectMaxCount() return ") + c.answer + " end");
+    velk::LogCapture log;
+    effects->DoAwake();
+    EXPECT_EQ(effects->GetEachEffectMaxCount(), c.cap) << c.answer;
+    EXPECT_EQ(log.Contains("not a number", velk::LogLevel::Error),
+              std::string(c.answer) == "'many'")
+        << c.answer;
+  }
 }
 
 }  // namespace

@@ -246,12 +246,12 @@ for _, class in ipairs({ "AssetMixer", "AssetAudio" }) do
 end
 assert(after.references <= before.references + kept,
        "every asset reference of the level is let go")
--- Nothing of the level is left: its managers, characters (those in pools too), bullets, effects,
--- pickups, map objects and events.
-local kLevelClasses = { "ShootGameManager", "CharacterManager", "ChaState", "BulletObj",
-                        "BulletLauncher", "EffectEntity", "ShootPower", "MapInfo",
-                        "MapDynamicUnit", "MapDynamicView", "MapEventObj", "MapEventNode",
-                        "DamageInfo" }
+-- Nothing of the level is left: its managers, characters (those in pools too) with their
+-- attributes and weapons, bullets, effects, pickups, map objects and events.
+local kLevelClasses = { "ShootGameManager", "CharacterManager", "ChaState", "PropertyInfo",
+                        "ChaResource", "WeaponObj", "WeaponInfo", "BulletObj", "BulletLauncher",
+                        "EffectEntity", "ShootPower", "MapInfo", "MapDynamicUnit",
+                        "MapDynamicView", "MapEventObj", "MapEventNode", "DamageInfo" }
 for _, class in ipairs(kLevelClasses) do
   local name = "Velk::ShootingGame::" .. class
   local count = after.census[name] or 0

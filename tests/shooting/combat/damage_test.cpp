@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "../fixture/arena_fixture.h"
 #include "engine/base/log.h"
@@ -169,6 +170,41 @@ TEST_F(DamageTest, TheDefenderRetaliatesAndAfterHooksChangeTheAmount) {
   damage->DoUpdate();
   EXPECT_EQ(Hp(monster), 985);
   EXPECT_EQ(monster->GetAttackTarget(), hero);
+}
+
+TEST_F(DamageTest, StatisticsBookEnemiesForTheRoguelikeAndHeroesWeaponsForTheReport) {
+  Run("formula = function(d, asHeal) return 10 end");
+  DefineCharacter(25, "chaType = 1, camp = 1, attributeId = 100, bodyRadius = 0.5", true);
+  DefineCharacter(299996, "chaType = 2, camp = 1, attributeId = 100, bodyRadius = 0.5", true);
+  DefineCharacter(61, "chaType = 5, camp = 2, attributeId = 100, bodyRadius = 0.5");
+  ChaState* player = Spawn(25, {1, 0, 0});
+  ChaState* companion = Spawn(299996, {-1, 0, 0});
+  ChaState* neutral = Spawn(61, {3, 0, 3});
+  struct Case {
+    ChaState* attacker;
+    ChaState* defender;
+    bool heal;
+    int32_t weaponId;
+  };
+  const Case cases[] = {
+      {player, monster, false, 7},     // the player's item 500 and weapon 7
+      {player, neutral, false, 7},     // weapon 7 again, but no roguelike total
+      {companion, monster, false, 0},  // the companion's item 300401, no weapon
+      {hero, hero, true, 8},           // a heal books no weapon
+  };
+  for (const Case& c : cases) {
+    DamageInfo* d = Hit(c.attacker, c.defender, 0.0f, c.heal);
+    d->weaponId = c.weaponId;
+    d->damageId = 500;
+  }
+  damage->DoUpdate();
+  const auto& totals = Velk::ShootingGame::ShootRoguelikeManager::Instance()->GetDamageStatistics();
+  EXPECT_EQ(totals, (std::map<int32_t, int32_t>{{500, 10}, {300401, 10}}));
+  auto weapons = damage->GetLevelDamageInfo();
+  ASSERT_EQ(weapons.size(), 1u);
+  EXPECT_EQ(weapons[0]->weaponid, 7);
+  EXPECT_EQ(weapons[0]->damageCount, 2);
+  EXPECT_EQ(weapons[0]->heroid, 25);
 }
 
 TEST(DamageVerifyTest, TheSmallestAmountIgnoresTheEmptyStart) {

@@ -154,6 +154,32 @@ TEST_F(LauncherTest, AStraightBulletPiercesAsOftenAsItMay) {
   }
 }
 
+TEST_F(LauncherTest, ABulletWhoseEffectEndsFirstFliesOnUnseen) {
+  // The effect lasts 0.1 s, two of the bullet's eight units.
+  for (bool target : {true, false}) {
+    SCOPED_TRACE(target);
+    Reset();
+    BulletInfo* b = Straight();
+    b->effectBulletInfo.lifeTime = 0.1f;
+    b->bulletLifeDistance = 8.0f;
+    Arm();
+    ChaState* monster = target ? Spawn(kMonster, {0, 0, 6}) : nullptr;
+    hero->StartAttack();
+    velk::Ref<BulletObj> bullet;
+    for (int i = 0; i < 10 && !bullet; ++i) {
+      Step();
+      if (!bullets->GetAllBulletObj().empty()) bullet = bullets->GetAllBulletObj().front();
+    }
+    ASSERT_TRUE(bullet);
+    hero->CancelAttack(false);
+    Step(20);
+    EXPECT_FALSE(bullet->GetHasEffect());
+    EXPECT_TRUE(bullet->isDestroy) << "by its hit or its distance";
+    if (monster) EXPECT_LT(Hp(monster), 1000);
+    if (!monster) EXPECT_NEAR(bullet->GetPosition().z, 8.0f, 1.0f);
+  }
+}
+
 TEST_F(LauncherTest, KnockBackPushesTheStruckAlongTheBullet) {
   BulletInfo* b = Straight();
   b->repelInfo.repelMinDistance = 1.0f;

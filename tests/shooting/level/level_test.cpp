@@ -4,7 +4,9 @@
 
 #include "../fixture/level_fixture.h"
 #include "engine/base/log.h"
+#include "engine/base/object_census.h"
 #include "shooting/runtime/character/property_info.h"
+#include "shooting/runtime/input/input_manager.h"
 #include "shooting/runtime/level/shoot_task_manager.h"
 
 namespace shooting_test {
@@ -18,6 +20,7 @@ TEST_F(LevelTest, ALevelLoadsCreatesItsHeroesAndSaysItIsReady) {
   ShootLevelInfo info = Record();
   info.heroIdList = {kMainPlayer, kHero};
   info.heroLevelList = {1, 1};
+  info.heroSkillIdList = {{}, {}};
   ASSERT_TRUE(Load(info));
   ASSERT_NE(level->GetMainPlayer(), nullptr);
   EXPECT_EQ(level->GetMainPlayer()->characterInfo.id, kMainPlayer);
@@ -56,12 +59,33 @@ TEST_F(LevelTest, TheScriptsLoadALevelFromATableAndReadItBack) {
 }
 
 TEST_F(LevelTest, ABadRecordIsRefusedWithAnError) {
-  velk::LogCapture log;
-  ShootLevelInfo info = Record();
-  info.heroIdList.clear();
-  EXPECT_FALSE(Load(info));
-  EXPECT_TRUE(log.Contains("refused"));
-  EXPECT_EQ(level->GetMainPlayer(), nullptr);
+  // The map has one team start.
+  struct Case {
+    const char* what;
+    std::vector<int32_t> heroes;
+    std::vector<int32_t> levels;
+    size_t skillLists;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"no hero", {}, {}, 0, "refused"},
+      {"a hero without a level", {kMainPlayer, kHero}, {1}, 2, "refused"},
+      {"a hero without a skill list", {kMainPlayer, kHero}, {1, 1}, 1, "refused"},
+      {"a teammate without a start", {kMainPlayer, kHero, kHero}, {1, 1, 1}, 3, "team starts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    velk::LogCapture log;
+    ShootLevelInfo info = Record();
+    info.heroIdList = c.heroes;
+    info.heroLevelList = c.levels;
+    info.heroSkillIdList.assign(c.skillLists, {});
+    EXPECT_FALSE(Load(info));
+    EXPECT_TRUE(log.Contains(c.logged));
+    EXPECT_EQ(level->GetMainPlayer(), nullptr);
+  }
 }
 
 TEST_F(LevelTest, TheClockRunsWithTheSquareOfTheTimeScaleAndStandsWhilePaused) {
@@ -139,6 +163,31 @@ TEST_F(LevelTest, EndingTheLevelInsideAScriptEventLeavesNoManagerBehind) {
   velk::ObjectHeap::FlushFrameEnd();
   EXPECT_EQ(ShootGameManager::TryInstance(), nullptr) << "a second teardown finds nothing";
   EXPECT_EQ(Velk::ShootingGame::ShootTaskManager::TryInstance(), nullptr);
+}
+
+TEST_F(LevelTest, NothingOfTheLevelOutlivesItsTeardownWhileTheScriptsHoldItsManagers) {
+  auto properties = [] {
+    int count = 0;
+    velk::ForEachLiveObjectOf<Velk::ShootingGame::PropertyInfo>(
+        [&count](Velk::ShootingGame::PropertyInfo&) { ++count; });
+    return count;
+  };
+  const int before = properties();
+  ASSERT_TRUE(Load(Record()));
+  ChaState* player = level->GetMainPlayer();
+  // The main player fires (its launcher lists it in turn) and the input has fetched it.
+  player->StartAttack();
+  ASSERT_FALSE(player->GetBulletLaunchers().empty());
+  Velk::ShootingGame::InputManager::Instance()->OnCancelAttack(0);
+  player->StartAttack();
+  Run(R"(local game = Native.Velk.ShootingGame
+    kept = {game.InputManager.Instance, game.ShootGameManager.Instance,
+            game.BulletManager.Instance, game.DamageManager.Instance})");
+  ASSERT_GT(properties(), before);
+  level->EndLevel();
+  Frame(2);
+  velk::ObjectHeap::FlushFrameEnd();
+  EXPECT_EQ(properties(), before) << "the characters' attribute sets went with them";
 }
 
 TEST_F(LevelTest, WorldPositionsByDialogueIdAndCarriedHitPoints) {

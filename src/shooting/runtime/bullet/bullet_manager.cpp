@@ -51,6 +51,7 @@ constexpr float kPullBack = 0.9f;
 constexpr int64_t kVibrateMs = 100;
 constexpr float kVibrateAmplitude = 0.25f;
 constexpr float kInvisibleHitHeight = 1.0f;
+constexpr const char* kConfigMissing = "子弹配置找不到：Asset/shoot_bullet_config";
 /// Ended bullets kept for later volleys.
 constexpr size_t kIdleBullets = 512;
 const std::vector<float> kRifleScattering{0.0f, -30.0f, 30.0f};
@@ -64,7 +65,8 @@ velk::Ref<BulletInfoScriptObj> CopyOf(velk::Object* loaded) {
 }
 
 /// The character while it lives the life it had when it was stored.
-ChaState* SameLife(const velk::Ref<ChaState>& character, int32_t chaId) {
+template <class Holder>
+ChaState* SameLife(const Holder& character, int32_t chaId) {
   ChaState* alive = character.Get();
   return alive && alive->chaId == chaId ? alive : nullptr;
 }
@@ -87,6 +89,13 @@ velk::Quaternion RotationOf(const ChaState* character) {
 
 velk::Vector3 TurnedAboutUp(velk::Vector3 v, float degrees) {
   return velk::Quaternion::AngleAxis(degrees, velk::Vector3::Up()) * v;
+}
+
+/// The way a bullet faces: its own (its effect's while that lives), or its caster's for a bullet
+/// fired without an effect.
+velk::Vector3 BulletFacing(const BulletObj* bullet, const ChaState* caster) {
+  if (bullet->visible) return bullet->GetRotation() * velk::Vector3::Forward();
+  return caster ? caster->GetForward() : velk::Vector3::Forward();
 }
 
 PropertyInfo* PropOf(const ChaState* character) {
@@ -394,7 +403,7 @@ void BulletManager::DoAwake() {
 void BulletManager::OnConfigLoaded(velk::Object* loaded) {
   velk::Ref<BulletInfoScriptObj> copy = CopyOf(loaded);
   if (!copy) {
-    Logger::LogError(std::string("子弹配置找不到：") + BulletConfigPath);
+    Logger::LogError(kConfigMissing);
     return;
   }
   SetConfig(copy.Get());
@@ -418,6 +427,10 @@ void BulletManager::Dispose() {
       StopLoop(launcher->audioOnPowerStorageLoop);
     }
   }
+  // A script may still hold the ended manager; it keeps nothing of the level.
+  bulletLaunchers.clear();
+  bulletObjs.clear();
+  _launcherWalk.clear();
   if (assetReference) assetReference->Release();
   assetReference.Reset();
 }
@@ -835,15 +848,22 @@ void BulletManager::UpdateBulletScale(BulletObj* bullet) {
 
 void BulletManager::UpdateBulletPosition(BulletObj* bullet, float dt) {
   BulletInfo* b = bullet->bulletInfo.Get();
-  LTransform* transform = bullet->effectBullet.GetTransform();
-  if (!b || !transform || bullet->isDestroy || b->bulletSpeed == 0.0f ||
+  // A bullet fired with an effect moves; should the effect go first, it flies on unseen from
+  // where the effect last was.
+  if (!b || !bullet->visible || bullet->isDestroy || b->bulletSpeed == 0.0f ||
       b->bulletMoveType == EBulletMoveType::None) {
     return;
   }
   float step = b->bulletSpeed * dt;
-  velk::Vector3 position = transform->GetPosition();
+  velk::Vector3 position = bullet->GetPosition();
   switch (b->bulletMoveType) {
     case EBulletMoveType::Parabola: {
+      LTransform* transform = bullet->effectBullet.GetTransform();
+      if (!transform) {
+        // The curve is walked by the effect: without it the bullet lands at once.
+        bullet->SetPosition(bullet->moveTargetPoint);
+        break;
+      }
       if (!bullet->pathStarted && bullet->lastTimeElapsed == 0.0f) {
         bullet->pathStarted = true;
         velk::Vector3 control =
@@ -916,7 +936,7 @@ void BulletManager::CalculateHit(BulletObj* bullet, float dt) {
       }
       break;
     case EBulletDamageCalculateType::MoveComplete: {
-      if (!bullet->effectBullet) break;
+      if (!bullet->visible) break;
       ChaState* target = SameLife(bullet->target, bullet->targetChaId);
       if (!target) break;
       velk::Transform* body = target->GetBindPointTRS(BindPointNameBody);
@@ -958,8 +978,7 @@ void BulletManager::CalculateBulletHitCollider(BulletObj* bullet, float dt) {
   if (bullet->visible && b->bulletSpeed > 0.0f) start = bullet->lastPosition;
   const float reach = b->virtualMoveSpeed * bullet->timeElapsed;
   const float yaw = YawOf(bullet->direction);
-  LTransform* look = bullet->effectBullet.GetTransform();
-  const velk::Vector3 facing = look ? look->GetForward() : caster->GetForward();
+  const velk::Vector3 facing = BulletFacing(bullet, caster);
   const Shape& shape = bullet->shape;
   const bool sweep = b->bulletMoveType == EBulletMoveType::FixedDirection;
   const int32_t casterCamp = caster->characterInfo.camp;
@@ -1048,7 +1067,7 @@ void BulletManager::CalculateBulletHitCollider(BulletObj* bullet, float dt) {
       break;
   }
 
-  if (!hitAny && !bullet->isDestroy) {
+  if (!hitAny) {
     ShootGameManager* level = ShootGameManager::TryInstance();
     MapInfo* map = level ? level->mapInfo.Get() : nullptr;
     velk::Vector3 wall;
@@ -1088,8 +1107,8 @@ void BulletManager::OnHit(ChaState* attacker, ChaState* defender, BulletObj* bul
   PropertyInfo* a = PropOf(attacker);
   ShootEffectManager* effects = ShootEffectManager::Instance();
 
-  LTransform* look = bullet->effectBullet.GetTransform();
-  float yaw = look ? look->GetRotation().EulerAngles().y : RotationOf(attacker).EulerAngles().y;
+  float yaw = bullet->visible ? bullet->GetRotation().EulerAngles().y
+                              : RotationOf(attacker).EulerAngles().y;
   velk::Quaternion hitRotation =
       velk::Quaternion::Euler(0.0f, std::fmod(yaw + 180.0f, 360.0f), 0.0f);
   const float radius = defender->characterInfo.bodyRadius;
@@ -1097,7 +1116,7 @@ void BulletManager::OnHit(ChaState* attacker, ChaState* defender, BulletObj* bul
 
   if (b->effectOnHitInfo.IsNotNull()) {
     if (b->effectOnHitInfo.bindPointName == BindPointNameHit) {
-      float height = look ? bullet->GetPosition().y : kInvisibleHitHeight;
+      float height = bullet->visible ? bullet->GetPosition().y : kInvisibleHitHeight;
       velk::Vector3 surface(at.x - bullet->direction.x * radius, height,
                             at.z - bullet->direction.z * radius);
       EffectHandle hit = effects->CreateEffect(b->effectOnHitInfo, surface, hitRotation, false);

@@ -48,7 +48,8 @@ class VELK_REFLECT BulletLauncher : public velk::Object {
   VELK_NATIVE bool NextStageRequested() const { return _nextMultistage; }
 
   VELK_FIELD int32_t gunType = 0;
-  VELK_FIELD velk::Ref<ChaState> caster;
+  /// The shooter, which lists the launcher in turn.
+  VELK_FIELD velk::Weak<ChaState> caster;
   /// The caster's runtime id at creation: a caster reused for another life no longer matches.
   VELK_NATIVE int32_t casterChaId = 0;
   EffectHandle effectOnAnimStart;

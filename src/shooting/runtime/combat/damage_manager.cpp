@@ -103,6 +103,8 @@ void DamageManager::DoAwake() {
   _damageVerifiesDic.clear();
 }
 
+void DamageManager::Dispose() { damageInfos.clear(); }
+
 DamageInfo* DamageManager::DoDamage(ChaState* attacker, PropertyInfo* attackProp, ChaState* target,
                                     int32_t fixedDamage, float damagePer, EDamageType damageType,
                                     bool isHeal) {

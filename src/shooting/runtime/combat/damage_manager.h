@@ -35,6 +35,8 @@ class VELK_REFLECT DamageManager : public MonoSingleton<DamageManager> {
   ~DamageManager() override;
 
   void DoAwake();
+  /// Drops what is still queued: a script may hold the ended manager.
+  void Dispose() override;
   /// Resolves the queue.
   void DoUpdate();
   /// Queues one record and returns it, so that the caller may still set `weaponId` or `damageId`.

@@ -335,11 +335,14 @@ InputManager::~InputManager() = default;
 
 ChaState* InputManager::MainPlayer() {
   if (!_mainPlayer) {
-    if (ShootGameManager* level = ShootGameManager::TryInstance()) {
-      _mainPlayer = velk::Ref<ChaState>(level->GetMainPlayer());
+    ShootGameManager* level = ShootGameManager::TryInstance();
+    if (ChaState* player = level ? level->GetMainPlayer() : nullptr) {
+      _mainPlayer = player;
+      _mainPlayerChaId = player->chaId;
     }
   }
-  return _mainPlayer.Get();
+  ChaState* player = _mainPlayer.Get();
+  return player && player->chaId == _mainPlayerChaId ? player : nullptr;
 }
 
 void InputManager::DoStart() {

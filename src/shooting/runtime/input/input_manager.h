@@ -203,7 +203,9 @@ class VELK_REFLECT InputManager : public MonoSingleton<InputManager> {
  private:
   ChaState* MainPlayer();
 
-  velk::Ref<ChaState> _mainPlayer;
+  /// The level's main player, fetched once; the level owns it.
+  velk::Weak<ChaState> _mainPlayer;
+  int32_t _mainPlayerChaId = 0;
 };
 
 }  // namespace Velk::ShootingGame

@@ -75,12 +75,6 @@ constexpr float kEqualSqrDistance = 1e-10f;
 
 enum class LoseCause : int32_t { MainPlayerDead = 1, ProtectedGroupDead = 2, TimeUp = 3 };
 
-/// The entry of a list, or nothing past its end.
-template <class T>
-const T* EntryAt(const std::vector<T>& list, size_t index) {
-  return index < list.size() ? &list[index] : nullptr;
-}
-
 /// The configuration object of a loaded data asset (or the object itself).
 template <class T>
 T* LoadedValue(velk::Object* loaded) {
@@ -106,6 +100,12 @@ float Yaw360(const velk::Transform* transform) {
 bool ValidRecord(const ShootLevelInfo& info, std::string& why) {
   if (info.heroIdList.empty()) {
     why = "it names no hero";
+    return false;
+  }
+  if (info.heroLevelList.size() < info.heroIdList.size() ||
+      info.heroSkillIdList.size() < info.heroIdList.size()) {
+    why = fmt::format("its {} heroes have {} levels and {} skill lists", info.heroIdList.size(),
+                      info.heroLevelList.size(), info.heroSkillIdList.size());
     return false;
   }
   if (info.scenePath.empty() || info.mapInfoConfigPath.empty() || info.navmeshDataPath.empty()) {
@@ -191,6 +191,13 @@ void ShootGameManager::OnMapConfigLoaded(velk::Object* loaded) {
   std::string why;
   if (!copy->Validate(why)) {
     Logger::LogError("MapInfoConfig Load Fail! - " + _currShoot->mapInfoConfigPath + ": " + why);
+    return;
+  }
+  size_t teammates = _currShoot->heroIdList.size() - 1;
+  if (copy->levelInfo.teamBornPosition.size() < teammates) {
+    Logger::LogError(fmt::format("MapInfoConfig Load Fail! - {}: {} team starts for {} teammates",
+                                 _currShoot->mapInfoConfigPath,
+                                 copy->levelInfo.teamBornPosition.size(), teammates));
     return;
   }
   mapInfo = velk::MakeRef<MapInfo>(copy.Get());
@@ -324,12 +331,13 @@ void ShootGameManager::CreateMainPlayer() {
       NeedRecord ? ShootLocalDataManager::Instance()->GetHeroPosition() : level.bornPosition;
   velk::Vector3 position(born.x, 0.0f, born.z);
 
+  // The record was refused unless every hero has a level, a skill list and, for a teammate, a
+  // start of the map's.
   CharacterManager* characters = CharacterManager::Instance();
-  const std::vector<int32_t>* firstSkills = EntryAt(info.heroSkillIdList, 0);
-  int32_t firstSkill = firstSkills && !firstSkills->empty() ? firstSkills->front() : 0;
-  const int32_t* firstLevel = EntryAt(info.heroLevelList, 0);
+  const std::vector<int32_t>& firstSkills = info.heroSkillIdList[0];
+  int32_t firstSkill = firstSkills.empty() ? 0 : firstSkills.front();
   _mainCharacter = velk::Ref<ChaState>(
-      characters->CreateMainPlayer(info.heroIdList[0], firstLevel ? *firstLevel : 1, firstSkill,
+      characters->CreateMainPlayer(info.heroIdList[0], info.heroLevelList[0], firstSkill,
                                    info.useWeaponsIdList, position, born.y));
   ChaState* player = _mainCharacter.Get();
   if (!player) {
@@ -337,7 +345,6 @@ void ShootGameManager::CreateMainPlayer() {
     return;
   }
 
-  static const std::vector<int32_t> kNoSkills;
   if (info.propertyIdList) {
     std::vector<velk::Ref<PropertyInfo>> sets;
     for (int32_t id : *info.propertyIdList)
@@ -345,7 +352,7 @@ void ShootGameManager::CreateMainPlayer() {
     player->SetAdditionalProp(sets);
   }
   // The player's skills come with the record whether or not it brings equipment.
-  player->InitSkill(firstSkills ? *firstSkills : kNoSkills);
+  player->InitSkill(firstSkills);
   if (info.unlockWeaponPropertyIdList) {
     for (int32_t id : *info.unlockWeaponPropertyIdList)
       player->AddUnlockWeaponPropertyIdList(characters->GetPropertyConfigById(id).Get());
@@ -354,20 +361,12 @@ void ShootGameManager::CreateMainPlayer() {
 
   _teammates.clear();
   for (size_t i = 1; i < info.heroIdList.size(); ++i) {
-    const velk::Vector3* start = EntryAt(level.teamBornPosition, i - 1);
-    if (!start) {
-      Logger::LogError(fmt::format("ShootGameManager: level {} has no start for hero {}", info.id,
-                                   info.heroIdList[i]));
-      continue;
-    }
-    const int32_t* heroLevel = EntryAt(info.heroLevelList, i);
-    ChaState* teammate =
-        characters->CreateTeammate(info.heroIdList[i], heroLevel ? *heroLevel : 1,
-                                   velk::Vector3(start->x, 0.0f, start->z), start->y);
+    const velk::Vector3& start = level.teamBornPosition[i - 1];
+    ChaState* teammate = characters->CreateTeammate(info.heroIdList[i], info.heroLevelList[i],
+                                                    velk::Vector3(start.x, 0.0f, start.z), start.y);
     if (!teammate) continue;
     _teammates.push_back(velk::Ref<ChaState>(teammate));
-    const std::vector<int32_t>* skills = EntryAt(info.heroSkillIdList, i);
-    teammate->InitSkill(skills ? *skills : kNoSkills);
+    teammate->InitSkill(info.heroSkillIdList[i]);
   }
 
   if (info.power >= 0) ShootPowerManager::Instance()->SetPowerPoint(info.power);
@@ -573,6 +572,10 @@ void ShootGameManager::OnDestroy() {
     }
   }
   ReleaseLevelAssets();
+  // A script may still hold the ended manager: it keeps nothing of the level.
+  _mainCharacter.Reset();
+  _teammates.clear();
+  _mapNavMeshData.Reset();
   MonoSingleton<ShootGameManager>::OnDestroy();
 }
 

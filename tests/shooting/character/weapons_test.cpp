@@ -1,5 +1,5 @@
 // A character's attacks in the arena: the cool-down that the end of an attack leaves, and the
-// player's weapon switch during a combo.
+// player's weapon switch during a combo and with a single weapon.
 #include <gtest/gtest.h>
 
 #include "../fixture/arena_fixture.h"
@@ -74,6 +74,21 @@ TEST_F(WeaponTest, AComboHoldsTheWeaponUntilItMayBeBrokenOff) {
   EXPECT_TRUE(hero->SwitchWeapon());
   EXPECT_EQ(hero->GetCurrUseWeaponIdx(), 1);
   EXPECT_FALSE(hero->IsAttacking());
+}
+
+TEST_F(WeaponTest, AHeroWithOneWeaponKeepsItOnASwitch) {
+  DefineSides();
+  AddBullet(1, EVirtualGunType::Ray);
+  DefineWeapon(1, "gunType = 1, ballistic = {1}");
+  DefineCharacter(26, "chaType = 1, camp = 1, attributeId = 100", true);
+  ChaState* hero = Spawn(26);
+  registry->AddWeapon(hero, 1);
+  hero->SwitchWeapon(0, false);
+  EXPECT_FALSE(hero->SwitchWeapon());
+  EXPECT_EQ(hero->GetCurrUseWeaponIdx(), 0);
+  ASSERT_NE(hero->GetCurrWeaponObj(false), nullptr);
+  hero->StartAttack();
+  EXPECT_TRUE(hero->IsAttacking());
 }
 
 }  // namespace

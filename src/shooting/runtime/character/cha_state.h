@@ -225,7 +225,8 @@ class VELK_REFLECT ChaState : public IPoolElement {
   void CollectWeapon(WeaponInfo* weaponInfo, PropertyInfo* weaponProp,
                      bool createCollectWeaponEvent);
   void SwitchWeapon(int32_t index, bool playerCall);
-  /// The player's switch button; false while an unbreakable combo runs.
+  /// The player's switch button; false while an unbreakable combo runs or when the other slot
+  /// holds no weapon.
   bool SwitchWeapon();
   void SwitchLightsaber(bool useLightSaber, bool switchWeapon, bool pinchOff);
   void SwitchWeaponGO(const std::string& modelPath);

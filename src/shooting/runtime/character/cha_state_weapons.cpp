@@ -177,6 +177,8 @@ void ChaState::SwitchWeapon(int32_t index, bool playerCall) {
 }
 
 bool ChaState::SwitchWeapon() {
+  // Without a weapon in the other slot a switch would leave the character unarmed.
+  if (!GetWeaponInfoByIsCru(false)) return false;
   const bool combo = IsMultistageAttacking();
   if (combo && !_bulletLauncherList.front()->GetIsMultistageCanPinchOff()) return false;
   if (combo || _useLightSaber) SwitchLightsaber(false, true, true);

@@ -153,20 +153,20 @@ struct Arena {
     for (const velk::Ref<ChaState>& hero : registry->ourChars)
       hero->StartAttack();
   }
-  /// The CPU time of one frame in milliseconds: the median of batches of frames, so that a batch
-  /// that met a busy machine does not count.
+  /// The CPU time of one frame in milliseconds: the fastest of batches of frames, the one least
+  /// slowed by the rest of a shared machine, as the benchmarks count their fastest repetition.
   double CpuFrameMs() {
     constexpr int kBatches = 7;
     constexpr int kFramesPerBatch = 10;
-    std::vector<double> batches;
+    double fastest = 0.0;
     for (int b = 0; b < kBatches; ++b) {
       const double start = ThreadCpuMs();
       for (int i = 0; i < kFramesPerBatch; ++i)
         Frame();
-      batches.push_back((ThreadCpuMs() - start) / kFramesPerBatch);
+      const double batch = (ThreadCpuMs() - start) / kFramesPerBatch;
+      if (b == 0 || batch < fastest) fastest = batch;
     }
-    std::nth_element(batches.begin(), batches.begin() + kBatches / 2, batches.end());
-    return batches[kBatches / 2];
+    return fastest;
   }
   static double ThreadCpuMs() {
     timespec now{};

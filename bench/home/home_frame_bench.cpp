@@ -192,8 +192,10 @@ class HomeIsland {
     sceneAllocations += bench_alloc::Count() - before;
     // The home's late-frame HUD pass, as the HUD manager runs it while the player is at home.
     const uint64_t beforeHud = bench_alloc::Count();
+    const uint64_t changesBefore = velk::Transform::ChangeCount();
     Velk::UI::HudManager::Instance()->PlaceHomeTrackers();
     hudAllocations += bench_alloc::Count() - beforeHud;
+    hudTransformChanges += velk::Transform::ChangeCount() - changesBefore;
     for (size_t i = 0; i < _labels.size(); ++i) {
       const velk::RectTransform* label = _labels[i];
       const velk::Vector2 at = label->GetAnchoredPosition();
@@ -208,6 +210,8 @@ class HomeIsland {
   /// Allocations of the HUD pass, and the labels it moved.
   uint64_t hudAllocations = 0;
   int labelMoves = 0;
+  /// Transform writes of the HUD pass.
+  uint64_t hudTransformChanges = 0;
   size_t Draws() const { return velk::FrameDraws().size(); }
   uint64_t Dispatches() const { return _device->Stats().dispatches; }
   int ListBuilds() const { return _terrain->ListBuilds() + _plants->ListBuilds(); }
@@ -359,6 +363,7 @@ void BM_HomeFrame(benchmark::State& state) {
   const uint64_t sceneAllocations = island.sceneAllocations;
   const uint64_t hudAllocations = island.hudAllocations;
   const int labelMoves = island.labelMoves;
+  const uint64_t hudChanges = island.hudTransformChanges;
   constexpr int kFrames = 100;
   for (int i = 0; i < kFrames; ++i)
     island.Frame();
@@ -369,6 +374,7 @@ void BM_HomeFrame(benchmark::State& state) {
   state.counters["shadow placements/frame"] = double(island.Placements() - placements) / kFrames;
   state.counters["HUD allocs/frame"] = double(island.hudAllocations - hudAllocations) / kFrames;
   state.counters["HUD labels moved/frame"] = double(island.labelMoves - labelMoves) / kFrames;
+  state.counters["HUD writes/frame"] = double(island.hudTransformChanges - hudChanges) / kFrames;
   state.counters["list kB"] = double(island.ListBytes()) / 1024.0;
 }
 BENCHMARK(BM_HomeFrame)->Unit(benchmark::kMicrosecond);
@@ -383,3 +389,4 @@ VELK_COUNT("shadow placements with a still camera", "BM_HomeFrame", "shadow plac
 VELK_COUNT("allocations of an unchanged home frame", "BM_HomeFrame", "allocs/frame", 0);
 VELK_COUNT("HUD labels moved with a still camera", "BM_HomeFrame", "HUD labels moved/frame", 0);
 VELK_COUNT("HUD pass allocations with still labels", "BM_HomeFrame", "HUD allocs/frame", 0);
+VELK_COUNT("HUD transform writes with still labels", "BM_HomeFrame", "HUD writes/frame", 0);

@@ -188,8 +188,10 @@ void UpdateHUDScreenPos::UpdateRTPos(velk::Vector2 position, velk::Vector3 scale
     viewTrans = dynamic_cast<velk::RectTransform*>(GetTransform());
     return;
   }
-  element->SetAnchoredPosition(position - safeAreaLen);
-  element->SetLocalScale(scale);
+  // An element that stays where it is is not written, so that nothing drawn from it is redone.
+  const velk::Vector2 anchored = position - safeAreaLen;
+  if (element->GetAnchoredPosition() != anchored) element->SetAnchoredPosition(anchored);
+  if (element->GetLocalScale() != scale) element->SetLocalScale(scale);
 }
 
 void UpdateHUDScreenPos::SetLocalScale(float scale) {

@@ -407,6 +407,22 @@ TEST_F(MonsterSkillTest, DeathExplosionMarksTheFewestHitPoints) {
   }
 }
 
+TEST_F(MonsterSkillTest, AFrameEndingOnTheMarkMomentMarksOnlyOneHero) {
+  Run("buffRows[9816] = {id = 9816, buffType = 1, args = {2, 100}}");
+  ChaState* bomber = Add(5, 0, {0.0f, 0.0f, 0.0f});
+  ChaState* first = Add(2, 1, {3.0f, 0.0f, 0.0f});
+  ChaState* second = Add(2, 1, {-3.0f, 0.0f, 0.0f});
+  first->ForceChangeHP(200);
+  velk::Ref<BaseSkillObj> skill =
+      Play(bomber, 900102, "{id = 900102, skillType = 2, buffId1 = 9816, skillAnimDuration = 1}");
+  // The first frame ends exactly on the moment; the next one starts on it.
+  skill->DoUpdate(0.3f);
+  second->ForceChangeHP(100);
+  skill->DoUpdate(0.1f);
+  EXPECT_TRUE(first->HasBuff(9816));
+  EXPECT_FALSE(second->HasBuff(9816)) << "the mark is given once";
+}
+
 TEST_F(MonsterSkillTest, DevouringCasterThatDiesLetsItsPreyGo) {
   ChaState* mayfly = Add(7, 0, {0.0f, 0.0f, 0.0f});
   ChaState* prey = Add(5, 0, {1.0f, 0.0f, 0.0f});

@@ -39,7 +39,8 @@ ChaState* SkillDeathExplosion::Weakest() {
 
 void SkillDeathExplosion::DoUpdate(float deltaTime) {
   AdvanceClock(deltaTime);
-  if (timeElapsed >= configLogicTime && prevTime <= configLogicTime) {
+  if (!marked && timeElapsed >= configLogicTime && prevTime <= configLogicTime) {
+    marked = true;
     ChaState* caster = GetCaster();
     if (!caster || caster->IsDead) {
       StopAndFinish();

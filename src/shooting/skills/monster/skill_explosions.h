@@ -28,6 +28,11 @@ class VELK_REFLECT SkillDeathExplosion : public MonsterSkillObj {
   int32_t configBuffId = 0;
   float configAnimDuration = 0.0f;
   float configLogicTime = 0.3f;
+
+ private:
+  /// The mark has been given: a frame that ends exactly on the moment would otherwise give it again
+  /// in the next frame, whose start is still on it.
+  bool marked = false;
 };
 
 /// Swells for the length of its skill animation, then blows up, hurting the heroes within 2.5

@@ -2,6 +2,7 @@
 // end and checked for its main effect (see class_rows.h); then their rules beyond it: the spread
 // and timing tables, the choice of targets, and a seized monster that is let go when its captor
 // dies.
+#include <algorithm>
 #include <cmath>
 
 #include "class_rows.h"
@@ -11,6 +12,7 @@
 #include "shooting/skills/monster/skill_explosions.h"
 #include "shooting/skills/monster/skill_giant_armor_worm_ai.h"
 #include "shooting/skills/monster/skill_manhei_mecha_active.h"
+#include "shooting/skills/monster/skill_mayfly_touch_ai.h"
 #include "shooting/skills/shoot_skill_manager.h"
 
 namespace shoot_skill_test {
@@ -488,6 +490,29 @@ TEST_F(MonsterSkillTest, WormWithoutAHeroComesUpWhereItWentDown) {
   ASSERT_TRUE(RunUntil([&] { return !skill->isRunning; }, 3.0f));
   EXPECT_NEAR(worm->Position().x, 2.0f, 0.01f);
   EXPECT_FALSE(worm->HasBuff(9815)) << "the burrowing buff goes with the skill";
+}
+
+TEST_F(MonsterSkillTest, AThrowFliesEightUnitsASecondOnAnArc) {
+  ChaState* mayfly = Add(7, 0, {0.0f, 0.0f, 0.0f});
+  ChaState* thrown = Add(5, 0, {4.0f, 0.0f, 0.0f});
+  ChaState* hero = Add(2, 1, {4.0f, 0.0f, 16.0f});
+  mayfly->SetAttackTarget(hero);
+  velk::Ref<BaseSkillObj> skill = Play(mayfly, 910603, "{id = 910603, skillType = 2}");
+  auto* throwing = static_cast<Velk::ShootingGame::SkillMayflyTouchAI2*>(skill.Get());
+  ASSERT_TRUE(RunUntil([&] { return throwing->step == 3; }, 3.0f)) << "lifted and thrown";
+  const float distance = (hero->Position() - throwing->startPos).Magnitude();
+  float flight = 0.0f;
+  float highest = 0.0f;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        flight += kStep;
+        highest = std::max(highest, thrown->Position().y);
+        return throwing->isFinish;
+      },
+      4.0f));
+  EXPECT_NEAR(flight, distance / 8.0f, 2.0f * kStep) << "16 units take 2 seconds";
+  EXPECT_GT(highest, 5.0f) << "on an arc, not along the ground";
+  EXPECT_LT(GroundDistance(thrown, hero->Position()), 0.01f);
 }
 
 TEST_F(MonsterSkillTest, AThrowTakesAPreferredMonsterElseTheLastOneFarEnough) {

@@ -2,6 +2,7 @@
 
 #include "assets/system/asset_reference.h"
 #include "common/effects/n_art_gfx_player.h"
+#include "engine/gfx/line_renderer.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "engine/math/color.h"
@@ -11,7 +12,6 @@
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
 #include "shooting/presentation/shoot_effect_manager.h"
-#include "shooting/presentation/utils.h"
 
 namespace Velk::ShootingGame {
 
@@ -173,7 +173,19 @@ void EffectEntity::Dissipation() {
   _lifeTime = info.dissipationTime;
 }
 
-void EffectEntity::ClearTrailRenderPoint() { Utils::ClearTrailRenderPoint(GetView()); }
+void EffectEntity::ClearTrailRenderPoint() {
+  velk::SceneObject* view = GetView();
+  if (!view) return;
+  // Inactive parts too, found once: a reused view draws no trail from its old place when they
+  // show again.
+  if (!_trailsFound) {
+    for (velk::TrailRenderer* trail : view->GetComponentsInChildren<velk::TrailRenderer>(true))
+      _trails.emplace_back(trail);
+    _trailsFound = true;
+  }
+  for (const auto& trail : _trails)
+    if (velk::TrailRenderer* live = trail.Get()) live->Clear();
+}
 
 void EffectEntity::Pause() {
   if (!GetView()) return;

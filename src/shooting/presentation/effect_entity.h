@@ -18,6 +18,7 @@
 namespace velk {
 class Material;
 class ParticleSystem;
+class TrailRenderer;
 class SceneObject;
 class Tween;
 }  // namespace velk
@@ -70,6 +71,7 @@ class VELK_REFLECT EffectEntity : public IPoolElement {
   /// Ends a looping effect gracefully: no more looping, left where it is, recycled after the
   /// record's dissipation time.
   void Dissipation();
+  /// Clears the recorded points of every trail under the view, inactive parts included.
   void ClearTrailRenderPoint();
   void Pause();
   void Resume();
@@ -103,6 +105,8 @@ class VELK_REFLECT EffectEntity : public IPoolElement {
   std::vector<velk::Weak<velk::ParticleSystem>> _particleSystems;
   std::vector<velk::ParticleSystem*> _liveParticles;
   bool _particlesFound = false;
+  std::vector<velk::Weak<velk::TrailRenderer>> _trails;
+  bool _trailsFound = false;
   float _speed = 1.0f;
   float _alpha = 1.0f;
   float _lifeTime = 0.0f;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/log.h"
+#include "engine/content/builtin_resources.h"
+#include "engine/content/prefab_asset.h"
+#include "engine/gfx/line_renderer.h"
 #include "engine/particles/particle_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -187,6 +190,32 @@ TEST_F(ShootEffects, ResumeReplaysOnlyWhatPauseStopped) {
   effects->PauseAll();
   effects->ResumeAll();
   EXPECT_FALSE(system->GetIsPlaying());
+}
+
+TEST_F(ShootEffects, AReusedViewForgetsItsTrailsInactivePartsIncluded) {
+  const std::string path = "fx/streak";
+  const std::string json = R"({"format": "velk.prefab", "version": 1, "root": {"id": 1,
+    "name": "fx/streak", "children": [{"id": 2, "name": "tail", "active": false,
+    "components": [{"id": 3, "type": "TrailRenderer"}]}]}})";
+  velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
+    std::string error;
+    return velk::Ref<velk::Asset>(velk::PrefabAsset::FromJson(path, json, error));
+  });
+  const EffectInfo streak(path, "", -1.0f, false);
+  EffectHandle first = effects->CreateEffect(streak, Vector3(), Quaternion::Identity(), true, 0);
+  Frames(5);
+  EffectEntity* entity = first.Get();
+  ASSERT_TRUE(entity->GetIsBindTransform());
+  const auto trails = entity->GetView()->GetComponentsInChildren<velk::TrailRenderer>(true);
+  ASSERT_EQ(trails.size(), 1u);
+  trails.front()->Sample();
+  ASSERT_GT(trails.front()->GetPositionCount(), 0);
+  first.Close();
+  Updates(1);
+  EffectHandle again =
+      effects->CreateEffect(streak, Vector3(9, 0, 0), Quaternion::Identity(), true, 0);
+  ASSERT_EQ(again.Get(), entity);
+  EXPECT_EQ(trails.front()->GetPositionCount(), 0);
 }
 
 TEST_F(ShootEffects, AnEffectEndedWhileLoadingNeverShows) {

@@ -130,6 +130,7 @@ class VELK_REFLECT ShootSkillReleaseManager : public ModuleManager<ShootSkillRel
   VELK_PROPERTY int32_t GetGridXSize() const { return xSize; }
   VELK_PROPERTY int32_t GetGridYSize() const { return ySize; }
   VELK_NATIVE velk::Mesh* GetGridMesh() const;
+  VELK_NATIVE velk::SceneObject* GetGridObject() const;
   VELK_NATIVE velk::SceneObject* GetPreviewObject(int32_t releaseType) const;
   VELK_NATIVE velk::SceneObject* GetTowerModel(int32_t index) const;
   VELK_NATIVE velk::MaterialPropertyBlock* GetAoePropertyBlock() const;

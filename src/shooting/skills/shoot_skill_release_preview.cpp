@@ -85,6 +85,8 @@ void DestroyObject(velk::Weak<velk::SceneObject>& object) {
 
 velk::Mesh* ShootSkillReleaseManager::GetGridMesh() const { return mesh.Get(); }
 
+velk::SceneObject* ShootSkillReleaseManager::GetGridObject() const { return obj.Get(); }
+
 velk::SceneObject* ShootSkillReleaseManager::GetPreviewObject(int32_t releaseType) const {
   switch (SkillReleaseType(releaseType)) {
     case SkillReleaseType::PutTower:

@@ -1,6 +1,8 @@
 // Aiming previews: the level's previews load once and a failed one does not
 // hold the level up; the ground circle is red behind a wall and cyan on open ground; a tower
 // footprint is red over a standing tower and green beside it.
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "../../assets/served_templates.h"
@@ -8,7 +10,9 @@
 #include "assets/system/asset_system.h"
 #include "common/camera/camera_manager.h"
 #include "engine/gfx/camera.h"
+#include "engine/gfx/device.h"
 #include "engine/gfx/material.h"
+#include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
 #include "engine/input/input.h"
 #include "engine/math/quaternion.h"
@@ -126,6 +130,8 @@ class AimPreviewTest : public SkillWorld {
     rig->GetTransform()->SetRotation(velk::Quaternion::Euler(90.0f, 0.0f, 0.0f));
     velk::SceneObject* lens = velk::SceneObject::Create("Main Camera", rig->GetTransform());
     camera = lens->AddComponent<velk::Camera>();
+    // An earlier test's helper would still hold that test's camera.
+    CameraManager::Instance()->DeleteCamera(CamEnum::Shoot);
     CameraManager::Instance()->LoadCamera(CamEnum::Shoot);
   }
   /// A finger event over the ground point (x, 0, z), then one step of the release.
@@ -292,6 +298,63 @@ TEST_F(AimPreviewTest, AFingerAboveTheHorizonMovesNoPreview) {
   }
   EXPECT_TRUE(release->GetIsBulletTime());
   release->CancelSkill();
+}
+
+TEST_F(AimPreviewTest, ThePlacementAreaLeavesOutCellsUnderTowersAndOffTheFloor) {
+  // A null drawing device of an upright phone, so that the camera's corners reach the ground.
+  velk::GraphicsDeviceOptions options;
+  options.backend = velk::GraphicsBackend::Null;
+  options.width = 540;
+  options.height = 960;
+  std::unique_ptr<velk::GraphicsDevice> device = velk::GraphicsDevice::Create(options);
+  CameraAbove();
+  Velk::ShootingGame::ShootCameraManager::Instance();
+  velk::test::ServeTemplate("Models/test/tower");
+  Run("heroRows[25] = {id = 25, chaType = 3, modelPath = 'Models/test/tower'}");
+  ChaState* hero = Place(2, {-4.0f, 0.0f, 0.0f});
+  Tower({4.0f, 0.0f, 4.0f});
+  Button(hero, 1, ", param1 = 25, releaseParam1 = 2, releaseParam2 = 2");
+  release->EnterLevel();
+  velk::test::PumpLoads();
+  release->StartReleaseSkillById(nullptr, 0, 0);
+
+  const int columns = release->GetGridXSize();
+  const int rows = release->GetGridYSize();
+  ASSERT_GT(columns, 10);
+  ASSERT_GT(rows, 10);
+  ASSERT_NE(release->GetGridMesh(), nullptr);
+  ASSERT_NE(release->GetGridObject(), nullptr);
+  const velk::Vector3 origin = release->GetGridObject()->GetTransform()->GetPosition();
+  const std::vector<int> triangles = release->GetGridMesh()->GetTriangles();
+  ASSERT_EQ(triangles.size(), size_t(columns * rows * 6));
+  int drawn = 0;
+  int hidden = 0;
+  for (int i = 0; i < rows; ++i) {
+    for (int k = 0; k < columns; ++k) {
+      const int c = i * (columns + 1) + k;
+      const bool up = triangles[size_t((i * columns + k) * 6 + 1)] == c + columns + 1;
+      const float x = origin.x + float(k) + 0.5f;
+      const float z = origin.z + float(i) + 0.5f;
+      // A 0.9 cell meets the standing tower's 1.9 footprint within 1.4 of its centre; the floor
+      // ends at 10, its walkable part a little inside that, and the cells on that edge are left
+      // to the navigation mesh.
+      const bool underTower = std::fabs(x - 4.0f) < 1.35f && std::fabs(z - 4.0f) < 1.35f;
+      const bool offFloor = std::fabs(x) > 10.3f || std::fabs(z) > 10.3f;
+      const bool onFloor = std::fabs(x) < 9.0f && std::fabs(z) < 9.0f;
+      if (underTower || offFloor) {
+        EXPECT_FALSE(up) << "cell at " << x << ", " << z;
+        ++hidden;
+      } else if (onFloor && (std::fabs(x - 4.0f) > 1.45f || std::fabs(z - 4.0f) > 1.45f)) {
+        EXPECT_TRUE(up) << "cell at " << x << ", " << z;
+        ++drawn;
+      }
+    }
+  }
+  EXPECT_GT(drawn, 50);
+  EXPECT_GE(hidden, 4);
+  release->CancelSkill();
+  release->QuitLevel();
+  EXPECT_EQ(release->GetGridObject(), nullptr);
 }
 
 TEST_F(AimPreviewTest, AFailedPreviewIsLoggedAndTheLevelGoesOnWithoutIt) {

@@ -22,7 +22,6 @@ struct ManagerState {
   int tweenCapacity = 200;
   int sequenceCapacity = 50;
   float timeScale = 1.0f;
-  bool hooked = false;
   bool updating = false;
 };
 
@@ -31,6 +30,8 @@ ManagerState& State() {
   static ManagerState* state = new ManagerState;
   return *state;
 }
+
+void StepAll() { TweenManager::Update(Time::DeltaTime(), Time::UnscaledDeltaTime()); }
 
 }  // namespace
 
@@ -428,12 +429,9 @@ float TweenManager::TimeScale() { return State().timeScale; }
 
 void TweenManager::Add(Tween* tween) {
   ManagerState& state = State();
-  if (!state.hooked) {
-    state.hooked = true;
-    FrameLoop::Hook(FramePhase::AfterUpdate).Add(Delegate<void()>::Closure(nullptr, [] {
-      Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
-    }));
-  }
+  // The hooks go with the scene layer when it is reset; the next tween installs them again.
+  auto& hook = FrameLoop::Hook(FramePhase::AfterUpdate);
+  if (!hook.Contains(&StepAll)) hook.Add(&StepAll);
   (state.updating ? state.added : state.tweens).push_back(Ref<Tween>(tween));
 }
 

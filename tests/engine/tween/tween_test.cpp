@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/clock.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene_manager.h"
+
 #include <string>
 #include <vector>
 
@@ -196,6 +200,25 @@ TEST_F(TweenTest, GotoBackwardsAndRestart) {
   TweenManager::Update(5.0f, 5.0f);
   EXPECT_TRUE(tween->IsComplete());
   EXPECT_TRUE(tween->IsActive());
+}
+
+TEST_F(TweenTest, TheFrameLoopStepsTweensAlsoAfterTheSceneLayerIsReset) {
+  ManualTimeSource clock;
+  Time::SetSource(&clock);
+  Time::SetFixedStep(0.25f);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    value = 0.0f;
+    FloatTo(1.0f, 1.0f);
+    FrameLoop::Tick();
+    FrameLoop::Tick();
+    EXPECT_NEAR(value, 0.5f, 1e-4f) << "one step a frame";
+    TweenManager::KillAll();
+    // The reset takes the frame hooks with it; the next tween puts its hook back.
+    SceneManager::Reset();
+  }
+  Time::SetFixedStep(0.0f);
+  Time::SetSource(nullptr);
 }
 
 TEST_F(TweenTest, SequenceTiming) {

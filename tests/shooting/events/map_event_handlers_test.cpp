@@ -297,12 +297,8 @@ TEST_F(MapEventHandlersTest, TheBossNodeFliesTheCameraToTheBossAndBackWhenNotFol
 
   RunNode(Kind::SetCameraFollow, {false});
   const velk::Ref<MapEventNode> node = RunNode(Kind::ShowBossFeature, boss);
-  // The tween layer steps with the frame loop until a reset of the scene layer drops its hook,
-  // which the tests before this one may have done: step it here as well.
-  for (int i = 0; i < 90 && !node->isComplete; ++i) {
+  for (int i = 0; i < 90 && !node->isComplete; ++i)
     Frame();
-    velk::TweenManager::Update(kStep, kStep);
-  }
   EXPECT_TRUE(node->isComplete);
   const std::vector<std::string> sent = Got();
   EXPECT_NE(std::find(sent.begin(), sent.end(), "21 node Queen Sting  "), sent.end())

@@ -203,12 +203,8 @@ TEST_F(MapEventPickupsTest, AThrownWeaponLandsWhereTheFloorEnds) {
   const size_t before = events->allTriggerList.size();
   events->CreateCollectWeaponEvent(player, weapon);
   EXPECT_EQ(events->allTriggerList.size(), before) << "the pickup waits for the flight";
-  // The tween layer steps with the frame loop until a reset of the scene layer drops its hook,
-  // which the tests before this one may have done: step it here as well.
-  for (int i = 0; i < 12; ++i) {
+  for (int i = 0; i < 12; ++i)
     Frame();
-    velk::TweenManager::Update(kStep, kStep);
-  }
   ASSERT_EQ(events->allTriggerList.size(), before + 3);
   EXPECT_NEAR(LastCollider()->position.x, edge.x, 1e-3f) << "not 2 units ahead, at the edge";
   EXPECT_NEAR(LastCollider()->position.z, edge.z, 1e-3f);
@@ -227,7 +223,6 @@ TEST_F(MapEventPickupsTest, AFlightThatOutlivesItsLevelDoesNothing) {
   for (int i = 0; i < 12; ++i) {
     velk::test::PumpLoads();
     velk::FrameLoop::Tick();
-    velk::TweenManager::Update(kStep, kStep);
   }
   EXPECT_FALSE(MapEventManager::TryInstance()) << "no engine is made again for a late callback";
   EXPECT_FALSE(DynamicViewManager::TryInstance());

@@ -118,7 +118,6 @@ class PresentationStage : public helper_test::HelperTest {
   static void Frames(int count = 1) {
     for (int i = 0; i < count; ++i) {
       velk::FrameLoop::Tick();
-      velk::TweenManager::Update(kFrame, kFrame);
       ResManager::Instance()->LateUpdate(kFrame);
     }
   }

@@ -21,16 +21,10 @@ class KitTest : public UITest {
   void SetUp() override {
     UITest::SetUp();
     Input::Reset();
-    // The frame hooks live in the scene world, which each test starts afresh, while the tween
-    // manager hooks itself only once: a throwaway tween makes sure it has, the reset drops that
-    // hook, and the test installs its own for the touches and the tweens.
-    TweenManager::To(
-        nullptr, [] { return 0.0f; }, [](float) {}, 1.0f, 1.0f)
-        ->Kill();
+    // The frame hooks live in the scene world, which each test starts afresh; the tweens hook
+    // themselves again with the first one made, and the test installs the touches' hook.
     SceneManager::Reset();
     FrameLoop::Hook(FramePhase::BeforeUpdate) += +[] { Input::BeginFrame(); };
-    FrameLoop::Hook(FramePhase::AfterUpdate) +=
-        +[] { TweenManager::Update(Time::DeltaTime(), Time::UnscaledDeltaTime()); };
     _clock.Advance(10.0);
     SceneObject::Create("events")->AddComponent<EventSystem>();
   }

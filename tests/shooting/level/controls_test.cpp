@@ -134,6 +134,14 @@ TEST_F(ControlsTest, GatheringStartsTheExperiencePickupsWhichGiveTheirItemOnArri
   EXPECT_EQ(power->LivePickups().size(), 1u) << "a pickup taken back twice is ignored";
   other->Destroy();
   other->Destroy();
+
+  // A pickup taken back while its model still loads gets no model from the late answer.
+  velk::test::ServeTemplate("Models/test/slow");
+  experience.model = "Models/test/slow";
+  velk::Ref<ShootPower> early(power->SpawnDropObj(experience, {0, 0, -4}));
+  power->ReceiveDrop(early.Get());
+  velk::test::PumpLoads();
+  EXPECT_EQ(early->GetModel(), nullptr);
   EXPECT_EQ(power->GetPowerPoint(), 0) << "unless the scripts replace the power operations";
   EXPECT_EQ(power->GetMaxPowerPoint(), 100);
 }

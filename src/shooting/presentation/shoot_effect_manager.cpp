@@ -39,21 +39,25 @@ NArtToolkit::GFXQuality EffectQuality() {
 }  // namespace
 
 /// The entities of one template: those handed out, each at its place in a list, and the idle
-/// ones, the most recently returned last. Lists rather than nodes, so that a warm level recycles
-/// its effects without allocating. Registered with the other pools, so that a memory trim reaches
-/// its idle entities.
+/// ones, the most recently returned last: those with a view, and apart from them those that never
+/// load one (made at the cap of live views), which are only a clock and a proxy. Lists rather than
+/// nodes, so that a warm level recycles its effects without allocating. Registered with the other
+/// pools, so that a memory trim reaches its idle entities.
 class ShootEffectManager::EffectPool : public PoolBase {
  public:
   explicit EffectPool(int idleCap) { _unUseMaxBase = idleCap; }
 
-  /// The most recently returned idle entity, or a new one.
+  /// The most recently returned idle entity with a view, else one without, else a new one.
   velk::Ref<EffectEntity> Spwan() {
     velk::Ref<EffectEntity> entity;
-    if (_idle.empty()) {
-      entity = velk::MakeRef<EffectEntity>();
-    } else {
+    if (!_idle.empty()) {
       entity = std::move(_idle.back());
       _idle.pop_back();
+    } else if (!_blind.empty()) {
+      entity = std::move(_blind.back());
+      _blind.pop_back();
+    } else {
+      entity = velk::MakeRef<EffectEntity>();
     }
     entity->PoolId(_inUse.size());
     entity->IsInUse(true);
@@ -68,8 +72,9 @@ class ShootEffectManager::EffectPool : public PoolBase {
       velk::LogWarning("effect {} handed back twice", entity->GetPath());
       return;
     }
-    if (int(_idle.size()) <= unUseMaxLength()) {
-      _idle.push_back(std::move(kept));
+    std::vector<velk::Ref<EffectEntity>>& idle = kept->GetIsBindTransform() ? _idle : _blind;
+    if (int(idle.size()) <= unUseMaxLength()) {
+      idle.push_back(std::move(kept));
     } else {
       kept->Destroy();
     }
@@ -99,11 +104,16 @@ class ShootEffectManager::EffectPool : public PoolBase {
     _idle.erase(_idle.begin(), _idle.begin() + std::ptrdiff_t(count));
     for (const velk::Ref<EffectEntity>& entity : doomed)
       entity->Destroy();
+    // Those without a view hold nothing worth keeping through a trim.
+    const std::vector<velk::Ref<EffectEntity>> blind = std::move(_blind);
+    _blind.clear();
+    for (const velk::Ref<EffectEntity>& entity : blind)
+      entity->Destroy();
   }
 
   /// Destroys every entity, handed out or idle.
   void Destroy() override {
-    for (auto* list : {&_inUse, &_idle}) {
+    for (auto* list : {&_inUse, &_idle, &_blind}) {
       const std::vector<velk::Ref<EffectEntity>> doomed = std::move(*list);
       list->clear();
       for (const velk::Ref<EffectEntity>& entity : doomed)
@@ -112,11 +122,13 @@ class ShootEffectManager::EffectPool : public PoolBase {
     PoolBase::Destroy();
   }
 
+  /// Idle entities with a view.
   int UnUseCount() const { return int(_idle.size()); }
 
  private:
   std::vector<velk::Ref<EffectEntity>> _inUse;
   std::vector<velk::Ref<EffectEntity>> _idle;
+  std::vector<velk::Ref<EffectEntity>> _blind;
 };
 
 ShootEffectManager::ShootEffectManager() { effectConfig.reserve(64); }
@@ -319,12 +331,13 @@ void ShootEffectManager::PoolClose(EffectEntity* effectEntity) {
   velk::Ref<EffectEntity> keep(effectEntity);
   EffectPool& pool = PoolOf(effectEntity->GetPath());
   effectEntity->NextUse();
-  if (!effectEntity->GetIsBindTransform()) {
+  if (!effectEntity->GetIsBindTransform() && effectEntity->assetReference) {
+    // A view still on its way (or one that failed) must never arrive for a later use.
     effectEntity->Destroy();
     pool.Forget(effectEntity);
     return;
   }
-  --effectCountRecord[effectEntity->GetPath()];
+  if (effectEntity->GetIsBindTransform()) --effectCountRecord[effectEntity->GetPath()];
   effectEntity->unUse = true;
   if (NArtToolkit::NArtGFXPlayer* player = effectEntity->GetPlayer()) player->Stop();
   effectEntity->effectLogicTRS->SetActive(false);

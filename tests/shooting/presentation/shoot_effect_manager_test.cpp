@@ -75,6 +75,37 @@ TEST_F(ShootEffects, TheCapStopsNewLoadsOnlyOnceViewsHaveArrived) {
   EXPECT_EQ(effects->GetEffectCount(kSpark), 3);
 }
 
+TEST_F(ShootEffects, AnEffectWithoutAViewComesBackForTheNextOneAtTheCap) {
+  effects->SetEachEffectMaxCount(1);
+  EffectHandle shown = Make(-1);
+  Frames(5);
+  ASSERT_TRUE(shown.Get()->GetIsBindTransform());
+  // At the cap: no load, and the entity is kept for the next effect of the template.
+  EffectHandle blind = Make(-1);
+  EffectEntity* entity = blind.Get();
+  EXPECT_EQ(entity->assetReference, nullptr);
+  blind.Close();
+  Updates(1);
+  EXPECT_FALSE(blind);
+  EXPECT_EQ(effects->GetIdleCount(kSpark), 0) << "idle views only";
+  EffectHandle next = Make(-1, 0, Vector3(2, 0, 0));
+  EXPECT_EQ(next.Get(), entity);
+  EXPECT_EQ(next.GetTransform()->GetPosition(), Vector3(2, 0, 0));
+  EXPECT_EQ(entity->assetReference, nullptr);
+  // Below the cap it loads a view like a new one; an idle view is handed out before it.
+  next.Close();
+  shown.Close();
+  Updates(1);
+  effects->SetEachEffectMaxCount(2);
+  EffectHandle again = Make(-1);
+  EffectHandle loading = Make(-1);
+  ASSERT_EQ(loading.Get(), entity);
+  EXPECT_TRUE(again.Get()->GetIsBindTransform());
+  Frames(5);
+  EXPECT_TRUE(loading.Get()->GetIsBindTransform());
+  EXPECT_EQ(effects->GetEffectCount(kSpark), 2);
+}
+
 TEST_F(ShootEffects, ATimedEffectLastsItsWholeLifetime) {
   EffectHandle timed = Make(1.0f);
   Frames(5);

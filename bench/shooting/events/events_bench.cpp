@@ -1,7 +1,8 @@
 // The map events of a shooting level: one event pass over many collider triggers with 50 events
-// running their waits, and the ring search that places 60 spawns of one frame around the player.
-// The trigger pass grows with its triggers alone: ten times the triggers may cost at most twelve
-// times as much. Once warm, neither allocates.
+// running their waits, the ring search that places 60 spawns of one frame around the player, and
+// the map's path queries that AI and movement ask many times a frame. The trigger pass grows with
+// its triggers alone: ten times the triggers may cost at most twelve times as much. Once warm,
+// none of them allocates.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -148,6 +149,34 @@ void BM_RingSpawnFrame(benchmark::State& state) {
   state.counters["on ring"] = onRing;
 }
 
+constexpr int kPathQueries = 60;
+
+/// The path queries of a busy frame: from spread points across the floor to the far corner, the
+/// next waypoint of each and whether its goal can be reached. Returns how many found a way.
+int PathQueries(Level& level) {
+  MapInfo& map = *level.level->mapInfo;
+  int found = 0;
+  for (int i = 0; i < kPathQueries; ++i) {
+    const float t = float(i) / float(kPathQueries);
+    const velk::Vector3 from{-25.0f + 40.0f * t, 0.0f, -25.0f + 20.0f * (1.0f - t)};
+    const velk::Vector3 to{25.0f - 10.0f * t, 0.0f, 25.0f};
+    velk::Vector3 next;
+    found += map.FindPath(from, to, next) && map.CheckPosCanBeReached(from, to) ? 1 : 0;
+  }
+  return found;
+}
+
+void BM_PathQueryFrame(benchmark::State& state) {
+  Level level(kRunning);
+  PathQueries(level);
+  for (auto _ : state)
+    PathQueries(level);
+  const uint64_t before = bench_alloc::Count();
+  const int found = PathQueries(level);
+  state.counters["allocs/frame"] = double(bench_alloc::Count() - before);
+  state.counters["found"] = found;
+}
+
 constexpr int kRepetitions = 5;
 constexpr double kRepetitionSeconds = 0.2;
 
@@ -162,6 +191,7 @@ void BM_EventPass5000(benchmark::State& state) { RunPasses(state); }
 BENCHMARK(BM_EventPass5000)->Arg(5000)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
 
 BENCHMARK(BM_RingSpawnFrame)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+BENCHMARK(BM_PathQueryFrame)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
 
 }  // namespace
 
@@ -171,4 +201,10 @@ VELK_RATIO("event pass, 5000 triggers vs 500", Repeated("BM_EventPass5000/5000")
 VELK_COUNT("event pass of 500 triggers and 50 running events allocates nothing",
            Repeated("BM_EventPass500/500"), "allocs/pass", 0.0);
 VELK_COUNT("60 ring spawns of one frame allocate nothing", Repeated("BM_RingSpawnFrame"),
+           "allocs/frame", 0.0);
+VELK_COUNT("event pass over 500 triggers allocates nothing", Repeated("BM_EventPass500/500"),
+           "allocs/pass", 0.0);
+VELK_COUNT("60 ring spawns of a frame allocate nothing", Repeated("BM_RingSpawnFrame"),
+           "allocs/frame", 0.0);
+VELK_COUNT("60 path queries of a frame allocate nothing", Repeated("BM_PathQueryFrame"),
            "allocs/frame", 0.0);

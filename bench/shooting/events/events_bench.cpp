@@ -202,9 +202,5 @@ VELK_COUNT("event pass of 500 triggers and 50 running events allocates nothing",
            Repeated("BM_EventPass500/500"), "allocs/pass", 0.0);
 VELK_COUNT("60 ring spawns of one frame allocate nothing", Repeated("BM_RingSpawnFrame"),
            "allocs/frame", 0.0);
-VELK_COUNT("event pass over 500 triggers allocates nothing", Repeated("BM_EventPass500/500"),
-           "allocs/pass", 0.0);
-VELK_COUNT("60 ring spawns of a frame allocate nothing", Repeated("BM_RingSpawnFrame"),
-           "allocs/frame", 0.0);
 VELK_COUNT("60 path queries of a frame allocate nothing", Repeated("BM_PathQueryFrame"),
            "allocs/frame", 0.0);

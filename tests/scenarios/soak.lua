@@ -1,14 +1,19 @@
 -- Plays the sample for a long time with a seeded hand: random touches over the world, echoes and
--- chat through the game server, pauses, dropped connections, visits to the small world and returns
--- to the login screen. Nothing may fail, and after the first cycles the live objects and the
--- process's memory stay level: every class of object but the pools that keep what they make, and
--- those stay within what they can hold. Each cycle prints the classes whose count changed and the
--- heaps' live bytes beside what they hold: resident memory that grows while the live bytes stay
--- level is memory the heaps keep for reuse, not a leak.
--- SOAK_FRAMES sets how long it plays (make test plays a short one); SOAK_SEED the hand; a run past
--- the drive's half hour of game time also passes it --max-frames (100,000 frames: --max-frames
--- 120000). The game's scripts restart on every return to login, so the soak runs in a state of the
--- drive's own and reaches them through `drive.game`.
+-- chat through the game server, pauses, dropped connections, visits to the small world and the
+-- home island, the shooting level played to its win, quit midway and paused while a skill is
+-- aimed in bullet time, and returns to the login screen from the world, the home, the level and
+-- bullet time. Nothing may fail, and after the first cycles the live objects, the pooled
+-- characters of the level and the process's memory stay level: every class of object but the
+-- pools that keep what they make, and those stay within what they can hold. Each cycle prints the
+-- classes whose count changed, the level's characters and the heaps' live bytes beside what they
+-- hold: resident memory that grows while the live bytes stay level is memory the heaps keep for
+-- reuse, not a leak.
+-- SOAK_FRAMES sets how long it plays (make test plays two cycles); SOAK_SEED the hand; a run past
+-- the drive's half hour of game time also passes it --max-frames. The long form, 100,000 frames:
+--   SOAK_FRAMES=100000 build/bin/velk-drive tests/scenarios/soak.lua --own-state \
+--     --content build/tests/scenarios/world/out/app --max-frames 120000
+-- The game's scripts restart on every return to login, so the soak runs in a state of the drive's
+-- own and reaches them through `drive.game`.
 
 local frames = tonumber(os.getenv("SOAK_FRAMES") or "") or 0
 local seed = tonumber(os.getenv("SOAK_SEED") or "") or 20261229
@@ -76,6 +81,142 @@ local function backToLogin()
   drive.frames(30)
 end
 
+-- The screen centre of a widget that `expression` names in the game's scripts, as two numbers;
+-- nil while it is not there.
+local function screenCentre(expression)
+  local at = ask(string.format([[(function()
+    local widget = %s
+    if widget == nil or Native.isnull(widget) then return nil end
+    local x, y = require("UI/Widgets").ScreenCenter(widget)
+    return string.format("%%.1f %%.1f", x, y)
+  end)()]], expression))
+  if at == nil or at == "nil" then return nil end
+  local x, y = at:match("(%S+) (%S+)")
+  return tonumber(x), tonumber(y)
+end
+
+-- A tap on a button of the world's HUD, opened first when it is closed.
+local function tapHud(name)
+  drive.game([[local Panels = require("UI/Panels")
+    if not Panels.IsOpen("Hud") then Panels.Open("Hud") end]])
+  local x, y
+  drive.wait(function()
+    x, y = screenCentre(string.format("require('UI/HudPanel').Button(%q)", name))
+    return x ~= nil
+  end, 120)
+  drive.frames(2)
+  drive.tap(x, y)
+end
+
+-- The live objects of the classes whose full names contain `pattern`.
+local function censusOf(pattern)
+  local n = 0
+  for name, count in pairs(drive.census()) do
+    if string.find(name, pattern, 1, true) then n = n + count end
+  end
+  return n
+end
+
+local function enterHome()
+  tapHud("Home")
+  until_("Game.home.ready", 1800)
+  randomTouches(3)
+  drive.frames(math.random(20, 60))
+end
+
+local function leaveHome()
+  tapHud("Home")
+  until_("not Game.home.inside", 300)
+  until_("Game.world.ready", 1800)
+  drive.frames(30)
+end
+
+local kShoot = "Native.Velk.ShootingGame."
+
+-- Into the sample's level 101 from the HUD's Arena button.
+local function enterLevel()
+  tapHud("Arena")
+  until_("Game.shoot.state == 'playing'", 1800)
+  drive.frames(math.random(10, 40))
+end
+
+-- Out of the level and back to the world.
+local function leaveLevel()
+  call("Game.shoot.Leave")
+  until_("Game.world.ready", 1800)
+  drive.frames(30)
+end
+
+-- The level played to its win: the captain walks up to the briefing's flag, its dialogue is read
+-- through (when the level has not saved its progress past it), and he fights on automatic battle with the fire button held until the boss has
+-- fallen. The characters alive and pooled are counted at the end, before the level goes.
+local function winLevel()
+  enterLevel()
+  local dialogue = "require('Game/Shoot/Hud').DialogueOpen()"
+  -- A level that starts from saved progress past the briefing has no dialogue to read.
+  drive.game("Native.Input.InjectKeyHeld(Native.KeyCode.W, true)")
+  for _ = 1, 60 do
+    if ask(dialogue) == "true" then break end
+    drive.frames(5)
+  end
+  drive.game("Native.Input.InjectKeyHeld(Native.KeyCode.W, false)")
+  while ask(dialogue) == "true" do
+    call("GotoNextDialog")
+    drive.frames(3)
+  end
+  drive.game("if " .. kShoot .. "ShootGameManager.Instance:GetAutoBattleType() ~= 1 then " ..
+             "Game.shoot.ToggleAutoBattle() end")
+  drive.game("Native.Input.InjectKeyHeld(Native.KeyCode.Space, true)")
+  until_("Game.shoot.state == 'won'", 9000)
+  drive.game("Native.Input.InjectKeyHeld(Native.KeyCode.Space, false)")
+  drive.frames(30)
+  local characters = censusOf("ShootingGame::ChaState")
+  leaveLevel()
+  return characters
+end
+
+-- The level quit midway, after some fighting with the stick and the fire button.
+local function quitLevel()
+  enterLevel()
+  drive.game("Native.Input.InjectKeyHeld(Native.KeyCode.W, true)")
+  drive.game("Native.Input.InjectKeyHeld(Native.KeyCode.Space, true)")
+  drive.frames(math.random(60, 200))
+  drive.game("Native.Input.InjectKeyHeld(Native.KeyCode.W, false)")
+  drive.game("Native.Input.InjectKeyHeld(Native.KeyCode.Space, false)")
+  leaveLevel()
+end
+
+-- A finger off the first skill button: the world slows while the skill is aimed (bullet time),
+-- the level is paused there and the application too, and the game goes back to the login screen
+-- from there, the finger still down.
+local function bulletTimeToLogin()
+  enterLevel()
+  local button = "require('Game/Shoot/Hud').Controls().skills[1].back"
+  local bx, by
+  drive.wait(function()
+    bx, by = screenCentre(button)
+    local ready = ask("(function() local skill = " .. kShoot ..
+                      "ShootGameManager.Instance:GetActiveSkillDataByIndex(0) " ..
+                      "return skill ~= nil and skill.CD <= 0 end)()")
+    return bx ~= nil and ready == "true"
+  end, 900)
+  drive.touchDown(bx, by)
+  drive.frames(2)
+  drive.touchMove(bx - 60, by + 60)
+  drive.frames(3)
+  drive.touchMove(bx - 160, by + 140)
+  until_(kShoot .. "ShootSkillReleaseManager.Instance.IsBulletTime", 60)
+  call("Game.shoot.Pause")
+  until_(kShoot .. "ShootGameManager.Instance.IsPause", 30)
+  Native.FrameLoop.SendAppPause(true)
+  drive.frames(math.random(1, 20))
+  Native.FrameLoop.SendAppPause(false)
+  drive.frames(math.random(5, 20))
+  backToLogin()
+  drive.touchUp(bx - 160, by + 140)
+  drive.frames(5)
+end
+
 -- Pools that keep what they make, by design, and the most each can hold. The map's decoration
 -- trees give every run-time copy of a shared layout's body back to one body pool when its block
 -- unloads, and that pool never shrinks: it fills to the most copies that were ever alive at once,
@@ -109,12 +250,19 @@ local function readPoolBounds()
   print("soak: the body pool holds at most " .. pools.MapSTreeBody .. " bodies")
 end
 
+local function enterWorld()
+  call("Game.world.EnterBigWorld")
+  until_("Game.world.ready", 6000)
+end
+
+-- One cycle, from the login screen to the login screen four times over: from the world, the
+-- home, the shooting level's bullet time and the level itself. Returns the characters, alive and
+-- pooled, that the level held at its win.
 local function cycle(index)
   login()
   if index == 1 then readPoolBounds() end
   echo()
-  call("Game.world.EnterBigWorld")
-  until_("Game.world.ready", 6000)
+  enterWorld()
   randomTouches(12)
   if index == 1 then drive.screenshot("cycle-1-world.png") end
   -- A pause and a resume, as when the player switches away.
@@ -135,8 +283,36 @@ local function cycle(index)
   randomTouches(4)
   call("Game.world.Leave")
   drive.frames(30)
-  -- Back to the login screen: the scripts end and the client boots again.
+  -- Back to the login screen from the world: the scripts end and the client boots again.
+  enterWorld()
   backToLogin()
+
+  -- The home island, left for the world and entered again; back to login from inside it.
+  login()
+  enterWorld()
+  enterHome()
+  if index == 1 then drive.screenshot("cycle-1-home.png") end
+  leaveHome()
+  randomTouches(4)
+  enterHome()
+  backToLogin()
+
+  -- The shooting level: won, quit midway, and left for the login screen from bullet time.
+  login()
+  enterWorld()
+  local characters = winLevel()
+  if index == 1 then drive.screenshot("cycle-1-after-win.png") end
+  quitLevel()
+  randomTouches(3)
+  bulletTimeToLogin()
+
+  -- Back to login from inside the level as it plays.
+  login()
+  enterWorld()
+  enterLevel()
+  drive.frames(math.random(30, 120))
+  backToLogin()
+  return characters
 end
 
 -- Released loaders and pooled objects go a few seconds of wall time after their last user.
@@ -173,10 +349,12 @@ local second, last
 local index = 0
 repeat
   index = index + 1
-  cycle(index)
+  local characters = cycle(index)
   local level = settled()
-  print(string.format("soak: cycle %d at frame %d: %d live objects, %d kB resident", index,
-                      drive.stats().frame, level.objects, level.rss))
+  level.characters = characters
+  print(string.format(
+      "soak: cycle %d at frame %d: %d live objects, %d kB resident, %d characters at the win",
+      index, drive.stats().frame, level.objects, level.rss, characters))
   local heap = level.heap
   -- The sanitizers' heaps report no figures.
   if heap.cHeld > 0 then
@@ -187,6 +365,12 @@ repeat
   if last then
     for _, line in ipairs(changes(last.census, level.census)) do
       print("soak:   " .. line)
+    end
+  end
+  -- At the login screen nothing of the shooting level is left: it goes with the level.
+  for name, count in pairs(level.census) do
+    if string.find(name, "ShootingGame::", 1, true) then
+      assert(count == 0, string.format("%d %s outlive the shooting level", count, name))
     end
   end
   if index == 2 then second = level end
@@ -226,6 +410,14 @@ if frames > 0 then
              string.format("live %s grew from %d to %d", name, before, count))
     end
   end
+end
+-- The level's characters, alive and in their pools, at the end of each win: the pools give back
+-- what the level returns to them, so the same level holds the same number every time.
+local kCharacterSlack = 4
+if frames > 0 then
+  assert(last.characters <= second.characters + kCharacterSlack,
+         string.format("the level's characters grew from %d to %d", second.characters,
+                       last.characters))
 end
 if index >= 6 then
   for _, heap in ipairs({ { "scalableInUse", "new", kNewSlackKb },

@@ -218,7 +218,8 @@ local function UpdateTroopCard()
   if not view.troopCard then
     return
   end
-  local own = require("Game/Troops").OwnArm()
+  -- The card sends troops over the world's ground, which the home island hides.
+  local own = not require("Game/Home").inside and require("Game/Troops").OwnArm() or nil
   view.troopCard:SetActive(own ~= nil)
   if own ~= nil and own ~= view.troopCardArm then
     view.troopDrag:SetLegionUid(own)

@@ -157,6 +157,8 @@ function TroopLabels.Update()
   if not view.layer then
     return
   end
+  -- The world's troops stay where they are while the player is on the home island, out of sight.
+  view.layer:GetSceneObject():SetActive(not require("Game/Home").inside)
   KeepScaleFactors()
   local arms = require("Game/Troops").arms
   for uid, arm in pairs(arms) do

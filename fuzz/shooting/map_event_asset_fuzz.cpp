@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/base/error.h"
+#include "engine/base/object.h"
 #include "engine/content/data_asset.h"
 #include "shooting/events/map_event_trigger_asset.h"
 
@@ -40,18 +41,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   try {
     velk::Ref<velk::DataAsset> asset = velk::DataAsset::FromJson("events", text, error);
-    if (!asset) {
-      if (error.empty()) abort();
-      return 0;
+    if (!asset && error.empty()) abort();
+    const auto* script = asset ? asset->ValueAs<MapEventTriggerScirptObj>() : nullptr;
+    if (script && script->Check().empty()) {
+      for (const MapEventTriggerConfig& trigger : script->triggers)
+        CheckWalkable(trigger);
     }
-    const auto* script = asset->ValueAs<MapEventTriggerScirptObj>();
-    if (!script) return 0;
-    const std::string fault = script->Check();
-    if (!fault.empty()) return 0;
-    for (const MapEventTriggerConfig& trigger : script->triggers)
-      CheckWalkable(trigger);
+    if (asset) asset->Destroy();
   } catch (const velk::Error&) {
-    return 0;
   }
+  // Objects are freed only at a frame's end; without this every input's asset would stay.
+  velk::ObjectHeap::FlushFrameEnd();
   return 0;
 }

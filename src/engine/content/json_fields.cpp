@@ -290,7 +290,50 @@ void WriteFloating(JsonWriter& writer, double value, bool single) {
   }
 }
 
+namespace {
+
+// The offset of the first number whose digits before its exponent exceed `kMaxNumberDigits`, or
+// npos. The parser's full-precision path reads past its power table on such numbers; every number
+// that this engine writes has at most seventeen.
+constexpr size_t kMaxNumberDigits = 100;
+
+size_t OverlongNumber(std::string_view text) {
+  bool inString = false;
+  size_t digits = 0;
+  size_t start = 0;
+  bool inExponent = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c >= '0' && c <= '9') {
+      if (digits == 0 && !inExponent) start = i;
+      if (!inExponent && ++digits > kMaxNumberDigits) return start;
+    } else if (c == 'e' || c == 'E') {
+      inExponent = digits > 0;
+    } else if (c != '.' && c != '+' && c != '-') {
+      digits = 0;
+      inExponent = false;
+      inString = c == '"';
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
 bool ParseJson(std::string_view text, rapidjson::Document& document, std::string& error) {
+  if (const size_t at = OverlongNumber(text); at != std::string_view::npos) {
+    error =
+        fmt::format("bad JSON at byte {}: a number of more than {} digits", at, kMaxNumberDigits);
+    return false;
+  }
   constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag;
   document.Parse<kFlags>(text.data(), text.size());
   if (document.HasParseError()) {

@@ -165,6 +165,15 @@ TEST(JsonFields, DamagedInputIsRefusedWithTheFieldsPath) {
   std::string error;
   EXPECT_FALSE(ReadFieldsJson(SettingsClass(), &settings, deep, error));
   EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
+
+  // A number of very many digits is refused before parsing; the same digits in a string are text.
+  const std::string digits = "4." + std::string(150, '1') + "3";
+  EXPECT_FALSE(
+      ReadFieldsJson(SettingsClass(), &settings, R"({"_speed": )" + digits + "e-440}", error));
+  EXPECT_NE(error.find("more than 100 digits"), std::string::npos) << error;
+  EXPECT_TRUE(ReadFieldsJson(SettingsClass(), &settings, R"({"_title": ")" + digits + "\"}", error))
+      << error;
+  EXPECT_EQ(settings._title, digits);
 }
 
 TEST(JsonFields, OwnedObjectsKeepTheirDerivedClassesAndRefuseWhatDoesNotFit) {

@@ -188,6 +188,7 @@ function Shoot.ToggleAutoBattle()
   if Shoot.state ~= "playing" then return end
   Level():ChangeAutoBattle()
   Shoot.autoPreferred = Level():GetAutoBattleType() == 1
+  Hud.Auto()
 end
 
 -- Reloads the current weapon now: the runtime answers how long it takes, and the scripts' timer

@@ -490,6 +490,9 @@ bool BulletManager::CheckTime(float newTime, float oldTime, float length, float 
 
 void BulletManager::DoUpdate(float deltaTime) {
   velk::Ref<BulletManager> keep(this);
+  // The characters have moved since the last update: their hit test entries are read afresh.
+  _hitOursRead = false;
+  _hitEnemiesRead = false;
   for (size_t i = 0; i < bulletObjs.size();) {
     velk::Ref<BulletObj> bullet = bulletObjs[i];
     bullet->lastTimeElapsed = bullet->timeElapsed;
@@ -516,6 +519,8 @@ void BulletManager::DoUpdate(float deltaTime) {
     if (!IsAlive()) return;
   }
   _launcherWalk.clear();
+  _hitOursRead = false;
+  _hitEnemiesRead = false;
 }
 
 void BulletManager::UpdateBullet(BulletObj* bullet, float dt) {
@@ -1008,18 +1013,37 @@ void BulletManager::CalculateBulletHitCollider(BulletObj* bullet, float dt) {
   const velk::Rect rect(centre.x, centre.z, width, length);
 
   CharacterManager* characters = CharacterManager::Instance();
-  const auto& side =
-      casterCamp == int32_t(ECamp::Our) ? characters->enemysChars : characters->ourChars;
+  const bool enemies = casterCamp == int32_t(ECamp::Our);
+  const auto& side = enemies ? characters->enemysChars : characters->ourChars;
+  // Every bullet of the update tests the same characters: their positions (a walk up their
+  // transforms) are read once for the side and reused until a hit lands.
+  std::vector<HitCandidate>& read = enemies ? _hitEnemies : _hitOurs;
+  bool& isRead = enemies ? _hitEnemiesRead : _hitOursRead;
+  if (!isRead) {
+    read.clear();
+    for (const velk::Ref<ChaState>& cha : side) {
+      ChaState* c = cha.Get();
+      if (c) {
+        read.push_back({c, c->Position(), c->characterInfo.bodyRadius, c->characterInfo.camp});
+      } else {
+        read.push_back({nullptr, velk::Vector3::Zero(), 0.0f, 0});
+      }
+    }
+    isRead = true;
+  }
   bool hitAny = false;
   // By index over the live list: a hit only queues damage, but its buff or a script event may
-  // change the list, which is read afresh at every step.
+  // change the list, which is read afresh at every step; from a hit on, and for an entry that no
+  // longer stands for the same character, the character itself is read.
   for (size_t i = 0; i < side.size(); ++i) {
     ChaState* candidate = side[i].Get();
     if (!candidate) continue;
-    int32_t camp = candidate->characterInfo.camp;
+    const HitCandidate* known =
+        isRead && i < read.size() && read[i].cha == candidate ? &read[i] : nullptr;
+    int32_t camp = known ? known->camp : candidate->characterInfo.camp;
     if (camp == int32_t(ECamp::Neutral) || camp == casterCamp) continue;
-    velk::Vector3 body = candidate->Position();
-    float radius = candidate->characterInfo.bodyRadius;
+    velk::Vector3 body = known ? known->position : candidate->Position();
+    float radius = known ? known->radius : candidate->characterInfo.bodyRadius;
     float dx = body.x - centre.x;
     float dz = body.z - centre.z;
     float reachOfArea = bound + radius;
@@ -1101,6 +1125,9 @@ void BulletManager::CalculateBulletHitCollider(BulletObj* bullet, float dt) {
 
 void BulletManager::OnHit(ChaState* attacker, ChaState* defender, BulletObj* bullet) {
   if (!defender) return;
+  // The hit's knock-back, buff or script event may move or change characters at once.
+  _hitOursRead = false;
+  _hitEnemiesRead = false;
   BulletInfo* b = bullet->bulletInfo.Get();
   WeaponObj* weapon = attacker ? attacker->GetCurrWeaponObj(false) : nullptr;
   WeaponInfo* weaponInfo = weapon ? weapon->GetWeaponInfo() : nullptr;

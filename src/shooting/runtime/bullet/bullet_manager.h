@@ -210,6 +210,19 @@ class VELK_REFLECT BulletManager : public MonoSingleton<BulletManager> {
   std::vector<velk::Ref<BulletLauncher>> _launcherWalk;
   /// Ended bullets that nothing else holds, flown again by later volleys.
   std::vector<velk::Ref<BulletObj>> _idleBullets;
+  /// What the bullets' hit test reads of each character of a side, read once per update of the
+  /// bullets and dropped whenever a hit lands (its buff or a script event may move or change
+  /// characters at once). Entry i stands for the side's list entry i.
+  struct HitCandidate {
+    ChaState* cha;
+    velk::Vector3 position;
+    float radius;
+    int32_t camp;
+  };
+  std::vector<HitCandidate> _hitOurs;
+  std::vector<HitCandidate> _hitEnemies;
+  bool _hitOursRead = false;
+  bool _hitEnemiesRead = false;
 };
 
 }  // namespace Velk::ShootingGame

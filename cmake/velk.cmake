@@ -230,6 +230,15 @@ function(velk_lua_reference name file)
     COMMENT "Script reference ${name}.lua"
     VERBATIM)
   add_custom_target(lua_reference_${name} ALL DEPENDS ${out})
+  set_property(GLOBAL APPEND PROPERTY VELK_LUA_REFERENCE_TARGETS lua_reference_${name})
+endfunction()
+
+# The target `lua_reference`: every file of build/lua-api/, written and parsed. Call it once, deferred
+# to the end of the top folder, when every module has added its part.
+function(velk_lua_reference_all)
+  get_property(parts GLOBAL PROPERTY VELK_LUA_REFERENCE_TARGETS)
+  add_custom_target(lua_reference)
+  add_dependencies(lua_reference ${parts})
 endfunction()
 
 # velk_reflect(<target> <headers> [SOURCES files...]): the class tables and patch guards of a module.
@@ -284,6 +293,11 @@ function(velk_reflect target headers)
       COMMENT "Class tables of ${target}"
       VERBATIM)
     set(tables ${table})
+    # The published reference can be built, and checked, on its own.
+    if(NOT target MATCHES "^(test|fuzz)_")
+      add_custom_target(lua_reference_${target} DEPENDS ${lua})
+      set_property(GLOBAL APPEND PROPERTY VELK_LUA_REFERENCE_TARGETS lua_reference_${target})
+    endif()
   endif()
 
   if(NOT ARG_SOURCES)

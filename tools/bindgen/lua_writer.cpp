@@ -119,6 +119,35 @@ void WriteFunction(std::ostringstream& out, const std::string& owner,
   out << ") end\n\n";
 }
 
+// The operators a language server should know of, as the class binds them: `a + b` with a of this
+// class. An operand of this class on the right only (`2 * v`) is declared too, as language servers
+// look at both sides. Comparisons have no such annotation.
+void WriteOperators(std::ostringstream& out, const Class& cls) {
+  static const std::pair<const char*, const char*> kOperators[] = {
+      {"__add", "add"}, {"__sub", "sub"}, {"__mul", "mul"}, {"__div", "div"}, {"__unm", "unm"}};
+  std::set<std::string> written;
+  for (const Method& method : cls.methods) {
+    const auto* known = std::find_if(std::begin(kOperators), std::end(kOperators),
+                                     [&](const auto& entry) { return method.name == entry.first; });
+    if (known == std::end(kOperators) || !method.result) continue;
+    std::vector<const Type*> operands;
+    if (!method.isStatic) operands.push_back(cls.selfType);
+    for (const Param& param : method.params)
+      operands.push_back(param.type);
+    std::string line = std::string("---@operator ") + known->second;
+    if (operands.size() == 2) {
+      const bool selfLeft = LuaType(operands[0]) == cls.fullName;
+      const bool selfRight = LuaType(operands[1]) == cls.fullName;
+      if (!selfLeft && !selfRight) continue;
+      line += "(" + LuaType(selfLeft ? operands[1] : operands[0]) + ")";
+    } else if (operands.size() != 1 || std::string(known->second) != "unm") {
+      continue;
+    }
+    line += ": " + LuaType(method.result);
+    if (written.insert(line).second) out << line << "\n";
+  }
+}
+
 }  // namespace
 
 std::string WriteAnnotations(const Module& module) {
@@ -138,8 +167,9 @@ std::string WriteAnnotations(const Module& module) {
   };
   for (const Class& cls : module.classes)
     addPrefixes(cls.fullName);
-  for (const Enum& info : module.enums)
-    addPrefixes(info.fullName);
+  for (const Enum& info : module.enums) {
+    if (info.own) addPrefixes(info.fullName);
+  }
   out << "Native = Native or {}\n";
   for (const std::string& name : namespaces) {
     out << Path(name) << " = " << Path(name) << " or {}\n";
@@ -152,9 +182,11 @@ std::string WriteAnnotations(const Module& module) {
   std::stable_sort(classes.begin(), classes.end(), [&](const Class* a, const Class* b) {
     return depth(a->fullName) < depth(b->fullName);
   });
+  // An enumeration is written once, by the module that declares it; the others only use its name.
   std::vector<const Enum*> enums;
-  for (const Enum& info : module.enums)
-    enums.push_back(&info);
+  for (const Enum& info : module.enums) {
+    if (info.own) enums.push_back(&info);
+  }
   std::stable_sort(enums.begin(), enums.end(), [&](const Enum* a, const Enum* b) {
     return depth(a->fullName) < depth(b->fullName);
   });
@@ -195,6 +227,7 @@ std::string WriteAnnotations(const Module& module) {
       out << "---@field " << method.property << " " << LuaType(type) << Trailing(method.doc)
           << "\n";
     }
+    WriteOperators(out, cls);
     std::vector<const Method*> constructors;
     std::vector<std::vector<const Method*>> groups;
     for (const Method& method : cls.methods) {

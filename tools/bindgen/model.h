@@ -37,6 +37,7 @@ struct Enum {
   std::string symbol;
   std::string underlying;  // ValueKind enumerator
   std::vector<EnumEntry> entries;
+  bool own = false;  // declared in one of the module's headers, not only used by them
 };
 
 struct Param {

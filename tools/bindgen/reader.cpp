@@ -219,6 +219,16 @@ class Reader {
 
   // ---- enumerations ----
 
+  // The module of a marked enumeration, or of one nested in a marked class, writes it in its
+  // script view; any other enumeration is written by the modules that use it.
+  static bool DescribedWhereDeclared(CXCursor definition) {
+    if (HasAnnotation(definition, "velk:reflect")) return true;
+    CXCursor parent = clang_getCursorSemanticParent(definition);
+    const CXCursorKind kind = clang_getCursorKind(parent);
+    return (kind == CXCursor_ClassDecl || kind == CXCursor_StructDecl) &&
+           HasAnnotation(parent, "velk:reflect");
+  }
+
   std::string EnumSymbol(CXCursor declaration) {
     CXCursor definition = clang_getCursorDefinition(declaration);
     if (clang_Cursor_isNull(definition)) definition = declaration;
@@ -231,6 +241,8 @@ class Reader {
     info.fullName = ScriptName(parts);
     info.cppName = Join(parts, "::");
     info.symbol = symbol;
+    info.own = clang_isCursorDefinition(definition) &&
+               (InModule(definition) || !DescribedWhereDeclared(definition));
     CXType underlying = clang_getEnumDeclIntegerType(definition);
     const Type* type = ScalarType(clang_getCanonicalType(underlying));
     info.underlying = type ? type->kind : "Int32";

@@ -49,8 +49,8 @@ class VELK_REFLECT Light : public Component {
   void OnDisable() override;
 };
 
-enum class FogMode : uint8_t { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
-enum class AmbientMode : uint8_t { Skybox = 0, Trilight = 1, Flat = 3 };
+enum class VELK_REFLECT FogMode : uint8_t { Linear = 1, Exponential = 2, ExponentialSquared = 3 };
+enum class VELK_REFLECT AmbientMode : uint8_t { Skybox = 0, Trilight = 1, Flat = 3 };
 
 /// Scene-wide lighting and fog. Values persist until changed.
 struct VELK_REFLECT RenderSettings {

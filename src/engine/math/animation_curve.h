@@ -25,7 +25,13 @@ struct VELK_REFLECT Keyframe {
 };
 
 /// What a curve does outside its keys. `Once` and `Clamp` hold the end values.
-enum class WrapMode : int32_t { Default = 0, Once = 1, Loop = 2, PingPong = 4, Clamp = 8 };
+enum class VELK_REFLECT WrapMode : int32_t {
+  Default = 0,
+  Once = 1,
+  Loop = 2,
+  PingPong = 4,
+  Clamp = 8
+};
 
 class VELK_REFLECT AnimationCurve {
  public:

@@ -7,7 +7,7 @@
 
 namespace velk {
 
-enum class Ease : int32_t {
+enum class VELK_REFLECT Ease : int32_t {
   Unset = 0,
   Linear = 1,
   InSine,
@@ -50,7 +50,7 @@ enum class Ease : int32_t {
 };
 
 /// How a tween goes on after one cycle.
-enum class LoopType : int32_t { Restart = 0, Yoyo = 1, Incremental = 2 };
+enum class VELK_REFLECT LoopType : int32_t { Restart = 0, Yoyo = 1, Incremental = 2 };
 
 /// The easing that `Unset` stands for.
 inline constexpr Ease kDefaultEase = Ease::OutQuad;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/lod/map_lod.h"
 #include "engine/base/error.h"
 #include "engine/content/data_asset.h"
 #include "engine/math/quaternion.h"
@@ -14,7 +15,6 @@
 #include "world/map/area/map_area_data.h"
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_data.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/data/map_quad_tree_index_config.h"
 #include "world/map/trees/map_actor_block.h"
 #include "world/map/trees/map_quad_tree.h"

@@ -25,8 +25,8 @@
 #include "home/guide/guide_manager.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
+#include "ui/kit/u_input.h"
 #include "world/scene/input/big_world_input_manager.h"
-#include "world/scene/input/u_input.h"
 
 namespace home_test {
 

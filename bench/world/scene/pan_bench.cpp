@@ -38,10 +38,10 @@
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
 #include "tests/world/scene/control/script_fixture.h"
+#include "ui/kit/u_input.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
 #include "world/scene/input/big_world_input_manager.h"
-#include "world/scene/input/u_input.h"
 
 namespace {
 

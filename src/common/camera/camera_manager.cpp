@@ -4,14 +4,14 @@
 
 #include "common/audio/audio_listener_manager.h"
 #include "common/camera/scene_camera_helper.h"
+#include "common/hooks/world_map_hooks.h"
+#include "common/lod/map_lod.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/texture.h"
 #include "engine/math/random.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
-#include "world/map/config/map_config_manager.h"
-#include "world/map/data/map_lod.h"
 #include "world/scene/camera/mode_camera_helpers.h"
 #include "world/scene/camera/world_camera_helper.h"
 
@@ -271,11 +271,11 @@ bool CameraManager::IsOverLapAOIView(float x, float y, float w, float h) const {
 
 velk::Vector2 CameraManager::CalMaxCameraViewAreaSize() const {
   if (!_curSceneCameraHelper) return velk::Vector2::Zero();
-  const MapConfigManager* config = MapConfigManager::TryInstance();
-  const MapLod* lod = config ? config->GetMapLod() : nullptr;
+  const WorldMapHooks& map = WorldMap();
+  const MapLod* lod = map.MapLodBands();
   const LodData* top = lod && !lod->LodDatas.empty() ? lod->LodDatas.back().Get() : nullptr;
   const float height = top ? top->Max : 0.0f;
-  const float fov = config ? config->GetMaxCameraFov() : 0.0f;
+  const float fov = map.MaxCameraFov();
   return _curSceneCameraHelper->GroundSizeAt(height, fov);
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/camera/camera_manager.h"
+#include "common/camera/camera_render_hooks.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/utility/game_utility.h"
@@ -14,9 +15,6 @@
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/texture.h"
 #include "engine/scene/layers.h"
-#include "render/feature/k_color_grading_lut_feature.h"
-#include "render/shadow/k_mix_direction_shadow_feature_render.h"
-#include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
@@ -182,7 +180,7 @@ void SceneCameraHelper::SetCameraVisible(bool visible) {
   if (!visible) {
     if (CameraManager* cameras = CameraManager::TryInstance()) cameras->FallbackBaseCamera();
   }
-  Velk::Rendering::KColorGradingLutFeature::K_Params()->immediately = true;
+  CameraRender().RebuildColorGrading();
 }
 
 bool SceneCameraHelper::isValid() const {
@@ -328,8 +326,8 @@ void SceneCameraHelper::OpenMixShadowMode() {
   if (velk::Light* main = _directLight.Get())
     main->renderingLayerMask = static_cast<uint32_t>(GameDefine::STATICK_SHADOW_LAYERMASK);
   assist->renderingLayerMask = static_cast<uint32_t>(GameDefine::DYNAMIC_SHADOW_LAYERMASK);
-  Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params()->mix = true;
-  ShadowMananger::Instance()->ForceUpdateShadowProxy(true);
+  CameraRender().SetMixShadow(true);
+  CameraRender().ForceUpdateShadowProxy(true);
   mixShadowMode = true;
 }
 
@@ -340,8 +338,8 @@ void SceneCameraHelper::OpenDynamicShadowMode() {
     main->renderingLayerMask = static_cast<uint32_t>(GameDefine::DEFALUT_SHADOW_LAYERMASK);
   assist->renderingLayerMask = 0xFFFFFFFFu;
   mixShadowMode = false;
-  Velk::Rendering::KMixDirectionShadowFeatureRender::K_Params()->mix = false;
-  ShadowMananger::Instance()->ForceUpdateShadowProxy(false);
+  CameraRender().SetMixShadow(false);
+  CameraRender().ForceUpdateShadowProxy(false);
 }
 
 void SceneCameraHelper::SwitchDynamicShadowPass(velk::Renderer* r) {
@@ -352,6 +350,4 @@ void SceneCameraHelper::ChangeStaticShadowPass(velk::Renderer* r) {
   if (r) r->SetRenderingLayerMask(GameDefine::U_STATICK_SHADOW_LAYERMASK);
 }
 
-void SceneCameraHelper::RefreshShadowPass() {
-  ShadowMananger::Instance()->ForceUpdateShadowProxy(true);
-}
+void SceneCameraHelper::RefreshShadowPass() { CameraRender().ForceUpdateShadowProxy(true); }

@@ -4,7 +4,7 @@
 #include "core/defines/game_define.h"
 #include "engine/base/error.h"
 #include "script/lua_event_manager.h"
-#include "world/scene/input/u_input.h"
+#include "ui/kit/u_input.h"
 #include "world/troops/soldier/anim_type.h"
 
 LHomeBuilding::LHomeBuilding() = default;

@@ -17,9 +17,9 @@
 #include "home/drawing/home_layers.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
+#include "ui/kit/u_input.h"
 #include "ui/kit/ui_helper.h"
 #include "world/scene/facade/big_world_manager.h"
-#include "world/scene/input/u_input.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/scene/scene_object.h"
-#include "ui/kit/screen_fit.h"
+#include "render/camera/camera_fit_hooks.h"
 
 void OverMaskUICamera::OnCreate() {
   _curCamera = velk::Weak<velk::Camera>(GetComponent<velk::Camera>());
@@ -31,10 +31,7 @@ void OverMaskUICamera::InitCamera() {
   velk::Camera* camera = _curCamera.Get();
   if (!camera) return;
   CameraManager::Instance()->SetBaseCamera(camera);
-  velk::SceneObject* object = camera->GetSceneObject();
-  if (Velk::UI::ScreenFit::IsNeedAdjust && !object->GetComponent<Velk::UI::ScreenFit>()) {
-    object->AddComponent<Velk::UI::ScreenFit>();
-  }
+  CameraFit().FitCamera(camera->GetSceneObject());
 }
 
 void OverMaskUICamera::DisableCamera() {

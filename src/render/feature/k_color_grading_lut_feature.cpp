@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/camera/camera_render_hooks.h"
 #include "engine/gfx/command_buffer.h"
 #include "engine/gfx/device.h"
 #include "engine/gfx/pipeline/grading_volumes.h"
@@ -103,6 +104,15 @@ velk::Vector4 MixerRow(float r, float g, float b) {
 velk::Vector4 Linear(velk::Color c) {
   return {velk::GammaToLinear(c.r), velk::GammaToLinear(c.g), velk::GammaToLinear(c.b), c.a};
 }
+
+// A camera helper that shows or hides its camera asks for a new table through a hook of its own
+// folder, below this one.
+[[maybe_unused]] const bool kCameraHooksInstalled = [] {
+  CameraRender().rebuildColorGrading = [] {
+    KColorGradingLutFeature::K_Params()->immediately = true;
+  };
+  return true;
+}();
 
 }  // namespace
 

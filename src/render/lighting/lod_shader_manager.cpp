@@ -1,6 +1,8 @@
 #include "render/lighting/lod_shader_manager.h"
 
 #include "common/camera/camera_manager.h"
+#include "common/camera/camera_messages.h"
+#include "common/hooks/world_map_hooks.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
@@ -8,8 +10,6 @@
 #include "engine/lua/lua_runtime.h"
 #include "render/pipeline/render_quality_hooks.h"
 #include "script/lua_manager.h"
-#include "world/map/config/map_config_manager.h"
-#include "world/scene/control/scene_camera_controller.h"
 
 namespace {
 
@@ -77,8 +77,7 @@ void LodShaderManager::Init() {
     }
     velk::LuaValue distance = table.Get("GetShaderDistance");
     if (distance.GetKind() == velk::LuaValue::Kind::Function) {
-      const MapConfigManager* maps = MapConfigManager::TryInstance();
-      const int32_t mapId = maps ? maps->GetSmallWorldMapId() : 0;
+      const int32_t mapId = WorldMap().SmallWorldMapId();
       for (int band = 0; band < 3; ++band) {
         velk::LuaValueList got =
             distance.AsFunction().CallList(std::vector<velk::LuaValue>{mapId, band});

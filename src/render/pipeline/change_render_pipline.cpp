@@ -6,10 +6,9 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/pipeline/render_pipeline.h"
 #include "engine/scene/scene_object.h"
+#include "render/camera/camera_fit_hooks.h"
 #include "render/feature/k_render_featrue_manager.h"
 #include "render/shadow/shadow_mananger.h"
-#include "ui/kit/screen_fit.h"
-#include "world/scene/camera/world_camera_helper.h"
 
 namespace {
 void MakeActive(velk::RenderPipelineAsset* asset) {
@@ -29,13 +28,13 @@ void ChangeRenderPipline::Start() {
   MakeActive(targetAsset.Get());
   CameraManager* cameras = CameraManager::TryInstance();
   if (cameras && cameras->IsMainCameraVisible()) {
-    if (WorldCameraHelper* world = cameras->GetWorldCamHelper()) world->SetCameraVisible(false);
+    // The registry names the world helper only while it is the current mode's helper.
+    if (cameras->GetWorldCamHelper()) {
+      cameras->GetSceneCameraInfo(cameras->GetCurCameraEnum())->SetCameraVisible(false);
+    }
   }
   velk::Camera* camera = cam.Get();
-  if (Velk::UI::ScreenFit::IsNeedAdjust && camera &&
-      !camera->GetSceneObject()->GetComponent<Velk::UI::ScreenFit>()) {
-    camera->GetSceneObject()->AddComponent<Velk::UI::ScreenFit>();
-  }
+  if (camera) CameraFit().FitCamera(camera->GetSceneObject());
 }
 
 void ChangeRenderPipline::OnEnable() { KRenderFeatrueManager::Instance()->ResetRenderSettings(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/camera/camera_render_hooks.h"
 #include "engine/base/clock.h"
 #include "engine/gfx/command_buffer.h"
 #include "engine/gfx/shader.h"
@@ -18,6 +19,14 @@ velk::Weak<KMixDirectionShadowFeatureRender>& LiveFeature() {
 }
 
 int PropertyId(const char* name) { return velk::PropertyToID(name); }
+
+// The camera helpers switch the shadow modes through a hook of their own folder, below this one.
+[[maybe_unused]] const bool kCameraHooksInstalled = [] {
+  CameraRender().setMixShadow = [](bool mix) {
+    KMixDirectionShadowFeatureRender::K_Params()->mix = mix;
+  };
+  return true;
+}();
 
 }  // namespace
 

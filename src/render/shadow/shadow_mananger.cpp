@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "common/camera/camera_manager.h"
+#include "common/camera/camera_render_hooks.h"
+#include "common/lod/map_lod.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
 #include "engine/base/clock.h"
@@ -18,7 +20,6 @@
 #include "render/pipeline/render_quality_hooks.h"
 #include "render/shadow/k_mix_direction_shadow_feature_render.h"
 #include "script/lua_manager.h"
-#include "world/map/data/map_lod.h"
 
 namespace {
 using Velk::Rendering::KMixDirectionShadowFeatureRender;
@@ -29,6 +30,14 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kStillPositionSqr = 9.9999994e-11f;
 constexpr int32_t kProxyFeatureBits = 0x2;
 constexpr int32_t kWorldFeatureBits = 0x46;
+
+// The camera helpers redraw the shadow proxy through a hook of their own folder, below this one.
+[[maybe_unused]] const bool kCameraHooksInstalled = [] {
+  CameraRender().forceUpdateShadowProxy = [](bool refreshStaticShadowMap) {
+    ShadowMananger::Instance()->ForceUpdateShadowProxy(refreshStaticShadowMap);
+  };
+  return true;
+}();
 
 ShadowMananger::DisableReceiveShadowDelegate ReadReceiveShadowHook() {
   LuaManager* lua = LuaManager::TryInstance();

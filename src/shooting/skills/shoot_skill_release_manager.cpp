@@ -36,8 +36,8 @@
 #include "shooting/skills/shoot_skill_manager.h"
 #include "shooting/skills/u_shoot_skill_drag.h"
 #include "ui/kit/lists/screen_space.h"
+#include "ui/kit/u_input.h"
 #include "ui/kit/ui_helper.h"
-#include "world/scene/input/u_input.h"
 
 namespace Velk::ShootingGame {
 namespace {

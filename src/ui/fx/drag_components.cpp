@@ -10,7 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "ui/kit/lists/u_loop_scroll_area_base.h"
-#include "world/scene/input/u_input.h"
+#include "ui/kit/u_input.h"
 
 namespace Velk::UI {
 

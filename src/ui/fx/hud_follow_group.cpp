@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/camera/camera_manager.h"
+#include "common/hooks/world_facade_hooks.h"
 #include "engine/base/format.h"
 #include "engine/base/log.h"
 #include "engine/gfx/camera.h"
@@ -13,7 +14,6 @@
 #include "ui/fx/hud_manager.h"
 #include "ui/kit/screen_fit.h"
 #include "ui/kit/u_text.h"
-#include "world/scene/facade/big_world_manager.h"
 
 namespace Velk::UI {
 
@@ -109,20 +109,20 @@ void UpdateHUDScreenPosGroup::Prefetch(Prefetching stage) const {
 }
 
 void UpdateHUDScreenPosGroup::RefreshFollowedPoint() {
-  auto* world = BigWorldManager::TryInstance();
-  if (!world) return;
+  const WorldFacadeHooks& world = WorldFacade();
+  if (!world.Exists()) return;
   switch (hudType) {
     case HudType::arm:
-      midVe1 = world->GetArmyClientWorldPos(_uid);
+      midVe1 = world.armyClientWorldPos(_uid);
       break;
     case HudType::castle:
-      midVe1 = world->GetCastleWoldPos(_uid);
+      midVe1 = world.castleWorldPos(_uid);
       break;
     case HudType::mark:
-      midVe1 = world->GetMarkBandPos(_uid);
+      midVe1 = world.markBandPos(_uid);
       break;
     case HudType::selectEmpty:
-      midVe1 = world->GetTouchWorldPos();
+      midVe1 = world.touchWorldPos();
       break;
     default:
       break;

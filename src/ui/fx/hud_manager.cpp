@@ -5,6 +5,7 @@
 
 #include "battle/modelskill/role_head_anim.h"
 #include "common/camera/scene_camera_helper.h"
+#include "common/hooks/world_facade_hooks.h"
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
 #include "core/pool/pool_scope.h"
@@ -19,7 +20,6 @@
 #include "ui/fx/pos_in_screen_job.h"
 #include "ui/fx/update_hud_screen_pos.h"
 #include "ui/kit/safe_area.h"
-#include "world/scene/facade/big_world_manager.h"
 
 namespace Velk::UI {
 namespace {
@@ -95,8 +95,7 @@ void HudManager::LateUpdate(float deltaTime) {
   if (const SafeArea* safe = safeArenaRect.Get()) {
     lastSafeRect = {safe->LastSafeArea.x, safe->LastSafeArea.y};
   }
-  const auto* world = BigWorldManager::TryInstance();
-  const bool inHome = world && world->GetIsInHome();
+  const bool inHome = WorldFacade().IsInHome();
   if (!inHome) {
     TickFollowers(deltaTime);
     return;
@@ -147,8 +146,7 @@ void HudManager::PlaceHomeTrackers() {
   std::vector<velk::Weak<UpdateHUDScreenPos>>& trackers = *borrowed;
   trackers.assign(_cityActiveFollowSet.begin(), _cityActiveFollowSet.end());
   const auto count = static_cast<int32_t>(trackers.size());
-  const auto* world = BigWorldManager::TryInstance();
-  const velk::Camera* camera = world ? world->GetCurMainCamera() : nullptr;
+  const velk::Camera* camera = WorldFacade().CurrentCamera();
   if (!camera) return;
   if (!_cachedWorldPositions || count != _lastElementCount) {
     ReleaseHomeArrays();

@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "common/hooks/world_map_hooks.h"
+#include "common/lod/map_lod.h"
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
 #include "core/sequence/action_sequence_manager.h"
@@ -14,8 +16,6 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
-#include "world/map/data/map_lod.h"
-#include "world/map/detail/lod_manager.h"
 
 namespace Velk::UI {
 namespace {
@@ -30,12 +30,7 @@ std::optional<HudFadeState> BandTarget(HudFadeState state, int32_t level, int32_
   return std::nullopt;
 }
 
-int32_t CurrentLevel() {
-  const auto* lods = LodManager::TryInstance();
-  if (!lods) return -1;
-  const LodData* band = lods->GetCurLod();
-  return band ? band->Id : lods->GetCurLodID();
-}
+int32_t CurrentLevel() { return WorldMap().CurrentLodLevel(); }
 
 velk::Tween* FadeGraphic(const velk::Object* owner, velk::Graphic* graphic, float alpha) {
   velk::Weak<velk::Graphic> target(graphic);

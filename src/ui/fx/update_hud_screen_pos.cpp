@@ -1,5 +1,6 @@
 #include "ui/fx/update_hud_screen_pos.h"
 
+#include "common/hooks/world_facade_hooks.h"
 #include "engine/base/log.h"
 #include "engine/gfx/camera.h"
 #include "engine/scene/scene_object.h"
@@ -8,7 +9,6 @@
 #include "ui/fx/hud_manager.h"
 #include "ui/kit/safe_area.h"
 #include "world/actors/base/only_r_actor.h"
-#include "world/scene/facade/big_world_manager.h"
 
 namespace Velk::UI {
 namespace {
@@ -18,10 +18,7 @@ constexpr float kSquareAngle = 90.0f;
 
 bool Same(velk::Vector3 a, velk::Vector3 b) { return (a - b).SqrMagnitude() < kSamePointSqr; }
 
-const velk::Camera* MainCamera() {
-  const auto* world = BigWorldManager::TryInstance();
-  return world ? world->GetCurMainCamera() : nullptr;
-}
+const velk::Camera* MainCamera() { return WorldFacade().CurrentCamera(); }
 
 velk::Vector2 ScaleFactors() {
   const auto* hud = HudManager::TryInstance();

@@ -2,6 +2,8 @@
 
 #include "common/camera/camera_manager.h"
 #include "engine/gfx/camera.h"
+#include "engine/scene/scene_object.h"
+#include "render/camera/camera_fit_hooks.h"
 #include "shell/settings/game_settings.h"
 
 namespace Velk::UI {
@@ -9,6 +11,16 @@ namespace {
 
 float ScreenWidth() { return static_cast<float>(GameSettings::GetScreenWidth()); }
 float ScreenHeight() { return static_cast<float>(GameSettings::GetScreenHeight()); }
+
+// The rendering's cameras are fitted through a hook of their own folder, below this one.
+[[maybe_unused]] const bool kCameraFitHooksInstalled = [] {
+  CameraFit().fitCamera = [](velk::SceneObject* object) {
+    if (ScreenFit::IsNeedAdjust && !object->GetComponent<ScreenFit>()) {
+      object->AddComponent<ScreenFit>();
+    }
+  };
+  return true;
+}();
 
 }  // namespace
 

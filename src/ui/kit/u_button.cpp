@@ -8,7 +8,7 @@
 #include "script/lua_manager.h"
 #include "ui/kit/scale_tween.h"
 #include "ui/kit/u_image.h"
-#include "world/scene/input/u_input.h"
+#include "ui/kit/u_input.h"
 
 namespace Velk::UI {
 namespace {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "common/input/world_input_hooks.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
-#include "world/scene/facade/big_world_manager.h"
-#include "world/scene/input/u_input.h"
+#include "ui/kit/u_input.h"
 
 template <class Handler, class Call, class Accept>
 void UEventRelay::PassEvent(velk::PointerEventData& eventData, Call&& call, Accept&& accept) {
@@ -41,7 +41,7 @@ void ULegionDrag::OnBeginDrag(velk::PointerEventData& eventData) {
 void ULegionDrag::OnDrag(velk::PointerEventData& eventData) {
   const UInput* input = UInput::TryInstance();
   if (input && input->isTap3DInput() && legionUid > 0 && !bDragLegion) {
-    BigWorldManager::Instance()->UIDragLegionToTerrian(legionUid);
+    WorldInput().DragLegionToTerrain(legionUid);
     bDragLegion = true;
   }
   eventData.eligibleForClick = false;

@@ -14,8 +14,8 @@
 #include "engine/tween/tween.h"
 #include "ui/fx/u_tween.h"
 #include "ui/kit/scale_tween.h"
+#include "ui/kit/u_input.h"
 #include "ui/kit/ui_prefab_manifest.h"
-#include "world/scene/input/u_input.h"
 
 namespace Velk::UI {
 namespace {

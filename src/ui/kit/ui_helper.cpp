@@ -20,9 +20,9 @@
 #include "engine/ui/rect_transform.h"
 #include "ui/kit/u_button.h"
 #include "ui/kit/u_image.h"
+#include "ui/kit/u_input.h"
 #include "ui/kit/u_raw_image.h"
 #include "ui/kit/u_text.h"
-#include "world/scene/input/u_input.h"
 
 namespace Velk::UI {
 namespace {

@@ -9,9 +9,9 @@
 #include "engine/input/input.h"
 #include "home/guide/guide_manager.h"
 #include "home/home_install.h"
+#include "ui/kit/u_input.h"
 #include "world/scene/facade/big_world_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
-#include "world/scene/input/u_input.h"
 
 namespace {
 

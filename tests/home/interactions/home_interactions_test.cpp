@@ -17,8 +17,8 @@
 #include "home/interactions/home_fruit_drop.h"
 #include "home/interactions/home_sheep_shearing.h"
 #include "home/interactions/home_wood_fly_helper.h"
+#include "ui/kit/u_input.h"
 #include "world/scene/facade/big_world_manager.h"
-#include "world/scene/input/u_input.h"
 
 namespace {
 

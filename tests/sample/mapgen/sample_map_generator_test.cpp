@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/lod/map_lod.h"
 #include "engine/content/data_asset.h"
 #include "world/map/area/map_area_data.h"
 #include "world/map/data/map_actor.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/data/map_quad_tree_index_config.h"
 #include "world/map/trees/map_actor_block.h"
 #include "world/map/trees/map_quad_tree.h"

@@ -28,7 +28,7 @@
 #include "shooting/skills/shoot_skill_manager.h"
 #include "shooting/skills/shoot_skill_release_manager.h"
 #include "skill_fixture.h"
-#include "world/scene/input/u_input.h"
+#include "ui/kit/u_input.h"
 #include "world/troops/arm/process_line.h"
 
 namespace shoot_skill_test {

@@ -6,7 +6,7 @@
 #include "engine/gfx/shader.h"
 #include "engine/input/input.h"
 #include "skill_fixture.h"
-#include "world/scene/input/u_input.h"
+#include "ui/kit/u_input.h"
 
 namespace shoot_skill_test {
 namespace {

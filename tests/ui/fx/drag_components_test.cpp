@@ -7,7 +7,7 @@
 #include "engine/input/screen.h"
 #include "engine/ui/scroll_rect.h"
 #include "fx_fixture.h"
-#include "world/scene/input/u_input.h"
+#include "ui/kit/u_input.h"
 
 namespace velk::test {
 namespace {

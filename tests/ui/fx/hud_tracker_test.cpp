@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "../../world/scene/camera/helper_fixture.h"
+#include "common/lod/map_lod.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "core/threading/loom.h"
 #include "engine/base/error.h"
@@ -31,7 +32,6 @@
 #include "ui/fx/mathematics_rect.h"
 #include "ui/fx/pos_in_screen_job.h"
 #include "ui/fx/update_hud_screen_pos.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/scene/facade/big_world_manager.h"
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "../kit/kit_fixture.h"
+#include "common/lod/map_lod.h"
 #include "core/events/event_manager.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "engine/ui/canvas_group.h"
 #include "ui/fx/hud_tween_alpha.h"
-#include "world/map/data/map_lod.h"
 
 namespace velk::test {
 namespace {

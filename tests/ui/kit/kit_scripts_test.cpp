@@ -7,8 +7,8 @@
 #include "script/lua_manager.h"
 #include "ui/kit/u_button.h"
 #include "ui/kit/u_image.h"
+#include "ui/kit/u_input.h"
 #include "ui/kit/u_text.h"
-#include "world/scene/input/u_input.h"
 
 namespace velk::test {
 namespace {

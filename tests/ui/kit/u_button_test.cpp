@@ -6,7 +6,7 @@
 #include "engine/ui/vertex_helper.h"
 #include "kit_fixture.h"
 #include "ui/kit/u_image.h"
-#include "world/scene/input/u_input.h"
+#include "ui/kit/u_input.h"
 
 namespace velk::test {
 namespace {

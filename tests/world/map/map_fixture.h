@@ -8,6 +8,7 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
+#include "common/lod/map_lod.h"
 #include "core/threading/loom.h"
 #include "core/utility/game_utility.h"
 #include "engine/base/object.h"
@@ -19,7 +20,6 @@
 #include "script_fixture.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_actor.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/data/map_quad_tree_index_config.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/map/trees/map_quad_tree.h"

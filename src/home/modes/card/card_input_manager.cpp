@@ -7,8 +7,8 @@
 #include "engine/scene/transform.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
+#include "ui/kit/u_input.h"
 #include "world/scene/control/scene_camera_controller.h"
-#include "world/scene/input/u_input.h"
 
 namespace {
 

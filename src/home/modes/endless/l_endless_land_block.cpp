@@ -4,8 +4,8 @@
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
 #include "home/modes/endless/endless_land_manager.h"
+#include "ui/kit/u_input.h"
 #include "world/scene/facade/big_world_manager.h"
-#include "world/scene/input/u_input.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
+#include "common/lod/map_lod.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
@@ -19,7 +20,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/detail/lod_manager.h"
 
 namespace {

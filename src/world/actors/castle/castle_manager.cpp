@@ -5,6 +5,7 @@
 
 #include "common/camera/camera_manager.h"
 #include "common/camera/scene_camera_helper.h"
+#include "common/input/world_input_hooks.h"
 #include "core/events/event_manager.h"
 #include "core/utility/game_utility.h"
 #include "core/utility/task_manager.h"
@@ -25,7 +26,6 @@
 #include "world/map/config/map_config_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
-#include "world/scene/input/big_world_input_manager.h"
 
 using Msg = GameDefine::MapMsg;
 
@@ -47,7 +47,7 @@ CastleManager::CastleManager() {
   pool->GetTransform()->SetPosition({99999.0f, 99999.0f, 99999.0f});
   pool->KeepAcrossSceneLoads();
   cacheUnUserPool = pool->GetTransform();
-  BigWorldInputManager::Instance()->RegisterEventModule(this, 1, 0);
+  WorldInput().RegisterCastHandler(this, 1, 0);
   EventManager* events = EventManager::Instance();
   events->AddListener(EEventType::OnCameraLodChange,
                       MessageListener(this, &CastleManager::OnCameraLodChange));

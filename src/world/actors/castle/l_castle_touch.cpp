@@ -2,16 +2,16 @@
 // (another castle, a troop or a spot of ground), and the placing drag of a castle being placed.
 #include "common/camera/camera_manager.h"
 #include "common/input/event_cast_handler.h"
+#include "common/input/world_input_hooks.h"
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
 #include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
+#include "ui/kit/u_input.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
-#include "world/scene/input/big_world_input_manager.h"
-#include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/arm_type.h"
 #include "world/troops/arm/l_arm.h"
@@ -184,7 +184,7 @@ bool LCastle::OnTouchDrag(float deltaTime) {
 void LCastle::MoveCameraAtEdge(float deltaTime) {
   UInput* input = UInput::Instance();
   if (input->GetTouchCount() != 1 || !input->CheckDragScreenEdge()) return;
-  BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime);
+  WorldInput().MoveCameraToDir(deltaTime);
 }
 
 bool LCastle::CheckSelectTarget(LActor*& troop, LCastle*& castle) {
@@ -193,9 +193,9 @@ bool LCastle::CheckSelectTarget(LActor*& troop, LCastle*& castle) {
   ++tempFrameCount;
   if (tempFrameCount % kTargetRayEvery != 0) return true;
   velk::Camera* camera = CurrentCamera();
-  BigWorldInputManager* input = BigWorldInputManager::TryInstance();
-  if (!camera || !input) return false;
-  LActor* hit = input->RayWorldGameActor(camera, FingerPosition(), false, nullptr);
+  const WorldInputHooks& input = WorldInput();
+  if (!camera || !input.Exists()) return false;
+  LActor* hit = input.RayWorldGameActor(camera, FingerPosition(), false, nullptr);
   if (velk::Cast<LArm>(hit)) {
     troop = hit;
   } else {

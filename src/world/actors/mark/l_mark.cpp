@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "common/camera/camera_manager.h"
+#include "common/input/world_input_hooks.h"
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
 #include "engine/math/color.h"
-#include "world/scene/input/big_world_input_manager.h"
-#include "world/scene/input/u_input.h"
+#include "ui/kit/u_input.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ bool LMark::OnTouchDrag(float deltaTime) {
   if (!bPlacing) return false;
   UInput* input = UInput::Instance();
   if (input->GetTouchCount() == 1 && input->CheckDragScreenEdge())
-    BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime);
+    WorldInput().MoveCameraToDir(deltaTime);
   const CameraManager* cameras = CameraManager::TryInstance();
   velk::Camera* camera = cameras ? cameras->GetCurCamera() : nullptr;
   const velk::Vector3 point = camera ? GameUtility::ConvertScreenToTerrianPos(

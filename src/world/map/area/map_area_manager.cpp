@@ -4,6 +4,8 @@
 
 #include "assets/system/asset_reference.h"
 #include "common/camera/camera_manager.h"
+#include "common/hooks/world_facade_hooks.h"
+#include "common/lod/map_lod.h"
 #include "engine/anim/template_instance.h"
 #include "engine/base/clock.h"
 #include "engine/gfx/command_buffer.h"
@@ -17,8 +19,6 @@
 #include "world/map/area/map_area_quadtree.h"
 #include "world/map/config/map_asset_load.h"
 #include "world/map/config/map_config_manager.h"
-#include "world/map/data/map_lod.h"
-#include "world/scene/facade/big_world_manager.h"
 
 namespace {
 
@@ -409,8 +409,7 @@ void MapAreaManagerOtherSeason::Tick(float deltaTime) {
     _mapAreaQueue.pop_front();
     ApplyWithPair(request, [&](int32_t id) { Apply(request, id); });
   }
-  const BigWorldManager* world = BigWorldManager::TryInstance();
-  if (world && world->GetIsInHome()) return;
+  if (WorldFacade().IsInHome()) return;
   for (const auto& data : _mapAreaDrawDataList) {
     if (!data->mesh || !data->material) continue;
     if (_curLod < data->minLod || _curLod > data->maxLod) continue;

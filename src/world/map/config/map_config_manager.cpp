@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "assets/system/asset_reference.h"
+#include "common/hooks/world_map_hooks.h"
+#include "common/lod/map_lod.h"
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
 #include "core/utility/game_utility.h"
@@ -13,13 +15,31 @@
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_data.h"
 #include "world/map/data/map_global.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/data/map_quad_tree_index_config.h"
 #include "world/map/trees/map_actor_block.h"
 #include "world/map/trees/map_quad_tree.h"
 #include "world/map/vt/map_vt_config.h"
 
 namespace {
+
+// The camera registry and the shaders' levels of detail read the configuration through a hook of
+// their own folder, below this one.
+[[maybe_unused]] const bool kMapHooksInstalled = [] {
+  WorldMapHooks& hooks = WorldMap();
+  hooks.mapLod = []() -> const MapLod* {
+    const MapConfigManager* config = MapConfigManager::TryInstance();
+    return config ? config->GetMapLod() : nullptr;
+  };
+  hooks.maxCameraFov = [] {
+    const MapConfigManager* config = MapConfigManager::TryInstance();
+    return config ? config->GetMaxCameraFov() : 0.0f;
+  };
+  hooks.smallWorldMapId = [] {
+    const MapConfigManager* config = MapConfigManager::TryInstance();
+    return config ? config->GetSmallWorldMapId() : 0;
+  };
+  return true;
+}();
 
 template <class T>
 T Config(const char* function) {

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "common/camera/camera_manager.h"
+#include "common/lod/map_lod.h"
 #include "engine/gfx/camera.h"
 #include "engine/scene/transform.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_actor.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/detail/lod_manager.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "common/camera/camera_manager.h"
+#include "common/camera/camera_messages.h"
+#include "common/hooks/world_map_hooks.h"
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
 #include "engine/base/clock.h"
@@ -18,11 +20,21 @@
 #include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/animate_lod_manager.h"
 #include "world/map/detail/lod_adapter_manager.h"
-#include "world/scene/control/scene_camera_controller.h"
 
 namespace {
 // The camera must move this far before anything is evaluated.
 constexpr float kMinHeightStep = 0.1f;
+
+// The HUD's fades read the current band through a hook of their own folder, below this one.
+[[maybe_unused]] const bool kLodHooksInstalled = [] {
+  WorldMap().currentLodLevel = []() -> int32_t {
+    const LodManager* lods = LodManager::TryInstance();
+    if (!lods) return -1;
+    const LodData* band = lods->GetCurLod();
+    return band ? band->Id : lods->GetCurLodID();
+  };
+  return true;
+}();
 
 const char* KindName(GameDefine::LodActorType kind) {
   using Type = GameDefine::LodActorType;

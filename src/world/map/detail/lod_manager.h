@@ -15,13 +15,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "common/lod/map_lod.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/framework/manager_base.h"
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
 #include "engine/reflect/macros.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/detail/lod_change_action.h"
 
 class IMessage;

@@ -5,6 +5,7 @@
 
 #include "assets/system/asset_reference.h"
 #include "common/camera/camera_manager.h"
+#include "common/lod/map_lod.h"
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/threading/loom.h"
@@ -23,7 +24,6 @@
 #include "world/map/config/map_config_manager.h"
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_data.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/decoration/map_tree_actor.h"
 #include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/lod_manager.h"

@@ -5,18 +5,18 @@
 #include <cmath>
 
 #include "common/camera/camera_manager.h"
+#include "common/camera/camera_messages.h"
+#include "common/hooks/world_facade_hooks.h"
+#include "common/lod/map_lod.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
 #include "core/pool/pool_base.h"
 #include "engine/base/convert.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
 #include "world/map/block/l_map.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/render/r_big_world_map.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
-#include "world/scene/control/scene_camera_controller.h"
-#include "world/scene/facade/big_world_manager.h"
 
 namespace {
 
@@ -218,9 +218,8 @@ void MapManager::CheckMapLoadComplete() {
   for (const auto& [id, render] : _renderMap)
     if (render && render->GetIsValidMap() && !render->IsResReady()) return;
   _recordMapLoadComplete = true;
-  if (BigWorldManager* world = BigWorldManager::TryInstance()) {
-    world->SendMsgToSceneMgr(kMapLoadedSceneMsg, {velk::LuaValue(true)});
-  }
+  const WorldFacadeHooks& world = WorldFacade();
+  if (world.sendMsgToSceneMgr) world.sendMsgToSceneMgr(kMapLoadedSceneMsg, {velk::LuaValue(true)});
 }
 
 void MapManager::Tick(float deltaTime) {

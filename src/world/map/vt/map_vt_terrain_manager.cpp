@@ -4,6 +4,7 @@
 #include "assets/system/asset_reference.h"
 #include "common/camera/camera_manager.h"
 #include "common/camera/scene_camera_helper.h"
+#include "common/lod/map_lod.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/utility/game_utility.h"
@@ -21,14 +22,12 @@
 #include "script/lua_manager.h"
 #include "world/map/config/map_asset_load.h"
 #include "world/map/config/map_config_manager.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/render/r_big_world_map.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/map/vt/map_vt_config.h"
 #include "world/map/vt/map_vt_table.h"
 #include "world/map/vt/vt_table.h"
-#include "world/scene/camera/world_camera_helper.h"
 
 namespace {
 
@@ -275,7 +274,9 @@ void MapVTTerrainManager::OnQuadDone(int32_t mapId) {
   if (!_lastLoadPageMaps.Remove(mapId) || !_lastLoadPageMaps.Empty()) return;
   // The current world's camera: the small world's own in a small world.
   CameraManager* cameras = CameraManager::TryInstance();
-  const WorldCameraHelper* helper = cameras ? cameras->GetWorldCamHelper() : nullptr;
+  const SceneCameraHelper* helper = cameras && cameras->GetWorldCamHelper()
+                                        ? cameras->GetSceneCameraInfo(cameras->GetCurCameraEnum())
+                                        : nullptr;
   if (!helper || !_isActive || helper->IsCameraQuickMove) return;
   MapManager::Instance()->SetMapTerrainsVisible(false);
   SetWholeWorldTerrainVisible(false);

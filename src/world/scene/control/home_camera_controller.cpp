@@ -18,8 +18,8 @@
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shell/quality/game_quality.h"
+#include "ui/kit/u_input.h"
 #include "world/scene/control/camera_script.h"
-#include "world/scene/input/u_input.h"
 
 namespace {
 

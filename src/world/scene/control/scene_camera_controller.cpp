@@ -16,10 +16,10 @@
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
 #include "shell/settings/game_settings.h"
+#include "ui/kit/u_input.h"
 #include "world/actors/base/trans_agent.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/map/vt/map_vt_terrain_manager.h"
-#include "world/scene/input/u_input.h"
 
 namespace {
 

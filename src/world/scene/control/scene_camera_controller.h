@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "common/camera/camera_messages.h"
 #include "core/events/event_type.h"
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
@@ -25,23 +26,6 @@ class Transform;
 class Tween;
 }  // namespace velk
 class TransAgent;
-
-/// The payload of `CamDiveEvent`: a height glide from above the control height starts, arrives or
-/// is stopped. One record per controller, reused for every post: listeners copy what they keep.
-class LodDiveMsg : public IMessage {
- public:
-  /// The camera position at which the dive ends.
-  velk::Vector3 TargetPos;
-  bool IsDive = false;
-  /// The dive was interrupted before it arrived.
-  bool IsStop = false;
-};
-
-/// The payload of `CamLongMoving`: whether a glide to a point runs. Reused like `LodDiveMsg`.
-class LongMovMsg : public IMessage {
- public:
-  bool IsMoving = false;
-};
 
 class VELK_REFLECT SceneCameraController : public velk::Object {
  public:

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/camera/camera_manager.h"
+#include "common/lod/map_lod.h"
 #include "core/events/event_manager.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
@@ -10,7 +11,6 @@
 #include "engine/scene/transform.h"
 #include "script/lua_data_interface.h"
 #include "world/map/config/map_config_manager.h"
-#include "world/map/data/map_lod.h"
 #include "world/scene/env/cloud.h"
 
 namespace {

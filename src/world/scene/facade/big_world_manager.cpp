@@ -5,6 +5,8 @@
 #include "assets/system/asset_scene.h"
 #include "common/camera/camera_manager.h"
 #include "common/hooks/home_hooks.h"
+#include "common/hooks/world_facade_hooks.h"
+#include "common/lod/map_lod.h"
 #include "core/utility/game_utility.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/shader.h"
@@ -15,12 +17,11 @@
 #include "render/pipeline/render_pipe_line_manager.h"
 #include "render/shadow/shadow_mananger.h"
 #include "shell/world_hooks.h"
+#include "ui/kit/u_input.h"
 #include "world/actors/building/bake_city_road_render.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
-#include "world/scene/input/u_input.h"
 #include "world/scene/managers/big_world_scene_manager.h"
 #include "world/scene/managers/card_scene_manager.h"
 #include "world/scene/managers/shoot_scene_manager.h"
@@ -71,6 +72,43 @@ void InstallShellHooks() {
   });
 }
 
+void InstallFacadeHooks() {
+  WorldFacadeHooks& hooks = WorldFacade();
+  hooks.exists = [] { return BigWorldManager::TryInstance() != nullptr; };
+  hooks.isInHome = [] {
+    const BigWorldManager* world = BigWorldManager::TryInstance();
+    return world && world->GetIsInHome();
+  };
+  hooks.isInShootModel = [] {
+    const BigWorldManager* world = BigWorldManager::TryInstance();
+    return world && world->IsInShootModel();
+  };
+  hooks.currentCamera = []() -> velk::Camera* {
+    const BigWorldManager* world = BigWorldManager::TryInstance();
+    return world ? world->GetCurMainCamera() : nullptr;
+  };
+  hooks.sendMsgToSceneMgr = [](int32_t message, const velk::LuaValueList& ps) {
+    if (BigWorldManager* world = BigWorldManager::TryInstance())
+      world->SendMsgToSceneMgr(message, ps);
+  };
+  hooks.armyClientWorldPos = [](int64_t uid) {
+    const BigWorldManager* world = BigWorldManager::TryInstance();
+    return world ? world->GetArmyClientWorldPos(uid) : velk::Vector3::Zero();
+  };
+  hooks.castleWorldPos = [](int64_t castleId) {
+    const BigWorldManager* world = BigWorldManager::TryInstance();
+    return world ? world->GetCastleWoldPos(castleId) : velk::Vector3::Zero();
+  };
+  hooks.markBandPos = [](int64_t markUid) {
+    const BigWorldManager* world = BigWorldManager::TryInstance();
+    return world ? world->GetMarkBandPos(markUid) : velk::Vector3::Zero();
+  };
+  hooks.touchWorldPos = [] {
+    const BigWorldManager* world = BigWorldManager::TryInstance();
+    return world ? world->GetTouchWorldPos() : velk::Vector3::Zero();
+  };
+}
+
 constexpr float kGroundHeightEntered = -999.999f;
 constexpr float kGroundHeightLeft = 0.01f;
 
@@ -93,6 +131,7 @@ velk::Ref<WorldSceneManagerBase> MakeSceneManager(ESceneType sceneType) {
 
 BigWorldManager::BigWorldManager() {
   InstallShellHooks();
+  InstallFacadeHooks();
   _bigWorldShakeCam = WorldHooks().shakeCamera;
   GameUtility::SetWorldTeardown([] {
     if (BigWorldManager* world = BigWorldManager::TryInstance()) world->OnDestroy();

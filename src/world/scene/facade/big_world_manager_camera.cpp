@@ -7,6 +7,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/scene/transform.h"
 #include "render/shadow/shadow_mananger.h"
+#include "ui/kit/u_input.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/scene/camera/mode_camera_helpers.h"
@@ -16,7 +17,6 @@
 #include "world/scene/control/scene_camera_controller.h"
 #include "world/scene/control/world_camera_controller.h"
 #include "world/scene/input/big_world_input_manager.h"
-#include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/r_arm.h"
 

@@ -3,6 +3,7 @@
 #include "world/scene/facade/big_world_manager.h"
 
 #include "common/camera/camera_manager.h"
+#include "common/ids/unique_id.h"
 #include "core/defines/game_define.h"
 #include "core/utility/game_utility.h"
 #include "engine/gfx/material.h"
@@ -16,13 +17,10 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/event_system.h"
 #include "render/pipeline/render_pipe_line_manager.h"
+#include "ui/kit/u_input.h"
 #include "world/scene/input/big_world_input_manager.h"
-#include "world/scene/input/u_input.h"
 
 namespace {
-
-constexpr int kKindShift = 30;
-constexpr int64_t kKindMask = 0x3FF;
 
 velk::Vector3 GroundPoint(velk::Vector2 pos) { return {pos.x, 0.0f, pos.y}; }
 
@@ -68,9 +66,7 @@ void BigWorldManager::UIDragLegionToTerrian(int64_t uid) {
   BigWorldInputManager::Instance()->SetUiDargLegion(uid);
 }
 
-int32_t BigWorldManager::GetType(int64_t uniqueid) {
-  return int32_t((uniqueid >> kKindShift) & kKindMask);
-}
+int32_t BigWorldManager::GetType(int64_t uniqueid) { return UniqueIdKind(uniqueid); }
 
 std::vector<velk::Vector2> BigWorldManager::GetNavigationPath(velk::Vector2 start2Pos,
                                                               velk::Vector2 end2Pos) const {

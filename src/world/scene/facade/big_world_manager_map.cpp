@@ -2,10 +2,10 @@
 #include "world/scene/facade/big_world_manager.h"
 
 #include "common/hooks/home_hooks.h"
+#include "common/lod/map_lod.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "engine/base/clock.h"
 #include "render/shadow/shadow_mananger.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/map/streaming/map_manager.h"
 

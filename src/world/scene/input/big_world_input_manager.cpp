@@ -5,6 +5,7 @@
 
 #include "common/camera/camera_manager.h"
 #include "common/hooks/home_hooks.h"
+#include "common/input/world_input_hooks.h"
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/utility/game_utility.h"
@@ -17,6 +18,7 @@
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shell/settings/game_settings.h"
+#include "ui/kit/u_input.h"
 #include "world/actors/base/l_actor.h"
 #include "world/actors/mark/mark_manager.h"
 #include "world/map/config/map_config_manager.h"
@@ -25,7 +27,6 @@
 #include "world/scene/control/scene_camera_controller.h"
 #include "world/scene/control/world_camera_controller.h"
 #include "world/scene/facade/big_world_manager.h"
-#include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
 
@@ -51,6 +52,30 @@ void SendInteger(int32_t event, int64_t value) {
     events->SendEventToLua(event, value);
   }
 }
+
+/// The actors, the troops and the UI kit reach the world input through these answers.
+[[maybe_unused]] const bool kWorldInputHooksInstalled = [] {
+  WorldInputHooks& hooks = WorldInput();
+  hooks.registerCastHandler = [](IEventCastHandler* handler, int cityIndex, int worldIndex) {
+    BigWorldInputManager::Instance()->RegisterEventModule(handler, cityIndex, worldIndex);
+  };
+  hooks.moveCameraToDir = [](float deltaTime) {
+    BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime);
+  };
+  hooks.exists = [] { return BigWorldInputManager::TryInstance() != nullptr; };
+  hooks.rayWorldGameActor = [](velk::Camera* camera, velk::Vector2 screenPos, bool rayCastAll,
+                               std::vector<LActor*>* allHits) {
+    return BigWorldInputManager::Instance()->RayWorldGameActor(camera, screenPos, rayCastAll,
+                                                               allHits);
+  };
+  hooks.rayToTerrain = [](velk::Camera* camera, velk::Vector2 screenPos, velk::Vector3& rayPoint) {
+    return BigWorldInputManager::Instance()->RayToTerrian(camera, screenPos, rayPoint);
+  };
+  hooks.dragLegionToTerrain = [](int64_t uid) {
+    BigWorldInputManager::Instance()->SetUiDargLegion(uid);
+  };
+  return true;
+}();
 
 /// The actor is still there to be told something.
 bool Usable(const LActor* actor) { return !velk::IsNull(actor); }

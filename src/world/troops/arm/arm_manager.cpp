@@ -7,6 +7,8 @@
 #include "common/camera/camera_manager.h"
 #include "common/camera/scene_camera_helper.h"
 #include "common/hooks/home_hooks.h"
+#include "common/ids/unique_id.h"
+#include "common/input/world_input_hooks.h"
 #include "core/events/event_manager.h"
 #include "engine/base/log.h"
 #include "engine/lua/lua_delegate.h"
@@ -17,8 +19,6 @@
 #include "script/lua_manager.h"
 #include "world/actors/building/building_manager.h"
 #include "world/map/detail/lod_manager.h"
-#include "world/scene/facade/big_world_manager.h"
-#include "world/scene/input/big_world_input_manager.h"
 #include "world/troops/arm/actor_select_effect_manager.h"
 #include "world/troops/arm/arm_config_manager.h"
 #include "world/troops/arm/l_arm.h"
@@ -116,7 +116,7 @@ void ArmManager::Start() {
     root->KeepAcrossSceneLoads();
     _rArmRoot = root;
   }
-  BigWorldInputManager::Instance()->RegisterEventModule(this, 2, 1);
+  WorldInput().RegisterCastHandler(this, 2, 1);
   TrackManager::Instance()->Start();
   EventManager::Instance()->AddListener(EEventType::BEFOREUNLOADSCENE,
                                         MessageListener(this, &ArmManager::UnLoadSceneClearArmy));
@@ -292,7 +292,7 @@ bool ArmManager::InnerSpwanArm(int64_t uid, ArmType armType, velk::Ref<LArm>& la
     larm->Enable();
   }
   larm->InitData();
-  const int32_t luaType = BigWorldManager::GetType(uid);
+  const int32_t luaType = UniqueIdKind(uid);
   larm->SetInitData(uid, isMySelf, armType, luaType);
   larm->SetArmData(armFormationId, formatGroupId);
   larm->SetSoldierTypeData(hero ? *hero : std::vector<int32_t>());

@@ -7,6 +7,7 @@
 #include "common/camera/camera_manager.h"
 #include "common/hooks/home_hooks.h"
 #include "common/input/event_cast_handler.h"
+#include "common/input/world_input_hooks.h"
 #include "core/defines/game_define.h"
 #include "core/time/game_time_manager.h"
 #include "engine/base/clock.h"
@@ -15,11 +16,10 @@
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
+#include "ui/kit/u_input.h"
 #include "world/actors/building/l_city_building.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
-#include "world/scene/input/big_world_input_manager.h"
-#include "world/scene/input/u_input.h"
 #include "world/troops/arm/arm_config_manager.h"
 #include "world/troops/arm/arm_manager.h"
 
@@ -405,9 +405,8 @@ bool LArm::CheckSelectTarget(LActor*& target) {
   target = nullptr;
   ++tempFrameCount;
   if (tempFrameCount % kTargetRayEvery != 0) return true;
-  auto* input = BigWorldInputManager::Instance();
-  LActor* hit = input->RayWorldGameActor(CameraManager::Instance()->GetCurCamera(),
-                                         UInput::Instance()->TapPosition(), false, nullptr);
+  LActor* hit = WorldInput().RayWorldGameActor(CameraManager::Instance()->GetCurCamera(),
+                                               UInput::Instance()->TapPosition(), false, nullptr);
   if (velk::Cast<LArm>(hit) || velk::Cast<LCastle>(hit)) target = hit;
   return target != nullptr;
 }
@@ -425,7 +424,7 @@ bool LArm::OnTouchDrag(float deltaTime) {
   }
   const bool guideFinished = HomeHooks().NewGuideFinish();
   if (touches == 1 && guideFinished && input->CheckDragScreenEdge())
-    BigWorldInputManager::Instance()->MoveCamraToDir(deltaTime);
+    WorldInput().MoveCameraToDir(deltaTime);
   const velk::Vector2 tap = input->TapPosition();
   const bool moving = (tap - lastTapDownPos).SqrMagnitude() >= kMovedSqrPixels;
   if (!longDragSendTips && guideFinished && moving) {
@@ -479,8 +478,8 @@ void LArm::DragReport() {
               ScriptCoordinate(target.y), arm->ArmId);
   } else {
     velk::Vector3 ground;
-    if (BigWorldInputManager::Instance()->RayToTerrian(CameraManager::Instance()->GetCurCamera(),
-                                                       UInput::Instance()->TapPosition(), ground))
+    if (WorldInput().RayToTerrain(CameraManager::Instance()->GetCurCamera(),
+                                  UInput::Instance()->TapPosition(), ground))
       target = {ground.x, ground.z};
     SendEvent(LuaEventKey::DragLegionToPos, ArmId, ScriptCoordinate(target.x),
               ScriptCoordinate(target.y));

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/hooks/world_facade_hooks.h"
 #include "core/events/event_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
@@ -14,7 +15,6 @@
 #include "engine/reflect/type_desc.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "world/scene/facade/big_world_manager.h"
 
 using velk::LogError;
 using velk::Material;
@@ -155,8 +155,7 @@ void SpriteBakerAnimController::Init() {
   ResetSelect();
   _curPointShadowAlpha = 1.0f;
   _curShadowAlpha = 1.0f;
-  const BigWorldManager* world = BigWorldManager::TryInstance();
-  if (world && world->IsInShootModel()) {
+  if (WorldFacade().IsInShootModel()) {
     if (velk::Transform* self = GetTransform())
       self->SetLocalRotation(velk::Quaternion::Identity());
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/lod/map_lod.h"
 #include "core/events/event_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
@@ -24,7 +25,6 @@
 #include "map_fixture.h"
 #include "world/map/area/map_area_color_manager.h"
 #include "world/map/area/map_area_quadtree.h"
-#include "world/map/data/map_lod.h"
 #include "world/scene/facade/big_world_manager.h"
 
 namespace {

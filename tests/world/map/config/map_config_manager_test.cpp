@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "assets/system/asset_system.h"
+#include "common/lod/map_lod.h"
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
 #include "map_fixture.h"
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_data.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/data/map_quad_tree_index_config.h"
 #include "world/map/trees/map_quad_tree.h"
 #include "world/map/vt/map_vt_config.h"

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "common/lod/map_lod.h"
 #include "engine/base/log.h"
 #include "engine/content/data_asset.h"
 #include "world/map/data/map_actor.h"
 #include "world/map/data/map_data.h"
-#include "world/map/data/map_lod.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/lod/map_lod.h"
 #include "core/events/event_manager.h"
 #include "core/threading/loom.h"
 #include "engine/base/log.h"
 #include "engine/content/builtin_resources.h"
 #include "map_fixture.h"
 #include "world/map/block/l_map.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/trees/map_actor_block.h"
 #include "world/map/vt/map_vt_config.h"
 #include "world/map/vt/map_vt_terrain_manager.h"

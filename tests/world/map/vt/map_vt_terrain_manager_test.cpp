@@ -6,6 +6,7 @@
 
 #include "../../scene/camera/helper_fixture.h"
 #include "assets/facade/material_data.h"
+#include "common/lod/map_lod.h"
 #include "core/events/event_manager.h"
 #include "core/threading/loom.h"
 #include "engine/content/prefab_asset.h"
@@ -17,7 +18,6 @@
 #include "engine/scene/transform.h"
 #include "map_fixture.h"
 #include "world/map/data/map_data.h"
-#include "world/map/data/map_lod.h"
 #include "world/map/render/r_big_world_map.h"
 #include "world/map/streaming/map_manager.h"
 #include "world/map/vt/map_vt_config.h"

@@ -10,13 +10,13 @@
 #include "map_fixture.h"
 
 #include "common/camera/camera_manager.h"
+#include "common/lod/map_lod.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/device.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/map/data/map_actor.h"
-#include "world/map/data/map_lod.h"
 #include "world/scene/camera/world_camera_helper.h"
 
 namespace {

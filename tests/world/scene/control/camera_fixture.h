@@ -27,9 +27,9 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "ui/kit/u_input.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
-#include "world/scene/input/u_input.h"
 
 namespace camera_test {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../camera/helper_fixture.h"
-#include "world/map/data/map_lod.h"
+#include "common/lod/map_lod.h"
 #include "world/scene/env/cloud.h"
 #include "world/scene/env/cloud_manager.h"
 

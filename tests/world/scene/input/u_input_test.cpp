@@ -1,4 +1,4 @@
-#include "world/scene/input/u_input.h"
+#include "ui/kit/u_input.h"
 
 #include <gtest/gtest.h>
 

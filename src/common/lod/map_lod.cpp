@@ -1,4 +1,4 @@
-#include "world/map/data/map_lod.h"
+#include "common/lod/map_lod.h"
 
 void MapLod::InitRunTimeData() {
   if (_isInit) return;

@@ -1,6 +1,8 @@
-// What the shell asks of the world, which builds on the shell and installs the answers when its
-// facade is first made. Until then, and for an entry left empty, the shell's request does nothing
-// and its question answers the default stated here. Main thread only.
+// What the shell asks of the world and the UI kit, which build on the shell. The world installs
+// most answers when its facade is first made; the battle's effect manager and the UI kit's images
+// install theirs from their own files, so that they are in place wherever those are part of the
+// program. Until then, and for an entry left empty, the shell's request does nothing and its
+// question answers the default stated here. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,21 @@ struct ShellWorldHooks {
   std::function<void()> closeUnusedDecorations;
   /// Switches the city-road bake, with or without its shadows, and sets its texture size.
   std::function<void(bool enable, bool bakeShadow, int32_t size)> changeCityRoadBake;
+
+  // The world's effect manager while a world scene has it registered.
+  /// Closes the idle effects on low memory.
+  std::function<void()> closeUnusedEffects;
+  /// Holds the effect level's animation count and frequency, until the lock is cancelled.
+  std::function<void(int32_t count, float freq)> lockWorldEffectLv;
+  std::function<void()> cancelLockWorldEffectLv;
+  /// The current effect level's animation count, frequency and level; -1 without a registered
+  /// effect manager.
+  std::function<int32_t()> worldEffectLvCount;
+  std::function<float()> worldEffectLvFreq;
+  std::function<int32_t()> worldEffectLv;
+
+  /// Lets go of the UI kit's shared image materials, as the shell's end and a content update do.
+  std::function<void()> unloadBuiltinUiMaterials;
 
   /// The camera-shake switch last asked for, which the world takes when it starts.
   bool shakeCamera = true;

@@ -20,7 +20,8 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
-#include "world/actors/building/actor_asset_loads.h"
+#include "shell/world_hooks.h"
+#include "world/actors/base/actor_asset_loads.h"
 #include "world/troops/soldier/soldier_manager.h"
 
 using Parallal::HubDataPtr;
@@ -65,6 +66,40 @@ void EndObject(Parallal::PObject& object) {
     const EffectMngr* effects = EffectMngr::TryInstance();
     return static_cast<int32_t>(effects ? effects->GetNArtEffectQuality()
                                         : NArtToolkit::GFXQuality::High);
+  };
+  return true;
+}();
+
+/// The world's effect manager while a world scene has it registered.
+EffectMngr* RegisteredEffects() {
+  EffectMngr* effects = EffectMngr::TryInstance();
+  return effects && effects->index() >= 0 ? effects : nullptr;
+}
+
+// The shell's memory monitor and quality settings reach the effect manager through hooks of their
+// own folder, below this one.
+[[maybe_unused]] const bool kShellHooksInstalled = [] {
+  ShellWorldHooks& hooks = WorldHooks();
+  hooks.closeUnusedEffects = [] {
+    if (EffectMngr* effects = EffectMngr::TryInstance()) effects->CloseAllUnusedEffects();
+  };
+  hooks.lockWorldEffectLv = [](int32_t count, float freq) {
+    if (EffectMngr* effects = RegisteredEffects()) effects->LockEffectLv(count, freq);
+  };
+  hooks.cancelLockWorldEffectLv = [] {
+    if (EffectMngr* effects = RegisteredEffects()) effects->CancelLockEffectLv();
+  };
+  hooks.worldEffectLvCount = []() -> int32_t {
+    const EffectMngr* effects = RegisteredEffects();
+    return effects ? effects->GetEffectAnimCountByEffectLv() : -1;
+  };
+  hooks.worldEffectLvFreq = []() -> float {
+    const EffectMngr* effects = RegisteredEffects();
+    return effects ? effects->GetCurWorldEffectFreq() : -1.0f;
+  };
+  hooks.worldEffectLv = []() -> int32_t {
+    const EffectMngr* effects = RegisteredEffects();
+    return effects ? static_cast<int32_t>(effects->GetCurEffectLevel()) : -1;
   };
   return true;
 }();

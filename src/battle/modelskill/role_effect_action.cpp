@@ -12,7 +12,7 @@
 #include "engine/particles/particle_system_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/base/actor_asset_loads.h"
 
 RoleEffectAction::RoleEffectAction(BaseSkillActionMgr* manager, skillActionData* data,
                                    float skillDuration)

@@ -8,6 +8,7 @@
 #include "battle/skills/r_skill.h"
 #include "battle/skills/skill_data.h"
 #include "battle/skills/skill_manager.h"
+#include "common/camera/camera_control_hooks.h"
 #include "common/camera/camera_manager.h"
 #include "common/effects/n_art_gfx_player.h"
 #include "engine/base/log.h"
@@ -15,8 +16,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
-#include "world/actors/building/actor_asset_loads.h"
-#include "world/scene/control/scene_camera_controller.h"
+#include "world/actors/base/actor_asset_loads.h"
 
 namespace {
 
@@ -131,12 +131,14 @@ void SkillShowItem::RushShowIng() {
       CameraManager* cameras = CameraManager::TryInstance();
       SceneCameraController* controller = cameras ? cameras->GetCurCameraController() : nullptr;
       if (controller) {
+        const CameraControlHooks& control = CameraControl();
         if (PausesLandBake(cameras->GetCurCameraEnum())) {
           KBigWorldLandBakeRenderFeature::AddPauseBakeKey(PauseBakeKey::CameraShake);
-          controller->ShakeCamera(dataItem->applyTime, dataItem->offect.x, kShakeVibrato,
-                                  SceneCameraController::MoveCallback(&ResumeLandBake));
+          control.ShakeCamera(controller, dataItem->applyTime, dataItem->offect.x, kShakeVibrato,
+                              velk::Delegate<void()>(&ResumeLandBake));
         } else {
-          controller->ShakeCamera(dataItem->applyTime, dataItem->offect.x, kShakeVibrato, nullptr);
+          control.ShakeCamera(controller, dataItem->applyTime, dataItem->offect.x, kShakeVibrato,
+                              nullptr);
         }
       }
       curState = int(ShowStage::End);

@@ -40,7 +40,6 @@
 #include "shell/quality/game_quality.h"
 #include "shell/settings/game_settings.h"
 #include "shell/world_hooks.h"
-#include "ui/kit/u_image.h"
 
 using Velk::Fsm::EFsmStateType;
 using Velk::Fsm::FsmManager;
@@ -150,7 +149,7 @@ void GameStarter::OnAppQuit() {
 }
 
 void GameStarter::OnDestroy() {
-  Velk::UI::UBuiltinMaterial::UnLoadBuiltinMaterials();
+  if (WorldHooks().unloadBuiltinUiMaterials) WorldHooks().unloadBuiltinUiMaterials();
   TextSettingsLoader::Destroy();
   if (Game* game = Game::TryInstance()) game->Destroy();
   velk::Component::OnDestroy();

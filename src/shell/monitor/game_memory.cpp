@@ -1,5 +1,4 @@
 #include "shell/monitor/game_memory.h"
-#include "battle/effects/effect_mngr.h"
 
 #include "core/events/event_manager.h"
 #include "engine/scene/frame_loop.h"
@@ -27,7 +26,7 @@ void GameMemory::Fini() {
 
 void GameMemory::OnLowMemory() {
   if (WorldHooks().closeUnusedDecorations) WorldHooks().closeUnusedDecorations();
-  if (EffectMngr* effects = EffectMngr::TryInstance()) effects->CloseAllUnusedEffects();
+  if (WorldHooks().closeUnusedEffects) WorldHooks().closeUnusedEffects();
   // The soldier manager trims its idle bodies on the same warning, listening itself.
 }
 

@@ -1,7 +1,5 @@
 #include "shell/quality/game_quality.h"
 
-#include "battle/effects/effect_mngr.h"
-
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_reference.h"
 #include "assets/system/asset_system.h"
@@ -381,37 +379,27 @@ void GameQuality::LockScreenBrightness(float scale) {
 
 void GameQuality::CancelLockScreenBrightness() { GameUtility::SetScreenBrightness(-1); }
 
-namespace {
-
-/// The world's effect manager while a world scene has it registered.
-EffectMngr* RegisteredEffects() {
-  EffectMngr* effects = EffectMngr::TryInstance();
-  return effects && effects->index() >= 0 ? effects : nullptr;
-}
-
-}  // namespace
-
 void GameQuality::LockWorldEffectLv(int32_t count, float freq) {
-  if (EffectMngr* effects = RegisteredEffects()) effects->LockEffectLv(count, freq);
+  if (const auto& lock = WorldHooks().lockWorldEffectLv) lock(count, freq);
 }
 
 void GameQuality::CancelLockWorldEffectLv() {
-  if (EffectMngr* effects = RegisteredEffects()) effects->CancelLockEffectLv();
+  if (const auto& cancel = WorldHooks().cancelLockWorldEffectLv) cancel();
 }
 
 int32_t GameQuality::GetCurEffectLvCount() const {
-  const EffectMngr* effects = RegisteredEffects();
-  return effects ? effects->GetEffectAnimCountByEffectLv() : -1;
+  const auto& count = WorldHooks().worldEffectLvCount;
+  return count ? count() : -1;
 }
 
 float GameQuality::GetCurEffectLvFreq() const {
-  const EffectMngr* effects = RegisteredEffects();
-  return effects ? effects->GetCurWorldEffectFreq() : -1.0f;
+  const auto& freq = WorldHooks().worldEffectLvFreq;
+  return freq ? freq() : -1.0f;
 }
 
 int32_t GameQuality::GetCurEffectLv() const {
-  const EffectMngr* effects = RegisteredEffects();
-  return effects ? static_cast<int32_t>(effects->GetCurEffectLevel()) : -1;
+  const auto& level = WorldHooks().worldEffectLv;
+  return level ? level() : -1;
 }
 
 // Plain switches.

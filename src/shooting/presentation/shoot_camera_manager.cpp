@@ -22,7 +22,7 @@
 #include "shooting/map/dynamic_unit_manager.h"
 #include "shooting/map/map_info.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
-#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/base/actor_asset_loads.h"
 
 namespace Velk::ShootingGame {
 

@@ -17,7 +17,7 @@
 #include "script/lua_value_to.h"
 #include "shooting/events/shoot_script_functions.h"
 #include "shooting/runtime/character/cha_state.h"
-#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/base/actor_asset_loads.h"
 
 namespace Velk::ShootingGame {
 

@@ -32,7 +32,7 @@
 #include "shooting/skills/shoot_skill_manager.h"
 #include "shooting/skills/shoot_skill_release_manager.h"
 #include "ui/kit/ui_helper.h"
-#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/base/actor_asset_loads.h"
 #include "world/troops/arm/process_line.h"
 
 namespace Velk::ShootingGame {

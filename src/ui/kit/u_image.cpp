@@ -11,6 +11,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/sprite_atlas.h"
 #include "engine/ui/vertex_helper.h"
+#include "shell/world_hooks.h"
 
 namespace Velk::UI {
 namespace {
@@ -52,6 +53,13 @@ Material* LoadBuiltin(int index) {
   if (!slot.material) velk::LogError("Built-in UI material {} is not a material", slot.path);
   return slot.material.Get();
 }
+
+// The shell lets go of the shared materials at its end and on a content update through a hook of
+// its own folder, below this one.
+[[maybe_unused]] const bool kShellHooksInstalled = [] {
+  WorldHooks().unloadBuiltinUiMaterials = [] { UBuiltinMaterial::UnLoadBuiltinMaterials(); };
+  return true;
+}();
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include "core/defines/game_define.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/base/actor_asset_loads.h"
 
 namespace {
 

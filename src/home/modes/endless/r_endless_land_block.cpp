@@ -11,7 +11,7 @@
 #include "engine/scene/transform.h"
 #include "home/modes/endless/endless_land_manager.h"
 #include "home/modes/endless/l_endless_land_block.h"
-#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/base/actor_asset_loads.h"
 
 namespace {
 

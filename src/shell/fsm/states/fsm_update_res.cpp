@@ -26,7 +26,6 @@
 #include "shell/fsm/states/fsm_check_res.h"
 #include "shell/fsm/states/message_fields.h"
 #include "shell/world_hooks.h"
-#include "ui/kit/u_image.h"
 
 namespace Velk::Fsm {
 
@@ -307,7 +306,7 @@ void FsmUpdateRes::Exit() {
 void FsmUpdateRes::ReloadContent() {
   if (LuaManager* lua = LuaManager::TryInstance()) lua->DestoryLua(true);
   if (WorldHooks().endCameras) WorldHooks().endCameras();
-  Velk::UI::UBuiltinMaterial::UnLoadBuiltinMaterials();
+  if (WorldHooks().unloadBuiltinUiMaterials) WorldHooks().unloadBuiltinUiMaterials();
   TextSettingsLoader::Destroy();
   ResManager* resources = ResManager::Instance();
   resources->ClearRes();

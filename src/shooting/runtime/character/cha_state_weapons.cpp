@@ -22,7 +22,7 @@
 #include "shooting/runtime/level/game_define.h"
 #include "shooting/runtime/level/map_event_show.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
-#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/base/actor_asset_loads.h"
 
 namespace Velk::ShootingGame {
 

@@ -23,7 +23,7 @@
 #include "shooting/runtime/character/script_record.h"
 #include "shooting/runtime/character/shoot_ai_manager.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
-#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/base/actor_asset_loads.h"
 
 namespace Velk::ShootingGame {
 

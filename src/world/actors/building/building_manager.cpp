@@ -10,7 +10,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
-#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/base/actor_asset_loads.h"
 #include "world/actors/building/l_city_building.h"
 #include "world/actors/building/r_city_building.h"
 #include "world/actors/building/script_values.h"

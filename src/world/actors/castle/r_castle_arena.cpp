@@ -12,7 +12,7 @@
 #include "engine/scene/transform.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
-#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/base/actor_asset_loads.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
 #include "world/actors/castle/r_castle.h"

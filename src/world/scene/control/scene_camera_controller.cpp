@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "common/camera/camera_control_hooks.h"
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
 #include "core/prefs/u_player_prefs.h"
@@ -22,6 +23,15 @@
 #include "world/map/vt/map_vt_terrain_manager.h"
 
 namespace {
+
+// A skill's show shakes the current camera through a hook of its own folder, below this one.
+[[maybe_unused]] const bool kControlHooksInstalled = [] {
+  CameraControl().shakeCamera = [](SceneCameraController* controller, float duration,
+                                   float strength, int vibrato, velk::Delegate<void()> finish) {
+    controller->ShakeCamera(duration, strength, vibrato, std::move(finish));
+  };
+  return true;
+}();
 
 constexpr const char* kCanShakeCamKey = "CanShakeCam";
 /// A glide whose height changes less than this smooths toward its target; a larger change moves

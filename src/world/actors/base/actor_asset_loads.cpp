@@ -1,4 +1,4 @@
-#include "world/actors/building/actor_asset_loads.h"
+#include "world/actors/base/actor_asset_loads.h"
 
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_operation_handle.h"

@@ -180,6 +180,33 @@ TEST_F(LauncherTest, ABulletWhoseEffectEndsFirstFliesOnUnseen) {
   }
 }
 
+TEST_F(LauncherTest, AnAreaStrikesFirstWhatComesFirstInTheEnemiesList) {
+  // A blast of radius 4 around the hero with one unit of life damages only the first character it
+  // meets in the enemies' list, wherever the others stand: a nearer one listed later, or a giant
+  // far off whose body reaches in, changes nothing of that. A crowd far away fills the side.
+  for (bool giant : {false, true}) {
+    SCOPED_TRACE(giant);
+    Reset();
+    BulletInfo* b = AddBullet(1, EVirtualGunType::FrontRange);
+    b->shape = Shape(4.0f);
+    b->life = 1;
+    Arm();
+    DefineCharacter(kMonster + 1, "chaType = 5, camp = 0, attributeId = 100, bodyRadius = 30");
+    ChaState* far = giant ? Spawn(kMonster + 1, {0, 0, -33}) : nullptr;
+    ChaState* east = Spawn(kMonster, {3, 0, 0});
+    ChaState* west = Spawn(kMonster, {-3, 0, 0});
+    std::vector<ChaState*> crowd;
+    for (int i = 0; i < 30; ++i)
+      crowd.push_back(Spawn(kMonster, {-60.0f + 4.0f * float(i), 0, 60}));
+    hero->StartAttack();
+    Step(6);
+    if (far) EXPECT_EQ(Damaged({far}), 1);
+    EXPECT_EQ(Damaged({east}), giant ? 0 : 1);
+    EXPECT_EQ(Damaged({west}), 0);
+    EXPECT_EQ(Damaged(crowd), 0);
+  }
+}
+
 TEST_F(LauncherTest, KnockBackPushesTheStruckAlongTheBullet) {
   BulletInfo* b = Straight();
   b->repelInfo.repelMinDistance = 1.0f;

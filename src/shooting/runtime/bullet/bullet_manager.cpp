@@ -1016,11 +1016,13 @@ void BulletManager::CalculateBulletHitCollider(BulletObj* bullet, float dt) {
   const bool enemies = casterCamp == int32_t(ECamp::Our);
   const auto& side = enemies ? characters->enemysChars : characters->ourChars;
   // Every bullet of the update tests the same characters: their positions (a walk up their
-  // transforms) are read once for the side and reused until a hit lands.
+  // transforms) are read once for the side, filed by place, and reused until a hit lands.
   std::vector<HitCandidate>& read = enemies ? _hitEnemies : _hitOurs;
+  BodyGrid& grid = enemies ? _gridEnemies : _gridOurs;
   bool& isRead = enemies ? _hitEnemiesRead : _hitOursRead;
   if (!isRead) {
     read.clear();
+    grid.Clear();
     for (const velk::Ref<ChaState>& cha : side) {
       ChaState* c = cha.Get();
       if (c) {
@@ -1028,40 +1030,46 @@ void BulletManager::CalculateBulletHitCollider(BulletObj* bullet, float dt) {
       } else {
         read.push_back({nullptr, velk::Vector3::Zero(), 0.0f, 0});
       }
+      grid.Add(read.back().position.x, read.back().position.z, read.back().radius);
     }
+    grid.Build();
     isRead = true;
   }
+
+  enum class Outcome { Missed, Hit, Ended, Gone };
   bool hitAny = false;
-  // By index over the live list: a hit only queues damage, but its buff or a script event may
-  // change the list, which is read afresh at every step; from a hit on, and for an entry that no
-  // longer stands for the same character, the character itself is read.
-  for (size_t i = 0; i < side.size(); ++i) {
+  // A hit only queues damage, but its buff or a script event may change the list, which is read
+  // afresh at every step; from a hit on, and for an entry that no longer stands for the same
+  // character, the character itself is read.
+  auto test = [&](size_t i) {
     ChaState* candidate = side[i].Get();
-    if (!candidate) continue;
+    if (!candidate) return Outcome::Missed;
     const HitCandidate* known =
         isRead && i < read.size() && read[i].cha == candidate ? &read[i] : nullptr;
     int32_t camp = known ? known->camp : candidate->characterInfo.camp;
-    if (camp == int32_t(ECamp::Neutral) || camp == casterCamp) continue;
+    if (camp == int32_t(ECamp::Neutral) || camp == casterCamp) return Outcome::Missed;
     velk::Vector3 body = known ? known->position : candidate->Position();
     float radius = known ? known->radius : candidate->characterInfo.bodyRadius;
     float dx = body.x - centre.x;
     float dz = body.z - centre.z;
     float reachOfArea = bound + radius;
-    if (dx * dx + dz * dz > reachOfArea * reachOfArea) continue;
-    if (candidate->IsCannotBeSelected() || bullet->InDamageCD(candidate->chaId)) continue;
+    if (dx * dx + dz * dz > reachOfArea * reachOfArea) return Outcome::Missed;
+    if (candidate->IsCannotBeSelected() || bullet->InDamageCD(candidate->chaId)) {
+      return Outcome::Missed;
+    }
     if (b->virtualMoveSpeed > 0.0f && velk::Vector3::Distance(Flat(body), Flat(point)) > reach) {
-      continue;
+      return Outcome::Missed;
     }
     bool hit = area == Area::Rect ? Utils::CircleHitRect(body, radius, rect, yaw)
                                   : Utils::CircleHitOther(body, radius, point, yaw, shape);
-    if (!hit) continue;
+    if (!hit) return Outcome::Missed;
     hitAny = true;
     velk::Ref<ChaState> struck(candidate);
     OnHit(caster, candidate, bullet);
-    if (!IsAlive()) return;
-    if (b->virtualGunType != EVirtualGunType::Trailing) continue;
+    if (!IsAlive()) return Outcome::Gone;
+    if (b->virtualGunType != EVirtualGunType::Trailing) return Outcome::Hit;
     bullet->penetrationTimes -= 1;
-    if (bullet->penetrationTimes > 0) continue;
+    if (bullet->penetrationTimes > 0) return Outcome::Hit;
     if (sweep && shape.shapeType != EShape::Sector) {
       float back = circle ? shape.radius : shape.size.z;
       velk::Vector3 muzzle = Flat(bullet->muzzlePosition);
@@ -1072,7 +1080,37 @@ void BulletManager::CalculateBulletHitCollider(BulletObj* bullet, float dt) {
       }
     }
     bullet->Destroy(true);
-    break;
+    return Outcome::Ended;
+  };
+
+  // While the side stands as it was read, only the entries near the area can pass the bounding
+  // test: they are tested in list order, as the walk below would meet them. The first hit may
+  // change anything, so the walk of the live list goes on after it.
+  size_t walkFrom = 0;
+  bool walk = true;
+  if (isRead && read.size() == side.size() && grid.Near(centre.x, centre.z, bound, _nearby)) {
+    walk = false;
+    for (size_t k = 0; k < _nearby.size(); ++k) {
+      const size_t i = _nearby[k];
+      if (side[i].Get() != read[i].cha) {
+        walk = true;
+        walkFrom = 0;
+        break;
+      }
+      const Outcome outcome = test(i);
+      if (outcome == Outcome::Gone) return;
+      if (outcome == Outcome::Ended) break;
+      if (outcome == Outcome::Hit) {
+        walk = true;
+        walkFrom = i + 1;
+        break;
+      }
+    }
+  }
+  for (size_t i = walkFrom; walk && i < side.size(); ++i) {
+    const Outcome outcome = test(i);
+    if (outcome == Outcome::Gone) return;
+    if (outcome == Outcome::Ended) break;
   }
 
   switch (b->virtualGunType) {

@@ -16,6 +16,7 @@
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
 #include "shooting/presentation/effect_entity.h"
+#include "shooting/runtime/bullet/body_grid.h"
 #include "shooting/runtime/bullet/bullet_info.h"
 #include "shooting/runtime/character/shape.h"
 
@@ -223,6 +224,11 @@ class VELK_REFLECT BulletManager : public MonoSingleton<BulletManager> {
   std::vector<HitCandidate> _hitEnemies;
   bool _hitOursRead = false;
   bool _hitEnemiesRead = false;
+  /// The body circles of each side as read, filed by place, so that a bullet looks only at the
+  /// entries near its area; `_nearby` receives their numbers.
+  BodyGrid _gridOurs;
+  BodyGrid _gridEnemies;
+  std::vector<uint32_t> _nearby;
 };
 
 }  // namespace Velk::ShootingGame

@@ -8,32 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "assets/facade/res_manager.h"
-#include "assets/system/asset_system.h"
-#include "bench/common/allocation_count.h"
-#include "bench/common/ratio.h"
-#include "engine/base/clock.h"
-#include "engine/base/object.h"
-#include "engine/content/builtin_resources.h"
-#include "engine/content/prefab_asset.h"
-#include "engine/scene/scene_manager.h"
-#include "script/lua_event_manager.h"
-#include "script/lua_manager.h"
+#include "bench/shooting/bench_level.h"
 #include "shooting/runtime/character/cha_state.h"
-#include "shooting/runtime/character/character_manager.h"
 #include "shooting/runtime/character/shape.h"
-#include "shooting/runtime/level/shoot_game_manager.h"
-#include "tests/script/script_fixture.h"
 
 namespace {
 
-using Velk::ShootingGame::CharacterManager;
-using Velk::ShootingGame::ChaState;
+using namespace shooting_bench;
 
-constexpr float kFrame = 1.0f / 30.0f;
 constexpr const char* kModel = "Models/bench/monster";
-constexpr int kEnemyId = 5001;
-constexpr int kHeroId = 2001;
 constexpr int kHeroes = 4;
 
 constexpr const char* kMain = R"(
@@ -49,47 +32,9 @@ function GetAttrCSharpInfo(id) return {hp = 1000, moveSpeed = 3} end
 return { HandleEvent = function() end }
 )";
 
-void ServeModel(const std::string& path) {
-  const std::string json =
-      R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": ")" + path + R"("}})";
-  velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
-    std::string error;
-    return velk::PrefabAsset::FromJson(path, json, error);
-  });
-}
-
-void PumpLoads() {
-  for (int i = 0; i < 4; ++i)
-    ResManager::Instance()->LateUpdate(0.0f);
-}
-
-/// A level with its scripts and models, torn down at the end of the scope.
-struct Level {
-  Level() {
-    velk::Time::SetSource(&clock);
-    velk::Time::SetFixedStep(kFrame);
-    scripts.Add("main.lua", kMain);
-    scripts.Add("framework/Release.lua", "");
-    LuaManager::Instance()->Start();
-    LuaEventManager::Instance();
-    Velk::Res::AssetSystem::ResetForTests();
-    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
-    ServeModel(CharacterManager::baseViewPath);
-    ServeModel(kModel);
-    Velk::ShootingGame::ShootGameManager::Instance()->DifficultyParam = 1.0f;
-    registry = CharacterManager::Instance();
-  }
-  ~Level() {
-    registry->DestroySelf();
-    Velk::ShootingGame::ShootGameManager::Instance()->DestroySelf();
-    if (auto* resources = ResManager::TryInstance()) resources->End();
-    Velk::Res::AssetSystem::ResetForTests();
-    if (auto* lua = LuaManager::TryInstance()) lua->End();
-    velk::SceneManager::Reset();
-    velk::ObjectHeap::FlushFrameEnd();
-    velk::Time::SetFixedStep(0.0f);
-    velk::Time::SetSource(nullptr);
-  }
+/// A level with its scripts and models and no map, torn down at the end of the scope.
+struct Level : shooting_bench::BenchLevel {
+  Level() : BenchLevel(kMain, {kModel}, {.map = false}) {}
   /// Four heroes and `monsters` monsters on a grid 20 units apart, each out of every other's
   /// search radius.
   void Populate(int monsters) {
@@ -97,18 +42,13 @@ struct Level {
       const velk::Vector3 at{float(i % 50) * 20.0f, 0.0f, float(i / 50) * 20.0f};
       registry->CreateCharacter(i < kHeroes ? kHeroId : kEnemyId, 1, at, 0, 1, 0, 0, true, {});
     }
-    PumpLoads();
+    velk::test::PumpLoads();
   }
   void Frame() {
-    clock.Advance(kFrame);
-    velk::Time::BeginFrame();
+    NextFrame();
     registry->DoUpdate(kFrame);
     velk::ObjectHeap::FlushFrameEnd();
   }
-
-  velk::ManualTimeSource clock;
-  ScriptsInMemory scripts;
-  CharacterManager* registry = nullptr;
 };
 
 void RunFrames(benchmark::State& state) {
@@ -119,36 +59,31 @@ void RunFrames(benchmark::State& state) {
   for (auto _ : state)
     level.Frame();
   // Each rebuild of a character's attributes makes a new effective set.
-  std::vector<const Velk::ShootingGame::PropertyInfo*> sets;
+  std::vector<const PropertyInfo*> sets;
   for (const velk::Ref<ChaState>& character : level.registry->enemysChars)
     sets.push_back(character->GetProperty());
-  const uint64_t before = bench_alloc::Count();
-  for (int i = 0; i < 10; ++i)
-    level.Frame();
-  state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 10.0;
+  state.counters["allocs/frame"] = shooting_bench::AllocationsPerFrame(10, [&] { level.Frame(); });
   int rebuilt = 0;
   for (size_t i = 0; i < sets.size() && i < level.registry->enemysChars.size(); ++i)
     rebuilt += level.registry->enemysChars[i]->GetProperty() != sets[i] ? 1 : 0;
   state.counters["rebuilds/frame"] = double(rebuilt) / 10.0;
 }
 
-constexpr int kRepetitions = 5;
-constexpr double kRepetitionSeconds = 0.1;
+/// A registry frame is short: its repetitions are too.
+constexpr double kFrameSeconds = 0.1;
 
-std::string Repeated(const char* name) {
-  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
-}
+std::string RepeatedFrames(const char* name) { return Repeated(name, kFrameSeconds); }
 
 void BM_CharacterFrame200(benchmark::State& state) { RunFrames(state); }
-BENCHMARK(BM_CharacterFrame200)->Arg(200)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+BENCHMARK(BM_CharacterFrame200)->Arg(200)->Repetitions(kRepetitions)->MinTime(kFrameSeconds);
 
 void BM_CharacterFrame2000(benchmark::State& state) { RunFrames(state); }
-BENCHMARK(BM_CharacterFrame2000)->Arg(2000)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);
+BENCHMARK(BM_CharacterFrame2000)->Arg(2000)->Repetitions(kRepetitions)->MinTime(kFrameSeconds);
 
 void BM_EmptySearch(benchmark::State& state) {
   Level level;
   level.Populate(200);
-  const Velk::ShootingGame::Shape circle(2.0f);
+  const Shape circle(2.0f);
   const uint64_t before = bench_alloc::Count();
   size_t hits = 0;
   for (auto _ : state) {
@@ -182,11 +117,11 @@ BENCHMARK(BM_SpawnPreloaded);
 }  // namespace
 
 VELK_BENCH_IN_TURNS();
-VELK_RATIO("character frame, 2,000 monsters vs 200", Repeated("BM_CharacterFrame2000/2000"),
-           Repeated("BM_CharacterFrame200/200"), 12.0);
-VELK_COUNT("steady character frame allocates nothing", Repeated("BM_CharacterFrame2000/2000"),
+VELK_RATIO("character frame, 2,000 monsters vs 200", RepeatedFrames("BM_CharacterFrame2000/2000"),
+           RepeatedFrames("BM_CharacterFrame200/200"), 12.0);
+VELK_COUNT("steady character frame allocates nothing", RepeatedFrames("BM_CharacterFrame2000/2000"),
            "allocs/frame", 0.0);
 VELK_COUNT("steady character frame rebuilds no attribute set",
-           Repeated("BM_CharacterFrame2000/2000"), "rebuilds/frame", 0.0);
+           RepeatedFrames("BM_CharacterFrame2000/2000"), "rebuilds/frame", 0.0);
 VELK_COUNT("empty target search allocates nothing", "BM_EmptySearch", "allocs/search", 0.0);
 VELK_COUNT("spawning a pooled character loads nothing", "BM_SpawnPreloaded", "loads/spawn", 0.0);

@@ -10,39 +10,16 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
-#include "assets/facade/res_manager.h"
-#include "assets/system/asset_system.h"
-#include "bench/common/allocation_count.h"
-#include "bench/common/ratio.h"
-#include "engine/base/clock.h"
-#include "engine/base/object.h"
-#include "engine/content/builtin_resources.h"
-#include "engine/content/prefab_asset.h"
-#include "engine/scene/scene_manager.h"
-#include "script/lua_event_manager.h"
-#include "script/lua_manager.h"
-#include "shooting/map/map_info.h"
-#include "shooting/presentation/shoot_effect_manager.h"
-#include "shooting/runtime/bullet/bullet_info.h"
-#include "shooting/runtime/bullet/bullet_manager.h"
+#include "bench/shooting/bench_level.h"
 #include "shooting/runtime/character/cha_state.h"
-#include "shooting/runtime/character/character_manager.h"
-#include "shooting/runtime/character/shoot_ai_manager.h"
-#include "shooting/runtime/combat/damage_manager.h"
-#include "shooting/runtime/level/shoot_game_manager.h"
-#include "tests/script/script_fixture.h"
 
 namespace {
 
-using namespace Velk::ShootingGame;
+using namespace shooting_bench;
 
-constexpr float kFrame = 1.0f / 30.0f;
 constexpr const char* kModel = "Models/bench/fighter";
 constexpr const char* kBulletView = "Effects/bench/bullet";
-constexpr int kEnemyId = 5001;
-constexpr int kHeroId = 2001;
 constexpr int kHeroes = 4;
 /// Each hero fires 10 bullets every 0.4 s that fly 5 s: 4 x 25 x 5 = 500 in flight.
 constexpr int kVolley = 10;
@@ -68,37 +45,11 @@ function DamageValue(d, asHeal) return 1 end
 return { HandleEvent = function() end }
 )";
 
-void ServeModel(const std::string& path) {
-  const std::string json =
-      R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": ")" + path + R"("}})";
-  velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
-    std::string error;
-    return velk::PrefabAsset::FromJson(path, json, error);
-  });
-}
-
-void PumpLoads() {
-  for (int i = 0; i < 4; ++i)
-    ResManager::Instance()->LateUpdate(0.0f);
-}
-
 /// A level of heroes and monsters, torn down at the end of the scope.
-struct Arena {
-  Arena() {
-    velk::Time::SetSource(&clock);
-    velk::Time::SetFixedStep(kFrame);
-    scripts.Add("main.lua", kMain);
-    scripts.Add("framework/Release.lua", "");
-    LuaManager::Instance()->Start();
-    LuaEventManager::Instance();
-    Velk::Res::AssetSystem::ResetForTests();
-    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
-    ServeModel(CharacterManager::baseViewPath);
-    ServeModel(kModel);
-    ServeModel(kBulletView);
-    ShootGameManager* level = ShootGameManager::Instance();
-    level->DifficultyParam = 1.0f;
-    level->mapInfo = velk::MakeRef<MapInfo>(nullptr);
+struct Arena : shooting_bench::BenchLevel {
+  Arena()
+      : BenchLevel(kMain, {kModel, kBulletView},
+                   {.bullets = true, .effects = true, .damage = true, .ai = true}) {
     auto config = velk::MakeRef<BulletInfoScriptObj>();
     auto bullet = velk::MakeRef<BulletInfo>();
     bullet->id = 1;
@@ -113,30 +64,7 @@ struct Arena {
     for (int i = 0; i < kVolley; ++i)
       bullet->offsetList.push_back(-45.0f + 10.0f * float(i));
     config->gunList.push_back(bullet);
-    bullets = BulletManager::Instance();
     bullets->SetConfig(config.Get());
-    effects = ShootEffectManager::Instance();
-    effects->DoAwake();
-    damage = DamageManager::Instance();
-    damage->DoAwake();
-    ai = ShootAIManager::Instance();
-    registry = CharacterManager::Instance();
-    registry->DoAwake();
-  }
-  ~Arena() {
-    registry->DestroySelf();
-    bullets->DestroySelf();
-    effects->DestroySelf();
-    damage->DestroySelf();
-    ai->DestroySelf();
-    ShootGameManager::Instance()->DestroySelf();
-    if (auto* resources = ResManager::TryInstance()) resources->End();
-    Velk::Res::AssetSystem::ResetForTests();
-    if (auto* lua = LuaManager::TryInstance()) lua->End();
-    velk::SceneManager::Reset();
-    velk::ObjectHeap::FlushFrameEnd();
-    velk::Time::SetFixedStep(0.0f);
-    velk::Time::SetSource(nullptr);
   }
   /// Heroes in a row firing south into open ground (or standing idle); monsters on a grid to the
   /// north, 20 units apart, out of each other's and the heroes' reach.
@@ -147,7 +75,7 @@ struct Arena {
       const velk::Vector3 at{float(i % 50) * 20.0f, 0.0f, float(i / 50) * 20.0f};
       registry->CreateCharacter(kEnemyId, 1, at, 0, 1, 0, 0, true, {});
     }
-    PumpLoads();
+    velk::test::PumpLoads();
     Frame();
     if (!fire) return;
     for (const velk::Ref<ChaState>& hero : registry->ourChars)
@@ -190,8 +118,7 @@ struct Arena {
 
   std::unordered_map<const ChaState*, const PropertyInfo*> _sets;
   void Frame() {
-    clock.Advance(kFrame);
-    velk::Time::BeginFrame();
+    NextFrame();
     ai->DoUpdate(kFrame);
     registry->DoUpdate(kFrame);
     bullets->DoUpdate(kFrame);
@@ -199,14 +126,6 @@ struct Arena {
     damage->DoUpdate();
     velk::ObjectHeap::FlushFrameEnd();
   }
-
-  velk::ManualTimeSource clock;
-  ScriptsInMemory scripts;
-  CharacterManager* registry = nullptr;
-  BulletManager* bullets = nullptr;
-  ShootEffectManager* effects = nullptr;
-  DamageManager* damage = nullptr;
-  ShootAIManager* ai = nullptr;
 };
 
 void RunFrames(benchmark::State& state) {
@@ -217,10 +136,7 @@ void RunFrames(benchmark::State& state) {
   for (auto _ : state)
     arena.Frame();
   arena.AttributeRebuilds();
-  const uint64_t before = bench_alloc::Count();
-  for (int i = 0; i < 10; ++i)
-    arena.Frame();
-  state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 10.0;
+  state.counters["allocs/frame"] = shooting_bench::AllocationsPerFrame(10, [&] { arena.Frame(); });
   state.counters["rebuilds/frame"] = double(arena.AttributeRebuilds()) / 10.0;
   state.counters["bullets"] = double(arena.bullets->GetAllBulletObj().size());
   state.counters["cpu frame ms"] = arena.CpuFrameMs();
@@ -263,13 +179,6 @@ void BM_CombatCosts(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CombatCosts)->Iterations(1);
-
-constexpr int kRepetitions = 5;
-constexpr double kRepetitionSeconds = 0.2;
-
-std::string Repeated(const char* name) {
-  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
-}
 
 void BM_CombatFrame0(benchmark::State& state) { RunFrames(state); }
 BENCHMARK(BM_CombatFrame0)->Arg(0)->Repetitions(kRepetitions)->MinTime(kRepetitionSeconds);

@@ -7,28 +7,17 @@
 
 #include <string>
 
-#include "assets/system/asset_system.h"
-#include "bench/common/allocation_count.h"
-#include "bench/common/ratio.h"
-#include "engine/base/clock.h"
-#include "engine/base/object.h"
+#include "bench/shooting/bench_level.h"
 #include "engine/nav/nav_mesh.h"
-#include "engine/scene/scene_manager.h"
-#include "script/lua_event_manager.h"
-#include "script/lua_manager.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/map/dynamic_collider_manager.h"
 #include "shooting/map/dynamic_unit_manager.h"
 #include "shooting/map/map_dynamic_area.h"
-#include "shooting/map/map_info.h"
-#include "shooting/runtime/level/shoot_game_manager.h"
-#include "tests/script/script_fixture.h"
 
 namespace {
 
-using namespace Velk::ShootingGame;
+using namespace shooting_bench;
 
-constexpr float kFrame = 1.0f / 30.0f;
 constexpr int kRunning = 50;
 constexpr int kRingSpawns = 60;
 constexpr float kHalfFloor = 30.0f;
@@ -40,18 +29,9 @@ return { HandleEvent = function() end }
 )";
 
 /// A level whose map holds a collider for every collider trigger, and a floor for the ring.
-struct Level {
-  explicit Level(int triggers) {
-    velk::Time::SetSource(&clock);
-    velk::Time::SetFixedStep(kFrame);
-    scripts.Add("main.lua", kMain);
-    scripts.Add("framework/Release.lua", "");
-    LuaManager::Instance()->Start();
-    LuaEventManager::Instance();
-    Velk::Res::AssetSystem::ResetForTests();
+struct Level : shooting_bench::BenchLevel {
+  explicit Level(int triggers) : BenchLevel(kMain, {}, {.characters = false}) {
     BuildFloor();
-    level = ShootGameManager::Instance();
-    level->mapInfo = velk::MakeRef<MapInfo>(nullptr);
     const int colliders = triggers - kRunning;
     for (int i = 0; i < colliders; ++i) {
       auto collider = velk::MakeRef<MapDynamicCollider>();
@@ -74,12 +54,6 @@ struct Level {
   ~Level() {
     level->QuitLevel();
     velk::NavMesh::RemoveAllNavMeshData();
-    Velk::Res::AssetSystem::ResetForTests();
-    if (auto* lua = LuaManager::TryInstance()) lua->End();
-    velk::SceneManager::Reset();
-    velk::ObjectHeap::FlushFrameEnd();
-    velk::Time::SetFixedStep(0.0f);
-    velk::Time::SetSource(nullptr);
   }
 
   void BuildFloor() {
@@ -102,15 +76,11 @@ struct Level {
   }
 
   void Pass() {
-    clock.Advance(kFrame);
-    velk::Time::BeginFrame();
+    NextFrame();
     events->DoUpdate(kFrame);
   }
 
-  velk::ManualTimeSource clock;
-  ScriptsInMemory scripts;
   velk::Ref<velk::NavMeshData> navMesh;
-  ShootGameManager* level = nullptr;
   MapEventManager* events = nullptr;
   DynamicUnitManager* units = nullptr;
 };
@@ -121,10 +91,7 @@ void RunPasses(benchmark::State& state) {
     level.Pass();
   for (auto _ : state)
     level.Pass();
-  const uint64_t before = bench_alloc::Count();
-  for (int i = 0; i < 10; ++i)
-    level.Pass();
-  state.counters["allocs/pass"] = double(bench_alloc::Count() - before) / 10.0;
+  state.counters["allocs/pass"] = shooting_bench::AllocationsPerFrame(10, [&] { level.Pass(); });
   state.counters["running"] = double(level.events->runEventDict.Count());
 }
 
@@ -175,13 +142,6 @@ void BM_PathQueryFrame(benchmark::State& state) {
   const int found = PathQueries(level);
   state.counters["allocs/frame"] = double(bench_alloc::Count() - before);
   state.counters["found"] = found;
-}
-
-constexpr int kRepetitions = 5;
-constexpr double kRepetitionSeconds = 0.2;
-
-std::string Repeated(const char* name) {
-  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
 }
 
 void BM_EventPass500(benchmark::State& state) { RunPasses(state); }

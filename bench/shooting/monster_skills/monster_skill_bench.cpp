@@ -8,37 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "assets/facade/res_manager.h"
-#include "assets/system/asset_system.h"
-#include "bench/common/allocation_count.h"
-#include "bench/common/ratio.h"
-#include "engine/base/clock.h"
-#include "engine/base/object.h"
-#include "engine/content/builtin_resources.h"
-#include "engine/content/prefab_asset.h"
-#include "engine/scene/scene_manager.h"
-#include "script/lua_event_manager.h"
-#include "script/lua_manager.h"
-#include "shooting/map/map_info.h"
-#include "shooting/presentation/shoot_effect_manager.h"
+#include "bench/shooting/bench_level.h"
 #include "shooting/runtime/character/cha_state.h"
-#include "shooting/runtime/character/character_manager.h"
-#include "shooting/runtime/combat/damage_manager.h"
-#include "shooting/runtime/level/shoot_game_manager.h"
 #include "shooting/skills/base_skill_obj.h"
-#include "shooting/skills/shoot_buff_manager.h"
-#include "shooting/skills/shoot_skill_manager.h"
-#include "tests/script/script_fixture.h"
 
 namespace {
 
-using namespace Velk::ShootingGame;
+using namespace shooting_bench;
 
-constexpr float kFrame = 1.0f / 30.0f;
 constexpr const char* kModel = "Models/bench/boss";
 constexpr const char* kOrbView = "Effects/bench/orb";
 constexpr int kBossId = 5001;
-constexpr int kHeroId = 2001;
 constexpr int kHeroes = 4;
 constexpr int kBosses = 50;
 constexpr int kWarmFrames = 90;
@@ -63,65 +43,20 @@ function DamageValue(d, asHeal) return 1 end
 return { HandleEvent = function() end }
 )";
 
-void ServeModel(const std::string& path) {
-  const std::string json =
-      R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": ")" + path + R"("}})";
-  velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
-    std::string error;
-    return velk::PrefabAsset::FromJson(path, json, error);
-  });
-}
-
 /// Heroes in the middle, bosses in a ring around them within reach of their skills; torn down at
 /// the end of the scope.
-struct Arena {
-  explicit Arena(int casters) : casters(casters) {
-    velk::Time::SetSource(&clock);
-    velk::Time::SetFixedStep(kFrame);
-    scripts.Add("main.lua", kMain);
-    scripts.Add("framework/Release.lua", "");
-    LuaManager::Instance()->Start();
-    LuaEventManager::Instance();
-    Velk::Res::AssetSystem::ResetForTests();
-    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
-    ServeModel(CharacterManager::baseViewPath);
-    ServeModel(kModel);
-    ServeModel(kOrbView);
-    ShootGameManager* level = ShootGameManager::Instance();
-    level->DifficultyParam = 1.0f;
-    level->mapInfo = velk::MakeRef<MapInfo>(nullptr);
-    effects = ShootEffectManager::Instance();
-    effects->DoAwake();
-    damage = DamageManager::Instance();
-    damage->DoAwake();
-    registry = CharacterManager::Instance();
-    registry->DoAwake();
-    skills = ShootSkillManager::Instance();
+struct Arena : shooting_bench::BenchLevel {
+  explicit Arena(int casters)
+      : BenchLevel(kMain, {kModel, kOrbView}, {.effects = true, .damage = true, .skills = true}),
+        casters(casters) {
     for (int i = 0; i < kHeroes; ++i)
       registry->CreateCharacter(kHeroId, 1, {float(i) * 2.0f, 0, 0}, 0, 1, 0, 0, true, {});
     for (int i = 0; i < kBosses; ++i) {
       const velk::Vector3 at{float(i % 10) * 3.0f - 12.0f, 0.0f, float(i / 10) * 3.0f + 3.0f};
       bosses.push_back(registry->CreateCharacter(kBossId, 1, at, 180, 1, 0, 0, true, {}));
     }
-    for (int i = 0; i < 4; ++i)
-      ResManager::Instance()->LateUpdate(0.0f);
+    velk::test::PumpLoads();
     running.resize(size_t(casters));
-  }
-  ~Arena() {
-    running.clear();
-    skills->DestroySelf();
-    registry->DestroySelf();
-    effects->DestroySelf();
-    damage->DestroySelf();
-    if (auto* buffs = ShootBuffManager::TryInstance()) buffs->DestroySelf();
-    ShootGameManager::Instance()->DestroySelf();
-    if (auto* resources = ResManager::TryInstance()) resources->End();
-    Velk::Res::AssetSystem::ResetForTests();
-    if (auto* lua = LuaManager::TryInstance()) lua->End();
-    velk::SceneManager::Reset();
-    velk::ObjectHeap::FlushFrameEnd();
-    velk::Time::SetFixedStep(0.0f);
-    velk::Time::SetSource(nullptr);
   }
   /// Gives every boss whose skill has ended its next one.
   void Recast() {
@@ -133,8 +68,7 @@ struct Arena {
     }
   }
   void Frame() {
-    clock.Advance(kFrame);
-    velk::Time::BeginFrame();
+    NextFrame();
     Recast();
     registry->DoUpdate(kFrame);
     effects->DoUpdate(kFrame);
@@ -145,12 +79,6 @@ struct Arena {
 
   int casters;
   int casts = 0;
-  velk::ManualTimeSource clock;
-  ScriptsInMemory scripts;
-  CharacterManager* registry = nullptr;
-  ShootEffectManager* effects = nullptr;
-  DamageManager* damage = nullptr;
-  ShootSkillManager* skills = nullptr;
   std::vector<ChaState*> bosses;
   std::vector<velk::Ref<BaseSkillObj>> running;
 };
@@ -161,18 +89,8 @@ void RunFrames(benchmark::State& state) {
     arena.Frame();
   for (auto _ : state)
     arena.Frame();
-  const uint64_t before = bench_alloc::Count();
-  for (int i = 0; i < 10; ++i)
-    arena.Frame();
-  state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 10.0;
+  state.counters["allocs/frame"] = shooting_bench::AllocationsPerFrame(10, [&] { arena.Frame(); });
   state.counters["running"] = double(arena.skills->runningSkillList.size());
-}
-
-constexpr int kRepetitions = 5;
-constexpr double kRepetitionSeconds = 0.2;
-
-std::string Repeated(const char* name) {
-  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
 }
 
 void BM_CastingBosses5(benchmark::State& state) { RunFrames(state); }

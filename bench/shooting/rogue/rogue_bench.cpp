@@ -5,45 +5,21 @@
 // of the buffs; their own steps allocate nothing once warm, the damage they queue does.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "assets/facade/res_manager.h"
-#include "assets/system/asset_system.h"
-#include "bench/common/allocation_count.h"
-#include "bench/common/ratio.h"
-#include "engine/base/clock.h"
-#include "engine/base/object.h"
-#include "engine/content/builtin_resources.h"
-#include "engine/content/prefab_asset.h"
+#include "bench/shooting/bench_level.h"
 #include "engine/scene/frame_loop.h"
-#include "engine/scene/scene_manager.h"
-#include "script/lua_event_manager.h"
-#include "script/lua_manager.h"
-#include "shooting/map/map_info.h"
-#include "shooting/presentation/shoot_effect_manager.h"
-#include "shooting/runtime/bullet/bullet_info.h"
-#include "shooting/runtime/bullet/bullet_manager.h"
 #include "shooting/runtime/character/cha_state.h"
-#include "shooting/runtime/character/character_manager.h"
-#include "shooting/runtime/character/shoot_ai_manager.h"
-#include "shooting/runtime/combat/damage_manager.h"
-#include "shooting/runtime/level/shoot_game_manager.h"
 #include "shooting/skills/base_buff_obj.h"
-#include "shooting/skills/shoot_buff_manager.h"
-#include "tests/script/script_fixture.h"
 
 namespace {
 
-using namespace Velk::ShootingGame;
+using namespace shooting_bench;
 
-constexpr float kFrame = 1.0f / 30.0f;
 constexpr const char* kModel = "Models/bench/fighter";
 constexpr const char* kEffectView = "Effects/bench/rogue";
-constexpr int kEnemyId = 5001;
-constexpr int kHeroId = 2001;
 constexpr int kWave = 200;
 constexpr int kWarmFrames = 300;
 /// The effects that the weapons make.
@@ -97,46 +73,23 @@ function DamageValue(d, asHeal) return 1 end
 return { HandleEvent = function() end }
 )";
 
-void Serve(const std::string& path) {
-  const std::string json =
-      R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": ")" + path + R"("}})";
-  velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
-    std::string error;
-    return velk::PrefabAsset::FromJson(path, json, error);
-  });
+/// The templates of the wave: the fighters', and one for each effect, as content has; one shared
+/// template would reach the cap of live views per template, beyond which effects come and go
+/// without views or pools.
+std::vector<std::string> Templates() {
+  std::vector<std::string> paths{kModel};
+  for (int effectId : kEffectIds)
+    paths.push_back(kEffectView + std::to_string(effectId));
+  return paths;
 }
 
 /// A wave around one hero, torn down at the end of the scope.
-struct Wave {
+struct Wave : shooting_bench::BenchLevel {
   /// `weapons`: the indices into `kWeapons` the hero carries.
   /// `monsters`: how many crowd the hero.
-  Wave(std::vector<int> weapons, int monsters) {
-    velk::Time::SetSource(&clock);
-    velk::Time::SetFixedStep(kFrame);
-    scripts.Add("main.lua", kMain);
-    scripts.Add("framework/Release.lua", "");
-    LuaManager::Instance()->Start();
-    LuaEventManager::Instance();
-    Velk::Res::AssetSystem::ResetForTests();
-    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
-    Serve(CharacterManager::baseViewPath);
-    Serve(kModel);
-    // A template for each effect, as content has; one shared template would reach the cap of
-    // live views per template, beyond which effects come and go without views or pools.
-    for (int effectId : kEffectIds)
-      Serve(kEffectView + std::to_string(effectId));
-    ShootGameManager* level = ShootGameManager::Instance();
-    level->DifficultyParam = 1.0f;
-    level->mapInfo = velk::MakeRef<MapInfo>(nullptr);
-    bullets = BulletManager::Instance();
-    bullets->SetConfig(velk::MakeRef<BulletInfoScriptObj>().Get());
-    effects = ShootEffectManager::Instance();
-    effects->DoAwake();
-    damage = DamageManager::Instance();
-    damage->DoAwake();
-    ai = ShootAIManager::Instance();
-    registry = CharacterManager::Instance();
-    registry->DoAwake();
+  Wave(std::vector<int> weapons, int monsters)
+      : BenchLevel(kMain, Templates(),
+                   {.bullets = true, .effects = true, .damage = true, .ai = true}) {
     hero = registry->CreateCharacter(kHeroId, 1, {0, 0, 0}, 0, 1, 0, 0, true, {});
     // Rings of monsters from 2 to 12 units around the hero.
     for (int i = 0; i < monsters; ++i) {
@@ -146,33 +99,13 @@ struct Wave {
                                 {radius * std::sin(angle), 0, radius * std::cos(angle)}, 0, 1, 0, 0,
                                 true, {});
     }
-    Pump();
+    velk::test::PumpLoads();
     Frame();
     for (int index : weapons) {
       velk::Ref<BaseBuffObj> buff =
           ShootBuffManager::Instance()->CreateBuffObj(hero, kWeapons[index]);
       hero->AddBuff(buff.Get());
     }
-  }
-  ~Wave() {
-    if (auto* buffs = ShootBuffManager::TryInstance()) buffs->DestroySelf();
-    registry->DestroySelf();
-    bullets->DestroySelf();
-    effects->DestroySelf();
-    damage->DestroySelf();
-    ai->DestroySelf();
-    ShootGameManager::Instance()->DestroySelf();
-    if (auto* resources = ResManager::TryInstance()) resources->End();
-    Velk::Res::AssetSystem::ResetForTests();
-    if (auto* lua = LuaManager::TryInstance()) lua->End();
-    velk::SceneManager::Reset();
-    velk::ObjectHeap::FlushFrameEnd();
-    velk::Time::SetFixedStep(0.0f);
-    velk::Time::SetSource(nullptr);
-  }
-  static void Pump() {
-    for (int i = 0; i < 4; ++i)
-      ResManager::Instance()->LateUpdate(0.0f);
   }
   void Frame() {
     clock.Advance(kFrame);
@@ -188,13 +121,6 @@ struct Wave {
     velk::ObjectHeap::FlushFrameEnd();
   }
 
-  velk::ManualTimeSource clock;
-  ScriptsInMemory scripts;
-  CharacterManager* registry = nullptr;
-  BulletManager* bullets = nullptr;
-  ShootEffectManager* effects = nullptr;
-  DamageManager* damage = nullptr;
-  ShootAIManager* ai = nullptr;
   ChaState* hero = nullptr;
   size_t hits = 0;
 };
@@ -205,20 +131,10 @@ void RunWave(benchmark::State& state, std::vector<int> weapons, int monsters = k
     wave.Frame();
   for (auto _ : state)
     wave.Frame();
-  const uint64_t before = bench_alloc::Count();
   wave.hits = 0;
-  for (int i = 0; i < 30; ++i)
-    wave.Frame();
-  state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 30.0;
+  state.counters["allocs/frame"] = shooting_bench::AllocationsPerFrame(30, [&] { wave.Frame(); });
   state.counters["hits/frame"] = double(wave.hits) / 30.0;
   state.counters["buffs"] = double(wave.hero->buffs.Count());
-}
-
-constexpr int kRepetitions = 5;
-constexpr double kRepetitionSeconds = 0.2;
-
-std::string Repeated(const char* name) {
-  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
 }
 
 void BM_WaveBare(benchmark::State& state) { RunWave(state, {}); }

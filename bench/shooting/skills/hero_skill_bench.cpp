@@ -8,37 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "assets/facade/res_manager.h"
-#include "assets/system/asset_system.h"
-#include "bench/common/allocation_count.h"
-#include "bench/common/ratio.h"
-#include "engine/base/clock.h"
-#include "engine/base/object.h"
-#include "engine/content/builtin_resources.h"
-#include "engine/content/prefab_asset.h"
-#include "engine/scene/scene_manager.h"
-#include "script/lua_event_manager.h"
-#include "script/lua_manager.h"
-#include "shooting/map/map_info.h"
-#include "shooting/presentation/shoot_effect_manager.h"
+#include "bench/shooting/bench_level.h"
+#include "engine/math/quaternion.h"
 #include "shooting/runtime/character/cha_state.h"
-#include "shooting/runtime/character/character_manager.h"
-#include "shooting/runtime/combat/damage_manager.h"
-#include "shooting/runtime/level/shoot_game_manager.h"
 #include "shooting/skills/base_buff_obj.h"
 #include "shooting/skills/base_skill_obj.h"
-#include "shooting/skills/shoot_buff_manager.h"
-#include "shooting/skills/shoot_skill_manager.h"
-#include "tests/script/script_fixture.h"
 
 namespace {
 
-using namespace Velk::ShootingGame;
+using namespace shooting_bench;
 
-constexpr float kFrame = 1.0f / 30.0f;
 constexpr const char* kModel = "Models/bench/fighter";
-constexpr int kEnemyId = 5001;
-constexpr int kHeroId = 2001;
 constexpr int kMonsters = 200;
 constexpr int kMines = 50;
 constexpr int kMineSkill = 100101;
@@ -66,38 +46,9 @@ function DamageValue(d, asHeal) return 1 end
 return { HandleEvent = function() end }
 )";
 
-void ServeModel(const std::string& path) {
-  const std::string json =
-      R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "name": ")" + path + R"("}})";
-  velk::BuiltinResources::Register(path, [path, json]() -> velk::Ref<velk::Asset> {
-    std::string error;
-    return velk::PrefabAsset::FromJson(path, json, error);
-  });
-}
-
-/// A level of one hero and 200 monsters 20 units apart, torn down at the end of the scope.
-struct Arena {
-  Arena() {
-    velk::Time::SetSource(&clock);
-    velk::Time::SetFixedStep(kFrame);
-    scripts.Add("main.lua", kMain);
-    scripts.Add("framework/Release.lua", "");
-    LuaManager::Instance()->Start();
-    LuaEventManager::Instance();
-    Velk::Res::AssetSystem::ResetForTests();
-    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
-    ServeModel(CharacterManager::baseViewPath);
-    ServeModel(kModel);
-    ShootGameManager* level = ShootGameManager::Instance();
-    level->DifficultyParam = 1.0f;
-    level->mapInfo = velk::MakeRef<MapInfo>(nullptr);
-    effects = ShootEffectManager::Instance();
-    effects->DoAwake();
-    damage = DamageManager::Instance();
-    damage->DoAwake();
-    registry = CharacterManager::Instance();
-    registry->DoAwake();
-    skills = ShootSkillManager::Instance();
+/// A level of 20 heroes and 200 monsters 20 units apart, torn down at the end of the scope.
+struct Arena : shooting_bench::BenchLevel {
+  Arena() : BenchLevel(kMain, {kModel}, {.effects = true, .damage = true, .skills = true}) {
     for (int i = 0; i < kHeroes; ++i) {
       const velk::Vector3 at{float(i % 5) * 40.0f + 10.0f, 0.0f, float(i / 5) * 40.0f + 10.0f};
       heroes.push_back(registry->CreateCharacter(kHeroId, 1, at, 0, 1, 0, 0, true, {}));
@@ -106,24 +57,8 @@ struct Arena {
       const velk::Vector3 at{float(i % 20) * 20.0f, 0.0f, float(i / 20) * 20.0f};
       registry->CreateCharacter(kEnemyId, 1, at, 0, 1, 0, 0, true, {});
     }
-    for (int i = 0; i < 4; ++i)
-      ResManager::Instance()->LateUpdate(0.0f);
+    velk::test::PumpLoads();
     Frame();
-  }
-  ~Arena() {
-    skills->DestroySelf();
-    if (auto* buffs = ShootBuffManager::TryInstance()) buffs->DestroySelf();
-    registry->DestroySelf();
-    effects->DestroySelf();
-    damage->DestroySelf();
-    ShootGameManager::Instance()->DestroySelf();
-    if (auto* resources = ResManager::TryInstance()) resources->End();
-    Velk::Res::AssetSystem::ResetForTests();
-    if (auto* lua = LuaManager::TryInstance()) lua->End();
-    velk::SceneManager::Reset();
-    velk::ObjectHeap::FlushFrameEnd();
-    velk::Time::SetFixedStep(0.0f);
-    velk::Time::SetSource(nullptr);
   }
   /// Mines thrown between the monsters, where none ever comes near.
   void ThrowMines() {
@@ -140,8 +75,7 @@ struct Arena {
       hero->AddBuff(ShootBuffManager::Instance()->CreateBuffObj(hero, kCrowdBuff).Get());
   }
   void Frame() {
-    clock.Advance(kFrame);
-    velk::Time::BeginFrame();
+    NextFrame();
     registry->DoUpdate(kFrame);
     effects->DoUpdate(kFrame);
     skills->DoUpdate(kFrame);
@@ -149,12 +83,6 @@ struct Arena {
     velk::ObjectHeap::FlushFrameEnd();
   }
 
-  velk::ManualTimeSource clock;
-  ScriptsInMemory scripts;
-  CharacterManager* registry = nullptr;
-  ShootEffectManager* effects = nullptr;
-  DamageManager* damage = nullptr;
-  ShootSkillManager* skills = nullptr;
   std::vector<ChaState*> heroes;
 };
 
@@ -168,18 +96,8 @@ void RunFrames(benchmark::State& state, Load load) {
     arena.Frame();
   for (auto _ : state)
     arena.Frame();
-  const uint64_t before = bench_alloc::Count();
-  for (int i = 0; i < 10; ++i)
-    arena.Frame();
-  state.counters["allocs/frame"] = double(bench_alloc::Count() - before) / 10.0;
+  state.counters["allocs/frame"] = shooting_bench::AllocationsPerFrame(10, [&] { arena.Frame(); });
   state.counters["running skills"] = double(arena.skills->runningSkillList.size());
-}
-
-constexpr int kRepetitions = 5;
-constexpr double kRepetitionSeconds = 0.2;
-
-std::string Repeated(const char* name) {
-  return velk::bench::RepeatedName(name, kRepetitionSeconds, kRepetitions);
 }
 
 void BM_SkillFrameBare(benchmark::State& state) { RunFrames(state, Load::None); }

@@ -32,21 +32,7 @@ class CardInputTest : public CameraTest {
   void SetUp() override {
     CameraTest::SetUp();
     scripts.emplace();
-    scripts->Run("values['GlobalConfig.GetCameraMoveArea'] = {x = 1000, y = 1000}");
-    scripts->Run("function GetIntListGlobalOption(name) return {60, 100} end");
-    scripts->Run(R"(
-      GlobalConfig = {GetServerAOILayer = function() return {0, 100, 1000} end}
-      for name, value in pairs({GetPreivewScale = 2, GetLodScale = 3, GetAOIFireScale = 0.5,
-          GetPreviewViewFireScale = 0.5, GetZoomOutScale = 1.5, GetZoomInScale = 1,
-          GetPreviewMinSize = 10, GetDefShadowScale = 2, GetDefaultCameraHeight = 60,
-          GetUpdateViewCheckInterval = 0.1}) do
-        values['GlobalConfig.' .. name] = value
-      end
-      values['GlobalConfig.GetAoiMinSize'] = {x = 10, y = 10}
-    )");
-    ConfigureMap();
-    camera->GetTransform()->SetLocalPosition({500, 50, 400});
-    CameraManager::Instance()->LoadCamera(CamEnum::BIGWORLD);
+    LoadWorldCamera(*scripts);
     cards = CardInputManager::Instance();
     cards->Start();
     // A card place on the table, under the middle of the screen.
@@ -90,15 +76,8 @@ class CardInputTest : public CameraTest {
   /// finger touched, "id:card" or "id:none".
   std::string Events() {
     static const std::set<std::string> ours = {"9011", "9037", "9044", "10250", "10251", "10252"};
-    const std::string log = scripts->TakeLog();
     std::string out;
-    size_t start = 0;
-    int depth = 0;
-    for (size_t i = 0; i < log.size(); ++i) {
-      if (log[i] == '(') ++depth;
-      if (log[i] != ')' || --depth != 0) continue;
-      const std::string entry = log.substr(start, i + 1 - start);
-      start = i + 2;
+    for (const std::string& entry : scripts->TakeEvents()) {
       const std::string id = entry.substr(0, entry.find('('));
       if (!ours.contains(id)) continue;
       std::string shown = id;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/camera/camera_manager.h"
 #include "core/defines/game_define.h"
 #include "core/events/event_manager.h"
 #include "core/prefs/u_player_prefs.h"
@@ -27,6 +28,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "script_fixture.h"
 #include "ui/kit/u_input.h"
 #include "world/map/config/map_config_manager.h"
 #include "world/scene/control/scene_camera_controller.h"
@@ -154,6 +156,27 @@ class CameraTest : public ::testing::Test {
     map->SetCamMinScaleSpeed(1.0f);
     map->SetCamMaxScaleSpeed(3.0f);
     map->SetBigWorldCityHeight(20.0f);
+  }
+
+  /// The world map's camera as the world's input finds it: the scripts' global settings that its
+  /// view and detail levels read, the map's camera settings, and the rig over (500, 400) made the
+  /// current camera.
+  void LoadWorldCamera(TestScripts& scripts) {
+    scripts.Run("values['GlobalConfig.GetCameraMoveArea'] = {x = 1000, y = 1000}");
+    scripts.Run("function GetIntListGlobalOption(name) return {60, 100} end");
+    scripts.Run(R"(
+      GlobalConfig = {GetServerAOILayer = function() return {0, 100, 1000} end}
+      for name, value in pairs({GetPreivewScale = 2, GetLodScale = 3, GetAOIFireScale = 0.5,
+          GetPreviewViewFireScale = 0.5, GetZoomOutScale = 1.5, GetZoomInScale = 1,
+          GetPreviewMinSize = 10, GetDefShadowScale = 2, GetDefaultCameraHeight = 60,
+          GetUpdateViewCheckInterval = 0.1}) do
+        values['GlobalConfig.' .. name] = value
+      end
+      values['GlobalConfig.GetAoiMinSize'] = {x = 10, y = 10}
+    )");
+    ConfigureMap();
+    camera->GetTransform()->SetLocalPosition({500, 50, 400});
+    CameraManager::Instance()->LoadCamera(CamEnum::BIGWORLD);
   }
 
   /// Puts the camera at `localPosition` with the pitch and field of view of that height.

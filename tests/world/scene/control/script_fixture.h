@@ -76,6 +76,21 @@ class TestScripts {
     Run("log = ''");
     return log;
   }
+  /// The events received since the last call, one "id(args)" each; the arguments' own texts may
+  /// hold spaces and parentheses.
+  std::vector<std::string> TakeEvents() {
+    const std::string log = TakeLog();
+    std::vector<std::string> events;
+    size_t start = 0;
+    int depth = 0;
+    for (size_t i = 0; i < log.size(); ++i) {
+      if (log[i] == '(') ++depth;
+      if (log[i] != ')' || --depth != 0) continue;
+      events.push_back(log.substr(start, i + 1 - start));
+      start = i + 2;
+    }
+    return events;
+  }
 
  private:
   velk::LuaRuntime& Env() { return *LuaManager::Instance()->Env(); }

@@ -96,21 +96,7 @@ class BigWorldInputManagerTest : public CameraTest {
   void SetUp() override {
     CameraTest::SetUp();
     scripts.emplace();
-    scripts->Run("values['GlobalConfig.GetCameraMoveArea'] = {x = 1000, y = 1000}");
-    scripts->Run("function GetIntListGlobalOption(name) return {60, 100} end");
-    scripts->Run(R"(
-      GlobalConfig = {GetServerAOILayer = function() return {0, 100, 1000} end}
-      for name, value in pairs({GetPreivewScale = 2, GetLodScale = 3, GetAOIFireScale = 0.5,
-          GetPreviewViewFireScale = 0.5, GetZoomOutScale = 1.5, GetZoomInScale = 1,
-          GetPreviewMinSize = 10, GetDefShadowScale = 2, GetDefaultCameraHeight = 60,
-          GetUpdateViewCheckInterval = 0.1}) do
-        values['GlobalConfig.' .. name] = value
-      end
-      values['GlobalConfig.GetAoiMinSize'] = {x = 10, y = 10}
-    )");
-    ConfigureMap();
-    camera->GetTransform()->SetLocalPosition({500, 50, 400});
-    CameraManager::Instance()->LoadCamera(CamEnum::BIGWORLD);
+    LoadWorldCamera(*scripts);
     input = BigWorldInputManager::Instance();
     input->Start();
     scripts->TakeLog();
@@ -149,21 +135,12 @@ class BigWorldInputManagerTest : public CameraTest {
     static const std::set<std::string> ours = {"9009", "9010", "9011",  "9014", "9024", "9025",
                                                "9027", "9031", "9037",  "9039", "9044", "9047",
                                                "9048", "9049", "10311", "10312"};
-    // Each entry is "id(args) "; the arguments' own texts may hold spaces and parentheses.
-    const std::string log = scripts->TakeLog();
+    // Points show as their class: which events come, in order, is what these tests read.
+    static const std::regex point(R"((Vector[23])\([^()]*\))");
     std::string out;
-    size_t start = 0;
-    int depth = 0;
-    for (size_t i = 0; i < log.size(); ++i) {
-      if (log[i] == '(') ++depth;
-      if (log[i] == ')' && --depth == 0) {
-        const std::string entry = log.substr(start, i + 1 - start);
-        // Points show as their class: which events come, in order, is what these tests read.
-        static const std::regex point(R"((Vector[23])\([^()]*\))");
-        if (ours.contains(entry.substr(0, entry.find('('))))
-          out += std::regex_replace(entry, point, "$1") + " ";
-        start = i + 2;
-      }
+    for (const std::string& entry : scripts->TakeEvents()) {
+      if (ours.contains(entry.substr(0, entry.find('('))))
+        out += std::regex_replace(entry, point, "$1") + " ";
     }
     return out;
   }

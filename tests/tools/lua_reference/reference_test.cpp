@@ -99,4 +99,139 @@ TEST(LuaReference, ValueTypesDeclareTheOperatorsTheyBind) {
   EXPECT_EQ(ClassBlock("Vector3").find("---@operator eq"), std::string::npos);
 }
 
+/// The client's sources, by path from the top of the tree.
+const std::map<std::string, std::string>& Sources() {
+  static const std::map<std::string, std::string> files = [] {
+    std::map<std::string, std::string> read;
+    const fs::path root = fs::path(VELK_SOURCE_DIR) / "src";
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension == ".h" || extension == ".cpp")
+        read[fs::relative(entry.path(), VELK_SOURCE_DIR).string()] = ReadFile(entry.path());
+    }
+    return read;
+  }();
+  return files;
+}
+
+/// What entry.lua declares: functions and tables by their full names, and the getter names.
+struct Declared {
+  std::set<std::string> names;
+  std::set<std::string> valueNames;
+};
+
+Declared ReadEntry() {
+  Declared declared;
+  const std::string text = Reference().at("entry.lua");
+  const std::regex function("^function ([A-Za-z_][A-Za-z0-9_.]*)\\(", std::regex::multiline);
+  const std::regex global("^([A-Za-z_][A-Za-z0-9_]*) = ", std::regex::multiline);
+  const std::regex valueName("^---\\| \"([^\"]+)\"$", std::regex::multiline);
+  for (const std::regex* pattern : {&function, &global}) {
+    for (std::sregex_iterator it(text.begin(), text.end(), *pattern), end; it != end; ++it)
+      declared.names.insert((*it)[1]);
+  }
+  for (std::sregex_iterator it(text.begin(), text.end(), valueName), end; it != end; ++it)
+    declared.valueNames.insert((*it)[1]);
+  return declared;
+}
+
+/// The names that the client's code calls, reads or asks for, from the calls that take a name.
+/// `value` is true for the typed getters, which ask `GetLuaValue`.
+struct Called {
+  std::string name;
+  std::string where;
+  bool value;
+};
+
+std::vector<Called> CalledNames() {
+  struct Pattern {
+    std::regex regex;
+    bool value;
+    const char* prefix;  // put before the name: the global config's own calls
+  };
+  const std::string name = "\\(\\s*\"([A-Za-z_][A-Za-z0-9_.]*)\"";
+  const std::string tmpl = "<[^;]*?>";
+  const Pattern patterns[] = {
+      {std::regex("\\bCallLuaFunc(?:" + tmpl + ")?" + name), false, ""},
+      {std::regex("\\bCallLua(?:Int|Bool|Float|String|Vector2|Vector3|Vector2Int|Rect)Func" + name),
+       true, ""},
+      {std::regex("CallGlobalLuaFunction" + tmpl + name), false, "GlobalConfig."},
+      {std::regex("\\bConfig" + tmpl + name), false, "GlobalConfig."},
+      {std::regex("(?:Env\\(\\)|env)->(?:Find|Call" + tmpl + ")" + name), false, ""},
+      {std::regex("GetLuaGlobalTable" + tmpl + name), false, ""},
+      {std::regex("\\b(?:CallOptionalScript(?:Test)?|FirstResult|CallScript|Ask(?:Number|String)?|"
+                  "ScriptTable" +
+                  tmpl + ")" + name),
+       false, ""},
+      // Helpers over the typed getters.
+      {std::regex("\\b(?:camera_script::\\w+|script_values::Float|CallGlobalFloat|ScriptFloat|"
+                  "ScriptVector2|ScriptPath|ScriptString|ConfigString|ConfigInt)" +
+                  name),
+       true, ""},
+      // Named constants of call names.
+      {std::regex(
+           "constexpr const char\\*\\s+(?:k\\w*(?:Function|Query)|luaFunName\\w+)\\s*=\\s*\"("
+           "[^\"]+)\""),
+       false, ""},
+  };
+  std::vector<Called> called;
+  for (const auto& [path, text] : Sources()) {
+    if (path.rfind("src/script/", 0) == 0) continue;  // the host's own calls, run as text
+    for (const Pattern& pattern : patterns) {
+      for (std::sregex_iterator it(text.begin(), text.end(), pattern.regex), end; it != end; ++it)
+        called.push_back({pattern.prefix + (*it)[1].str(), path, pattern.value});
+    }
+  }
+  // The shooting game's one list of the names it calls.
+  const std::string& list = Sources().at("src/shooting/events/shoot_script_functions.h");
+  const std::regex constant("static constexpr const char\\* k\\w+ = \"([^\"]+)\"");
+  for (std::sregex_iterator it(list.begin(), list.end(), constant), end; it != end; ++it)
+    called.push_back({(*it)[1], "src/shooting/events/shoot_script_functions.h", false});
+  return called;
+}
+
+TEST(LuaReference, DeclaresEveryScriptFunctionTheClientCallsByName) {
+  const Declared declared = ReadEntry();
+  const std::vector<Called> called = CalledNames();
+  ASSERT_GT(called.size(), 150u);
+  std::set<std::string> distinct;
+  for (const Called& call : called) {
+    distinct.insert(call.name);
+    EXPECT_TRUE(declared.names.count(call.name))
+        << call.name << " (" << call.where << ") is not declared in tools/bindgen/entry.lua";
+    if (call.value) {
+      EXPECT_TRUE(declared.valueNames.count(call.name))
+          << call.name << " (" << call.where << ") is asked through GetLuaValue but is no "
+          << "LuaValueName in tools/bindgen/entry.lua";
+    }
+  }
+  EXPECT_GT(distinct.size(), 150u);
+  // A few that script writers look for first.
+  for (const char* name : {"GetSkillCSharpInfo", "showHintTip", "Game.LeaveGame",
+                           "NetSystem.OnNoticeNetState", "GlobalConfig.GetSeasonNum",
+                           "ShootData.DceShootClientReportLog", "EntryTable.HandleEvent"}) {
+    EXPECT_TRUE(declared.names.count(name)) << name;
+  }
+}
+
+TEST(LuaReference, DeclaresNoScriptFunctionTheClientNoLongerCalls) {
+  const Declared declared = ReadEntry();
+  std::string all;
+  for (const auto& [path, text] : Sources())
+    all += text;
+  for (const std::string& name : declared.names) {
+    if (name.rfind("EntryTable", 0) == 0) continue;
+    const std::string last = name.substr(name.rfind('.') + 1);
+    // Named as it stands, as a table's entry, as the table of dotted names, or set by a text
+    // that the host runs.
+    const bool named = all.find("\"" + name + "\"") != std::string::npos ||
+                       all.find("\"" + last + "\"") != std::string::npos ||
+                       all.find("\"" + name + ".") != std::string::npos ||
+                       all.find("\"" + name + " = ") != std::string::npos;
+    EXPECT_TRUE(named) << name << " is declared in tools/bindgen/entry.lua, but nothing calls it";
+  }
+  for (const std::string& name : declared.valueNames)
+    EXPECT_TRUE(declared.names.count(name)) << name << " is a LuaValueName without a declaration";
+}
+
 }  // namespace

@@ -234,4 +234,78 @@ TEST(LuaReference, DeclaresNoScriptFunctionTheClientNoLongerCalls) {
     EXPECT_TRUE(declared.names.count(name)) << name << " is a LuaValueName without a declaration";
 }
 
+/// Every `static constexpr int32_t Name = value;` of a class in a header, in order.
+std::vector<std::pair<std::string, std::string>> Constants(const std::string& header,
+                                                           const std::string& className) {
+  std::string text = Sources().at(header);
+  text = text.substr(text.find("class VELK_REFLECT " + className + " "));
+  text = text.substr(0, text.find("\n};"));
+  const std::regex constant("static constexpr int32_t (\\w+) = (\\d+);");
+  std::vector<std::pair<std::string, std::string>> found;
+  for (std::sregex_iterator it(text.begin(), text.end(), constant), end; it != end; ++it)
+    found.emplace_back((*it)[1], (*it)[2]);
+  return found;
+}
+
+TEST(LuaReference, DeclaresEveryNumberedEventWithItsArguments) {
+  const std::string events = Reference().at("events.lua");
+  // Which events the client sends: those its code names, beside the list itself.
+  std::set<std::string> sent;
+  const std::regex use("LuaEventKey::(\\w+)");
+  for (const auto& [path, text] : Sources()) {
+    if (path == "src/script/lua_event_key.h") continue;
+    for (std::sregex_iterator it(text.begin(), text.end(), use), end; it != end; ++it)
+      sent.insert((*it)[1]);
+  }
+  // The shooting game names its numbers in classes of its own.
+  std::set<std::string> sentNumbers;
+  for (const char* owner :
+       {"ShootingShowEventKey", "ShootingGameEventKey", "ShootingScriptEvent"}) {
+    for (const auto& [name, value] :
+         Constants("src/shooting/runtime/level/map_event_show.h", owner))
+      if (value.size() > 3) sentNumbers.insert(value);
+  }
+  const auto keys = Constants("src/script/lua_event_key.h", "LuaEventKey");
+  ASSERT_EQ(keys.size(), 162u);
+  std::set<std::string> named;
+  for (const auto& [name, value] : keys) {
+    named.insert(name);
+    const std::string alias = "---@alias ScriptEvent." + name + " fun(id: " + value;
+    const size_t at = events.find(alias);
+    ASSERT_NE(at, std::string::npos) << name << " " << value << " has no alias in events.lua";
+    const size_t start = events.rfind("\n\n", at);
+    const std::string doc = events.substr(start, at - start);
+    const bool unsent = doc.find("the client does not send it") != std::string::npos;
+    const bool sends = sent.count(name) || sentNumbers.count(value);
+    EXPECT_EQ(unsent, !sends) << name << ": events.lua says it is "
+                              << (unsent ? "not sent" : "sent") << ", the code "
+                              << (sends ? "sends" : "does not send") << " it";
+  }
+  EXPECT_GT(sent.size(), 120u);
+  // No alias outlives its number.
+  const std::regex alias("^---@alias ScriptEvent\\.(\\w+) fun", std::regex::multiline);
+  for (std::sregex_iterator it(events.begin(), events.end(), alias), end; it != end; ++it)
+    EXPECT_TRUE(named.count((*it)[1])) << (*it)[1] << " is no LuaEventKey";
+  // The shooting game's screen notices by sub-code.
+  const auto subCodes =
+      Constants("src/shooting/runtime/level/map_event_show.h", "ShootingShowEventKey");
+  ASSERT_EQ(subCodes.size(), 23u);
+  for (const auto& [name, value] : subCodes) {
+    if (name == "EventId") continue;
+    EXPECT_NE(events.find("---@alias ScriptEvent.ShootingShow." + name + " fun(id: 10001, "),
+              std::string::npos)
+        << name;
+  }
+  // Shapes as they are sent: a list of two points, integers, floats, a list with a sub-code.
+  for (const char* shape :
+       {"ScriptEvent.ClickTerrain fun(id: 9010, points: {[1]: Vector2, [2]: Vector3})\n",
+        "ScriptEvent.DownloadFilesState fun(id: 9505, downloaded: integer, total: integer, "
+        "package: integer, packages: integer)\n",
+        "ScriptEvent.DownloadFilesProgress fun(id: 9506, unzipping: number, progress: number)\n",
+        "ScriptEvent.ShootingShow.ShootBulletChange fun(id: 10001, values: {[1]: 2, [2]: "
+        "boolean})\n"}) {
+    EXPECT_NE(events.find(shape), std::string::npos) << shape;
+  }
+}
+
 }  // namespace

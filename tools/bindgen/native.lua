@@ -8,6 +8,10 @@ Native = Native or {}
 --- tests as null through every reference (see `Native.isnull`).
 ---@class Object
 
+--- The payload of a post on the native event bus, handed to the methods that take part in it
+--- (`OnDiveLod(message)` and the like); a script passes on a message it was given.
+---@class IMessage
+
 --- Replaces a compiled method for scripts and for compiled callers alike. A patch of an instance
 --- method gets `self` first; nil takes the patch away. Fails naming the class when it has no
 --- such method.

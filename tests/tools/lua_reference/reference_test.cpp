@@ -54,6 +54,50 @@ TEST(LuaReference, IsPublishedWithoutTheTestsModules) {
   }
 }
 
+/// The type at the start of an annotation's text, without the description after it: a space ends
+/// it, except inside brackets and after a colon or a comma.
+std::string LeadingType(const std::string& text) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '(' || c == '{' || c == '<' || c == '[') ++depth;
+    if (c == ')' || c == '}' || c == '>' || c == ']') --depth;
+    if (c == ' ' && depth == 0 && i > 0 && text[i - 1] != ':' && text[i - 1] != ',')
+      return text.substr(0, i);
+  }
+  return text;
+}
+
+TEST(LuaReference, NamesOnlyTypesItDeclares) {
+  // What an editor reports as an undefined type: a class name used in a parameter, field, result
+  // or alias that no file of the folder declares.
+  const std::regex declaration("^---@(?:class|enum|alias) ([A-Za-z_][A-Za-z0-9_.]*)",
+                               std::regex::multiline);
+  const std::regex annotation(
+      "^---@(?:param [A-Za-z_][A-Za-z0-9_]*\\??|field [A-Za-z_][A-Za-z0-9_]*\\??|return|"
+      "alias [A-Za-z_][A-Za-z0-9_.]*) ([^\\n]+)",
+      std::regex::multiline);
+  // Keys of table types and parameter names of function types are no types.
+  const std::regex key("[A-Za-z_][A-Za-z0-9_]*\\??:|\\.\\.\\.:");
+  const std::regex typeName("\\b[A-Z][A-Za-z0-9_.]*");
+  std::set<std::string> declared = {"T"};  // the class-name lookups' generic
+  for (const auto& [name, text] : Reference()) {
+    for (std::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end; ++it)
+      declared.insert((*it)[1]);
+  }
+  size_t checked = 0;
+  for (const auto& [name, text] : Reference()) {
+    for (std::sregex_iterator it(text.begin(), text.end(), annotation), end; it != end; ++it) {
+      const std::string type = std::regex_replace(LeadingType((*it)[1].str()), key, " ");
+      for (std::sregex_iterator t(type.begin(), type.end(), typeName), end; t != end; ++t) {
+        ++checked;
+        EXPECT_TRUE(declared.count((*t)[0])) << name << ": " << (*it)[0] << " names " << (*t)[0];
+      }
+    }
+  }
+  EXPECT_GT(checked, 3000u);
+}
+
 TEST(LuaReference, WritesEachEnumerationOnce) {
   const std::regex enumLine("^---@enum ([A-Za-z0-9_.]+)$", std::regex::multiline);
   std::map<std::string, std::vector<std::string>> writers;

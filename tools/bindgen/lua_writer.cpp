@@ -217,7 +217,8 @@ std::string WriteAnnotations(const Module& module) {
           << "\n";
     }
     for (const Constant& constant : cls.constants) {
-      out << "---@field " << constant.name << " " << LuaType(constant.type) << " constant\n";
+      out << "---@field " << constant.name << " " << LuaType(constant.type) << " constant"
+          << (constant.value.empty() ? "" : " " + constant.value) << Trailing(constant.doc) << "\n";
     }
     std::set<std::string> properties;
     for (const Method& method : cls.methods) {

@@ -84,6 +84,8 @@ struct Field {
 struct Constant {
   std::string name;
   const Type* type = nullptr;
+  std::string doc;
+  std::string value;  // a number's or a text's value as the reference shows it; empty if unknown
 };
 
 struct Class {

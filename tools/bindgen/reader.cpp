@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "clang_util.h"
 
@@ -792,7 +793,7 @@ class Reader {
       return;
     }
     if (clang_isConstQualifiedType(type) || described->kind == "StringView") {
-      info.constants.push_back({name, described});
+      info.constants.push_back({name, described, DocComment(member), ConstantValue(member)});
       return;
     }
     Field field;
@@ -802,6 +803,33 @@ class Reader {
     field.isPublic = true;
     field.script = true;
     info.fields.push_back(std::move(field));
+  }
+
+  /// A constant's value for the reference: an integer, a number or a quoted text.
+  static std::string ConstantValue(CXCursor member) {
+    CXEvalResult result = clang_Cursor_Evaluate(member);
+    if (!result) return {};
+    std::string value;
+    switch (clang_EvalResult_getKind(result)) {
+      case CXEval_Int:
+        value = clang_EvalResult_isUnsignedInt(result)
+                    ? std::to_string(clang_EvalResult_getAsUnsigned(result))
+                    : std::to_string(clang_EvalResult_getAsLongLong(result));
+        break;
+      case CXEval_Float: {
+        std::ostringstream text;
+        text << clang_EvalResult_getAsDouble(result);
+        value = text.str();
+        break;
+      }
+      case CXEval_StrLiteral:
+        value = std::string("\"") + clang_EvalResult_getAsStr(result) + "\"";
+        break;
+      default:
+        break;
+    }
+    clang_EvalResult_dispose(result);
+    return value;
   }
 
   static std::string OperatorName(const std::string& name, int arity) {

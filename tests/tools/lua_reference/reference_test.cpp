@@ -39,7 +39,7 @@ std::string ClassBlock(const std::string& className) {
       const char after = text[at + head.size()];
       if (after != '\n' && after != ' ') continue;
       const size_t end = text.find("\nNative.", at);
-      return text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      return text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
     }
   }
   return {};
@@ -311,9 +311,14 @@ TEST(LuaReference, DeclaresEveryNumberedEventWithItsArguments) {
   }
   const auto keys = Constants("src/script/lua_event_key.h", "LuaEventKey");
   ASSERT_EQ(keys.size(), 162u);
+  const std::string keyBlock = ClassBlock("LuaEventKey");
   std::set<std::string> named;
   for (const auto& [name, value] : keys) {
     named.insert(name);
+    // The bound class shows each number where a script reads it.
+    EXPECT_NE(keyBlock.find("---@field " + name + " integer constant " + value + "\n"),
+              std::string::npos)
+        << name;
     const std::string alias = "---@alias ScriptEvent." + name + " fun(id: " + value;
     const size_t at = events.find(alias);
     ASSERT_NE(at, std::string::npos) << name << " " << value << " has no alias in events.lua";

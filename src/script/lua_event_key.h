@@ -6,6 +6,8 @@
 
 #include "engine/reflect/macros.h"
 
+/// The numbers of the events that the client sends to the scripts' `HandleEvent`, by name. The
+/// script reference declares each one's arguments as `ScriptEvent.<name>` (events.lua).
 class VELK_REFLECT LuaEventKey {
  public:
   LuaEventKey() = default;

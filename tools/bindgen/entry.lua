@@ -159,7 +159,7 @@ function GlobalConfig.GetAOIFireScale() end
 ---@return table<integer, table>
 function GlobalConfig.GetAllEffectConfig() end
 
---- Seconds between two frame-rate reports.
+--- Seconds over which the frame-rate check averages before it reports.
 --- Asked through `GetLuaValue`.
 ---@return integer
 function GlobalConfig.GetAnalysisAverageFPSDelay() end
@@ -373,7 +373,7 @@ function GlobalConfig.GetMarchMixerGroupName() end
 ---@return number
 function GlobalConfig.GetMaxCameraFov() end
 
---- Memory in megabytes above which the client frees caches.
+--- Script memory in megabytes above which the client unloads unused assets and collects garbage.
 --- Asked through `GetLuaValue`.
 ---@return integer
 function GlobalConfig.GetMaxMonoUsedSize() end

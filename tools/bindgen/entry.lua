@@ -4,11 +4,13 @@
 -- for. The client reads each answer as the result type given here: a table where a record is
 -- asked for is read by field name, and an answer of another form is logged and read as none.
 -- Declare a function here as the scripts define it, and an editor checks the two against each
--- other. The numbered events that reach `HandleEvent` are in events.lua.
+-- other. Each table may hold more than the client reads. The numbered events that reach
+-- `HandleEvent` are in events.lua.
 
 --- The table that the module `main` returns. The client binds these of its functions when the
 --- scripts start and clears them when they end; a function left out is simply not called.
 ---@class EntryTable
+---@field [string] any what else the scripts keep in it
 local EntryTable = {}
 
 --- Once the scripts are loaded.
@@ -129,6 +131,7 @@ function EntryTable.GetLuaValue(name, args) end
 
 --- The game's tunables, called by name and through `GetLuaValue`.
 ---@class GlobalConfig
+---@field [string] any what else the scripts keep in it
 GlobalConfig = {}
 
 --- Spring speed of the world camera at its lowest height.
@@ -623,6 +626,7 @@ function GlobalConfig.WaterBoundarySwitchLod() end
 
 --- Settings per quality level; the client also reads its entry `ShootSceneShaderLod` (integer).
 ---@class QualityConfig
+---@field [string] any what else the scripts keep in it
 ---@field ShootSceneShaderLod? integer shader level of the shooting scenes
 QualityConfig = {}
 
@@ -682,6 +686,7 @@ function QualityConfig.SimpleModeConfig(simple) end
 
 --- The scripts' screen states.
 ---@class FsmSystem
+---@field [string] any what else the scripts keep in it
 FsmSystem = {}
 
 --- Name of the scripts' current screen state ("FsmLoading" while loading).
@@ -692,6 +697,7 @@ function FsmSystem.GetCurStateName() end
 --- The global table `Game`, whose functions the client calls by name; the sample makes its entry
 --- table this global.
 ---@class Game : EntryTable
+---@field [string] any what else the scripts keep in it
 Game = {}
 
 --- The client's start-up reached the login (1) or the game (2).
@@ -708,6 +714,7 @@ function Game.SetLanguageType() end
 
 --- Constants of the game.
 ---@class GameConstant
+---@field [string] any what else the scripts keep in it
 GameConstant = {}
 
 --- The server of an account, for the connection's header.
@@ -717,6 +724,7 @@ function GameConstant.GetServerID(account) end
 
 --- Told of the connection's state.
 ---@class NetSystem
+---@field [string] any what else the scripts keep in it
 NetSystem = {}
 
 --- The network's reachability changed: 0 none, 1 mobile data, 2 local network.
@@ -729,6 +737,7 @@ function NetSystem.OnNoticeNetState(state) end
 
 --- The shooting game's reports.
 ---@class ShootData
+---@field [string] any what else the scripts keep in it
 ShootData = {}
 
 --- A shooting level's map event reached a node; seconds of level time.
@@ -740,6 +749,7 @@ function ShootData.DceShootClientReportLog(levelId, eventId, nodeId, seconds) en
 
 --- The maze run's data.
 ---@class ShootMazeData
+---@field [string] any what else the scripts keep in it
 ShootMazeData = {}
 
 --- Range within which a maze hero picks items up.
@@ -749,6 +759,7 @@ function ShootMazeData.GetInitialAbsorbItemRange() end
 
 --- The player's shooting progress.
 ---@class ShootPlayerData
+---@field [string] any what else the scripts keep in it
 ShootPlayerData = {}
 
 --- Whether the player enters the current shooting level for the first time.
@@ -758,6 +769,7 @@ function ShootPlayerData.CheckCurFirstEnter() end
 
 --- The scripts' screens.
 ---@class UIManager
+---@field [string] any what else the scripts keep in it
 UIManager = {}
 
 --- Whether a panel's blurred background may be kept; false captures it afresh.
@@ -767,6 +779,7 @@ function UIManager.IsPanelNeedCacheCapture(panelName) end
 
 --- The numbers of the roguelike upgrades, one function per upgrade.
 ---@class ShootRogueBuffConfig
+---@field [string] any what else the scripts keep in it
 ShootRogueBuffConfig = {}
 
 --- The numbers of roguelike upgrade 300101 at a level, read by position.

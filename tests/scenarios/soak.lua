@@ -188,16 +188,30 @@ end
 
 -- A finger off the first skill button: the world slows while the skill is aimed (bullet time),
 -- the level is paused there and the application too, and the game goes back to the login screen
--- from there, the finger still down.
+-- from there, the finger still down. The captain stands still for it: the automatic battle that
+-- the win switched on would carry him into the boss's gate, and the boss's introduction ends any
+-- aim and hides the buttons while it plays.
 local function bulletTimeToLogin()
   enterLevel()
+  drive.game("if " .. kShoot .. "ShootGameManager.Instance:GetAutoBattleType() ~= 0 then " ..
+             "Game.shoot.ToggleAutoBattle() end")
   local button = "require('Game/Shoot/Hud').Controls().skills[1].back"
+  -- What an aim of the first skill needs, as text for the message when it does not begin.
+  local state = "(function() local level = " .. kShoot .. "ShootGameManager.Instance " ..
+                "local skill = level:GetActiveSkillDataByIndex(0) " ..
+                "if skill == nil then return 'no skill' end " ..
+                "return string.format('cooldown %.2f, may release %s, auto %d, paused %s, " ..
+                "camera follows %s', skill.CD, tostring(skill:MeetConditions()), " ..
+                "level:GetAutoBattleType(), tostring(level.IsPause), " ..
+                "tostring(" .. kShoot .. "ShootCameraManager.Instance.FollowEnable)) end)()"
   local bx, by
   drive.wait(function()
     bx, by = screenCentre(button)
+    -- The camera follows the captain again once an introduction that began meanwhile is over.
     local ready = ask("(function() local skill = " .. kShoot ..
                       "ShootGameManager.Instance:GetActiveSkillDataByIndex(0) " ..
-                      "return skill ~= nil and skill.CD <= 0 end)()")
+                      "return skill ~= nil and skill:MeetConditions() and " .. kShoot ..
+                      "ShootCameraManager.Instance.FollowEnable end)()")
     return bx ~= nil and ready == "true"
   end, 900)
   drive.touchDown(bx, by)
@@ -205,7 +219,14 @@ local function bulletTimeToLogin()
   drive.touchMove(bx - 60, by + 60)
   drive.frames(3)
   drive.touchMove(bx - 160, by + 140)
-  until_(kShoot .. "ShootSkillReleaseManager.Instance.IsBulletTime", 60)
+  local slowed = false
+  for _ = 1, 60 do
+    slowed = ask(kShoot .. "ShootSkillReleaseManager.Instance.IsBulletTime") == "true"
+    if slowed then break end
+    drive.frames(1)
+  end
+  assert(slowed, "60 frames after the finger left the first skill button bullet time had not " ..
+                 "begun: " .. tostring(ask(state)))
   call("Game.shoot.Pause")
   until_(kShoot .. "ShootGameManager.Instance.IsPause", 30)
   Native.FrameLoop.SendAppPause(true)

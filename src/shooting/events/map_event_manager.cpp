@@ -54,7 +54,7 @@ void ReportEvent::SetReportEvent(int32_t stage, int32_t event, int32_t node, int
 }
 
 void ReportEvent::ReportShootEvent() {
-  LuaManager::Instance()->CallLuaFunc(
+  ShootScriptFunctions::Call(
       ShootScriptFunctions::kDceShootClientReportLog,
       {int64_t{stageid}, int64_t{eventid}, int64_t{nodeid}, int64_t{elapsedtm}});
 }
@@ -198,7 +198,7 @@ bool MapEventManager::CheckCompleteTask(const MapEventParams& param) {
 }
 
 bool MapEventManager::TriggerEnterLevel() {
-  return LuaManager::Instance()->CallLuaBoolFunc(ShootScriptFunctions::kCheckCurFirstEnter, {});
+  return ShootScriptFunctions::AskBool(ShootScriptFunctions::kCheckCurFirstEnter);
 }
 
 bool MapEventManager::TryAddRunMapEvent(MapEventTrigger* trigger) {

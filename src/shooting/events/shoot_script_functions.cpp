@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "core/logging/logger.h"
+#include "engine/base/convert.h"
 #include "engine/lua/lua_value.h"
 #include "engine/scene/scene_object.h"
 #include "script/lua_manager.h"
@@ -14,14 +17,47 @@
 namespace Velk::ShootingGame {
 namespace {
 
-/// The first result of the call, or nothing when there is no state, no function or an error
-/// (the script host logs those) or the answer is nil.
-std::optional<velk::LuaValue> FirstResult(const std::string& name, velk::LuaValueList args) {
+/// The script state that runs, or null.
+LuaManager* RunningScripts() {
   LuaManager* lua = LuaManager::TryInstance();
-  if (!lua || !lua->LuaEnvExist()) return std::nullopt;
-  std::optional<velk::LuaValueList> results = lua->CallLuaFunc(name, args);
-  if (!results || results->empty() || results->front().IsNil()) return std::nullopt;
-  return std::move(results->front());
+  return lua && lua->LuaEnvExist() ? lua : nullptr;
+}
+
+/// The names already reported missing, for the script state that lacked them: a restarted
+/// state is reported afresh.
+struct MissingReports {
+  velk::Weak<velk::LuaRuntime> state;
+  std::set<std::string, std::less<>> names;
+};
+
+void ReportMissing(velk::LuaRuntime* state, std::string_view name) {
+  static MissingReports reports;
+  if (reports.state.Get() != state) {
+    reports.state = velk::Weak<velk::LuaRuntime>(state);
+    reports.names.clear();
+  }
+  if (!reports.names.emplace(name).second) return;
+  Logger::LogError(fmt::format("the scripts have no function \"{}\"", name));
+}
+
+/// The function under `name`, or nil; a name through a missing table is missing too.
+velk::LuaValue Resolve(velk::LuaRuntime& state, std::string_view name) {
+  try {
+    return state.Find(name);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+/// The function, or nothing with the lack reported.
+std::optional<velk::LuaFunction> FindFunction(LuaManager& lua, std::string_view name) {
+  velk::LuaRuntime* state = lua.Env();
+  velk::LuaValue found = Resolve(*state, name);
+  if (found.GetKind() != velk::LuaValue::Kind::Function) {
+    ReportMissing(state, name);
+    return std::nullopt;
+  }
+  return found.AsFunction();
 }
 
 /// The value as T; nothing, with the reason logged, when it has another form.
@@ -35,12 +71,78 @@ std::optional<T> Read(const std::string& name, const velk::LuaValue& value) {
   }
 }
 
-void CallWithoutAnswer(const char* name) {
-  LuaManager* lua = LuaManager::TryInstance();
-  if (lua && lua->LuaEnvExist()) lua->CallLuaFunc(name, {});
+void CallWithoutAnswer(const char* name) { ShootScriptFunctions::Call(name, {}); }
+
+template <class T>
+T Ask(const char* name,
+      T (LuaManager::*typed)(const std::string&, const LuaManager::ObjectArray&)) {
+  LuaManager* lua = RunningScripts();
+  if (!lua || !FindFunction(*lua, name)) return T{};
+  try {
+    return (lua->*typed)(name, {});
+  } catch (const std::exception& error) {
+    Logger::LogError(fmt::format("{}: {}", name, error.what()));
+    return T{};
+  }
 }
 
 }  // namespace
+
+std::optional<velk::LuaValueList> ShootScriptFunctions::Call(std::string_view name,
+                                                             const velk::LuaValueList& args) {
+  LuaManager* lua = RunningScripts();
+  if (!lua) return std::nullopt;
+  std::optional<velk::LuaFunction> function = FindFunction(*lua, name);
+  if (!function) return std::nullopt;
+  try {
+    return function->CallList(args);
+  } catch (const std::exception& error) {
+    Logger::LogError(fmt::format("{}: {}", name, error.what()));
+    return std::nullopt;
+  }
+}
+
+std::optional<velk::LuaValue> ShootScriptFunctions::FirstResult(std::string_view name,
+                                                                const velk::LuaValueList& args) {
+  std::optional<velk::LuaValueList> results = Call(name, args);
+  if (!results || results->empty() || results->front().IsNil()) return std::nullopt;
+  return std::move(results->front());
+}
+
+std::optional<double> ShootScriptFunctions::Number(std::string_view name,
+                                                   const velk::LuaValueList& args) {
+  std::optional<velk::LuaValue> answer = FirstResult(name, args);
+  if (!answer) return std::nullopt;
+  const velk::LuaValue::Kind kind = answer->GetKind();
+  if (kind != velk::LuaValue::Kind::Integer && kind != velk::LuaValue::Kind::Number) {
+    Logger::LogError(fmt::format("{} gave a {}, not a number", name, answer->KindName()));
+    return std::nullopt;
+  }
+  return answer->ToNumber();
+}
+
+bool ShootScriptFunctions::Test(std::string_view name, const velk::LuaValueList& args) {
+  std::optional<velk::LuaValue> answer = FirstResult(name, args);
+  if (!answer) return false;
+  if (answer->GetKind() != velk::LuaValue::Kind::Boolean) {
+    Logger::LogError(fmt::format("{} gave a {}, not a boolean", name, answer->KindName()));
+    return false;
+  }
+  return answer->AsBool();
+}
+
+bool ShootScriptFunctions::Exists(std::string_view name) {
+  LuaManager* lua = RunningScripts();
+  return lua && FindFunction(*lua, name).has_value();
+}
+
+bool ShootScriptFunctions::AskBool(const char* name) {
+  return Ask<bool>(name, &LuaManager::CallLuaBoolFunc);
+}
+
+float ShootScriptFunctions::AskFloat(const char* name) {
+  return Ask<float>(name, &LuaManager::CallLuaFloatFunc);
+}
 
 void ShootScriptFunctions::ShowBuffConfusion() { CallWithoutAnswer(kShowBuffConfusion); }
 
@@ -53,10 +155,10 @@ velk::SceneObject* ShootScriptFunctions::CShapeGetHpTrs(int32_t chaId) {
 }
 
 std::optional<int32_t> ShootScriptFunctions::GetShootMazeBuffCount(int32_t kind) {
-  std::optional<velk::LuaValue> answer =
-      FirstResult(kGetShootMazeBuffCount, {velk::LuaValue(kind)});
-  if (!answer) return std::nullopt;
-  return Read<int32_t>(kGetShootMazeBuffCount, *answer);
+  std::optional<double> count = Number(kGetShootMazeBuffCount, {velk::LuaValue(kind)});
+  if (!count) return std::nullopt;
+  // A script number read as an integer goes to the nearest, halves to even.
+  return velk::SaturateToInt<int32_t>(velk::RoundHalfEven(*count));
 }
 
 bool ShootScriptFunctions::GetStageIsPass() {

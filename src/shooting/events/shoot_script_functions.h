@@ -1,11 +1,16 @@
 // The functions of the game's scripts that the shooting game calls by name, in one place: their
-// names, and typed calls for those whose answers need reading with care. A missing script state, a
-// missing function and an answer of the wrong form are logged and read as "nothing", so callers
-// decide what nothing means. Stateless; main thread only.
+// names, the one road by which every call by name goes, and typed calls for those whose answers
+// need reading with care. Without scripts a call gives nothing. A function the scripts lack is
+// logged as an error naming it, once for each name while the same scripts run; a call that fails
+// and an answer of the wrong form are logged each time. All of these read as "nothing", and each
+// caller decides what nothing means. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
+
+#include "engine/lua/lua_value.h"
 
 namespace velk {
 class SceneObject;
@@ -34,6 +39,33 @@ class ShootScriptFunctions {
   static constexpr const char* kGetEffectCSharpInfo = "GetEffectCSharpInfo";
   static constexpr const char* kGetAudioRoarIntervalMin = "GetAudioRoarIntervalMin";
   static constexpr const char* kGetAudioRoarIntervalMax = "GetAudioRoarIntervalMax";
+
+  static constexpr const char* kGetTaskCSharpInfo = "GetTaskCSharpInfo";
+  static constexpr const char* kGetRoguelikeNewLevelCSharpInfo = "GetRoguelikeNewLevelCSharpInfo";
+  static constexpr const char* kCheckSpecialDrop = "CheckSpecialDrop";
+  static constexpr const char* kDamageValue = "DamageValue";
+  static constexpr const char* kCheckPlayerPrefsAuto = "CheckPlayerPrefsAuto";
+  static constexpr const char* kGetInitialAbsorbItemRange =
+      "ShootMazeData.GetInitialAbsorbItemRange";
+
+  /// Calls the scripts' function `name`, a global or a dotted path through global tables, and
+  /// gives every result; nothing without scripts, without such a function or when it fails.
+  static std::optional<velk::LuaValueList> Call(std::string_view name,
+                                                const velk::LuaValueList& args);
+  /// The first result of `Call`; nothing also for no result and for nil.
+  static std::optional<velk::LuaValue> FirstResult(std::string_view name,
+                                                   const velk::LuaValueList& args);
+  /// The first result as a number (integers too); nothing as for `FirstResult` and, logged, for
+  /// another kind.
+  static std::optional<double> Number(std::string_view name, const velk::LuaValueList& args);
+  /// Whether the first result is true; false as for `FirstResult` and, logged, for another kind.
+  static bool Test(std::string_view name, const velk::LuaValueList& args);
+  /// Whether the scripts have the function; a missing one is logged as for `Call`.
+  static bool Exists(std::string_view name);
+  /// The answer of the function through the scripts' typed value getter; false, or 0, without
+  /// such a function or when the getter fails (logged).
+  static bool AskBool(const char* name);
+  static float AskFloat(const char* name);
 
   /// The scripts show, or take away, the confusion notice.
   static void ShowBuffConfusion();

@@ -354,10 +354,11 @@ ChaState* DynamicUnitManager::GetUnitById(int32_t unitId) const {
 std::vector<DropInfo> DynamicUnitManager::GetDropConfig(int32_t dropId) {
   if (auto found = _dropConfig.find(dropId); found != _dropConfig.end()) return found->second;
   std::optional<std::vector<DropInfo>> table;
+  std::optional<velk::LuaValue> rows =
+      ShootScriptFunctions::FirstResult(ShootScriptFunctions::kGetDropCSharpInfo, {dropId});
   try {
-    table = LuaManager::Instance()->CallLuaFunc<std::optional<std::vector<DropInfo>>>(
-        ShootScriptFunctions::kGetDropCSharpInfo, {velk::LuaValue(dropId)});
-  } catch (const velk::CastError& error) {
+    if (rows) table = LuaManager::Instance()->ToNative<std::vector<DropInfo>>(*rows);
+  } catch (const velk::Error& error) {
     Logger::LogError(
         fmt::format("{}({}): {}", ShootScriptFunctions::kGetDropCSharpInfo, dropId, error.what()));
   }

@@ -8,7 +8,6 @@
 #include "engine/content/media_assets.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "script/lua_manager.h"
 #include "shooting/events/shoot_script_functions.h"
 
 namespace Velk::ShootingGame {
@@ -244,11 +243,14 @@ void ShootAudioManager::PlayBulletHitBoxCollider(const std::string& tag) {
 }
 
 void ShootAudioManager::GetRoarInterval(float& min, float& max) {
+  // Asked until the scripts give both; without an answer an interval reads 0.
   if (roarIntervalMin <= 0.0f || roarIntervalMax <= 0.0f) {
-    if (LuaManager* lua = LuaManager::TryInstance()) {
-      roarIntervalMin = lua->CallLuaFunc<float>(ShootScriptFunctions::kGetAudioRoarIntervalMin, {});
-      roarIntervalMax = lua->CallLuaFunc<float>(ShootScriptFunctions::kGetAudioRoarIntervalMax, {});
-    }
+    roarIntervalMin =
+        float(ShootScriptFunctions::Number(ShootScriptFunctions::kGetAudioRoarIntervalMin, {})
+                  .value_or(0));
+    roarIntervalMax =
+        float(ShootScriptFunctions::Number(ShootScriptFunctions::kGetAudioRoarIntervalMax, {})
+                  .value_or(0));
   }
   min = roarIntervalMin;
   max = roarIntervalMax;

@@ -136,22 +136,12 @@ ShootEffectManager::ShootEffectManager() { effectConfig.reserve(64); }
 ShootEffectManager::~ShootEffectManager() = default;
 
 void ShootEffectManager::DoAwake() {
-  LuaManager* lua = LuaManager::TryInstance();
-  if (!lua) return;
-  auto results = lua->CallLuaFunc(ShootScriptFunctions::kGetShootEachEffectMaxCount, {});
-  if (!results || results->empty()) return;
-  const velk::LuaValue& count = results->front();
-  const velk::LuaValue::Kind kind = count.GetKind();
-  if (kind != velk::LuaValue::Kind::Integer && kind != velk::LuaValue::Kind::Number) {
-    if (!count.IsNil()) {
-      velk::LogError("{} gave a {}, not a number; the cap stays {}",
-                     ShootScriptFunctions::kGetShootEachEffectMaxCount, count.KindName(),
-                     eachEffectMaxCount);
-    }
-    return;
-  }
+  // Without an answer the cap stays as it is.
+  std::optional<double> count =
+      ShootScriptFunctions::Number(ShootScriptFunctions::kGetShootEachEffectMaxCount, {});
+  if (!count) return;
   // A script number read as an integer goes to the nearest, halves to even.
-  eachEffectMaxCount = velk::SaturateToInt<int32_t>(velk::RoundHalfEven(count.ToNumber()));
+  eachEffectMaxCount = velk::SaturateToInt<int32_t>(velk::RoundHalfEven(*count));
 }
 
 ShootEffectManager::EffectPool& ShootEffectManager::PoolOf(const std::string& path) {
@@ -270,15 +260,12 @@ std::optional<EffectInfo> ShootEffectManager::GetEffectInfoByConfigId(int32_t ef
 
 const EffectInfo* ShootEffectManager::FindEffectInfo(int32_t effectId) {
   if (auto found = effectConfig.find(effectId); found != effectConfig.end()) return &found->second;
-  LuaManager* lua = LuaManager::TryInstance();
-  if (!lua) return nullptr;
-  auto results =
-      lua->CallLuaFunc(ShootScriptFunctions::kGetEffectCSharpInfo, {velk::LuaValue(effectId)});
-  if (!results || results->empty() || results->front().GetKind() != velk::LuaValue::Kind::Table)
-    return nullptr;
+  std::optional<velk::LuaValue> row =
+      ShootScriptFunctions::FirstResult(ShootScriptFunctions::kGetEffectCSharpInfo, {effectId});
+  if (!row || row->GetKind() != velk::LuaValue::Kind::Table) return nullptr;
   EffectInfo info;
   try {
-    info = LuaValueTo<EffectInfo>(lua->Env(), results->front());
+    info = LuaValueTo<EffectInfo>(LuaManager::Instance()->Env(), *row);
   } catch (const std::exception& error) {
     velk::LogError("{}({}): {}", ShootScriptFunctions::kGetEffectCSharpInfo, effectId,
                    error.what());

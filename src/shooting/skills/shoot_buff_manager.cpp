@@ -30,14 +30,11 @@ std::optional<EBuffClassType> FallbackKey(int32_t buffType) {
 
 /// The scripts' record of a buff, or none when they give no table or one that does not fit.
 std::optional<BuffInfo> FetchBuffInfo(int32_t buffId) {
-  LuaManager* lua = LuaManager::TryInstance();
-  if (!lua || !lua->LuaEnvExist()) return std::nullopt;
-  auto results = lua->CallLuaFunc(ShootScriptFunctions::kGetBuffCSharpInfo,
-                                  velk::LuaValueList{velk::LuaValue(buffId)});
-  if (!results || results->empty() || results->front().GetKind() != velk::LuaValue::Kind::Table)
-    return std::nullopt;
+  std::optional<velk::LuaValue> row =
+      ShootScriptFunctions::FirstResult(ShootScriptFunctions::kGetBuffCSharpInfo, {buffId});
+  if (!row || row->GetKind() != velk::LuaValue::Kind::Table) return std::nullopt;
   try {
-    return lua->ToNative<BuffInfo>(results->front());
+    return LuaManager::Instance()->ToNative<BuffInfo>(*row);
   } catch (const std::exception& error) {
     velk::LogError("{}({}) gave a table that is no buff record: {}",
                    ShootScriptFunctions::kGetBuffCSharpInfo, buffId, error.what());

@@ -21,14 +21,11 @@ int32_t ClassKeyOf(const SkillInfo& info, int32_t skillId) {
 
 /// The scripts' record of a skill, or none when they give no table or one that does not fit.
 std::shared_ptr<const SkillInfo> FetchSkillInfo(int32_t skillId) {
-  LuaManager* lua = LuaManager::TryInstance();
-  if (!lua || !lua->LuaEnvExist()) return nullptr;
-  auto results = lua->CallLuaFunc(ShootScriptFunctions::kGetSkillCSharpInfo,
-                                  velk::LuaValueList{velk::LuaValue(skillId)});
-  if (!results || results->empty() || results->front().GetKind() != velk::LuaValue::Kind::Table)
-    return nullptr;
+  std::optional<velk::LuaValue> row =
+      ShootScriptFunctions::FirstResult(ShootScriptFunctions::kGetSkillCSharpInfo, {skillId});
+  if (!row || row->GetKind() != velk::LuaValue::Kind::Table) return nullptr;
   try {
-    return std::make_shared<const SkillInfo>(lua->ToNative<SkillInfo>(results->front()));
+    return std::make_shared<const SkillInfo>(LuaManager::Instance()->ToNative<SkillInfo>(*row));
   } catch (const std::exception& error) {
     velk::LogError("{}({}) gave a table that is no skill record: {}",
                    ShootScriptFunctions::kGetSkillCSharpInfo, skillId, error.what());

@@ -20,7 +20,6 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
 #include "script/lua_event_manager.h"
-#include "script/lua_manager.h"
 #include "shooting/events/map_event_funs.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/events/shoot_script_functions.h"
@@ -488,9 +487,7 @@ void ShootSkillReleaseManager::ReleaseSkill() {
     }
   }
   if (type == int32_t(SkillReleaseType::PutTower) && !_bPutValid) {
-    if (LuaManager* lua = LuaManager::TryInstance())
-      lua->CallLuaFunc(ShootScriptFunctions::kShowHintTip,
-                       velk::LuaValueList{velk::LuaValue(kTowerHint)});
+    ShootScriptFunctions::Call(ShootScriptFunctions::kShowHintTip, {kTowerHint});
   }
   ResetReleaseState();
   SetSkillEffectVisible(type, false);

@@ -61,14 +61,11 @@ velk::Quaternion Yaw(float degrees) { return velk::Quaternion::Euler(0.0f, degre
 
 /// The model path of a tower's character configuration; empty when the scripts give none.
 std::string TowerModelPath(int32_t towerConfigId) {
-  LuaManager* lua = LuaManager::TryInstance();
-  if (!lua || !lua->LuaEnvExist()) return {};
-  auto results = lua->CallLuaFunc(ShootScriptFunctions::kGetRoleBaseHeroCSharpInfo,
-                                  velk::LuaValueList{velk::LuaValue(towerConfigId)});
-  if (!results || results->empty() || results->front().GetKind() != velk::LuaValue::Kind::Table)
-    return {};
+  std::optional<velk::LuaValue> row = ShootScriptFunctions::FirstResult(
+      ShootScriptFunctions::kGetRoleBaseHeroCSharpInfo, {towerConfigId});
+  if (!row || row->GetKind() != velk::LuaValue::Kind::Table) return {};
   try {
-    return lua->ToNative<CharacterInfo>(results->front()).modelPath;
+    return LuaManager::Instance()->ToNative<CharacterInfo>(*row).modelPath;
   } catch (const std::exception& error) {
     velk::LogError("{}({}) gave a table that is no character record: {}",
                    ShootScriptFunctions::kGetRoleBaseHeroCSharpInfo, towerConfigId, error.what());

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "../fixture/arena_fixture.h"
+#include "engine/base/log.h"
 #include "shooting/events/map_event_funs.h"
 #include "shooting/events/shoot_script_functions.h"
+#include "shooting/runtime/character/shoot_ai_manager.h"
+#include "shooting/runtime/combat/damage_manager.h"
 #include "shooting/runtime/level/shoot_roguelike_manager.h"
 
 namespace shooting_test {
@@ -51,6 +54,53 @@ TEST_F(ScriptFunctionsTest, AnswersNothingWithoutScripts) {
   EXPECT_EQ(ShootScriptFunctions::GetShootMazeBuffCount(2), std::nullopt);
   EXPECT_EQ(ShootScriptFunctions::GetShootItemCSharpInfo(1), std::nullopt);
   ShootScriptFunctions::ShowBuffConfusion();
+}
+
+TEST_F(ScriptFunctionsTest, AMissingFunctionIsOneErrorNamingItAndEachCallerFallsBack) {
+  DefineSides();
+  ChaState* hero = Spawn(kHero);
+  ChaState* monster = Spawn(kMonster, {0, 0, 3});
+  // Three roads: a call with arguments, a test asked every frame, and a dotted name through a
+  // table that is gone, asked through the typed value getter.
+  Run(R"(DamageValue = nil
+    CheckIsShowDialog = nil
+    ShootMazeData = nil
+    pages = 0
+    function GotoNextDialog() pages = pages + 1 end)");
+  ShootAIManager* ai = ShootAIManager::Instance();
+  ai->ChangeAutoBattle(true);
+  ShootRoguelikeManager* roguelike = ShootRoguelikeManager::Instance();
+  velk::LogCapture log;
+  for (int frame = 0; frame < 90; ++frame) {
+    damage->DoDamage(hero, hero->GetProperty(), monster, 50, 0.0f, EDamageType::Attack, false);
+    damage->DoUpdate();
+    ai->DoUpdate(kStep);
+    EXPECT_EQ(roguelike->GetInitalAbsorbItemRange(), 0.0f);
+  }
+  EXPECT_EQ(Hp(monster), 1000) << "a record without its formula is dropped";
+  EXPECT_EQ(damage->QueuedCount(), 0u);
+  EXPECT_EQ(LuaManager::Instance()->GetLuaGlobalTable<int>("pages"), 0) << "no dialogue to page";
+  const auto errors = [&log](std::string_view text) {
+    int count = 0;
+    for (const velk::LogCapture::Entry& entry : log.Entries())
+      count +=
+          entry.level == velk::LogLevel::Error && entry.message.find(text) != std::string::npos;
+    return count;
+  };
+  EXPECT_EQ(errors("\"DamageValue\""), 1);
+  EXPECT_EQ(errors("\"CheckIsShowDialog\""), 1);
+  EXPECT_EQ(errors("\"ShootMazeData.GetInitialAbsorbItemRange\""), 1);
+  EXPECT_EQ(log.Count(velk::LogLevel::Error), 3u) << "nothing else is said of them";
+
+  // Scripts started afresh that still lack a function are told of it again.
+  LuaManager::Instance()->End();
+  velk::ObjectHeap::FlushFrameEnd();
+  LuaManager::Instance()->Start();
+  Run("DamageValue = nil");
+  log.Clear();
+  EXPECT_EQ(ShootScriptFunctions::Call(ShootScriptFunctions::kDamageValue, {}), std::nullopt);
+  EXPECT_EQ(ShootScriptFunctions::Call(ShootScriptFunctions::kDamageValue, {}), std::nullopt);
+  EXPECT_EQ(errors("\"DamageValue\""), 1);
 }
 
 TEST_F(ScriptFunctionsTest, NotifiersSendTheirEvents) {

@@ -253,6 +253,13 @@ function CShapeGetHpTrs(chaId)
   return Hud.BarOf(chaId)
 end
 
+-- The confusion notice, which the sample does not show.
+function ShowBuffConfusion()
+end
+
+function CloseBuffConfusion()
+end
+
 ShootMazeData = ShootMazeData or {}
 -- Orbs fly to the captain from across the field he fights over.
 function ShootMazeData.GetInitialAbsorbItemRange()

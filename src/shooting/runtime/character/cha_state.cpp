@@ -14,6 +14,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/presentation/effect_entity.h"
 #include "shooting/presentation/shoot_audio_manager.h"
 #include "shooting/presentation/shoot_effect_manager.h"
@@ -26,7 +27,6 @@
 #include "shooting/runtime/bullet/weapon_info.h"
 #include "shooting/runtime/character/buff_walk.h"
 #include "shooting/runtime/character/character_manager.h"
-#include "shooting/runtime/character/script_record.h"
 #include "shooting/runtime/input/input_manager.h"
 #include "shooting/runtime/level/map_event_show.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
@@ -418,7 +418,7 @@ void ChaState::SetImmuneTime(float value) {
 
 void ChaState::Kill(bool hasRemoveAnim, bool ignoreResurrection) {
   if (!ignoreResurrection && IsMainPlayer() && !IsDead) {
-    if (CallOptionalScriptTest(kResurrectionFunction)) {
+    if (ShootScriptFunctions::Test(kResurrectionFunction, {})) {
       MapEventShow::NotifyPlayerResurrection();
       return;
     }

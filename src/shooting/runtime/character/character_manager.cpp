@@ -15,6 +15,7 @@
 #include "engine/scene/transform.h"
 #include "script/lua_manager.h"
 #include "script/lua_value_to.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/map/dynamic_unit_manager.h"
 #include "shooting/presentation/utils.h"
 #include "shooting/runtime/bullet/weapon_info.h"
@@ -47,11 +48,10 @@ std::vector<velk::Ref<ChaState>>& SideList(CharacterManager& registry, int32_t s
 /// The first table result of a script function called with one id, as T; none for nil.
 template <class T>
 std::optional<T> ScriptRecord(const char* function, int32_t id) {
-  LuaManager* lua = LuaManager::Instance();
-  std::optional<velk::LuaValueList> results = lua->CallLuaFunc(function, {velk::LuaValue(id)});
-  if (!results || results->empty() || results->front().IsNil()) return std::nullopt;
+  std::optional<velk::LuaValue> row = ShootScriptFunctions::FirstResult(function, {id});
+  if (!row) return std::nullopt;
   try {
-    return LuaValueTo<T>(lua->Env(), results->front());
+    return LuaValueTo<T>(LuaManager::Instance()->Env(), *row);
   } catch (const std::exception& error) {
     velk::LogError("{}({}): {}", function, id, error.what());
     return std::nullopt;

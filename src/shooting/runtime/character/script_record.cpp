@@ -9,7 +9,6 @@
 #include "engine/reflect/class_info.h"
 #include "engine/reflect/field_walker.h"
 #include "engine/reflect/type_desc.h"
-#include "script/lua_manager.h"
 
 namespace Velk::ShootingGame {
 
@@ -69,26 +68,6 @@ void ReadInto(const velk::LuaValue& value, const velk::TypeDesc& type, void* at,
 }
 
 }  // namespace
-
-namespace {
-
-bool HasScriptFunction(LuaManager* lua, const char* name) {
-  return lua && lua->LuaEnvExist() &&
-         lua->GetLuaGlobalTable<velk::LuaValue>(name).GetKind() == velk::LuaValue::Kind::Function;
-}
-
-}  // namespace
-
-bool CallOptionalScriptTest(const char* name) {
-  LuaManager* lua = LuaManager::TryInstance();
-  if (!HasScriptFunction(lua, name)) return false;
-  return lua->CallLuaFunc<bool>(name, {});
-}
-
-void CallOptionalScript(const char* name) {
-  LuaManager* lua = LuaManager::TryInstance();
-  if (HasScriptFunction(lua, name)) lua->CallLuaFunc(name, {});
-}
 
 void ReadScriptRecord(const velk::LuaTable& table, velk::Object& target) {
   const velk::ObjectView view = velk::ViewOf(&target);

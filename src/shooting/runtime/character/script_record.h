@@ -1,6 +1,5 @@
-// What the characters ask of the scripts: records (tables keyed by the field names, as the scripts
-// deliver weapons and attribute sets) read into described objects, and calls of functions that a
-// game's scripts may leave out.
+// The records that the characters ask of the scripts (tables keyed by the field names, as the
+// scripts deliver weapons and attribute sets), read into described objects.
 #pragma once
 
 namespace velk {
@@ -13,11 +12,5 @@ namespace Velk::ShootingGame {
 /// Fills the object's serialised fields from `table`. Missing keys keep the object's values; a
 /// value of the wrong kind throws `ArgumentError` naming the field.
 void ReadScriptRecord(const velk::LuaTable& table, velk::Object& target);
-
-/// Calls the global script function `name` without arguments when it exists and gives its
-/// boolean answer; false without a script state or without such a function (nothing is logged).
-bool CallOptionalScriptTest(const char* name);
-/// Calls the global script function `name` without arguments when it exists.
-void CallOptionalScript(const char* name);
 
 }  // namespace Velk::ShootingGame

@@ -3,8 +3,8 @@
 #include <map>
 
 #include "shooting/events/map_event_funs.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/runtime/character/cha_state.h"
-#include "shooting/runtime/character/script_record.h"
 #include "shooting/runtime/character/shoot_ai_behaviours.h"
 #include "shooting/runtime/level/map_event_show.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
@@ -54,11 +54,11 @@ void ShootAIManager::DoUpdate(float deltaTime) {
   }
   _temporaryManualDuration -= deltaTime;
   if (_gameAutoType != GameAutoBattleType::Automatic) return;
-  if (!CallOptionalScriptTest(luaFunNameCheckIsShowDialog)) return;
+  if (!ShootScriptFunctions::Test(luaFunNameCheckIsShowDialog, {})) return;
   dialogTime += deltaTime;
   if (dialogTime < kDialogPageTime) return;
   dialogTime = 0.0f;
-  CallOptionalScript(luaFunNameGotoNextDialog);
+  ShootScriptFunctions::Call(luaFunNameGotoNextDialog, {});
 }
 
 void ShootAIManager::SetGameAutoBattleType(GameAutoBattleType value) {

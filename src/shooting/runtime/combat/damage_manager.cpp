@@ -8,6 +8,7 @@
 #include "engine/base/convert.h"
 #include "engine/base/error.h"
 #include "script/lua_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/runtime/bullet/weapon_info.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/character_info.h"
@@ -19,6 +20,12 @@
 
 namespace Velk::ShootingGame {
 namespace {
+
+/// The damage formula gave nothing (missing, or failed): the record is dropped.
+class FormulaGaveNothing : public velk::ScriptError {
+ public:
+  using velk::ScriptError::ScriptError;
+};
 
 /// The companions of the roguelike items 300401 and 300501, whose damage is also booked under
 /// the item.
@@ -87,12 +94,12 @@ void DamageVerify::AddOneDamage(int32_t damage) {
 }
 
 int32_t DamageUtils::DamageValue(DamageInfo* damageInfo, bool asHeal) {
-  LuaManager* lua = LuaManager::Instance();
-  std::optional<velk::LuaValueList> results = lua->CallLuaFunc(
-      "DamageValue", {velk::LuaValue(velk::Ref<velk::Object>(damageInfo)), velk::LuaValue(asHeal)});
-  if (!results) throw velk::ScriptError("the damage formula \"DamageValue\" failed");
+  std::optional<velk::LuaValueList> results = ShootScriptFunctions::Call(
+      ShootScriptFunctions::kDamageValue,
+      {velk::LuaValue(velk::Ref<velk::Object>(damageInfo)), velk::LuaValue(asHeal)});
+  if (!results) throw FormulaGaveNothing("the damage formula gave no answer");
   if (results->empty() || results->front().IsNil()) return 0;
-  return lua->ToNative<int32_t>(results->front());
+  return LuaManager::Instance()->ToNative<int32_t>(results->front());
 }
 
 DamageManager::DamageManager() = default;
@@ -121,6 +128,8 @@ void DamageManager::DoUpdate() {
     velk::Ref<DamageInfo> record = damageInfos[index];
     try {
       DealWithDamage(record.Get());
+    } catch (const FormulaGaveNothing&) {
+      // Dropped as well; why the formula gave nothing was logged where it was called.
     } catch (const std::exception& error) {
       // A record that fails is dropped, never left queued for ever.
       Logger::LogError(fmt::format("DamageManager: a damage record failed: {}", error.what()));

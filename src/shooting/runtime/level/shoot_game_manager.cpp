@@ -25,6 +25,7 @@
 #include "shooting/events/map_event_funs.h"
 #include "shooting/events/map_event_manager.h"
 #include "shooting/events/map_event_trigger_asset.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/map/dynamic_collider_manager.h"
 #include "shooting/map/dynamic_group_manager.h"
 #include "shooting/map/dynamic_obstacle_manager.h"
@@ -315,7 +316,8 @@ void ShootGameManager::StartLevel() {
   velk::Transform* playerTransform = player ? player->transform.Get() : nullptr;
   camera->SetFollowCharacter(playerTransform ? playerTransform->GetSceneObject() : nullptr);
 
-  bool autoBattle = lua->CallLuaBoolFunc("CheckPlayerPrefsAuto", {}) && _currShoot->isAuto;
+  bool autoBattle = ShootScriptFunctions::AskBool(ShootScriptFunctions::kCheckPlayerPrefsAuto) &&
+                    _currShoot->isAuto;
   ShootAIManager::Instance()->ChangeAutoBattle(autoBattle);
   ShootSkillReleaseManager::Instance()->EnterLevel();
   if (_isQuit) return;

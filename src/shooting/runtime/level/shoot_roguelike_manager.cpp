@@ -6,6 +6,7 @@
 #include "core/logging/logger.h"
 #include "engine/base/error.h"
 #include "script/lua_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/level/map_event_show.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
@@ -35,8 +36,10 @@ void ShootRoguelikeManager::DoUpdate() {}
 std::optional<RoguelikeLevel> ShootRoguelikeManager::GetLevelInfo(int32_t levelId) {
   if (!_levelConfig) {
     try {
-      auto table = LuaManager::Instance()->CallLuaFunc<std::vector<RoguelikeLevel>>(
-          "GetRoguelikeNewLevelCSharpInfo", {});
+      std::optional<velk::LuaValue> rows = ShootScriptFunctions::FirstResult(
+          ShootScriptFunctions::kGetRoguelikeNewLevelCSharpInfo, {});
+      auto table = rows ? LuaManager::Instance()->ToNative<std::vector<RoguelikeLevel>>(*rows)
+                        : std::vector<RoguelikeLevel>{};
       if (!table.empty()) _levelConfig = std::move(table);
     } catch (const velk::Error& error) {
       Logger::LogError(std::string("GetRoguelikeNewLevelCSharpInfo: ") + error.what());
@@ -147,7 +150,7 @@ void ShootRoguelikeManager::AddDamageStatistics(int32_t id, int32_t damage) {
 float ShootRoguelikeManager::GetInitalAbsorbItemRange() {
   if (_absorbItemRange == 0.0f) {
     _absorbItemRange =
-        LuaManager::Instance()->CallLuaFloatFunc("ShootMazeData.GetInitialAbsorbItemRange", {});
+        ShootScriptFunctions::AskFloat(ShootScriptFunctions::kGetInitialAbsorbItemRange);
   }
   return _absorbItemRange;
 }
@@ -155,10 +158,12 @@ float ShootRoguelikeManager::GetInitalAbsorbItemRange() {
 std::optional<std::vector<DropInfo>> ShootRoguelikeManager::GetSpecialDrop() {
   if (!dropList) {
     try {
-      auto answer =
-          LuaManager::Instance()->CallLuaFunc<std::optional<std::vector<std::vector<DropInfo>>>>(
-              "CheckSpecialDrop", {});
-      if (answer) dropList = std::move(answer);
+      // Nil is no list; it is asked again next time.
+      std::optional<velk::LuaValue> lists =
+          ShootScriptFunctions::FirstResult(ShootScriptFunctions::kCheckSpecialDrop, {});
+      if (lists) {
+        dropList = LuaManager::Instance()->ToNative<std::vector<std::vector<DropInfo>>>(*lists);
+      }
     } catch (const velk::Error& error) {
       Logger::LogError(std::string("CheckSpecialDrop: ") + error.what());
     }

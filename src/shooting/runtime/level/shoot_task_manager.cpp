@@ -6,6 +6,7 @@
 #include "engine/base/error.h"
 #include "script/lua_manager.h"
 #include "shooting/events/map_event_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/map/map_info.h"
 #include "shooting/runtime/level/map_event_show.h"
 #include "shooting/runtime/level/shoot_game_manager.h"
@@ -39,9 +40,12 @@ void ShootTaskManager::DoAwake() {
 void ShootTaskManager::DoUpdate() {}
 
 ShootTaskInfo ShootTaskManager::GetTaskConfigById(int32_t taskId) {
+  // No answer gives the empty record.
+  std::optional<velk::LuaValue> row =
+      ShootScriptFunctions::FirstResult(ShootScriptFunctions::kGetTaskCSharpInfo, {taskId});
+  if (!row) return {};
   try {
-    return LuaManager::Instance()->CallLuaFunc<ShootTaskInfo>("GetTaskCSharpInfo",
-                                                              {velk::LuaValue(taskId)});
+    return LuaManager::Instance()->ToNative<ShootTaskInfo>(*row);
   } catch (const velk::Error& error) {
     // A record that does not read as a task counts as none.
     Logger::LogError(fmt::format("GetTaskCSharpInfo({}): {}", taskId, error.what()));

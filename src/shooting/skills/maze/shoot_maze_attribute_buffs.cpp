@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/base/convert.h"
-#include "script/lua_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/character_manager.h"
 #include "shooting/runtime/character/property_info.h"
@@ -29,17 +29,9 @@ int32_t Wins() {
   return level ? level->GetShootWinTimes() : 0;
 }
 
-/// The first value the scripts' perk count gives for `kind`.
+/// The first value the scripts' perk count gives for `kind`; 0 without one.
 int32_t MazeBuffCount(int32_t kind) {
-  LuaManager* lua = LuaManager::TryInstance();
-  if (!lua) return 0;
-  std::optional<velk::LuaValueList> results =
-      lua->CallLuaFunc("GetShootMazeBuffCount", {velk::LuaValue(kind)});
-  if (!results || results->empty()) return 0;
-  const velk::LuaValue& first = results->front();
-  const auto kindOf = first.GetKind();
-  if (kindOf != velk::LuaValue::Kind::Integer && kindOf != velk::LuaValue::Kind::Number) return 0;
-  return velk::SaturateToInt<int32_t>(velk::RoundHalfEven(first.ToNumber()));
+  return ShootScriptFunctions::GetShootMazeBuffCount(kind).value_or(0);
 }
 
 }  // namespace

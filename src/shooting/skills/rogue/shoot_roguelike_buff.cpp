@@ -8,7 +8,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/math/random.h"
 #include "engine/scene/transform.h"
-#include "script/lua_manager.h"
+#include "shooting/events/shoot_script_functions.h"
 #include "shooting/presentation/shoot_audio_manager.h"
 #include "shooting/presentation/shoot_camera_manager.h"
 #include "shooting/presentation/shoot_effect_manager.h"
@@ -45,14 +45,14 @@ constexpr int32_t ModifierId(RogueModifier which) {
 
 std::optional<RogueConfigRow> RogueConfigRow::Fetch(const std::string& function, int32_t level,
                                                     size_t count) {
-  LuaManager* lua = LuaManager::TryInstance();
-  if (!lua || !lua->LuaEnvExist()) return std::nullopt;
-  std::optional<velk::LuaValueList> results = lua->CallLuaFunc(function, {velk::LuaValue(level)});
-  if (!results || results->empty() || results->front().GetKind() != velk::LuaValue::Kind::Table) {
+  // A missing function is logged where it is called; the upgrade then does nothing.
+  if (!ShootScriptFunctions::Exists(function)) return std::nullopt;
+  std::optional<velk::LuaValue> row = ShootScriptFunctions::FirstResult(function, {level});
+  if (!row || row->GetKind() != velk::LuaValue::Kind::Table) {
     velk::LogError("{}({}) gave no configuration array; the upgrade does nothing", function, level);
     return std::nullopt;
   }
-  const velk::LuaTable table = results->front().AsTable();
+  const velk::LuaTable table = row->AsTable();
   const int64_t length = table.Length();
   std::vector<double> values;
   values.reserve(size_t(std::max<int64_t>(length, 0)));

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/camera/camera_manager.h"
 #include "common/hooks/shoot_scene_hooks.h"
 #include "core/framework/module.h"
 #include "shooting/presentation/shoot_camera_manager.h"
@@ -26,6 +27,14 @@ void InstallShooting() {
   hooks.quitLevel = [] {
     if (ShootGameManager* level = ShootGameManager::TryInstance()) level->QuitLevel();
   };
-  hooks.setActiveWater = [](bool active) { ShootGameManager::Instance()->ActiveWater = active; };
-  hooks.shootMainCamera = [] { return ShootGameManager::Instance()->GetShootMainCamera(); };
+  // Scenes are lit in the world too: the answers make no level manager and no camera manager.
+  hooks.setActiveWater = [](bool active) { ShootGameManager::SetSceneWater(active); };
+  hooks.shootMainCamera = []() -> velk::Camera* {
+    if (ShootGameManager* level = ShootGameManager::TryInstance())
+      return level->GetShootMainCamera();
+    if (ShootCameraManager* cameras = ShootCameraManager::TryInstance())
+      return cameras->GetCurCamera();
+    const CameraManager* scene = CameraManager::TryInstance();
+    return scene ? scene->GetCurCamera() : nullptr;
+  };
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "../fixture/level_fixture.h"
+#include "common/hooks/shoot_scene_hooks.h"
 #include "engine/base/log.h"
 #include "engine/base/object_census.h"
 #include "shooting/runtime/character/property_info.h"
 #include "shooting/runtime/input/input_manager.h"
 #include "shooting/runtime/level/shoot_task_manager.h"
+#include "shooting/shooting_install.h"
 
 namespace shooting_test {
 namespace {
@@ -188,6 +190,26 @@ TEST_F(LevelTest, NothingOfTheLevelOutlivesItsTeardownWhileTheScriptsHoldItsMana
   Frame(2);
   velk::ObjectHeap::FlushFrameEnd();
   EXPECT_EQ(properties(), before) << "the characters' attribute sets went with them";
+}
+
+TEST_F(LevelTest, WaterLitBeforeALevelIsTheNextLevelsAndMakesNoManager) {
+  const ShootSceneHooks saved = ShootHooks();
+  InstallShooting();
+  ShootSceneHooks& hooks = ShootHooks();
+  // A scene lit with water while no level lives, as the world's scenes are.
+  hooks.setActiveWater(true);
+  EXPECT_EQ(hooks.shootMainCamera(), CameraManager::Instance()->GetCurCamera());
+  EXPECT_EQ(ShootGameManager::TryInstance(), nullptr) << "no stray level manager";
+  ASSERT_TRUE(Load(Record()));
+  EXPECT_TRUE(level->ActiveWater) << "the level that loads next takes it";
+  level->QuitLevel();
+  velk::ObjectHeap::FlushFrameEnd();
+  ASSERT_TRUE(Load(Record()));
+  EXPECT_FALSE(level->ActiveWater) << "the setting went with the level that took it";
+  hooks.setActiveWater(true);
+  EXPECT_TRUE(level->ActiveWater) << "a level that lives takes it at once";
+  EXPECT_EQ(hooks.shootMainCamera(), level->GetShootMainCamera());
+  ShootHooks() = saved;
 }
 
 TEST_F(LevelTest, WorldPositionsByDialogueIdAndCarriedHitPoints) {

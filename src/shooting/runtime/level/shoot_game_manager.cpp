@@ -142,6 +142,7 @@ void ShootGameManager::LoadMapInfo(const ShootLevelInfo& info) {
     return;
   }
   _currShoot = info;
+  if (_waterForNextLevel) ActiveWater = *std::exchange(_waterForNextLevel, std::nullopt);
   LevelId = info.id;
   DifficultyParam = info.difficultyParam;
   EnablePhysics = info.enablePhysics;
@@ -629,6 +630,15 @@ void ShootGameManager::ResumeAllAnim() {
   if (CharacterManager* characters = CharacterManager::TryInstance()) {
     characters->ResumeAllChaAnim();
   }
+}
+
+void ShootGameManager::SetSceneWater(bool active) {
+  if (ShootGameManager* level = TryInstance()) {
+    level->ActiveWater = active;
+    _waterForNextLevel.reset();
+    return;
+  }
+  _waterForNextLevel = active;
 }
 
 velk::Camera* ShootGameManager::GetShootMainCamera() {

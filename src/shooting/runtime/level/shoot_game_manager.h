@@ -118,6 +118,9 @@ class VELK_REFLECT ShootGameManager : public MonoSingleton<ShootGameManager> {
   VELK_NATIVE void AddKillCount();
   VELK_NATIVE void PauseAllAnim();
   VELK_NATIVE void ResumeAllAnim();
+  /// The scene's lighting switched its water on or off. A level manager takes it at once; with
+  /// none, none is made for it, and the level that loads next takes it.
+  VELK_NATIVE static void SetSceneWater(bool active);
   /// The level record; null before a level is loaded.
   VELK_NATIVE const ShootLevelInfo* CurrentLevel() const;
   /// Every preload has finished and the level runs.
@@ -190,6 +193,8 @@ class VELK_REFLECT ShootGameManager : public MonoSingleton<ShootGameManager> {
   bool _waitingInit = false;
   /// `QuitLevel` ran: the frame step and late load answers do nothing.
   bool _isQuit = false;
+  /// The water of a scene lit while no level manager lived, for the level that loads next.
+  inline static std::optional<bool> _waterForNextLevel;
 };
 
 }  // namespace Velk::ShootingGame

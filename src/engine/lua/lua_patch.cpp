@@ -125,11 +125,36 @@ ScriptPatchRunner& Runner() {
   return *runner;
 }
 
+// The class and method name that `Native.patch` and `Native.base` take first, refused with the
+// function's own name and what each argument must be.
+const ClassInfo& ClassArgument(lua_State* state, std::string_view function) {
+  try {
+    return ClassOfTable(state, 1);
+  } catch (const ArgumentError&) {
+    throw ArgumentError(fmt::format("{}: argument 1 must be a class table, got {}", function,
+                                    DescribeValue(state, 1)));
+  }
+}
+
+std::string_view MethodNameArgument(lua_State* state, std::string_view function) {
+  if (lua_type(state, 2) != LUA_TSTRING) {
+    throw ArgumentError(fmt::format("{}: argument 2 must be a method's name, got {}", function,
+                                    DescribeValue(state, 2)));
+  }
+  size_t length = 0;
+  const char* name = lua_tolstring(state, 2, &length);
+  return {name, length};
+}
+
 // Native.patch(Class, "Method", fn or nil)
 int PatchFunction(lua_State* state) {
-  const ClassInfo& cls = ClassOfTable(state, 1);
-  std::string_view name = luaL_checkstring(state, 2);
-  if (!lua_isnoneornil(state, 3)) luaL_checktype(state, 3, LUA_TFUNCTION);
+  const ClassInfo& cls = ClassArgument(state, "Native.patch");
+  std::string_view name = MethodNameArgument(state, "Native.patch");
+  if (!lua_isnoneornil(state, 3) && lua_type(state, 3) != LUA_TFUNCTION) {
+    throw ArgumentError(fmt::format(
+        "Native.patch: argument 3 must be a function, or nil to take the patch away, got {}",
+        DescribeValue(state, 3)));
+  }
   // Public methods and the non-public ones that are patchable only, of this class itself.
   std::vector<const MethodInfo*> overloads;
   for (const MethodInfo& method : cls.FindMethods(name))
@@ -213,8 +238,8 @@ int CallHiddenBase(lua_State* state) {
 
 // Native.base(Class, "Method"): the class's own version, called as base(self, ...).
 int BaseFunction(lua_State* state) {
-  const ClassInfo& cls = ClassOfTable(state, 1);
-  std::string_view name = luaL_checkstring(state, 2);
+  const ClassInfo& cls = ClassArgument(state, "Native.base");
+  std::string_view name = MethodNameArgument(state, "Native.base");
   std::span<const MethodInfo> overloads = cls.FindMethodsInChain(name);
   if (!overloads.empty()) {
     PushMethodGroup(state, overloads, 1, true);

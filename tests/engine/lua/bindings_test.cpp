@@ -428,7 +428,15 @@ TEST_F(BindingsTest, BadCallsNameTheClassMethodAndArgument) {
       {"Native.Probe.Unit.kMaxLevel = 1", "Probe.Unit.kMaxLevel: no writable static"},
       {"Native.Probe.Unit(1, 2)", "Probe.Unit(): no overload takes (integer, integer)"},
       {"Native.patch(Native.Probe.Unit, 'Nope', print)", "Probe.Unit has no method 'Nope'"},
-      {"Native.patch({}, 'Step', print)", "class table expected"},
+      {"Native.patch({}, 'Step', print)",
+       "Native.patch: argument 1 must be a class table, got table"},
+      {"Native.patch(Native.Probe.Unit, 4, print)",
+       "Native.patch: argument 2 must be a method's name, got integer"},
+      {"Native.patch(Native.Probe.Unit, 'Step', 3)",
+       "Native.patch: argument 3 must be a function, or nil to take the patch away, got integer"},
+      {"Native.patch(Native.Probe.Unit, 'Step', {})", "argument 3 must be a function"},
+      {"Native.base(Native.Probe.Unit)",
+       "Native.base: argument 2 must be a method's name, got no value"},
   };
   for (const Case& c : cases) {
     EXPECT_THAT(Fails(c.code), HasSubstr(c.message)) << c.code;

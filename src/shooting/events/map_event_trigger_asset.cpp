@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "common/audio/audio_layer.h"
 #include "shooting/presentation/shoot_camera_manager.h"
 #include "shooting/runtime/character/character_info.h"
@@ -33,6 +35,12 @@ bool ValidAnimType(int32_t value) {
 std::string CheckNode(const MapEventNodeConfig& node, size_t index, size_t nodeCount) {
   const auto count = static_cast<int32_t>(nodeCount);
   switch (node.doEvent) {
+    case Kind::WaitTime:
+      // A wait that no clock reaches would hold its event for ever.
+      if (!std::isfinite(node.Wait_Time)) {
+        return fmt::format("Wait_Time {}, not a finite number of seconds", node.Wait_Time);
+      }
+      break;
     case Kind::WaitEventNodeComplete:
       if (!InRange(node.WaitNode_Complete, 0, count - 1)) {
         return fmt::format("waits for node {} of {}", node.WaitNode_Complete, count);

@@ -54,7 +54,7 @@ TEST(MapEventAsset, ReadsRecordsAndTheParametersOfEachKind) {
   EXPECT_TRUE(script->triggers[1].BuildParams().empty()) << "a wait trigger takes none";
 }
 
-TEST(MapEventAsset, RefusesKindsEnumerationsAndNodeIndicesOutOfRange) {
+TEST(MapEventAsset, RefusesKindsEnumerationsNodeIndicesAndWaitsOutOfRange) {
   struct Case {
     const char* what;
     std::string trigger;
@@ -69,6 +69,9 @@ TEST(MapEventAsset, RefusesKindsEnumerationsAndNodeIndicesOutOfRange) {
       {"camp", R"("model": {"nodes": [{"doEvent": 33, "CampType": 3}]})"},
       {"camera operation", R"("model": {"nodes": [{"doEvent": 36, "CameraOperationType": 7}]})"},
       {"bubble direction", R"("model": {"nodes": [{"doEvent": 3, "Bubble_Direction": -1}]})"},
+      {"Wait_Time nan", R"("model": {"nodes": [{"doEvent": 0, "Wait_Time": "nan"}]})"},
+      {"Wait_Time inf", R"("model": {"nodes": [{}, {"doEvent": 0, "Wait_Time": "inf"}]})"},
+      {"Wait_Time -inf", R"("model": {"nodes": [{"doEvent": 0, "Wait_Time": "-inf"}]})"},
   };
   for (const Case& c : cases) {
     const std::string json = R"({"format": "velk.data", "version": 1,

@@ -535,6 +535,9 @@ void ULoopScrollAreaBase::InitWithData(int32_t count, CallLua_trans_obj createCa
     EnableContentFitter(true);
   }
   CaculateCount();
+  // The cells are made for this count: a later refresh that finds no more items than this must
+  // rebind them where they are, not refill the list from its first item.
+  lastCount = count;
   totalCount = count;
   createCellLuaCall = std::move(createCall);
   RefillCells(0, false, false, false);

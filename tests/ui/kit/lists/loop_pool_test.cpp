@@ -68,6 +68,38 @@ TEST_F(LoopPools, RefreshingRebindsInPlaceOrRefillsAViewThatWasNotFull) {
   EXPECT_TRUE(ShownCells(*list).empty());
 }
 
+TEST_F(LoopPools, RefreshingTheRowsOfABoundListKeepsItWhereItWasScrolled) {
+  ULoopScrollView* list = MakeList();
+  Fill(list, 10000);
+  Frame();
+  // Rows' data arrive while the list is flung, then after a jump far down: each arrival rebinds
+  // the rows shown.
+  Touch(TouchPhase::Began, {360.0f, 450.0f});
+  Touch(TouchPhase::Moved, {360.0f, 650.0f});
+  Touch(TouchPhase::Moved, {360.0f, 850.0f});
+  Touch(TouchPhase::Ended, {360.0f, 850.0f});
+  for (int frame = 0; frame < 40; ++frame) {
+    list->RefreshCells();
+    Frame();
+    ASSERT_GT(list->GetItemTypeStart(), 0) << "frame " << frame << " of the fling";
+  }
+  list->SrollToCell(4999, {}, true, 0.4f, false);
+  for (int frame = 0; frame < 30; ++frame) {
+    list->RefreshCells();
+    Frame();
+    ASSERT_EQ(list->GetItemTypeStart(), 4999) << "frame " << frame << " after the jump";
+  }
+  // A view that grew downwards (a turned screen) and is refreshed before its cells fill it.
+  auto* view = static_cast<RectTransform*>(list->GetTransform());
+  view->SetSizeDelta({kViewSize.x, kViewSize.y + 4.0f * kRow});
+  view->SetAnchoredPosition(view->GetAnchoredPosition() - Vector2{0.0f, 2.0f * kRow});
+  list->RefreshCells();
+  EXPECT_EQ(list->GetItemTypeStart(), 4999);
+  Frame();
+  EXPECT_EQ(list->GetItemTypeStart(), 4999);
+  EXPECT_GE(list->GetItemTypeEnd() - list->GetItemTypeStart(), 14) << "the taller view is filled";
+}
+
 TEST_F(LoopPools, TheFooterFollowsTheLastItemAndAnEmptyListShowsItAtTheStart) {
   ULoopScrollView* list = MakeList();
   MakeGrid(list, false);

@@ -33,9 +33,13 @@ lint: configure
 
 # clang-tidy with the checks of .clang-tidy over the sources (not the build's patched copies), from
 # a compile database of the sources that tools/ci/source_compile_db.py writes beside the build's.
-tidy: build
+# It needs only the configured build and its precompiled headers, not the rest of the build.
+# TIDY_PATHS narrows it to a folder or a pattern of them: `make tidy TIDY_PATHS=src/engine`.
+TIDY_PATHS ?= (src|apps|tools|tests|bench|fuzz|sample)
+tidy: configure
+	$(CMAKE_BUILD) build -j $(JOBS) --target velk_pch velk_pch_program
 	@tools/ci/source_compile_db.py build build/sources
-	run-clang-tidy-16 -p build/sources -j $(JOBS) -quiet '$(CURDIR)/(src|apps|tools|tests|bench|fuzz|sample)/'
+	run-clang-tidy-16 -p build/sources -j $(JOBS) -quiet '$(CURDIR)/$(TIDY_PATHS)/'
 
 # The address sanitizer's runtime (clang 16) guesses where a dynamic TLS block starts from the two
 # words before it whenever the block lies 16 bytes into a page; a block from its own heap often

@@ -2,9 +2,10 @@
 """Writes a compile database of the sources themselves.
 
 The build compiles copies of the sources that carry the patch guards (build/reflect/<lib>/patched/),
-so the build's own database names those copies, and its commands use the precompiled header of the
-compiler that built it. Tools that read sources (clang-tidy, an editor's language server) want the
-sources: this names them, and includes the precompiled header's text instead of its binary.
+so the build's own database names those copies. Tools that read sources (clang-tidy, an editor's
+language server) want the sources: this names them. A command keeps the build's precompiled header
+once that is built (tools of the compiler's own version read it, and it saves parsing the standard
+headers in every file), and includes the header's text until then.
 
     source_compile_db.py BUILD_DIR OUT_DIR    reads BUILD_DIR/compile_commands.json,
                                               writes OUT_DIR/compile_commands.json
@@ -33,12 +34,21 @@ def main():
         seen.add(source)
         args = shlex.split(entry["command"])
         kept = []
+        pch_kept = False
         i = 0
         while i < len(args):
             arg = args[i]
-            # "-Xclang -include-pch -Xclang X" and "-Xclang -include -Xclang X.hxx": the header's text.
+            # "-Xclang -include-pch -Xclang X" and "-Xclang -include -Xclang X.hxx": kept while X is
+            # built, else the header's text.
             if arg == "-Xclang" and i + 3 < len(args) and args[i + 1] in ("-include-pch", "-include"):
-                if args[i + 1] == "-include":
+                if args[i + 1] == "-include-pch":
+                    pch = os.path.join(entry["directory"], args[i + 3])
+                    if os.path.exists(pch):
+                        kept += args[i:i + 4]
+                        pch_kept = True
+                elif pch_kept:
+                    kept += args[i:i + 4]
+                else:
                     kept += ["-include", os.path.join(root, "src", "pch.h")]
                 i += 4
                 continue

@@ -13,10 +13,11 @@ class Error : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-#define VELK_ERROR_KIND(Name) \
-  class Name : public Error { \
-   public:                    \
-    using Error::Error;       \
+#define VELK_ERROR_KIND(Name)                                                         \
+  /* NOLINTNEXTLINE(bugprone-macro-parentheses): a class name takes no parentheses */ \
+  class Name : public Error {                                                         \
+   public:                                                                            \
+    using Error::Error;                                                               \
   }
 
 /// A destroyed or empty reference was used.

@@ -71,9 +71,9 @@ std::string Guid::ToString(std::string_view format) const {
   for (uint8_t b : bytes)
     fmt::format_to(std::back_inserter(digits), "{:02x}", b);
   if (format == "N" || format == "n") return digits;
-  const std::string hyphenated = digits.substr(0, 8) + "-" + digits.substr(8, 4) + "-" +
-                                 digits.substr(12, 4) + "-" + digits.substr(16, 4) + "-" +
-                                 digits.substr(20);
+  std::string hyphenated = digits.substr(0, 8) + "-" + digits.substr(8, 4) + "-" +
+                           digits.substr(12, 4) + "-" + digits.substr(16, 4) + "-" +
+                           digits.substr(20);
   if (format.empty() || format == "D" || format == "d") return hyphenated;
   if (format == "B" || format == "b") return "{" + hyphenated + "}";
   if (format == "P" || format == "p") return "(" + hyphenated + ")";

@@ -127,7 +127,7 @@ void BundleRequest::Finish() {
 
 AssetRequest::AssetRequest(Ref<Asset> asset) : _done(true), _asset(std::move(asset)) {}
 AssetRequest::AssetRequest(Weak<Bundle> bundle, size_t index, std::shared_ptr<Work> work)
-    : _bundle(std::move(bundle)), _index(index), _work(std::move(work)) {}
+    : _bundle(bundle), _index(index), _work(std::move(work)) {}
 AssetRequest::~AssetRequest() = default;
 
 bool AssetRequest::IsDone() {

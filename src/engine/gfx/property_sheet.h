@@ -71,6 +71,7 @@ class InstanceRecords {
  public:
   InstanceRecords() = default;
   InstanceRecords(const InstanceRecords&) {}
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a copy drops the records, of itself too.
   InstanceRecords& operator=(const InstanceRecords&) {
     Drop();
     return *this;

@@ -610,6 +610,8 @@ namespace {
 // a text of it, so that switching allocates nothing.
 std::set<std::string>::iterator FindKeyword(std::string_view keyword) {
   std::set<std::string>& keywords = Keywords();
+  // The set's order takes only strings, so its own find would make one; the keywords are few.
+  // NOLINTNEXTLINE(performance-inefficient-algorithm)
   return std::find(keywords.begin(), keywords.end(), keyword);
 }
 

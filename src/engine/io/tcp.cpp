@@ -88,7 +88,8 @@ std::string_view SocketErrorName(SocketError error) {
 
 TcpSocket::TcpSocket() : _impl(std::make_shared<Impl>()) {}
 
-TcpSocket::~TcpSocket() { Close(); }
+// Only an allocation in Close can throw, and running out of memory ends the program anyway.
+TcpSocket::~TcpSocket() { Close(); }  // NOLINT(bugprone-exception-escape)
 
 std::shared_ptr<TcpSocket> TcpSocket::Create() {
   return std::shared_ptr<TcpSocket>(new TcpSocket());

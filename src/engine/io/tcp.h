@@ -44,7 +44,7 @@ class TcpSocket {
   using TransferDone = std::function<void(SocketError, size_t bytes)>;
 
   static std::shared_ptr<TcpSocket> Create();
-  ~TcpSocket();
+  ~TcpSocket();  // NOLINT(bugprone-exception-escape): see the definition
   TcpSocket(const TcpSocket&) = delete;
   TcpSocket& operator=(const TcpSocket&) = delete;
 

@@ -225,7 +225,8 @@ struct WebSocketClient::Impl : std::enable_shared_from_this<Impl> {
 
 WebSocketClient::WebSocketClient() : _impl(std::make_shared<Impl>()) {}
 
-WebSocketClient::~WebSocketClient() { Cancel(); }
+// Only an allocation in Cancel can throw, and running out of memory ends the program anyway.
+WebSocketClient::~WebSocketClient() { Cancel(); }  // NOLINT(bugprone-exception-escape)
 
 std::shared_ptr<WebSocketClient> WebSocketClient::Create() {
   return std::shared_ptr<WebSocketClient>(new WebSocketClient());
@@ -358,7 +359,7 @@ void WebSocketClient::CloseAsync(uint16_t code, std::string reason, Done done) {
   Impl::Outgoing close;
   close.close = true;
   close.why.code = code;
-  close.why.reason = std::move(reason);
+  close.why.reason = reason;
   close.done = std::move(done);
   asio::post(impl->strand, [impl, close = std::move(close)]() mutable {
     impl->outgoing.push_back(std::move(close));

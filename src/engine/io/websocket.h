@@ -45,7 +45,7 @@ class WebSocketClient {
   using Received = std::function<void(WebSocketMessage)>;
 
   static std::shared_ptr<WebSocketClient> Create();
-  ~WebSocketClient();
+  ~WebSocketClient();  // NOLINT(bugprone-exception-escape): see the definition
   WebSocketClient(const WebSocketClient&) = delete;
   WebSocketClient& operator=(const WebSocketClient&) = delete;
 

@@ -17,6 +17,7 @@ class FunctionRef<R(A...)> {
   template <class F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> &&
              std::is_invocable_r_v<R, F&, A...>)
+  // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): the constraint keeps out copies.
   FunctionRef(F&& f) noexcept
       : _object(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
         _call([](void* object, A... args) -> R {

@@ -127,7 +127,8 @@ Transform::Transform() {
 
 Transform::~Transform() { Hot().~HotState(); }
 
-void* Transform::operator new(size_t size) {
+// The sized delete below matches it.
+void* Transform::operator new(size_t size) {  // NOLINT(misc-new-delete-overloads)
   void* block = PoolFor(size).Allocate(size);
   tNewBlock = block;
   return block;

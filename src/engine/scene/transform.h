@@ -44,6 +44,7 @@ class VELK_REFLECT Transform : public Component {
   VELK_NATIVE Transform();
   ~Transform() override;
 
+  // NOLINTNEXTLINE(misc-new-delete-overloads): the sized delete below is its match.
   VELK_NATIVE static void* operator new(size_t size);
   VELK_NATIVE static void operator delete(void* block, size_t size) noexcept;
   // A transform finds its state from its own address, which only its pools hand out.

@@ -200,7 +200,10 @@ void LayoutGroup::SetLayoutInputForAxis(float totalMin, float totalPreferred, fl
 
 float LayoutGroup::GetAlignmentOnAxis(int axis) const {
   const int anchor = static_cast<int>(_childAlignment);
-  return axis == 0 ? float(anchor % 3) * 0.5f : float(anchor / 3) * 0.5f;
+  // The alignments are a 3 x 3 grid read by rows.
+  const int column = anchor % 3;
+  const int row = anchor / 3;
+  return float(axis == 0 ? column : row) * 0.5f;
 }
 
 float LayoutGroup::GetStartOffset(int axis, float requiredSpaceWithoutPadding) const {

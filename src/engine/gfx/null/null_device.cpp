@@ -322,6 +322,7 @@ class NullDevice final : public GraphicsDevice {
     for (int i = 0; i < rect.width * rect.height; ++i) {
       for (int c = 0; c < 4; ++c) {
         float v = std::clamp(rgba[c], 0.0f, 1.0f);
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): v is clamped to [0, 1], never negative.
         out[i * 4 + c] = static_cast<uint8_t>(v * 255.0f + 0.5f);
       }
     }

@@ -392,7 +392,7 @@ velk::Routine ResManager::DownloadZip(int32_t reqCode, std::string url, std::str
 }
 
 std::string ResManager::GetApplicationVersion() const {
-  const std::string version = velk::CurrentDevice().ApplicationVersion();
+  std::string version = velk::CurrentDevice().ApplicationVersion();
   if (!IsBundleMode()) return version;
   const size_t dot = version.rfind('.');
   if (dot == std::string::npos) return version;

@@ -427,7 +427,7 @@ void Compression::ZipFile(const std::string& zipFileName,
   if (zip_close(archive.get()) != 0) {
     throw velk::IoError("cannot write " + zipFileName + ": " + zip_strerror(archive.get()));
   }
-  archive.release();
+  (void)archive.release();  // zip_close has freed it
 }
 
 namespace {

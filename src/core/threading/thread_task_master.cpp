@@ -77,7 +77,7 @@ void ThreadTaskMaster::Tick(float) {
     // An item whose finish step throws is not recycled; the exception leaves the tick.
     item->OnFinish();
     if (auto* fixed = dynamic_cast<Parallal::FixedTask*>(item.get())) {
-      item.release();
+      (void)item.release();  // back to the pool as `fixed`
       fixed->mainFunc = nullptr;
       fixed->finishFunc = nullptr;
       std::lock_guard lock(_lock);

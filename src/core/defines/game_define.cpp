@@ -66,8 +66,8 @@ velk::Vector2 GameDefine::ScreenCenter() {
 }
 
 int GameDefine::CITY_BUILD_INGORE() {
-  return velk::RoundToInt(
-      float(CITY_BUILD_SET_LENGTH * _CITY_BUILD_INGORE / CITY_BUILD_MAX_LENGTH));
+  return velk::RoundToInt(float(CITY_BUILD_SET_LENGTH * _CITY_BUILD_INGORE) /
+                          float(CITY_BUILD_MAX_LENGTH));
 }
 
 velk::Vector3 GameDefine::CITY_ROOT_OFFSET() {

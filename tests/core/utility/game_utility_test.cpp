@@ -238,6 +238,10 @@ TEST(GameDefineTest, ComputedValuesKeepTheFirstScreenSize) {
   EXPECT_THROW(GameDefine::ScreenCenter(), velk::StateError);
 
   EXPECT_EQ(GameDefine::CITY_BUILD_INGORE(), 13);
+  // 59 x 13 / 55 is 13.95: rounded, not cut off.
+  GameDefine::CITY_BUILD_SET_LENGTH = 59;
+  EXPECT_EQ(GameDefine::CITY_BUILD_INGORE(), 14);
+  GameDefine::CITY_BUILD_SET_LENGTH = 55;
   EXPECT_EQ(GameDefine::luaKey().size(), 32u);
   for (auto quality : {ResDefine::ResQuality::None, ResDefine::ResQuality::Max})
     EXPECT_EQ(ResDefine::GetPatchManifestFileName(quality, false), "PatchManifest.bytes");

@@ -307,6 +307,17 @@ TEST_F(ContentBuildTest, DocumentsMustFitTheirClasses) {
        "lamp.prefab: roots[0].components[0].fields.color.gren: Color has no stored field"},
       {"src/bundles/start/lamp.prefab", light(R"({"type": 300})"),
        "lamp.prefab: roots[0].components[0].fields.type: 300 does not fit"},
+      // A class that is no component, and a node's own transform, would fail only at load.
+      {"src/bundles/start/lamp.prefab", prefab(R"({"id": 2, "type": "Velk.Res.MaterialData"})"),
+       "lamp.prefab: roots[0].components[0]: Velk.Res.MaterialData cannot be added as a component"},
+      {"src/bundles/start/lamp.prefab", prefab(R"({"id": 2, "type": "Transform"})"),
+       "lamp.prefab: roots[0].components[0]: Transform cannot be added as a component"},
+      // A misspelt member of a node or component would drop what it holds.
+      {"src/bundles/start/lamp.prefab",
+       R"({"format": "velk.prefab", "version": 1, "root": {"id": 1, "childs": []}})",
+       "lamp.prefab: roots[0].childs: \"childs\" is not a member of a node"},
+      {"src/bundles/start/lamp.prefab", prefab(R"({"id": 2, "type": "Light", "field": {}})"),
+       "lamp.prefab: roots[0].components[0].field: \"field\" is not a member of a component"},
       {"src/bundles/start/start.scene",
        R"({"format": "velk.scene", "version": 1, "roots": [{"id": 1, "children": [{"id": 2,
            "components": [{"id": 3, "type": "Light", "fields": {"range": true}}]}]}]})",

@@ -1,8 +1,10 @@
 #include "engine/content/document_check.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/base/error.h"
 #include "engine/content/data_asset.h"
@@ -10,6 +12,8 @@
 #include "engine/content/object_tree.h"
 #include "engine/reflect/class_info.h"
 #include "engine/reflect/type_desc.h"
+#include "engine/scene/component.h"
+#include "engine/scene/transform.h"
 
 namespace velk {
 namespace {
@@ -244,16 +248,46 @@ class FieldChecker {
   std::string _error;
 };
 
+/// False, naming the first, when `object` has a member that is not among `known`: the loaders
+/// would pass over a misspelt "children" and lose what it holds.
+bool OnlyKnownMembers(const rapidjson::Value& object, std::initializer_list<std::string_view> known,
+                      const std::string& where, std::string_view what, std::string& error) {
+  for (const auto& member : object.GetObject()) {
+    const std::string_view name = StringOf(member.name);
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
+      error = fmt::format("{}: \"{}\" is not a member of {}", Join(where, name), name, what);
+      return false;
+    }
+  }
+  return true;
+}
+
 bool CheckNode(FieldChecker& checker, const rapidjson::Value& node, const std::string& where,
                std::string& error) {
+  if (!OnlyKnownMembers(node,
+                        {"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
+                         "components", "children"},
+                        where, "a node", error)) {
+    return false;
+  }
   if (auto components = node.FindMember("components"); components != node.MemberEnd()) {
     for (rapidjson::SizeType i = 0; i < components->value.Size(); ++i) {
       const rapidjson::Value& component = components->value[i];
+      const std::string at = fmt::format("{}.components[{}]", where, i);
+      if (!OnlyKnownMembers(component, {"id", "type", "enabled", "fields"}, at, "a component",
+                            error)) {
+        return false;
+      }
+      // The tree's own check has made sure that the type names a known object class; a loader
+      // adds only components, and every node has its transform already.
+      const ClassInfo& type = *FindClass(StringOf(component["type"]));
+      if (!type.IsA(ClassOf<Component>()) || type.IsA(ClassOf<Transform>())) {
+        error = fmt::format("{}: {} cannot be added as a component", at, type.fullName);
+        return false;
+      }
       auto fields = component.FindMember("fields");
       if (fields == component.MemberEnd()) continue;
-      // The tree's own check has made sure that the type names a known object class.
-      const ClassInfo& type = *FindClass(StringOf(component["type"]));
-      const std::string path = fmt::format("{}.components[{}].fields", where, i);
+      const std::string path = at + ".fields";
       if (!checker.Fields(fields->value, type, path, 0)) {
         error = checker.Error();
         return false;
@@ -283,11 +317,17 @@ bool CheckTree(const detail::JsonTree* tree, std::string& error) {
 }  // namespace
 
 bool CheckTemplateJson(std::string_view json, std::string& error) {
-  return CheckTree(detail::ReadTemplateTree(json, error).get(), error);
+  const auto tree = detail::ReadTemplateTree(json, error);
+  return tree &&
+         OnlyKnownMembers(tree->document, {"format", "version", "root"}, "", "a template", error) &&
+         CheckTree(tree.get(), error);
 }
 
 bool CheckSceneJson(std::string_view json, std::string& error) {
-  return CheckTree(detail::ReadSceneTree(json, error).get(), error);
+  const auto tree = detail::ReadSceneTree(json, error);
+  return tree &&
+         OnlyKnownMembers(tree->document, {"format", "version", "roots"}, "", "a scene", error) &&
+         CheckTree(tree.get(), error);
 }
 
 bool CheckDataJson(std::string_view json, std::string& error) {

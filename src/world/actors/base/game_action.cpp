@@ -145,10 +145,7 @@ void CurveTranslationAction::Start() {
   current = From;
 }
 
-void CurveTranslationAction::Revert() {
-  ActionBase::Revert();
-  std::swap(From, To);
-}
+void CurveTranslationAction::Revert() { TranslationAction::Revert(); }
 
 void CurveTranslationAction::Tick(float deltaTime) {
   if (!AdvanceClock(deltaTime)) return;

@@ -84,7 +84,8 @@ void RFightCity::Tick(float deltaTime) {
 }
 
 void RFightCity::OnReceiveMsg(int message, const ActorMsgParams& ps) {
-  RActor::OnReceiveMsg(message, ps);
+  // A city's fight answers a change of main enemy through its effect hubs, not as RFight does.
+  RActor::OnReceiveMsg(message, ps);  // NOLINT(bugprone-parent-virtual-call)
   LFight* logic = _lFight.Get();
   switch (static_cast<LFight::Message>(message)) {
     case LFight::Message::BuildData:

@@ -618,6 +618,7 @@ velk::Rect RBigWorldMap::ToLocal(const velk::Rect& world) const {
   const velk::Vector2 size = config->GetMapSize();
   const int32_t block = _mapQuadTree->MapNum;
   return {world.x - size.x * float(block % kBigWorldColumns),
+          // NOLINTNEXTLINE(bugprone-integer-division): the block's row
           world.y - size.y * float(block / kBigWorldColumns), world.width, world.height};
 }
 
@@ -627,6 +628,7 @@ velk::Rect RBigWorldMap::ToWorld(const velk::Rect& local) const {
   const velk::Vector2 size = config->GetMapSize();
   const int32_t block = _mapQuadTree->MapNum;
   return {local.x + size.x * float(block % kBigWorldColumns),
+          // NOLINTNEXTLINE(bugprone-integer-division): the block's row
           local.y + size.y * float(block / kBigWorldColumns), local.width, local.height};
 }
 

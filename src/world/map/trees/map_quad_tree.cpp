@@ -369,6 +369,7 @@ void MapQuadTree::Place(MapSTreeBody& body) const {
   if (config && config->GetCurWorldMode() == WorldEnum::BigWorld) {
     const velk::Vector2 size = config->GetMapSize();
     body.Position = {size.x * float(MapNum % kBigWorldColumns) + body.AData.Position.x,
+                     // NOLINTNEXTLINE(bugprone-integer-division): the block's row
                      size.y * float(MapNum / kBigWorldColumns) + body.AData.Position.z};
   }
   body.TileId = GetTileId(body.Position);

@@ -89,8 +89,10 @@ struct NodeOps {
     while (!bodies.empty()) {
       auto body = std::move(bodies.back());
       bodies.pop_back();
-      AddBody(*node._children[QuadrantOf(node.NodeBounds(), Node::BodyPosition(body))].Raw(),
-              std::move(body));
+      // The quarter first: the moved parameter may be made before the other argument is read.
+      Node& quarter =
+          *node._children[QuadrantOf(node.NodeBounds(), Node::BodyPosition(body))].Raw();
+      AddBody(quarter, std::move(body));
     }
   }
 

@@ -737,6 +737,7 @@ velk::Vector3 ArmManager::GetPosWithId(int32_t idx) const {
   const int32_t columns = int32_t(std::ceil(float(Span * (Size - 1)) / PointSpan)) + 1;
   const float origin = float(1 - Size) * 0.5f * float(Span);
   return {origin + PointSpan * float(idx % columns), 0.0f,
+          // NOLINTNEXTLINE(bugprone-integer-division): the point's row
           origin + PointSpan * float(idx / columns)};
 }
 

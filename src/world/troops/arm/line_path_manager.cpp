@@ -80,7 +80,7 @@ void LinePathManager::DeletePath(int64_t uid, MarchLineType matchType) {
 void LinePathManager::DeleteAllPath() {
   auto closeAll = [](LineMap& lines, ObjectPoolManager<LinePathActor>& pool) {
     LineMap shown = std::move(lines);
-    lines.Clear();
+    lines.Clear();  // NOLINT(bugprone-use-after-move): gives the moved-from map a known state
     for (auto& entry : shown) {
       if (!entry.value) continue;
       pool.Close(entry.value.Get());

@@ -56,6 +56,7 @@ int LaneOf(AnimLayer layer) { return layer == AnimLayer::Layer2 ? 1 : 0; }
 bool HoldsMatrix(const MaterialPropertyBlock& block, int id, const velk::Matrix4x4& value) {
   if (!block.HasProperty(id)) return false;
   const velk::Matrix4x4 held = block.Values().GetMatrix(id);
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): sixteen floats, compared as bits
   return std::memcmp(&held, &value, sizeof(velk::Matrix4x4)) == 0;
 }
 

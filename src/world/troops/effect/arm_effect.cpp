@@ -491,7 +491,8 @@ void ArmNotFollowEffect::ReShowEffectData() {
 }
 
 void ArmNotFollowEffect::Tick(float deltaTime) {
-  Actor::Tick(deltaTime);
+  // Past ArmEffectBase's tick, which would move the effect with its arm.
+  Actor::Tick(deltaTime);  // NOLINT(bugprone-parent-virtual-call)
   if (_lifeTime <= 0.0f || IsWaitReceive()) return;
   _time += deltaTime;
   if (_time >= _lifeTime) currStage = ArmEffectStage::WaitReceive;

@@ -46,6 +46,7 @@ using ArmRState = GameDefine::ArmRState;
 template <class Entry, class Call>
 void TellEach(const std::vector<Entry>& listeners, Call&& call) {
   if (listeners.empty()) return;
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a call may change the list
   const std::vector<Entry> snapshot = listeners;
   for (const Entry& entry : snapshot) {
     if (entry.life.Get()) call(*entry.listener);
@@ -228,7 +229,8 @@ void Soldier::AutoRecovery() {
 }
 
 void Soldier::Tick(float deltaTime) {
-  Actor::Tick(deltaTime);
+  // Past RoleActor's tick, which would tick the controller every frame.
+  Actor::Tick(deltaTime);  // NOLINT(bugprone-parent-virtual-call)
   // The controller's tick only runs its idle timer, which the soldier keeps for it (a script's
   // patch of the tick runs every frame).
   if (!roleController.Raw() || !(_controllerTick.TimerRunning() || BakeRoleTickPatched())) return;

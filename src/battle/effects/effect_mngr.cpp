@@ -211,7 +211,7 @@ void EffectMngr::TickInstQueue() {
 void EffectMngr::TickStartQueue() {
   const size_t count = std::min<size_t>(wailStartQueue.size(), kStartPerFrame);
   for (size_t i = 0; i < count; ++i) {
-    velk::Weak<EffectActor> actor = std::move(wailStartQueue.front());
+    velk::Weak<EffectActor> actor = wailStartQueue.front();
     wailStartQueue.pop_front();
     if (EffectActor* live = actor.Get(); live && live->IsInUse()) live->Start();
   }

@@ -326,7 +326,7 @@ void PEffectLaser::UpdateHitEffectPos() {
 
 void PEffectLaser::OnRetrieve() {
   // The held hit effect has no end time of its own: it goes with the beam.
-  velk::Weak<PEffectShow> held = std::move(hitEffect);
+  velk::Weak<PEffectShow> held = hitEffect;
   PEffect::OnRetrieve();
   if (PEffectShow* shown = held.Get(); shown && shown->stage() != Stage::Retrieve) shown->Disable();
 }

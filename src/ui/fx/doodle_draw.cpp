@@ -73,8 +73,11 @@ void DoodleDraw::InitializeParameters(velk::RawImage* rawimage, velk::Texture* o
   }
   textureWidthCache = doodleTexture->Width();
   textureHeightCache = doodleTexture->Height();
+  // The middle and the radius are whole pixels of the texture.
+  // NOLINTBEGIN(bugprone-integer-division)
   centerCache = {static_cast<float>(targetWidth / 2), static_cast<float>(targetHeight / 2)};
   radiusCache = static_cast<float>(std::min(targetWidth, targetHeight) / 2);
+  // NOLINTEND(bugprone-integer-division)
 }
 
 void DoodleDraw::MakeDoodleTexture() {

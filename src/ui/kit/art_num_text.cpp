@@ -38,6 +38,7 @@ void ArtNumText::FillGlyphs(velk::VertexHelper& mesh, const velk::TextLayoutResu
   const float step = std::trunc(GetLineSpacing());
   std::vector<velk::UIVertex>& vertices = mesh.Vertices();
   for (size_t i = 0; i < vertices.size(); ++i) {
+    // NOLINTNEXTLINE(bugprone-integer-division): the index of the vertex's quad
     const auto quad = static_cast<float>(i / kQuadCorners);
     vertices[i].position.x += (quad + 1.0f) * step;
   }

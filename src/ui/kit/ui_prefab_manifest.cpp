@@ -267,6 +267,7 @@ void UIPrefabManifest::PlayUITweenByGroup(int32_t group, FinishAction finishCb, 
     if (!tween->TargetTrans()) continue;
     if (!hooked) {
       hooked = true;
+      // NOLINTNEXTLINE(bugprone-use-after-move): only the first tween takes it
       HookOnce(tween, std::move(finishCb), forward);
     }
     if (forward) {

@@ -492,6 +492,7 @@ void ULoopScrollAreaBase::RefreshCells() {
     float estimate = 0.0f;
     ULoopCell* first = usingCells.empty() ? nullptr : usingCells.front().Get();
     if (HasGrid() && first) {
+      // NOLINTNEXTLINE(bugprone-integer-division): whole rows of the grid
       estimate = float((int32_t(usingCells.size()) + 3) / GetContentConstraintCount()) *
                  GetSize(first->GetRectTrans());
     } else {

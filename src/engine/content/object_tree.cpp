@@ -1,5 +1,6 @@
 #include "engine/content/object_tree.h"
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -44,9 +45,9 @@ class TreeChecker {
       if (!Node(*tree.roots[i], fmt::format("roots[{}]", i), 0)) break;
     }
     if (_error.empty()) {
-      for (int64_t id : _refs) {
+      for (const auto& [id, where] : _refs) {
         if (!_ids.contains(id)) {
-          _error = fmt::format("local reference {} names no object or component", id);
+          _error = fmt::format("{}: local reference {} names no object or component", *where, id);
           break;
         }
       }
@@ -126,7 +127,8 @@ class TreeChecker {
     }
     if (const auto* fields = Member(component, "fields")) {
       if (!fields->IsObject()) return Fail(where, "\"fields\" is an object");
-      return References(*fields, where, 0);
+      _places.push_back(std::make_unique<std::string>(where + ".fields"));
+      return References(*fields, *_places.back(), 0);
     }
     return true;
   }
@@ -141,7 +143,7 @@ class TreeChecker {
     } else if (value.IsObject()) {
       if (const auto* ref = Member(value, "$ref"); ref && value.MemberCount() == 1) {
         if (!ref->IsInt64()) return Fail(where, "a local id is an integer");
-        _refs.push_back(ref->GetInt64());
+        _refs.emplace_back(ref->GetInt64(), &where);
         return true;
       }
       for (const auto& member : value.GetObject()) {
@@ -152,7 +154,9 @@ class TreeChecker {
   }
 
   std::unordered_set<int64_t> _ids;
-  std::vector<int64_t> _refs;
+  /// Each reference with the fields it stands in, kept for the message of one that names nothing.
+  std::vector<std::unique_ptr<std::string>> _places;
+  std::vector<std::pair<int64_t, const std::string*>> _refs;
   std::string _error;
 };
 

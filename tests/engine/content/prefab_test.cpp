@@ -141,7 +141,7 @@ TEST_F(Prefab, DamagedTemplatesAreRefusedAndLeaveNothingBehind) {
        "unknown component type \"No.Such\""},
       {head + R"({"id": 1, "components": [{"id": 2, "type": "Test.Mover",
                   "fields": {"_buddy": {"$ref": 7}}}]}})",
-       "local reference 7 names no object"},
+       "roots[0].components[0].fields: local reference 7 names no object"},
   };
   for (const Case& c : atLoad) {
     std::string error;

@@ -15,6 +15,7 @@
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
+#include "ui/fx/hud_portrait.h"
 
 namespace velk {
 class Animator;
@@ -51,7 +52,7 @@ struct VELK_REFLECT HeadAnim {
   std::vector<AnimItem> list;
 };
 
-class VELK_REFLECT RoleHeadAnim : public velk::Component {
+class VELK_REFLECT RoleHeadAnim : public velk::Component, public IHudPortrait {
  public:
   /// The share of the remaining distance the head covers per frame, for every portrait.
   VELK_NATIVE static constexpr float kDefaultLerp = 0.07f;
@@ -72,9 +73,9 @@ class VELK_REFLECT RoleHeadAnim : public velk::Component {
   void ToFight(int64_t myId, bool isTween, bool isArm);
   void FightEnd();
   /// Whether a head moved to `pos` would clash with this one for a portrait of `moveLevel`.
-  bool IsCheckToMove(velk::Vector3 pos, int32_t moveLevel) const;
+  bool IsCheckToMove(velk::Vector3 pos, int32_t moveLevel) const override;
   velk::Vector3 GetHeadPos() const;
-  int32_t GetAvoidLevel() const { return avoidLevel; }
+  int32_t GetAvoidLevel() const override { return avoidLevel; }
   void Receive();
   void SetIsTapArmy(bool istap);
   void OnDestroyObj();

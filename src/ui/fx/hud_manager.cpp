@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/modelskill/role_head_anim.h"
 #include "common/camera/scene_camera_helper.h"
 #include "common/hooks/world_facade_hooks.h"
 #include "core/events/event_manager.h"
@@ -17,6 +16,7 @@
 #include "engine/ui/rect_transform.h"
 #include "script/lua_manager.h"
 #include "shell/settings/game_settings.h"
+#include "ui/fx/hud_portrait.h"
 #include "ui/fx/pos_in_screen_job.h"
 #include "ui/fx/update_hud_screen_pos.h"
 #include "ui/kit/safe_area.h"
@@ -254,18 +254,20 @@ void HudManager::GetScale(float cameraHeight) {
   }
 }
 
-void HudManager::ResignAnim(RoleHeadAnim* portrait, int32_t& avoidLevel) {
-  if (velk::IsNull(portrait)) return;
-  const auto key = static_cast<int32_t>(portrait->InstanceId());
-  aliveFightObj.TryAdd(key, velk::Weak<RoleHeadAnim>(portrait));
+void HudManager::ResignAnim(IHudPortrait* portrait, int32_t& avoidLevel) {
+  // A portrait is a component; the HUD files it by the component's life.
+  auto* component = dynamic_cast<velk::Component*>(portrait);
+  if (velk::IsNull(component)) return;
+  const auto key = static_cast<int32_t>(component->InstanceId());
+  aliveFightObj.TryAdd(key, velk::Weak<velk::Component>(component));
   if (avoidLevel < 0) avoidLevel = ++headID;
 }
 
 void HudManager::UnResignAnim(int32_t key) { aliveFightObj.Remove(key); }
 
-bool HudManager::CheckMove(const RoleHeadAnim* portrait, velk::Vector3 position) const {
+bool HudManager::CheckMove(const IHudPortrait* portrait, velk::Vector3 position) const {
   for (const auto& entry : aliveFightObj.Values()) {
-    const RoleHeadAnim* other = entry.Get();
+    const auto* other = dynamic_cast<const IHudPortrait*>(entry.Get());
     if (!other || other == portrait) continue;
     if (other->IsCheckToMove(position, portrait->GetAvoidLevel())) return true;
   }

@@ -15,10 +15,11 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
+#include "engine/scene/component.h"
 #include "ui/fx/hud_follow_group.h"
 
+class IHudPortrait;
 class IMessage;
-class RoleHeadAnim;
 
 namespace velk {
 class RectTransform;
@@ -73,10 +74,10 @@ class VELK_REFLECT HudManager : public ModuleManager<HudManager> {
   VELK_NATIVE void SetScaleBands(std::vector<ScaleStruct> bands);
 
   /// Registers a head portrait; a negative level is replaced by the next free one.
-  VELK_NATIVE void ResignAnim(RoleHeadAnim* portrait, int32_t& avoidLevel);
+  VELK_NATIVE void ResignAnim(IHudPortrait* portrait, int32_t& avoidLevel);
   VELK_NATIVE void UnResignAnim(int32_t key);
   /// Whether `portrait` must give way at `position` to a portrait registered with a lower level.
-  VELK_NATIVE bool CheckMove(const RoleHeadAnim* portrait, velk::Vector3 position) const;
+  VELK_NATIVE bool CheckMove(const IHudPortrait* portrait, velk::Vector3 position) const;
 
   /// Puts a home-base tracker in the set that the home pass places every late frame.
   void AddUpdateHUDScreenPos(UpdateHUDScreenPos* tracker);
@@ -107,7 +108,7 @@ class VELK_REFLECT HudManager : public ModuleManager<HudManager> {
   velk::Weak<SafeArea> safeArenaRect;
   velk::Vector2 lastSafeRect;
   float _lastCameraHeight = 0.0f;
-  velk::OrderedMap<int32_t, velk::Weak<RoleHeadAnim>> aliveFightObj;
+  velk::OrderedMap<int32_t, velk::Weak<velk::Component>> aliveFightObj;
   velk::OrderedSet<velk::Weak<UpdateHUDScreenPos>> _cityActiveFollowSet;
   // The home pass's job arrays, made anew only when the number of trackers changes.
   std::unique_ptr<velk::Vector3[]> _cachedWorldPositions;

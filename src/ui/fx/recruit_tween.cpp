@@ -6,7 +6,6 @@
 #include <functional>
 #include <numbers>
 
-#include "battle/effects/effect_mngr.h"
 #include "common/effects/n_art_gfx_player.h"
 #include "engine/anim/animation.h"
 #include "engine/base/clock.h"
@@ -54,9 +53,7 @@ void PlayEffect(velk::SceneObject* object) {
   object->SetActive(true);
   auto* player = object->GetComponent<NArtToolkit::NArtGFXPlayer>();
   if (!player) return;
-  EffectMngr* effects = EffectMngr::TryInstance();
-  const auto quality = effects ? effects->GetNArtEffectQuality() : NArtToolkit::GFXQuality::High;
-  player->Play(quality, false);
+  player->Play(NArtToolkit::NArtGFXPlayer::WorldQuality(), false);
 }
 
 void Hide(velk::SceneObject* object) {

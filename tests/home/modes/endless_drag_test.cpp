@@ -7,6 +7,7 @@
 #include "../../world/scene/camera/helper_fixture.h"
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
+#include "common/camera/camera_manager.h"
 #include "common/hooks/home_hooks.h"
 #include "core/framework/game.h"
 #include "endless_block_model.h"

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "../../world/scene/camera/helper_fixture.h"
+#include "common/camera/camera_manager.h"
 #include "common/lod/map_lod.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "core/threading/loom.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "common/camera/camera_manager.h"
 #include "core/framework/manager_base.h"
 #include "core/utility/view_port.h"
 #include "engine/base/delegate.h"

@@ -10,6 +10,7 @@
 #include "../control/script_fixture.h"
 #include "assets/patch/dlc_downloader_manager.h"
 #include "battle/skills/skill_config_manager.h"
+#include "common/camera/camera_manager.h"
 #include "core/framework/game.h"
 #include "core/sequence/action_sequence_manager.h"
 #include "core/threading/thread_task_master.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/hooks/model_quality_hooks.h"
 #include "core/events/event_manager.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
@@ -11,6 +12,19 @@
 namespace {
 
 constexpr const char* kReceiveShadowsOffKeyword = "_RECEIVE_SHADOWS_OFF";
+
+// The actors' render entities reach the component through a hook of their own folder, below this
+// one.
+[[maybe_unused]] const bool kModelQualityHooksInstalled = [] {
+  ModelQualityHooks& hooks = ModelQuality();
+  hooks.findQualityFeature = [](velk::SceneObject* object) -> velk::Component* {
+    return object->GetComponent<NArtQualityFeature>();
+  };
+  hooks.refreshQuality = [](velk::Component* feature) {
+    if (auto* quality = velk::Cast<NArtQualityFeature>(feature)) quality->ForeUpdateCurQuality();
+  };
+  return true;
+}();
 
 }  // namespace
 

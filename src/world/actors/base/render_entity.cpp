@@ -1,11 +1,12 @@
 #include "world/actors/base/render_entity.h"
 
 #include "common/camera/camera_manager.h"
+#include "common/hooks/model_quality_hooks.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/shader.h"
+#include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
-#include "shell/quality/nart_quality_feature.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ RenderEntity::RenderEntity(velk::Renderer* renderer, int addRenderNum)
   if (!renderer) return;
   _shareMat = velk::Ref<velk::Material>(renderer->GetSharedMaterial());
   if (velk::SceneObject* owner = renderer->GetSceneObject()) {
-    _nArtQualityFeature = velk::Weak<NArtQualityFeature>(owner->GetComponent<NArtQualityFeature>());
+    _nArtQualityFeature = velk::Weak<velk::Component>(ModelQuality().FindQualityFeature(owner));
   }
 }
 
@@ -36,7 +37,7 @@ velk::Material* RenderEntity::OwnMaterial() const {
 bool RenderEntity::IsNArtQualityFeature() const { return _nArtQualityFeature.Get() != nullptr; }
 
 void RenderEntity::ForceUpdateNArtQualityFeature() {
-  if (NArtQualityFeature* feature = _nArtQualityFeature.Get()) feature->ForeUpdateCurQuality();
+  if (velk::Component* feature = _nArtQualityFeature.Get()) ModelQuality().RefreshQuality(feature);
 }
 
 void RenderEntity::ChangeRenderQueue(bool addFlag) {

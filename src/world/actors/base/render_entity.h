@@ -11,12 +11,11 @@
 #include "engine/base/object.h"
 
 namespace velk {
+class Component;
 class Material;
 class Renderer;
 class Shader;
 }  // namespace velk
-
-class NArtQualityFeature;
 
 class RenderEntity : public velk::Object {
  public:
@@ -54,5 +53,6 @@ class RenderEntity : public velk::Object {
   bool _bActiveKeyWord = false;
   velk::Ref<velk::Material> _transparentMat;
   /// The model's quality feature, found on the renderer's object.
-  velk::Weak<NArtQualityFeature> _nArtQualityFeature;
+  /// The quality component of the model (the shell's), when it has one.
+  velk::Weak<velk::Component> _nArtQualityFeature;
 };

@@ -153,28 +153,33 @@ class MulticastDelegate<void(A...)> {
   using Target = Delegate<void(A...)>;
 
   void Add(Target target) {
-    if (target.Body()) _targets.push_back(std::move(target));
+    if (target.Body()) Writable().push_back(std::move(target));
   }
   bool Remove(const Target& target) {
-    for (size_t i = _targets.size(); i-- > 0;) {
-      if (_targets[i] == target) {
-        _targets.erase(_targets.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!_targets) return false;
+    for (size_t i = _targets->size(); i-- > 0;) {
+      if ((*_targets)[i] == target) {
+        std::vector<Target>& targets = Writable();
+        targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
       }
     }
     return false;
   }
   bool Contains(const Target& target) const {
-    return std::find(_targets.begin(), _targets.end(), target) != _targets.end();
+    return _targets && std::find(_targets->begin(), _targets->end(), target) != _targets->end();
   }
-  void Clear() { _targets.clear(); }
-  size_t Count() const { return _targets.size(); }
-  bool Empty() const { return _targets.empty(); }
+  void Clear() {
+    if (_targets) Writable().clear();
+  }
+  size_t Count() const { return _targets ? _targets->size() : 0; }
+  bool Empty() const { return Count() == 0; }
 
   void operator()(A... args) const {
-    if (_targets.empty()) return;
-    const std::vector<Target> snapshot = _targets;
-    for (const Target& target : snapshot)
+    if (Empty()) return;
+    // The call walks the list as it is now; a change made meanwhile copies it first.
+    const std::shared_ptr<std::vector<Target>> walked = _targets;
+    for (const Target& target : *walked)
       target(args...);
   }
 
@@ -188,7 +193,18 @@ class MulticastDelegate<void(A...)> {
   }
 
  private:
-  std::vector<Target> _targets;
+  /// The list to change: the one held, unless a call (or a copy of this delegate) walks it too.
+  std::vector<Target>& Writable() {
+    if (!_targets) {
+      _targets = std::make_shared<std::vector<Target>>();
+    } else if (_targets.use_count() > 1) {
+      _targets = std::make_shared<std::vector<Target>>(*_targets);
+    }
+    return *_targets;
+  }
+
+  // Shared with the calls that walk it, so that a call copies nothing.
+  std::shared_ptr<std::vector<Target>> _targets;
 };
 
 }  // namespace velk

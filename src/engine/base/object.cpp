@@ -95,6 +95,8 @@ struct Heap {
 
   std::mutex pendingMutex;
   std::vector<Object*> pending;
+  /// The storage of the last flush's batch, kept so that a frame's releases allocate nothing.
+  std::vector<Object*> spareBatch;
 
   std::atomic<size_t> live{0};
   std::atomic<int64_t> nextInstanceId{1};
@@ -222,10 +224,17 @@ std::vector<ClassCount> CountLiveObjectsByClass() {
 void ObjectHeap::FlushFrameEnd() {
   Heap& heap = TheHeap();
   std::vector<Object*> batch;
+  {
+    std::lock_guard lock(heap.pendingMutex);
+    batch.swap(heap.spareBatch);
+  }
   for (;;) {
     {
       std::lock_guard lock(heap.pendingMutex);
-      if (heap.pending.empty()) return;
+      if (heap.pending.empty()) {
+        if (batch.capacity() > heap.spareBatch.capacity()) batch.swap(heap.spareBatch);
+        return;
+      }
       batch.swap(heap.pending);
     }
     // An object stays marked as queued while it is looked at, so that a release on another thread

@@ -15,27 +15,43 @@ std::vector<Weak<ParticleSystem>>& List() {
   return list;
 }
 
+/// Walks of the list under way: while one runs, entries are emptied, never moved.
+int gWalking = 0;
+
+void DropEmptied() {
+  if (gWalking > 0) return;
+  std::erase_if(List(), [](const Weak<ParticleSystem>& entry) { return !entry.Get(); });
+}
+
 void StepAll() {
   const float scaled = Time::DeltaTime();
   const float unscaled = Time::UnscaledDeltaTime();
-  for (ParticleSystem* system : ParticleSystems()) {
+  // Systems enabled during the walk step from the next frame on, as a copy of the list would
+  // have it.
+  ++gWalking;
+  const size_t count = List().size();
+  for (size_t i = 0; i < count; ++i) {
+    ParticleSystem* system = List()[i].Get();
     if (!system || !system->IsActiveAndEnabled()) continue;
     float step = system->main.useUnscaledTime ? unscaled : scaled;
     Guarded(*system, "particles", [&](Component&) { system->Step(step); });
   }
+  --gWalking;
+  DropEmptied();
 }
 
 void Install() {
   // The hooks go with the scene layer when it is reset; the next system installs them again.
+  static const Delegate<void()> step(&StepAll);
   auto& hook = FrameLoop::Hook(FramePhase::AfterUpdate);
-  if (!hook.Contains(&StepAll)) hook.Add(&StepAll);
+  if (!hook.Contains(step)) hook.Add(step);
 }
 
 }  // namespace
 
 void AddParticleSystem(ParticleSystem* system) {
   Install();
-  std::erase_if(List(), [](const Weak<ParticleSystem>& entry) { return !entry.Get(); });
+  DropEmptied();
   List().emplace_back(system);
 }
 
@@ -46,7 +62,7 @@ void RemoveParticleSystem(ParticleSystem* system) {
 }
 
 std::vector<ParticleSystem*> ParticleSystems() {
-  std::erase_if(List(), [](const Weak<ParticleSystem>& entry) { return !entry.Get(); });
+  DropEmptied();
   std::vector<ParticleSystem*> out;
   for (const Weak<ParticleSystem>& entry : List())
     out.push_back(entry.Get());

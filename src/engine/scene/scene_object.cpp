@@ -30,6 +30,42 @@ bool AnyInTree(const SceneObject& object, bool includeInactive, F&& visit) {
   return false;
 }
 
+/// A copy of a list for a walk that must not see the list change, kept in storage that outlives
+/// the walk, so that activating objects allocates nothing once the storage has grown. A walk
+/// started inside another (a callback that activates more objects) copies behind the outer
+/// walk's part, and each walk gives its part back when it ends. Read by index: the storage moves
+/// when an inner walk makes it grow.
+template <class T>
+class WalkCopy {
+ public:
+  WalkCopy(std::vector<T>& storage, const std::vector<T>& list)
+      : _storage(storage), _begin(storage.size()) {
+    storage.insert(storage.end(), list.begin(), list.end());
+    _count = list.size();
+  }
+  ~WalkCopy() { _storage.resize(_begin); }
+  WalkCopy(const WalkCopy&) = delete;
+  WalkCopy& operator=(const WalkCopy&) = delete;
+
+  size_t Count() const { return _count; }
+  const T& At(size_t i) const { return _storage[_begin + i]; }
+
+ private:
+  std::vector<T>& _storage;
+  size_t _begin;
+  size_t _count;
+};
+
+std::vector<Ref<Component>>& ComponentWalkStorage() {
+  static std::vector<Ref<Component>> storage;
+  return storage;
+}
+
+std::vector<detail::TransformChild>& ChildWalkStorage() {
+  static std::vector<detail::TransformChild> storage;
+  return storage;
+}
+
 std::vector<std::string_view> SplitPath(std::string_view path) {
   std::vector<std::string_view> parts;
   size_t start = 0;
@@ -120,22 +156,24 @@ void SceneObject::PropagateActive(bool active) {
   // that the change it carries out is still the latest one.
   Ref<SceneObject> keep(this);
   _activeInHierarchy = active;
-  const std::vector<Ref<Component>> components = _components;
-  for (const Ref<Component>& ref : components) {
-    if (!IsAlive() || _activeInHierarchy != active) return;
-    Component* component = ref.Get();
-    if (!component || component->_owner.Get() != this) continue;
-    if (active) {
-      component->Activate();
-    } else {
-      component->Deactivate();
+  {
+    const WalkCopy<Ref<Component>> components(ComponentWalkStorage(), _components);
+    for (size_t i = 0; i < components.Count(); ++i) {
+      if (!IsAlive() || _activeInHierarchy != active) return;
+      Component* component = components.At(i).Get();
+      if (!component || component->_owner.Get() != this) continue;
+      if (active) {
+        component->Activate();
+      } else {
+        component->Deactivate();
+      }
     }
   }
   if (!IsAlive() || !_transform) return;
-  const std::vector<detail::TransformChild> children = _children;
-  for (const detail::TransformChild& entry : children) {
+  const WalkCopy<detail::TransformChild> children(ChildWalkStorage(), _children);
+  for (size_t i = 0; i < children.Count(); ++i) {
     if (!IsAlive() || _activeInHierarchy != active) return;
-    SceneObject* child = entry.object.Get();
+    SceneObject* child = children.At(i).object.Get();
     if (!child || child->_transform->GetParent() != _transform.Get()) continue;
     if (!child->_activeSelf || child->_activeInHierarchy == active) continue;
     child->PropagateActive(active);

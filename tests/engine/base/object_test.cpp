@@ -198,6 +198,29 @@ TEST(MulticastDelegate, ChangesDuringACallApplyToTheNext) {
   EXPECT_EQ(calls, 3);
   event();  // one of the two copies was removed
   EXPECT_EQ(calls, 5);
+
+  // Adding during a call, also from inside a nested one, waits for the next call; a copy of the
+  // list goes its own way.
+  MulticastDelegate<void()> copy = event;
+  int late = 0;
+  bool nested = false;
+  Delegate<void()> adder = Delegate<void()>::Closure(nullptr, [&] {
+    if (!nested) {
+      nested = true;
+      event();
+    }
+    event += Delegate<void()>::Closure(nullptr, [&] { ++late; });
+  });
+  event += adder;
+  calls = 0;
+  event();
+  EXPECT_EQ(calls, 2) << "once outside, once from inside";
+  EXPECT_EQ(late, 0);
+  EXPECT_EQ(event.Count(), 4u);
+  event.Remove(adder);
+  event();
+  EXPECT_EQ(late, 2);
+  EXPECT_EQ(copy.Count(), 1u);
 }
 
 }  // namespace

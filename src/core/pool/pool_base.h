@@ -1,7 +1,8 @@
 // The pool family of the world's actors: `IPoolElement` (what a pooled element carries),
 // `PoolBase` (the idle cap and the registry of every live pool) and `CallablePool<T>` (the in-use
 // table and the idle list of one element kind). Owners hold their pools as members; pools own the
-// elements they keep. Main thread only.
+// elements they keep. A warm pool hands out and takes back without allocating: the in-use table
+// keeps its nodes and the idle list its links. Main thread only.
 #pragma once
 
 #include <cmath>
@@ -113,7 +114,7 @@ class CallablePool : public PoolBase {
     value->IsInUse(false);
     if (value->DeadLine() != -1.0f) value->DeadLine(velk::Time::GameTime());
     if (int(_unUsePool.size()) <= unUseMaxLength()) {
-      _unUsePool.push_back(std::move(keep));
+      PushIdle(std::move(keep));
     } else {
       value->Destroy();
     }
@@ -148,6 +149,7 @@ class CallablePool : public PoolBase {
       if (entry.value) entry.value->Destroy();
     auto idle = std::move(_unUsePool);
     _unUsePool.clear();
+    _spareLinks.clear();
     for (auto& element : idle)
       if (element) element->Destroy();
     PoolBase::Destroy();
@@ -157,10 +159,10 @@ class CallablePool : public PoolBase {
   int UnUseCount() const { return int(_unUsePool.size()); }
 
  protected:
-  void PoolPush(T* value) { _unUsePool.push_back(velk::Ref<T>(value)); }
+  void PoolPush(T* value) { PushIdle(velk::Ref<T>(value)); }
   velk::Ref<T> PoolPop() {
     velk::Ref<T> value = std::move(_unUsePool.back());
-    _unUsePool.pop_back();
+    _spareLinks.splice(_spareLinks.end(), _unUsePool, std::prev(_unUsePool.end()));
     return value;
   }
   void MarkInUse(T* value) {
@@ -185,11 +187,23 @@ class CallablePool : public PoolBase {
   std::list<velk::Ref<T>> _unUsePool;
 
  private:
+  /// Appends to the idle tail, on a link kept from an earlier hand-out when there is one.
+  void PushIdle(velk::Ref<T> value) {
+    if (_spareLinks.empty()) {
+      _unUsePool.push_back(std::move(value));
+      return;
+    }
+    _unUsePool.splice(_unUsePool.end(), _spareLinks, _spareLinks.begin());
+    _unUsePool.back() = std::move(value);
+  }
   void Discard(typename std::list<velk::Ref<T>>::iterator it) {
     velk::Ref<T> element = std::move(*it);
     _unUsePool.erase(it);
     if (element) element->Destroy();
   }
+
+  /// Empty links of the idle list, kept for the next returns.
+  std::list<velk::Ref<T>> _spareLinks;
 };
 
 /// The pool that makes its own elements with T's parameterless constructor.

@@ -1,12 +1,16 @@
 // Hash maps and sets that walk in a fixed, reproducible order: insertion order, except that a freed
 // slot is taken by the next insertion (so "the first N" of a map is the same on every run and every
 // platform). Changing the container while walking it is safe: the walk skips removed entries and
-// may or may not meet entries added behind its position, but never breaks.
+// may or may not meet entries added behind its position, but never breaks. A map keeps the nodes of
+// removed keys for later insertions, so that one whose size goes up and down allocates nothing
+// once it has been as large as it gets.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -69,6 +73,21 @@ class OrderedMap {
   using iterator = Iter<OrderedMap, Entry>;
   using const_iterator = Iter<const OrderedMap, const Entry>;
 
+  OrderedMap() = default;
+  /// A copy of the entries; the kept nodes stay with their map.
+  OrderedMap(const OrderedMap& other)
+      : _slots(other._slots), _index(other._index), _freeHead(other._freeHead) {}
+  OrderedMap& operator=(const OrderedMap& other) {
+    if (this != &other) {
+      _slots = other._slots;
+      _index = other._index;
+      _freeHead = other._freeHead;
+    }
+    return *this;
+  }
+  OrderedMap(OrderedMap&&) = default;
+  OrderedMap& operator=(OrderedMap&&) = default;
+
   size_t Count() const { return _index.size(); }
   bool Empty() const { return _index.empty(); }
 
@@ -115,7 +134,11 @@ class OrderedMap {
     auto it = _index.find(key);
     if (it == _index.end()) return false;
     const int32_t slot = it->second;
-    _index.erase(it);
+    if constexpr (kKeepsNodes) {
+      _spareNodes.push_back(_index.extract(it));
+    } else {
+      _index.erase(it);
+    }
     _slots[size_t(slot)].entry.reset();
     _slots[size_t(slot)].nextFree = _freeHead;
     _freeHead = slot;
@@ -134,7 +157,12 @@ class OrderedMap {
   }
   void Clear() {
     _slots.clear();
-    _index.clear();
+    if constexpr (kKeepsNodes) {
+      while (!_index.empty())
+        _spareNodes.push_back(_index.extract(_index.begin()));
+    } else {
+      _index.clear();
+    }
     _freeHead = -1;
   }
 
@@ -168,14 +196,34 @@ class OrderedMap {
       slot = int32_t(_slots.size());
       _slots.emplace_back();
     }
-    _index.emplace(key, slot);
+    if constexpr (kKeepsNodes) {
+      if (!_spareNodes.empty()) {
+        typename Index::node_type node = std::move(_spareNodes.back());
+        _spareNodes.pop_back();
+        node.key() = key;
+        node.mapped() = slot;
+        _index.insert(std::move(node));
+      } else {
+        _index.emplace(key, slot);
+      }
+    } else {
+      _index.emplace(key, slot);
+    }
     _slots[size_t(slot)].entry.emplace(Entry{std::move(key), std::move(value)});
     return _slots[size_t(slot)].entry->value;
   }
 
+  using Index = std::unordered_map<K, int32_t, Hash, Eq>;
+  /// Keys that own nothing but memory are kept in their nodes; others (references, callbacks) are
+  /// let go with their entry.
+  static constexpr bool kKeepsNodes =
+      std::is_trivially_copyable_v<K> || std::is_same_v<K, std::string>;
+
   std::vector<Slot> _slots;
-  std::unordered_map<K, int32_t, Hash, Eq> _index;
+  Index _index;
   int32_t _freeHead = -1;
+  /// Nodes of removed keys, taken again by later insertions.
+  std::vector<typename Index::node_type> _spareNodes;
 };
 
 /// The set form of `OrderedMap`, with the same order and the same safety during walks.

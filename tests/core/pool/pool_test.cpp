@@ -8,6 +8,7 @@
 #include "core/pool/pool_manager.h"
 #include "core/pool/pool_scope.h"
 #include "engine/base/clock.h"
+#include "engine/base/heap.h"
 
 namespace {
 
@@ -98,6 +99,42 @@ TEST_F(PoolTest, ReuseIsLastReturnedFirstAndKeepsIds) {
   EXPECT_FALSE(empty.TryOutInstance(none));
   EXPECT_FALSE(none);
   EXPECT_EQ(empty.UsingCount(), 0);
+}
+
+TEST_F(PoolTest, AWarmPoolKeepsItsOrderAndAllocatesNothing) {
+  ObjectPoolManager<Piece> pool(4);
+  auto pieces = Spawn(pool, 4);
+  for (auto& piece : pieces)
+    pool.Close(piece.Get());
+  // Hand-outs and returns that reuse the links and table nodes of earlier ones.
+  Piece* handedOut[3][2] = {};
+  const uint64_t before = velk::HeapAllocationCount();
+  for (auto& pair : handedOut) {
+    velk::Ref<Piece> a;
+    velk::Ref<Piece> b;
+    pool.Spwan(a);
+    pool.Spwan(b);
+    pair[0] = a.Get();
+    pair[1] = b.Get();
+    pool.Close(b.Get());
+    pool.Close(a.Get());
+  }
+  const uint64_t made = velk::HeapAllocationCount() - before;
+  if (velk::HeapIsScalable()) EXPECT_EQ(made, 0u);
+  for (const auto& pair : handedOut) {
+    EXPECT_EQ(pair[0], pieces[3].Get());
+    EXPECT_EQ(pair[1], pieces[2].Get());
+  }
+  EXPECT_EQ(pool.UsingCount(), 0);
+  EXPECT_EQ(pool.UnUseCount(), 4);
+  // The last returned comes first; a trim takes the oldest, as before the reuse.
+  pool.Collect(false);
+  EXPECT_FALSE(pieces[0]);
+  EXPECT_FALSE(pieces[1]);
+  velk::Ref<Piece> first;
+  pool.Spwan(first);
+  EXPECT_EQ(first.Get(), pieces[3].Get());
+  EXPECT_EQ(first->PoolId(), 3u);
 }
 
 TEST_F(PoolTest, DeadlinePurgeSparesMarkedElementsButTrimsDoNot) {

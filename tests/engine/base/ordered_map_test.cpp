@@ -77,6 +77,33 @@ TEST(OrderedMap, ChangesDuringAWalkAreSafe) {
   EXPECT_TRUE(map.Empty());
 }
 
+TEST(OrderedMap, KeysReaddedAfterRemovalsAndClearsAreFoundByTheirNewNames) {
+  OrderedMap<std::string, int> map;
+  for (int i = 0; i < 6; ++i)
+    map.Add("key" + std::to_string(i), i);
+  map.Remove("key1");
+  map.Remove("key4");
+  map.Add("a much longer key than the one it follows", 40);
+  map.Add("key1", 10);
+  EXPECT_EQ(map.Find("key4"), nullptr);
+  EXPECT_EQ(map.At("key1"), 10);
+  EXPECT_EQ(map.At("a much longer key than the one it follows"), 40);
+  EXPECT_EQ(map.Count(), 6u);
+
+  const OrderedMap<std::string, int> copy = map;
+  map.Clear();
+  for (const char* key : {"x", "key0", "y"})
+    map.Add(key, 1);
+  EXPECT_EQ(map.Count(), 3u);
+  EXPECT_EQ(map.Find("key5"), nullptr);
+  EXPECT_EQ(copy.At("key5"), 5) << "a copy keeps its own entries";
+  EXPECT_EQ(copy.Count(), 6u);
+  std::vector<std::string> keys;
+  for (const auto& entry : map)
+    keys.push_back(entry.key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"x", "key0", "y"}));
+}
+
 TEST(OrderedSet, KeepsOrderAndFirst) {
   OrderedSet<std::string> set;
   EXPECT_EQ(set.First(), std::nullopt);

@@ -1,5 +1,9 @@
 #include "script/lua_manager.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "core/crypto/crypt.h"
 #include "core/defines/game_define.h"
 #include "core/logging/logger.h"
@@ -21,6 +25,32 @@ LuaManager::ScriptSource& Source() {
 }
 
 constexpr size_t kThaiDictReserve = 450000;
+
+bool IsKeyword(std::string_view word) {
+  static constexpr std::string_view kKeywords[] = {
+      "and",      "break",  "do",   "else", "elseif", "end",  "false", "for",
+      "function", "goto",   "if",   "in",   "local",  "nil",  "not",   "or",
+      "repeat",   "return", "then", "true", "until",  "while"};
+  for (std::string_view keyword : kKeywords)
+    if (word == keyword) return true;
+  return false;
+}
+
+/// A global name or a dotted path of names ("Shoot.Config.Get"), which a lookup reads exactly as
+/// the expression would; anything else (calls, indexing, literals, spaces) is no path.
+bool IsNamePath(std::string_view text) {
+  size_t start = 0;
+  for (;;) {
+    const size_t dot = std::min(text.find('.', start), text.size());
+    const std::string_view name = text.substr(start, dot - start);
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front()))) return false;
+    for (char c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    if (IsKeyword(name)) return false;
+    if (dot == text.size()) return true;
+    start = dot + 1;
+  }
+}
 
 // The per-frame counts of the action sequences come from the scripts' "QualityConfig" table.
 ActionCountConfig ReadActionCounts() {
@@ -274,16 +304,30 @@ std::optional<velk::LuaValueList> LuaManager::LoadString(const std::string& call
 
 std::optional<velk::LuaValueList> LuaManager::CallLuaFunc(const std::string& funcName,
                                                           const velk::LuaValueList& params) {
-  if (!LuaEnvExist()) return std::nullopt;
+  velk::LuaValueList results;
+  if (!CallLuaFuncInto(funcName, params, results)) return std::nullopt;
+  return results;
+}
+
+bool LuaManager::CallLuaFuncInto(const std::string& funcName,
+                                 std::span<const velk::LuaValue> params,
+                                 velk::LuaValueList& results) {
+  results.clear();
+  if (!LuaEnvExist()) return false;
   try {
+    // A name or a dotted path is looked up as the chunk "return <path>" would evaluate it, without
+    // compiling one for every call; any other expression is compiled.
+    if (IsNamePath(funcName)) return _luaEnv->CallListInto(funcName, params, results);
     velk::LuaValueList found = _luaEnv->Execute("return " + funcName, "chunk");
     if (found.empty() || found.front().GetKind() != velk::LuaValue::Kind::Function) {
-      return std::nullopt;
+      return false;
     }
-    return found.front().AsFunction().CallList(params);
+    results = found.front().AsFunction().CallList(params);
+    return true;
   } catch (const std::exception& e) {
+    results.clear();
     Logger::LogError(e.what());
-    return std::nullopt;
+    return false;
   }
 }
 

@@ -95,6 +95,10 @@ class LuaManager : public ModuleManager<LuaManager> {
   /// gives. Errors are logged and give nothing, as do a missing state and a non-function.
   std::optional<velk::LuaValueList> CallLuaFunc(const std::string& funcName,
                                                 const velk::LuaValueList& params);
+  /// The same, with the results written into `results` (emptied first), whose storage a caller
+  /// that calls often keeps from call to call; false where `CallLuaFunc` gives nothing.
+  bool CallLuaFuncInto(const std::string& funcName, std::span<const velk::LuaValue> params,
+                       velk::LuaValueList& results);
   template <class T>
   T CallLuaFunc(const std::string& funcName, const velk::LuaValueList& params);
 

@@ -131,6 +131,12 @@ TEST_F(LuaManagerTest, CallsByNameAndTypedGetters) {
   EXPECT_FALSE(lua.CallLuaFunc("Nowhere.Missing", {}));
   EXPECT_EQ(log.Count(velk::LogLevel::Error), 1u);
   EXPECT_EQ(lua.CallLuaFunc<int32_t>("Sys.Add", {4, 5}), 9);
+  lua.LoadString(
+      "Lazy = setmetatable({}, {__index = function(_, k) return function() return k end end})");
+  auto made = lua.CallLuaFunc("Lazy.Made", {});
+  ASSERT_TRUE(made) << "a path reads through metamethods, as the expression does";
+  EXPECT_EQ((*made)[0].AsString(), "Made");
+  EXPECT_EQ(lua.CallLuaFunc<int32_t>("(Sys.Add)", {1, 1}), 2) << "any other expression";
   EXPECT_EQ(lua.CallLuaFunc<int32_t>("Sys.Missing", {}), 0);
   EXPECT_TRUE(log.Contains("LuaManager.CallLuaFunc<Sys.Missing> failed", velk::LogLevel::Error));
   EXPECT_THROW(lua.CallLuaFunc<std::string>("Sys.Add", {4, 5}), velk::CastError)

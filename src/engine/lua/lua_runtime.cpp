@@ -397,6 +397,34 @@ LuaValueList LuaRuntime::CallList(std::string_view path, std::span<const LuaValu
   return FindFunction(path).CallList(args);
 }
 
+bool LuaRuntime::CallListInto(std::string_view path, std::span<const LuaValue> args,
+                              LuaValueList& results) {
+  results.clear();
+  lua_State* state = State();
+  if (!state) throw StateError("the script state is closed");
+  Ref<LuaRuntime> keep(this);
+  const int base = lua_gettop(state);
+  struct Restore {
+    lua_State* state;
+    int top;
+    ~Restore() { lua_settop(state, top); }
+  } restore{state, base};
+  if (!lua_checkstack(state, static_cast<int>(args.size()) + 4)) {
+    throw StateError("script stack overflow");
+  }
+  lua_pushcfunction(state, &WalkPath);
+  lua_pushlstring(state, path.data(), path.size());
+  ProtectedCall(state, 1, 1);
+  if (lua_type(state, -1) != LUA_TFUNCTION) return false;
+  for (const LuaValue& arg : args)
+    arg.Push(state);
+  ProtectedCall(state, static_cast<int>(args.size()), LUA_MULTRET);
+  const int top = lua_gettop(state);
+  for (int i = base + 1; i <= top; ++i)
+    results.push_back(LuaValue::FromStack(state, i));
+  return true;
+}
+
 LuaTable LuaRuntime::Globals() {
   lua_State* state = State();
   if (!state) return {};

@@ -82,6 +82,10 @@ class LuaRuntime final : public Object {
   }
   /// The same with a dynamic argument list; every result comes back.
   LuaValueList CallList(std::string_view path, std::span<const LuaValue> args);
+  /// Calls what is under a global name or dotted path, as `CallList` does, and writes every result
+  /// into `results` (emptied first), whose storage a caller may keep from call to call. False,
+  /// and no call, when the value there is no function.
+  bool CallListInto(std::string_view path, std::span<const LuaValue> args, LuaValueList& results);
 
   LuaTable Globals();
   LuaTable NewTable();

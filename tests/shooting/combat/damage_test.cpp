@@ -148,6 +148,25 @@ TEST_F(DamageTest, ADeadOrReusedDefenderDropsItsRecords) {
   EXPECT_EQ(Hp(reused), 1000) << "a record for a former life does not reach the new one";
 }
 
+TEST_F(DamageTest, ARecordThatAScriptKeepsIsNeverWrittenAgain) {
+  // Records that nobody holds any more serve later hits; the collection lets go of the ones the
+  // formula only looked at.
+  Run("formula = function(d, asHeal) kept = kept or d collectgarbage() return 1 end");
+  Hit(hero, monster, 0.0f)->damageId = 1;
+  damage->DoUpdate();
+  ChaState* other = Spawn(kMonster, {0, 0, 5});
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 4; ++i)
+      Hit(monster, other, 0.0f, true)->damageId = 2;
+    damage->DoUpdate();
+  }
+  Run("keptId = kept.damageId keptHeal = kept.isHeal keptDefender = kept.defender.chaId");
+  auto* lua = LuaManager::Instance();
+  EXPECT_EQ(lua->GetLuaGlobalTable<int>("keptId"), 1);
+  EXPECT_FALSE(lua->GetLuaGlobalTable<bool>("keptHeal"));
+  EXPECT_EQ(lua->GetLuaGlobalTable<int>("keptDefender"), monster->chaId);
+}
+
 TEST_F(DamageTest, AFailingFormulaIsLoggedAndItsRecordDropped) {
   Run("formula = function(d, asHeal) if d.damageId == 7 then error('no formula') end return 5 end");
   velk::LogCapture log;

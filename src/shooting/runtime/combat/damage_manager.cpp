@@ -1,8 +1,10 @@
 #include "shooting/runtime/combat/damage_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/logging/logger.h"
 #include "engine/base/convert.h"
@@ -43,6 +45,28 @@ int32_t ClampToInt(int64_t value) {
 ChaState* SameLife(const velk::Ref<ChaState>& character, int32_t chaId) {
   ChaState* alive = character.Get();
   return alive && alive->chaId == chaId ? alive : nullptr;
+}
+
+/// Resolved records kept for reuse, at most; beyond them a record goes when its holders do.
+constexpr size_t kMaxSpareRecords = 1024;
+/// Kept records looked at for one that nobody else holds, at most, per record queued.
+constexpr size_t kSpareLookups = 8;
+
+/// Writes a record anew, as the constructor makes one.
+void Renew(DamageInfo& d, ChaState* attacker, PropertyInfo* attackProp, ChaState* defender,
+           int32_t fixedDamage, float damagePer, EDamageType damageType, bool isHeal) {
+  d.attacker = velk::Ref<ChaState>(attacker);
+  d.attackProp = velk::Ref<PropertyInfo>(attackProp);
+  d.defender = velk::Ref<ChaState>(defender);
+  d.fixedDamage = fixedDamage;
+  d.damagePer = damagePer;
+  d.isHeal = isHeal;
+  d.weaponId = 0;
+  d.rdmAttack = 0;
+  d.damageType = damageType;
+  d.damageId = 0;
+  d.attackerChaId = attacker ? attacker->chaId : 0;
+  d.defenderChaId = defender ? defender->chaId : 0;
 }
 
 bool IsMonster(int32_t chaType) {
@@ -108,17 +132,52 @@ DamageManager::~DamageManager() = default;
 void DamageManager::DoAwake() {
   killMonsterCount = 0;
   _damageVerifiesDic.clear();
+  _spareRecords.clear();
 }
 
-void DamageManager::Dispose() { damageInfos.clear(); }
+void DamageManager::Dispose() {
+  damageInfos.clear();
+  _spareRecords.clear();
+}
 
 DamageInfo* DamageManager::DoDamage(ChaState* attacker, PropertyInfo* attackProp, ChaState* target,
                                     int32_t fixedDamage, float damagePer, EDamageType damageType,
                                     bool isHeal) {
-  auto record = velk::MakeRef<DamageInfo>(attacker, attackProp, target, fixedDamage, damagePer,
-                                          damageType, isHeal);
+  velk::Ref<DamageInfo> record = TakeSpareRecord();
+  if (record) {
+    Renew(*record, attacker, attackProp, target, fixedDamage, damagePer, damageType, isHeal);
+  } else {
+    record = velk::MakeRef<DamageInfo>(attacker, attackProp, target, fixedDamage, damagePer,
+                                       damageType, isHeal);
+  }
   damageInfos.push_back(record);
   return record.Get();
+}
+
+velk::Ref<DamageInfo> DamageManager::TakeSpareRecord() {
+  const size_t lookups = std::min(_spareRecords.size(), kSpareLookups);
+  for (size_t i = 0; i < lookups; ++i) {
+    if (_spareCursor >= _spareRecords.size()) _spareCursor = 0;
+    velk::Ref<DamageInfo>& spare = _spareRecords[_spareCursor];
+    if (spare->RefCount() == 1) {
+      velk::Ref<DamageInfo> taken = std::move(spare);
+      spare = std::move(_spareRecords.back());
+      _spareRecords.pop_back();
+      return taken;
+    }
+    ++_spareCursor;
+  }
+  return nullptr;
+}
+
+velk::Ref<ChaResource> DamageManager::HpChange(int32_t hp) {
+  // A patched `ModResource` may have handed the last change to a script that keeps it.
+  if (!_hpChange || _hpChange->RefCount() != 1) {
+    _hpChange = velk::MakeRef<ChaResource>(hp, 0, 0);
+  } else {
+    _hpChange->hp = hp;
+  }
+  return _hpChange;
 }
 
 void DamageManager::DoUpdate() {
@@ -142,6 +201,7 @@ void DamageManager::DoUpdate() {
       auto found = std::find(damageInfos.begin(), damageInfos.end(), record);
       if (found != damageInfos.end()) damageInfos.erase(found);
     }
+    if (_spareRecords.size() < kMaxSpareRecords) _spareRecords.push_back(std::move(record));
   }
 }
 
@@ -197,8 +257,9 @@ void DamageManager::DealWithDamage(DamageInfo* d) {
 
   // The negated amount of a damage saturates rather than overflow.
   int32_t change = asHeal ? amount : ClampToInt(-int64_t{amount});
-  auto resource = velk::MakeRef<ChaResource>(change, 0, 0);
+  velk::Ref<ChaResource> resource = HpChange(change);
   defender->ModResource(resource.Get(), burning);
+  resource = nullptr;
 
   if (defender->characterInfo.camp == int32_t(ECamp::Enemy) && attacker) {
     ShootRoguelikeManager* roguelike = ShootRoguelikeManager::Instance();
@@ -215,7 +276,7 @@ void DamageManager::DealWithDamage(DamageInfo* d) {
 
   if (attacker && attackerProp && !asHeal && amount > 0 && attackerProp->leechPer > 0.0f) {
     int32_t leech = velk::FloorToInt(attackerProp->leechPer / 10000.0f * float(amount));
-    auto heal = velk::MakeRef<ChaResource>(leech, 0, 0);
+    velk::Ref<ChaResource> heal = HpChange(leech);
     attacker->ModResource(heal.Get(), false);
   }
 

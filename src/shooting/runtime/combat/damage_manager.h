@@ -16,6 +16,7 @@
 
 namespace Velk::ShootingGame {
 
+class ChaResource;
 class ChaState;
 class PropertyInfo;
 
@@ -49,10 +50,19 @@ class VELK_REFLECT DamageManager : public MonoSingleton<DamageManager> {
 
  private:
   void DealWithDamage(DamageInfo* d);
+  /// A resolved record that nobody else holds any more (a script may keep one), or null.
+  velk::Ref<DamageInfo> TakeSpareRecord();
+  /// A change of `hp` hit points for `ModResource`: the kept one when nobody else holds it.
+  velk::Ref<ChaResource> HpChange(int32_t hp);
 
   std::vector<velk::Ref<DamageInfo>> damageInfos;
   int32_t killMonsterCount = 0;
   std::map<int32_t, velk::Ref<DamageVerify>> _damageVerifiesDic;
+  /// Resolved records, made afresh for later hits once only this list holds them, so that a warm
+  /// level queues damage without allocating.
+  std::vector<velk::Ref<DamageInfo>> _spareRecords;
+  size_t _spareCursor = 0;
+  velk::Ref<ChaResource> _hpChange;
 };
 
 }  // namespace Velk::ShootingGame

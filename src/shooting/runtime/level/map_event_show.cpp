@@ -1,5 +1,8 @@
 #include "shooting/runtime/level/map_event_show.h"
 
+#include <deque>
+#include <initializer_list>
+
 #include "engine/lua/lua_value.h"
 #include "script/lua_event_manager.h"
 #include "shooting/skills/shoot_skill_release_manager.h"
@@ -23,8 +26,23 @@ void SendFloats(int32_t subCode, P... values) {
                                               static_cast<float>(values)...);
 }
 
-void SendList(velk::LuaValueList values) {
-  LuaEventManager::Instance()->SendEventToLua(kEvent, values);
+/// Sends an argument list in storage kept from send to send. A send from inside a handler of
+/// another (a script that hurts a character while it shows a hit) takes the next list along.
+void SendList(std::initializer_list<velk::LuaValue> values) {
+  static std::deque<velk::LuaValueList> lists;
+  static size_t depth = 0;
+  if (depth == lists.size()) lists.emplace_back();
+  velk::LuaValueList& list = lists[depth];
+  list.assign(values);
+  ++depth;
+  struct Done {
+    velk::LuaValueList& list;
+    ~Done() {
+      list.clear();
+      --depth;
+    }
+  } done{list};
+  LuaEventManager::Instance()->SendEventToLua(kEvent, list);
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ const std::string& Lowered(const std::string& path, std::string& into) {
   return into;
 }
 
+/// Emptied lists of removed keys kept for later keys, at most.
+constexpr size_t kMaxSpareLists = 64;
+
 NArtToolkit::GFXQuality EffectQuality() {
   const EffectMngr* effects = EffectMngr::TryInstance();
   return effects ? effects->GetNArtEffectQuality() : NArtToolkit::GFXQuality::High;
@@ -72,8 +75,12 @@ class ShootEffectManager::EffectPool : public PoolBase {
       velk::LogWarning("effect {} handed back twice", entity->GetPath());
       return;
     }
-    std::vector<velk::Ref<EffectEntity>>& idle = kept->GetIsBindTransform() ? _idle : _blind;
-    if (int(idle.size()) <= unUseMaxLength()) {
+    // Those without a view are only a clock and a proxy, and a template at its view cap needs as
+    // many of them again for its next volley as came back from its last: they are all kept
+    // while the cap lets any element be kept.
+    const bool viewed = kept->GetIsBindTransform();
+    std::vector<velk::Ref<EffectEntity>>& idle = viewed ? _idle : _blind;
+    if (int(idle.size()) <= unUseMaxLength() || (!viewed && unUseMaxLength() > 0)) {
       idle.push_back(std::move(kept));
     } else {
       kept->Destroy();
@@ -211,8 +218,12 @@ EffectHandle ShootEffectManager::CreateEffect(const EffectInfo& effectInfo, velk
   EffectEntity* entity = CreateEntity(effectInfo, position, rotation, playDirect);
   auto* list = effects.Find(key);
   if (!list) {
-    effects.Set(key, {});
-    list = effects.Find(key);
+    std::vector<velk::Ref<EffectEntity>> fresh;
+    if (!_spareLists.empty()) {
+      fresh = std::move(_spareLists.back());
+      _spareLists.pop_back();
+    }
+    list = &effects.Set(key, std::move(fresh));
   }
   list->emplace_back(entity);
   return EffectHandle(entity);
@@ -308,8 +319,13 @@ void ShootEffectManager::DoUpdate(float deltaTime) {
       PoolClose(entity.Get());
     }
   }
-  for (int32_t key : toRemoveKey)
+  for (int32_t key : toRemoveKey) {
+    auto* list = effects.Find(key);
+    if (list && list->empty() && _spareLists.size() < kMaxSpareLists) {
+      _spareLists.push_back(std::move(*list));
+    }
     effects.Remove(key);
+  }
   toRemoveKey.clear();
 }
 

@@ -93,6 +93,8 @@ class VELK_REFLECT ShootEffectManager : public MonoSingleton<ShootEffectManager>
   std::unordered_map<std::string, int32_t> effectCountRecord;
   VELK_FIELD int32_t eachEffectMaxCount = kDefaultEachEffectMaxCount;
   std::vector<int32_t> toRemoveKey;
+  /// The emptied lists of removed keys, whose storage serves keys listed later.
+  std::vector<std::vector<velk::Ref<EffectEntity>>> _spareLists;
   VELK_FIELD int32_t _id = 0;
   /// The storage of the lower-cased template path that finds a pool.
   std::string _loweredPath;

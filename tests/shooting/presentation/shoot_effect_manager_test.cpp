@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "engine/base/log.h"
 #include "engine/content/builtin_resources.h"
 #include "engine/content/prefab_asset.h"
@@ -104,6 +107,26 @@ TEST_F(ShootEffects, AnEffectWithoutAViewComesBackForTheNextOneAtTheCap) {
   Frames(5);
   EXPECT_TRUE(loading.Get()->GetIsBindTransform());
   EXPECT_EQ(effects->GetEffectCount(kSpark), 2);
+}
+
+TEST_F(ShootEffects, ACrowdWithoutViewsComesBackWholeForTheNextVolley) {
+  effects->SetEachEffectMaxCount(1);
+  EffectHandle shown = Make(-1);
+  Frames(5);
+  ASSERT_TRUE(shown.Get()->GetIsBindTransform());
+  // More than the idle cap of views, all at the cap of live views: none of them loads.
+  const int crowd = ShootEffectManager::kPoolIdleCap + 10;
+  std::vector<EffectHandle> volley;
+  std::set<EffectEntity*> made;
+  for (int i = 0; i < crowd; ++i) {
+    volley.push_back(Make(-1));
+    made.insert(volley.back().Get());
+  }
+  for (const EffectHandle& effect : volley)
+    effect.Close();
+  Updates(1);
+  for (int i = 0; i < crowd; ++i)
+    EXPECT_TRUE(made.count(Make(-1).Get())) << i;
 }
 
 TEST_F(ShootEffects, ATimedEffectLastsItsWholeLifetime) {

@@ -124,6 +124,8 @@ struct Arena : shooting_bench::BenchLevel {
     bullets->DoUpdate(kFrame);
     effects->DoUpdate(kFrame);
     damage->DoUpdate();
+    // The loads that finished this frame arrive, as the level's module host delivers them.
+    ResManager::Instance()->LateUpdate(kFrame);
     velk::ObjectHeap::FlushFrameEnd();
   }
 };

@@ -517,10 +517,11 @@ void SpriteBakerAnimController::OnLockPointShadowChanged(IMessage* msg) {
 }
 
 void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
-  if (!_shadowMP) _shadowMP = velk::MakeRef<MaterialPropertyBlock>();
   MeshRenderer* model = ModelRenderer();
   Transform* baked = _aminShadowTran.Get();
   Transform* point = _pointShadowTran.Get();
+  // A model without shadow children never draws a shadow: it keeps no block for one.
+  if (!_shadowMP && (baked || point)) _shadowMP = velk::MakeRef<MaterialPropertyBlock>();
   if (IsUseShadowMap()) {
     if (model) model->SetShadowCastingMode(velk::ShadowCastingMode::On);
     if (baked) baked->GetSceneObject()->SetActive(false);
@@ -549,7 +550,7 @@ void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
   }
   // A split body's turn reaches the shadow's block only while a shadow is drawn, and an aiming
   // body hands an unchanged turn on once: the shadow that takes over starts with the turn.
-  if (upDown) _shadowMP->SetMatrix(jointMatrix, matrix4X4);
+  if (upDown && _shadowMP) _shadowMP->SetMatrix(jointMatrix, matrix4X4);
   PushShadowBlock();
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "engine/content/bundle.h"
 #include "engine/content/bundle_internal.h"
 #include "engine/content/data_asset.h"
 #include "engine/content/media_assets.h"
@@ -9,6 +10,10 @@
 #include "engine/content/scene_asset.h"
 
 namespace velk {
+
+Bundle* Asset::GetBundle() const { return _bundle.Get(); }
+
+void Asset::SetBundle(Bundle* bundle) { _bundle = bundle; }
 
 std::string_view AssetKindName(AssetKind kind) {
   switch (kind) {

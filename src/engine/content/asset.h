@@ -54,10 +54,15 @@ class VELK_REFLECT Asset : public Object {
   VELK_PROPERTY AssetKind GetKind() const { return _kind; }
   /// Memory held by the asset, for diagnostics.
   virtual size_t ByteSize() const { return 0; }
+  /// The bundle it was loaded from while that bundle lives; null for built-in and made assets.
+  /// Its own entries answer the asset references that it reads.
+  VELK_NATIVE Bundle* GetBundle() const;
+  VELK_NATIVE void SetBundle(Bundle* bundle);
 
  private:
   std::string _name;
   AssetKind _kind;
+  Weak<Bundle> _bundle;
 };
 
 /// Text or bytes, kept as loaded.

@@ -8,6 +8,7 @@
 #include "engine/content/bundle_internal.h"
 #include "engine/content/bundle_request.h"
 #include "engine/content/content_worker.h"
+#include "engine/content/json_fields.h"
 #include "engine/content/object_tree.h"
 #include "engine/content/scene_asset.h"
 #include "engine/scene/scene.h"
@@ -372,11 +373,15 @@ Ref<Asset> Bundle::Finish(size_t index, detail::EntryPayload payload) {
   const BundleEntry& entry = _table->entries[index];
   std::string error = std::move(payload.error);
   Ref<Asset> asset;
-  if (error.empty()) asset = detail::MakeAsset(entry, std::move(payload), error);
+  if (error.empty()) {
+    AssetHomeScope home(this);
+    asset = detail::MakeAsset(entry, std::move(payload), error);
+  }
   if (!asset) {
     LogError("cannot load \"{}\" from bundle {}: {}", entry.name, _name, error);
     return nullptr;
   }
+  asset->SetBundle(this);
   _loaded[index] = asset;
   return asset;
 }

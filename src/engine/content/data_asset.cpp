@@ -2,6 +2,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/content/json_fields.h"
 #include "engine/content/json_internal.h"
 #include "engine/reflect/field_walker.h"
 
@@ -127,6 +128,7 @@ Ref<Object> DataAsset::CloneValue() const {
   // Through the source form, so that owned objects are copied too and references are kept.
   std::string error;
   Ref<Object> copy = CreateInstance(*_type, error);
+  AssetHomeScope home(GetBundle());
   if (copy) {
     try {
       std::string json = WriteFieldsJson(*_type, _type->FromObject(value));
@@ -148,6 +150,7 @@ bool DataAsset::Revert() {
   const ClassInfo* type = nullptr;
   std::string error;
   Ref<Object> fresh;
+  AssetHomeScope home(GetBundle());
   if (ParseData(_source, document, type, error)) fresh = CreateInstance(*_type, error);
   if (!fresh || !ReadData(document, *_type, *fresh, error)) {
     LogError("cannot revert data asset {}: {}", GetName(), error);

@@ -19,6 +19,7 @@ namespace {
 
 std::mutex gResolverMutex;
 AssetResolver gResolver;
+thread_local Bundle* tHomeBundle = nullptr;
 
 using detail::kAlternativeKey;
 using detail::kAlternativeValueKey;
@@ -268,11 +269,19 @@ Ref<Object> ResolveAsset(std::string_view path) {
   }
   if (resolver) return resolver(path);
   if (Ref<Asset> builtin = BuiltinResources::Load(path)) return builtin;
+  if (Bundle* home = tHomeBundle;
+      home && home->IsAlive() && home->IsLoaded() && home->Contains(path)) {
+    return home->LoadAsset(path);
+  }
   for (const Ref<Bundle>& bundle : Bundle::AllLoaded()) {
     if (bundle->Contains(path)) return bundle->LoadAsset(path);
   }
   return nullptr;
 }
+
+AssetHomeScope::AssetHomeScope(Bundle* home) : _previous(tHomeBundle) { tHomeBundle = home; }
+
+AssetHomeScope::~AssetHomeScope() { tHomeBundle = _previous; }
 
 namespace detail {
 

@@ -19,6 +19,7 @@
 
 namespace velk {
 
+class Bundle;
 struct ClassInfo;
 
 /// An object that prepares itself for its source form: `OnBeforeSerialize` runs just before its
@@ -40,10 +41,25 @@ struct JsonLocalRefs {
 };
 
 /// Finds the asset named by {"$asset": path}; installed by the asset system. The default asks the
-/// built-in resources, then every open bundle.
+/// built-in resources, then the home bundle of the reading thread (below), then every open bundle
+/// in the order they were opened.
 using AssetResolver = std::function<Ref<Object>(std::string_view path)>;
 void SetAssetResolver(AssetResolver resolver);
 Ref<Object> ResolveAsset(std::string_view path);
+
+/// While it lives, the default resolver looks for names in `home` before the other open bundles:
+/// a template or data asset that names an entry of its own bundle gets that entry, even when a
+/// bundle opened earlier holds one of the same name. Scopes nest; null leaves no home.
+class AssetHomeScope {
+ public:
+  explicit AssetHomeScope(Bundle* home);
+  ~AssetHomeScope();
+  AssetHomeScope(const AssetHomeScope&) = delete;
+  AssetHomeScope& operator=(const AssetHomeScope&) = delete;
+
+ private:
+  Bundle* _previous;
+};
 
 /// The serialised fields of `self` (an object as its class, or a value struct) as JSON text.
 /// Throws `ArgumentError` for a reference that cannot be written (a weak reference to an object

@@ -1,6 +1,7 @@
 #include "engine/content/prefab_asset.h"
 
 #include "engine/base/log.h"
+#include "engine/content/json_fields.h"
 #include "engine/content/object_tree.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -41,6 +42,7 @@ SceneObject* PrefabAsset::Instantiate(Transform* parent) {
     return nullptr;
   }
   std::string error;
+  AssetHomeScope home(GetBundle());
   std::vector<SceneObject*> made = detail::BuildTree(*_tree, parent, error);
   if (made.empty()) {
     LogError("cannot instantiate template {}: {}", GetName(), error);

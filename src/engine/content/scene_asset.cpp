@@ -2,6 +2,7 @@
 
 #include "engine/base/log.h"
 #include "engine/content/asset_name.h"
+#include "engine/content/json_fields.h"
 #include "engine/content/object_tree.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -45,6 +46,7 @@ bool SceneAsset::Build() {
   }
   if (_tree->roots.empty()) return true;
   std::string error;
+  AssetHomeScope home(GetBundle());
   if (detail::BuildTree(*_tree, nullptr, error).empty()) {
     LogError("cannot build scene {}: {}", GetName(), error);
     return false;

@@ -10,7 +10,10 @@
 #include "engine/content/bundle.h"
 #include "engine/content/bundle_writer.h"
 #include "engine/content/data_asset.h"
+#include "engine/content/prefab_asset.h"
 #include "engine/reflect/class_info.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/scene_object.h"
 #include "fixture_classes.h"
 
 namespace velk {
@@ -281,6 +284,61 @@ TEST(DataAsset, ReadsSharesRevertsAndCopiesAndComesOutOfBundles) {
   Weak<Object> value(shared);
   bundle->Unload(true);
   EXPECT_FALSE(value);  // the shared object goes with its asset
+}
+
+// Two bundles with entries of the same names, as two folders of content may have: what a data
+// asset or a template names is its own bundle's entry, whichever bundle was opened first, and
+// a name that only another bundle holds is still found there.
+TEST(DataAsset, ReferencesNameTheEntriesOfTheirOwnBundleFirst) {
+  FrameEnd frameEnd;
+  const std::string settings =
+      R"({"format": "velk.data", "version": 1, "type": "Test.Settings",
+          "fields": {"_icon": {"$asset": "icon"}}})";
+  const std::string shared =
+      R"({"format": "velk.data", "version": 1, "type": "Test.Settings",
+          "fields": {"_icon": {"$asset": "common"}}})";
+  const std::string prefab = R"({"format": "velk.prefab", "version": 1, "root": {
+      "id": 1, "name": "Tank", "components": [
+        {"id": 2, "type": "Test.Mover", "fields": {"_icon": {"$asset": "icon"}}}]}})";
+  std::vector<Ref<Bundle>> bundles;
+  for (const char* text : {"first", "second"}) {
+    BundleWriter writer;
+    writer.Add("figure/icon.txt", AssetKind::Text, text);
+    writer.Add("figure/settings.json", AssetKind::Data, settings);
+    writer.Add("figure/tank.prefab", AssetKind::Prefab, prefab);
+    bundles.push_back(Bundle::OpenMemory(writer.Build(), 0, text));
+    ASSERT_TRUE(bundles.back());
+  }
+  BundleWriter other;
+  other.Add("common.txt", AssetKind::Text, "common");
+  other.Add("shared.json", AssetKind::Data, shared);
+  bundles.push_back(Bundle::OpenMemory(other.Build(), 0, "other"));
+
+  for (size_t i : {1u, 0u}) {
+    const std::string want = i == 0 ? "first" : "second";
+    auto data = bundles[i]->LoadAsset<DataAsset>("figure/settings");
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(data->ValueAs<Settings>()->_icon);
+    EXPECT_EQ(data->ValueAs<Settings>()->_icon->GetText(), want);
+    Ref<Object> copy = data->CloneValue();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(Cast<Settings>(copy.Get())->_icon->GetText(), want);
+
+    auto tank = bundles[i]->LoadAsset<PrefabAsset>("figure/tank");
+    ASSERT_TRUE(tank);
+    SceneObject* made = tank->Instantiate();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetComponent<test::Mover>()->_icon->GetText(), want);
+    made->Destroy();
+  }
+  auto elsewhere = bundles[2]->LoadAsset<DataAsset>("shared");
+  ASSERT_TRUE(elsewhere);
+  EXPECT_EQ(elsewhere->ValueAs<Settings>()->_icon->GetText(), "common");
+  // Outside any bundle's reading the first open bundle answers, as before.
+  EXPECT_EQ(Cast<TextAsset>(ResolveAsset("icon").Get())->GetText(), "first");
+  for (const Ref<Bundle>& bundle : bundles)
+    bundle->Unload(true);
+  SceneManager::Reset();
 }
 
 }  // namespace

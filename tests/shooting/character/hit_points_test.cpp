@@ -1,5 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "character_fixture.h"
@@ -120,6 +122,15 @@ TEST_F(HitPointsTest, DeathHappensOnceAndScoresOnce) {
   enemy->Kill(true, false);
   EXPECT_TRUE(enemy->IsDead);
   EXPECT_EQ(Notices(10).size(), 2u);
+  // A kill that no hit took leaves the character at 0, and its bar hears of it just before the
+  // bar is taken away (the shield it lost is told after).
+  EXPECT_EQ(enemy->resource->hp, 0);
+  const std::vector<std::string> events = Events();
+  ASSERT_FALSE(Notices(6).empty());
+  EXPECT_EQ(Notices(6)[0].rfind(fmt::format("10001 6 {} 5 0 1000 ", enemy->chaId), 0), 0u)
+      << Notices(6)[0];
+  EXPECT_EQ(std::find(events.begin(), events.end(), Notices(6)[0]) - events.begin(),
+            std::find(events.begin(), events.end(), Notices(10)[0]) - events.begin() - 1);
   EXPECT_EQ(level->GetScore(), 7);
   EXPECT_EQ(enemy->buffs.Count(), 0u);
   EXPECT_TRUE(enemy->IsCannotBeSelected());

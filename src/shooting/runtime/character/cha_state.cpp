@@ -423,6 +423,12 @@ void ChaState::Kill(bool hasRemoveAnim, bool ignoreResurrection) {
       return;
     }
   }
+  // A kill that no hit took (a skill, a companion's leader, a level script) still leaves the
+  // character at 0: the bars hear of it before they are taken away.
+  if (!IsDead && resource && resource->hp > 0) {
+    resource->hp = 0;
+    SendHpChange();
+  }
   MapEventShow::HpRecover(chaId);
   if (IsDead) return;
   IsDead = true;

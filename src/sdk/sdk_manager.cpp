@@ -114,7 +114,9 @@ velk::Routine SDKManager::LoadGameConfig(velk::Delegate<void()> onComplete) {
   _gameConfig = LoadGameConfigInSandBox();
   if (!_gameConfig) {
     const std::string url = PackagedConfigUrl();
-    velk::LogWarning("LoadGameConfig confUrl:{}", url);
+    // The usual way on a first start: a developer's line, since the packaged folder's path is
+    // the player's own.
+    velk::LogDebug("LoadGameConfig confUrl:{}", url);
     auto request =
         velk::HttpClient::Instance().Start({.method = velk::HttpMethod::Get, .url = url});
     co_yield RequestDone(request);

@@ -6,6 +6,7 @@
 #include "common/camera/scene_camera_helper.h"
 #include "common/hooks/world_map_hooks.h"
 #include "common/lod/map_lod.h"
+#include "core/events/event_manager.h"
 #include "core/logging/logger.h"
 #include "engine/gfx/camera.h"
 #include "engine/gfx/texture.h"
@@ -71,6 +72,9 @@ void CameraManager::LoadCamera(CamEnum camEnum) {
   _curSceneCameraHelper = helper;
   helper->Enter();
   if (previous) previous->Exit();
+  // The view that the world's actors test themselves against is now this mode's; it need not
+  // move to be looked at again (arms hidden in the home show once the world's camera is back).
+  if (previous != helper) EventManager::Instance()->PostMessage(EEventType::CameraViewChange);
 }
 
 void CameraManager::DeleteCamera(CamEnum camEnum) {

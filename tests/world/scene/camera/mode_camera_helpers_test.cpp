@@ -27,6 +27,12 @@ class ModeCameraHelpersTest : public helper_test::HelperTest {
     object->GetTransform()->SetEulerAngles({45, 0, 0});
     return made;
   }
+  /// Counts the posts of the view change that the world's actors look again on.
+  struct ViewWatch : velk::Object {
+    int posts = 0;
+    void OnView(IMessage*) { ++posts; }
+  };
+
   template <class H>
   velk::Ref<H> Loaded() {
     auto helper = velk::MakeRef<H>();
@@ -123,8 +129,12 @@ TEST_F(ModeCameraHelpersTest, SwitchingModesEntersTheNewHelperAndKeepsTheOld) {
   SceneObject* parent = SceneObject::Create("HomeCameraParent");
   velk::Camera* home = NamedCamera("HomeMainCamera", parent);
   CameraManager* cameras = CameraManager::Instance();
+  auto watch = velk::MakeRef<ViewWatch>();
+  EventManager::Instance()->AddListener(EEventType::CameraViewChange,
+                                        MessageListener(watch.Get(), &ViewWatch::OnView));
   cameras->LoadCamera(CamEnum::BIGWORLD);
   cameras->LoadCamera(CamEnum::Home);
+  EXPECT_EQ(watch->posts, 2) << "each mode's view is the one to test against";
   EXPECT_EQ(cameras->GetLastCameraEnum(), CamEnum::BIGWORLD);
   EXPECT_EQ(cameras->GetCurCamera(), home);
   EXPECT_EQ(cameras->GetBigWorldCamera(), camera) << "the big world's camera in the home mode";
@@ -140,6 +150,8 @@ TEST_F(ModeCameraHelpersTest, SwitchingModesEntersTheNewHelperAndKeepsTheOld) {
   cameras->LoadLastCamera();
   EXPECT_EQ(cameras->GetCurCameraEnum(), CamEnum::BIGWORLD);
   EXPECT_TRUE(camera->GetSceneObject()->GetActiveSelf());
+  // Back in the world, the world's actors look at the world's view again, unmoved as it is.
+  EXPECT_EQ(watch->posts, 3);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ import sys
 
 from make_battle import effect, particles, write as write_json
 from make_city import Mesh, gltf_of
-from make_soldiers import FOOTMAN, STATES, X, build, shift, swing, walker_clips, write
+from make_soldiers import FOOTMAN, STATES, X, Z, build, shift, swing, walker_clips, write
 
 # Colours (linear, as the lit shader multiplies them).
 SAND = (0.72, 0.63, 0.46)
@@ -167,6 +167,24 @@ def shooter(colour, trim):
         clips[name] = [t for t in clips[name] if t[0] not in ("ArmL", "ArmR")]
         clips[name].append(swing("ArmR", X, aim))
         clips[name].append(swing("ArmL", X, [(0, -70), (1.0, -70)]))
+    # The dash's run back to where it began, leaning in with the rifle up, and its landing: a
+    # crouch while the rifle fires three quick rounds.
+    clips["lunge"] = [swing("Spine", X, [(0, 18), (0.5, 18)]),
+                      swing("LegL", X, [(0, 50), (0.125, -50), (0.25, 50), (0.375, -50),
+                                        (0.5, 50)]),
+                      swing("LegR", X, [(0, -50), (0.125, 50), (0.25, -50), (0.375, 50),
+                                        (0.5, -50)]),
+                      swing("ArmR", X, aim), swing("ArmL", X, [(0, -75), (1.0, -75)]),
+                      shift("Hips", [(0, (0, 0.5, 0)), (0.125, (0, 0.56, 0)),
+                                     (0.25, (0, 0.5, 0)), (0.375, (0, 0.56, 0)),
+                                     (0.5, (0, 0.5, 0))])]
+    clips["burst"] = [shift("Hips", [(0, (0, 0.55, 0)), (0.15, (0, 0.42, 0)),
+                                     (0.6, (0, 0.45, 0)), (0.8, (0, 0.55, 0))]),
+                      swing("LegL", X, [(0, 0), (0.15, -40), (0.6, -35), (0.8, 0)]),
+                      swing("LegR", X, [(0, 0), (0.15, 25), (0.6, 20), (0.8, 0)]),
+                      swing("ArmR", X, [(0, -85), (0.2, -85), (0.25, -102), (0.35, -85),
+                                        (0.4, -102), (0.5, -85), (0.55, -102), (0.65, -85)]),
+                      swing("ArmL", X, [(0, -70), (0.8, -70)])]
     kind["clips"] = clips
     return kind
 
@@ -194,6 +212,19 @@ def monster(colour, horn, size):
     kind["clips"] = walker_clips([swing("ArmR", X, [(0, 0), (0.25, -150), (0.4, 20), (0.7, 0)]),
                                   swing("ArmL", X, [(0, 0), (0.3, -120), (0.45, 25), (0.7, 0)]),
                                   swing("Spine", X, [(0, 0), (0.3, -15), (0.45, 20), (0.7, 0)])])
+    # A fling from the off hand (the boss's fan of orbs), and a whirl with both arms out (his
+    # ring of orbs).
+    Y = (0, 1, 0)
+    kind["clips"]["lunge"] = [swing("ArmL", X, [(0, 0), (0.25, 45), (0.45, -150), (0.6, -120),
+                                                (0.9, 0)]),
+                              swing("Spine", Y, [(0, 0), (0.25, 30), (0.45, -25), (0.9, 0)]),
+                              swing("ArmR", X, [(0, 0), (0.25, -20), (0.9, 0)])]
+    kind["clips"]["burst"] = [swing("ArmL", Z, [(0, 0), (0.2, -95), (1.0, -95), (1.2, 0)]),
+                              swing("ArmR", Z, [(0, 0), (0.2, 95), (1.0, 95), (1.2, 0)]),
+                              swing("Spine", Y, [(0, 0), (0.2, 0), (0.47, 120), (0.73, 240),
+                                                 (1.0, 360), (1.2, 360)]),
+                              shift("Hips", [(0, (0, 0.55, 0)), (0.2, (0, 0.62, 0)),
+                                             (1.0, (0, 0.62, 0)), (1.2, (0, 0.55, 0))])]
     return kind
 
 
@@ -211,7 +242,8 @@ def with_birth_and_fall(kind):
 
 # Each animation state the shooting characters play, with the clip that plays it.
 SHOOT_STATES = STATES + [("Born", "born"), ("BornA", "born"), ("DeathA", "death"),
-                         ("DeathPose", "pose"), ("DeathAPose", "pose"), ("Skill", "attack")]
+                         ("DeathPose", "pose"), ("DeathAPose", "pose"), ("Skill", "attack"),
+                         ("FollowAttack", "lunge"), ("RunEnd", "burst")]
 
 FIGURES = {
     "hero": with_birth_and_fall(shooter((0.16, 0.38, 0.85, 1), (0.95, 0.75, 0.2, 1))),

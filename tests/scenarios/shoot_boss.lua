@@ -97,6 +97,14 @@ lost = 0
 Endure(Running(kFan), 600, "the fan")
 EndureFrames(40)
 drive.screenshot("1-fan.png")
+-- His figure flings the fan from its off hand and whirls for the ring (skill clips 4 and 5),
+-- as the captain's lunges back and lands in his dash.
+for _, figure in ipairs({ warlord, Player() }) do
+  local baker = figure.transform:GetSceneObject():GetComponentInChildren("SpriteBakerAnimController",
+                                                                           true)
+  assert(baker:GetFrameCount(4) > 0 and baker:GetFrameCount(5) > 0,
+         "the figure has the clips of skills 4 and 5")
+end
 EndureFrames(60)
 assert(lost > 0, "the fan hurt our side")
 Endure(Running(kRing), 900, "the ring")

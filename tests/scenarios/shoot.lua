@@ -46,11 +46,13 @@ local function Enemies()
   return list
 end
 
--- The world first, as the player sees it before the arena.
+-- The world first, as the player sees it before the arena, with its troops.
 drive.startGame()
 Game.world.EnterBigWorld()
 drive.wait(function() return Game.world.ready end, 900)
 require("UI/Panels").Open("Hud")
+Game.troops.Enter()
+drive.wait(function() return next(Game.troops.arms) ~= nil end, 300)
 -- The world streams what its view needs for a while after it stands; it is measured once it has
 -- settled, and again at the same view after the level.
 drive.frames(60)
@@ -220,9 +222,13 @@ drive.wait(function() return Hud.EndCard() ~= nil end, 60)
 drive.frames(20)
 drive.screenshot("12-victory.png")
 
--- Back to the world: what the level made is gone again.
+-- Back to the world: what the level made is gone again, and the world's troops are back.
 Shoot.Leave()
 drive.wait(function() return Game.world.ready end, 900)
+drive.wait(function() return next(Game.troops.arms) ~= nil end, 300)
+for uid in pairs(Game.troops.arms) do
+  assert(Native.BigWorldManager.Instance:IsExistArmy(uid), "the troops stand in the world again")
+end
 drive.frames(60)
 drive.wait(function() return AssetSystem.IsAllLoaderDone() end, 600)
 drive.frames(240)

@@ -20,6 +20,7 @@ local Troops = {
   entered = nil,    -- the view centre sent on entering the world: {x, z}
   aimed = nil,      -- the uid that a drag would attack, ringed while the finger is over it
   foes = {},        -- uid -> the uid it fights, while the fight lasts
+  waiting = false,  -- the troops are asked for again once the re-entered world stands
 }
 
 local kEnterWorld = 1201
@@ -94,6 +95,12 @@ function Troops.Enter()
   Troops.foes = {}
   Troops.entered = { x = center.x, z = center.y }
   Send(kEnterWorld, Troops.entered)
+end
+
+-- Asks for the troops again once the big world entered anew (back from the arena) stands: the
+-- world's arms went with the world that was left.
+function Troops.EnterOnceReady()
+  Troops.waiting = true
 end
 
 -- The player's own arm in the world (the first by uid), or nil.
@@ -306,6 +313,11 @@ local function Show(step)
 end
 
 function Troops.Update()
+  local world = require("Game/World")
+  if Troops.waiting and world.ready and world.scene == "big" then
+    Troops.waiting = false
+    Troops.Enter()
+  end
   -- The client asks whether a press on the player's castle has lasted: held still that long, it
   -- becomes a long drag.
   local press = Troops.longPress

@@ -141,6 +141,7 @@ function Shoot.Enter()
   Shoot.state = "loading"
   local World = require("Game/World")
   World.Leave()
+  require("Game/Troops").Leave()
   World.SetStageShown(false)
   require("UI/Panels").Close("Hud")
   MakeStage(function()
@@ -171,6 +172,7 @@ function Shoot.Leave()
   local World = require("Game/World")
   World.SetStageShown(true)
   World.EnterBigWorld()
+  require("Game/Troops").EnterOnceReady()
   require("UI/Panels").Open("Hud")
 end
 

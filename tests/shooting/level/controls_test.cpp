@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "../fixture/level_fixture.h"
+#include "engine/lua/lua_delegate.h"
 #include "engine/ui/rect_transform.h"
 #include "shooting/runtime/character/property_info.h"
 #include "shooting/runtime/input/input_manager.h"
@@ -74,6 +75,31 @@ TEST_F(ControlsTest, AButtonPressesDragsAndReleasesOverItsCancelZone) {
   EXPECT_EQ(fired, (std::vector<int>{-1, 1})) << "over the zone it cancels, away it fires";
   EXPECT_EQ(button->state, ButtonState::Active);
   EXPECT_EQ(button->fingerId, -99);
+}
+
+// A script may still hold a button of a screen that was taken down (the sample's scenarios keep
+// the controls they drove). The destroyed button fires no more, so it keeps nothing alive
+// through its listeners: what their script functions hold is collected.
+TEST_F(ControlsTest, ADestroyedButtonLetsGoOfItsListenersScriptFunctions) {
+  UniversalButton* button = Element<UniversalButton>("saber", 100);
+  velk::Ref<UniversalButton> held(button);
+  Run(R"(
+    watched = setmetatable({}, { __mode = "v" })
+    local input = {}
+    watched[1] = input
+    function listener(index) input.index = index end
+  )");
+  button->onPointerDown.Add(velk::MakeLuaDelegate<void(int32_t)>(
+      LuaManager::Instance()->Env()->Find("listener").AsFunction()));
+  Run("listener = nil collectgarbage() collectgarbage()");
+  ASSERT_EQ(LuaManager::Instance()->LoadString("return watched[1] ~= nil")->at(0).AsBool(), true);
+
+  button->GetSceneObject()->Destroy();
+  velk::ObjectHeap::FlushFrameEnd();
+  Run("collectgarbage() collectgarbage()");
+  ASSERT_NE(held.Raw(), nullptr);
+  EXPECT_TRUE(held.Raw()->onPointerDown.Empty());
+  EXPECT_EQ(LuaManager::Instance()->LoadString("return watched[1] ~= nil")->at(0).AsBool(), false);
 }
 
 TEST(FiringSlowDown, BlendsTheWeaponsThreeValuesByTheAngle) {

@@ -64,6 +64,14 @@ UniversalButton::~UniversalButton() = default;
 
 void UniversalButton::OnCreate() { Create(); }
 
+void UniversalButton::OnDestroy() {
+  for (IntEvent* event : {&onPointerDown, &onBeginDrag, &onDrag, &onPointerUp, &onEndDrag,
+                          &onActivateSkill, &onCancelSkill}) {
+    event->Clear();
+  }
+  velk::Component::OnDestroy();
+}
+
 void UniversalButton::Create() {
   btn = GetSceneObject()->GetComponent<velk::RectTransform>();
   UpdateBound();

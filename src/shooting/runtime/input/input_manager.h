@@ -111,6 +111,9 @@ class VELK_REFLECT UniversalButton : public velk::Component,
 
  protected:
   void OnCreate() override;
+  /// A destroyed button fires no more: its listeners go with it, so that the script functions
+  /// they hold (and whatever those keep) are not kept by a handle that still names the button.
+  void OnDestroy() override;
   /// The button's own creation steps.
   virtual void Create();
   void UpdateSkillCancellerState();

@@ -309,11 +309,13 @@
 --- 10000 `ShootingGameEvent`: the shooting game's map events: a list of the sub-code
 --- (`Native.Velk.ShootingGame.ShootingGameEventKey`), the map-event node or nil, then the node's
 --- values; the automatic-battle and melee notices send the sub-code alone, as an integer.
+--- `ScriptEvent.ShootingGame.<key>` gives each sub-code's values.
 ---@alias ScriptEvent.ShootingGameEvent fun(id: 10000, values: {[1]: integer, [2]: Velk.ShootingGame.MapEventNode?, [3]: any}|integer)
 
 --- 10001 `ShootingShowEvent`: the shooting game's screens: the sub-code
 --- (`Native.Velk.ShootingGame.ShootingShowEventKey`) first, then its arguments, as integers, as
 --- floats (the sub-code a float too) or as one list, as each sub-code is sent.
+--- `ScriptEvent.ShootingShow.<key>` gives each sub-code's arguments.
 ---@alias ScriptEvent.ShootingShowEvent fun(id: 10001, subCode: integer|number|{[1]: integer, [2]: any}, ...: integer|number)
 
 --- 10002 `ShootInitEvent`: a shooting level is ready.
@@ -581,3 +583,89 @@
 
 --- Sub-code 22 `UpdateKillCount`.
 ---@alias ScriptEvent.ShootingShow.UpdateKillCount fun(id: 10001, subCode: 22, count: integer)
+
+-- The sub-codes of 10000 (`Native.Velk.ShootingGame.ShootingGameEventKey`), one alias each. A
+-- map-event node sends one list: the sub-code, the node (the scripts complete it unless the
+-- description says otherwise) and its parameters as the level gives them; the camera sends nil
+-- for the node; two notices send the sub-code alone, as an integer.
+
+--- Sub-code 1 `Talk`: a dialogue node: its line.
+---@alias ScriptEvent.ShootingGame.Talk fun(id: 10000, values: {[1]: 1, [2]: Velk.ShootingGame.MapEventNode, [3]: any})
+
+--- Sub-code 2 `Bubble`: a speech bubble over a character.
+---@alias ScriptEvent.ShootingGame.Bubble fun(id: 10000, values: {[1]: 2, [2]: Velk.ShootingGame.MapEventNode, [3]: any, [4]: any, [5]: any, [6]: any})
+
+--- Sub-code 3 `OpenPanel`: open a panel: its name, and its parameter when it is 1 or more.
+---@alias ScriptEvent.ShootingGame.OpenPanel fun(id: 10000, values: {[1]: 3, [2]: Velk.ShootingGame.MapEventNode, [3]: any, [4]: integer?})
+
+--- Sub-code 4 `ShowProgressBar`: show a progress bar.
+---@alias ScriptEvent.ShootingGame.ShowProgressBar fun(id: 10000, values: {[1]: 4, [2]: Velk.ShootingGame.MapEventNode, [3]: any, [4]: any, [5]: any, [6]: any})
+
+--- Sub-code 5 `StartNewTask`: a task starts: its id.
+---@alias ScriptEvent.ShootingGame.StartNewTask fun(id: 10000, values: {[1]: 5, [2]: Velk.ShootingGame.MapEventNode, [3]: integer})
+
+--- Sub-code 6 `UpdateTaskProgress`: a task moves on: its id and the amount.
+---@alias ScriptEvent.ShootingGame.UpdateTaskProgress fun(id: 10000, values: {[1]: 6, [2]: Velk.ShootingGame.MapEventNode, [3]: integer, [4]: integer})
+
+--- Sub-code 7 `PrepareActiveTrigger`: named for the scripts; the client does not send it.
+---@alias ScriptEvent.ShootingGame.PrepareActiveTrigger fun(id: 10000, ...: any)
+
+--- Sub-code 8 `GetPartner`: a partner joins.
+---@alias ScriptEvent.ShootingGame.GetPartner fun(id: 10000, values: {[1]: 8, [2]: Velk.ShootingGame.MapEventNode})
+
+--- Sub-code 9 `ClosePanel`: close a panel; the node is complete.
+---@alias ScriptEvent.ShootingGame.ClosePanel fun(id: 10000, values: {[1]: 9, [2]: Velk.ShootingGame.MapEventNode, [3]: any})
+
+--- Sub-code 10 `HeadState`: show a state over a character's head; the node is complete.
+---@alias ScriptEvent.ShootingGame.HeadState fun(id: 10000, values: {[1]: 10, [2]: Velk.ShootingGame.MapEventNode, [3]: any, [4]: any, [5]: any, [6]: any})
+
+--- Sub-code 11 `GetWeapon`: a weapon is offered: its id.
+---@alias ScriptEvent.ShootingGame.GetWeapon fun(id: 10000, values: {[1]: 11, [2]: Velk.ShootingGame.MapEventNode, [3]: integer})
+
+--- Sub-code 12 `GameSuccess`: the level is won.
+---@alias ScriptEvent.ShootingGame.GameSuccess fun(id: 10000, values: {[1]: 12, [2]: Velk.ShootingGame.MapEventNode})
+
+--- Sub-code 13 `DeleteObj`: a map object is deleted: the character's id and the object's.
+---@alias ScriptEvent.ShootingGame.DeleteObj fun(id: 10000, values: {[1]: 13, [2]: Velk.ShootingGame.MapEventNode, [3]: integer, [4]: integer})
+
+--- Sub-code 14 `MapTips`: a tip on the map.
+---@alias ScriptEvent.ShootingGame.MapTips fun(id: 10000, values: {[1]: 14, [2]: Velk.ShootingGame.MapEventNode, [3]: any})
+
+--- Sub-code 15 `ChangePanelShow`: show or hide a panel.
+---@alias ScriptEvent.ShootingGame.ChangePanelShow fun(id: 10000, values: {[1]: 15, [2]: Velk.ShootingGame.MapEventNode, [3]: any, [4]: any})
+
+--- Sub-code 16 `ShowClickArea`: show an area to tap.
+---@alias ScriptEvent.ShootingGame.ShowClickArea fun(id: 10000, values: {[1]: 16, [2]: Velk.ShootingGame.MapEventNode, [3]: any, [4]: any, [5]: any, [6]: any})
+
+--- Sub-code 17 `GetItem`: an item is got: its id and the count.
+---@alias ScriptEvent.ShootingGame.GetItem fun(id: 10000, values: {[1]: 17, [2]: Velk.ShootingGame.MapEventNode, [3]: integer, [4]: integer})
+
+--- Sub-code 18 `ShowWeaponInfo`: show a weapon's information.
+---@alias ScriptEvent.ShootingGame.ShowWeaponInfo fun(id: 10000, values: {[1]: 18, [2]: Velk.ShootingGame.MapEventNode, [3]: any, [4]: any, [5]: any, [6]: any, [7]: any})
+
+--- Sub-code 19 `ShowMonsterInfo`: show a monster's information.
+---@alias ScriptEvent.ShootingGame.ShowMonsterInfo fun(id: 10000, values: {[1]: 19, [2]: Velk.ShootingGame.MapEventNode, [3]: any, [4]: any, [5]: any})
+
+--- Sub-code 20 `ShootUpdateAutoBattle`: the automatic battle was switched.
+---@alias ScriptEvent.ShootingGame.ShootUpdateAutoBattle fun(id: 10000, subCode: 20)
+
+--- Sub-code 21 `ShowBossInfo`: the camera introduces a boss: its name and three skills.
+---@alias ScriptEvent.ShootingGame.ShowBossInfo fun(id: 10000, values: {[1]: 21, [2]: nil, [3]: string, [4]: string, [5]: string, [6]: string})
+
+--- Sub-code 22 `CloseBossInfo`: the boss introduction ends.
+---@alias ScriptEvent.ShootingGame.CloseBossInfo fun(id: 10000, values: {[1]: 22})
+
+--- Sub-code 23 `ChangeMainPanel`: show (true) or hide the main panel.
+---@alias ScriptEvent.ShootingGame.ChangeMainPanel fun(id: 10000, values: {[1]: 23, [2]: nil, [3]: boolean})
+
+--- Sub-code 24 `EffectFly`: an effect flies to the screen; the node is complete.
+---@alias ScriptEvent.ShootingGame.EffectFly fun(id: 10000, values: {[1]: 24, [2]: Velk.ShootingGame.MapEventNode, [3]: any, [4]: any, [5]: any, [6]: any})
+
+--- Sub-code 25 `ClickShootMelee`: the melee button was tapped.
+---@alias ScriptEvent.ShootingGame.ClickShootMelee fun(id: 10000, subCode: 25)
+
+--- Sub-code 26 `EnterCollider`: a character entered a collider.
+---@alias ScriptEvent.ShootingGame.EnterCollider fun(id: 10000, values: {[1]: 26, [2]: Velk.ShootingGame.MapEventNode, [3]: any, [4]: any})
+
+--- Sub-code 27 `ReportEventPoint`: report a point of the level.
+---@alias ScriptEvent.ShootingGame.ReportEventPoint fun(id: 10000, values: {[1]: 27, [2]: Velk.ShootingGame.MapEventNode, [3]: any})

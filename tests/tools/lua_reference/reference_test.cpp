@@ -345,6 +345,16 @@ TEST(LuaReference, DeclaresEveryNumberedEventWithItsArguments) {
               std::string::npos)
         << name;
   }
+  // The map events' notices by sub-code.
+  const auto gameCodes =
+      Constants("src/shooting/runtime/level/map_event_show.h", "ShootingGameEventKey");
+  ASSERT_EQ(gameCodes.size(), 28u);
+  for (const auto& [name, value] : gameCodes) {
+    if (name == "EventId") continue;
+    EXPECT_NE(events.find("---@alias ScriptEvent.ShootingGame." + name + " fun(id: 10000, "),
+              std::string::npos)
+        << name;
+  }
   // Shapes as they are sent: a list of two points, integers, floats, a list with a sub-code.
   for (const char* shape :
        {"ScriptEvent.ClickTerrain fun(id: 9010, points: {[1]: Vector2, [2]: Vector3})\n",
@@ -352,7 +362,9 @@ TEST(LuaReference, DeclaresEveryNumberedEventWithItsArguments) {
         "package: integer, packages: integer)\n",
         "ScriptEvent.DownloadFilesProgress fun(id: 9506, unzipping: number, progress: number)\n",
         "ScriptEvent.ShootingShow.ShootBulletChange fun(id: 10001, values: {[1]: 2, [2]: "
-        "boolean})\n"}) {
+        "boolean})\n",
+        "ScriptEvent.ShootingGame.GetItem fun(id: 10000, values: {[1]: 17, [2]: "
+        "Velk.ShootingGame.MapEventNode, [3]: integer, [4]: integer})\n"}) {
     EXPECT_NE(events.find(shape), std::string::npos) << shape;
   }
 }

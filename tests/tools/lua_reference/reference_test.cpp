@@ -228,7 +228,7 @@ std::vector<Called> CalledNames() {
   }
   // The shooting game's one list of the names it calls.
   const std::string& list = Sources().at("src/shooting/events/shoot_script_functions.h");
-  const std::regex constant("static constexpr const char\\* k\\w+ = \"([^\"]+)\"");
+  const std::regex constant("static constexpr const char\\* k\\w+\\s*=\\s*\"([^\"]+)\"");
   for (std::sregex_iterator it(list.begin(), list.end(), constant), end; it != end; ++it)
     called.push_back({(*it)[1], "src/shooting/events/shoot_script_functions.h", false});
   return called;

@@ -11,6 +11,7 @@
 #include "core/io/u_file.h"
 #include "core/prefs/u_player_prefs.h"
 #include "engine/base/clock.h"
+#include "engine/base/convert.h"
 #include "engine/base/guid.h"
 #include "engine/base/log.h"
 #include "engine/device/device.h"
@@ -383,7 +384,7 @@ void SDKManager::ClearAllPushMsg() { PushManager::Instance()->ClearAllPushMsg();
 
 void SDKManager::VibrateOnce(int64_t time, float amp) {
   if (!_canVibrate) return;
-  CallJavaFunc("vibrateOnce", BridgeList{time, static_cast<int32_t>(amp * 255.0f)});
+  CallJavaFunc("vibrateOnce", BridgeList{time, int32_t(velk::TruncToInt(amp * 255.0f))});
 }
 
 void SDKManager::SetCanVibrate(bool value) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/gfx/rgba_image.h"
 #include "sdk/sdk_event_listener.h"
@@ -142,6 +143,9 @@ TEST_F(SdkFlowTest, BridgeCallsCarryTheirArgumentsAndFailuresAreSwallowed) {
   SDKManager& sdk = Started(kPublisher);
   sdk.VibrateOnce(200, 0.5f);
   EXPECT_TRUE(Journaled("VelkSDK.vibrateOnce(200, 127)"));
+  // An amplitude that is no number reaches the platform as none, never as an undefined value.
+  sdk.VibrateOnce(30, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_TRUE(Journaled("VelkSDK.vibrateOnce(30, 0)"));
   sdk.SetCanVibrate(false);
   EXPECT_EQ(UPlayerPrefs::GetInt("CanVibrate", 1), 0);
   const size_t before = DesktopPlatform::Journal().size();

@@ -124,9 +124,11 @@ TEST_F(HomeInteractionsTest, StrokesOverTheWoolReportNewVerticesAndTheProgress) 
   EXPECT_FALSE(shearing->IsRepaintPending());
   Touch(velk::TouchPhase::Ended, {1.0f, 1.0f});
 
+  const velk::Weak<velk::MeshCollider> collider(wool->GetComponent<velk::MeshCollider>());
+  ASSERT_TRUE(collider);
   sheep->Destroy();
   Frame();
-  EXPECT_EQ(wool->GetComponent<velk::MeshCollider>(), nullptr) << "its collider goes with it";
+  EXPECT_FALSE(collider) << "its collider goes with it";
   EXPECT_TRUE(errors.empty()) << errors.front();
 }
 

@@ -51,7 +51,8 @@ void BaseSkillObj::SetLockSkillTarget(ChaState* target) {
 void BaseSkillObj::Init(ChaState* caster, std::shared_ptr<const SkillInfo> skillInfo,
                         int32_t classType, bool initial) {
   skillClassType = classType;
-  info = skillInfo ? std::move(skillInfo) : EmptyInfo();
+  info = std::move(skillInfo);
+  if (!info) info = EmptyInfo();
   SetCaster(caster);
   // The factor is not clamped: a reduction beyond 100 % gives a negative cooldown.
   float factor = 1.0f;
@@ -66,7 +67,8 @@ void BaseSkillObj::Init(ChaState* caster, std::shared_ptr<const SkillInfo> skill
 }
 
 void BaseSkillObj::Init(ChaState* caster, std::shared_ptr<const SkillInfo> skillInfo) {
-  info = skillInfo ? std::move(skillInfo) : EmptyInfo();
+  info = std::move(skillInfo);
+  if (!info) info = EmptyInfo();
   SetCaster(caster);
 }
 

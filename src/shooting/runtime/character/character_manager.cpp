@@ -87,8 +87,7 @@ CharacterManager::~CharacterManager() = default;
 ChaState* CharacterManager::CreateMainPlayer(int32_t configId, int32_t level, int32_t skillId,
                                              const std::vector<int32_t>& weaponIdList,
                                              velk::Vector3 pos, float degree) {
-  const std::vector<int32_t> weapons = weaponIdList;
-  auto equip = CreateCallback::Closure(this, [this, weapons](ChaState* character) {
+  auto equip = CreateCallback::Closure(this, [this, weapons = weaponIdList](ChaState* character) {
     for (int32_t id : weapons)
       AddWeapon(character, id);
     character->SwitchWeapon(0, false);

@@ -43,7 +43,7 @@ void ShootMazeBuff101700::Start() {
 
 void ShootMazeBuff101200::Start() {
   data1 = float(Arg(0));
-  data2 = float(Arg(1) / 1000);
+  data2 = float(Arg(1) / 1000);  // NOLINT(bugprone-integer-division): whole seconds
   ChaState* holder = GetCaster();
   f = ShareOfLimit(*holder, data1);
   QueueDamage(nullptr, PropertyInfo::GetEmpty(), holder, f, 0.0f, EDamageType::Attack);
@@ -58,7 +58,7 @@ void ShootMazeBuff101200::Update() {
 
 void ShootMazeBuff101400::Start() {
   data1 = float(Arg(0));
-  data2 = float(Arg(1) / 1000);
+  data2 = float(Arg(1) / 1000);  // NOLINT(bugprone-integer-division): whole seconds
   data3 = float(Arg(2));
 }
 

@@ -16,7 +16,8 @@ volatile std::sig_atomic_t quitSignal = 0;
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The game runs inside the try below; before it only an allocation can throw.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   // Installed before the window layer starts, which then leaves them in place.
   std::signal(SIGINT, [](int) { quitSignal = 1; });
   std::signal(SIGTERM, [](int) { quitSignal = 1; });

@@ -163,6 +163,7 @@ velk::Ref<MapAreaConfig> Areas() {
     MapAreaData area;
     area.id = block + 1;
     area.worldPos = {(float(block % G::kBlocksPerRow) + 0.5f) * G::kBlockSize, 0.0f,
+                     // NOLINTNEXTLINE(bugprone-integer-division): the block's row
                      (float(block / G::kBlocksPerRow) + 0.5f) * G::kBlockSize};
     area.lodVisibleMin = kAreaFirstBand;
     area.lodVisibleMax = lastBand;
@@ -289,6 +290,7 @@ std::vector<ActorData> SampleMapGenerator::Placements(int32_t block) const {
   // Blocks share the layout of the base block of their row and column parities.
   const int32_t base = BaseOf(block);
   return PlacementsIn(float(base % G::kBlocksPerRow) * G::kBlockSize,
+                      // NOLINTNEXTLINE(bugprone-integer-division): the block's row
                       float(base / G::kBlocksPerRow) * G::kBlockSize, float(G::kBlockSize),
                       static_cast<uint32_t>(base));
 }

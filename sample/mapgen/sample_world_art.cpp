@@ -321,6 +321,7 @@ velk::Image SampleWorldArt::BigWorldAtlas() const {
   for (int slot = 0; slot < 4; ++slot) {
     const int32_t base = bases[slot];
     const velk::Image part = GroundPicture(float((base % G::kBlocksPerRow) * G::kBlockSize),
+                                           // NOLINTNEXTLINE(bugprone-integer-division): the row
                                            float((base / G::kBlocksPerRow) * G::kBlockSize),
                                            float(G::kBlockSize), kBlockPicture);
     // Slot 0 lies bottom left, 1 bottom right, 2 top left, 3 top right; rows run from the top.
@@ -544,6 +545,7 @@ std::vector<std::string> SampleWorldArt::Write(const std::string& outDir,
   for (int32_t base : bases) {
     writeModel(fmt::format("models/prefabs/map/water{}", base),
                Water(float((base % G::kBlocksPerRow) * G::kBlockSize),
+                     // NOLINTNEXTLINE(bugprone-integer-division): the block's row
                      float((base / G::kBlocksPerRow) * G::kBlockSize), float(G::kBlockSize)));
   }
   const LowPolyModel bigTerrain = Terrain(float(G::kBlockSize), BigWorldAtlas());

@@ -420,7 +420,7 @@ LevelFiles FilesOf(const fs::path& bundlesDir, const std::string& prefix) {
 
 LevelFiles WriteLevel(const ExportedLevel& level, const fs::path& bundlesDir,
                       const std::string& prefix) {
-  const LevelFiles files = FilesOf(bundlesDir, prefix);
+  LevelFiles files = FilesOf(bundlesDir, prefix);
   WriteFile(files.map, velk::DataAsset::ToJson(*level.map));
   WriteFile(files.events, velk::DataAsset::ToJson(*level.events));
   WriteFile(files.navMesh, velk::DataAsset::ToJson(*level.navMesh));

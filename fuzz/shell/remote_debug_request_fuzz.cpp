@@ -18,7 +18,7 @@ const std::string kCredential = "fuzzing-credential-0123456789abcdef";
 /// The next line of `rest` (without its line end); the last field takes all that is left.
 std::string TakeLine(std::string_view& rest) {
   const size_t end = rest.find('\n');
-  const std::string line(rest.substr(0, end));
+  std::string line(rest.substr(0, end));
   rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   return line;
 }

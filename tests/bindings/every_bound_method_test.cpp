@@ -286,7 +286,7 @@ TEST(EveryBoundMethod, IsReachableAndRefusesCallsThatCannotBeRight) {
 // fraction, NaN, the infinities and 1e300, and each width the first values past its ends; a float
 // refuses a finite number beyond its range. A double holds them all.
 std::vector<std::string> HostileNumbers(ValueKind kind) {
-  const std::vector<std::string> anyInteger = {"0/0", "math.huge", "-math.huge", "1e300", "0.5"};
+  std::vector<std::string> anyInteger = {"0/0", "math.huge", "-math.huge", "1e300", "0.5"};
   auto with = [&](std::vector<std::string> past) {
     past.insert(past.begin(), anyInteger.begin(), anyInteger.end());
     return past;

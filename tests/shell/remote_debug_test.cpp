@@ -73,8 +73,7 @@ struct RemoteDebugTest : ::testing::Test {
   }
   std::string Run(const std::string& script, const std::string& nonce) {
     RemoteDebugResponse response;
-    const std::string text =
-        debug->HandleRequest(Signed(Crypt::Base64Encode(script), nonce), response);
+    std::string text = debug->HandleRequest(Signed(Crypt::Base64Encode(script), nonce), response);
     EXPECT_EQ(response.status, 200);
     return text;
   }

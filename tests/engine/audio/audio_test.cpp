@@ -76,7 +76,7 @@ class AudioTest : public ::testing::Test {
       left += double(mix[i]) * mix[i];
       right += double(mix[i + 1]) * mix[i + 1];
     }
-    const double frames = double(mix.size() / 2);
+    const double frames = double(mix.size() / 2);  // NOLINT(bugprone-integer-division): pairs
     return {float(std::sqrt(left / frames)), float(std::sqrt(right / frames))};
   }
 

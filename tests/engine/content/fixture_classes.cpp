@@ -192,7 +192,7 @@ const TypeDesc kTag{.kind = ValueKind::Variant,
                     .alternativeCount = 3};
 
 #define FIELD(name, type) \
-  { #name, &type, offsetof(Settings, name), kFieldSerialized }
+  { #name, &(type), offsetof(Settings, name), kFieldSerialized }
 // offsetof on a class with a vtable is conditionally supported; clang gives the right offsets.
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Winvalid-offsetof"
@@ -267,7 +267,7 @@ const TypeDesc kNodeType = WeakOf<SceneObject>(&kSceneObjectInfo, "Weak<SceneObj
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Winvalid-offsetof"
 #define FIELD(name, type) \
-  { #name, &type, offsetof(Mover, name), kFieldSerialized }
+  { #name, &(type), offsetof(Mover, name), kFieldSerialized }
 const FieldInfo kMoverFields[] = {
     FIELD(_speed, kFloat),     FIELD(_mood, kMood),     FIELD(_target, kTargetType),
     FIELD(_buddy, kBuddyType), FIELD(_node, kNodeType), FIELD(_path, kWaypointList),

@@ -88,7 +88,7 @@ TEST(JsonFields, OptionalsAndVariantsRoundTripEveryState) {
   // An empty optional and the variant's empty alternative are null; a variant that holds a value
   // names its alternative, so a float and a string never read back as each other.
   using Tag = decltype(Settings::_tag);
-  for (Tag tag : {Tag{}, Tag{2.5f}, Tag{std::string("2.5")}}) {
+  for (const Tag& tag : {Tag{}, Tag{2.5f}, Tag{std::string("2.5")}}) {
     for (bool home : {false, true}) {
       Settings settings;
       settings._tag = tag;

@@ -233,6 +233,7 @@ TEST_F(PhysicsTest, ManyCollidersAgreeWithTheirModelThroughEveryChange) {
   std::mt19937 random(11);
   auto pick = [&](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
   auto position = [](int cell, int level) {
+    // NOLINTNEXTLINE(bugprone-integer-division): the cell's row
     return Vector3(2.0f * (cell % kSide), 3.0f * level, 2.0f * (cell / kSide));
   };
   auto place = [&](int cell, int level) {

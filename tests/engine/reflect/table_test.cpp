@@ -22,6 +22,7 @@ class Ellipse : public Circle {};
 /// Calls an overload with arguments given as addresses; the result lands in `R`.
 template <class R>
 R Call(const MethodInfo& method, void* self, std::vector<void*> args) {
+  // NOLINTNEXTLINE(bugprone-sizeof-expression): R may be a pointer
   alignas(R) unsigned char storage[sizeof(R)];
   method.invoke(self, args.data(), storage);
   R* result = reinterpret_cast<R*>(storage);

@@ -259,7 +259,7 @@ TEST_F(Transforms, ManyTransformsKeepTheirOwnStateThroughChurn) {
   }
   for (int i = 0; i < kCount; ++i) {
     const Transform* at = all[static_cast<size_t>(i)];
-    const float root = static_cast<float>(i / 10 * 10);
+    const float root = static_cast<float>(i / 10 * 10);  // NOLINT(bugprone-integer-division): tens
     const Vector3 expected = i % 10 == 0 ? Vector3{root, 1, 0} : Vector3{root + i, 2, 0};
     ASSERT_EQ(at->GetLocalPosition().x, static_cast<float>(i)) << i;
     ASSERT_EQ(at->GetPosition(), expected) << i;

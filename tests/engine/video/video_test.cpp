@@ -87,6 +87,7 @@ class VideoTest : public ::testing::Test {
   static std::string ClipPath() { return (folder / "clip.mp4").string(); }
   static int Level(const VideoPlayer& player) {
     // A texel of the grey part: the rows are kept bottom first, so this is near the bottom.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): a colour in [0, 1], never negative
     return int(player.GetTexture()->GetPixel(kWidth / 2, 4).r * 255.0f + 0.5f);
   }
   static void Frames(int count) {

@@ -58,6 +58,7 @@ TEST_F(PerObjectShadowJobManagerTest, TheAtlasGrowsByDemandAndItsSlotsNeverOverl
     fresh.SetSetting(PerObjectShadowSettings{});
     for (int i = 0; i < c.small + c.doubled; ++i) {
       int id = 0;
+      // NOLINTNEXTLINE(bugprone-integer-division): rows of twenty
       fresh.RegisterSliceData({Cube({static_cast<float>(i % 20), 0, static_cast<float>(i / 20)})},
                               id, i >= c.small);
     }

@@ -125,6 +125,7 @@ TEST(SampleMapPlacementsTest, DecorationsStandOnLandInsideTheirBlockAndRepeatEve
     const auto placed = generator.Placements(block);
     EXPECT_EQ(placed.size(), generator.Placements(block).size()) << block;
     const float ox = float(block % 10) * SampleMapGeometry::kBlockSize;
+    // NOLINTNEXTLINE(bugprone-integer-division): rows of ten blocks
     const float oz = float(block / 10) * SampleMapGeometry::kBlockSize;
     for (const ActorData& data : placed) {
       ASSERT_GE(data.Position.x, 0.0f);

@@ -122,6 +122,7 @@ TEST_F(SampleWorldArtTest, WaterCoversEveryFacetUnderWaterLevelAndNothingElse) {
   SampleWorldArt art(map);
   for (int32_t base : {0, 11}) {
     const float x = float(base % G::kBlocksPerRow * G::kBlockSize);
+    // NOLINTNEXTLINE(bugprone-integer-division): the block's row
     const float z = float(base / G::kBlocksPerRow * G::kBlockSize);
     const LowPolyModel water = art.Water(x, z, float(G::kBlockSize));
     const auto& corners = water.Vertices(0);
@@ -165,6 +166,7 @@ TEST_F(SampleWorldArtTest, TheTerrainAtlasHoldsEachBaseLayoutInItsBlocksPlace) {
   const int32_t bases[4] = {0, 1, 10, 11};
   for (int slot = 0; slot < 4; ++slot) {
     const float x = float(bases[slot] % G::kBlocksPerRow * G::kBlockSize);
+    // NOLINTNEXTLINE(bugprone-integer-division): the block's row
     const float z = float(bases[slot] / G::kBlocksPerRow * G::kBlockSize);
     const velk::Image part = art.GroundPicture(x, z, float(G::kBlockSize), kSide);
     const uint32_t left = uint32_t(slot % 2) * kSide;

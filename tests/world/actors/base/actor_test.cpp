@@ -96,8 +96,11 @@ TEST_F(ActorTest, DestroyDisablesOnlyAnEnabledActorAndKeepsTheId) {
   enabled->Start();
   auto disabled = velk::MakeRef<ProbeActor>();
   disabled->SetID(4);
+  // Second owners that keep the actors readable after their Destroy.
+  // NOLINTBEGIN(performance-unnecessary-copy-initialization)
   velk::Ref<ProbeActor> keepEnabled = enabled;
   velk::Ref<ProbeActor> keepDisabled = disabled;
+  // NOLINTEND(performance-unnecessary-copy-initialization)
   enabled->Destroy();
   disabled->Destroy();
   EXPECT_EQ(keepEnabled.Raw()->journal, (std::vector<std::string>{"id3", "disable"}));

@@ -178,16 +178,21 @@ std::vector<std::pair<LuaValue, LuaValue>> LuaTable::Entries() const {
 LuaFunction::LuaFunction(LuaRef ref) : LuaRef(std::move(ref)) {}
 
 LuaValueList LuaFunction::CallList(std::span<const LuaValue> args) const {
+  LuaValueList results;
+  CallListInto(args, results);
+  return results;
+}
+
+void LuaFunction::CallListInto(std::span<const LuaValue> args, LuaValueList& results) const {
+  results.clear();
   lua_detail::CallScope scope(*this, static_cast<int>(args.size()));
   for (const LuaValue& arg : args)
     arg.Push(scope.State());
   int first = scope.Invoke(static_cast<int>(args.size()), LUA_MULTRET);
-  LuaValueList results;
   results.reserve(static_cast<size_t>(scope.ResultCount()));
   for (int i = 0; i < scope.ResultCount(); ++i) {
     results.push_back(LuaValue::FromStack(scope.State(), first + i));
   }
-  return results;
 }
 
 }  // namespace velk

@@ -88,6 +88,9 @@ class LuaFunction : public LuaRef {
   /// Calls with each argument as one script value and returns every result. Script errors throw
   /// `ScriptError` with the traceback; a closed runtime throws `StateError`.
   LuaValueList CallList(std::span<const LuaValue> args) const;
+  /// The same, with the results written into `results` (emptied first), whose storage a caller
+  /// that calls often keeps from call to call.
+  void CallListInto(std::span<const LuaValue> args, LuaValueList& results) const;
 
   template <class R = void, class... A>
   R Call(A&&... args) const;

@@ -90,15 +90,25 @@ T Ask(const char* name,
 
 std::optional<velk::LuaValueList> ShootScriptFunctions::Call(std::string_view name,
                                                              const velk::LuaValueList& args) {
+  velk::LuaValueList results;
+  if (!CallInto(name, args, results)) return std::nullopt;
+  return results;
+}
+
+bool ShootScriptFunctions::CallInto(std::string_view name, std::span<const velk::LuaValue> args,
+                                    velk::LuaValueList& results) {
+  results.clear();
   LuaManager* lua = RunningScripts();
-  if (!lua) return std::nullopt;
+  if (!lua) return false;
   std::optional<velk::LuaFunction> function = FindFunction(*lua, name);
-  if (!function) return std::nullopt;
+  if (!function) return false;
   try {
-    return function->CallList(args);
+    function->CallListInto(args, results);
+    return true;
   } catch (const std::exception& error) {
+    results.clear();
     Logger::LogError(fmt::format("{}: {}", name, error.what()));
-    return std::nullopt;
+    return false;
   }
 }
 

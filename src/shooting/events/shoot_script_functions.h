@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "engine/lua/lua_value.h"
@@ -52,6 +53,10 @@ class ShootScriptFunctions {
   /// gives every result; nothing without scripts, without such a function or when it fails.
   static std::optional<velk::LuaValueList> Call(std::string_view name,
                                                 const velk::LuaValueList& args);
+  /// The same, with the results written into `results` (emptied first), whose storage a caller
+  /// that calls on every hit keeps; false where `Call` gives nothing.
+  static bool CallInto(std::string_view name, std::span<const velk::LuaValue> args,
+                       velk::LuaValueList& results);
   /// The first result of `Call`; nothing also for no result and for nil.
   static std::optional<velk::LuaValue> FirstResult(std::string_view name,
                                                    const velk::LuaValueList& args);

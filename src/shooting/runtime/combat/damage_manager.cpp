@@ -118,12 +118,29 @@ void DamageVerify::AddOneDamage(int32_t damage) {
 }
 
 int32_t DamageUtils::DamageValue(DamageInfo* damageInfo, bool asHeal) {
-  std::optional<velk::LuaValueList> results = ShootScriptFunctions::Call(
-      ShootScriptFunctions::kDamageValue,
-      {velk::LuaValue(velk::Ref<velk::Object>(damageInfo)), velk::LuaValue(asHeal)});
-  if (!results) throw FormulaGaveNothing("the damage formula gave no answer");
-  if (results->empty() || results->front().IsNil()) return 0;
-  return LuaManager::Instance()->ToNative<int32_t>(results->front());
+  // The results of one hit keep their storage for the next; a formula that resolves damage
+  // itself (and so calls here again) gets a list of its own.
+  static velk::LuaValueList kept;
+  static bool keptInUse = false;
+  const std::array<velk::LuaValue, 2> args{velk::LuaValue(velk::Ref<velk::Object>(damageInfo)),
+                                           velk::LuaValue(asHeal)};
+  velk::LuaValueList own;
+  velk::LuaValueList& results = keptInUse ? own : kept;
+  const bool usesKept = &results == &kept;
+  keptInUse = true;
+  struct Release {
+    velk::LuaValueList& results;
+    bool usesKept;
+    ~Release() {
+      results.clear();
+      if (usesKept) keptInUse = false;
+    }
+  } release{results, usesKept};
+  if (!ShootScriptFunctions::CallInto(ShootScriptFunctions::kDamageValue, args, results)) {
+    throw FormulaGaveNothing("the damage formula gave no answer");
+  }
+  if (results.empty() || results.front().IsNil()) return 0;
+  return LuaManager::Instance()->ToNative<int32_t>(results.front());
 }
 
 DamageManager::DamageManager() = default;

@@ -67,10 +67,16 @@ void RoleActor::SetTargetLayour(int32_t layour) {
   GameUtility::SetAllLayer(target->GetSceneObject(), layour);
 }
 
+RoleActor::OwnLoad& RoleActor::Load() {
+  if (!_ownLoad) _ownLoad = std::make_unique<OwnLoad>();
+  return *_ownLoad;
+}
+
 void RoleActor::SetResLoadedHandler(RoleLoadedCallback callBack) {
-  OnRoleLoadedHandler = std::move(callBack);
-  if (velk::Transform* role = _roleTran.Get(); role && OnRoleLoadedHandler)
-    OnRoleLoadedHandler(role);
+  if (!callBack && !_ownLoad) return;
+  RoleLoadedCallback& handler = Load().OnRoleLoadedHandler;
+  handler = std::move(callBack);
+  if (velk::Transform* role = _roleTran.Get(); role && handler) handler(role);
 }
 
 void RoleActor::SetAnimSpeed(float speed) {
@@ -172,11 +178,12 @@ BakeRoleController* RoleActor::SetBody(velk::Transform* role, bool resetParent,
 void RoleActor::LoadRes(bool) {
   if (GetID() < 0) return;
   const std::string path = SoldierManager::Instance()->GetSoldierPath(GetID());
-  if (!_lastRoleSkin.empty() && _lastRoleSkin == path) return;
-  _lastRoleSkin = path;
-  if (assetRef) assetRef->Release();
+  OwnLoad& load = Load();
+  if (!load._lastRoleSkin.empty() && load._lastRoleSkin == path) return;
+  load._lastRoleSkin = path;
+  if (load.assetRef) load.assetRef->Release();
   velk::Weak<RoleActor> self(this);
-  assetRef = ResManager::Instance()->AsyncLoad(
+  load.assetRef = ResManager::Instance()->AsyncLoad(
       path, ResManager::LoadCallback::Closure(this, [self](velk::Object* asset) {
         if (RoleActor* actor = self.Get()) actor->OnRoleModelLoaded(asset);
       }));
@@ -186,7 +193,7 @@ void RoleActor::OnRoleModelLoaded(velk::Object* asset) {
   if (isDestroyed) return;
   auto* prefab = velk::Cast<velk::PrefabAsset>(asset);
   if (!prefab) {
-    if (asset) velk::LogError("RoleActor: {} is no model", _lastRoleSkin);
+    if (asset) velk::LogError("RoleActor: {} is no model", Load()._lastRoleSkin);
     return;
   }
   velk::SceneObject* instance = prefab->Instantiate(nullptr);
@@ -194,10 +201,10 @@ void RoleActor::OnRoleModelLoaded(velk::Object* asset) {
   if (velk::Transform* old = _roleTran.Get(); old && !holdTarget) old->GetSceneObject()->Destroy();
   SetBody(instance->GetTransform(), true, false);
   if (isEnable) {
-    if (OnRoleLoadedHandler) OnRoleLoadedHandler(instance->GetTransform());
+    if (RoleLoadedCallback& handler = Load().OnRoleLoadedHandler) handler(instance->GetTransform());
     LoadEndPlayAnim();
   }
-  OnRoleLoadedHandler = nullptr;
+  if (_ownLoad) _ownLoad->OnRoleLoadedHandler = nullptr;
   __OnAfterInstance();
 }
 
@@ -271,7 +278,7 @@ void RoleActor::ClearRef() {
   _bHaveRoleObj = false;
   HoldController(nullptr);
   _roleTran.Reset();
-  _lastRoleSkin.clear();
+  if (_ownLoad) _ownLoad->_lastRoleSkin.clear();
   _children.clear();
 }
 
@@ -295,10 +302,12 @@ void RoleActor::Destroy() {
   OnlyRActor::Destroy();
   ReleaseController();
   _bHaveRoleObj = false;
-  _lastRoleSkin.clear();
+  if (_ownLoad) _ownLoad->_lastRoleSkin.clear();
   if (velk::Transform* role = _roleTran.Get(); role && !holdTarget)
     role->GetSceneObject()->Destroy();
   _roleTran.Reset();
-  if (assetRef) assetRef->Release();
-  assetRef.Reset();
+  if (_ownLoad && _ownLoad->assetRef) {
+    _ownLoad->assetRef->Release();
+    _ownLoad->assetRef.Reset();
+  }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/base/delegate.h"
@@ -102,17 +103,23 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   /// The controller's uid in the animation action queue.
   static int32_t QueueUid(const BakeRoleController* controller);
 
-  velk::Ref<Velk::Res::AssetReference> assetRef;
-  RoleLoadedCallback OnRoleLoadedHandler;
+  /// What the figure's own model load keeps: its reference, the handler told when it delivers
+  /// and the path last loaded. Made on first use, so that soldiers, whose bodies come from the
+  /// soldier manager, carry none of it.
+  struct OwnLoad {
+    velk::Ref<Velk::Res::AssetReference> assetRef;
+    RoleLoadedCallback OnRoleLoadedHandler;
+    std::string _lastRoleSkin;
+  };
+  OwnLoad& Load();
+
+  std::unique_ptr<OwnLoad> _ownLoad;
   bool _bHaveRoleController = false;
   bool _bHaveRoleObj = false;
   int64_t parentUid = -1;
   float _height = 0.0f;
   AnimType _lastPlayType = AnimType::None;
   velk::Weak<velk::Transform> _roleTran;
-  std::string _lastRoleSkin;
-  /// Where the kind keeps the held controller's tick state, if it does; set by its constructor.
-  BakeRoleTickState* _lentTick = nullptr;
 
   // What a crowd's walk reads of every figure comes last and starts a cache line, which the
   // soldier's first walked fields end.
@@ -124,6 +131,10 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
 
  public:
   velk::Vector3 posOffect;
+
+ protected:
+  /// Where the kind keeps the held controller's tick state, if it does; set by its constructor.
+  BakeRoleTickState* _lentTick = nullptr;
 
  private:
   void OnRoleModelLoaded(velk::Object* asset);

@@ -206,7 +206,6 @@ void Soldier::Disable() {
   KeepMoveWalk();
   _targetPosChanges.clear();
   _anyMoveListener = false;
-  _listenerAims.fill(nullptr);
   isPlayFollow = false;
   enmyPos = velk::Vector3::Zero();
 }
@@ -220,7 +219,6 @@ void Soldier::Destroy() {
   KeepMoveWalk();
   _targetPosChanges.clear();
   _anyMoveListener = false;
-  _listenerAims.fill(nullptr);
 }
 
 void Soldier::AutoRecovery() {
@@ -262,29 +260,18 @@ void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   _walkingMoves = true;
   const size_t count = _targetPosChanges.size();
   for (size_t i = 0; i < count; ++i) {
-    const MoveListener entry = _moveWalkKept ? _moveWalk[i] : _targetPosChanges[i];
+    const MoveListener entry = _moveWalkKept ? (*_moveWalk)[i] : _targetPosChanges[i];
     if (entry.life.Get()) entry.listener->TargetPosChange(pos);
   }
-  if (_moveWalkKept) _moveWalk.clear();
+  _moveWalk.reset();
   _moveWalkKept = false;
   _walkingMoves = false;
 }
 
 void Soldier::KeepMoveWalk() {
   if (!_walkingMoves || _moveWalkKept) return;
-  _moveWalk = _targetPosChanges;
+  _moveWalk = std::make_unique<std::vector<MoveListener>>(_targetPosChanges);
   _moveWalkKept = true;
-}
-
-void Soldier::NoteListenerAims() {
-  _listenerAims.fill(nullptr);
-  const size_t count = std::min(_targetPosChanges.size(), kAimedListeners);
-  for (size_t i = 0; i < count; ++i) {
-    const MoveListener& entry = _targetPosChanges[i];
-    if (!entry.life.Get()) continue;
-    if (const auto* soldier = dynamic_cast<const Soldier*>(entry.listener))
-      _listenerAims[i] = &soldier->enmyPos;
-  }
 }
 
 void Soldier::PrefetchListenerLines() const {
@@ -297,7 +284,7 @@ void Soldier::PrefetchListenerLines() const {
     if (const uint32_t slot = entry.life.Handle().slot; slot != 0)
       __builtin_prefetch(&velk::detail::HandleSlotAt(slot));
     __builtin_prefetch(entry.listener);
-    if (const void* aim = _listenerAims[i]) __builtin_prefetch(aim);
+    if (const void* aim = entry.aim) __builtin_prefetch(aim);
   }
   if (!TracksEnemySoldier()) return;
   if (const uint32_t slot = enmyObj.Handle().slot; slot != 0)
@@ -308,7 +295,7 @@ void Soldier::PrefetchListenerBodies() const {
   const size_t count = std::min(_targetPosChanges.size(), kAimedListeners);
   for (size_t i = 0; i < count; ++i) {
     const MoveListener& entry = _targetPosChanges[i];
-    if (!_listenerAims[i] || !entry.life.Get()) continue;
+    if (!entry.aim || !entry.life.Get()) continue;
     const auto* soldier = static_cast<const Soldier*>(entry.listener);
     if (const BakeRoleController* controller = soldier->roleController.Raw())
       controller->PrefetchForAim();
@@ -499,9 +486,10 @@ void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* 
   if (b) {
     KeepMoveWalk();
     _moveTold = false;
-    _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b))});
+    const auto* soldier = dynamic_cast<const Soldier*>(b);
+    _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b)),
+                                 soldier ? &soldier->enmyPos : nullptr});
     _anyMoveListener = true;
-    NoteListenerAims();
   }
 }
 
@@ -515,7 +503,6 @@ void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange
     KeepMoveWalk();
     _targetPosChanges.erase(second);
     _anyMoveListener = !_targetPosChanges.empty();
-    NoteListenerAims();
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/defines/game_define.h"
@@ -115,16 +116,17 @@ class VELK_REFLECT Soldier : public RoleActor,
 
   /// Asks for the cache lines that a group's walk reads of the soldier, some turns before its
   /// own: a crowd's soldiers lie all over memory, and the walk does little with each. The walk
-  /// reads the object's first two lines and the role actor's walked line; with a body also the
-  /// soldier's next line and a kind's own fields at the end. A hint only; nothing is read.
+  /// reads the object's first lines, the role actor's walked fields and the soldier's first
+  /// ones; with a body also the controller's tick state and a kind's own fields at the end. A
+  /// hint only; nothing is read.
   void PrefetchForWalk(bool bodied) const {
     __builtin_prefetch(this);
     __builtin_prefetch(&target);
     __builtin_prefetch(&roleController);
+    __builtin_prefetch(&_lastTrackTime);
     if (!bodied) return;
     __builtin_prefetch(&_controllerTick);
-    // The listeners' aim hints and the kinds' own fields, which their ticks read, share the line
-    // after `modelUID`.
+    // The kinds' own fields, which their ticks read, follow `modelUID`.
     __builtin_prefetch(reinterpret_cast<const char*>(&modelUID + 1));
   }
   /// Whether a walk should ask ahead for the soldier's fight lines and tells.
@@ -174,6 +176,10 @@ class VELK_REFLECT Soldier : public RoleActor,
   struct MoveListener {
     ITargetPosChange* listener = nullptr;
     velk::Weak<velk::Object> life;
+    /// Where the listener's aim lies when it is a soldier, else null: a fight's tells go to
+    /// soldiers all over memory, and the walk asks for what a tell writes some turns ahead.
+    /// Taken while the listener lived; only ever a hint, never read through.
+    const void* aim = nullptr;
   };
   float _lastTrackTime = 10.0f;
   float animPlaySpeed = 1.0f;
@@ -210,8 +216,6 @@ class VELK_REFLECT Soldier : public RoleActor,
  protected:
   void PrefetchListenerLines() const;
   void PrefetchListenerBodies() const;
-  /// Takes the aim hints of the first move listeners again after the list changed.
-  void NoteListenerAims();
   /// Read only from the walk's later stages: the fight fields are asked for only for fighters.
   bool TracksEnemySoldier() const { return isInFrighting && isHaveEnmyObj && enmyIsSoldier; }
   /// Drops the tracked enemy after telling it to forget this soldier.
@@ -246,17 +250,15 @@ class VELK_REFLECT Soldier : public RoleActor,
     velk::Weak<velk::Object> life;
   };
   std::vector<DisableListener> _targetDisAble;
-  std::vector<MoveListener> _moveWalk;
+  /// Made only while a walk over the move listeners saw the list change.
+  std::unique_ptr<std::vector<MoveListener>> _moveWalk;
   velk::Vector3 sldierEndDir;
   float moveSpeed = 1.0f;
   velk::Weak<SoldierLoader> loader;
   int32_t modelUID = 0;
-  /// For each of the first move listeners, where its aim lies when it is a soldier, else null:
-  /// a fight's tells go to soldiers all over memory, and the walk asks for what a tell writes
-  /// some turns ahead. Taken while the listener lived; only ever a hint, never read through. The
-  /// kinds' own fields follow, in the line that the walk asks for after `modelUID`.
+  /// How many of the first move listeners a walk asks ahead for. The kinds' own fields follow
+  /// `modelUID`, in the line that the walk asks for after it.
   static constexpr size_t kAimedListeners = 4;
-  std::array<const void*, kAimedListeners> _listenerAims{};
 
  private:
   static int32_t NewUID() { return baseBodyUID++; }

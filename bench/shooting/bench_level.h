@@ -29,6 +29,7 @@
 #include "shooting/skills/shoot_skill_manager.h"
 #include "tests/assets/served_templates.h"
 #include "tests/script/script_fixture.h"
+#include "tests/shooting/fixture/headless_start.h"
 
 namespace shooting_bench {
 
@@ -73,15 +74,7 @@ class BenchLevel {
   /// `main` is the scripts' entry chunk; `templates` are served as models with a bare root,
   /// besides the characters' base object.
   BenchLevel(const char* main, const std::vector<std::string>& templates, Wake wake) {
-    velk::Time::SetSource(&clock);
-    velk::Time::SetFixedStep(kFrame);
-    scripts.Add("main.lua", main);
-    scripts.Add("framework/Release.lua", "");
-    LuaManager::Instance()->Start();
-    LuaEventManager::Instance();
-    Velk::Res::AssetSystem::ResetForTests();
-    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
-    velk::test::ServeTemplate(CharacterManager::baseViewPath);
+    shoot_test::StartHeadless(clock, kFrame, scripts, main);
     for (const std::string& path : templates)
       velk::test::ServeTemplate(path);
     level = ShootGameManager::Instance();

@@ -10,6 +10,7 @@
 
 #include "../../assets/served_templates.h"
 #include "../../script/script_fixture.h"
+#include "../fixture/headless_start.h"
 #include "assets/facade/res_manager.h"
 #include "assets/system/asset_system.h"
 #include "engine/base/clock.h"
@@ -62,15 +63,7 @@ class CharacterWorld : public ::testing::Test {
   static constexpr float kStep = 0.1f;
 
   void SetUp() override {
-    velk::Time::SetSource(&clock);
-    velk::Time::SetFixedStep(kStep);
-    scripts.Add("main.lua", kMain);
-    scripts.Add("framework/Release.lua", "");
-    LuaManager::Instance()->Start();
-    LuaEventManager::Instance();
-    Velk::Res::AssetSystem::ResetForTests();
-    Velk::Res::AssetSystem::SetLoadMode(Velk::Res::EAssetLoadMode::ResourceMode);
-    velk::test::ServeTemplate(CharacterManager::baseViewPath);
+    shoot_test::StartHeadless(clock, kStep, scripts, kMain);
     level = Velk::ShootingGame::ShootGameManager::Instance();
     level->LevelId = 2;
     level->DifficultyParam = 1.0f;

@@ -23,7 +23,7 @@
 #include "engine/math/color.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "world/troops/soldier/anim_type.h"
+#include "world/actors/base/anim_type.h"
 
 namespace {
 

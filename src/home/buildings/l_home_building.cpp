@@ -5,7 +5,7 @@
 #include "engine/base/error.h"
 #include "script/lua_event_manager.h"
 #include "ui/kit/u_input.h"
-#include "world/troops/soldier/anim_type.h"
+#include "world/actors/base/anim_type.h"
 
 LHomeBuilding::LHomeBuilding() = default;
 

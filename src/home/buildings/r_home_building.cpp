@@ -19,10 +19,10 @@
 #include "home/drawing/home_layers.h"
 #include "render/shadow/shadow_mananger.h"
 #include "world/actors/base/actor_asset_loads.h"
+#include "world/actors/base/anim_type.h"
 #include "world/actors/base/msg_args.h"
 #include "world/troops/bake/anim_queue_manager.h"
 #include "world/troops/bake/bake_role_controller.h"
-#include "world/troops/soldier/anim_type.h"
 #include "world/troops/soldier/soldier_manager.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include "engine/math/vector2.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
-#include "world/troops/bake/animation_frame_info.h"
-#include "world/troops/soldier/anim_type.h"
+#include "world/actors/base/anim_type.h"
+#include "world/actors/base/animation_frame_info.h"
 
 /// One entry of the scene's plant list.
 struct VELK_REFLECT PlantResInfo {

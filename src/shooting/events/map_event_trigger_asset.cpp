@@ -8,7 +8,7 @@
 #include "shooting/presentation/shoot_camera_manager.h"
 #include "shooting/runtime/character/character_info.h"
 #include "shooting/skills/shoot_pre_ani_action_mgr.h"
-#include "world/troops/soldier/anim_type.h"
+#include "world/actors/base/anim_type.h"
 
 namespace Velk::ShootingGame {
 namespace {

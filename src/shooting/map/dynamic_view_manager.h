@@ -15,7 +15,7 @@
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
 #include "shooting/skills/shoot_pre_ani_action_mgr.h"
-#include "world/troops/soldier/anim_type.h"
+#include "world/actors/base/anim_type.h"
 
 namespace Velk::ShootingGame {
 

@@ -13,7 +13,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
-#include "world/troops/soldier/anim_type.h"
+#include "world/actors/base/anim_type.h"
 
 namespace velk {
 class Animator;

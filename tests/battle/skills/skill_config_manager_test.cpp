@@ -8,7 +8,7 @@
 #include "battle/skills/skill_data.h"
 #include "engine/base/log.h"
 #include "engine/content/data_asset.h"
-#include "world/troops/soldier/soldier_type.h"
+#include "world/actors/base/soldier_type.h"
 
 namespace {
 

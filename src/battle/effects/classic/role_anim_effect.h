@@ -12,11 +12,11 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
+#include "world/actors/base/anim_type.h"
 #include "world/actors/base/dynamic_actor.h"
+#include "world/actors/base/soldier_type.h"
+#include "world/actors/base/target_disable.h"
 #include "world/actors/base/trans_agent.h"
-#include "world/actors/castle/target_disable.h"
-#include "world/troops/soldier/anim_type.h"
-#include "world/troops/soldier/soldier_type.h"
 
 namespace velk {
 class SceneObject;

@@ -19,7 +19,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
-#include "world/troops/soldier/anim_type.h"
+#include "world/actors/base/anim_type.h"
 
 namespace velk {
 class Transform;

@@ -19,7 +19,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
 #include "world/actors/base/r_actor.h"
-#include "world/actors/castle/target_disable.h"
+#include "world/actors/base/target_disable.h"
 
 namespace velk {
 class MaterialPropertyBlock;

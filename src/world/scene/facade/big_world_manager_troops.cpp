@@ -4,6 +4,7 @@
 
 #include "core/defines/game_define.h"
 #include "engine/scene/transform.h"
+#include "world/actors/base/anim_type.h"
 #include "world/actors/castle/castle_manager.h"
 #include "world/actors/castle/l_castle.h"
 #include "world/actors/castle/r_castle.h"
@@ -15,7 +16,6 @@
 #include "world/troops/arm/line_path_actor.h"
 #include "world/troops/arm/line_path_manager.h"
 #include "world/troops/arm/r_arm.h"
-#include "world/troops/soldier/anim_type.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "engine/base/delegate.h"
 #include "engine/base/ordered_map.h"
 #include "engine/reflect/macros.h"
+#include "world/actors/base/anim_type.h"
 #include "world/troops/arm/arm_config.h"
-#include "world/troops/soldier/anim_type.h"
 
 namespace Velk::Res {
 class AssetReference;

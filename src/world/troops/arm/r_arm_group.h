@@ -13,9 +13,9 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
+#include "world/actors/base/anim_type.h"
 #include "world/troops/arm/arm_config.h"
 #include "world/troops/arm/arm_type.h"
-#include "world/troops/soldier/anim_type.h"
 #include "world/troops/soldier/soldier.h"
 
 class IMessage;

@@ -8,7 +8,7 @@
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
 #include "engine/reflect/macros.h"
-#include "world/troops/soldier/anim_type.h"
+#include "world/actors/base/anim_type.h"
 
 namespace Velk::Anim {
 

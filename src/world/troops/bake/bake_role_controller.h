@@ -12,9 +12,9 @@
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
+#include "world/actors/base/anim_type.h"
 #include "world/troops/bake/anim_interfaces.h"
 #include "world/troops/bake/bake_role_tick_state.h"
-#include "world/troops/soldier/anim_type.h"
 
 namespace velk {
 class Transform;

@@ -2,7 +2,7 @@
 // by the controller, or lent to it by the owner; see `BakeRoleController::LendTickState`.
 #pragma once
 
-#include "world/troops/soldier/anim_type.h"
+#include "world/actors/base/anim_type.h"
 
 /// What an owner that ticks a controller every frame reads of it: the idle timer and the latest
 /// play. The controller keeps it in itself, or in memory that its owner lends it, so that a

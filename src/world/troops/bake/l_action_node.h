@@ -9,8 +9,8 @@
 
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
+#include "world/actors/base/anim_type.h"
 #include "world/troops/bake/anim_interfaces.h"
-#include "world/troops/soldier/anim_type.h"
 
 class BakeRoleController;
 

@@ -19,7 +19,7 @@
 #include "engine/math/vector4.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
-#include "world/troops/bake/animation_frame_info.h"
+#include "world/actors/base/animation_frame_info.h"
 
 class IMessage;
 

@@ -14,8 +14,8 @@
 #include "engine/base/object.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
+#include "world/actors/base/anim_type.h"
 #include "world/actors/base/only_r_actor.h"
-#include "world/troops/soldier/anim_type.h"
 
 class BakeRoleController;
 struct BakeRoleTickState;

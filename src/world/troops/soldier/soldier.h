@@ -15,11 +15,11 @@
 #include "engine/base/delegate.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
-#include "world/actors/castle/target_disable.h"
+#include "world/actors/base/soldier_type.h"
+#include "world/actors/base/target_disable.h"
 #include "world/troops/bake/anim_interfaces.h"
 #include "world/troops/bake/bake_role_tick_state.h"
 #include "world/troops/soldier/role_actor.h"
-#include "world/troops/soldier/soldier_type.h"
 
 class Actor;
 class SoldierCounter;

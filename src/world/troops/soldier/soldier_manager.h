@@ -19,8 +19,8 @@
 #include "engine/base/object.h"
 #include "engine/base/ordered_map.h"
 #include "engine/reflect/macros.h"
+#include "world/actors/base/anim_type.h"
 #include "world/troops/bake/anim_interfaces.h"
-#include "world/troops/soldier/anim_type.h"
 
 template <class TKey>
 class ActorPoolKeyManager;

@@ -8,7 +8,7 @@
 
 #include "engine/base/object.h"
 #include "engine/reflect/macros.h"
-#include "world/troops/soldier/anim_type.h"
+#include "world/actors/base/anim_type.h"
 
 /// One baked clip; element i of a model's clip list describes `AnimType` i. Clips run at 30 frames
 /// per second and last FrameCount / 30 x Speed seconds.

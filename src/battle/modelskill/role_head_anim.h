@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "common/hud/hud_portrait.h"
 #include "engine/base/object.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
-#include "ui/fx/hud_portrait.h"
 
 namespace velk {
 class Animator;

@@ -16,7 +16,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
-#include "world/actors/building/model_conf_info.h"
+#include "world/actors/base/model_conf_info.h"
 
 namespace velk {
 class SceneObject;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "common/video/subtitle_config.h"
 #include "engine/base/object.h"
 #include "engine/base/routine.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
-#include "shell/boot/subtitle_config.h"
 
 class IMessage;
 

@@ -5,6 +5,7 @@
 
 #include "common/camera/scene_camera_helper.h"
 #include "common/hooks/world_facade_hooks.h"
+#include "common/hud/hud_portrait.h"
 #include "core/events/event_manager.h"
 #include "core/events/event_type.h"
 #include "core/pool/pool_scope.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/rect_transform.h"
 #include "script/lua_manager.h"
 #include "shell/settings/game_settings.h"
-#include "ui/fx/hud_portrait.h"
 #include "ui/fx/pos_in_screen_job.h"
 #include "ui/fx/update_hud_screen_pos.h"
 #include "ui/kit/safe_area.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/video/subtitle_config.h"
 #include "core/logging/logger.h"
 #include "engine/base/log.h"
 #include "engine/gfx/camera.h"
@@ -11,7 +12,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
-#include "shell/boot/subtitle_config.h"
 #include "ui/kit/u_text.h"
 
 namespace Velk::UI {

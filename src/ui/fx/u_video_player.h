@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "common/video/subtitle_config.h"
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
 #include "engine/base/ordered_map.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
 #include "engine/video/video_player.h"
-#include "shell/boot/subtitle_config.h"
 
 namespace velk {
 class RawImage;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "common/video/subtitle_config.h"
 #include "engine/base/clock.h"
 #include "engine/gfx/texture.h"
 #include "engine/io/stores.h"
@@ -12,7 +13,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/video/video_writer.h"
-#include "shell/boot/subtitle_config.h"
 #include "ui/fx/u_video_player.h"
 #include "ui/kit/u_text.h"
 

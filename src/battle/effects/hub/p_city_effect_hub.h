@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "battle/effects/hub/p_effect_hub.h"
+#include "world/actors/base/build_fight_data.h"
 #include "world/actors/base/soldier_type.h"
 #include "world/actors/base/target_disable.h"
 #include "world/actors/base/trans_agent.h"
-#include "world/actors/fight/l_fight.h"
 
 class Soldier;
 

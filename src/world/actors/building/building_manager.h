@@ -17,7 +17,7 @@
 #include "engine/base/ordered_map.h"
 #include "engine/math/vector3.h"
 #include "engine/math/vector_int.h"
-#include "world/actors/building/model_conf_info.h"
+#include "world/actors/base/model_conf_info.h"
 
 namespace velk {
 class SceneObject;

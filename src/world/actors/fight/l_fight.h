@@ -10,20 +10,8 @@
 
 #include "engine/base/ordered_map.h"
 #include "engine/reflect/macros.h"
+#include "world/actors/base/build_fight_data.h"
 #include "world/actors/base/l_actor.h"
-
-/// One city building of a castle that takes part in the castle's fight, as the scripts describe
-/// it.
-struct VELK_REFLECT BuildFightData {
-  /// The transform in the castle's model where the attack hangs; empty: the main building's root.
-  std::string hangName;
-  /// The transforms below the hang point that turn to aim; empty: none turn.
-  std::string turnName;
-  /// "x", "y" or "z".
-  std::string turnAxis;
-  /// The uid this building attacks; 0 or less: the fight's main enemy.
-  int64_t targetUid = 0;
-};
 
 class VELK_REFLECT LFight : public LActor {
  public:

@@ -1,4 +1,4 @@
-#include "shell/boot/subtitle_config.h"
+#include "common/video/subtitle_config.h"
 
 std::string SubtitleConfig::Exprot() const {
   std::string all;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The layer check passes on this tree and fails on a scratch copy of it with one wrong-way include
-# added; an upper folder including a lower one stays allowed.
+# added; an upper folder including a lower one stays allowed. The count names the headers that
+# include a game folder other than the low libraries, and only those.
 set -uo pipefail
 source_root="$1"
 check="$source_root/tools/ci/game_layers.sh"
@@ -54,5 +55,20 @@ GAME_LAYERS_ALLOWED="$scratch/allowed.txt" expect pass "a wrong-way include of a
 printf '#include "world/scene/facade/big_world_manager.h"\n' >>"$scratch/src/render/lighting/lod_shader_manager.h"
 echo "render/lighting/lod_shader_manager.h world/scene/facade/big_world_manager.h" >>"$scratch/allowed.txt"
 GAME_LAYERS_ALLOWED="$scratch/allowed.txt" expect fail "a header that the allowance lists"
+
+copy_tree
+printf '#include "world/actors/base/actor.h"\n#include "common/camera/camera_manager.h"\n' \
+  > "$scratch/src/battle/low_probe.h"
+printf '#include "common/camera/camera_manager.h"\n#include "world/map/data/map_actor.h"\n' \
+  > "$scratch/src/battle/map_probe.h"
+printf '#include "world/map/data/map_actor.h"\n' > "$scratch/src/battle/map_probe.cpp"
+"$check" count "$scratch" > "$scratch/count.txt"
+grep -q '^  battle/map_probe.h (world/map)$' "$scratch/count.txt" || {
+  echo "FAILED: the count does not name a header that includes the map"; cat "$scratch/count.txt"
+  failures=$((failures + 1)); }
+if grep -q 'low_probe.h\|map_probe.cpp' "$scratch/count.txt"; then
+  echo "FAILED: the count names a header of the low libraries only, or a source file"
+  failures=$((failures + 1))
+fi
 
 exit $failures

@@ -5,7 +5,9 @@
 #
 #   game_layers.sh check [ROOT]   fails on a wrong-way include that the allowance does not list
 #   game_layers.sh count [ROOT]   prints the counts: includes across folders, headers that include
-#                                 another folder, folder pairs that include each other both ways
+#                                 another folder, and by name those that include a folder other
+#                                 than the low libraries, folder pairs that include each other both
+#                                 ways
 #
 # ROOT is the source tree (default: this checkout); the order and the allowance always come from
 # the folder of this script, unless GAME_LAYERS and GAME_LAYERS_ALLOWED name other files.
@@ -26,10 +28,13 @@ includes() {
 includes | awk -v mode="$mode" -v layers="$layers" -v allowed="$allowed" '
   BEGIN {
     rank = 0
+    lowRank = 0
     while ((getline line < layers) > 0) {
       sub(/#.*/, "", line)
       n = split(line, names, " ")
       if (n == 0) continue
+      # The folders above the line "---" are the low libraries.
+      if (n == 1 && names[1] == "---") { lowRank = rank; continue }
       ++rank
       for (i = 1; i <= n; ++i) { rankOf[names[i]] = rank; folders[++count] = names[i] }
     }
@@ -57,7 +62,14 @@ includes | awk -v mode="$mode" -v layers="$layers" -v allowed="$allowed" '
     from = folderOf(file); to = folderOf(target)
     if (from == "" || to == "" || from == to) next
     ++across; acrossFiles[file] = 1; pairs[from " " to] = 1
-    if (file ~ /\.h$/) headers[file] = 1
+    if (file ~ /\.h$/) {
+      headers[file] = 1
+      if (rankOf[to] > lowRank && !((file " " to) in upper)) {
+        upper[file " " to] = 1
+        listed = (file in upperOf) ? upperOf[file] ", " to : to
+        upperOf[file] = listed
+      }
+    }
     if (rankOf[to] <= rankOf[from]) next
     ++wrong; wrongFiles[file] = 1
     key = file " " target
@@ -77,6 +89,12 @@ includes | awk -v mode="$mode" -v layers="$layers" -v allowed="$allowed" '
       nWrong = 0; for (f in wrongFiles) ++nWrong
       printf "includes across game folders: %d in %d files\n", across, nFiles
       printf "headers that include another game folder: %d\n", nHeaders
+      nUpper = 0; for (f in upperOf) ++nUpper
+      low = ""; for (i = 1; i <= count; ++i) if (rankOf[folders[i]] <= lowRank) low = low (low == "" ? "" : ", ") folders[i]
+      printf "headers that include a game folder other than the low libraries (%s): %d\n", low, nUpper
+      nSorted = 0; for (f in upperOf) sorted[++nSorted] = f
+      for (i = 2; i <= nSorted; ++i) for (j = i; j > 1 && sorted[j - 1] > sorted[j]; --j) { t = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = t }
+      for (i = 1; i <= nSorted; ++i) printf "  %s (%s)\n", sorted[i], upperOf[sorted[i]]
       printf "folder pairs with includes (one direction each): %d\n", nPairs
       printf "folder pairs that include each other both ways: %d\n%s", nBoth, both
       printf "wrong-way includes (against the order): %d in %d files\n", wrong, nWrong

@@ -1,14 +1,15 @@
 #include "world/map/decoration/map_tree_actor.h"
 
+#include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "render/shadow/shadow_mananger.h"
 #include "script/lua_event_key.h"
 #include "script/lua_event_manager.h"
 #include "world/map/config/map_config_manager.h"
+#include "world/map/decoration/map_animal_hooks.h"
 #include "world/map/detail/lod_change_action.h"
 #include "world/map/detail/lod_manager.h"
-#include "world/troops/bake/bake_role_controller.h"
 
 namespace {
 // A role id below -100 attaches no role effects.
@@ -187,13 +188,7 @@ void MapAnimTreeActor::OnResLoaded() {
   if (velk::Transform* root = _root.Get()) {
     SetTarget(root);
     root->SetLocalRotation(velk::Quaternion::Identity());
-    BakeRoleController* controller =
-        root->GetSceneObject()->GetComponentInChildren<BakeRoleController>(true);
-    _brCtrl = controller;
-    if (controller) {
-      controller->Init(kDecorationRoleId, 0);
-      controller->InitRoleAnim(&transAgent);
-    }
+    _brCtrl = MapAnimals().BindController(root, kDecorationRoleId, &transAgent);
   }
   _moveRadius = AnimMoveRadius();
   if (_lastState == kStateWalk) {
@@ -205,14 +200,12 @@ void MapAnimTreeActor::OnResLoaded() {
 }
 
 void MapAnimTreeActor::PlayIdle() {
-  if (BakeRoleController* controller = _brCtrl.Get())
-    controller->PlayAnim(AnimType::Idle, 0, AnimLayer::Layer0, true);
+  if (velk::Component* controller = _brCtrl.Get()) MapAnimals().Play(controller, AnimType::Idle);
   _lastState = kStateIdle;
 }
 
 void MapAnimTreeActor::PlayWalk() {
-  if (BakeRoleController* controller = _brCtrl.Get())
-    controller->PlayAnim(AnimType::Run, 0, AnimLayer::Layer0, true);
+  if (velk::Component* controller = _brCtrl.Get()) MapAnimals().Play(controller, AnimType::Run);
   _lastState = kStateWalk;
 }
 
@@ -246,7 +239,7 @@ void MapAnimTreeActor::Enable() {
 void MapAnimTreeActor::Disable() {
   SendHidden(_objHashCode);
   _lastState = kStateNone;
-  if (BakeRoleController* controller = _brCtrl.Get()) controller->Disable();
+  if (velk::Component* controller = _brCtrl.Get()) MapAnimals().Disable(controller);
   _brCtrl.Reset();
   MapTreeActor::Disable();
 }

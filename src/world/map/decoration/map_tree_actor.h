@@ -13,8 +13,11 @@
 #include "engine/reflect/macros.h"
 #include "world/map/detail/lod_r_actor.h"
 
+namespace velk {
+class Component;
+}  // namespace velk
+
 struct ActionReslut;
-class BakeRoleController;
 
 class VELK_REFLECT MapTreeActor : public LodRActor {
  public:
@@ -101,7 +104,8 @@ class VELK_REFLECT MapAnimTreeActor : public MapTreeActor {
  private:
   static float AnimMoveRadius();
 
-  velk::Weak<BakeRoleController> _brCtrl;
+  /// The model's baked-animation controller (`MapAnimals()`), or none.
+  velk::Weak<velk::Component> _brCtrl;
   float _moveRadius = 0.0f;
   float _radius = 0.0f;
   int32_t _objHashCode = -1;

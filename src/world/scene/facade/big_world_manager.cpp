@@ -11,6 +11,8 @@
 #include "engine/gfx/material.h"
 #include "engine/gfx/shader.h"
 #include "engine/math/vector4.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "render/camera/over_mask_ui_camera.h"
 #include "render/land/k_big_world_land_bake_render_feature.h"
 #include "render/pipeline/change_render_pipline.h"
@@ -19,6 +21,7 @@
 #include "shell/world_hooks.h"
 #include "ui/kit/u_input.h"
 #include "world/actors/building/bake_city_road_render.h"
+#include "world/map/decoration/map_animal_hooks.h"
 #include "world/map/decoration/map_tree_manager.h"
 #include "world/map/detail/lod_manager.h"
 #include "world/scene/input/big_world_input_manager.h"
@@ -26,6 +29,7 @@
 #include "world/scene/managers/card_scene_manager.h"
 #include "world/scene/managers/shoot_scene_manager.h"
 #include "world/scene/managers/small_world_scene_manager.h"
+#include "world/troops/bake/bake_role_controller.h"
 
 namespace {
 
@@ -109,6 +113,26 @@ void InstallFacadeHooks() {
   };
 }
 
+// The map's animals play their baked idle and walk through the troops' role controller.
+void InstallMapAnimalHooks() {
+  MapAnimalHooks& hooks = MapAnimals();
+  hooks.bindController = [](velk::Transform* root, int32_t roleId,
+                            TransAgent* agent) -> velk::Component* {
+    auto* controller = root->GetSceneObject()->GetComponentInChildren<BakeRoleController>(true);
+    if (!controller) return nullptr;
+    controller->Init(roleId, 0);
+    controller->InitRoleAnim(agent);
+    return controller;
+  };
+  hooks.play = [](velk::Component* controller, AnimType anim) {
+    if (auto* baked = velk::Cast<BakeRoleController>(controller))
+      baked->PlayAnim(anim, 0, AnimLayer::Layer0, true);
+  };
+  hooks.disable = [](velk::Component* controller) {
+    if (auto* baked = velk::Cast<BakeRoleController>(controller)) baked->Disable();
+  };
+}
+
 constexpr float kGroundHeightEntered = -999.999f;
 constexpr float kGroundHeightLeft = 0.01f;
 
@@ -132,6 +156,7 @@ velk::Ref<WorldSceneManagerBase> MakeSceneManager(ESceneType sceneType) {
 BigWorldManager::BigWorldManager() {
   InstallShellHooks();
   InstallFacadeHooks();
+  InstallMapAnimalHooks();
   _bigWorldShakeCam = WorldHooks().shakeCamera;
   GameUtility::SetWorldTeardown([] {
     if (BigWorldManager* world = BigWorldManager::TryInstance()) world->OnDestroy();

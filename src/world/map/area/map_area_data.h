@@ -66,5 +66,7 @@ inline constexpr const char* kParentName = "MapTreeManagerRoot";
 std::string ConfigPath(const char* name);
 /// The scripts' season number; -1 without an answer.
 int32_t SeasonNum();
+/// The id of the detail band the world stands in now; 0 before the band manager has entered one.
+int32_t CurrentBand();
 
 }  // namespace map_area

@@ -19,6 +19,7 @@
 #include "world/map/area/map_area_quadtree.h"
 #include "world/map/config/map_asset_load.h"
 #include "world/map/config/map_config_manager.h"
+#include "world/map/detail/lod_manager.h"
 
 namespace {
 
@@ -69,6 +70,12 @@ std::string map_area::ConfigPath(const char* name) {
 int32_t map_area::SeasonNum() {
   LuaManager* lua = LuaManager::TryInstance();
   return lua ? lua->CallLuaIntFunc("GlobalConfig.GetSeasonNum", {}) : -1;
+}
+
+int32_t map_area::CurrentBand() {
+  const LodManager* lods = LodManager::TryInstance();
+  const LodData* band = lods ? lods->GetCurLod() : nullptr;
+  return band ? band->Id : 0;
 }
 
 // ---- the entry ----
@@ -195,6 +202,9 @@ void MapAreaManagerS0::Start() {
   EventManager* events = EventManager::Instance();
   events->AddListener(EEventType::CameraPreviewChange, _previewListener);
   events->AddListener(EEventType::LodChange, _lodListener);
+  // The manager outlives a visit, and the band manager enters a visit's first band without
+  // announcing it: the band of the last visit (high above, where areas show) must not carry over.
+  _curLod = map_area::CurrentBand();
   _mapAreaDict.clear();
   _mapAreaQueue.clear();
   ReleaseReference(_assetRef);
@@ -346,6 +356,8 @@ MapAreaManagerOtherSeason::~MapAreaManagerOtherSeason() { ClearData(); }
 void MapAreaManagerOtherSeason::Start() {
   if (map_area::SeasonNum() == -1) return;
   EventManager::Instance()->AddListener(EEventType::LodChange, _lodListener);
+  // As in season 0: the band of the last visit does not carry over.
+  _curLod = map_area::CurrentBand();
   ReleaseReference(_assetRef);
   velk::Weak<MapAreaManagerOtherSeason> self(this);
   _assetRef = world_map::AsyncLoad(map_area::ConfigPath(_configPath), [self](velk::Object* loaded) {

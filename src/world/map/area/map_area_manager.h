@@ -155,6 +155,8 @@ class VELK_REFLECT MapAreaManagerOtherSeason : public ModuleManager<MapAreaManag
 
   VELK_NATIVE const MapAreaDrawData* GetDrawData(int32_t id) const;
   VELK_NATIVE size_t DrawDataCount() const { return _mapAreaDrawDataList.size(); }
+  /// The detail band the areas are drawn for.
+  VELK_NATIVE int32_t CurLod() const { return _curLod; }
 
  private:
   friend class ManagerBase<MapAreaManagerOtherSeason>;

@@ -25,6 +25,7 @@
 #include "map_fixture.h"
 #include "world/map/area/map_area_color_manager.h"
 #include "world/map/area/map_area_quadtree.h"
+#include "world/map/detail/lod_manager.h"
 #include "world/scene/facade/big_world_manager.h"
 
 namespace {
@@ -200,6 +201,68 @@ TEST_F(MapAreaTest, LaterSeasonsGroupAreasByAssetAndWhitenUnoccupiedOnes) {
   EXPECT_EQ(data->mapAreaColorList[2], velk::Vector4(1, 1, 1, 1))
       << "an unoccupied request is white whatever its colour";
   EXPECT_EQ(data->mapAreaOccupyStateList[2], 0.0f);
+}
+
+// The season managers outlive a visit to the big world, and the band manager enters a visit's
+// first band without announcing it: areas shown from high above on one visit must not stay shown
+// on the next, whose camera starts low. Each visit starts from the band it stands in.
+class MapAreaVisitTest : public MapAreaTest {
+ protected:
+  static MapAreaData High() {
+    MapAreaData record = Area(5, 50, 50, 10, 10);
+    record.lodVisibleMin = 3;
+    record.lodVisibleMax = 4;
+    return record;
+  }
+  static void Announce(int32_t band) {
+    LodIdChange change;
+    change.lodId = band;
+    EventManager::Instance()->PostMessage(EEventType::LodChange, &change);
+  }
+  static void VisitAgain() {
+    MapAreaManager::Instance()->Destroy();
+    MapAreaManager::Instance()->Start();
+    Poll();
+  }
+};
+
+TEST_F(MapAreaVisitTest, SeasonZeroAreasShownFromHighAboveAreHiddenOnTheNextVisit) {
+  StartSeason(0, {High()});
+  MapAreaManagerS0* season = MapAreaManagerS0::Instance();
+  MapAreaManager* areas = MapAreaManager::Instance();
+  Announce(3);
+  areas->UpdateMapAreaVisible(View(40, 40, 30, 30));
+  ASSERT_TRUE(season->GetAreaObject(5)->isVisible) << "shown from high above";
+  VisitAgain();
+  areas->UpdateMapAreaVisible(View(40, 40, 30, 30));
+  EXPECT_EQ(MapAreaManagerS0::Instance(), season) << "the same manager serves the next visit";
+  EXPECT_FALSE(season->GetAreaObject(5)->isVisible) << "no band entered yet: the lowest";
+}
+
+TEST_F(MapAreaVisitTest, LaterSeasonsDrawForTheBandTheNextVisitStandsIn) {
+  StartSeason(2, {High()});
+  MapAreaManagerOtherSeason* season = MapAreaManagerOtherSeason::Instance();
+  Announce(4);
+  ASSERT_EQ(season->CurLod(), 4);
+  // The band manager of the next visit has entered band 1, quietly, when the visit begins.
+  MapLod bands;
+  for (const auto& [bottom, top] : {std::pair{0.0f, 40.0f}, {40.0f, 80.0f}, {80.0f, 400.0f}}) {
+    auto band = velk::MakeRef<LodData>();
+    band->Id = int32_t(bands.LodDatas.size());
+    band->Min = bottom;
+    band->Max = top;
+    bands.LodDatas.push_back(band);
+  }
+  bands.LodResChangeHeight.push_back(velk::MakeRef<LodResLodData>());
+  LodManager::Instance()->InitalLodActions(bands, nullptr);
+  LodManager::Instance()->Evaluate(50);
+  ASSERT_NE(LodManager::Instance()->GetCurLod(), nullptr);
+  ASSERT_EQ(LodManager::Instance()->GetCurLod()->Id, 1);
+  VisitAgain();
+  EXPECT_EQ(season->CurLod(), 1);
+  LodManager::Instance()->OnDestroy();
+  VisitAgain();
+  EXPECT_EQ(season->CurLod(), 0) << "before the band manager has entered a band";
 }
 
 TEST_F(MapAreaTest, TheTemperatureMaskPaintsChangedValuesOnly) {

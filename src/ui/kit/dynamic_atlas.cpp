@@ -14,8 +14,8 @@
 #include "engine/gfx/texture.h"
 #include "engine/math/vector4.h"
 #include "engine/scene/scene_object.h"
-#include "ui/fx/fx_shaders.h"
 #include "ui/kit/dynamic_image.h"
+#include "ui/kit/fx_shaders.h"
 
 namespace GFrame {
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/tween/tween.h"
 #include "engine/ui/rect_transform.h"
 #include "shell/settings/game_settings.h"
-#include "ui/fx/drag_components.h"
+#include "ui/kit/drag_components.h"
 
 void USwitchPanel::OnCreate() {
   rectTrans = dynamic_cast<velk::RectTransform*>(GetTransform());

@@ -12,9 +12,9 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
-#include "ui/fx/u_tween.h"
 #include "ui/kit/scale_tween.h"
 #include "ui/kit/u_input.h"
+#include "ui/kit/u_tween.h"
 #include "ui/kit/ui_prefab_manifest.h"
 
 namespace Velk::UI {

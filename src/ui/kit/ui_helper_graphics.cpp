@@ -15,8 +15,8 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "render/spring/spring_bone_job.h"
-#include "ui/fx/tween_layout_child_in.h"
 #include "ui/kit/lists/u_loop_scroll_area_base.h"
+#include "ui/kit/tween_layout_child_in.h"
 #include "ui/kit/u_scroll_rect.h"
 #include "ui/kit/ui_helper.h"
 

@@ -19,9 +19,9 @@
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "shell/settings/game_settings.h"
-#include "ui/fx/u_screen_blur.h"
-#include "ui/fx/u_tween.h"
 #include "ui/kit/safe_area.h"
+#include "ui/kit/u_screen_blur.h"
+#include "ui/kit/u_tween.h"
 
 namespace UI::StaticBindComponent {
 

@@ -9,7 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/gfx/material.h"
 #include "fx_fixture.h"
-#include "ui/fx/fx_shaders.h"
+#include "ui/kit/fx_shaders.h"
 #include "ui/kit/u_graph_drawer.h"
 #include "ui/kit/u_image.h"
 

@@ -10,7 +10,7 @@
 #include "engine/gfx/camera.h"
 #include "engine/gfx/command_buffer.h"
 #include "fx_fixture.h"
-#include "ui/fx/fx_shaders.h"
+#include "ui/kit/fx_shaders.h"
 
 namespace velk::test {
 namespace {

@@ -1,6 +1,6 @@
 // Drags on UI elements by injected touches: deltas to the scripts while the list behind scrolls,
 // the layers of a parallax strip and its page turns, and the tap, drag and pinch panel.
-#include "ui/fx/drag_components.h"
+#include "ui/kit/drag_components.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "../kit/kit_fixture.h"
 #include "engine/tween/tween.h"
 #include "engine/ui/canvas_group.h"
-#include "ui/fx/tween_layout_child_in.h"
+#include "ui/kit/tween_layout_child_in.h"
 #include "ui/kit/u_scroll_rect.h"
 
 namespace velk::test {

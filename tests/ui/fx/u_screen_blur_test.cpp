@@ -20,8 +20,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "shell/quality/game_quality.h"
-#include "ui/fx/fx_shaders.h"
-#include "ui/fx/u_screen_blur.h"
+#include "ui/kit/fx_shaders.h"
+#include "ui/kit/u_screen_blur.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "engine/content/prefab_asset.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
-#include "ui/fx/tween_family.h"
-#include "ui/fx/u_tween.h"
+#include "ui/kit/tween_family.h"
+#include "ui/kit/u_tween.h"
 
 namespace velk::test {
 namespace {

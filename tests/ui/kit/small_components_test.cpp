@@ -9,7 +9,7 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/vertex_helper.h"
 #include "kit_fixture.h"
-#include "ui/fx/drag_components.h"
+#include "ui/kit/drag_components.h"
 #include "ui/kit/u_drag_handlers.h"
 #include "ui/kit/u_graph_drawer.h"
 #include "ui/kit/u_screen_scalers.h"

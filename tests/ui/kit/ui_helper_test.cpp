@@ -7,7 +7,7 @@
 #include "engine/gfx/texture.h"
 #include "engine/scene/scene_object.h"
 #include "kit_fixture.h"
-#include "ui/fx/tween_layout_child_in.h"
+#include "ui/kit/tween_layout_child_in.h"
 #include "ui/kit/u_scroll_rect.h"
 #include "ui/kit/ui_helper.h"
 

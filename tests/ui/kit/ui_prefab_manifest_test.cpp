@@ -14,9 +14,9 @@
 #include "engine/input/screen.h"
 #include "kit_fixture.h"
 #include "ui/fx/small_components.h"
-#include "ui/fx/tween_family.h"
-#include "ui/fx/u_tween.h"
 #include "ui/kit/safe_area.h"
+#include "ui/kit/tween_family.h"
+#include "ui/kit/u_tween.h"
 #include "ui/kit/ui_prefab_manifest.h"
 
 namespace velk::test {

@@ -10,10 +10,10 @@
 #include "engine/scene/scene_object.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
-#include "ui/fx/tween_layout_child_in.h"
 #include "ui/kit/lists/u_loop_cell.h"
 #include "ui/kit/lists/u_loop_scroll_area_base.h"
 #include "ui/kit/lists/u_set_content_pos.h"
+#include "ui/kit/tween_layout_child_in.h"
 
 namespace Velk::UI {
 namespace {

@@ -8,8 +8,8 @@
 #include "engine/base/error.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/rect_transform.h"
-#include "ui/fx/tween_layout_child_in.h"
 #include "ui/kit/lists/screen_space.h"
+#include "ui/kit/tween_layout_child_in.h"
 #include "ui/kit/u_scroll_rect.h"
 
 // The cell.

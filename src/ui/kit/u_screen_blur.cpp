@@ -1,4 +1,4 @@
-#include "ui/fx/u_screen_blur.h"
+#include "ui/kit/u_screen_blur.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +21,7 @@
 #include "script/lua_manager.h"
 #include "shell/quality/game_quality.h"
 #include "shell/settings/game_settings.h"
-#include "ui/fx/fx_shaders.h"
+#include "ui/kit/fx_shaders.h"
 #include "ui/kit/ui_prefab_manifest.h"
 
 namespace Velk::UI {

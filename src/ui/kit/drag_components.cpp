@@ -1,4 +1,4 @@
-#include "ui/fx/drag_components.h"
+#include "ui/kit/drag_components.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ui/fx/u_tween.h"
+#include "ui/kit/u_tween.h"
 
 #include <algorithm>
 

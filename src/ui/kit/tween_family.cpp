@@ -1,4 +1,4 @@
-#include "ui/fx/tween_family.h"
+#include "ui/kit/tween_family.h"
 
 #include <cmath>
 #include <functional>

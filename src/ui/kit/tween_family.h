@@ -10,7 +10,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
-#include "ui/fx/u_tween.h"
+#include "ui/kit/u_tween.h"
 
 namespace velk {
 class CanvasGroup;

@@ -1,4 +1,4 @@
-#include "ui/fx/tween_layout_child_in.h"
+#include "ui/kit/tween_layout_child_in.h"
 
 #include <algorithm>
 

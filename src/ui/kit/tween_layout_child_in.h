@@ -11,7 +11,7 @@
 #include "engine/base/object.h"
 #include "engine/math/vector2.h"
 #include "engine/reflect/macros.h"
-#include "ui/fx/u_tween.h"
+#include "ui/kit/u_tween.h"
 
 namespace velk {
 class CanvasGroup;

@@ -1,4 +1,5 @@
-// The UI effects' own shaders, which travel inside the library.
+// The UI's own shaders (the atlas', the panel blur's and the UI effects'), which travel inside the
+// kit's library.
 #pragma once
 
 #include <string_view>

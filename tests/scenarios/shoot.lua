@@ -1,9 +1,10 @@
 -- The sample's shooting level, played from the world and back: the stick steers while the fire
 -- button fires, a reload, the briefing's dialogue whose close lets the raiders in, raiders that
 -- find their way round the middle wall, the scout and the tower fighting beside the captain, the
--- raiders' orbs flying in and levelling him up, the kill task done and the gate open, a pause,
--- a death, a replay from the saved progress that skips the briefing, the boss beaten on automatic
--- battle, and the way back to the world with what the level made gone again.
+-- raiders' orbs flying in and levelling him up, the kill task done and the gate open, a pause
+-- that stops the clock of the time left, a death, a replay from the saved progress that skips the
+-- briefing, the boss beaten on automatic battle, and the way back to the world with what the
+-- level made gone again.
 local Widgets = require("UI/Widgets")
 local Game = Game
 local Shooting = Native.Velk.ShootingGame
@@ -171,6 +172,9 @@ local paused = Level().LevelTime
 drive.frames(30)
 assert(Level().IsPause and Level().LevelTime == paused, "the paused level's clock stands")
 drive.screenshot("7-paused.png")
+local shown = Hud.SecondsLeft()
+assert(shown == math.ceil(Shoot.timeLimit - paused),
+       string.format("the clock shows %s seconds left at %.1f s", tostring(shown), paused))
 Shoot.Pause()
 drive.frames(10)
 assert(Level().LevelTime > paused, "the resumed level's clock runs")

@@ -124,8 +124,8 @@ local function Label(parent, name, text, at, options)
   return Widgets.Text(parent, name, text, at, options)
 end
 
--- The screen's top: health, experience, ammunition, the task, and the pause, auto and leave
--- buttons.
+-- The screen's top: health, experience, the time left, ammunition, the task, and the pause, auto
+-- and leave buttons.
 local function BuildTop(hud, shoot)
   local top = Widgets.Image(hud, "top", kPanel, { min = { 0, 1 }, max = { 1, 1 },
                                                   pivot = { 0.5, 1 }, size = { 0, 170 } }, "plain")
@@ -139,6 +139,10 @@ local function BuildTop(hud, shoot)
   view.levelText = Label(rect, "level", "Lv 1", { min = { 0, 1 }, pivot = { 0, 1 },
                                                    size = { 200, 40 }, pos = { 560, -70 } },
                          { align = "left", size = Style.smallSize, color = kExperience })
+  local clock = Widgets.Image(hud, "clock plate", kPanel, { min = { 0, 1 }, pivot = { 0, 1 },
+                                                          size = { 200, 64 }, pos = { 20, -184 } })
+  clock:SetRaycastTarget(false)
+  view.timeLeft = Label(clock:GetTransform(), "time left", "", nil, { size = 40 })
   local plate = Widgets.Image(hud, "ammo plate", kPanel, { min = { 1, 1 }, pivot = { 1, 1 },
                                                          size = { 470, 64 }, pos = { -20, -184 } })
   plate:SetRaycastTarget(false)
@@ -491,6 +495,11 @@ function Hud.EndCard()
   return view.endCard
 end
 
+-- The seconds the clock shows as left, for the scenarios.
+function Hud.SecondsLeft()
+  return view.secondsLeft
+end
+
 function Hud.Controls()
   return { stick = view.stick, fire = view.fire, saber = view.saber, skills = view.skills }
 end
@@ -512,10 +521,27 @@ local function UpdateSkills()
   end
 end
 
+-- The time the captain has left, in whole seconds, redrawn when it changes; red in the last
+-- half minute.
+local kLowSeconds = 30
+local function UpdateClock()
+  local level = Game.ShootGameManager.Instance
+  local left = math.max(0, math.ceil(view.shoot.timeLimit - level.LevelTime))
+  if left == view.secondsLeft then return end
+  view.secondsLeft = left
+  view.timeLeft:SetText(string.format("%d:%02d", left // 60, left % 60))
+  view.timeLeft:SetColor(left <= kLowSeconds and Style.danger or Style.text)
+end
+
 function Hud.Update(clock)
   view.clock = clock
-  if view.skills ~= nil and view.shoot ~= nil and view.shoot.state == "playing" then
+  local state = view.shoot ~= nil and view.shoot.state
+  if view.skills ~= nil and state == "playing" then
     UpdateSkills()
+  end
+  -- The clock stops with the level, at 0:00 when the time ran out.
+  if view.timeLeft ~= nil and (state == "playing" or state == "lost") then
+    UpdateClock()
   end
   if view.tipShownAt ~= nil and clock - view.tipShownAt > kTipSeconds then
     view.tip:GetSceneObject():SetActive(false)

@@ -42,6 +42,9 @@ local kLevelUpReady, kChestPicked = 1, 2
 local kSupplies, kSuppliesHeal = 12, 600
 -- Seconds a tip stays before its node completes.
 local kTipSeconds = 2.0
+-- Seconds the captain has to beat the Brute King; the level is lost when they run out.
+local kTimeLimit = 300
+Shoot.timeLimit = kTimeLimit
 
 -- The level as its record: the map object, the exported assets of its authoring scene, the heroes
 -- (the captain, who plays, and the scout who follows), their weapons and the skills that the
@@ -53,7 +56,7 @@ function Shoot.Record()
     skills[i] = Config.Row("heroSkills", hero) or {}
   end
   return {
-    id = kLevelId, auto = true, scenePath = "shoot/arena", maxTime = 900, power = 50,
+    id = kLevelId, auto = true, scenePath = "shoot/arena", maxTime = kTimeLimit, power = 50,
     mapInfoConfigPath = "shoot/levels/arena_map",
     mapEventConfigPath = "shoot/levels/arena_events",
     navmeshDataPath = "shoot/levels/arena_nav",

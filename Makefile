@@ -49,12 +49,23 @@ tidy: configure
 # TLS (all of our own thread_local data) scanned; only libraries' dynamic TLS is no longer a root.
 SANITIZE_ASAN_OPTIONS := detect_leaks=1:intercept_tls_get_addr=0
 
+# Undefined behaviour stops a test; the stack says which caller reached the faulty line.
+SANITIZE_UBSAN_OPTIONS := print_stacktrace=1
+
+# The address half, then the thread half (also alone, as `make tsan`).
 sanitize: deps
 	cmake --preset sanitize >/dev/null
 	$(CMAKE_BUILD) build-sanitize -j $(JOBS)
-	cd build-sanitize && ASAN_OPTIONS=$(SANITIZE_ASAN_OPTIONS) ctest --output-on-failure -j $(JOBS)
+	cd build-sanitize && ASAN_OPTIONS=$(SANITIZE_ASAN_OPTIONS) \
+	  UBSAN_OPTIONS=$(SANITIZE_UBSAN_OPTIONS) ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory tsan
+
+# Only the tests labelled `threads` run under the thread sanitizer, so only their programs (about
+# two thirds of the tree) are built; a configured tree lists them before they exist.
+tsan: deps
 	cmake --preset tsan >/dev/null
-	$(CMAKE_BUILD) build-tsan -j $(JOBS)
+	cd build-tsan && $(CMAKE_BUILD) . -j $(JOBS) --target \
+	  $$(ctest -N -L threads 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: *//p')
 	cd build-tsan && TSAN_OPTIONS=suppressions=$(CURDIR)/tools/ci/tsan.supp \
 	  ctest --output-on-failure -j $(JOBS) -L threads
 

@@ -208,6 +208,7 @@ std::string WriteAnnotations(const Module& module) {
         baseName.erase(at, 1);
       parents.push_back(baseName);
     }
+    parents.insert(parents.end(), cls.plainBaseNames.begin(), cls.plainBaseNames.end());
     parents.insert(parents.end(), cls.interfaceNames.begin(), cls.interfaceNames.end());
     for (size_t i = 0; i < parents.size(); ++i)
       out << (i ? ", " : " : ") << parents[i];

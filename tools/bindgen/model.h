@@ -100,6 +100,10 @@ struct Class {
   std::vector<std::string> ancestorSymbols;   // root first, this class last
   std::vector<std::string> interfaceSymbols;  // the interfaces it implements itself
   std::vector<std::string> interfaceNames;    // the same, as scripts name them
+  // Plain (unmarked) bases of a value class, as scripts name them: the reference shows them, as
+  // its hand-written part declares them (the event bus's IMessage); the tables know nothing of
+  // them.
+  std::vector<std::string> plainBaseNames;
   bool abstract = false;
   bool defaultConstructible = false;
   bool explicitConstructors = false;

@@ -657,6 +657,11 @@ class Reader {
     } else if (info.kind == "Object") {
       info.baseCpp = "velk::Object";
       info.baseSymbol = kObjectSymbol;
+    } else {
+      for (CXCursor plain : BaseDeclarations(cls)) {
+        if (IsInterface(plain) || clang_getCursorKind(plain) == CXCursor_ClassTemplate) continue;
+        info.plainBaseNames.push_back(ScriptName(QualifiedParts(plain)));
+      }
     }
     for (CXCursor at = cls; !clang_Cursor_isNull(at); at = MarkedBase(at)) {
       info.ancestorSymbols.insert(info.ancestorSymbols.begin(),

@@ -63,8 +63,9 @@ class VELK_REFLECT PatchManifest : public velk::Object {
   /// Writes the manifest as JSON text to `savePath`, ciphered unless `plan`, replacing the file
   /// whole. File errors reach the caller.
   static void Serialize(const std::string& savePath, PatchManifest* obj, bool plan);
-  /// The manifest held in `bytes` (ciphered unless `plan`). Throws `velk::FormatError` when the
-  /// bytes do not decipher or are not a manifest document; never returns a partial manifest.
+  /// The manifest held in `bytes` (ciphered unless `plan`). Fails with an error whose message
+  /// says what is wrong when the bytes do not decipher or are not a manifest document; never
+  /// returns a partial manifest.
   static velk::Ref<PatchManifest> Deserialize(const std::string& bytes, bool plan);
   VELK_NATIVE static velk::Ref<PatchManifest> Deserialize(std::span<const uint8_t> bytes,
                                                           bool plan);

@@ -6,6 +6,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,59 @@ TEST(LuaReference, NamesOnlyTypesItDeclares) {
     }
   }
   EXPECT_GT(checked, 3000u);
+}
+
+const std::map<std::string, std::string>& Sources();
+
+TEST(LuaReference, DeclaresEveryClassBase) {
+  // A base that no file declares is an undefined type to an editor, and hides what the class
+  // inherits.
+  const std::regex declaration("^---@(?:class|enum|alias) ([A-Za-z_][A-Za-z0-9_.]*)",
+                               std::regex::multiline);
+  const std::regex classLine("^---@class ([A-Za-z0-9_.]+) : ([^\\n]+)$", std::regex::multiline);
+  std::set<std::string> declared;
+  for (const auto& [name, text] : Reference()) {
+    for (std::sregex_iterator it(text.begin(), text.end(), declaration), end; it != end; ++it)
+      declared.insert((*it)[1]);
+  }
+  size_t bases = 0;
+  for (const auto& [name, text] : Reference()) {
+    for (std::sregex_iterator it(text.begin(), text.end(), classLine), end; it != end; ++it) {
+      std::stringstream list((*it)[2].str());
+      for (std::string base; std::getline(list >> std::ws, base, ',');) {
+        ++bases;
+        EXPECT_TRUE(declared.count(base))
+            << name << ": " << (*it)[1] << " derives from " << base << ", which no file declares";
+      }
+    }
+  }
+  EXPECT_GT(bases, 500u);
+  // The payloads of the event bus derive from its plain IMessage, which the host's part declares.
+  const std::regex message("class VELK_REFLECT (\\w+) : public (?:::)?IMessage\\b");
+  size_t messages = 0;
+  for (const auto& [path, text] : Sources()) {
+    for (std::sregex_iterator it(text.begin(), text.end(), message), end; it != end; ++it) {
+      ++messages;
+      const std::string head = "---@class " + (*it)[1].str() + " : IMessage\n";
+      EXPECT_EQ(ClassBlock((*it)[1]).rfind(head, 0), 0u) << path << ": " << (*it)[1];
+    }
+  }
+  EXPECT_GE(messages, 2u);
+}
+
+TEST(LuaReference, DescribesWhatScriptsSeeNotTheCompiledTypes) {
+  // A script sees an error raised with a message, a string, a list: never a compiled type.
+  const std::regex compiled("\\b(?:velk|std)::[A-Za-z_]*");
+  for (const auto& [name, text] : Reference()) {
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+      ++number;
+      std::smatch found;
+      EXPECT_FALSE(std::regex_search(line, found, compiled))
+          << name << ":" << number << " names " << found[0] << ": " << line;
+    }
+  }
 }
 
 TEST(LuaReference, WritesEachEnumerationOnce) {

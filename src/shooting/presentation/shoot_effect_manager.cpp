@@ -129,8 +129,27 @@ class ShootEffectManager::EffectPool : public PoolBase {
     PoolBase::Destroy();
   }
 
+  /// Makes entities without a view until the pool holds `count`, handed out and idle, and
+  /// makes room to hand all of them out. Each already holds a copy of `info`, so that handing it
+  /// out copies the record into storage it has. They stay kept through returns, as those without
+  /// a view are, and go with a memory trim.
+  void Reserve(size_t count, const EffectInfo& info) {
+    if (unUseMaxLength() <= 0) return;
+    _inUse.reserve(count);
+    _blind.reserve(count);
+    while (Count() < count) {
+      velk::Ref<EffectEntity> made = velk::MakeRef<EffectEntity>();
+      made->SetEffectInfo(info);
+      _blind.push_back(std::move(made));
+    }
+  }
+
   /// Idle entities with a view.
   int UnUseCount() const { return int(_idle.size()); }
+  /// Every entity, handed out or idle.
+  size_t Count() const { return _inUse.size() + IdleCount(); }
+  /// Idle entities, with a view or without.
+  size_t IdleCount() const { return _idle.size() + _blind.size(); }
 
  private:
   std::vector<velk::Ref<EffectEntity>> _inUse;
@@ -227,6 +246,18 @@ EffectHandle ShootEffectManager::CreateEffect(const EffectInfo& effectInfo, velk
   }
   list->emplace_back(entity);
   return EffectHandle(entity);
+}
+
+void ShootEffectManager::Reserve(int32_t effectId, int32_t count) {
+  const EffectInfo* info = FindEffectInfo(effectId);
+  if (!info || count <= 0) return;
+  EffectPool& pool = PoolOf(info->prefabPath);
+  pool.Reserve(size_t(count), *info);
+  // The free-standing list holds the other templates' effects too: room for every entity of the
+  // pool that is not out yet.
+  auto* list = effects.Find(0);
+  if (!list) list = &effects.Set(0, {});
+  list->reserve(list->size() + pool.IdleCount());
 }
 
 EffectHandle ShootEffectManager::CreateEffect(const EffectInfo& effectInfo, ChaState* chaState,
@@ -378,6 +409,12 @@ int32_t ShootEffectManager::GetIdleCount(const std::string& path) const {
   std::string lowered;
   const auto* pool = _effectPool.Find(Lowered(path, lowered));
   return pool ? (*pool)->UnUseCount() : 0;
+}
+
+int32_t ShootEffectManager::GetPooledCount(const std::string& path) const {
+  std::string lowered;
+  const auto* pool = _effectPool.Find(Lowered(path, lowered));
+  return pool ? int32_t((*pool)->Count()) : 0;
 }
 
 void ShootEffectManager::OnDestroy() {

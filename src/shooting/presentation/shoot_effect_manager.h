@@ -53,6 +53,12 @@ class VELK_REFLECT ShootEffectManager : public MonoSingleton<ShootEffectManager>
                             bool playDirect);
   EffectHandle CreateEffect(int32_t effectId, ChaState* chaState, velk::Quaternion rotation,
                             bool playDirect);
+  /// Readies the template of an effect configuration id to have `count` free-standing effects
+  /// out at once without allocating: entities made ahead in its pool (they load their views when
+  /// handed out, as new ones do) and room in the lists. For an owner that knows how many of its
+  /// effects can live at once and would otherwise grow to that over many frames. Nothing for an
+  /// id without a record.
+  void Reserve(int32_t effectId, int32_t count);
 
   /// The record of an effect configuration id, fetched from the scripts once and cached.
   std::optional<EffectInfo> GetEffectInfoByConfigId(int32_t effectId);
@@ -70,6 +76,8 @@ class VELK_REFLECT ShootEffectManager : public MonoSingleton<ShootEffectManager>
   VELK_NATIVE int32_t GetLiveCount(int32_t key) const;
   /// Idle entities pooled for a template path (any letter case).
   VELK_NATIVE int32_t GetIdleCount(const std::string& path) const;
+  /// Entities of a template path (any letter case), handed out and idle, with and without a view.
+  VELK_NATIVE int32_t GetPooledCount(const std::string& path) const;
 
  protected:
   void OnDestroy() override;

@@ -674,6 +674,25 @@ TEST_F(RoguelikeRules, TheSecondFanLaunchesSevenWithTheFullTable) {
   EXPECT_NEAR(sixth.z, std::cos(radians), 1e-4f);
 }
 
+TEST_F(RoguelikeRules, TheSecondFanMakesAheadWhatItCanHaveInFlight) {
+  // Seven shots every 10.07 s at 5 a second out to 2000: 41 bursts' worth, its lists alike.
+  Run(Config(300901, "10000, 7, 10, 5, 0.5, 25, 0, 1000"));
+  Run("buffRows[301001] = " + RogueRow(301001));
+  auto* fan = static_cast<ShootRoguelikeFanBuff*>(Give(player, 301001));
+  Frames(1);
+  ShootEffectManager* effects = ShootEffectManager::Instance();
+  const int32_t made = effects->GetPooledCount("Effects/test/fx374");
+  EXPECT_EQ(made, 41 * 7);
+  EXPECT_GE(fan->dirList.capacity(), size_t(made));
+  // The projectiles come from what was made: the pool gains none, and they fly as any do.
+  Frames(5);
+  ASSERT_EQ(fan->dirList.size(), 7u);
+  EXPECT_EQ(effects->GetPooledCount("Effects/test/fx374"), made);
+  const velk::Vector3 first = fan->effectList[0].GetTransform()->GetPosition();
+  Frames(3);
+  EXPECT_GT(velk::Vector3::Distance(fan->effectList[0].GetTransform()->GetPosition(), first), 0.1f);
+}
+
 TEST_F(RoguelikeRules, SevenBottlesAreThrownWholeDegreesApart) {
   Run(Config(300601, "0, 7, 1000, 1.5, 3, 10, 30, 0, 500"));
   Run("buffRows[300601] = " + RogueRow(300601));

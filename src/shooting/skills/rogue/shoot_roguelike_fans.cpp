@@ -1,7 +1,10 @@
 #include "shooting/skills/rogue/shoot_roguelike_fans.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
+#include "shooting/presentation/shoot_effect_manager.h"
 #include "shooting/runtime/character/cha_state.h"
 #include "shooting/runtime/character/shape.h"
 
@@ -19,6 +22,9 @@ constexpr std::array<std::array<float, 8>, 8> kAngles{{
     {51, 102, 153, 204, 255, 296, 360},
     {45, 90, 135, 180, 225, 270, 315, 360},
 }};
+
+/// Beyond this many projectiles out at once the fan grows its lists as it goes.
+constexpr int32_t kMostMadeAhead = 4096;
 
 }  // namespace
 
@@ -53,6 +59,25 @@ void ShootRoguelikeFanBuff::ApplyConfig(const RogueConfigRow& row) {
   _fixedDamage = row.Int(5);
   _damagePer = row.Int(6);
   _damageCD = row.Seconds(7);
+}
+
+void ShootRoguelikeFanBuff::AfterReload() {
+  ShootRoguelikeBurstBuff::AfterReload();
+  // The far-reaching fan's crowd of projectiles grows for minutes (2000 away at 10 a second):
+  // made ahead, a long level's steady waves allocate nothing for it.
+  const int32_t most = MostInFlight();
+  if (most <= 0) return;
+  effectList.reserve(size_t(most));
+  dirList.reserve(size_t(most));
+  if (ShootEffectManager* effects = ShootEffectManager::TryInstance())
+    effects->Reserve(effectId1, most);
+}
+
+int32_t ShootRoguelikeFanBuff::MostInFlight() const {
+  const float cycle = _cd + _interval * float(_num);
+  if (_num <= 0 || _speed <= 0.0f || cycle <= 0.0f) return 0;
+  const float bursts = std::floor(_reach / _speed / cycle) + 2.0f;
+  return int32_t(std::min(bursts * float(_num), float(kMostMadeAhead)));
 }
 
 bool ShootRoguelikeFanBuff::Step(float dt) {

@@ -39,9 +39,16 @@ class VELK_REFLECT ShootRoguelikeFanBuff : public ShootRoguelikeBurstBuff {
   ShootRoguelikeFanBuff(const char* configFunction, int32_t effect, float reach,
                         std::string loopPath);
   void ApplyConfig(const RogueConfigRow& row) override;
+  /// A fresh burst, with the projectiles that the fan can have out at once made ahead.
+  void AfterReload() override;
   bool Step(float dt) override;
 
  private:
+  /// The most projectiles out at once around a standing holder: a burst starts at most every
+  /// `_cd` + `_interval` x `_num` seconds and a projectile flies `_reach` / `_speed` seconds; one
+  /// burst more for those that leave in the update in which the next ones come. 0 when the
+  /// numbers bound nothing.
+  int32_t MostInFlight() const;
   void Fly(float dt);
   void Launch(int32_t index);
 

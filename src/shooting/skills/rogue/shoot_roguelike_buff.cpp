@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/base/convert.h"
 #include "engine/base/log.h"
@@ -26,6 +27,20 @@ namespace {
 using LoopSource = ShootAudioManager::ShootAudioSourceObj;
 
 constexpr float kTinyLength = 0.00001f;
+/// Room for the rounding of a turned shape beside the bounds of the bodies it is tested against.
+constexpr float kBoundsSlack = 0.01f;
+
+/// The radius of the circle about its pivot that holds the whole shape, whatever its yaw.
+float BoundingRadius(const Shape& shape) {
+  switch (shape.shapeType) {
+    case EShape::Circular:
+    case EShape::Sector:
+      return std::abs(shape.radius);
+    case EShape::Box:
+      return 0.5f * std::hypot(shape.size.x, shape.size.z);
+  }
+  return 0.0f;
+}
 
 constexpr int32_t ModifierId(RogueModifier which) {
   switch (which) {
@@ -256,15 +271,27 @@ const std::vector<ChaState*>& ShootRoguelikeBuffBase::SearchEnemies(const Shape&
   if (!_candidatesFresh) {
     _candidatesFresh = true;
     _candidates.clear();
+    _candidatesMinX = _candidatesMinZ = std::numeric_limits<float>::infinity();
+    _candidatesMaxX = _candidatesMaxZ = -std::numeric_limits<float>::infinity();
     if (const CharacterManager* registry = CharacterManager::TryInstance()) {
       for (const velk::Ref<ChaState>& unit : registry->enemysChars) {
         if (!unit || unit->IsCannotBeSelected()) continue;
         if (unit->characterInfo.camp == int32_t(ECamp::Neutral)) continue;
-        _candidates.push_back({unit.Get(), unit->Position(), unit->characterInfo.bodyRadius});
+        const Candidate candidate{unit.Get(), unit->Position(), unit->characterInfo.bodyRadius};
+        _candidates.push_back(candidate);
+        const float body = std::max(candidate.radius, 0.0f);
+        _candidatesMinX = std::min(_candidatesMinX, candidate.position.x - body);
+        _candidatesMaxX = std::max(_candidatesMaxX, candidate.position.x + body);
+        _candidatesMinZ = std::min(_candidatesMinZ, candidate.position.z - body);
+        _candidatesMaxZ = std::max(_candidatesMaxZ, candidate.position.z + body);
       }
     }
   }
   _found.clear();
+  const float reach = BoundingRadius(shape) + kBoundsSlack;
+  if (!(pivot.x >= _candidatesMinX - reach && pivot.x <= _candidatesMaxX + reach &&
+        pivot.z >= _candidatesMinZ - reach && pivot.z <= _candidatesMaxZ + reach))
+    return _found;
   for (const Candidate& candidate : _candidates) {
     if (Utils::CircleHitOther(candidate.position, candidate.radius, pivot, degree, shape))
       _found.push_back(candidate.unit);

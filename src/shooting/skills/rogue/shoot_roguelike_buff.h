@@ -187,6 +187,12 @@ class VELK_REFLECT ShootRoguelikeBuffBase : public BaseBuffObj {
   bool _inert = false;
   /// The enemies read once a step: nobody moves while the holder's buffs step.
   std::vector<Candidate> _candidates;
+  /// The ground box around every candidate's body: a shape that lies beyond it meets nobody,
+  /// which is where most of a far-flying weapon's shapes lie.
+  float _candidatesMinX = 0.0f;
+  float _candidatesMaxX = 0.0f;
+  float _candidatesMinZ = 0.0f;
+  float _candidatesMaxZ = 0.0f;
   bool _candidatesFresh = false;
   std::vector<ChaState*> _found;
 };

@@ -51,6 +51,8 @@ ChaState* SameLife(const velk::Ref<ChaState>& character, int32_t chaId) {
 constexpr size_t kMaxSpareRecords = 1024;
 /// Kept records looked at for one that nobody else holds, at most, per record queued.
 constexpr size_t kSpareLookups = 8;
+/// Records made when the level starts.
+constexpr size_t kRecordsAhead = 256;
 
 /// Writes a record anew, as the constructor makes one.
 void Renew(DamageInfo& d, ChaState* attacker, PropertyInfo* attackProp, ChaState* defender,
@@ -150,6 +152,15 @@ void DamageManager::DoAwake() {
   killMonsterCount = 0;
   _damageVerifiesDic.clear();
   _spareRecords.clear();
+  // Made at the level start rather than in its busiest frames, when every weapon of a run hits a
+  // wave at once while the scripts' collector still holds the records of the frames before.
+  damageInfos.reserve(kRecordsAhead);
+  _spareRecords.reserve(kRecordsAhead);
+  while (_spareRecords.size() < kRecordsAhead) {
+    _spareRecords.push_back(
+        velk::MakeRef<DamageInfo>(nullptr, nullptr, nullptr, 0, 0.0f, EDamageType::Attack, false));
+  }
+  _spareCursor = 0;
 }
 
 void DamageManager::Dispose() {
@@ -220,6 +231,13 @@ void DamageManager::DoUpdate() {
     }
     if (_spareRecords.size() < kMaxSpareRecords) _spareRecords.push_back(std::move(record));
   }
+  // The scripts' formula sees every record, and their collector lets it go some frames later: the
+  // records free by now go behind those still held, where the next hits look first, so that a
+  // burst of hits finds them however many are still held.
+  const auto held =
+      std::partition(_spareRecords.begin(), _spareRecords.end(),
+                     [](const velk::Ref<DamageInfo>& spare) { return spare->RefCount() != 1; });
+  _spareCursor = size_t(held - _spareRecords.begin());
 }
 
 std::vector<velk::Ref<DamageVerify>> DamageManager::GetLevelDamageInfo() const {

@@ -197,11 +197,17 @@ Vector3 Utils::Bezier2(Vector3 start, Vector3 control, Vector3 end, float t) {
 std::vector<Vector3> Utils::Bezier2Path(Vector3 start, Vector3 control, Vector3 end,
                                         int32_t count) {
   std::vector<Vector3> points;
-  if (count <= 0) return points;
-  points.reserve(size_t(count));
-  for (int32_t i = 1; i <= count; ++i)
-    points.push_back(Bezier2(start, control, end, float(i) / float(count)));
+  Bezier2Path(start, control, end, count, points);
   return points;
+}
+
+void Utils::Bezier2Path(Vector3 start, Vector3 control, Vector3 end, int32_t count,
+                        std::vector<Vector3>& into) {
+  into.clear();
+  if (count <= 0) return;
+  into.reserve(size_t(count));
+  for (int32_t i = 1; i <= count; ++i)
+    into.push_back(Bezier2(start, control, end, float(i) / float(count)));
 }
 
 Vector3 Utils::Bezier3(Vector3 start, Vector3 control1, Vector3 control2, Vector3 end, float t) {

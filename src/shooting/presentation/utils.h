@@ -74,6 +74,9 @@ class VELK_REFLECT Utils {
   /// The curve at t = i / count for i = 1 ... count: the start point is left out.
   static std::vector<velk::Vector3> Bezier2Path(velk::Vector3 start, velk::Vector3 control,
                                                 velk::Vector3 end, int32_t count);
+  /// The same into `into`, whose storage serves from call to call.
+  VELK_NATIVE static void Bezier2Path(velk::Vector3 start, velk::Vector3 control, velk::Vector3 end,
+                                      int32_t count, std::vector<velk::Vector3>& into);
   static velk::Vector3 Bezier3(velk::Vector3 start, velk::Vector3 control1, velk::Vector3 control2,
                                velk::Vector3 end, float t);
   static std::vector<velk::Vector3> Bezier3Path(velk::Vector3 start, velk::Vector3 control1,

@@ -103,15 +103,16 @@ void ShootRoguelikeBuff300601::StartFlight() {
     const velk::Vector3 s = proxy->GetPosition();
     const velk::Vector3 u = FlatDirection(s - centerPoint);
     const velk::Vector3 t = centerPoint + u * (_throwRadius * _scale);
-    const std::vector<velk::Vector3> path = Utils::Bezier2Path(
-        {s.x, 1.0f, s.z}, {s.x + u.x, 2.0f, s.z + u.z}, {t.x, 0.0f, t.z}, kPathPoints);
+    Utils::Bezier2Path({s.x, 1.0f, s.z}, {s.x + u.x, 2.0f, s.z + u.z}, {t.x, 0.0f, t.z},
+                       kPathPoints, _flightPath);
     const float dx = t.x - s.x;
     const float dz = t.z - s.z;
     // A speed of 0 is no configuration: the bottle lands at once.
     const float duration =
         _throwSpeed > 0.0f ? std::sqrt(dx * dx + 1.0f + dz * dz) / _throwSpeed : 0.0f;
-    proxy->DOPath(path, duration,
-                  LTransform::CompleteBack::Closure(this, [this] { OnBottleLanded(); }));
+    if (!_onLanded)
+      _onLanded = LTransform::CompleteBack::Closure(this, [this] { OnBottleLanded(); });
+    proxy->DOPath(_flightPath, duration, _onLanded);
     flying = true;
   }
   // Nothing to wait for: no bottle could be made.

@@ -67,6 +67,9 @@ class VELK_REFLECT ShootRoguelikeBuff300601 : public ShootRoguelikeBuffBase {
   void Burn(float dt);
 
   RogueHitCooldowns cacheEnemys;
+  /// The landing callback and a bottle's flight path, kept from throw to throw.
+  velk::Delegate<void()> _onLanded;
+  std::vector<velk::Vector3> _flightPath;
 };
 
 }  // namespace Velk::ShootingGame

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,28 @@ double AllocationsPerFrame(int frames, Frame&& frame) {
   for (int i = 0; i < frames; ++i)
     frame();
   return double(bench_alloc::Count() - before) / double(frames);
+}
+
+/// The thread's CPU time, in milliseconds.
+inline double ThreadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+/// The CPU milliseconds of one `frame`, in the fastest of `batches` batches of `frames` frames:
+/// the batch least slowed by the rest of a shared machine.
+template <typename Frame>
+double FastestCpuMsPerFrame(int batches, int frames, Frame&& frame) {
+  double fastest = 0.0;
+  for (int b = 0; b < batches; ++b) {
+    const double start = ThreadCpuMs();
+    for (int i = 0; i < frames; ++i)
+      frame();
+    const double batch = (ThreadCpuMs() - start) / double(frames);
+    if (b == 0 || batch < fastest) fastest = batch;
+  }
+  return fastest;
 }
 
 /// What a bench's level holds beside its level manager and character registry.

@@ -5,7 +5,6 @@
 // steady frame allocates nothing and rebuilds no attribute set. The cost of one monster and of one
 // bullet in flight is taken from frames with and without them.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <string>
@@ -84,22 +83,7 @@ struct Arena : shooting_bench::BenchLevel {
   /// The CPU time of one frame in milliseconds: the fastest of batches of frames, the one least
   /// slowed by the rest of a shared machine, as the benchmarks count their fastest repetition.
   double CpuFrameMs() {
-    constexpr int kBatches = 7;
-    constexpr int kFramesPerBatch = 10;
-    double fastest = 0.0;
-    for (int b = 0; b < kBatches; ++b) {
-      const double start = ThreadCpuMs();
-      for (int i = 0; i < kFramesPerBatch; ++i)
-        Frame();
-      const double batch = (ThreadCpuMs() - start) / kFramesPerBatch;
-      if (b == 0 || batch < fastest) fastest = batch;
-    }
-    return fastest;
-  }
-  static double ThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    return shooting_bench::FastestCpuMsPerFrame(7, 10, [this] { Frame(); });
   }
   /// How many characters took a new effective attribute set since the last call: each rebuild
   /// makes a new set.

@@ -2,7 +2,8 @@
 // weapon (blades, lightning, trail, both drones, fire bottles, missiles, aura, both fans and
 // boomerangs), stepped in the level's order (AI, characters and their buffs, bullets, effects,
 // damage) against the same wave without the weapons. The weapons' share of the frame is the cost
-// of the buffs; their own steps allocate nothing once warm, the damage they queue does.
+// of the buffs. A steady wave allocates nothing: the far-flying fan makes ahead the projectiles it
+// can have out at once when it is picked, and the damage queue its records at the level start.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -135,6 +136,8 @@ void RunWave(benchmark::State& state, std::vector<int> weapons, int monsters = k
   state.counters["allocs/frame"] = shooting_bench::AllocationsPerFrame(30, [&] { wave.Frame(); });
   state.counters["hits/frame"] = double(wave.hits) / 30.0;
   state.counters["buffs"] = double(wave.hero->buffs.Count());
+  state.counters["cpu frame ms"] =
+      shooting_bench::FastestCpuMsPerFrame(5, 10, [&] { wave.Frame(); });
 }
 
 void BM_WaveBare(benchmark::State& state) { RunWave(state, {}); }
@@ -167,7 +170,11 @@ VELK_BENCH_IN_TURNS();
 // The bare wave is the same 200 monsters and hero without the upgrades.
 VELK_RATIO("wave frame with every roguelike weapon vs the bare wave",
            Repeated("BM_WaveEveryWeapon"), Repeated("BM_WaveBare"), 60.0);
-// The weapons' own steps, firing at nobody, allocate nothing once warm; every hit on a wave
-// queues a damage record and calls the scripts' formula.
+// The weapons' own steps, firing at nobody, allocate nothing once warm; nor do they on a wave,
+// where every hit queues a damage record and calls the scripts' formula.
 VELK_COUNT("every roguelike weapon with no wave: allocations a frame",
            Repeated("BM_EveryWeaponNoWave"), "allocs/frame", 0.0);
+VELK_COUNT("every roguelike weapon on a wave of 200: allocations a frame",
+           Repeated("BM_WaveEveryWeapon"), "allocs/frame", 0.0);
+VELK_COUNT("every roguelike weapon on a wave of 200: CPU ms a frame",
+           Repeated("BM_WaveEveryWeapon"), "cpu frame ms", 3.0);

@@ -25,7 +25,36 @@ struct MapVisit {
   const CloneMap* map;
 };
 
+/// Whether a value of the type can name an object: only those are walked, so that a copy's lists
+/// of plain records (which a shared list keeps shared until written) are not visited for writing.
+/// A type that holds itself deeper than any record nests is taken to name objects.
+bool CanNameObjects(const TypeDesc& type, int depth = 0) {
+  constexpr int kDeepest = 8;
+  if (depth > kDeepest) return true;
+  switch (type.kind) {
+    case ValueKind::Pointer:
+    case ValueKind::Ref:
+    case ValueKind::Weak:
+      return true;
+    case ValueKind::List:
+    case ValueKind::Optional:
+    case ValueKind::Map:
+      return type.element && CanNameObjects(*type.element, depth + 1);
+    case ValueKind::Struct:
+      for (const ClassInfo* info = type.classInfo; info; info = info->base) {
+        for (const FieldInfo& field : info->fields) {
+          if (field.IsStatic() || !(field.flags & kFieldSerialized)) continue;
+          if (CanNameObjects(*field.type, depth + 1)) return true;
+        }
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
 void Remap(const TypeDesc& type, void* at, const CloneMap& map) {
+  if (!CanNameObjects(type)) return;
   switch (type.kind) {
     case ValueKind::Pointer:
     case ValueKind::Ref:

@@ -1,6 +1,7 @@
 #include "world/troops/bake/sprite_baker_anim_controller.h"
 #include "common/effects/n_art_gfx_player.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -49,13 +50,39 @@ std::string TypeName(AnimType type) {
   return entry ? std::string(entry->name) : std::to_string(value);
 }
 
+struct ClipHash {
+  size_t operator()(const AnimationFrameInfo& clip) const {
+    size_t hash = static_cast<size_t>(clip.CurAnimType);
+    for (int32_t part : {clip.StartFrame, clip.EndFrame, clip.FrameCount,
+                         static_cast<int32_t>(clip.layer), std::bit_cast<int32_t>(clip.Speed)})
+      hash = hash * 31 + static_cast<uint32_t>(part);
+    return hash;
+  }
+};
+
+struct ClipEqual {
+  bool operator()(const AnimationFrameInfo& a, const AnimationFrameInfo& b) const {
+    return a.CurAnimType == b.CurAnimType && a.StartFrame == b.StartFrame &&
+           a.EndFrame == b.EndFrame && a.FrameCount == b.FrameCount &&
+           std::bit_cast<uint32_t>(a.Speed) == std::bit_cast<uint32_t>(b.Speed) &&
+           a.layer == b.layer;
+  }
+};
+
+/// The clip lists of every model: the bodies of one model, each read from its description, keep
+/// their clips once.
+velk::SharedListPool<AnimationFrameInfo, ClipHash, ClipEqual>& Clips() {
+  static velk::SharedListPool<AnimationFrameInfo, ClipHash, ClipEqual> pool;
+  return pool;
+}
+
 int LaneOf(AnimLayer layer) { return layer == AnimLayer::Layer2 ? 1 : 0; }
 
 /// The block holds exactly `value` under `id` (bit for bit: the value types' own comparison
 /// allows a tolerance).
-bool HoldsMatrix(const MaterialPropertyBlock& block, int id, const velk::Matrix4x4& value) {
-  if (!block.HasProperty(id)) return false;
-  const velk::Matrix4x4 held = block.Values().GetMatrix(id);
+bool HoldsMatrix(const velk::PropertySheet& values, int id, const velk::Matrix4x4& value) {
+  if (!values.Has(id)) return false;
+  const velk::Matrix4x4 held = values.GetMatrix(id);
   // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): sixteen floats, compared as bits
   return std::memcmp(&held, &value, sizeof(velk::Matrix4x4)) == 0;
 }
@@ -110,10 +137,10 @@ MeshRenderer* SpriteBakerAnimController::ShadowRenderer() const { return _shadow
 void SpriteBakerAnimController::Init() {
   if (!_bInitRenderParams) {
     _bInitRenderParams = true;
+    Clips().Share(AnimFrameInfo);
     _meshRenderer = velk::Ref<MeshRenderer>(GetComponent<MeshRenderer>());
     if (!_meshRenderer)
       LogError("SpriteBakerAnimController.__InitRenderParams _meshRenderer == null");
-    _animProp = velk::MakeRef<MaterialPropertyBlock>();
     _alphaID = velk::PropertyToID("_AlphaScale");
     _beginTime = velk::PropertyToID("_BeginTime");
     _startFrame = velk::PropertyToID("_StartFrame");
@@ -192,7 +219,7 @@ bool SpriteBakerAnimController::Play(AnimType type, int32_t offset, float speed,
     if (lane == type) return false;
     lane = type;
   }
-  AnimationFrameInfo* clip = const_cast<AnimationFrameInfo*>(Clip(type));
+  const AnimationFrameInfo* clip = Clip(type);
   if (!clip) {
     const Transform* self = GetTransform();
     const Transform* parent = self ? self->GetParent() : nullptr;
@@ -200,7 +227,7 @@ bool SpriteBakerAnimController::Play(AnimType type, int32_t offset, float speed,
     LogError("{} 动作没有{}重新导出", root ? root->GetName() : std::string(), TypeName(type));
     return false;
   }
-  clip->layer = layer;
+  if (clip->layer != layer) AnimFrameInfo.Edit()[static_cast<size_t>(type)].layer = layer;
   return CrossPlay(type, offset, DEFAULT_CROSSFADE_DELAY);
 }
 
@@ -214,10 +241,11 @@ void SpriteBakerAnimController::SetFrameInfoCrossFade(AnimType type, int32_t off
                                                       float crossDelay) {
   _lastAnimParam = _curAnimParam;
   SetCurAnimParam(type, offset, crossDelay);
-  if (!_animProp) return;
-  _animProp->Clear();
-  SetMaterialCommonProperty(*_animProp, _curAnimParam);
-  PushModelBlock();
+  if (!_bInitRenderParams) return;
+  MaterialPropertyBlock& block = ModelBlock();
+  block.Clear();
+  SetMaterialCommonProperty(block, _curAnimParam);
+  PushModelBlock(block);
   // The cleared block shows the body again: a shadow taken down with it comes back.
   if (_shadowHidden) RestoreShadowAlpha();
   SetShadowParam();
@@ -287,10 +315,13 @@ void SpriteBakerAnimController::SetShadowParam() {
   PushShadowBlock();
 }
 
-void SpriteBakerAnimController::PushModelBlock() {
-  if (MeshRenderer* renderer = ModelRenderer(); renderer && _animProp) {
-    renderer->SetPropertyBlock(_animProp.Get());
-  }
+MaterialPropertyBlock& SpriteBakerAnimController::ModelBlock() {
+  static const velk::Ref<MaterialPropertyBlock> block = velk::MakeRef<MaterialPropertyBlock>();
+  return *block;
+}
+
+void SpriteBakerAnimController::PushModelBlock(const MaterialPropertyBlock& block) {
+  if (MeshRenderer* renderer = ModelRenderer()) renderer->SetPropertyBlock(&block);
 }
 
 void SpriteBakerAnimController::PushShadowBlock() {
@@ -312,14 +343,17 @@ void SpriteBakerAnimController::SetSpeed(float fspeed, AnimLayer layer) {
       break;
   }
   MeshRenderer* shadow = ShadowRenderer();
+  MeshRenderer* renderer = _bInitRenderParams ? ModelRenderer() : nullptr;
+  MaterialPropertyBlock& block = ModelBlock();
+  if (renderer) renderer->GetPropertyBlock(block);
   if (upDown) {
-    if (_animProp) _animProp->SetVector(_speed, speedVector);
+    if (renderer) block.SetVector(_speed, speedVector);
     if (shadow && _shadowMP) _shadowMP->SetVector(_speed, speedVector);
   } else {
-    if (_animProp) _animProp->SetFloat(_speed, fspeed);
+    if (renderer) block.SetFloat(_speed, fspeed);
     if (shadow && _shadowMP) _shadowMP->SetFloat(_speed, fspeed);
   }
-  PushModelBlock();
+  if (renderer) PushModelBlock(block);
   PushShadowBlock();
 }
 
@@ -404,10 +438,11 @@ void SpriteBakerAnimController::CheckTransparentMat() {
 }
 
 void SpriteBakerAnimController::SetAlpha(float alpha) {
-  if (MeshRenderer* renderer = ModelRenderer(); renderer && _animProp) {
-    renderer->GetPropertyBlock(*_animProp);
-    _animProp->SetFloat(_alphaID, alpha);
-    renderer->SetPropertyBlock(_animProp.Get());
+  if (MeshRenderer* renderer = ModelRenderer(); renderer && _bInitRenderParams) {
+    MaterialPropertyBlock& block = ModelBlock();
+    renderer->GetPropertyBlock(block);
+    block.SetFloat(_alphaID, alpha);
+    renderer->SetPropertyBlock(&block);
   }
   _shadowHidden = false;
   if (!ShadowRenderer()) return;
@@ -450,22 +485,23 @@ void SpriteBakerAnimController::SetSelectEffect(bool select) {
   if (select == bSelect) return;
   bSelect = select;
   MeshRenderer* renderer = ModelRenderer();
-  if (!renderer || !_animProp) return;
-  renderer->GetPropertyBlock(*_animProp);
+  if (!renderer || !_bInitRenderParams) return;
+  MaterialPropertyBlock& block = ModelBlock();
+  renderer->GetPropertyBlock(block);
   const ShaderIds& ids = Ids();
   if (select) {
-    _normalColor = _animProp->GetColor(ids.fresnelColor);
-    _normalFresnelPower = _animProp->GetFloat(ids.fresnelPower);
-    _normalFresnel = static_cast<int32_t>(_animProp->GetFloat(ids.fresnel));
-    _animProp->SetInt(ids.fresnel, 1);
-    _animProp->SetColor(ids.fresnelColor, _selectColor);
-    _animProp->SetFloat(ids.fresnelPower, kSelectFresnelPower);
+    _normalColor = block.GetColor(ids.fresnelColor);
+    _normalFresnelPower = block.GetFloat(ids.fresnelPower);
+    _normalFresnel = static_cast<int32_t>(block.GetFloat(ids.fresnel));
+    block.SetInt(ids.fresnel, 1);
+    block.SetColor(ids.fresnelColor, _selectColor);
+    block.SetFloat(ids.fresnelPower, kSelectFresnelPower);
   } else {
-    _animProp->SetInt(ids.fresnel, _normalFresnel);
-    _animProp->SetColor(ids.fresnelColor, _normalColor);
-    _animProp->SetFloat(ids.fresnelPower, _normalFresnelPower);
+    block.SetInt(ids.fresnel, _normalFresnel);
+    block.SetColor(ids.fresnelColor, _normalColor);
+    block.SetFloat(ids.fresnelPower, _normalFresnelPower);
   }
-  renderer->SetPropertyBlock(_animProp.Get());
+  renderer->SetPropertyBlock(&block);
 }
 
 void SpriteBakerAnimController::ResetSelect() {
@@ -486,7 +522,7 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
   // so a block that already holds this angle would be copied over an equal one, and a renderer
   // that holds the rest of the block already takes the one matrix in place.
   const auto turn = [this](MaterialPropertyBlock& block, MeshRenderer& renderer) {
-    if (HoldsMatrix(block, jointMatrix, matrix4X4)) return;
+    if (HoldsMatrix(block.Values(), jointMatrix, matrix4X4)) return;
     block.SetMatrix(jointMatrix, matrix4X4);
     if (renderer.HasPropertyBlock()) {
       renderer.SetPropertyBlockMatrix(jointMatrix, matrix4X4);
@@ -494,7 +530,19 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
       renderer.SetPropertyBlock(&block);
     }
   };
-  if (_animProp) turn(*_animProp, *ModelRenderer());
+  // The model's renderer holds its block: it is read there, and only a renderer without one
+  // takes a block made for it.
+  MeshRenderer& model = *ModelRenderer();
+  if (_bInitRenderParams && !HoldsMatrix(model.PropertyValues(), jointMatrix, matrix4X4)) {
+    if (model.HasPropertyBlock()) {
+      model.SetPropertyBlockMatrix(jointMatrix, matrix4X4);
+    } else {
+      MaterialPropertyBlock& block = ModelBlock();
+      block.Clear();
+      block.SetMatrix(jointMatrix, matrix4X4);
+      model.SetPropertyBlock(&block);
+    }
+  }
   if (MeshRenderer* shadow = ShadowRenderer(); shadow && _shadowMP) turn(*_shadowMP, *shadow);
   return true;
 }
@@ -583,7 +631,6 @@ void SpriteBakerAnimController::Destroy() {
   ListenToShadowEvents(false);
   _meshRenderer = nullptr;
   AnimFrameInfo.clear();
-  _animProp.Reset();
   _shadowMP.Reset();
   _shareMaterial.Reset();
   if (_transparentMat && _renderMat) {

@@ -18,6 +18,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/vector4.h"
 #include "engine/reflect/macros.h"
+#include "engine/reflect/shared_list.h"
 #include "engine/scene/component.h"
 #include "world/actors/base/animation_frame_info.h"
 
@@ -126,7 +127,10 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
     return _tranMatDic;
   }
 
-  VELK_FIELD std::vector<AnimationFrameInfo> AnimFrameInfo;
+  /// The model's clips. The bodies made from one model share them until one is written: a play
+  /// on a lane other than the clip's last writes the clip's layer, which gives that player a list
+  /// of its own.
+  VELK_FIELD velk::SharedList<AnimationFrameInfo> AnimFrameInfo;
   VELK_FIELD int32_t renderquque = -1;
 
  protected:
@@ -136,7 +140,10 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
  private:
   const AnimationFrameInfo* Clip(AnimType type) const;
   velk::MeshRenderer* ModelRenderer() const;
-  void PushModelBlock();
+  /// Where the model's block is put together before the renderer takes a copy: one for every
+  /// player, as the renderer keeps the block itself; a change reads the renderer's block first.
+  static velk::MaterialPropertyBlock& ModelBlock();
+  void PushModelBlock(const velk::MaterialPropertyBlock& block);
   void PushShadowBlock();
   /// Writes the shadow's "_AlphaScale" by the current style.
   void WriteShadowAlpha(float alpha);
@@ -150,7 +157,6 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   /// objects; one destroyed with its object reads as null, and `Destroy` lets go of both.
   velk::Ref<velk::MeshRenderer> _meshRenderer;
   std::array<AnimType, 2> _currSelectType{AnimType::None, AnimType::None};
-  velk::Ref<velk::MaterialPropertyBlock> _animProp;
   velk::Ref<velk::MaterialPropertyBlock> _shadowMP;
   /// Shader property ids, one per name for the whole process, so every player shares them.
   inline static int32_t _alphaID = -1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/base/error.h"
 #include "engine/lua/lua_runtime.h"
@@ -152,6 +153,39 @@ TEST_F(SoldierScriptTest, WrongImplementersAndDestroyedOnesAreScriptErrors) {
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->DisableListenerCount(), 0u);
   EXPECT_EQ(static_cast<SoldierLodBlock*>(Lua().Find("block").AsObject().Get())->Count(), 0u);
+}
+
+// The bodies of one model keep its clips once; a script that writes one body's clips, or a play
+// that writes a clip's layer on one, changes that body alone.
+TEST_F(SoldierScriptTest, BodiesShareTheirModelsClipsUntilOneIsWritten) {
+  const std::vector<Soldier*> shown = Shown(3);
+  std::vector<SpriteBakerAnimController*> players;
+  for (Soldier* soldier : shown) {
+    ASSERT_TRUE(soldier->IsResReady());
+    players.push_back(soldier->RoleController()->Player());
+    ASSERT_NE(players.back(), nullptr);
+  }
+  EXPECT_TRUE(players[0]->AnimFrameInfo.SharesWith(players[1]->AnimFrameInfo));
+  EXPECT_TRUE(players[0]->AnimFrameInfo.SharesWith(players[2]->AnimFrameInfo));
+  EXPECT_TRUE(players[0]->Play(AnimType::Run, 0, 1.0f, AnimLayer::Layer0));
+  EXPECT_TRUE(players[0]->AnimFrameInfo.SharesWith(players[1]->AnimFrameInfo))
+      << "a whole-model play writes no clip";
+
+  SetGlobal("p", players[1]);
+  Execute(R"lua(
+    local clip = p.AnimFrameInfo[3]
+    clip.Speed = 2
+    p.AnimFrameInfo[3] = clip
+  )lua");
+  EXPECT_FLOAT_EQ(players[1]->GetPlayTime(AnimType::Attack), 30.0f / 30.0f * 2.0f);
+  EXPECT_FLOAT_EQ(players[0]->GetPlayTime(AnimType::Attack), 30.0f / 30.0f);
+  EXPECT_FALSE(players[1]->AnimFrameInfo.SharesWith(players[0]->AnimFrameInfo));
+
+  EXPECT_TRUE(players[2]->Play(AnimType::Attack, 0, 1.0f, AnimLayer::Layer2));
+  EXPECT_EQ(players[2]->AnimFrameInfo[2].layer, AnimLayer::Layer2);
+  EXPECT_EQ(players[0]->AnimFrameInfo[2].layer, AnimLayer::Layer0)
+      << "the layer of a clip is the latest play's on that body";
+  EXPECT_FALSE(players[2]->AnimFrameInfo.SharesWith(players[0]->AnimFrameInfo));
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include "battle/effects/effect_mngr.h"
 #include "battle/effects/hub/p_effect_hub.h"
 #include "battle/skills/skill_config_manager.h"
+#include "engine/base/log.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
 #include "engine/reflect/class_info.h"
 #include "engine/reflect/patch.h"
 #include "engine/scene/transform.h"
 #include "engine/tween/tween.h"
+#include "world/actors/base/trans_agent.h"
 #include "world/troops/arm/arm_config_manager.h"
 #include "world/troops/bake/sprite_baker_anim_controller.h"
 
@@ -98,16 +100,49 @@ void BakeRoleController::InitRoleAnim(TransAgent* roleAgent) {
 
 void BakeRoleController::InitEffectHub(TransAgent* roleAgent) {
   _hubForwardSent = false;
-  if (!effectHub) {
-    EffectMngr* effects = EffectMngr::TryInstance();
-    effectHub = velk::Weak<Parallal::PEffectHub>(effects ? effects->SpawnEffectHub() : nullptr);
-  }
+  _hubAgent = roleAgent;
+  _hubAgentOwner = roleAgent ? roleAgent->Owner() : velk::Weak<velk::Object>();
   Parallal::PEffectHub* hub = effectHub.Get();
-  if (!hub) return;
+  if (!hub) {
+    // Without a running effect manager no hub would be made.
+    const EffectMngr* effects = EffectMngr::TryInstance();
+    if (!_hubWanted && effects && effects->IsStarted()) {
+      _hubWanted = true;
+      _hubAnimType = AnimType::AnimEnd;
+    }
+    return;
+  }
   hub->InitSoldier(roleAgent, GetTransform(), _scale);
   hub->InitRoleId(RoleID);
   hub->SetArmScale(armScale);
   if (isPosValid) hub->OnEnmyChange(enmyUid, enmyIsArm, enmyPos, target, offect);
+}
+
+Parallal::PEffectHub* BakeRoleController::TakeHub() {
+  EffectMngr* effects = EffectMngr::TryInstance();
+  Parallal::PEffectHub* hub = effects ? effects->SpawnEffectHub() : nullptr;
+  if (!hub) return nullptr;
+  effectHub = velk::Weak<Parallal::PEffectHub>(hub);
+  // An agent whose actor went meanwhile is not handed on: the hub would read it at once.
+  hub->InitSoldier(_hubAgentOwner ? _hubAgent : nullptr, GetTransform(), _scale);
+  hub->InitRoleId(RoleID);
+  hub->SetArmScale(armScale);
+  if (isPosValid) hub->OnEnmyChange(enmyUid, enmyIsArm, enmyPos, target, offect);
+  hub->SetAnimSpeed(_currAnimSpeed);
+  hub->SetCurrLayer(_hubLayer);
+  if (_hubHeadingWanted) {
+    hub->SetSoldierDir(_sentHubForward, _sentHubAngle);
+    _hubForwardSent = true;
+    _sentHub = effectHub.Handle();
+  }
+  return hub;
+}
+
+void BakeRoleController::BindWithoutHub(AnimType type) {
+  if (type == _hubAnimType) return;
+  _hubAnimType = type;
+  if (type == AnimType::Attack || type == AnimType::AttackUp)
+    velk::LogWarning("roleid ={} 没有配置攻击特效", RoleID);
 }
 
 void BakeRoleController::RoleAnimEffectUid(int64_t uid) {
@@ -145,6 +180,7 @@ void BakeRoleController::ReSetSpeed() {
 }
 
 void BakeRoleController::SetLayer(int32_t layer) {
+  _hubLayer = layer;
   if (Parallal::PEffectHub* hub = effectHub.Get()) hub->SetCurrLayer(layer);
 }
 
@@ -165,16 +201,19 @@ void BakeRoleController::SetChildForward(velk::Vector3 forward, float angle) {
       SameBits(forward, _sentHubForward))
     return;
   Parallal::PEffectHub* hub = effectHub.Get();
+  if (!hub && !_hubWanted) return;
+  _sentHubAngle = angle;
+  _sentHubForward = forward;
+  _hubHeadingWanted = true;
   if (!hub) return;
   hub->SetSoldierDir(forward, angle);
   _hubForwardSent = true;
   _sentHub = effectHub.Handle();
-  _sentHubAngle = angle;
-  _sentHubForward = forward;
 }
 
 void BakeRoleController::CloseChilForward() {
   _hubForwardSent = false;
+  _hubHeadingWanted = false;
   if (Parallal::PEffectHub* hub = effectHub.Get()) hub->CloseSoldierDir();
 }
 
@@ -182,6 +221,10 @@ void BakeRoleController::TryClearEffect() { DeleteEffectHub(); }
 
 void BakeRoleController::DeleteEffectHub() {
   _hubForwardSent = false;
+  _hubWanted = false;
+  _hubHeadingWanted = false;
+  _hubAgent = nullptr;
+  _hubAgentOwner = nullptr;
   Parallal::PEffectHub* hub = effectHub.Get();
   effectHub.Reset();
   EffectMngr* effects = EffectMngr::TryInstance();
@@ -284,9 +327,15 @@ void BakeRoleController::BindEffects(bool idleFlavour, bool play, AnimType type,
   const float allTime = player ? player->GetPlayTime(type) : 0.0f;
   const float speed = player ? player->GetSpeed(type) : 1.0f;
   const float startSeconds = static_cast<float>(offset) / kFramesPerSecond;
-  if (Parallal::PEffectHub* hub = effectHub.Get()) {
-    const RoleAction* action =
-        SkillConfigManager::Instance()->GetRoleAnim(RoleID, static_cast<int32_t>(type));
+  Parallal::PEffectHub* hub = effectHub.Get();
+  const RoleAction* action = hub || _hubWanted ? SkillConfigManager::Instance()->GetRoleAnim(
+                                                     RoleID, static_cast<int32_t>(type))
+                                               : nullptr;
+  if (!hub && action) hub = TakeHub();
+  if (!hub && _hubWanted && !action) {
+    nextPlayType = AnimType::None;
+    BindWithoutHub(type);
+  } else if (hub) {
     if (action && action->loopCount > 0) {
       nextPlayType = static_cast<AnimType>(action->nextActionType);
       hub->SetEndAnimCallBack(action->loopCount,

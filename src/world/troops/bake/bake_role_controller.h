@@ -128,6 +128,10 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   static bool IsIdleType(AnimType type);
   AnimLayer PlainLayer() const { return isUpandDownPart ? AnimLayer::Layer1 : AnimLayer::Layer0; }
   void BindEffects(bool idleFlavour, bool play, AnimType type, int32_t offset, float changeSpeed);
+  /// Takes the due hub from the effect manager and tells it what it would have been told.
+  Parallal::PEffectHub* TakeHub();
+  /// What the hub does with an animation that has no effects, while no hub is taken.
+  void BindWithoutHub(AnimType type);
   void KillTween(velk::Weak<velk::Tween>& tween);
   /// The player or the hub may have lost the heading last handed on; the next one goes out.
   void ForgetSentHeading() {
@@ -147,7 +151,11 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   AnimType nextPlayType = AnimType::None;
   // What an enemy's move writes (`SetEnmyPos`) lies in one cache line: a fight's enemies move
   // every frame.
-  /// The model's effect hub, owned by the effect manager until it is given back.
+  /// The model's effect hub, owned by the effect manager until it is given back. Taken on first
+  /// use: the first play of an animation that the role's skill configuration gives effects. Until
+  /// then the controller keeps what the hub would be told (the agent, the layer, the heading; the
+  /// enemy, scale and speed it keeps anyway), so that most soldiers, whose marches and idles show
+  /// no effect, never take one.
   velk::Weak<Parallal::PEffectHub> effectHub;
   bool isPosValid = false;
   bool enmyIsArm = false;
@@ -163,6 +171,14 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   velk::ObjectHandle _sentHub;
   bool _jointAngleSent = false;
   bool _hubForwardSent = false;
+  /// A hub is due (`InitEffectHub` ran and no hub was given back since); with the heading that
+  /// the hub is to show once taken, the layer of its effects and the animation last bound.
+  bool _hubWanted = false;
+  bool _hubHeadingWanted = false;
+  AnimType _hubAnimType = AnimType::AnimEnd;
+  int32_t _hubLayer = 0;
+  TransAgent* _hubAgent = nullptr;
+  velk::Weak<velk::Object> _hubAgentOwner;
   float armScale = 1.0f;
   float _currAnimSpeed = 1.0f;
   bool isUpandDownPart = false;

@@ -4,6 +4,8 @@
 
 #include "battle/effects/effect_mngr.h"
 #include "battle/effects/hub/p_effect_hub.h"
+#include "battle/skills/role_anim_show.h"
+#include "battle/skills/skill_config_manager.h"
 #include "soldier_fixture.h"
 
 namespace soldier_test {
@@ -62,23 +64,39 @@ TEST_F(SoldierKindsTest, TwoPartFigureAimsItsUpperPartStepByStep) {
   EXPECT_LT(velk::Vector3::Angle(soldier->ChildStartDir(), right), 1.0f);
 }
 
-TEST_F(SoldierKindsTest, TheEffectHubHearsTheUpperPartAgainOnceItWasClosed) {
+// A soldier takes its effect hub at the first animation that shows effects; the hub learns the
+// upper part's heading given before, and hears it again once it was closed.
+TEST_F(SoldierKindsTest, TheEffectHubIsTakenAtTheFirstEffectAndHearsTheUpperPart) {
   EffectMngr::Instance()->Start();
   auto* soldier = dynamic_cast<HalfBodySoldier*>(Shown(1, 1, 3)[0]);
   ASSERT_NE(soldier, nullptr);
   ASSERT_NE(soldier->RoleController(), nullptr);
   const auto& hubs = EffectMngr::Instance()->Hubs();
+  EXPECT_EQ(hubs.Count(), 0) << "its idle shows no effect";
+  soldier->InitDir(velk::Vector3::Forward());
+  const velk::Vector3 right = velk::Vector3::Right();
+  soldier->SetChildToEndDir(right, 1.0f);
+  EXPECT_EQ(hubs.Count(), 0) << "a heading alone takes no hub";
+
+  auto action = velk::MakeRef<RoleAction>();
+  action->actionType = int32_t(AnimType::Hit);
+  auto role = velk::MakeRef<RoleItem>();
+  role->roleId = 1;
+  role->roleAnim.push_back(action);
+  auto roles = velk::MakeRef<RoleAnimShow>();
+  roles->roleItem.push_back(role);
+  SkillConfigManager::Instance()->IndexRoleEffects(roles.Get());
+  EXPECT_TRUE(soldier->RoleController()->ChildToAttack(AnimType::Hit));
   ASSERT_EQ(hubs.Count(), 1);
   const Parallal::PEffectHub* hub = nullptr;
   for (int i = 0; i < hubs.ArrayCount() && !hub; ++i)
     hub = hubs[i];
   ASSERT_NE(hub, nullptr);
   ASSERT_NE(hub->Record(), nullptr);
+  EXPECT_EQ(hub->GetAnimType(), AnimType::Hit);
   const auto turned = [hub] { return hub->Record()->isReDir; };
-  soldier->InitDir(velk::Vector3::Forward());
-  const velk::Vector3 right = velk::Vector3::Right();
-  soldier->SetChildToEndDir(right, 1.0f);
-  EXPECT_EQ(turned(), 1);
+  EXPECT_EQ(turned(), 1) << "the heading given before the hub was taken";
+  EXPECT_EQ(hub->Record()->angle, 90.0f);
   soldier->SetChildToEndDir(right, 1.0f);
   EXPECT_EQ(turned(), 1) << "an unchanged heading leaves the hub as it was";
   soldier->RoleController()->CloseChilForward();
@@ -86,6 +104,7 @@ TEST_F(SoldierKindsTest, TheEffectHubHearsTheUpperPartAgainOnceItWasClosed) {
   soldier->SetChildToEndDir(right, 1.0f);
   EXPECT_EQ(turned(), 1) << "the same heading after the hub was closed";
   EXPECT_EQ(hub->Record()->angle, 90.0f);
+  SkillConfigManager::Instance()->Destroy();
 }
 
 TEST_F(SoldierKindsTest, TwoPartFigureKeepsTheClipChosenWithoutABody) {

@@ -133,7 +133,6 @@ Parallal::PEffectHub* BakeRoleController::TakeHub() {
   if (_hubHeadingWanted) {
     hub->SetSoldierDir(_sentHubForward, _sentHubAngle);
     _hubForwardSent = true;
-    _sentHub = effectHub.Handle();
   }
   return hub;
 }
@@ -197,8 +196,8 @@ void BakeRoleController::SetChildForward(float angle) {
 }
 
 void BakeRoleController::SetChildForward(velk::Vector3 forward, float angle) {
-  if (_hubForwardSent && effectHub.Handle() == _sentHub && SameBits(angle, _sentHubAngle) &&
-      SameBits(forward, _sentHubForward))
+  // A heading sent is forgotten whenever the hub is given back or taken anew.
+  if (_hubForwardSent && SameBits(angle, _sentHubAngle) && SameBits(forward, _sentHubForward))
     return;
   Parallal::PEffectHub* hub = effectHub.Get();
   if (!hub && !_hubWanted) return;
@@ -208,7 +207,6 @@ void BakeRoleController::SetChildForward(velk::Vector3 forward, float angle) {
   if (!hub) return;
   hub->SetSoldierDir(forward, angle);
   _hubForwardSent = true;
-  _sentHub = effectHub.Handle();
 }
 
 void BakeRoleController::CloseChilForward() {

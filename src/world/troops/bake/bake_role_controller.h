@@ -147,6 +147,9 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   velk::Ref<SpriteBakerAnimController> spriteBakerAnimController;
   int32_t RoleID = 0;
   bool _bHaveBakerAnim = false;
+  bool isUpandDownPart = false;
+  bool isRandomAnim = false;
+  bool isMyself = false;
   AnimType currChildPlayType = AnimType::None;
   AnimType nextPlayType = AnimType::None;
   // What an enemy's move writes (`SetEnmyPos`) lies in one cache line: a fight's enemies move
@@ -168,30 +171,27 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   float _sentJointAngle = 0.0f;
   float _sentHubAngle = 0.0f;
   velk::Vector3 _sentHubForward;
-  velk::ObjectHandle _sentHub;
   bool _jointAngleSent = false;
   bool _hubForwardSent = false;
   /// A hub is due (`InitEffectHub` ran and no hub was given back since); with the heading that
-  /// the hub is to show once taken, the layer of its effects and the animation last bound.
+  /// the hub is to show once taken, its agent, and (below, where they fill gaps) the animation
+  /// last bound and the layer of its effects.
   bool _hubWanted = false;
   bool _hubHeadingWanted = false;
-  AnimType _hubAnimType = AnimType::AnimEnd;
-  int32_t _hubLayer = 0;
   TransAgent* _hubAgent = nullptr;
   velk::Weak<velk::Object> _hubAgentOwner;
   float armScale = 1.0f;
   float _currAnimSpeed = 1.0f;
-  bool isUpandDownPart = false;
   float _scale = 1.0f;
   velk::Weak<velk::Tween> diedTweener;
   velk::Weak<velk::Tween> transparentTweener;
-  bool isRandomAnim = false;
-  bool isMyself = false;
+  AnimType _hubAnimType = AnimType::AnimEnd;
   Callback unloadAction;
   Callback transparentCallback;
   VELK_FIELD bool onAwakePlay = false;
-  VELK_FIELD AnimType onAwakePlayAnimType = AnimType::Idle;
   bool isPlayTimesIdle = false;
+  int32_t _hubLayer = 0;
+  VELK_FIELD AnimType onAwakePlayAnimType = AnimType::Idle;
   int32_t randomSkillIndex = 1;
   int32_t playRandomSkillMinLimit = 2;
   int32_t playRandomSkillMaxLimit = 4;

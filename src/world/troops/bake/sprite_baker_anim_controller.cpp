@@ -274,27 +274,28 @@ void SpriteBakerAnimController::SetMaterialCommonProperty(MaterialPropertyBlock&
     block.SetInt(_frameCount, param.FrameCount);
     block.SetFloat(_speed, speed);
   } else {
+    SplitLanes& lanes = Lanes();
     const bool upper = param.animLayer != AnimLayer::Layer2;
     const bool lower = param.animLayer != AnimLayer::Layer1;
     const auto start = static_cast<float>(param.StartFrame);
     const auto count = static_cast<float>(param.FrameCount);
     if (upper) {
-      beiginTimeVector.y = param.BeginTime;
-      startFrameVector.y = start;
-      frameCountVector.y = count;
-      speedVector.y = speed;
+      lanes.beiginTimeVector.y = param.BeginTime;
+      lanes.startFrameVector.y = start;
+      lanes.frameCountVector.y = count;
+      lanes.speedVector.y = speed;
     }
     if (lower) {
-      beiginTimeVector.z = param.BeginTime;
-      startFrameVector.z = start;
-      frameCountVector.z = count;
-      speedVector.z = speed;
+      lanes.beiginTimeVector.z = param.BeginTime;
+      lanes.startFrameVector.z = start;
+      lanes.frameCountVector.z = count;
+      lanes.speedVector.z = speed;
     }
-    block.SetVector(_updownBeginParam1, {startFrameVector.y, startFrameVector.z, frameCountVector.y,
-                                         frameCountVector.z});
-    block.SetVector(_updownBeginParam2,
-                    {beiginTimeVector.y, beiginTimeVector.z, speedVector.y, speedVector.z});
-    block.SetMatrix(jointMatrix, matrix4X4);
+    block.SetVector(_updownBeginParam1, {lanes.startFrameVector.y, lanes.startFrameVector.z,
+                                         lanes.frameCountVector.y, lanes.frameCountVector.z});
+    block.SetVector(_updownBeginParam2, {lanes.beiginTimeVector.y, lanes.beiginTimeVector.z,
+                                         lanes.speedVector.y, lanes.speedVector.z});
+    block.SetMatrix(jointMatrix, lanes.matrix4X4);
   }
   const ShaderIds& ids = Ids();
   if (bSelect) {
@@ -315,6 +316,11 @@ void SpriteBakerAnimController::SetShadowParam() {
   PushShadowBlock();
 }
 
+SpriteBakerAnimController::SplitLanes& SpriteBakerAnimController::Lanes() {
+  if (!_split) _split = std::make_unique<SplitLanes>();
+  return *_split;
+}
+
 MaterialPropertyBlock& SpriteBakerAnimController::ModelBlock() {
   static const velk::Ref<MaterialPropertyBlock> block = velk::MakeRef<MaterialPropertyBlock>();
   return *block;
@@ -331,24 +337,28 @@ void SpriteBakerAnimController::PushShadowBlock() {
 }
 
 void SpriteBakerAnimController::SetSpeed(float fspeed, AnimLayer layer) {
-  switch (layer) {
-    case AnimLayer::Layer0:
-      speedVector.x = fspeed;
-      break;
-    case AnimLayer::Layer1:
-      speedVector.y = fspeed;
-      break;
-    case AnimLayer::Layer2:
-      speedVector.z = fspeed;
-      break;
+  // A whole model's shader reads the one speed: only a split model keeps the lanes.
+  if (upDown) {
+    velk::Vector4& lanes = Lanes().speedVector;
+    switch (layer) {
+      case AnimLayer::Layer0:
+        lanes.x = fspeed;
+        break;
+      case AnimLayer::Layer1:
+        lanes.y = fspeed;
+        break;
+      case AnimLayer::Layer2:
+        lanes.z = fspeed;
+        break;
+    }
   }
   MeshRenderer* shadow = ShadowRenderer();
   MeshRenderer* renderer = _bInitRenderParams ? ModelRenderer() : nullptr;
   MaterialPropertyBlock& block = ModelBlock();
   if (renderer) renderer->GetPropertyBlock(block);
   if (upDown) {
-    if (renderer) block.SetVector(_speed, speedVector);
-    if (shadow && _shadowMP) _shadowMP->SetVector(_speed, speedVector);
+    if (renderer) block.SetVector(_speed, Lanes().speedVector);
+    if (shadow && _shadowMP) _shadowMP->SetVector(_speed, Lanes().speedVector);
   } else {
     if (renderer) block.SetFloat(_speed, fspeed);
     if (shadow && _shadowMP) _shadowMP->SetFloat(_speed, fspeed);
@@ -517,15 +527,16 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
     return false;
   }
   if (!upDown) return false;
-  matrix4X4 = velk::Matrix4x4::Rotate(q);
+  velk::Matrix4x4& joint = Lanes().matrix4X4;
+  joint = velk::Matrix4x4::Rotate(q);
   // A turning upper body is told its angle every tick. The renderers hold copies of the blocks,
   // so a block that already holds this angle would be copied over an equal one, and a renderer
   // that holds the rest of the block already takes the one matrix in place.
-  const auto turn = [this](MaterialPropertyBlock& block, MeshRenderer& renderer) {
-    if (HoldsMatrix(block.Values(), jointMatrix, matrix4X4)) return;
-    block.SetMatrix(jointMatrix, matrix4X4);
+  const auto turn = [&joint](MaterialPropertyBlock& block, MeshRenderer& renderer) {
+    if (HoldsMatrix(block.Values(), jointMatrix, joint)) return;
+    block.SetMatrix(jointMatrix, joint);
     if (renderer.HasPropertyBlock()) {
-      renderer.SetPropertyBlockMatrix(jointMatrix, matrix4X4);
+      renderer.SetPropertyBlockMatrix(jointMatrix, joint);
     } else {
       renderer.SetPropertyBlock(&block);
     }
@@ -533,13 +544,13 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
   // The model's renderer holds its block: it is read there, and only a renderer without one
   // takes a block made for it.
   MeshRenderer& model = *ModelRenderer();
-  if (_bInitRenderParams && !HoldsMatrix(model.PropertyValues(), jointMatrix, matrix4X4)) {
+  if (_bInitRenderParams && !HoldsMatrix(model.PropertyValues(), jointMatrix, joint)) {
     if (model.HasPropertyBlock()) {
-      model.SetPropertyBlockMatrix(jointMatrix, matrix4X4);
+      model.SetPropertyBlockMatrix(jointMatrix, joint);
     } else {
       MaterialPropertyBlock& block = ModelBlock();
       block.Clear();
-      block.SetMatrix(jointMatrix, matrix4X4);
+      block.SetMatrix(jointMatrix, joint);
       model.SetPropertyBlock(&block);
     }
   }
@@ -598,7 +609,7 @@ void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
   }
   // A split body's turn reaches the shadow's block only while a shadow is drawn, and an aiming
   // body hands an unchanged turn on once: the shadow that takes over starts with the turn.
-  if (upDown && _shadowMP) _shadowMP->SetMatrix(jointMatrix, matrix4X4);
+  if (upDown && _shadowMP) _shadowMP->SetMatrix(jointMatrix, Lanes().matrix4X4);
   PushShadowBlock();
 }
 

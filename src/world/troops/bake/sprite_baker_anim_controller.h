@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -179,13 +180,8 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   AnimStateParam _curAnimParam;
   AnimStateParam _lastAnimParam;
   velk::Ref<velk::MeshRenderer> _shadowMRender;
-  velk::Vector4 beiginTimeVector;
-  velk::Vector4 startFrameVector;
-  velk::Vector4 frameCountVector;
-  velk::Vector4 speedVector;
   bool upDown = false;
   float animSpeed = 1.0f;
-  velk::Matrix4x4 matrix4X4 = velk::Matrix4x4::Identity();
   velk::Ref<velk::Material> _transparentMat;
   bool _bInitRenderParams = false;
   velk::Color _selectColor{2.0f, 0.2f, 0.0f, 1.0f};
@@ -201,4 +197,17 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   bool _listening = false;
   /// The integer property of the point shadow's renderers, found under "SimpleShadow".
   velk::Weak<NArtToolkit::NArtPropsBlock> _nArtPropsBlock;
+
+  /// What only a split model keeps, as its shader alone reads it: the per-lane values (x:
+  /// `Layer0`, y: `Layer1`, z: `Layer2`; w stays 0) and the joint matrix. Made with the first of
+  /// them that a split model writes.
+  struct SplitLanes {
+    velk::Vector4 beiginTimeVector;
+    velk::Vector4 startFrameVector;
+    velk::Vector4 frameCountVector;
+    velk::Vector4 speedVector;
+    velk::Matrix4x4 matrix4X4 = velk::Matrix4x4::Identity();
+  };
+  SplitLanes& Lanes();
+  std::unique_ptr<SplitLanes> _split;
 };

@@ -16,6 +16,96 @@ using velk::Quaternion;
 using velk::Transform;
 using velk::Vector3;
 
+/// One proxy's path moves: a tween of the move's time, kept from move to move of the same
+/// duration (a pooled effect that moves again and again moves for as long each time), with the
+/// current move's points and callback. While a move runs it keeps the proxy and its holder alive,
+/// and lets them go when the move completes, stops or is killed. The tween's owner is this object,
+/// so it ends with it.
+class LTransform::PathMove : public velk::Object {
+ public:
+  static constexpr float kSameDuration = 1e-5f;
+
+  explicit PathMove(LTransform* proxy) : _proxy(proxy) {}
+
+  /// Starts a move of the proxy, on the kept tween when it still lives and lasts as long.
+  velk::Tween* Start(const std::vector<Vector3>& path, float duration, CompleteBack completeBack,
+                     velk::Object* holder) {
+    velk::Tween* tween = _tween.Get();
+    // A duration worked out from places anew differs in its last bits from one place to the next:
+    // within a hundred-thousandth it is the same, and the move keeps the kept tween's length.
+    const bool reuse =
+        tween && tween->IsActive() && std::abs(_duration - duration) <= kSameDuration * duration;
+    // A kept tween of another length goes, before this move takes the proxy.
+    if (tween && !reuse) tween->Kill(false);
+    _points.assign(path.begin(), path.end());
+    if (!reuse) _duration = duration;
+    _completeBack = std::move(completeBack);
+    _keptProxy = velk::Ref<LTransform>(_proxy);
+    _keptHolder = velk::Ref<velk::Object>(holder);
+    if (reuse) {
+      tween->Restart();
+      return tween;
+    }
+    return Make();
+  }
+
+  /// Stops a running move without its callback.
+  void Stop() {
+    if (velk::Tween* tween = _tween.Get()) tween->Pause();
+    LetGo();
+  }
+
+  bool Owns(const velk::Tween* tween) const { return tween && tween == _tween.Get(); }
+  bool IsMoving() const {
+    const velk::Tween* tween = _tween.Get();
+    return tween && tween->IsPlaying();
+  }
+
+ private:
+  velk::Tween* Make() {
+    auto getter = [this]() { return _proxy->_doPathTimeElapsed; };
+    auto setter = [this](float t) {
+      try {
+        _proxy->StepPath(t, _duration, _points);
+      } catch (...) {
+        // The tween ends on a failed step without its callbacks: the proxy is let go here.
+        LetGo();
+        throw;
+      }
+    };
+    velk::Tween* tween = velk::TweenManager::To(this, getter, setter, _duration, _duration)
+                             ->From(0.0f)
+                             ->SetAutoKill(false);
+    tween->OnComplete(CompleteBack::Closure(this, [this] { Finish(); }));
+    tween->OnKill(CompleteBack::Closure(this, [this] { LetGo(); }));
+    _tween = tween;
+    return tween;
+  }
+
+  void Finish() {
+    const CompleteBack done = std::move(_completeBack);
+    // The locals keep proxy and holder through the callback.
+    const velk::Ref<LTransform> proxy = std::move(_keptProxy);
+    const velk::Ref<velk::Object> holder = std::move(_keptHolder);
+    LetGo();
+    done();
+  }
+
+  void LetGo() {
+    _completeBack = {};
+    _keptProxy.Reset();
+    _keptHolder.Reset();
+  }
+
+  LTransform* _proxy;
+  velk::Weak<velk::Tween> _tween;
+  std::vector<Vector3> _points;
+  float _duration = 0.0f;
+  CompleteBack _completeBack;
+  velk::Ref<LTransform> _keptProxy;
+  velk::Ref<velk::Object> _keptHolder;
+};
+
 LTransform::~LTransform() = default;
 
 Transform* LTransform::GetBindTransform() const { return _bindTransform.Get(); }
@@ -121,6 +211,12 @@ void LTransform::DOPath(const std::vector<Vector3>& path, float duration,
     if (completeBack) completeBack();
     return;
   }
+  if (!_pathMove) _pathMove = velk::MakeRef<PathMove>(this);
+  if (auto* kept = static_cast<PathMove*>(_pathMove.Get()); !kept->IsMoving()) {
+    _tween = kept->Start(path, duration, std::move(completeBack), _holder.Get());
+    return;
+  }
+  // A move begun while the kept one runs gets a tween of its own, and the other goes on.
   // The setter keeps the proxy (and its holder) alive for as long as the move runs.
   velk::Ref<LTransform> self(this);
   velk::Ref<velk::Object> holder(_holder.Get());
@@ -150,7 +246,13 @@ void LTransform::Reset() {
   _position = Vector3::Zero();
   _rotation = Quaternion::Identity();
   _parent.Reset();
-  if (velk::Tween* tween = _tween.Get(); tween && tween->IsPlaying()) tween->Kill(false);
+  if (velk::Tween* tween = _tween.Get(); tween && tween->IsPlaying()) {
+    if (auto* kept = static_cast<PathMove*>(_pathMove.Get()); kept && kept->Owns(tween)) {
+      kept->Stop();
+    } else {
+      tween->Kill(false);
+    }
+  }
   _tween.Reset();
 }
 

@@ -83,6 +83,11 @@ class VELK_REFLECT LTransform : public velk::Object {
   VELK_FIELD float _doPathTimeElapsed = 0.0f;
   velk::Weak<velk::Tween> _tween;
   velk::Weak<velk::Object> _holder;
+  class PathMove;
+  /// The path moves' own tween and points (a `PathMove`), kept from move to move, so that a proxy
+  /// that moves again and again, as a pooled effect's does, allocates nothing for it; made on the
+  /// first move.
+  velk::Ref<velk::Object> _pathMove;
 };
 
 }  // namespace Velk::ShootingGame

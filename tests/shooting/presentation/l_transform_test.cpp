@@ -134,6 +134,30 @@ TEST_F(TransformProxy, PathSegmentsTakeEqualTimeAndCompleteOnce) {
   EXPECT_EQ(completions, 1);
 }
 
+TEST_F(TransformProxy, MovesOneAfterAnotherAndSideBySide) {
+  int first = 0, second = 0;
+  proxy->DOPath({{4, 0, 0}}, 1.0f, velk::Delegate<void()>::Closure(nullptr, [&] { ++first; }));
+  Frames(6);
+  proxy->DOPath({{4, 0, 6}}, 1.0f, velk::Delegate<void()>::Closure(nullptr, [&] { ++second; }));
+  Frames(2);
+  // Halfway by the clock, whatever the easing makes of it, from where the second move began.
+  const float t = proxy->GetPathTimeElapsed();
+  EXPECT_GT(t, 0.0f);
+  ExpectNear(proxy->GetPosition(), {4, 0, 6 * t});
+  Frames(4);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+  ExpectNear(proxy->GetPosition(), {4, 0, 6});
+  // A move begun while another runs does not stop it: both end, each with its callback once.
+  int slow = 0, quick = 0;
+  proxy->DOPath({{0, 0, 6}}, 2.0f, velk::Delegate<void()>::Closure(nullptr, [&] { ++slow; }));
+  Frames(1);
+  proxy->DOPath({{0, 0, 0}}, 0.5f, velk::Delegate<void()>::Closure(nullptr, [&] { ++quick; }));
+  Frames(12);
+  EXPECT_EQ(slow, 1);
+  EXPECT_EQ(quick, 1);
+}
+
 TEST_F(TransformProxy, ResetStopsAPathWithoutCompletingIt) {
   int completions = 0;
   proxy->DOPath({{10, 0, 0}}, 2.0f,

@@ -52,7 +52,7 @@ constexpr size_t kMaxSpareRecords = 1024;
 /// Kept records looked at for one that nobody else holds, at most, per record queued.
 constexpr size_t kSpareLookups = 8;
 /// Records made when the level starts.
-constexpr size_t kRecordsAhead = 256;
+constexpr size_t kRecordsAhead = 512;
 
 /// Writes a record anew, as the constructor makes one.
 void Renew(DamageInfo& d, ChaState* attacker, PropertyInfo* attackProp, ChaState* defender,

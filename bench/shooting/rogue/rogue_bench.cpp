@@ -23,6 +23,7 @@ constexpr const char* kModel = "Models/bench/fighter";
 constexpr const char* kEffectView = "Effects/bench/rogue";
 constexpr int kWave = 200;
 constexpr int kWarmFrames = 300;
+constexpr int kCountedFrames = 150;
 /// The effects that the weapons make.
 constexpr int kEffectIds[] = {374, 375, 376, 377, 380, 381, 382, 383, 384, 386, 387, 389};
 constexpr int kWeapons[] = {300101, 300201, 300301, 300401, 300501, 300601,
@@ -117,8 +118,10 @@ struct Wave : shooting_bench::BenchLevel {
     effects->DoUpdate(kFrame);
     hits += damage->QueuedCount();
     damage->DoUpdate();
-    // The loads that finished this frame arrive, as the level's module host delivers them.
+    // The loads that finished this frame arrive and the script runtime takes its step (the
+    // scripts' update, and a step of their collector each second), as the module host runs them.
     ResManager::Instance()->LateUpdate(kFrame);
+    LuaManager::Instance()->Tick(kFrame);
     velk::ObjectHeap::FlushFrameEnd();
   }
 
@@ -133,8 +136,11 @@ void RunWave(benchmark::State& state, std::vector<int> weapons, int monsters = k
   for (auto _ : state)
     wave.Frame();
   wave.hits = 0;
-  state.counters["allocs/frame"] = shooting_bench::AllocationsPerFrame(30, [&] { wave.Frame(); });
-  state.counters["hits/frame"] = double(wave.hits) / 30.0;
+  // Long enough for every weapon's whole cycle: the fire bottles throw, fly, burn and throw
+  // again within about four seconds.
+  state.counters["allocs/frame"] =
+      shooting_bench::AllocationsPerFrame(kCountedFrames, [&] { wave.Frame(); });
+  state.counters["hits/frame"] = double(wave.hits) / double(kCountedFrames);
   state.counters["buffs"] = double(wave.hero->buffs.Count());
   state.counters["cpu frame ms"] =
       shooting_bench::FastestCpuMsPerFrame(5, 10, [&] { wave.Frame(); });

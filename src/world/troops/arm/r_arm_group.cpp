@@ -3,11 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string_view>
 
 #include "common/hooks/home_hooks.h"
 #include "core/events/event_manager.h"
 #include "core/threading/thread_task_master.h"
 #include "engine/base/log.h"
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/patch.h"
 #include "engine/scene/transform.h"
 #include "shell/quality/game_quality.h"
 #include "world/troops/arm/arm_manager.h"
@@ -30,6 +34,8 @@ constexpr float kMoveTurn = 0.1f;
 constexpr float kFollowTurn = 0.04f;
 constexpr float kDeathFade = 0.5f;
 constexpr int32_t kDetailTiers = 3;
+/// Slots a group makes room for when it first takes a soldier outside a spawn.
+constexpr size_t kFirstSlots = 8;
 
 /// Squared cosine below which two headings still differ: about 0.006 degrees.
 constexpr float kAlignedSqrCos = 1.0f - 1e-8f;
@@ -59,14 +65,39 @@ const char* FormatName(Format format) {
   return "?";
 }
 
+/// The patch slot of a method of `Soldier` that the walk passes over when it would do nothing: a
+/// patched one is called as it would be without the shortcut. Found once; null for none.
+const velk::PatchSlot* SoldierPatchSlot(std::string_view name) {
+  const std::span<const velk::MethodInfo> methods = velk::ClassOf<Soldier>().FindMethods(name);
+  return methods.empty() ? nullptr : methods.front().slot;
+}
+
+bool IsPatched(const velk::PatchSlot* slot) { return slot && slot->patch; }
+
+/// The methods that the soldier walk may pass over, and whether scripts patched them.
+struct WalkPatches {
+  bool tick = false;
+  bool controllerTick = false;
+  bool track = false;
+  bool update = false;
+
+  static WalkPatches Now() {
+    static const velk::PatchSlot* const tickSlot = SoldierPatchSlot("Tick");
+    static const velk::PatchSlot* const trackSlot = SoldierPatchSlot("UpdateTrack");
+    static const velk::PatchSlot* const updateSlot = SoldierPatchSlot("Update");
+    return {IsPatched(tickSlot), BakeRoleTickPatched(), IsPatched(trackSlot),
+            IsPatched(updateSlot)};
+  }
+};
+
 /// How many turns ahead the walk asks for a soldier, and for its body. Both addresses lie in the
-/// slot list, so neither waits on the other; the soldier comes first, as its lines are read first.
+/// slot list, so neither waits on the other; the soldier comes first, as its fields are read first.
 constexpr size_t kSoldierAhead = 12;
 constexpr size_t kBodyAhead = 7;
-/// Later stages, each reading only what an earlier one asked for: a fighter's fight lines and its
-/// listener list (from the soldier's walked lines), then the lines that its move's tells write
-/// (from the list), then those listeners' controllers (from their lines). A stage needs a turn
-/// or two for what it reads to arrive.
+/// Later stages, each reading only what an earlier one asked for: a fighter's fight fields and
+/// its listener list (from the soldier's walked fields), then what its move's tells write (from
+/// the list), then those listeners' controllers. A stage needs a turn or two for what it reads
+/// to arrive.
 constexpr size_t kFightAhead = 5;
 constexpr size_t kTellAhead = 3;
 constexpr size_t kTellControllerAhead = 1;
@@ -75,7 +106,7 @@ constexpr size_t kTellControllerAhead = 1;
 constexpr size_t kFirstAhead = 6;
 
 /// Asks for what the walk moves of a soldier's body, from the slot's hint: the drawn transform
-/// (its object and pose). The controller is not asked for: the soldier keeps what its tick reads.
+/// (its object and pose).
 void PrefetchBody(const SoldierSlot& slot) {
   if (const velk::Transform* drawn = slot.bodyHint) drawn->Prefetch();
 }
@@ -83,10 +114,10 @@ void PrefetchBody(const SoldierSlot& slot) {
 }  // namespace
 
 template <class F>
-void RArmGroup::ForEachSoldier(F&& each, const RArmGroup* next) {
+void RArmGroup::WalkSlots(F&& visit, const RArmGroup* next) {
   bool left = false;
   // A group holds fewer soldiers than the walk asks for ahead: past its last soldier the hints go
-  // on into the group walked after it, so that its walk too begins on lines that have arrived.
+  // on into the group walked after it, so that its walk too begins on what has arrived.
   const auto slotAt = [this, next](size_t i) -> const SoldierSlot* {
     if (i < _soldier.size()) return &_soldier[i];
     if (!next) return nullptr;
@@ -97,9 +128,8 @@ void RArmGroup::ForEachSoldier(F&& each, const RArmGroup* next) {
   // lent; the hints read nothing through it.
   const auto ahead = [&slotAt](size_t i) {
     const SoldierSlot* slot = slotAt(i);
-    if (!slot) return;
-    if (const Soldier* soldier = slot->soldier.Raw())
-      soldier->PrefetchForWalk(slot->bodyHint != nullptr);
+    if (!slot || !slot->walked.inGroup) return;
+    slot->soldier.Raw()->PrefetchForWalk();
   };
   const auto bodyAhead = [&slotAt](size_t i) {
     if (const SoldierSlot* slot = slotAt(i)) PrefetchBody(*slot);
@@ -107,8 +137,8 @@ void RArmGroup::ForEachSoldier(F&& each, const RArmGroup* next) {
   // The later stages only for the soldiers that fought or were tracked when last walked.
   const auto stage = [&slotAt](size_t i, const auto& hint) {
     const SoldierSlot* slot = slotAt(i);
-    if (!slot || !slot->fightHints) return;
-    if (const Soldier* soldier = slot->soldier.Raw()) hint(*soldier);
+    if (!slot || !slot->fightHints || !slot->walked.inGroup) return;
+    hint(*slot->soldier.Raw());
   };
   const auto fightAhead = [&](size_t i) {
     stage(i, [](const Soldier& soldier) { soldier.PrefetchForFight(); });
@@ -134,7 +164,7 @@ void RArmGroup::ForEachSoldier(F&& each, const RArmGroup* next) {
     prime(kTellControllerAhead, tellControllerAhead);
   }
   bool anyFightHints = false;
-  // Index walk: a soldier may leave (and the list shrink) while it is being told something.
+  // Index walk: a soldier may leave, and the list change, while it is being told something.
   for (size_t i = 0; i < _soldier.size(); ++i) {
     ahead(i + kSoldierAhead);
     bodyAhead(i + kBodyAhead);
@@ -143,22 +173,26 @@ void RArmGroup::ForEachSoldier(F&& each, const RArmGroup* next) {
       tellAhead(i + kTellAhead);
       tellControllerAhead(i + kTellControllerAhead);
     }
-    const SoldierSlot& slot = _soldier[i];
-    Soldier* soldier = slot.Get();
-    if (!soldier) {
+    SoldierSlot& slot = _soldier[i];
+    if (!slot.walked.inGroup) {
       left = true;
       continue;
     }
-    // Its lines are here now; the next walk finds its body from the slot. Written only when it
-    // changed, so that a steady walk leaves the slot list clean.
-    if (slot.bodyHint != soldier->BodyForHint()) slot.bodyHint = soldier->BodyForHint();
-    const bool wantsFightHints = soldier->WantsFightHints();
+    const Soldier& soldier = *slot.soldier.Raw();
+    // Written only when it changed, so that a steady walk leaves the slot list clean.
+    if (slot.bodyHint != soldier.BodyForHint()) slot.bodyHint = soldier.BodyForHint();
+    const bool wantsFightHints = soldier.WantsFightHints();
     if (slot.fightHints != wantsFightHints) slot.fightHints = wantsFightHints;
     anyFightHints = anyFightHints || wantsFightHints;
-    each(*soldier);
+    visit(i);
   }
   _fightHints = anyFightHints;
-  if (left) std::erase_if(_soldier, [](const SoldierSlot& slot) { return slot.Get() == nullptr; });
+  if (left) DropLeftSoldiers();
+}
+
+template <class F>
+void RArmGroup::ForEachSoldier(F&& each) {
+  WalkSlots([this, &each](size_t i) { each(*_soldier[i].soldier.Raw()); }, nullptr);
 }
 
 void RArmGroup::PrefetchSoldierList() const {
@@ -173,8 +207,7 @@ void RArmGroup::PrefetchFirstSoldiers() const {
   const size_t count = std::min(_soldier.size(), kFirstAhead);
   for (size_t i = 0; i < count; ++i) {
     const SoldierSlot& slot = _soldier[i];
-    if (const Soldier* soldier = slot.soldier.Raw())
-      soldier->PrefetchForWalk(slot.bodyHint != nullptr);
+    if (slot.walked.inGroup) slot.soldier.Raw()->PrefetchForWalk();
     PrefetchBody(slot);
   }
 }
@@ -184,13 +217,63 @@ void RArmGroup::PrefetchFirstFightLines() const {
   const size_t count = std::min(_soldier.size(), kFightAhead);
   for (size_t i = 0; i < count; ++i) {
     const SoldierSlot& slot = _soldier[i];
-    if (!slot.fightHints) continue;
-    if (const Soldier* soldier = slot.soldier.Raw()) soldier->PrefetchForFight();
+    if (slot.fightHints && slot.walked.inGroup) slot.soldier.Raw()->PrefetchForFight();
   }
 }
 
+void RArmGroup::AddSoldier(Soldier* soldier) {
+  if (_soldier.size() == _soldier.capacity())
+    ReserveSoldiers(std::max<size_t>(_soldier.capacity() * 2, kFirstSlots));
+  SoldierSlot& slot = _soldier.emplace_back(soldier);
+  soldier->JoinWalk(&slot.walked);
+}
+
+void RArmGroup::ReserveSoldiers(size_t capacity) {
+  if (capacity <= _soldier.capacity()) return;
+  std::vector<SoldierSlot> moved;
+  moved.reserve(capacity);
+  for (SoldierSlot& slot : _soldier)
+    moved.push_back(std::move(slot));
+  // The old slots are still there, so that each soldier's controller takes its tick state from
+  // where it was.
+  for (SoldierSlot& slot : moved) {
+    if (slot.walked.inGroup) slot.soldier.Raw()->MoveWalk(&slot.walked);
+  }
+  _soldier.swap(moved);
+}
+
+void RArmGroup::DropLeftSoldiers() {
+  // In place and in order: a slot moves only onto one before it, and its soldier follows at once,
+  // while the slot it left still holds the state.
+  size_t kept = 0;
+  for (size_t i = 0; i < _soldier.size(); ++i) {
+    if (!_soldier[i].walked.inGroup) continue;
+    if (kept != i) {
+      _soldier[kept] = std::move(_soldier[i]);
+      _soldier[kept].soldier.Raw()->MoveWalk(&_soldier[kept].walked);
+    }
+    ++kept;
+  }
+  _soldier.resize(kept);
+}
+
+std::vector<SoldierSlot> RArmGroup::TakeSoldiers() {
+  // The storage moves along, so the soldiers' states stay where they are.
+  std::vector<SoldierSlot> taken = std::move(_soldier);
+  _soldier.clear();
+  return taken;
+}
+
+void RArmGroup::ReleaseSlots(std::vector<SoldierSlot>& slots) {
+  for (SoldierSlot& slot : slots) {
+    if (slot.walked.inGroup) slot.soldier.Raw()->LeaveWalk();
+  }
+  slots.clear();
+}
+
 RArmGroup::RArmGroup() = default;
-RArmGroup::~RArmGroup() = default;
+
+RArmGroup::~RArmGroup() { ReleaseSlots(_soldier); }
 
 RArm* RArmGroup::GetArm() const { return rarm.Get(); }
 
@@ -260,6 +343,7 @@ void RArmGroup::SpwanSoldiers(int64_t armid, Format foramt, int32_t layer, bool 
       velk::LogWarning("阵型 id {} lod等级 {} 阵型点数量为0", formatData->ID, FormatName(foramt));
     return;
   }
+  ReserveSoldiers(_soldier.size() + stands->size());
   int32_t made = 0;
   for (size_t index = 0; index < stands->size(); ++index) {
     const PositionData& data = (*stands)[index].soldierData;
@@ -273,6 +357,7 @@ void RArmGroup::SpwanSoldiers(int64_t armid, Format foramt, int32_t layer, bool 
     }
     Soldier* soldier = nullptr;
     SoldierManager::Instance()->SpwanSoldier(roleId, data.TypeId, armid, isMySelf, soldier, true);
+    AddSoldier(soldier);
     soldier->isMyself = isMySelf;
     soldier->SetUid(armid);
     const velk::Vector3 offset = ArmManager::Instance()->GetPosWithId((*stands)[index].StandId);
@@ -286,8 +371,8 @@ void RArmGroup::SpwanSoldiers(int64_t armid, Format foramt, int32_t layer, bool 
     soldier->_currLayer = layer;
     soldier->Type = data.TypeId;
     TrackManager* tracks = TrackManager::Instance();
-    soldier->CurTrackType = tracks->GetTrackTypeBySoldierType(data.TypeId);
-    soldier->TrackSpwanDelay = tracks->GetSpwanTrackDelay(data.TypeId);
+    soldier->CurTrackType(tracks->GetTrackTypeBySoldierType(data.TypeId));
+    soldier->TrackSpwanDelay(tracks->GetSpwanTrackDelay(data.TypeId));
     soldier->SetNormalScaleNoInit(velk::Vector3::One() * arm->GetSoldierScale());
     velk::Weak<Soldier> shown(soldier);
     const uint32_t life = soldier->LifeStamp();
@@ -301,7 +386,6 @@ void RArmGroup::SpwanSoldiers(int64_t armid, Format foramt, int32_t layer, bool 
                       if (faded && faded->LifeStamp() == life) faded->ResetAlpha();
                     }));
     }));
-    _soldier.emplace_back(soldier);
     ++made;
   }
   PlayAnimByStage();
@@ -365,11 +449,11 @@ void RArmGroup::PlayArmyAnimation(AnimType aType) {
 
 void RArmGroup::PlayAllSoldierDeath() {
   if (isFollow) return;
-  std::vector<SoldierSlot> dying = std::move(_soldier);
-  _soldier.clear();
+  std::vector<SoldierSlot> dying = TakeSoldiers();
   for (auto it = dying.rbegin(); it != dying.rend(); ++it) {
     if (Soldier* soldier = it->Get()) soldier->PlayDeathFadeOut(kDeathFade);
   }
+  ReleaseSlots(dying);
 }
 
 void RArmGroup::SetArmPlayTimesIdle() {
@@ -435,45 +519,89 @@ void RArmGroup::Tick(float deltaTime) {
   TickSoldier(deltaTime);
 }
 
+/// What every soldier of one walk is told, worked out once for the group.
+struct RArmGroup::WalkFrame {
+  float deltaTime = 0.0f;
+  bool scaleChanged = false;
+  velk::Vector3 scale;
+  bool walking = false;
+  /// How far a soldier turns towards the group's direction; 0 for no turn.
+  float turnRate = 0.0f;
+  WalkPatches patched;
+};
+
 void RArmGroup::TickSoldier(float deltaTime) {
   RArm* arm = rarm.Get();
   if (!arm) return;
   const GameDefine::ArmRState state = arm->Get_curRState();
-  const bool scaleChanged = arm->IsChangeSoldierScale();
-  const velk::Vector3 scale = velk::Vector3::One() * arm->GetSoldierScale();
-  const bool walking = state == GameDefine::ArmRState::WALK;
-  const bool turning = walking || state == GameDefine::ArmRState::FightMove ||
+  WalkFrame frame;
+  frame.deltaTime = deltaTime;
+  frame.scaleChanged = arm->IsChangeSoldierScale();
+  frame.scale = velk::Vector3::One() * arm->GetSoldierScale();
+  frame.walking = state == GameDefine::ArmRState::WALK;
+  const bool turning = frame.walking || state == GameDefine::ArmRState::FightMove ||
                        state == GameDefine::ArmRState::IDLETrun;
   const float turnRate = HomeHooks().IsNewGuideAnimation() ? kGuideTurn : kMoveTurn;
-  const auto tick = [&](Soldier& soldier) {
-    soldier.Tick(deltaTime);
-    bool acted = false;
-    if (needTickFight) {
-      soldier.FightLogicTick();
-      acted = true;
-    }
-    if (scaleChanged) {
-      soldier.SetNormalScaleNoInit(scale);
-      acted = true;
-    }
-    if (walking) {
-      soldier.UpdateTrack(deltaTime);
-      acted = true;
-    }
-    if (isUpdatePos) {
-      soldier.SetRootPos(currPos);
-      acted = true;
-    }
-    const float rate = isFollow && isUpdatePos ? kFollowTurn : turning ? turnRate : 0.0f;
-    if (rate > 0.0f && !FacesAlong(soldier.GetDir(), moveDir)) {
-      soldier.UpdateMoveDir(velk::Vector3::Slerp(soldier.GetDir(), moveDir, rate));
-      acted = true;
-    }
-    if (acted) soldier.Update();
-  };
-  ForEachSoldier(tick, _walkedNext);
+  frame.turnRate = isFollow && isUpdatePos ? kFollowTurn : turning ? turnRate : 0.0f;
+  frame.patched = WalkPatches::Now();
+  // The walk reads the walked states in order and visits a soldier only for work.
+  WalkSlots([this, &frame](size_t i) { TickSlot(i, frame); }, _walkedNext);
   needTickFight = false;
   isUpdatePos = false;
+}
+
+void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
+  SoldierWalkState* walked = &_soldier[index].walked;
+  Soldier& soldier = *_soldier[index].soldier.Raw();
+  // After each call into the soldier: its state, unless it has left the group meanwhile.
+  const auto still = [this, index, &soldier]() -> SoldierWalkState* {
+    if (index >= _soldier.size()) return nullptr;
+    SoldierSlot& slot = _soldier[index];
+    return slot.walked.inGroup && slot.soldier.Raw() == &soldier ? &slot.walked : nullptr;
+  };
+  const WalkPatches& patched = frame.patched;
+  const bool controllerTicks =
+      walked->tick.bound && (walked->tick.timeChangeAnim > 0.0f || patched.controllerTick);
+  if (walked->acting || walked->ownTick || controllerTicks || patched.tick) {
+    soldier.Tick(frame.deltaTime);
+    if (!(walked = still())) return;
+  }
+  // The update writes what changed of the soldier's pose; a soldier that the walk did not visit
+  // has nothing new from it.
+  bool acted = false;
+  bool visited = false;
+  if (needTickFight) {
+    soldier.FightLogicTick();
+    acted = visited = true;
+    if (!(walked = still())) return;
+  }
+  if (frame.scaleChanged) {
+    soldier.SetNormalScaleNoInit(frame.scale);
+    acted = visited = true;
+    if (!(walked = still())) return;
+  }
+  if (frame.walking) {
+    acted = true;
+    if (patched.track) {
+      soldier.UpdateTrack(frame.deltaTime);
+      visited = true;
+    } else if (walked->TrackDue(frame.deltaTime)) {
+      soldier.SpawnTrack();
+      visited = true;
+    }
+    if (visited && !still()) return;
+  }
+  if (isUpdatePos) {
+    soldier.SetRootPos(currPos);
+    acted = visited = true;
+    if (!still()) return;
+  }
+  if (frame.turnRate > 0.0f && !FacesAlong(soldier.GetDir(), moveDir)) {
+    soldier.UpdateMoveDir(velk::Vector3::Slerp(soldier.GetDir(), moveDir, frame.turnRate));
+    acted = visited = true;
+    if (!still()) return;
+  }
+  if (acted && (visited || patched.update)) soldier.Update();
 }
 
 std::vector<Soldier*> RArmGroup::GetSoldier() const {
@@ -493,8 +621,7 @@ bool RArmGroup::CheckHaveSoldierType(int32_t type) const {
 }
 
 void RArmGroup::DeleteSoldierTime(float time) {
-  std::vector<SoldierSlot> leaving = std::move(_soldier);
-  _soldier.clear();
+  std::vector<SoldierSlot> leaving = TakeSoldiers();
   for (const SoldierSlot& slot : leaving) {
     Soldier* soldier = slot.Get();
     if (!soldier) continue;
@@ -504,6 +631,7 @@ void RArmGroup::DeleteSoldierTime(float time) {
       soldier->DeleteSoldier();
     }
   }
+  ReleaseSlots(leaving);
 }
 
 void RArmGroup::Disable(float time) {
@@ -518,6 +646,7 @@ void RArmGroup::Destroy() {
   if (auto* events = EventManager::TryInstance())
     events->RemoveListener(EEventType::GameQualityChangeEvent,
                            MessageListener(this, &RArmGroup::OnGameQualityChange));
+  ReleaseSlots(_soldier);
   rarm.Reset();
   velk::Object::Destroy();
 }
@@ -528,7 +657,7 @@ void RArmGroup::OnGameQualityChange(IMessage* msg) {
   const GameQuality* quality = GameQuality::TryInstance();
   if (!quality || !quality->GetIsTrackAvailable()) return;
   ForEachSoldier([tracks](Soldier& soldier) {
-    soldier.TrackSpwanDelay = tracks->GetSpwanTrackDelay(soldier.Type);
-    soldier.CurTrackType = tracks->GetTrackTypeBySoldierType(soldier.Type);
+    soldier.TrackSpwanDelay(tracks->GetSpwanTrackDelay(soldier.Type));
+    soldier.CurTrackType(tracks->GetTrackTypeBySoldierType(soldier.Type));
   });
 }

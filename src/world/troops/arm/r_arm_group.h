@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/pool/pool_base.h"
@@ -68,9 +69,10 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   void PrefetchObject() const {
     __builtin_prefetch(this);
     __builtin_prefetch(&_soldier);
+    __builtin_prefetch(&isFollow);
   }
   void PrefetchFirstSoldiers() const;
-  /// The fight lines and listener lists of the first soldiers that fought or were tracked, some
+  /// The fight fields and listener lists of the first soldiers that fought or were tracked, some
   /// turns before the group's walk (after `PrefetchFirstSoldiers`): the walk's later stages
   /// would otherwise begin on what they have just asked for.
   VELK_NATIVE void PrefetchFirstFightLines() const;
@@ -80,8 +82,9 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   /// The soldiers still in the group, in the order they were made; one that went back to its pool
   /// has left it.
   std::vector<Soldier*> GetSoldier() const;
-  /// The group's slots as the walks read them, including those whose soldier has left.
-  VELK_NATIVE const std::vector<SoldierSlot>& GetSoldierSlots() const { return _soldier; }
+  /// The group's slots in walk order, each with its soldier's walked state, including those whose
+  /// soldier has left since the last walk.
+  VELK_NATIVE std::span<const SoldierSlot> GetSoldierSlots() const { return _soldier; }
   bool CheckHaveSoldierType(int32_t type) const;
 
   void DeleteSoldierTime(float time);
@@ -96,9 +99,6 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   VELK_NATIVE int32_t GetGroupId() const { return groupId; }
   VELK_NATIVE bool IsDynamicGroup() const { return isDynamicGroup; }
   VELK_NATIVE bool NeedTickFight() const { return needTickFight; }
-
-  // The fields that the arm's and the group's walks read every frame come first, so that with
-  // the pool header they take two cache lines.
 
  private:
   /// Held, not observed, while the group is lent to it: every tick of the group reads it, and a
@@ -115,7 +115,7 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
 
  private:
   bool needTickFight = false;
-  /// Some soldier wanted its fight lines and tells asked for when the last walk reached it.
+  /// Some soldier wanted its fight fields and tells asked for when the last walk reached it.
   bool _fightHints = false;
   const RArmGroup* _walkedNext = nullptr;
 
@@ -124,15 +124,33 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   int32_t delay = -3;
 
  private:
-  // Lent by the soldier manager, which owns them.
+  // Lent by the soldier manager, which owns them; their walked states lie in the slots.
   std::vector<SoldierSlot> _soldier;
   velk::Ref<FormationNewData> formatData;
   int32_t groupId = 0;
   bool isDynamicGroup = false;
   int64_t fightTargetUId = -1;
 
-  /// Calls `each` for every soldier of the group, dropping those that left it; `next`, the group
-  /// walked after it, is only asked ahead for.
+  /// Calls `each` for every soldier of the group, dropping those that left it.
+  /// Calls `each` for every soldier of the group, dropping those that left it.
   template <class F>
-  void ForEachSoldier(F&& each, const RArmGroup* next = nullptr);
+  void ForEachSoldier(F&& each);
+  /// Calls `visit` with the index of every slot whose soldier is still in the group, asking ahead
+  /// for the soldiers it will reach (into `next`, the group walked after it, past its end); drops
+  /// the slots of those that left.
+  template <class F>
+  void WalkSlots(F&& visit, const RArmGroup* next);
+  struct WalkFrame;
+  /// One soldier's steps of the walk, for the slot at `index`.
+  VELK_NATIVE void TickSlot(size_t index, const WalkFrame& frame);
+  /// Appends a soldier lent to the group, whose walked state moves into its slot.
+  VELK_NATIVE void AddSoldier(Soldier* soldier);
+  /// Makes room for `capacity` slots; the soldiers follow their states to the new storage.
+  VELK_NATIVE void ReserveSoldiers(size_t capacity);
+  /// Drops the slots whose soldier left, keeping the order of the others.
+  VELK_NATIVE void DropLeftSoldiers();
+  /// Takes every slot out of the group, for a walk that removes the soldiers.
+  VELK_NATIVE std::vector<SoldierSlot> TakeSoldiers();
+  /// Gives the soldiers still lent in `slots` their walked states back, before the slots go.
+  VELK_NATIVE static void ReleaseSlots(std::vector<SoldierSlot>& slots);
 };

@@ -56,13 +56,47 @@ void TellEach(const std::vector<Entry>& listeners, Call&& call) {
 }  // namespace
 
 Soldier::Soldier() : RoleActor(NoRoleObject{}) {
-  _lentTick = &_controllerTick;
+  _lentTick = &_walk->tick;
   BodyUID = NewUID();
   holdTarget = true;
 }
 
-// The held controller must not keep its state in memory that goes now.
-Soldier::~Soldier() { HoldController(nullptr); }
+// The held controller must not keep its state in memory that goes now, nor the group a soldier
+// that goes.
+Soldier::~Soldier() {
+  LeaveWalk();
+  HoldController(nullptr);
+}
+
+void Soldier::LendWalkedTick() {
+  _lentTick = &_walk->tick;
+  if (BakeRoleController* controller = roleController.Raw()) controller->LendTickState(_lentTick);
+}
+
+void Soldier::JoinWalk(SoldierWalkState* into) {
+  if (!into || into == _walk) return;
+  LeaveWalk();
+  *into = _ownWalk;
+  into->inGroup = true;
+  _walk = into;
+  LendWalkedTick();
+}
+
+void Soldier::MoveWalk(SoldierWalkState* to) {
+  if (!to || _walk == &_ownWalk) return;
+  _walk = to;
+  LendWalkedTick();
+}
+
+void Soldier::LeaveWalk() {
+  if (_walk == &_ownWalk) return;
+  SoldierWalkState* left = _walk;
+  _ownWalk = *left;
+  _ownWalk.inGroup = false;
+  _walk = &_ownWalk;
+  LendWalkedTick();
+  left->inGroup = false;
+}
 
 SoldierLoader* Soldier::Loader() const { return loader.Get(); }
 
@@ -205,20 +239,21 @@ void Soldier::Disable() {
   TellDisableListeners();
   KeepMoveWalk();
   _targetPosChanges.clear();
-  _anyMoveListener = false;
+  _walk->moveListeners = false;
   isPlayFollow = false;
   enmyPos = velk::Vector3::Zero();
 }
 
 void Soldier::Destroy() {
   if (isEnable) Disable();
+  LeaveWalk();
   RoleActor::Destroy();
   enmyObj.Reset();
   isHaveEnmyObj = false;
   _targetDisAble.clear();
   KeepMoveWalk();
   _targetPosChanges.clear();
-  _anyMoveListener = false;
+  _walk->moveListeners = false;
 }
 
 void Soldier::AutoRecovery() {
@@ -229,10 +264,16 @@ void Soldier::AutoRecovery() {
 void Soldier::Tick(float deltaTime) {
   // Past RoleActor's tick, which would tick the controller every frame.
   Actor::Tick(deltaTime);  // NOLINT(bugprone-parent-virtual-call)
+  _walk->acting = !curActionIsNULL;
   // The controller's tick only runs its idle timer, which the soldier keeps for it (a script's
   // patch of the tick runs every frame).
-  if (!roleController.Raw() || !(_controllerTick.TimerRunning() || BakeRoleTickPatched())) return;
+  if (!roleController.Raw() || !(_walk->tick.TimerRunning() || BakeRoleTickPatched())) return;
   if (BakeRoleController* controller = roleController.Get()) controller->Tick(deltaTime);
+}
+
+void Soldier::PlayAction(GameAction::ActionBase* action, float delayStart) {
+  RoleActor::PlayAction(action, delayStart);
+  _walk->acting = !curActionIsNULL;
 }
 
 void Soldier::Update() {
@@ -242,7 +283,7 @@ void Soldier::Update() {
 
 void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   OnlyRActor::SetPosition(pos, isLocal);
-  if (!_anyMoveListener) return;
+  if (!_walk->moveListeners) return;
   // A listener that moves this soldier again from inside the walk gets a walk of its own.
   if (_walkingMoves) {
     _moveTold = false;
@@ -280,7 +321,7 @@ void Soldier::PrefetchListenerLines() const {
   for (size_t i = 0; i < count; ++i) {
     const MoveListener& entry = _targetPosChanges[i];
     // The life check's slot entry, the listener's interface (its table pointer) and, for a
-    // soldier, the line of what it aims at.
+    // soldier, what it aims at.
     if (const uint32_t slot = entry.life.Handle().slot; slot != 0)
       __builtin_prefetch(&velk::detail::HandleSlotAt(slot));
     __builtin_prefetch(entry.listener);
@@ -306,21 +347,22 @@ void Soldier::PrefetchListenerBodies() const {
 }
 
 void Soldier::UpdateTrack(float deltaTime) {
-  if (!HoldsLiveController() || CurTrackType == TrackType::None) return;
-  _lastTrackTime += animPlaySpeed * deltaTime;
-  if (_lastTrackTime < TrackSpwanDelay) return;
-  _lastTrackTime = 0.0f;
+  if (!roleController.Raw() || !_walk->TrackDue(deltaTime)) return;
+  SpawnTrack();
+}
+
+void Soldier::SpawnTrack() {
   velk::Vector3 at = transAgent.GetPosition();
   at.y += kTrackRaise;
   const velk::Vector3 back = -_armCurDir;
   const velk::Quaternion facing = back.SqrMagnitude() > 0.0f ? velk::Quaternion::LookRotation(back)
                                                              : velk::Quaternion::Identity();
-  TrackManager::Instance()->SpwanTrack(CurTrackType, at, facing);
+  TrackManager::Instance()->SpwanTrack(_walk->trackType, at, facing);
 }
 
 void Soldier::RecomputeAnimPlaySpeed() {
   const bool moving = rStage == ArmRState::WALK || rStage == ArmRState::FightMove;
-  animPlaySpeed = moving ? moveSpeed : 1.0f;
+  _walk->animPlaySpeed = moving ? moveSpeed : 1.0f;
 }
 
 void Soldier::SetLocalScale(velk::Vector3 scale) {
@@ -489,7 +531,7 @@ void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* 
     const auto* soldier = dynamic_cast<const Soldier*>(b);
     _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b)),
                                  soldier ? &soldier->enmyPos : nullptr});
-    _anyMoveListener = true;
+    _walk->moveListeners = true;
   }
 }
 
@@ -502,7 +544,7 @@ void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange
   if (second != _targetPosChanges.end()) {
     KeepMoveWalk();
     _targetPosChanges.erase(second);
-    _anyMoveListener = !_targetPosChanges.empty();
+    _walk->moveListeners = !_targetPosChanges.empty();
   }
 }
 

@@ -18,8 +18,8 @@
 #include "world/actors/base/soldier_type.h"
 #include "world/actors/base/target_disable.h"
 #include "world/troops/bake/anim_interfaces.h"
-#include "world/troops/bake/bake_role_tick_state.h"
 #include "world/troops/soldier/role_actor.h"
+#include "world/troops/soldier/soldier_walk.h"
 
 class Actor;
 class SoldierCounter;
@@ -28,13 +28,6 @@ class SoldierLoader;
 namespace velk {
 class Transform;
 }  // namespace velk
-
-/// Footprint kinds; the scripts may hand out other values, which are keys just the same.
-enum class VELK_REFLECT TrackType : int32_t {
-  None = 0,
-  Human = 1,
-  CityGuide = 7,
-};
 
 class VELK_REFLECT Soldier : public RoleActor,
                              public IModelRecovery,
@@ -107,48 +100,68 @@ class VELK_REFLECT Soldier : public RoleActor,
   VELK_NATIVE velk::Vector3 EnmyPos() const { return enmyPos; }
   VELK_NATIVE bool HaveEnmyPos() const { return isHaveEnmyPos; }
   VELK_NATIVE Actor* EnmyObj() const;
-  VELK_NATIVE float AnimPlaySpeed() const { return animPlaySpeed; }
+  VELK_NATIVE float AnimPlaySpeed() const { return _walk->animPlaySpeed; }
   VELK_NATIVE GameDefine::ArmRState Stage() const { return rStage; }
   VELK_NATIVE size_t DisableListenerCount() const { return _targetDisAble.size(); }
   /// The pending load request, if any.
   VELK_PROPERTY VELK_NAME("loader") SoldierLoader* Loader() const;
   VELK_PROPERTY VELK_NAME("loader") void Loader(SoldierLoader* value);
 
-  /// Asks for the cache lines that a group's walk reads of the soldier, some turns before its
-  /// own: a crowd's soldiers lie all over memory, and the walk does little with each. The walk
-  /// reads the object's first lines, the role actor's walked fields and the soldier's first
-  /// ones; with a body also the controller's tick state and a kind's own fields at the end. A
-  /// hint only; nothing is read.
-  void PrefetchForWalk(bool bodied) const {
+  VELK_PROPERTY VELK_NAME("CurTrackType") TrackType CurTrackType() const {
+    return _walk->trackType;
+  }
+  VELK_PROPERTY VELK_NAME("CurTrackType") void CurTrackType(TrackType value) {
+    _walk->trackType = value;
+  }
+  VELK_PROPERTY VELK_NAME("TrackSpwanDelay") float TrackSpwanDelay() const {
+    return _walk->trackDelay;
+  }
+  VELK_PROPERTY VELK_NAME("TrackSpwanDelay") void TrackSpwanDelay(float value) {
+    _walk->trackDelay = value;
+  }
+  void PlayAction(GameAction::ActionBase* action, float delayStart) override;
+
+  /// Moves the soldier's walked state into `into`, which its group keeps from now on.
+  VELK_NATIVE void JoinWalk(SoldierWalkState* into);
+  /// Follows its walked state, which the group moved to `to`.
+  VELK_NATIVE void MoveWalk(SoldierWalkState* to);
+  /// Takes its walked state back from its group; nothing when it is in none.
+  VELK_NATIVE void LeaveWalk();
+  /// Spawns a footprint where the soldier stands, looking back along its heading.
+  VELK_NATIVE void SpawnTrack();
+
+  /// Asks for the fields that a group's walk reads and writes of the soldier when it visits it,
+  /// some turns before its own: a crowd's soldiers lie all over memory, and the walk does little
+  /// with each. A hint only; nothing is read.
+  VELK_NATIVE void PrefetchForWalk() const {
     __builtin_prefetch(this);
     __builtin_prefetch(&target);
+    __builtin_prefetch(&transAgent);
     __builtin_prefetch(&roleController);
-    __builtin_prefetch(&_lastTrackTime);
-    if (!bodied) return;
-    __builtin_prefetch(&_controllerTick);
-    // The kinds' own fields, which their ticks read, follow `modelUID`.
-    __builtin_prefetch(reinterpret_cast<const char*>(&modelUID + 1));
+    __builtin_prefetch(&posOffect);
+    __builtin_prefetch(&_walk);
   }
-  /// Whether a walk should ask ahead for the soldier's fight lines and tells.
-  VELK_NATIVE bool WantsFightHints() const { return _anyMoveListener || isInFrighting; }
+  /// Whether a walk should ask ahead for the soldier's fight fields and tells.
+  VELK_NATIVE bool WantsFightHints() const { return _walk->moveListeners || isInFrighting; }
   /// The walk's later hints, each reading only what an earlier one asked for. A fighter's own
-  /// fight fields and its move-listener list, from the flags of its walked line.
+  /// fight fields and its move-listener list.
   VELK_NATIVE void PrefetchForFight() const {
-    if (_anyMoveListener) __builtin_prefetch(_targetPosChanges.data());
+    if (_walk->moveListeners) __builtin_prefetch(_targetPosChanges.data());
     if (!isInFrighting) return;
     __builtin_prefetch(&isHaveEnmyObj);
     __builtin_prefetch(&targetUid);
+    __builtin_prefetch(&enmyPos);
     __builtin_prefetch(&sldierEndDir);
   }
   /// What the soldier's next move tells its first listeners writes, from the list, and the life
   /// check of the enemy soldier it tracks.
   VELK_NATIVE void PrefetchListeners() const {
-    if (_anyMoveListener || TracksEnemySoldier()) PrefetchListenerLines();
+    if (_walk->moveListeners || TracksEnemySoldier()) PrefetchListenerLines();
   }
   /// The controllers of its first soldier listeners, from their lines asked for before, and the
   /// tracked enemy soldier's kind, which a fighter's tick asks of it.
   VELK_NATIVE void PrefetchListenerControllers() const {
-    if (_anyMoveListener || TracksEnemySoldier()) PrefetchListenerBodies();
+    if (_walk->moveListeners || TracksEnemySoldier()) PrefetchListenerBodies();
   }
   /// The body's drawn transform as held, for walks that keep it as a hint of what to ask the
   /// memory system for (never read through).
@@ -156,22 +169,17 @@ class VELK_REFLECT Soldier : public RoleActor,
 
   inline static int32_t baseBodyUID = 0;
 
-  // What a group's walk reads of the soldier every frame comes first: the line that the role
-  // actor's walked fields begin holds what the walk reads of a soldier without a body, and the
-  // next line the rest. Keep both within their lines.
  protected:
-  /// Equals (`_targetPosChanges` is not empty), beside the fields that every move reads.
-  bool _anyMoveListener = false;
+  /// The walked state: the group's slot while the soldier is in a group, else `_ownWalk`.
+  SoldierWalkState* _walk = &_ownWalk;
   bool turnToAttack = false;
   bool isInFrighting = false;
   /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
   bool _moveTold = false;
-
- public:
-  TrackType CurTrackType = TrackType::Human;
-  float TrackSpwanDelay = 1.0f;
-
- protected:
+  bool _toldLocal = false;
+  /// A walk over the move listeners is under way; it kept the list as it began in `_moveWalk`.
+  bool _walkingMoves = false;
+  bool _moveWalkKept = false;
   /// Listeners are guarded by the life of the object behind them.
   struct MoveListener {
     ITargetPosChange* listener = nullptr;
@@ -181,27 +189,20 @@ class VELK_REFLECT Soldier : public RoleActor,
     /// Taken while the listener lived; only ever a hint, never read through.
     const void* aim = nullptr;
   };
-  float _lastTrackTime = 10.0f;
-  float animPlaySpeed = 1.0f;
   velk::Vector3 _toldPos;
-  /// The body's controller keeps its idle timer and latest play here while the soldier holds it,
-  /// so that the walk visits the controller only when its timer runs.
-  BakeRoleTickState _controllerTick;
-  bool _toldLocal = false;
-  /// A walk over the move listeners is under way; it kept the list as it began in `_moveWalk`.
-  bool _walkingMoves = false;
-  bool _moveWalkKept = false;
   /// Read by the kinds' turns, which the walk calls.
   GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
   std::vector<MoveListener> _targetPosChanges;
+  SoldierWalkState _ownWalk;
 
-  /// Whether a live controller is held, read from the soldier's own memory: a destroyed
-  /// controller took its state back.
-  bool HoldsLiveController() const { return roleController.Raw() && _controllerTick.bound; }
+  /// Whether a live controller is held: a destroyed controller took its state back.
+  bool HoldsLiveController() const { return roleController.Raw() && _walk->tick.bound; }
   /// The held controller's latest play; `None` without one.
   AnimType CurrentPlay() const {
-    return HoldsLiveController() ? _controllerTick.currPlayType : AnimType::None;
+    return HoldsLiveController() ? _walk->tick.currPlayType : AnimType::None;
   }
+  /// Lends the held controller the tick state where the walked state now lies.
+  void LendWalkedTick();
 
  public:
   int32_t BodyUID = 0;
@@ -235,8 +236,6 @@ class VELK_REFLECT Soldier : public RoleActor,
   bool isHaveEnmyObj = false;
   /// What `enmyObj` was when it was tracked: an enemy soldier, or a castle.
   bool enmyIsSoldier = false;
-  // What a tracked enemy's move tells the soldier reads and writes, in one cache line: a fight's
-  // enemies move every frame.
   int64_t targetUid = -1;
   bool fightTargetIsArm = false;
   bool isHaveEnmyPos = false;
@@ -256,32 +255,35 @@ class VELK_REFLECT Soldier : public RoleActor,
   float moveSpeed = 1.0f;
   velk::Weak<SoldierLoader> loader;
   int32_t modelUID = 0;
-  /// How many of the first move listeners a walk asks ahead for. The kinds' own fields follow
-  /// `modelUID`, in the line that the walk asks for after it.
+  /// How many of the first move listeners a walk asks ahead for.
   static constexpr size_t kAimedListeners = 4;
 
  private:
   static int32_t NewUID() { return baseBodyUID++; }
 };
 
-/// A soldier lent to a holder for one of its lives: null once it went back to its pool. The slot
-/// holds the soldier rather than observing it: groups walk thousands of slots a frame, and the
-/// life stamp already tells a soldier that went back; a destroyed one reads as null.
+/// A soldier lent to a group, with its walked state, in the group's walk order: null once it went
+/// back to its pool. The slot holds the soldier rather than observing it: a group walks its slots
+/// every frame and visits a soldier only when it has work, and the state tells whether the
+/// soldier is still lent; a destroyed one reads as null. Moved, never copied: the soldier follows
+/// its state (`Soldier::MoveWalk`).
 struct SoldierSlot {
   velk::Ref<Soldier> soldier;
-  uint32_t stamp = 0;
+  SoldierWalkState walked;
   /// The soldier fought or was tracked when a walk last reached it (`WantsFightHints`), so that
-  /// the next walk asks ahead for its fight lines and tells only then. A hint, like `bodyHint`.
-  mutable bool fightHints = false;
+  /// the next walk asks ahead for its fight fields and tells only then. A hint, like `bodyHint`.
+  bool fightHints = false;
   /// The soldier's drawn transform when a walk last reached it, so that the next walk can ask
   /// for it ahead without first reading the soldier. A hint only: a stale one costs a cache
   /// miss, nothing else.
-  mutable const velk::Transform* bodyHint = nullptr;
+  const velk::Transform* bodyHint = nullptr;
 
   SoldierSlot() = default;
-  explicit SoldierSlot(Soldier* lent) : soldier(lent), stamp(lent ? lent->LifeStamp() : 0) {}
-  Soldier* Get() const {
-    Soldier* lent = soldier.Get();
-    return lent && lent->LifeStamp() == stamp ? lent : nullptr;
-  }
+  explicit SoldierSlot(Soldier* lent) : soldier(lent) {}
+  SoldierSlot(SoldierSlot&&) noexcept = default;
+  SoldierSlot& operator=(SoldierSlot&&) noexcept = default;
+  SoldierSlot(const SoldierSlot&) = delete;
+  SoldierSlot& operator=(const SoldierSlot&) = delete;
+
+  Soldier* Get() const { return walked.inGroup ? soldier.Get() : nullptr; }
 };

@@ -229,6 +229,9 @@ bool HalfBodySoldier::SetFrightDir() {
   return SetChildToEndDir(sldierEndDir, kFightTurnRate);
 }
 
+// The upper part turns in every tick, which the group's walk must therefore not pass over.
+HalfBodySoldier::HalfBodySoldier() { _walk->ownTick = true; }
+
 void HalfBodySoldier::FightLogicTick() { SetFrightDir(); }
 
 void HalfBodySoldier::SetToAttack(int64_t uid, int32_t group) {

@@ -56,6 +56,8 @@ class VELK_REFLECT FlySoldier : public Soldier {
 /// attacks on its own.
 class VELK_REFLECT HalfBodySoldier : public Soldier {
  public:
+  HalfBodySoldier();
+
   void Enable() override;
   void LoadEndPlayAnim() override;
   void PlayAnim(AnimType type) override;

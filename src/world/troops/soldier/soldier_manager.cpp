@@ -459,6 +459,7 @@ void SoldierManager::DeleteSoldier(Soldier* soldier) {
   velk::Ref<Soldier> keep(soldier);
   soldier->Disable();
   soldier->NextLife();
+  soldier->LeaveWalk();
   const int64_t key = PoolKey(soldier->GetID(), KindOf(soldier->Type));
   _soldierPool->Close(key, soldier);
 }

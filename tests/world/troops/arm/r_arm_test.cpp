@@ -1,7 +1,13 @@
+#include <map>
+#include <string>
+#include <vector>
+
 #include "../../../script/script_fixture.h"
 #include "arm_fixture.h"
 #include "engine/base/log.h"
 #include "engine/physics/collider.h"
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/patch.h"
 #include "world/troops/arm/r_arm_group.h"
 #include "world/troops/soldier/soldier_kinds.h"
 
@@ -207,6 +213,64 @@ TEST_F(RArmTest, ARandomSoldierOfAGroupIsOneStillInIt) {
     EXPECT_EQ(arm->IsCanMakeEnmy(0), standing);
   standing->DeleteSoldier();
   EXPECT_EQ(arm->IsCanMakeEnmy(0), nullptr);
+}
+
+// The group keeps each soldier's walked state in its slot, in walk order; the walk after some
+// soldiers left drops their slots, and the others keep their states, read through the soldiers.
+TEST_F(RArmTest, AGroupKeepsItsSoldiersWalkedStatesInOrderAsSoldiersLeave) {
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
+  RArmGroup* group = arm->GetArmGroup()[0].Get();
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
+  std::vector<Soldier*> soldiers;
+  for (int stand = 0; stand < 3; ++stand) {
+    soldiers.push_back(group->GetSoldierSlots()[size_t(stand)].Get());
+    soldiers.back()->TrackSpwanDelay(0.5f + float(stand));
+    EXPECT_FLOAT_EQ(group->GetSoldierSlots()[size_t(stand)].walked.trackDelay, 0.5f + float(stand));
+  }
+  soldiers[0]->DeleteSoldier();
+  EXPECT_FLOAT_EQ(soldiers[0]->TrackSpwanDelay(), 0.5f) << "the soldier took its state along";
+  group->TickSoldier(0.1f);
+  ASSERT_EQ(group->GetSoldierSlots().size(), 2u);
+  for (size_t place = 0; place < 2; ++place) {
+    const SoldierSlot& slot = group->GetSoldierSlots()[place];
+    EXPECT_EQ(slot.Get(), soldiers[place + 1]);
+    EXPECT_FLOAT_EQ(slot.walked.trackDelay, 1.5f + float(place));
+    soldiers[place + 1]->TrackSpwanDelay(5.0f);
+    EXPECT_FLOAT_EQ(slot.walked.trackDelay, 5.0f);
+  }
+}
+
+/// Stands in for the script layer: counts the patched calls of a soldier's methods.
+class CallCounter : public velk::PatchRunner {
+ public:
+  void Run(const velk::PatchSlot& slot, void*, void* const*, void*) override {
+    ++calls[slot.method ? slot.method->name : "?"];
+  }
+  std::map<std::string, int> calls;
+};
+
+// The walk passes over a soldier whose tick and update would do nothing, but a script's patch of
+// those methods is called as it would be without the shortcut.
+TEST_F(RArmTest, AGroupsWalkCallsPatchedSoldierMethodsItWouldPassOver) {
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
+  RArmGroup* group = arm->GetArmGroup()[0].Get();
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
+  CallCounter runner;
+  velk::SetPatchThread();
+  velk::SetPatchRunner(&runner);
+  struct Removed {
+    ~Removed() { velk::SetPatchRunner(nullptr); }  // empties the slots again
+  } removed;
+  int patch = 0;  // any address will do as the script layer's handle
+  for (const char* name : {"Tick", "Update"})
+    velk::ClassOf<Soldier>().FindMethods(name).front().slot->patch = &patch;
+  group->TickSoldier(0.1f);
+  EXPECT_EQ(runner.calls["Tick"], 3);
+  EXPECT_EQ(runner.calls["Update"], 0) << "a resting soldier's walk does not update it";
+  arm->GoToWalk();
+  group->TickSoldier(0.1f);
+  EXPECT_EQ(runner.calls["Tick"], 6);
+  EXPECT_EQ(runner.calls["Update"], 3) << "a walking soldier's walk updates it";
 }
 
 /// Counts the moves it is told of.

@@ -196,7 +196,7 @@ TEST_F(SoldierTest, FootprintsFollowTheScaledTimer) {
   for (int i = 0; i < 10; ++i)
     soldier->UpdateTrack(0.1f);
   EXPECT_EQ(job->TotalCount(), 3) << "one print every 0.5 s";
-  soldier->CurTrackType = TrackType::None;
+  soldier->CurTrackType(TrackType::None);
   for (int i = 0; i < 10; ++i)
     soldier->UpdateTrack(0.1f);
   EXPECT_EQ(job->TotalCount(), 3);
@@ -238,6 +238,44 @@ TEST_F(SoldierTest, TheBodysIdleTimerRunsThroughItsSoldierAndStaysWithTheBody) {
   const float idleA = controller->IdleTimerLimit();
   SoldierManager::Instance()->DeleteSoldier(soldier);
   EXPECT_FLOAT_EQ(controller->IdleTimerLimit(), idleA) << "the pooled body keeps its timer";
+}
+
+// A group keeps its soldiers' walked states and moves them as it grows and shrinks: the soldier and
+// its body's controller follow each move, and the state that a soldier leaves holds nothing bound.
+TEST_F(SoldierTest, TheWalkedStateMovesWithItsSoldierAndTheBodysTimerFollows) {
+  Soldier* soldier = Shown(1)[0];
+  BakeRoleController* controller = soldier->RoleController();
+  ASSERT_NE(controller, nullptr);
+  controller->PlayAnimation(AnimType::Run, false, false, true);
+  controller->SetPlayTimeIdle(true);
+  controller->PlayAnimation(AnimType::Idle, false, false, true);
+  const float period = controller->IdleTimerLimit();
+  ASSERT_GT(period, 0.0f);
+  soldier->TrackSpwanDelay(0.25f);
+  std::vector<SoldierWalkState> places(2);
+  soldier->JoinWalk(&places[0]);
+  EXPECT_TRUE(places[0].inGroup);
+  EXPECT_TRUE(places[0].tick.bound);
+  EXPECT_FLOAT_EQ(places[0].trackDelay, 0.25f);
+  soldier->Tick(period * 0.5f);
+  places[1] = places[0];
+  soldier->MoveWalk(&places[1]);
+  EXPECT_FALSE(places[0].tick.bound);
+  EXPECT_TRUE(places[1].tick.bound);
+  // The timer runs on from where the first place left it: half a period more ends the turn.
+  soldier->Tick(period * 0.5f);
+  EXPECT_FLOAT_EQ(places[1].tick.currTime, 0.0f);
+  EXPECT_FLOAT_EQ(controller->IdleTimerLimit(), places[1].tick.timeChangeAnim);
+  soldier->LeaveWalk();
+  EXPECT_FALSE(places[1].inGroup);
+  EXPECT_FALSE(places[1].tick.bound);
+  EXPECT_FLOAT_EQ(soldier->TrackSpwanDelay(), 0.25f);
+  EXPECT_FLOAT_EQ(controller->IdleTimerLimit(), places[1].tick.timeChangeAnim);
+  // Back in a place of its own, going back to the pool leaves no place behind.
+  soldier->JoinWalk(&places[0]);
+  SoldierManager::Instance()->DeleteSoldier(soldier);
+  EXPECT_FALSE(places[0].inGroup);
+  EXPECT_FALSE(places[0].tick.bound);
 }
 
 /// Stands in for the script layer: counts the patched calls of the controller's tick.

@@ -78,15 +78,14 @@ class VELK_REFLECT RActor : public DynamicActor {
   virtual void SetVisible(bool visible);
 
   bool IsNeedSync() const;
-  /// Asks for the lines that a tick reads of the render actor: everything up to the message
-  /// queue, whose lines a tick reads only when messages wait. A hint only; nothing is read.
+  /// Asks for what a tick reads of the render actor: its flags, transform agent, target and
+  /// logic actor (the message queue only when messages wait). A hint only; nothing is read.
   VELK_NATIVE void PrefetchForTick() const {
-    constexpr size_t kLine = 64;
-    const char* object = reinterpret_cast<const char*>(this);
-    const char* end = reinterpret_cast<const char*>(&_cacheMsg);
-    for (const char* line = object; line < end; line += kLine)
-      __builtin_prefetch(line);
-    __builtin_prefetch(end - 1);
+    __builtin_prefetch(this);
+    __builtin_prefetch(&agent);
+    __builtin_prefetch(&_msgCached);
+    __builtin_prefetch(&target);
+    __builtin_prefetch(&_logicActor);
   }
   /// Messages waiting for the target.
   VELK_NATIVE size_t CachedMessageCount() const { return _cacheMsg.size(); }
@@ -100,14 +99,12 @@ class VELK_REFLECT RActor : public DynamicActor {
   void Disable() override;
 
  protected:
-  // What every tick reads lies together after the transform agent: the target, its test, the
-  // queue's test and the logic actor's handle. The queue itself comes last.
   bool isVisible = false;
   /// Always equals (target is none) after a change through `SetTarget`.
   bool targetIsNull = true;
 
  private:
-  /// Equals (`_cacheMsg` is not empty): the queue's own answer lies on a line of its own.
+  /// Equals (`_cacheMsg` is not empty).
   bool _msgCached = false;
 
  protected:

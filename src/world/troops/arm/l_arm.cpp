@@ -293,18 +293,15 @@ void LArm::PrefetchForTick() const {
   __builtin_prefetch(&current);
   __builtin_prefetch(&dir);
   __builtin_prefetch(&isInFighting);
-  __builtin_prefetch(&_pathTimes + 1);
+  __builtin_prefetch(&_pathTimes);
+  __builtin_prefetch(&Speed);
 }
 
 void LArm::PrefetchPathForTick() const {
   __builtin_prefetch(_pathPoints.data());
   __builtin_prefetch(_pathTimes.data());
-  // The handler's body and, just before it, the count that calling it raises.
-  if (const auto* body = TransformPositionWorldChangeHandler.Body()) {
-    const char* at = reinterpret_cast<const char*>(body);
-    __builtin_prefetch(at);
-    __builtin_prefetch(at - sizeof(void*) * 2);
-  }
+  // The handler's body, which calling it reads.
+  if (const auto* body = TransformPositionWorldChangeHandler.Body()) __builtin_prefetch(body);
 }
 
 void LArm::PrefetchForRenderTick() const {

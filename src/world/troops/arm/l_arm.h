@@ -91,9 +91,6 @@ class VELK_REFLECT LArm : public LActor {
   VELK_NATIVE float BeginPassTime() const { return _beginPassTime; }
   VELK_NATIVE LArm* SelectedTargetArm() const { return _lasetSelectMonsterTarget.Get(); }
 
-  // What the frame's walks read of every arm comes first, so that two lines hold it: the march
-  // (path, segment and times), the view check (kind, rectangle, offset, flags) and the render
-  // arm's fight flag.
   bool isInFighting = false;
   bool isShowSolider = false;
   bool isShowArmHUD = false;

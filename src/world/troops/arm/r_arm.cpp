@@ -139,15 +139,14 @@ void RArm::Tick(float deltaTime) {
 }
 
 void RArm::PrefetchObject() const {
-  // The tick reads the render actor's part but its message queue, then the arm's own fields up
-  // to its flags and fight window; what follows is read only when something changes.
+  // The tick reads the render actor's part, then the arm's group list, logic arm, flags and
+  // fight window; the rest is read only when something changes.
   RActor::PrefetchForTick();
-  constexpr size_t kLine = 64;
-  const char* own = reinterpret_cast<const char*>(&isPlayTimesIdle);
-  const char* end = reinterpret_cast<const char*>(&tickAdd + 1);
-  for (const char* line = own; line < end; line += kLine)
-    __builtin_prefetch(line);
-  __builtin_prefetch(end - 1);
+  __builtin_prefetch(&groupList);
+  __builtin_prefetch(&_lArmCache);
+  __builtin_prefetch(&isChangePos);
+  __builtin_prefetch(&isUpdateDir);
+  __builtin_prefetch(&tickAdd);
 }
 
 void RArm::PrefetchForUpdate() const {

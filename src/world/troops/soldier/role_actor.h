@@ -121,12 +121,10 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   AnimType _lastPlayType = AnimType::None;
   velk::Weak<velk::Transform> _roleTran;
 
-  // What a crowd's walk reads of every figure comes last and starts a cache line, which the
-  // soldier's first walked fields end.
   /// Held, not observed: every soldier asks for it several times a frame, and a weak handle's
   /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
   /// destroyed with its model reads as null.
-  alignas(64) velk::Ref<BakeRoleController> roleController;
+  velk::Ref<BakeRoleController> roleController;
   velk::Vector3 _armCurDir = velk::Vector3::Forward();
 
  public:

@@ -8,6 +8,7 @@
 #include "engine/physics/collider.h"
 #include "engine/reflect/class_info.h"
 #include "engine/reflect/patch.h"
+#include "world/actors/base/game_action.h"
 #include "world/troops/arm/r_arm_group.h"
 #include "world/troops/soldier/soldier_kinds.h"
 
@@ -238,6 +239,22 @@ TEST_F(RArmTest, AGroupKeepsItsSoldiersWalkedStatesInOrderAsSoldiersLeave) {
     soldiers[place + 1]->TrackSpwanDelay(5.0f);
     EXPECT_FLOAT_EQ(slot.walked.trackDelay, 5.0f);
   }
+}
+
+// A resting soldier with nothing to do is passed over, but one that plays an action is ticked
+// until the action ends.
+TEST_F(RArmTest, AGroupsWalkTicksASoldiersAction) {
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
+  RArmGroup* group = arm->GetArmGroup()[0].Get();
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
+  auto wait = velk::MakeRef<GameAction::DelayAction>();
+  wait->Delay = 0.25f;
+  int fired = 0;
+  wait->CallBack = velk::Delegate<void()>::Closure(nullptr, [&fired] { ++fired; });
+  group->GetSoldierSlots()[1].Get()->PlayAction(wait.Get(), 0.0f);
+  for (int frame = 0; frame < 3; ++frame)
+    group->TickSoldier(0.1f);
+  EXPECT_EQ(fired, 1);
 }
 
 /// Stands in for the script layer: counts the patched calls of a soldier's methods.

@@ -217,15 +217,22 @@ TEST_F(SoldierTest, FadeOutHandsTheBodyOnAndDeletes) {
   EXPECT_EQ(counter->useCount, 0);
 }
 
-TEST_F(SoldierTest, TheBodysIdleTimerRunsThroughItsSoldierAndStaysWithTheBody) {
-  Soldier* soldier = Shown(1)[0];
-  BakeRoleController* controller = soldier->RoleController();
+// A shown soldier's body set idling on its timer: its controller and the timer's first period.
+void IdleOnTimer(Soldier* soldier, BakeRoleController*& controller, float& period) {
+  controller = soldier->RoleController();
   ASSERT_NE(controller, nullptr);
   controller->PlayAnimation(AnimType::Run, false, false, true);
   controller->SetPlayTimeIdle(true);
   controller->PlayAnimation(AnimType::Idle, false, false, true);
-  const float period = controller->IdleTimerLimit();
+  period = controller->IdleTimerLimit();
   ASSERT_GT(period, 0.0f);
+}
+
+TEST_F(SoldierTest, TheBodysIdleTimerRunsThroughItsSoldierAndStaysWithTheBody) {
+  Soldier* soldier = Shown(1)[0];
+  BakeRoleController* controller = nullptr;
+  float period = 0.0f;
+  ASSERT_NO_FATAL_FAILURE(IdleOnTimer(soldier, controller, period));
   std::vector<AnimType> shown;
   for (int turn = 0; turn < 5; ++turn) {
     soldier->Tick(period);
@@ -244,13 +251,9 @@ TEST_F(SoldierTest, TheBodysIdleTimerRunsThroughItsSoldierAndStaysWithTheBody) {
 // its body's controller follow each move, and the state that a soldier leaves holds nothing bound.
 TEST_F(SoldierTest, TheWalkedStateMovesWithItsSoldierAndTheBodysTimerFollows) {
   Soldier* soldier = Shown(1)[0];
-  BakeRoleController* controller = soldier->RoleController();
-  ASSERT_NE(controller, nullptr);
-  controller->PlayAnimation(AnimType::Run, false, false, true);
-  controller->SetPlayTimeIdle(true);
-  controller->PlayAnimation(AnimType::Idle, false, false, true);
-  const float period = controller->IdleTimerLimit();
-  ASSERT_GT(period, 0.0f);
+  BakeRoleController* controller = nullptr;
+  float period = 0.0f;
+  ASSERT_NO_FATAL_FAILURE(IdleOnTimer(soldier, controller, period));
   soldier->TrackSpwanDelay(0.25f);
   std::vector<SoldierWalkState> places(2);
   soldier->JoinWalk(&places[0]);

@@ -56,7 +56,7 @@ std::vector<QueuedDraw>& SpentDraws() {
 
 bool HoldsReferences(const PropertySheet& block) {
   for (const auto& [id, value] : block.Values()) {
-    if (value.texture || value.buffer) return true;
+    if (value.GetTexture() || value.GetBuffer()) return true;
   }
   return false;
 }
@@ -409,9 +409,10 @@ void Graphics::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material,
       for (const auto& [id, value] : values->Values()) {
         if (value.kind == PropertyKind::FloatArray || value.kind == PropertyKind::VectorArray) {
           size_t stride = value.kind == PropertyKind::FloatArray ? 1 : 4;
-          size_t begin = std::min(value.array.size(), first * stride);
-          size_t end = std::min(value.array.size(), (first + count) * stride);
-          std::vector<float> part(value.array.begin() + begin, value.array.begin() + end);
+          const std::span<const float> all = value.Array();
+          size_t begin = std::min(all.size(), first * stride);
+          size_t end = std::min(all.size(), (first + count) * stride);
+          std::vector<float> part(all.begin() + begin, all.begin() + end);
           if (stride == 1) {
             draw.block.SetFloatArray(id, part);
           } else {

@@ -213,7 +213,7 @@ void DrawContext::ResolveUniforms(const ShaderVariant& variant, Material* materi
   _textures.clear();
   for (const auto& s : variant.samplers) {
     const auto* value = Lookup(s.property, block, material, shader);
-    Texture* texture = value ? value->texture.Get() : nullptr;
+    Texture* texture = value ? value->GetTexture() : nullptr;
     bool shadow = s.info.type == ShaderDataType::Sampler2DShadow;
     if (!texture) {
       texture = shadow                                          ? Texture::FarDepth()
@@ -225,7 +225,7 @@ void DrawContext::ResolveUniforms(const ShaderVariant& variant, Material* materi
   _buffers.clear();
   for (const auto& b : variant.blocks) {
     const auto* value = Lookup(b.property, block, material, shader);
-    GraphicsBuffer* buffer = value ? value->buffer.Get() : nullptr;
+    GraphicsBuffer* buffer = value ? value->GetBuffer() : nullptr;
     if (!buffer) continue;
     _buffers.push_back({b.binding, b.counter ? buffer->GpuCounter() : buffer->GpuBuffer()});
   }
@@ -301,10 +301,10 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
       values.Clear();
       if (args.block) {
         for (const auto& [id, value] : args.block->Values()) {
-          if (value.kind == PropertyKind::FloatArray && i < value.array.size()) {
-            values.SetFloat(id, value.array[i]);
-          } else if (value.kind == PropertyKind::VectorArray && i * 4 + 3 < value.array.size()) {
-            const float* f = &value.array[i * 4];
+          if (value.kind == PropertyKind::FloatArray && i < value.Array().size()) {
+            values.SetFloat(id, value.Array()[i]);
+          } else if (value.kind == PropertyKind::VectorArray && i * 4 + 3 < value.Array().size()) {
+            const float* f = &value.Array()[i * 4];
             values.SetVector(id, {f[0], f[1], f[2], f[3]});
           } else if (value.kind < PropertyKind::FloatArray) {
             values.Merge(*args.block);
@@ -376,7 +376,7 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
     }
     std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
     for (const InstanceArray& array : _instanceArrays) {
-      std::span<const float> all = array.value->array;
+      std::span<const float> all = array.value->Array();
       if ((i + 1) * array.stride <= all.size())
         Convert(all.subspan(i * array.stride, array.stride), array.comps, false, out + array.at);
     }

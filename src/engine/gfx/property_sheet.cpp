@@ -44,6 +44,120 @@ const std::string& PropertyName(int id) {
   return table.names[static_cast<size_t>(id) - 1];
 }
 
+namespace detail {
+
+FloatBlock* FloatBlock::Sized(FloatBlock* block, size_t count, bool keep) {
+  if (block && block->capacity >= count) {
+    block->size = static_cast<uint32_t>(count);
+    return block;
+  }
+  void* memory = ::operator new(sizeof(FloatBlock) + count * sizeof(float));
+  auto* grown = new (memory) FloatBlock{static_cast<uint32_t>(count), static_cast<uint32_t>(count)};
+  if (block && keep) std::copy_n(block->Values(), block->size, grown->Values());
+  Free(block);
+  return grown;
+}
+
+void FloatBlock::Free(FloatBlock* block) noexcept {
+  if (block) ::operator delete(block);
+}
+
+void FloatRun::assign(size_t count, float value) {
+  _block = FloatBlock::Sized(_block, count, false);
+  std::fill_n(_block->Values(), count, value);
+}
+
+void FloatRun::assign(std::span<const float> values) {
+  if (values.empty() && !_block) return;
+  _block = FloatBlock::Sized(_block, values.size(), false);
+  std::copy(values.begin(), values.end(), _block->Values());
+}
+
+bool operator==(const FloatRun& a, const FloatRun& b) {
+  return std::ranges::equal(a.span(), b.span());
+}
+
+}  // namespace detail
+
+PropertyValue::PropertyValue(const PropertyValue& other) : kind(other.kind), value(other.value) {
+  CopyHeld(other);
+}
+
+PropertyValue::PropertyValue(PropertyValue&& other) noexcept
+    : kind(other.kind), value(other.value) {
+  std::swap(_held, other._held);
+}
+
+PropertyValue& PropertyValue::operator=(const PropertyValue& other) {
+  if (this == &other) return *this;
+  kind = other.kind;
+  value = other.value;
+  CopyHeld(other);
+  return *this;
+}
+
+PropertyValue& PropertyValue::operator=(PropertyValue&& other) noexcept {
+  std::swap(kind, other.kind);
+  std::swap(value, other.value);
+  std::swap(_held, other._held);
+  return *this;
+}
+
+void PropertyValue::CopyHeld(const PropertyValue& other) {
+  if (other.HeldKind() == Holds::Floats) {
+    const std::span<const float> floats = other.Array();
+    if (HeldKind() != Holds::Floats) Drop();
+    auto* block = detail::FloatBlock::Sized(Block(), floats.size(), false);
+    std::copy(floats.begin(), floats.end(), block->Values());
+    SetHeld(Holds::Floats, block);
+    return;
+  }
+  // Taken before the old one goes: they may be the same object.
+  auto* object = static_cast<Object*>(other.Held());
+  if (object) object->AddRef();
+  Drop();
+  SetHeld(other.HeldKind(), object);
+}
+
+void PropertyValue::Drop() noexcept {
+  void* held = Held();
+  switch (HeldKind()) {
+    case Holds::Nothing:
+      break;
+    case Holds::Floats:
+      detail::FloatBlock::Free(static_cast<detail::FloatBlock*>(held));
+      break;
+    case Holds::Texture:
+    case Holds::Buffer:
+      if (held) static_cast<Object*>(held)->Release();
+      break;
+  }
+  SetHeld(Holds::Nothing, nullptr);
+}
+
+void PropertyValue::Become(PropertyKind newKind) {
+  const bool floats = newKind == PropertyKind::Matrix || newKind >= PropertyKind::FloatArray;
+  if (!floats || HeldKind() != Holds::Floats) Drop();
+  kind = newKind;
+  value = {};
+}
+
+float* PropertyValue::SizeFloats(size_t count) {
+  auto* block = detail::FloatBlock::Sized(Block(), count, true);
+  SetHeld(Holds::Floats, block);
+  return block->Values();
+}
+
+void PropertyValue::HoldObject(Holds holds, Object* object) {
+  if (object) object->AddRef();
+  SetHeld(holds, object);
+}
+
+bool operator==(const PropertyValue& a, const PropertyValue& b) {
+  return a.kind == b.kind && a.value == b.value && std::ranges::equal(a.Array(), b.Array()) &&
+         a.HeldObject() == b.HeldObject();
+}
+
 std::span<const float> PropertyValue::Floats() const {
   switch (kind) {
     case PropertyKind::Float:
@@ -54,10 +168,24 @@ std::span<const float> PropertyValue::Floats() const {
     case PropertyKind::FloatArray:
     case PropertyKind::VectorArray:
     case PropertyKind::MatrixArray:
-      return array;
+      return Array();
     default:
       return {};
   }
+}
+
+Texture* PropertyValue::GetTexture() const {
+  // Held as the object it is: a texture's object part is where the texture starts.
+  auto* texture =
+      HeldKind() == Holds::Texture ? static_cast<Texture*>(static_cast<Object*>(Held())) : nullptr;
+  return texture && texture->IsAlive() ? texture : nullptr;
+}
+
+GraphicsBuffer* PropertyValue::GetBuffer() const {
+  auto* buffer = HeldKind() == Holds::Buffer
+                     ? static_cast<GraphicsBuffer*>(static_cast<Object*>(Held()))
+                     : nullptr;
+  return buffer && buffer->IsAlive() ? buffer : nullptr;
 }
 
 namespace {
@@ -85,11 +213,7 @@ void PropertySheet::Remove(int id) {
 
 PropertyValue& PropertySheet::Slot(int id, PropertyKind kind) {
   auto& slot = At(id);
-  slot.kind = kind;
-  slot.value = {};
-  if (kind != PropertyKind::Texture) slot.texture.Reset();
-  if (kind != PropertyKind::Buffer) slot.buffer.Reset();
-  if (kind != PropertyKind::Matrix && kind < PropertyKind::FloatArray) slot.array.clear();
+  slot.Become(kind);
   return slot;
 }
 
@@ -106,39 +230,36 @@ void PropertySheet::SetVector(int id, Vector4 value) {
 }
 
 void PropertySheet::SetMatrix(int id, const Matrix4x4& value) {
-  auto& array = Slot(id, PropertyKind::Matrix).array;
-  array.resize(16);
-  std::memcpy(array.data(), value.Data(), sizeof(float) * 16);
+  std::memcpy(Slot(id, PropertyKind::Matrix).SizeFloats(16), value.Data(), sizeof(float) * 16);
 }
 
 void PropertySheet::SetTexture(int id, Texture* texture) {
-  Slot(id, PropertyKind::Texture).texture = Ref<Texture>(texture);
+  Slot(id, PropertyKind::Texture).HoldObject(PropertyValue::Holds::Texture, texture);
 }
 
 void PropertySheet::SetBuffer(int id, GraphicsBuffer* buffer) {
-  Slot(id, PropertyKind::Buffer).buffer = Ref<GraphicsBuffer>(buffer);
+  Slot(id, PropertyKind::Buffer).HoldObject(PropertyValue::Holds::Buffer, buffer);
 }
 
 void PropertySheet::SetFloatArray(int id, std::span<const float> values) {
-  Slot(id, PropertyKind::FloatArray).array.assign(values.begin(), values.end());
+  float* out = Slot(id, PropertyKind::FloatArray).SizeFloats(values.size());
+  std::copy(values.begin(), values.end(), out);
 }
 
 void PropertySheet::SetVectorArray(int id, std::span<const Vector4> values) {
-  auto& array = Slot(id, PropertyKind::VectorArray).array;
-  array.resize(values.size() * 4);
+  float* out = Slot(id, PropertyKind::VectorArray).SizeFloats(values.size() * 4);
   for (size_t i = 0; i < values.size(); ++i) {
-    array[i * 4] = values[i].x;
-    array[i * 4 + 1] = values[i].y;
-    array[i * 4 + 2] = values[i].z;
-    array[i * 4 + 3] = values[i].w;
+    out[i * 4] = values[i].x;
+    out[i * 4 + 1] = values[i].y;
+    out[i * 4 + 2] = values[i].z;
+    out[i * 4 + 3] = values[i].w;
   }
 }
 
 void PropertySheet::SetMatrixArray(int id, std::span<const Matrix4x4> values) {
-  auto& array = Slot(id, PropertyKind::MatrixArray).array;
-  array.resize(values.size() * 16);
+  float* out = Slot(id, PropertyKind::MatrixArray).SizeFloats(values.size() * 16);
   for (size_t i = 0; i < values.size(); ++i) {
-    std::memcpy(&array[i * 16], values[i].Data(), sizeof(float) * 16);
+    std::memcpy(&out[i * 16], values[i].Data(), sizeof(float) * 16);
   }
 }
 
@@ -179,33 +300,35 @@ Color PropertySheet::GetColor(int id) const {
 Matrix4x4 PropertySheet::GetMatrix(int id) const {
   Matrix4x4 m;
   const auto* value = Find(id);
-  if (!value || value->kind != PropertyKind::Matrix || value->array.size() < 16) return m;
-  std::memcpy(m.Data(), value->array.data(), sizeof(float) * 16);
+  if (!value || value->kind != PropertyKind::Matrix || value->Array().size() < 16) return m;
+  std::memcpy(m.Data(), value->Array().data(), sizeof(float) * 16);
   return m;
 }
 
 Texture* PropertySheet::GetTexture(int id) const {
   const auto* value = Find(id);
-  return value ? value->texture.Get() : nullptr;
+  return value ? value->GetTexture() : nullptr;
 }
 
 GraphicsBuffer* PropertySheet::GetBuffer(int id) const {
   const auto* value = Find(id);
-  return value ? value->buffer.Get() : nullptr;
+  return value ? value->GetBuffer() : nullptr;
 }
 
 std::vector<float> PropertySheet::GetFloatArray(int id) const {
   const auto* value = Find(id);
   if (!value || value->kind != PropertyKind::FloatArray) return {};
-  return value->array;
+  const std::span<const float> floats = value->Array();
+  return {floats.begin(), floats.end()};
 }
 
 std::vector<Vector4> PropertySheet::GetVectorArray(int id) const {
   const auto* value = Find(id);
   std::vector<Vector4> out;
   if (!value || value->kind != PropertyKind::VectorArray) return out;
-  for (size_t i = 0; i + 3 < value->array.size(); i += 4) {
-    const float* f = &value->array[i];
+  const std::span<const float> floats = value->Array();
+  for (size_t i = 0; i + 3 < floats.size(); i += 4) {
+    const float* f = &floats[i];
     out.emplace_back(f[0], f[1], f[2], f[3]);
   }
   return out;
@@ -215,9 +338,10 @@ std::vector<Matrix4x4> PropertySheet::GetMatrixArray(int id) const {
   const auto* value = Find(id);
   std::vector<Matrix4x4> out;
   if (!value || value->kind != PropertyKind::MatrixArray) return out;
-  for (size_t i = 0; i + 15 < value->array.size(); i += 16) {
+  const std::span<const float> floats = value->Array();
+  for (size_t i = 0; i + 15 < floats.size(); i += 16) {
     Matrix4x4 m;
-    std::memcpy(m.Data(), &value->array[i], sizeof(float) * 16);
+    std::memcpy(m.Data(), &floats[i], sizeof(float) * 16);
     out.push_back(m);
   }
   return out;
@@ -249,9 +373,7 @@ bool operator==(const PropertySheet& a, const PropertySheet& b) {
   for (size_t i = 0; i < a._values.size(); ++i) {
     const auto& [id, value] = a._values[i];
     const auto& [otherId, other] = b._values[i];
-    if (otherId != id || other.kind != value.kind || other.value != value.value ||
-        other.array != value.array || other.texture.Raw() != value.texture.Raw() ||
-        other.buffer.Raw() != value.buffer.Raw()) {
+    if (otherId != id || !(other == value)) {
       return false;
     }
   }

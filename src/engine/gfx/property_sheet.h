@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,21 +38,126 @@ enum class PropertyKind : uint8_t {
   MatrixArray,
 };
 
+namespace detail {
+
+/// Floats in one heap block that starts with their count and room: a pointer wide where a vector
+/// takes three, for the values that most sheets never hold.
+struct FloatBlock {
+  uint32_t size = 0;
+  uint32_t capacity = 0;
+
+  float* Values() { return reinterpret_cast<float*>(this + 1); }
+  const float* Values() const { return reinterpret_cast<const float*>(this + 1); }
+  /// `block` when it has room for `count` floats, else a new block (the old one freed, its values
+  /// kept when `keep`); the size becomes `count`.
+  static FloatBlock* Sized(FloatBlock* block, size_t count, bool keep);
+  static void Free(FloatBlock* block) noexcept;
+  static std::span<const float> View(const FloatBlock* block) {
+    return block ? std::span<const float>(block->Values(), block->size) : std::span<const float>();
+  }
+};
+
+/// An owned run of floats in a `FloatBlock`; copies copy the floats.
+class FloatRun {
+ public:
+  FloatRun() = default;
+  FloatRun(const FloatRun& other) { assign(other.span()); }
+  FloatRun(FloatRun&& other) noexcept : _block(std::exchange(other._block, nullptr)) {}
+  FloatRun& operator=(const FloatRun& other) {
+    if (this != &other) assign(other.span());
+    return *this;
+  }
+  FloatRun& operator=(FloatRun&& other) noexcept {
+    std::swap(_block, other._block);
+    return *this;
+  }
+  ~FloatRun() { FloatBlock::Free(_block); }
+
+  size_t size() const { return _block ? _block->size : 0; }
+  bool empty() const { return size() == 0; }
+  float* data() { return _block ? _block->Values() : nullptr; }
+  const float* data() const { return _block ? _block->Values() : nullptr; }
+  float& operator[](size_t i) { return _block->Values()[i]; }
+  const float& operator[](size_t i) const { return _block->Values()[i]; }
+  std::span<const float> span() const { return FloatBlock::View(_block); }
+  operator std::span<const float>() const { return span(); }
+
+  /// Keeps the block when it has room, as a vector keeps its capacity.
+  void assign(size_t count, float value);
+  void assign(std::span<const float> values);
+
+  friend bool operator==(const FloatRun& a, const FloatRun& b);
+
+ private:
+  FloatBlock* _block = nullptr;
+};
+
+}  // namespace detail
+
 /// One stored value. Numbers (ints too) are floats; a float read as a vector is (f, 0, 0, 0) and a
 /// vector read as a float is its x, so a name written both ways reads back what was written last.
+/// A matrix, an array, a texture or a buffer is held behind one pointer, kept in two words so that
+/// an entry of a sheet (its id and its value) takes 32 bytes: sheets mostly hold floats and
+/// vectors, and an instanced draw walks every entry of every instance's sheet.
 struct PropertyValue {
   PropertyKind kind = PropertyKind::None;
-  /// A float or a vector. A matrix keeps its 16 floats in `array`: most sheets hold floats and
-  /// vectors only, and room for a matrix in every value made each entry 112 bytes, not 64.
+  /// A float or a vector.
   std::array<float, 4> value{};
-  /// An array's floats, or a matrix's.
-  std::vector<float> array;
-  Ref<Texture> texture;
-  Ref<GraphicsBuffer> buffer;
+
+  PropertyValue() = default;
+  PropertyValue(const PropertyValue& other);
+  PropertyValue(PropertyValue&& other) noexcept;
+  PropertyValue& operator=(const PropertyValue& other);
+  PropertyValue& operator=(PropertyValue&& other) noexcept;
+  ~PropertyValue() { Drop(); }
 
   /// Floats in the value (1, 4, 16, or the array's length).
   std::span<const float> Floats() const;
+  /// A matrix's 16 floats or an array's, else none.
+  std::span<const float> Array() const { return detail::FloatBlock::View(Block()); }
+  /// The texture or buffer (null for other kinds, or once it is destroyed).
+  Texture* GetTexture() const;
+  GraphicsBuffer* GetBuffer() const;
+
+ private:
+  friend class PropertySheet;
+  friend bool operator==(const PropertyValue& a, const PropertyValue& b);
+  /// What the held pointer points to, in its two low bits (blocks and objects lie on 8 bytes);
+  /// apart from `kind`, which a reader may test as it likes.
+  enum class Holds : uintptr_t { Nothing, Floats, Texture, Buffer };
+  static constexpr uintptr_t kHoldsBits = 3;
+
+  uintptr_t Tagged() const {
+    uintptr_t tagged = 0;
+    std::memcpy(&tagged, _held, sizeof tagged);
+    return tagged;
+  }
+  Holds HeldKind() const { return static_cast<Holds>(Tagged() & kHoldsBits); }
+  void* Held() const { return reinterpret_cast<void*>(Tagged() & ~kHoldsBits); }
+  void SetHeld(Holds holds, void* held) {
+    const uintptr_t tagged = reinterpret_cast<uintptr_t>(held) | static_cast<uintptr_t>(holds);
+    std::memcpy(_held, &tagged, sizeof tagged);
+  }
+  detail::FloatBlock* Block() const {
+    return HeldKind() == Holds::Floats ? static_cast<detail::FloatBlock*>(Held()) : nullptr;
+  }
+  /// The texture or buffer as held, alive or not (for comparisons).
+  const void* HeldObject() const { return HeldKind() >= Holds::Texture ? Held() : nullptr; }
+  /// Lets go of what it holds.
+  void Drop() noexcept;
+  /// Becomes a value of `kind` with `value` zero; a block of floats is kept for another kind that
+  /// holds floats, so that rewriting a matrix or an array allocates nothing.
+  void Become(PropertyKind kind);
+  /// Room for `count` floats (their old values kept), for a kind that holds floats.
+  float* SizeFloats(size_t count);
+  /// Holds `object` (a texture or a buffer, counted), for a value that `Become` made.
+  void HoldObject(Holds holds, Object* object);
+  void CopyHeld(const PropertyValue& other);
+
+  /// A tagged pointer in two words: the value stays on 4-byte alignment, 28 bytes in all.
+  uint32_t _held[2] = {};
 };
+static_assert(sizeof(std::pair<int, PropertyValue>) == 32, "an entry is half a cache line");
 
 /// A sheet's values laid out as one instanced shader variant takes them for an instance, so that
 /// a draw of many instances reads a short run of floats for each instead of all their values. It
@@ -61,7 +167,7 @@ struct InstanceRecord {
   /// Bit i: the sheet holds the variant's i-th per-instance value.
   uint64_t present = 0;
   /// Every per-instance value in the variant's order (zeros for those the sheet lacks).
-  std::vector<float> floats;
+  detail::FloatRun floats;
 };
 
 /// What instanced draws keep of a sheet from frame to frame: the records of the two variants that

@@ -1,6 +1,7 @@
 // Named shader values: what a sheet holds does not depend on the order it was written in.
 #include <gtest/gtest.h>
 
+#include "engine/base/heap.h"
 #include "engine/gfx/property_sheet.h"
 
 namespace velk::test {
@@ -69,6 +70,90 @@ TEST(PropertySheets, ANameRewrittenAsAnotherKindReadsBackTheLastWrite) {
   EXPECT_EQ(copy, sheet);
   copy.SetMatrix(id, Matrix4x4::Identity());
   EXPECT_FALSE(copy == sheet);
+}
+
+// What a value holds besides its numbers (a matrix, an array, a texture, a buffer) is its own:
+// copies are whole and apart, an object is counted once per value that holds it and let go when
+// the value is rewritten, cleared or dropped with its sheet.
+TEST(PropertySheets, CopiesHoldTheirOwnArraysAndCountTheirObjects) {
+  const int matrix = PropertyToID("_SheetHeldMatrix");
+  const int floats = PropertyToID("_SheetHeldFloats");
+  const int vectors = PropertyToID("_SheetHeldVectors");
+  const int texture = PropertyToID("_SheetHeldTexture");
+  const int buffer = PropertyToID("_SheetHeldBuffer");
+  Matrix4x4 turn = Matrix4x4::Identity();
+  turn.m12 = 9.0f;
+  auto image = MakeRef<Texture2D>(2, 2);
+  auto data = MakeRef<GraphicsBuffer>(uint32_t(GraphicsBuffer::Target::Structured), 4, 4);
+  const uint32_t imageOwners = image->RefCount();
+  const uint32_t dataOwners = data->RefCount();
+  {
+    PropertySheet sheet;
+    sheet.SetMatrix(matrix, turn);
+    sheet.SetFloatArray(floats, std::vector<float>{1.0f, 2.0f, 3.0f});
+    sheet.SetVectorArray(vectors, std::vector<Vector4>{{1, 2, 3, 4}, {5, 6, 7, 8}});
+    sheet.SetTexture(texture, image.Get());
+    sheet.SetBuffer(buffer, data.Get());
+    EXPECT_EQ(image->RefCount(), imageOwners + 1);
+
+    PropertySheet copy = sheet;
+    EXPECT_EQ(copy, sheet);
+    EXPECT_EQ(image->RefCount(), imageOwners + 2);
+    EXPECT_EQ(data->RefCount(), dataOwners + 2);
+    sheet.SetFloatArray(floats, std::vector<float>{7.0f});
+    sheet.SetMatrix(matrix, Matrix4x4::Identity());
+    EXPECT_EQ(copy.GetFloatArray(floats), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(copy.GetMatrix(matrix), turn) << "the copy's floats are its own";
+    EXPECT_EQ(copy.GetVectorArray(vectors)[1].z, 7.0f);
+    EXPECT_EQ(copy.GetTexture(texture), image.Get());
+    EXPECT_EQ(copy.GetBuffer(buffer), data.Get());
+    EXPECT_FALSE(copy == sheet);
+
+    copy = sheet;
+    EXPECT_EQ(copy.GetFloatArray(floats), std::vector<float>{7.0f});
+    EXPECT_EQ(image->RefCount(), imageOwners + 2) << "a value assigned over counts its object once";
+    sheet.SetFloat(texture, 1.0f);
+    EXPECT_EQ(sheet.GetTexture(texture), nullptr);
+    EXPECT_EQ(image->RefCount(), imageOwners + 1);
+    copy.Clear();
+    EXPECT_EQ(image->RefCount(), imageOwners);
+    EXPECT_EQ(data->RefCount(), dataOwners + 1);
+
+    sheet.SetTexture(texture, image.Get());
+    image->Destroy();
+    EXPECT_EQ(sheet.GetTexture(texture), nullptr) << "a destroyed texture reads as none";
+    EXPECT_EQ(sheet.Find(texture)->kind, PropertyKind::Texture);
+  }
+  EXPECT_EQ(image.Raw()->RefCount(), imageOwners);
+  EXPECT_EQ(data->RefCount(), dataOwners);
+}
+
+// A block rewritten with values of the same kinds and sizes, as a renderer's block is copied in
+// every frame, keeps its storage.
+TEST(PropertySheets, RewritingValuesOfTheSameSizeAllocatesNothing) {
+  if (!HeapIsScalable()) GTEST_SKIP() << "allocations are counted by the scalable heap only";
+  const int matrix = PropertyToID("_SheetSteadyMatrix");
+  const int floats = PropertyToID("_SheetSteadyFloats");
+  const int speed = PropertyToID("_SheetSteadySpeed");
+  PropertySheet scratch;
+  PropertySheet kept;
+  std::vector<float> values{1.0f, 2.0f, 3.0f, 4.0f};
+  auto write = [&](float step) {
+    Matrix4x4 turn = Matrix4x4::Identity();
+    turn.m03 = step;
+    values[0] = step;
+    scratch.SetMatrix(matrix, turn);
+    scratch.SetFloatArray(floats, values);
+    scratch.SetFloat(speed, step);
+    kept = scratch;
+  };
+  write(0.0f);
+  const uint64_t before = HeapAllocationCount();
+  for (int i = 1; i < 5; ++i)
+    write(float(i));
+  EXPECT_EQ(HeapAllocationCount() - before, 0u);
+  EXPECT_EQ(kept.GetMatrix(matrix).m03, 4.0f);
+  EXPECT_EQ(kept.GetFloatArray(floats)[0], 4.0f);
 }
 
 }  // namespace

@@ -21,6 +21,15 @@ std::array<Plane, 6> GeometryUtility::CalculateFrustumPlanes(const Matrix4x4& m)
   return planes;
 }
 
+FrustumBoxTest::FrustumBoxTest(const std::array<Plane, 6>& planes) {
+  for (int p = 0; p < 6; ++p) {
+    const Vector3& n = planes[p].normal;
+    _normals[p] = n;
+    _absNormals[p] = {std::abs(n.x), std::abs(n.y), std::abs(n.z)};
+    _distances[p] = planes[p].distance;
+  }
+}
+
 bool GeometryUtility::TestPlanesAABB(const std::array<Plane, 6>& planes, const Bounds& bounds) {
   for (const auto& plane : planes) {
     const Vector3& n = plane.normal;

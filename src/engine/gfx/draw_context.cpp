@@ -448,7 +448,7 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   // it reads it (the list is long, and read once more there): a throw ends its records' mapping
   // before the draw is made.
   auto check = [&](const CrowdInstance& listed) {
-    if (listed.member >= all.size() || !listed.transform)
+    if (listed.member >= all.size())
       throw ArgumentError("instanced draw of a crowd's missing member");
   };
   if (!material->GetShader()->SupportsInstancing()) {
@@ -457,7 +457,7 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
     int draws = 0;
     for (const CrowdInstance& listed : members) {
       const RendererCrowd::Member& member = all[listed.member];
-      draws += DrawMesh(mesh, subMesh, material, pass, listed.transform->KeptLocalToWorldMatrix(),
+      draws += DrawMesh(mesh, subMesh, material, pass, crowd.World(listed.member),
                         &member.renderer->PropertyValues())
                    ? 1
                    : 0;
@@ -480,8 +480,7 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
       const CrowdInstance& listed = members[i];
       check(listed);
       float* out = records + i * record;
-      std::memcpy(out, listed.transform->KeptLocalToWorldMatrix().Data(),
-                  sizeof(float) * kMatrixFloats);
+      std::memcpy(out, crowd.World(listed.member).Data(), sizeof(float) * kMatrixFloats);
       std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
       WriteInstanceValues(all[listed.member].renderer->PropertyValues(), out, 0, nullptr);
     }
@@ -494,17 +493,15 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   RendererCrowd::VariantRows& rows = crowd.RowsFor(variant->serial, static_cast<uint32_t>(width));
   constexpr size_t kAhead = 8;
   for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count && members[i + kAhead].member < all.size() &&
-        members[i + kAhead].transform) {
+    if (i + kAhead < count && members[i + kAhead].member < all.size()) {
       const CrowdInstance& ahead = members[i + kAhead];
-      __builtin_prefetch(&ahead.transform->KeptLocalToWorldMatrix());
+      __builtin_prefetch(&crowd.World(ahead.member));
       rows.Prefetch(ahead.member);
     }
     const CrowdInstance& listed = members[i];
     check(listed);
     float* out = records + i * record;
-    std::memcpy(out, listed.transform->KeptLocalToWorldMatrix().Data(),
-                sizeof(float) * kMatrixFloats);
+    std::memcpy(out, crowd.World(listed.member).Data(), sizeof(float) * kMatrixFloats);
     float* row = rows.Values(listed.member);
     RendererCrowd::VariantRows::Marks marks = rows.ReadMarks(listed.member);
     if (marks.filled != listed.blockSerial) {

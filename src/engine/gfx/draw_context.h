@@ -35,14 +35,13 @@ struct InstancedDrawArgs {
   const PropertySheet* block = nullptr;
 };
 
-/// A crowd's member in an instanced draw: its place in the crowd, and its `blockSerial` and
-/// transform as they are now (read with the member's other flags when it was listed). The serial
-/// tells whether the values the crowd keeps for it are still those of its block; the member is
-/// drawn at the transform's kept world matrix, which the cull brought up to date.
+/// A crowd's member in an instanced draw: its place in the crowd, and its `blockSerial` as it is
+/// now (read with the member's other flags when it was listed). The serial tells whether the
+/// values the crowd keeps for it are still those of its block; the member is drawn at the world
+/// matrix that the cull worked out into the crowd.
 struct CrowdInstance {
   uint32_t member = 0;
   uint64_t blockSerial = 0;
-  const Transform* transform = nullptr;
 };
 
 class DrawContext {
@@ -75,7 +74,7 @@ class DrawContext {
   /// draw each. Returns the number of device draws made.
   int DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
                         const InstancedDrawArgs& args);
-  /// Draws members of a crowd in one instanced draw, each at its transform's kept world matrix
+  /// Draws members of a crowd in one instanced draw, each at its world matrix kept in the crowd
   /// with the values of its renderer's block, kept laid out in the crowd for the variant. Returns
   /// the number of device draws made.
   int DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material, int pass,

@@ -1,12 +1,14 @@
 #include "engine/gfx/renderer_crowd.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <unordered_map>
 
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
+#include "engine/scene/transform.h"
 
 namespace velk {
 namespace {
@@ -109,11 +111,102 @@ RendererCrowd::VariantRows& RendererCrowd::RowsFor(uint64_t variant, uint32_t wi
   return rows;
 }
 
+namespace {
+
+/// At most this many fixed matrices a crowd: chains whose turns differ more widely end at their
+/// own transform instead.
+constexpr size_t kMaxFolds = 16;
+/// Culls in a row that find a folded transform changed before the crowd stops folding turned
+/// transforms (which then move often), and how many culls it folds only identities.
+constexpr uint32_t kChangesInARow = 3;
+constexpr uint32_t kIdentitiesOnly = 256;
+
+}  // namespace
+
+void RendererCrowd::CheckFolds() {
+  const uint64_t changes = Transform::FoldedChangeCount();
+  if (_identitiesOnly > 0) --_identitiesOnly;
+  if (changes == _foldsChecked) {
+    _changesInARow = 0;
+    return;
+  }
+  _foldsChecked = changes;
+  if (++_changesInARow >= kChangesInARow) {
+    _changesInARow = 0;
+    _identitiesOnly = kIdentitiesOnly;
+  }
+  _folds.clear();
+  for (Member& member : _members) {
+    member.source = nullptr;
+    member.fold = 0;
+  }
+}
+
+// Transforms at the identity are passed over: their world matrix is their parent's. One that is
+// not, with a parent, is folded into the fixed matrix when none is yet; the next one is the
+// source. The world matrix is then the one the transforms work out themselves, to the bit:
+// `ComposeWorld` of the source's and the folded one's local matrix, copied down the identities.
+// A turned transform written since its world matrix was last worked out moves, likely every
+// frame (a soldier's holder): it ends the chain, and the member looks its chain up again at the
+// next cull, when it may have come to rest (a body root just placed).
+void RendererCrowd::LookUpChain(Member& member) {
+  const Transform* at = member.transform;
+  const Matrix4x4* folded = nullptr;
+  Matrix4x4 local;
+  uint16_t fold = 0;
+  bool again = false;
+  while (const Transform* parent = at->HeldParent()) {
+    if (!at->HasIdentityPose()) {
+      if (folded || _identitiesOnly > 0) break;
+      if (at->IsWorldStale()) {
+        again = true;
+        break;
+      }
+      local = at->LocalMatrix();
+      auto same = std::find_if(_folds.begin(), _folds.end(), [&](const Matrix4x4& kept) {
+        return std::memcmp(kept.Data(), local.Data(), sizeof(float) * 16) == 0;
+      });
+      if (same == _folds.end()) {
+        if (_folds.size() >= kMaxFolds) break;
+        _folds.push_back(local);
+        same = _folds.end() - 1;
+      }
+      fold = static_cast<uint16_t>(same - _folds.begin() + 1);
+      folded = &*same;
+    }
+    at->MarkFolded();
+    at = parent;
+  }
+  member.source = at;
+  member.fold = again ? kLookUpAgain : fold;
+}
+
+// A source that moves is read without keeping its world matrix: the crowd keeps the member's.
+// One that just moved and ends a chain to be looked up again keeps its own, so that it no longer
+// counts as just moved when it has come to rest.
+const Matrix4x4& RendererCrowd::UpdateWorld(size_t i) {
+  Member& member = _members[i];
+  if (!member.source) LookUpChain(member);
+  Matrix4x4& world = _worlds[i];
+  if (member.fold == kLookUpAgain) {
+    world = member.source->GetLocalToWorldMatrix();
+    member.source = nullptr;
+    member.fold = 0;
+    return world;
+  }
+  const Matrix4x4 source = member.source->LocalToWorldMatrixOnce();
+  world = member.fold == 0 ? source : Transform::ComposeWorld(source, _folds[member.fold - 1]);
+  return world;
+}
+
 uint32_t RendererCrowd::Join(Renderer& renderer) {
   const auto slot = static_cast<uint32_t>(_members.size());
   Member& member = _members.emplace_back();
   member.renderer = &renderer;
   member.blockSerial = NextSerial();
+  // Drawn from here until its first cull (by a pass that lists every caster of the frame).
+  const Transform* transform = renderer.DrawTransform();
+  _worlds.push_back(transform ? transform->GetLocalToWorldMatrix() : Matrix4x4::Identity());
   for (VariantRows& rows : _rows) {
     if (rows._variant != 0) rows.Resize(_members.size());
   }
@@ -125,8 +218,10 @@ void RendererCrowd::Leave(uint32_t slot) {
   if (slot != last) {
     _members[slot] = _members[last];
     _members[slot].renderer->_crowdSlot = slot;
+    _worlds[slot] = _worlds[last];
   }
   _members.pop_back();
+  _worlds.pop_back();
   for (VariantRows& rows : _rows) {
     if (rows._variant == 0) continue;
     rows.Swap(slot, last);

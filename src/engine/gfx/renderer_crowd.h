@@ -1,11 +1,15 @@
 // Mesh renderers that draw the same mesh with the same one material, kept together in dense
-// arrays: a camera reads what it needs of each (its transform, its flags and its per-instance
+// arrays: a camera reads what it needs of each (its world matrix, its flags and its per-instance
 // values laid out for the instanced draw) in order, a few cache lines a renderer, instead of
-// visiting every renderer, object, filter and property block where it lies. A member
-// stays a renderer in every other respect: it is culled by its own box, sorted, instanced and
-// drawn as before. The renderers make and end the crowds themselves (`Renderer::OnEnable` and the
-// setters): an enabled mesh renderer that qualifies joins the crowd of its mesh and material and
-// leaves it when it is disabled or when anything that qualified it changes. Main thread only.
+// visiting every renderer, object, filter and property block where it lies. A member's world
+// matrix is worked out from the nearest ancestor that moves on its own (a soldier's holder)
+// times the fixed matrix of the transforms in between (its body root and body child), which the
+// crowd keeps: those in between are marked (`Transform::MarkFolded`), and a change to any of
+// them makes the crowds look their members' chains up again. A member stays a renderer in every
+// other respect: it is culled by its own box, sorted, instanced and drawn as before. The renderers
+// make and end the crowds themselves (`Renderer::OnEnable` and the setters): an enabled mesh
+// renderer that qualifies joins the crowd of its mesh and material and leaves it when it is
+// disabled or when anything that qualified it changes. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "engine/base/object.h"
+#include "engine/math/matrix4x4.h"
 #include "engine/math/vector3.h"
 
 namespace velk {
@@ -28,11 +33,14 @@ enum class ShadowCastingMode : uint8_t;
 
 class RendererCrowd {
  public:
-  /// What a camera reads of a member each frame: one cache line. Its world matrix is not kept
-  /// here: the cull brings the transform's up to date, and the draws read the transform's.
+  /// What a camera reads of a member each frame: one cache line. Its world matrix is kept apart
+  /// (`World`): the cull works it out, and the draws read it there.
   struct alignas(64) Member {
     Renderer* renderer = nullptr;
     Transform* transform = nullptr;
+    /// The transform whose world matrix, times the crowd's fixed matrix `fold` (none: 0), is
+    /// the member's; null until the cull looks it up.
+    const Transform* source = nullptr;
     /// Changes whenever the renderer's block is set: the kept values are laid out again.
     uint64_t blockSerial = 0;
     /// The object's layer, which the object tells its renderer of.
@@ -41,12 +49,14 @@ class RendererCrowd {
     uint32_t blockLayout = 0;
     int32_t sortingOrder = 0;
     int32_t visibleFrame = -1;
-    ShadowCastingMode shadowCasting{};
-    bool receiveShadows = true;
-    bool forceOff = false;
     /// The squared distance from the eye of the crowd's last cull to the member's position, worked
     /// out by the cull beside the flags, which a camera's listing reads anyway.
     float cullDistance = 0.0f;
+    /// One past the place of the member's fixed matrix among the crowd's, 0 for none.
+    uint16_t fold = 0;
+    ShadowCastingMode shadowCasting{};
+    bool receiveShadows = true;
+    bool forceOff = false;
   };
   static_assert(sizeof(Member) == 64);
 
@@ -109,6 +119,15 @@ class RendererCrowd {
   std::span<Member> Members() { return _members; }
   std::span<const Member> Members() const { return _members; }
 
+  /// The member's world matrix as the last cull (or its joining) worked it out.
+  const Matrix4x4& World(size_t member) const { return _worlds[member]; }
+  /// Works out the member's world matrix (looking up its chain first when it has not been) and
+  /// keeps it for `World`.
+  const Matrix4x4& UpdateWorld(size_t member);
+  /// Forgets the members' chains when a transform that they lean on has changed since they were
+  /// looked up; a cull calls it before `UpdateWorld`.
+  void CheckFolds();
+
   /// The rows of `variant` `width` floats wide, or the ones to fill for it (those used less
   /// recently: a crowd is drawn by its shadow and colour passes), emptied when they change hands.
   VariantRows& RowsFor(uint64_t variant, uint32_t width);
@@ -138,10 +157,24 @@ class RendererCrowd {
   void Leave(uint32_t slot);
   /// A number never handed out before (for `Member::blockSerial`).
   static uint64_t NextSerial();
+  /// Finds the member's source and fixed matrix, marking the transforms folded into it.
+  void LookUpChain(Member& member);
 
   Ref<Mesh> _mesh;
   Ref<Material> _material;
   std::vector<Member> _members;
+  /// Each member's world matrix, in the members' order.
+  std::vector<Matrix4x4> _worlds;
+  /// The fixed matrices that members' chains fold to (a few: bodies of one model share theirs).
+  std::vector<Matrix4x4> _folds;
+  /// `Transform::FoldedChangeCount` when the members' chains were last good.
+  uint64_t _foldsChecked = 0;
+  /// Culls in a row that found a folded transform changed, and the culls left in which only
+  /// transforms at the identity are folded.
+  uint32_t _changesInARow = 0;
+  uint32_t _identitiesOnly = 0;
+  /// A member's `fold` when its chain ended at a transform that had just moved.
+  static constexpr uint16_t kLookUpAgain = UINT16_MAX;
   VariantRows _rows[2];
   uint8_t _lastRows = 0;
   /// No cull yet: no eye stands here.

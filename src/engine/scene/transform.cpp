@@ -144,9 +144,32 @@ void Transform::OnDestroy() {
   // reference; with the links cut, a world update follows a link without asking whether the
   // parent lives, which would cost a cache miss on the parent's header.
   for (const detail::TransformChild& child : Children()) {
-    if (Transform* transform = child.transform.Raw()) transform->Hot().parent.Reset();
+    if (Transform* transform = child.transform.Raw()) {
+      transform->Hot().parent.Reset();
+      transform->MarkDirty();
+    }
   }
+  if (Hot().stamp & kFolded) UnmarkFolded();
   Component::OnDestroy();
+}
+
+void Transform::UnmarkFolded() const {
+  Hot().stamp &= ~kFolded;
+  ++_foldedChanges;
+}
+
+bool Transform::HasIdentityPose() const {
+  const HotState& hot = Hot();
+  return IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale);
+}
+
+Matrix4x4 Transform::LocalMatrix() const {
+  const HotState& hot = Hot();
+  return Matrix4x4::TRS(hot.localPosition, hot.localRotation, hot.localScale);
+}
+
+Matrix4x4 Transform::ComposeWorld(const Matrix4x4& parent, const Matrix4x4& local) {
+  return Compose(parent, local);
 }
 
 std::vector<detail::TransformChild>& Transform::Children() const {
@@ -392,6 +415,23 @@ const Matrix4x4& Transform::GetLocalToWorldMatrix() const {
   return Hot().localToWorld;
 }
 
+Matrix4x4 Transform::LocalToWorldMatrixOnce() const {
+  // `UpdateWorld` without its writes.
+  const HotState& hot = Hot();
+  const Transform* parent = hot.parent.Raw();
+  uint64_t parentStamp = 0;
+  if (parent) {
+    parent->UpdateWorld();
+    parentStamp = parent->Hot().stamp & ~kFolded;
+  }
+  if (parentStamp == hot.parentStamp) return hot.localToWorld;
+  if (IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale)) {
+    return parent ? parent->Hot().localToWorld : Matrix4x4::Identity();
+  }
+  const Matrix4x4 local = Matrix4x4::TRS(hot.localPosition, hot.localRotation, hot.localScale);
+  return parent ? Compose(parent->Hot().localToWorld, local) : local;
+}
+
 Matrix4x4 Transform::GetWorldToLocalMatrix() const { return GetLocalToWorldMatrix().Inverse(); }
 
 Vector3 Transform::TransformPoint(Vector3 point) const {
@@ -439,7 +479,7 @@ void Transform::UpdateWorld() const {
   uint64_t parentStamp = 0;
   if (parent) {
     parent->UpdateWorld();
-    parentStamp = parent->Hot().stamp;
+    parentStamp = parent->Hot().stamp & ~kFolded;
   }
   if (parentStamp == hot.parentStamp) return;
   if (IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale)) {
@@ -451,7 +491,7 @@ void Transform::UpdateWorld() const {
     hot.localToWorld = parent ? Compose(parent->Hot().localToWorld, local) : local;
   }
   hot.parentStamp = parentStamp;
-  hot.stamp = ++stamps;
+  hot.stamp = (hot.stamp & kFolded) | ++stamps;
 }
 
 }  // namespace velk

@@ -121,6 +121,23 @@ class VELK_REFLECT Transform : public Component {
   /// world poses can tell at a glance that nothing has moved since they were filled.
   static uint64_t ChangeCount() { return _changeCount; }
 
+  /// Marks the transform as one that a cache leans on staying as it is: the next change of its
+  /// local pose or parent, or its end, counts in `FoldedChangeCount` and clears the mark. For
+  /// caches that keep a descendant's world matrix as an ancestor's times the fixed local
+  /// matrices in between (a crowd's body root and body child under their moving holder).
+  VELK_NATIVE void MarkFolded() const { Hot().stamp |= kFolded; }
+  /// Counts, process-wide, the changes and ends of transforms marked by `MarkFolded`.
+  VELK_NATIVE static uint64_t FoldedChangeCount() { return _foldedChanges; }
+  /// The local pose is exactly no offset, turn or scale: the world matrix is the parent's.
+  VELK_NATIVE bool HasIdentityPose() const;
+  /// The local pose as a matrix.
+  VELK_NATIVE Matrix4x4 LocalMatrix() const;
+  /// The local pose or parent changed since the world matrix was last worked out.
+  VELK_NATIVE bool IsWorldStale() const { return Hot().parentStamp == kDirty; }
+  /// The world matrix of a child whose local matrix is `local` under a parent whose world matrix
+  /// is `parent`, summed exactly as the transforms sum their own.
+  VELK_NATIVE static Matrix4x4 ComposeWorld(const Matrix4x4& parent, const Matrix4x4& local);
+
   /// Asks the memory system for everything that a world read of this transform touches, for
   /// walks that know their next transforms ahead of reaching them (a hint only).
   VELK_NATIVE void Prefetch() const {
@@ -136,6 +153,10 @@ class VELK_REFLECT Transform : public Component {
 
   /// Local space to world space; cached until something above or here moves.
   const Matrix4x4& GetLocalToWorldMatrix() const;
+  /// The same value, worked out without keeping it when the kept one is out of date (its
+  /// ancestors' are kept): for a reader that needs it once a frame of a transform that moves
+  /// every frame (a crowd's holders), for whom keeping it would only cost a write.
+  VELK_NATIVE Matrix4x4 LocalToWorldMatrixOnce() const;
   /// The world matrix as last worked out, not brought up to date: for a reader that brought it
   /// up to date earlier in the same walk of a frame and wants that one (a move since then is not
   /// seen until the next `GetLocalToWorldMatrix`).
@@ -158,6 +179,8 @@ class VELK_REFLECT Transform : public Component {
 
   /// A parent stamp that no recomputation hands out: the local pose changed since the last one.
   static constexpr uint64_t kDirty = UINT64_MAX;
+  /// The mark of `MarkFolded`, kept in the top bit of the stamp (which no count reaches).
+  static constexpr uint64_t kFolded = uint64_t{1} << 63;
 
   /// What a move and a world read touch, and nothing else: two cache lines, kept apart from the
   /// object in a dense array beside it (see `Hot`), so that a walk over transforms made one after
@@ -172,7 +195,8 @@ class VELK_REFLECT Transform : public Component {
     /// lasting cycle with the parent's list of children, and a parent that it names is alive.
     Ref<Transform> parent;
     /// Taken from a process-wide counter whenever the world values are recomputed; the parent's
-    /// stamp at that time (or `kDirty`) tells whether they still hold.
+    /// stamp at that time (or `kDirty`) tells whether they still hold. The stamp's top bit is
+    /// the mark of `MarkFolded`, not part of the count.
     uint64_t parentStamp = kDirty;
     uint64_t stamp = 0;
     Matrix4x4 localToWorld;
@@ -190,9 +214,14 @@ class VELK_REFLECT Transform : public Component {
   }
 
   void MarkDirty() {
-    Hot().parentStamp = kDirty;
+    HotState& hot = Hot();
+    hot.parentStamp = kDirty;
+    if (hot.stamp & kFolded) [[unlikely]]
+      UnmarkFolded();
     ++_changeCount;
   }
+  /// Clears the mark of `MarkFolded` and counts the change.
+  void UnmarkFolded() const;
   /// Brings the cached world values up to date, the ancestors' first.
   void UpdateWorld() const;
   /// Calls `visit` with the list that holds this object (its parent's children or its scene's
@@ -206,6 +235,7 @@ class VELK_REFLECT Transform : public Component {
   std::vector<detail::TransformChild>& Children() const;
 
   static inline uint64_t _changeCount = 0;
+  static inline uint64_t _foldedChanges = 0;
 };
 
 }  // namespace velk

@@ -78,6 +78,36 @@ TEST(DrawOrders, TheFastSortKeepsTheComparedOrderWithTiesInListOrder) {
   }
 }
 
+// A list of as many draws as the one before is sorted from that one's order: the order found is
+// the compared one whether the list moved a little since (a crowd a frame later), a lot, or not.
+TEST(DrawOrders, AListSortedFromTheLastOnesOrderKeepsTheComparedOrder) {
+  DrawOrderScratch scratch;
+  for (const Case& c : kCases) {
+    for (bool transparent : {false, true}) {
+      std::vector<DrawOrder> list = MakeList(c, 5 + static_cast<unsigned>(c.draws));
+      std::mt19937 random(3);
+      const std::pair<const char*, float> moves[] = {
+          {"first", 0.0f}, {"unmoved", 0.0f}, {"a little", 0.75f}, {"a lot", 1e6f}};
+      for (const auto& [name, move] : moves) {
+        for (DrawOrder& draw : list) {
+          const float step = move * (static_cast<float>(random() % 1000) / 1000.0f - 0.5f);
+          draw.distance = std::max(0.0f, draw.distance + step);
+        }
+        std::vector<DrawOrder> expected = list;
+        SortDrawOrderByComparison(expected, transparent);
+        std::vector<uint32_t> indexes;
+        SortDrawIndexes(list, transparent, scratch, indexes);
+        ASSERT_EQ(indexes.size(), expected.size());
+        for (size_t i = 0; i < indexes.size(); ++i) {
+          ASSERT_EQ(indexes[i], expected[i].index)
+              << c.name << (transparent ? ", transparent" : ", opaque") << ", moved " << name
+              << ", place " << i;
+        }
+      }
+    }
+  }
+}
+
 TEST(DrawOrders, DrawsGivenBySetSortAsTheirWholeKeysWould) {
   // The tail of each list is given as a crowd lists it: eight bytes a draw naming its set, and
   // an index made from its place among those draws.

@@ -1,5 +1,6 @@
 // The pipeline on the null backend: what a frame would draw, counted.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "engine/base/clock.h"
@@ -183,7 +184,84 @@ TEST_F(NullPipelineTest, ACrowdListsItsMembersAndFollowsTheirChanges) {
   EXPECT_EQ(RendererCrowd::All().size(), crowds - 1);
 }
 
-// An instanced draw of a member the crowd does not have, or of one without its transform, draws
+// A member is drawn at its own transform's world matrix, to the bit, however the transforms above
+// it move, turn and change hands: a soldier's renderer sits on a body child at the identity under
+// a body root turned half round under a holder that moves every frame. Moving the holders alone
+// leaves the chains the crowd looked up as they were.
+TEST_F(NullPipelineTest, ACrowdMemberIsDrawnAtItsTransformsWorldMatrixThroughEveryChange) {
+  Transform* bodies = SceneObject::Create("Bodies")->GetTransform();
+  bodies->SetPosition({0.5f, 0, 1});
+  struct Soldier {
+    Transform* holder;
+    Transform* root;
+    MeshRenderer* body;
+  };
+  std::vector<Soldier> soldiers;
+  for (int i = 0; i < 4; ++i) {
+    Transform* holder = SceneObject::Create("Soldier", bodies)->GetTransform();
+    holder->SetLocalPosition({float(i) - 1.5f, 0, 0});
+    Transform* root = SceneObject::Create("Role", holder)->GetTransform();
+    root->SetLocalEulerAngles({0, 180, 0});
+    MeshRenderer* body = Add({0, 0, 0});
+    body->GetTransform()->SetParent(root, false);
+    soldiers.push_back({holder, root, body});
+  }
+  // One more stands on its own, moved directly.
+  MeshRenderer* alone = Add({0, 1, 0});
+  RendererCrowd& crowd = *alone->Crowd();
+  auto expectDrawnWhereTheyAre = [&](const char* after) {
+    EXPECT_GE(DrawsOfOneFrame(), 1u) << after;
+    for (const Renderer* renderer : Renderer::ActiveRenderers()) {
+      ASSERT_EQ(renderer->Crowd(), &crowd) << after;
+      const auto slot = static_cast<size_t>(
+          std::find_if(crowd.Members().begin(), crowd.Members().end(),
+                       [&](const auto& member) { return member.renderer == renderer; }) -
+          crowd.Members().begin());
+      const Matrix4x4& world = renderer->GetTransform()->GetLocalToWorldMatrix();
+      EXPECT_EQ(std::memcmp(crowd.World(slot).Data(), world.Data(), sizeof(float) * 16), 0)
+          << after << ": " << renderer->GetSceneObject()->GetName();
+    }
+  };
+  expectDrawnWhereTheyAre("the first frame");
+  for (int frame = 0; frame < 3; ++frame) {
+    const uint64_t folded = Transform::FoldedChangeCount();
+    for (Soldier& soldier : soldiers) {
+      soldier.holder->SetLocalPosition(soldier.holder->GetLocalPosition() + Vector3{0, 0.1f, 0});
+      soldier.holder->SetLocalEulerAngles({0, 20.0f * float(frame), 0});
+    }
+    alone->GetTransform()->SetPosition({0.25f * float(frame), 1, 0});
+    expectDrawnWhereTheyAre("the holders moved");
+    if (frame > 0) EXPECT_EQ(Transform::FoldedChangeCount(), folded) << "no chain looked up again";
+  }
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"a body root turned",
+       [&] {
+         soldiers[0].root->SetLocalEulerAngles({0, 90, 0});
+       }},
+      {"a body moved off its root",
+       [&] {
+         soldiers[1].body->GetTransform()->SetLocalPosition({0, 0.5f, 0});
+       }},
+      {"that body back on it",
+       [&] {
+         soldiers[1].body->GetTransform()->SetLocalPosition({0, 0, 0});
+       }},
+      {"a body root under another holder",
+       [&] { soldiers[2].root->SetParent(soldiers[3].holder); }},
+      {"the bodies' root moved and scaled",
+       [&] {
+         bodies->SetPosition({-1, 0.5f, 2});
+         bodies->SetLocalScale({2, 2, 2});
+       }},
+      {"a holder ended", [&] { soldiers[3].holder->GetSceneObject()->Destroy(); }},
+  };
+  for (const auto& [name, change] : changes) {
+    change();
+    expectDrawnWhereTheyAre(name);
+  }
+}
+
+// An instanced draw of a member the crowd does not have, first or last in the list, draws
 // nothing and throws, and leaves the instance buffer as it found it: the next draws are made (a
 // real device refuses a draw while the buffer it reads is still mapped, and so does the null one).
 TEST_F(NullPipelineTest, AnInstancedDrawOfAMissingMemberThrowsAndTheNextDrawsAreMade) {
@@ -192,12 +270,11 @@ TEST_F(NullPipelineTest, AnInstancedDrawOfAMissingMemberThrowsAndTheNextDrawsAre
   RendererCrowd& crowd = *second->Crowd();
   const auto listed = [&](uint32_t at) {
     const RendererCrowd::Member& member = crowd.Members()[at];
-    return CrowdInstance{at, member.blockSerial, member.transform};
+    return CrowdInstance{at, member.blockSerial};
   };
   const CrowdInstance good[2] = {listed(0), listed(1)};
-  // A place past the crowd's end, and a member listed without its transform.
-  const CrowdInstance bad[2][2] = {{listed(0), {7, 0, listed(1).transform}},
-                                   {listed(0), {1, listed(1).blockSerial, nullptr}}};
+  // A place past the crowd's end, after a good member and before one.
+  const CrowdInstance bad[2][2] = {{listed(0), {7, 0}}, {{2, listed(1).blockSerial}, listed(1)}};
   DrawContext& draw = DrawContext::Get();
   _device->ResetStats();
   for (const auto& instances : bad) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -224,6 +225,49 @@ TEST_F(Transforms, ATransformDestroyedApartFromItsObjectLeavesItsChildrenWithout
   ExpectNear(child->GetPosition(), {1, 0, 0});
   child->SetLocalPosition({0, 5, 0});
   ExpectNear(child->GetPosition(), {0, 5, 0});
+}
+
+// A transform marked as folded counts its next change of pose or parent, or its end, once; its
+// mark leaves the world values as they were: its child still follows every move above it.
+TEST_F(Transforms, AFoldedTransformCountsItsNextChangeOnceAndStillComposes) {
+  using Change = std::function<void(Transform&)>;
+  const std::pair<const char*, Change> changes[] = {
+      {"position",
+       [](Transform& t) {
+         t.SetLocalPosition({0, 1, 0});
+       }},
+      {"rotation",
+       [](Transform& t) {
+         t.SetLocalEulerAngles({0, 10, 0});
+       }},
+      {"scale",
+       [](Transform& t) {
+         t.SetLocalScale({3, 3, 3});
+       }},
+      {"world position",
+       [](Transform& t) {
+         t.SetPosition({4, 4, 4});
+       }},
+      {"parent", [](Transform& t) { t.SetParent(nullptr); }},
+      {"end", [](Transform& t) { t.GetSceneObject()->Destroy(); }},
+  };
+  for (const auto& [name, change] : changes) {
+    Transform* held = SceneObject::Create("held", parent)->GetTransform();
+    Transform* below = SceneObject::Create("below", held)->GetTransform();
+    held->SetLocalEulerAngles({0, 180, 0});
+    below->SetLocalPosition({1, 0, 0});
+    held->MarkFolded();
+    const uint64_t before = Transform::FoldedChangeCount();
+    parent->SetLocalPosition({7, 0, 0});
+    EXPECT_EQ(below->GetLocalToWorldMatrix(),
+              parent->GetLocalToWorldMatrix() * held->LocalMatrix() * below->LocalMatrix())
+        << name;
+    EXPECT_EQ(Transform::FoldedChangeCount(), before) << name << ": a move above is no change";
+    change(*held);
+    EXPECT_EQ(Transform::FoldedChangeCount(), before + 1) << name;
+    if (held->IsAlive()) held->SetLocalPosition({0, 2, 0});
+    EXPECT_EQ(Transform::FoldedChangeCount(), before + 1) << name << ": the mark is spent";
+  }
 }
 
 TEST_F(Transforms, ATransformIsMadeOnlyByItsOwnPools) {

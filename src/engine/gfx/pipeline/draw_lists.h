@@ -50,11 +50,10 @@ constexpr uint32_t kUnknownLayout = UINT32_MAX;
 constexpr uint32_t kCrowdDraw = 1u << 31;
 
 /// One thing to draw of a crowd's member: the rest is the crowd's (its material and pass, or the
-/// pass's override) or lies in its arrays. The member's transform, layout and block serial are
-/// copied here as it is listed, so that finding its instanced run and drawing it read none of
-/// the member again, only its transform's world matrix and its kept values.
+/// pass's override) or lies in its arrays. The member's layout and block serial are copied here
+/// as it is listed, so that finding its instanced run and drawing it read none of the member
+/// again, only its world matrix and its kept values in the crowd.
 struct CrowdDraw {
-  const Transform* transform = nullptr;
   uint64_t blockSerial = 0;
   uint32_t member = 0;
   uint32_t blockLayout = 0;
@@ -63,7 +62,7 @@ struct CrowdDraw {
   uint32_t receiveShadows : 1 = 1;
   int32_t subMesh = 0;
 };
-static_assert(sizeof(CrowdDraw) == 32, "two listed crowd draws a cache line");
+static_assert(sizeof(CrowdDraw) == 24);
 
 /// Whether a block of one layout joins an instanced draw of a variant (the same for every block
 /// of that layout).

@@ -131,6 +131,27 @@ void RadixSort(std::vector<Entry>& keys, std::vector<Entry>& spare, int shift, K
 
 /// Below this many draws the comparisons cost less than the digit rounds.
 constexpr size_t kFewDraws = 256;
+/// Moves an entry an insertion sort may make, on average, before it gives the list to the digit
+/// sort: a few rounds of that sort cost about as much.
+constexpr size_t kMovesAnEntry = 8;
+
+/// Sorts `keys` by insertion; false (the keys a permutation of what they were) when that takes
+/// more moves than `budget`.
+bool InsertionSort(std::vector<uint64_t>& keys, size_t budget) {
+  size_t moves = 0;
+  for (size_t k = 1; k < keys.size(); ++k) {
+    const uint64_t key = keys[k];
+    size_t at = k;
+    while (at > 0 && keys[at - 1] > key) {
+      keys[at] = keys[at - 1];
+      --at;
+    }
+    keys[at] = key;
+    moves += k - at;
+    if (moves > budget) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -156,9 +177,9 @@ void SortDrawOrderByComparison(std::vector<DrawOrder>& order, bool transparent) 
 
 namespace {
 
-/// Sorts the draws of `order` followed by `setDraws`, at least `kFewDraws` of them, by digits:
-/// afterwards the k-th draw in drawing order is the one listed at `place(k)` (a place past
-/// `order` names a draw by set).
+/// Sorts the draws of `order` followed by `setDraws`, at least `kFewDraws` of them, by digits
+/// or from the last list's order (see `SortDrawOrder`): afterwards the k-th draw in drawing order
+/// is the one listed at `place(k)` (a place past `order` names a draw by set).
 template <typename Then>
 void SortPlaces(const std::vector<DrawOrder>& order, std::span<const DrawSet> sets,
                 std::span<const SetDraw> setDraws, bool transparent, Scratch& s, Then then) {
@@ -190,13 +211,31 @@ void SortPlaces(const std::vector<DrawOrder>& order, std::span<const DrawSet> se
     // Rank, distance and place share one word (half the bytes moved a round); only the bits
     // above the place are sorted by, the place keeping ties in list order.
     s.packed.resize(count);
-    for (size_t i = 0; i < listed; ++i)
-      s.packed[i] = ranked(i) << placeBits | i;
-    for (size_t k = 0; k < setDraws.size(); ++k)
-      s.packed[listed + k] = rankedBySet(k) << placeBits | (listed + k);
-    RadixSort(s.packed, s.sparePacked, placeBits, [](uint64_t entry) { return entry; });
+    auto packedAt = [&](size_t place) {
+      const uint64_t key = place < listed ? ranked(place) : rankedBySet(place - listed);
+      return key << placeBits | place;
+    };
+    // Every key holds its place, so no two are equal: the insertion finds the one order. The
+    // digit sort leaves the places out and keeps ties as it finds them, so it is given the list
+    // in place order.
+    bool sorted = false;
+    if (s.lastCount == count && s.lastTransparent == transparent) {
+      for (size_t k = 0; k < count; ++k)
+        s.packed[k] = packedAt(s.lastPlaces[k]);
+      sorted = InsertionSort(s.packed, count * kMovesAnEntry);
+    }
+    if (!sorted) {
+      for (size_t place = 0; place < count; ++place)
+        s.packed[place] = packedAt(place);
+      RadixSort(s.packed, s.sparePacked, placeBits, [](uint64_t entry) { return entry; });
+    }
     const uint64_t placeMask = (uint64_t{1} << placeBits) - 1;
-    then([&](size_t k) { return size_t(s.packed[k] & placeMask); });
+    s.lastPlaces.resize(count);
+    for (size_t k = 0; k < count; ++k)
+      s.lastPlaces[k] = static_cast<uint32_t>(s.packed[k] & placeMask);
+    s.lastCount = count;
+    s.lastTransparent = transparent;
+    then([&](size_t k) { return size_t(s.lastPlaces[k]); });
   } else {
     s.keys.resize(count);
     for (size_t i = 0; i < listed; ++i)

@@ -67,12 +67,21 @@ struct DrawOrderScratch {
   /// Keys and places packed in one word, when they fit (lists of fewer groups and draws).
   std::vector<uint64_t> packed;
   std::vector<uint64_t> sparePacked;
+  /// The places of the last list of `lastCount` draws so sorted, in drawing order (and whether it
+  /// was sorted for transparent draws): the next list of as many draws is sorted from that order,
+  /// in which a crowd that moves a little a frame is nearly sorted already.
+  std::vector<uint32_t> lastPlaces;
+  size_t lastCount = 0;
+  bool lastTransparent = false;
   std::vector<DrawOrder> sorted;
 };
 
 /// Sorts `order` (listed with increasing `index`) into drawing order. The cost grows with the
 /// number of draws and not faster: a crowd's list of ten thousand draws is ranked by its few
-/// queue, material, mesh and group sets, and then sorted by digits, not by comparisons.
+/// queue, material, mesh and group sets, and then sorted by digits, not by comparisons; or, when
+/// the list before it in `scratch` had as many draws, put in the order found for that one and
+/// sorted from there by insertion, which costs little for a list that changed little (one that
+/// changed much is sorted by digits after all). The order found is the same either way.
 void SortDrawOrder(std::vector<DrawOrder>& order, bool transparent, DrawOrderScratch& scratch);
 
 /// The same order as `SortDrawOrder`, given as the draws' `index`es into `indexes`, with `order`

@@ -159,8 +159,8 @@ class RendererDraws {
   bool Fits(const DrawItem& item, const ShaderVariant& variant);
   /// Draws the run of listed renderers that starts at `i`; returns where it ends.
   size_t DrawRendererRun(DrawContext& draw, size_t i);
-  /// A run of a crowd's members: as a run of single renderers, with each member's matrix read
-  /// from its transform and its values from the crowd's arrays. Returns where the run ends.
+  /// A run of a crowd's members: as a run of single renderers, with each member's matrix and
+  /// values read from the crowd's arrays. Returns where the run ends.
   size_t DrawCrowdRun(DrawContext& draw, size_t i);
 
   DrawLists& _lists;
@@ -316,13 +316,13 @@ void RendererDraws::ListCrowds(const CullingResults& culling) {
       if (_drawing.shadowCastersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
       float distance = member.cullDistance;
       if (!crowdDistances) {
-        distance = SquaredDistance(member.transform->KeptLocalToWorldMatrix(), _eye);
+        distance = SquaredDistance(crowd.World(ref.member), _eye);
       }
       const uint32_t keys = setOf(byGroup ? member.sortingOrder : -1);
       for (int s = 0; s < crowdSubMeshes; ++s) {
         crowdKeys.push_back({keys, distance});
-        crowdDraws.push_back({member.transform, member.blockSerial, ref.member, member.blockLayout,
-                              crowdIndex, member.receiveShadows, std::min(s, crowdLastSubMesh)});
+        crowdDraws.push_back({member.blockSerial, ref.member, member.blockLayout, crowdIndex,
+                              member.receiveShadows, std::min(s, crowdLastSubMesh)});
       }
       // Every listed draw is drawn below, alone or in a run: the member is marked while its
       // line is at hand rather than looked up again after its draw.
@@ -472,7 +472,7 @@ size_t RendererDraws::DrawCrowdRun(DrawContext& draw, size_t i) {
       instancing ? shader->GetVariant(pass, material->Keywords(), extra, true) : nullptr;
   size_t end = i + 1;
   members.clear();
-  members.push_back({first.member, first.blockSerial, first.transform});
+  members.push_back({first.member, first.blockSerial});
   auto valuesOf = [](const RendererCrowd::Member& member) {
     return [&member]() -> const PropertySheet& { return member.renderer->PropertyValues(); };
   };
@@ -488,14 +488,14 @@ size_t RendererDraws::DrawCrowdRun(DrawContext& draw, size_t i) {
         break;
       }
       if (!FitsLayout(next.blockLayout, valuesOf(all[next.member]), *variant)) break;
-      members.push_back({next.member, next.blockSerial, next.transform});
+      members.push_back({next.member, next.blockSerial});
       ++end;
     }
   }
   if (members.size() > 1) {
     draw.DrawCrowdInstanced(mesh, first.subMesh, material, pass, crowd, members);
   } else {
-    draw.DrawMesh(mesh, first.subMesh, material, pass, first.transform->KeptLocalToWorldMatrix(),
+    draw.DrawMesh(mesh, first.subMesh, material, pass, crowd.World(first.member),
                   &all[first.member].renderer->PropertyValues());
   }
   _stats.drawnRenderers += static_cast<int>(members.size());

@@ -139,8 +139,8 @@ struct CullingResults {
   /// leaves the records of the entries it changed unused).
   std::vector<VisibleRenderer> visible;
   std::vector<Light*> visibleLights;
-  /// The members of crowds that the camera sees. They are drawn at their transforms' world
-  /// matrices as the cull brought them up to date (kept in the transforms).
+  /// The members of crowds that the camera sees. They are drawn at their world matrices as the
+  /// cull worked them out (kept in their crowds).
   CrowdMemberList crowdMembers;
 
   /// Every active renderer that may cast a shadow, whether or not the camera sees it, and the

@@ -292,17 +292,15 @@ void PrefetchDrawAncestor(const Renderer& renderer, int generations) {
   if (at) at->PrefetchWorld();
 }
 
-/// The members of every crowd, walked in order: each one's transform's world matrix is brought up
-/// to date (the draws read it there), its distance from the eye worked out as the listing would,
-/// and it is culled by its crowd's mesh box carried by that matrix. The transforms are asked for
-/// some members ahead, their ancestors one level after another. `casters`: the members that may
-/// cast a shadow are listed too.
+/// The members of every crowd, walked in order: each one's world matrix is worked out into the
+/// crowd (the draws read it there), its distance from the eye worked out as the listing would,
+/// and it is culled by its crowd's mesh box carried by that matrix. The transforms that the
+/// matrices come from are asked for some members ahead. `casters`: the members that may cast a
+/// shadow are listed too.
 void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, bool casters,
                 CullingResults& results, RenderStats& stats) {
   constexpr size_t kTransformAhead = 12;
-  constexpr size_t kTurnsALevel = 3;
-  constexpr size_t kAncestors = 3;
-  static_assert(kTransformAhead > kAncestors * kTurnsALevel);
+  const FrustumBoxTest frustum(planes);
   for (const auto& owned : RendererCrowd::All()) {
     RendererCrowd& crowd = *owned;
     const std::span<RendererCrowd::Member> members = crowd.Members();
@@ -310,20 +308,16 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
     if (members.empty() || IsNull(mesh)) continue;
     const Bounds local = mesh->GetBounds();
     crowd.SetCullEye(eye);
+    crowd.CheckFolds();
     const size_t count = members.size();
     for (size_t i = 0; i < count; ++i) {
-      if (i + kTransformAhead < count) members[i + kTransformAhead].transform->PrefetchWorld();
-      for (size_t up = 1; up <= kAncestors; ++up) {
-        const size_t at = i + kTransformAhead - up * kTurnsALevel;
-        if (at >= count) continue;
-        const Transform* above = members[at].transform;
-        for (size_t level = 0; level < up && above; ++level)
-          above = above->HeldParent();
-        if (above) above->PrefetchWorld();
+      if (i + kTransformAhead < count) {
+        const RendererCrowd::Member& ahead = members[i + kTransformAhead];
+        (ahead.source ? ahead.source : ahead.transform)->PrefetchWorld();
       }
       RendererCrowd::Member& member = members[i];
       if (member.forceOff) continue;
-      const Matrix4x4& matrix = member.transform->GetLocalToWorldMatrix();
+      const Matrix4x4& matrix = crowd.UpdateWorld(i);
       const float* at = matrix.Data();
       const float dx = at[12] - eye.x;
       const float dy = at[13] - eye.y;
@@ -335,7 +329,7 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
         results.AddCrowdShadowCaster(crowd, index, layer);
       if (!LayerIn(mask, layer)) continue;
       if (member.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
-      if (!GeometryUtility::TestPlanesAABB(planes, Renderer::TransformBounds(local, matrix))) {
+      if (!frustum.Sees(local, matrix)) {
         ++stats.culledRenderers;
         continue;
       }
@@ -882,8 +876,8 @@ void CullingResults::ResetShadowCasters(bool deferred) {
 
 void CullingResults::ListDeferredShadowCasters() const {
   _castersDeferred = false;
-  // The same casters the cull lists, in its order; the crowd members' transforms hold the world
-  // matrices the cull brought up to date.
+  // The same casters the cull lists, in its order; the crowds hold the world matrices the cull
+  // worked out.
   static std::vector<Renderer*> listed;
   Renderer::CollectListedRenderers(listed);
   for (Renderer* renderer : listed) {
@@ -924,9 +918,7 @@ bool CullingResults::GetShadowCasterBounds(int lightIndex, Bounds& bounds) const
     if (IsNull(crowd.GetMesh())) continue;
     for (const CrowdMemberList::Member& caster : crowdCasters.MembersOf(run)) {
       if (caster.member >= crowd.Size()) continue;
-      add(Renderer::TransformBounds(
-          crowd.GetMesh()->GetBounds(),
-          crowd.Members()[caster.member].transform->KeptLocalToWorldMatrix()));
+      add(Renderer::TransformBounds(crowd.GetMesh()->GetBounds(), crowd.World(caster.member)));
     }
   }
   return any;

@@ -250,6 +250,10 @@ class SoldierWorld {
     arms->Update();
     FightManager::Instance()->Update();
     velk::TweenManager::Update(kFrame, kFrame);
+    // The frame's end, as the frame loop ends it: objects let go during the frame (finished fades
+    // and their callbacks, spent load handles) are freed now, so that the bytes of a soldier count
+    // what the crowd holds rather than what waits for a frame's end that never comes.
+    velk::ObjectHeap::FlushFrameEnd();
   }
   /// The draw calls of one frame.
   uint64_t Draw() {

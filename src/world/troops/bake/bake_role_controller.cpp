@@ -99,7 +99,7 @@ void BakeRoleController::InitRoleAnim(TransAgent* roleAgent) {
 }
 
 void BakeRoleController::InitEffectHub(TransAgent* roleAgent) {
-  _hubForwardSent = false;
+  if (_heading) _heading->_hubForwardSent = false;
   _hubAgent = roleAgent;
   _hubAgentOwner = roleAgent ? roleAgent->Owner() : velk::Weak<velk::Object>();
   Parallal::PEffectHub* hub = effectHub.Get();
@@ -130,9 +130,9 @@ Parallal::PEffectHub* BakeRoleController::TakeHub() {
   if (isPosValid) hub->OnEnmyChange(enmyUid, enmyIsArm, enmyPos, target, offect);
   hub->SetAnimSpeed(_currAnimSpeed);
   hub->SetCurrLayer(_hubLayer);
-  if (_hubHeadingWanted) {
-    hub->SetSoldierDir(_sentHubForward, _sentHubAngle);
-    _hubForwardSent = true;
+  if (_heading && _heading->_hubHeadingWanted) {
+    hub->SetSoldierDir(_heading->_sentHubForward, _heading->_sentHubAngle);
+    _heading->_hubForwardSent = true;
   }
   return hub;
 }
@@ -187,40 +187,53 @@ void BakeRoleController::SetEndAnimCallBack(int32_t count, Callback action) {
   if (Parallal::PEffectHub* hub = effectHub.Get()) hub->SetEndAnimCallBack(count, action);
 }
 
+BakeRoleController::Heading& BakeRoleController::Turned() {
+  if (!_heading) _heading = std::make_unique<Heading>();
+  return *_heading;
+}
+
 void BakeRoleController::SetChildForward(float angle) {
-  if (_jointAngleSent && SameBits(angle, _sentJointAngle)) return;
+  if (_heading && _heading->_jointAngleSent && SameBits(angle, _heading->_sentJointAngle)) return;
   SpriteBakerAnimController* player = Player();
   if (!player) return;
-  _jointAngleSent = player->TurnJoint(velk::Quaternion::AngleAxis(angle, velk::Vector3::Up()));
-  _sentJointAngle = angle;
+  Heading& heading = Turned();
+  heading._jointAngleSent =
+      player->TurnJoint(velk::Quaternion::AngleAxis(angle, velk::Vector3::Up()));
+  heading._sentJointAngle = angle;
 }
 
 void BakeRoleController::SetChildForward(velk::Vector3 forward, float angle) {
   // A heading sent is forgotten whenever the hub is given back or taken anew.
-  if (_hubForwardSent && SameBits(angle, _sentHubAngle) && SameBits(forward, _sentHubForward))
+  if (_heading && _heading->_hubForwardSent && SameBits(angle, _heading->_sentHubAngle) &&
+      SameBits(forward, _heading->_sentHubForward))
     return;
   Parallal::PEffectHub* hub = effectHub.Get();
   if (!hub && !_hubWanted) return;
-  _sentHubAngle = angle;
-  _sentHubForward = forward;
-  _hubHeadingWanted = true;
+  Heading& heading = Turned();
+  heading._sentHubAngle = angle;
+  heading._sentHubForward = forward;
+  heading._hubHeadingWanted = true;
   if (!hub) return;
   hub->SetSoldierDir(forward, angle);
-  _hubForwardSent = true;
+  heading._hubForwardSent = true;
 }
 
 void BakeRoleController::CloseChilForward() {
-  _hubForwardSent = false;
-  _hubHeadingWanted = false;
+  if (_heading) {
+    _heading->_hubForwardSent = false;
+    _heading->_hubHeadingWanted = false;
+  }
   if (Parallal::PEffectHub* hub = effectHub.Get()) hub->CloseSoldierDir();
 }
 
 void BakeRoleController::TryClearEffect() { DeleteEffectHub(); }
 
 void BakeRoleController::DeleteEffectHub() {
-  _hubForwardSent = false;
+  if (_heading) {
+    _heading->_hubForwardSent = false;
+    _heading->_hubHeadingWanted = false;
+  }
   _hubWanted = false;
-  _hubHeadingWanted = false;
   _hubAgent = nullptr;
   _hubAgentOwner = nullptr;
   Parallal::PEffectHub* hub = effectHub.Get();
@@ -373,7 +386,8 @@ void BakeRoleController::Tick(float deltaTime) {
     return;
   }
   if (randomSkillIndex > randomRunTime) {
-    randomRunTime = velk::Random::Range(playRandomSkillMinLimit, playRandomSkillMaxLimit);
+    randomRunTime =
+        static_cast<int8_t>(velk::Random::Range(playRandomSkillMinLimit, playRandomSkillMaxLimit));
     randomSkillIndex = 1;
     PlayAnimation(AnimType::IdleA, false, true, true);
   } else {
@@ -415,7 +429,20 @@ bool BakeRoleController::ChildToAttack(AnimType anim) {
   return true;
 }
 
-bool BakeRoleController::IsFading() const { return diedTweener.Get() || transparentTweener.Get(); }
+bool BakeRoleController::IsFading() const {
+  return _fades && (_fades->diedTweener.Get() || _fades->transparentTweener.Get());
+}
+
+BakeRoleController::Fades& BakeRoleController::Fading() {
+  if (!_fades) _fades = std::make_unique<Fades>();
+  return *_fades;
+}
+
+void BakeRoleController::DropFadesWhenIdle() {
+  if (!_fades || _fades->diedTweener.Get() || _fades->transparentTweener.Get()) return;
+  if (_fades->unloadAction || _fades->transparentCallback) return;
+  _fades.reset();
+}
 
 void BakeRoleController::Death(Callback back) {
   if (IsDeathType(_tick->currPlayType)) {
@@ -425,7 +452,8 @@ void BakeRoleController::Death(Callback back) {
   PlayAnim(AnimType::Death, 0, AnimLayer::Layer0, true);
   RepareAlpha();
   SetAlpha(1.0f);
-  KillTween(diedTweener);
+  Fades& fades = Fading();
+  KillTween(fades.diedTweener);
   const float delay = std::max(0.0f, GetPlayTime(AnimType::Death) - kDeathFadeSeconds);
   velk::Weak<BakeRoleController> self(this);
   velk::Tweener<float>* tween = velk::TweenManager::To(
@@ -439,18 +467,20 @@ void BakeRoleController::Death(Callback back) {
     ResetAlpha();
     // The body stays faded out in its own block under the opaque look; its shadow goes with it.
     if (SpriteBakerAnimController* player = Player()) player->HideShadow();
-    diedTweener = nullptr;
+    if (_fades) _fades->diedTweener = nullptr;
+    DropFadesWhenIdle();
     if (back) back();
   }));
-  diedTweener = tween;
+  fades.diedTweener = tween;
 }
 
 void BakeRoleController::ToSetToTransparent(float start, float end, float time, Callback back,
                                             Callback unload) {
-  unloadAction = std::move(unload);
-  transparentCallback = std::move(back);
+  Fades& fades = Fading();
+  fades.unloadAction = std::move(unload);
+  fades.transparentCallback = std::move(back);
   RepareAlpha();
-  KillTween(transparentTweener);
+  KillTween(fades.transparentTweener);
   velk::Weak<BakeRoleController> self(this);
   velk::Tweener<float>* tween = velk::TweenManager::To(
       this, nullptr,
@@ -465,13 +495,17 @@ void BakeRoleController::ToSetToTransparent(float start, float end, float time, 
       if (SpriteBakerAnimController* player = Player()) player->HideShadow();
     }
     // The callback may start the next fade: take it out before it runs.
-    Callback done = std::move(transparentCallback);
-    transparentTweener = nullptr;
-    unloadAction = nullptr;
-    transparentCallback = nullptr;
+    Callback done;
+    if (_fades) {
+      done = std::move(_fades->transparentCallback);
+      _fades->transparentTweener = nullptr;
+      _fades->unloadAction = nullptr;
+      _fades->transparentCallback = nullptr;
+    }
+    DropFadesWhenIdle();
     if (done) done();
   }));
-  transparentTweener = tween;
+  fades.transparentTweener = tween;
 }
 
 void BakeRoleController::KillTween(velk::Weak<velk::Tween>& tween) {
@@ -480,16 +514,23 @@ void BakeRoleController::KillTween(velk::Weak<velk::Tween>& tween) {
 }
 
 void BakeRoleController::OnCollect() {
-  KillTween(transparentTweener);
-  KillTween(diedTweener);
+  if (!_fades) return;
+  KillTween(_fades->transparentTweener);
+  KillTween(_fades->diedTweener);
+  DropFadesWhenIdle();
 }
 
 void BakeRoleController::AutoRecovery() {
   OnCollect();
   ResetAlpha();
   Disable();
-  Callback unload = std::move(unloadAction);
-  unloadAction = nullptr;
+  Callback unload;
+  if (_fades) {
+    unload = std::move(_fades->unloadAction);
+    _fades->unloadAction = nullptr;
+    _fades->transparentCallback = nullptr;
+  }
+  DropFadesWhenIdle();
   if (unload) unload();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
@@ -133,11 +134,36 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   /// What the hub does with an animation that has no effects, while no hub is taken.
   void BindWithoutHub(AnimType type);
   void KillTween(velk::Weak<velk::Tween>& tween);
+  /// What a running fade keeps: the death fade and the transparency fade with the callbacks given
+  /// with it. Made by a fade's start and let go once no fade runs and no callback waits, so a body
+  /// that shows no fade keeps none.
+  struct Fades {
+    velk::Weak<velk::Tween> diedTweener;
+    velk::Weak<velk::Tween> transparentTweener;
+    Callback unloadAction;
+    Callback transparentCallback;
+  };
+  Fades& Fading();
+  void DropFadesWhenIdle();
   /// The player or the hub may have lost the heading last handed on; the next one goes out.
   void ForgetSentHeading() {
-    _jointAngleSent = false;
-    _hubForwardSent = false;
+    if (!_heading) return;
+    _heading->_jointAngleSent = false;
+    _heading->_hubForwardSent = false;
   }
+  /// The upper part's heading as last handed to the player and to the hub: a two-part figure
+  /// that aims repeats it every tick, and an unchanged heading need reach neither again. Made by
+  /// the first turn, so that figures whose upper part never turns keep none; with the heading
+  /// that a hub is to show once taken (`_hubHeadingWanted`).
+  struct Heading {
+    float _sentJointAngle = 0.0f;
+    float _sentHubAngle = 0.0f;
+    velk::Vector3 _sentHubForward;
+    bool _jointAngleSent = false;
+    bool _hubForwardSent = false;
+    bool _hubHeadingWanted = false;
+  };
+  Heading& Turned();
 
   /// Where the tick state lives: `_ownTick`, or the owner's memory while it is lent.
   BakeRoleTickState* _tick = &_ownTick;
@@ -150,6 +176,9 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   bool isUpandDownPart = false;
   bool isRandomAnim = false;
   bool isMyself = false;
+  /// A hub is due (`InitEffectHub` ran and no hub was given back since); with its agent, and
+  /// (below, where they fill gaps) the animation last bound and the layer of its effects.
+  bool _hubWanted = false;
   AnimType currChildPlayType = AnimType::None;
   AnimType nextPlayType = AnimType::None;
   // What an enemy's move writes (`SetEnmyPos`) lies in one cache line: a fight's enemies move
@@ -166,35 +195,24 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   int32_t target = 0;
   float offect = 0.0f;
   int64_t enmyUid = 0;
-  /// The upper part's heading as last handed to the player and to the hub: a two-part figure
-  /// that aims repeats it every tick, and an unchanged heading need reach neither again.
-  float _sentJointAngle = 0.0f;
-  float _sentHubAngle = 0.0f;
-  velk::Vector3 _sentHubForward;
-  bool _jointAngleSent = false;
-  bool _hubForwardSent = false;
-  /// A hub is due (`InitEffectHub` ran and no hub was given back since); with the heading that
-  /// the hub is to show once taken, its agent, and (below, where they fill gaps) the animation
-  /// last bound and the layer of its effects.
-  bool _hubWanted = false;
-  bool _hubHeadingWanted = false;
+  std::unique_ptr<Heading> _heading;
+  /// The agent a hub is to follow, while the actor behind it lives.
   TransAgent* _hubAgent = nullptr;
   velk::Weak<velk::Object> _hubAgentOwner;
   float armScale = 1.0f;
   float _currAnimSpeed = 1.0f;
   float _scale = 1.0f;
-  velk::Weak<velk::Tween> diedTweener;
-  velk::Weak<velk::Tween> transparentTweener;
   AnimType _hubAnimType = AnimType::AnimEnd;
-  Callback unloadAction;
-  Callback transparentCallback;
+  std::unique_ptr<Fades> _fades;
   VELK_FIELD bool onAwakePlay = false;
   bool isPlayTimesIdle = false;
+  /// The idle cycle's counter and limit, both small: the limit is drawn from
+  /// [`playRandomSkillMinLimit`, `playRandomSkillMaxLimit`), the same for every model.
+  int8_t randomSkillIndex = 1;
+  int8_t randomRunTime = 4;
+  static constexpr int32_t playRandomSkillMinLimit = 2;
+  static constexpr int32_t playRandomSkillMaxLimit = 4;
   int32_t _hubLayer = 0;
   VELK_FIELD AnimType onAwakePlayAnimType = AnimType::Idle;
-  int32_t randomSkillIndex = 1;
-  int32_t playRandomSkillMinLimit = 2;
-  int32_t playRandomSkillMaxLimit = 4;
-  int32_t randomRunTime = 4;
   int32_t modelUID = 0;
 };

@@ -132,7 +132,14 @@ MeshRenderer* SpriteBakerAnimController::ModelRenderer() const { return _meshRen
 
 Material* SpriteBakerAnimController::TransparentMaterial() const { return _transparentMat.Get(); }
 
-MeshRenderer* SpriteBakerAnimController::ShadowRenderer() const { return _shadowMRender.Get(); }
+MeshRenderer* SpriteBakerAnimController::ShadowRenderer() const {
+  return _shadow ? _shadow->_shadowMRender.Get() : nullptr;
+}
+
+const SpriteBakerAnimController::NormalLook& SpriteBakerAnimController::DefaultLook() {
+  static const NormalLook look;
+  return look;
+}
 
 void SpriteBakerAnimController::Init() {
   if (!_bInitRenderParams) {
@@ -164,25 +171,29 @@ void SpriteBakerAnimController::Init() {
       // Models of one role share the material, so they share the queue too.
       _shareMaterial->SetRenderQueue(renderquque + kModelQueueBase);
     }
-    if (_shareMaterial) {
-      _renderMat = _shareMaterial;
-      upDown = _renderMat->IsKeywordEnabled("_UPDOWN_ANIM_ON");
-    }
+    if (_shareMaterial) upDown = _shareMaterial->IsKeywordEnabled("_UPDOWN_ANIM_ON");
     _currSelectType = {AnimType::None, AnimType::None};
     Transform* self = GetTransform();
-    _aminShadowTran = self ? self->Find("Shadow") : nullptr;
-    _pointShadowTran = self ? self->Find("SimpleShadow") : nullptr;
-    if (_aminShadowTran && _pointShadowTran) ListenToShadowEvents(true);
-    if (Transform* point = _pointShadowTran.Get()) {
-      _nArtPropsBlock = velk::Weak<NArtToolkit::NArtPropsBlock>(
-          point->GetSceneObject()->GetComponentInChildren<NArtToolkit::NArtPropsBlock>(true));
+    Transform* baked = self ? self->Find("Shadow") : nullptr;
+    Transform* point = self ? self->Find("SimpleShadow") : nullptr;
+    if (baked || point) {
+      _shadow = std::make_unique<ShadowParts>();
+      _shadow->_aminShadowTran = baked;
+      _shadow->_pointShadowTran = point;
+      if (baked && point) ListenToShadowEvents(true);
+      if (point) {
+        _shadow->_nArtPropsBlock = velk::Weak<NArtToolkit::NArtPropsBlock>(
+            point->GetSceneObject()->GetComponentInChildren<NArtToolkit::NArtPropsBlock>(true));
+      }
     }
     OnShadowStyleChange(nullptr);
   }
   ResetAlpha();
   ResetSelect();
-  _curPointShadowAlpha = 1.0f;
-  _curShadowAlpha = 1.0f;
+  if (_shadow) {
+    _shadow->_curPointShadowAlpha = 1.0f;
+    _shadow->_curShadowAlpha = 1.0f;
+  }
   if (WorldFacade().IsInShootModel()) {
     if (velk::Transform* self = GetTransform())
       self->SetLocalRotation(velk::Quaternion::Identity());
@@ -190,9 +201,9 @@ void SpriteBakerAnimController::Init() {
 }
 
 void SpriteBakerAnimController::ListenToShadowEvents(bool listen) {
-  if (listen == _listening) return;
+  if (!_shadow || listen == _shadow->_listening) return;
   EventManager* bus = listen ? EventManager::Instance() : EventManager::TryInstance();
-  _listening = listen;
+  _shadow->_listening = listen;
   if (!bus) return;
   const MessageListener style(this, &SpriteBakerAnimController::OnShadowStyleChange);
   const MessageListener lock(this, &SpriteBakerAnimController::OnLockPointShadowChanged);
@@ -244,10 +255,10 @@ void SpriteBakerAnimController::SetFrameInfoCrossFade(AnimType type, int32_t off
   if (!_bInitRenderParams) return;
   MaterialPropertyBlock& block = ModelBlock();
   block.Clear();
-  SetMaterialCommonProperty(block, _curAnimParam);
+  SetMaterialCommonProperty(block, _curAnimParam.Full());
   PushModelBlock(block);
   // The cleared block shows the body again: a shadow taken down with it comes back.
-  if (_shadowHidden) RestoreShadowAlpha();
+  if (_shadow && _shadow->_shadowHidden) RestoreShadowAlpha();
   SetShadowParam();
 }
 
@@ -261,7 +272,6 @@ void SpriteBakerAnimController::SetCurAnimParam(AnimType type, int32_t offset, f
   _curAnimParam.FrameCount = clip->FrameCount;
   _curAnimParam.Speed = clip->Speed;
   _curAnimParam.animLayer = clip->layer;
-  _curAnimParam.CrossBeginTime = _curAnimParam.BeginTime;
   _curAnimParam.CrossEndTime = (_curAnimParam.BeginTime + crossDelay) + off;
 }
 
@@ -304,15 +314,15 @@ void SpriteBakerAnimController::SetMaterialCommonProperty(MaterialPropertyBlock&
     block.SetFloat(ids.fresnelPower, kSelectFresnelPower);
   } else {
     block.SetInt(ids.fresnel, 0);
-    block.SetColor(ids.fresnelColor, _normalColor);
-    block.SetFloat(ids.fresnelPower, _normalFresnelPower);
+    block.SetColor(ids.fresnelColor, Look()._normalColor);
+    block.SetFloat(ids.fresnelPower, Look()._normalFresnelPower);
   }
   block.SetFloat(ids.darkness, 1.0f);
 }
 
 void SpriteBakerAnimController::SetShadowParam() {
-  if (!_shadowMP || !ShadowRenderer()) return;
-  SetMaterialCommonProperty(*_shadowMP, _curAnimParam);
+  if (!ShadowRenderer() || !_shadow->_shadowMP) return;
+  SetMaterialCommonProperty(*_shadow->_shadowMP, _curAnimParam.Full());
   PushShadowBlock();
 }
 
@@ -331,8 +341,8 @@ void SpriteBakerAnimController::PushModelBlock(const MaterialPropertyBlock& bloc
 }
 
 void SpriteBakerAnimController::PushShadowBlock() {
-  if (MeshRenderer* shadow = ShadowRenderer(); shadow && _shadowMP) {
-    shadow->SetPropertyBlock(_shadowMP.Get());
+  if (MeshRenderer* shadow = ShadowRenderer(); shadow && _shadow->_shadowMP) {
+    shadow->SetPropertyBlock(_shadow->_shadowMP.Get());
   }
 }
 
@@ -352,16 +362,16 @@ void SpriteBakerAnimController::SetSpeed(float fspeed, AnimLayer layer) {
         break;
     }
   }
-  MeshRenderer* shadow = ShadowRenderer();
+  MaterialPropertyBlock* shadow = ShadowRenderer() ? _shadow->_shadowMP.Get() : nullptr;
   MeshRenderer* renderer = _bInitRenderParams ? ModelRenderer() : nullptr;
   MaterialPropertyBlock& block = ModelBlock();
   if (renderer) renderer->GetPropertyBlock(block);
   if (upDown) {
     if (renderer) block.SetVector(_speed, Lanes().speedVector);
-    if (shadow && _shadowMP) _shadowMP->SetVector(_speed, Lanes().speedVector);
+    if (shadow) shadow->SetVector(_speed, Lanes().speedVector);
   } else {
     if (renderer) block.SetFloat(_speed, fspeed);
-    if (shadow && _shadowMP) _shadowMP->SetFloat(_speed, fspeed);
+    if (shadow) shadow->SetFloat(_speed, fspeed);
   }
   if (renderer) PushModelBlock(block);
   PushShadowBlock();
@@ -425,8 +435,8 @@ void SpriteBakerAnimController::CheckTransparentMat() {
   if (_transparentMat) return;
   MeshRenderer* renderer = ModelRenderer();
   Material* source = renderer ? renderer->GetSharedMaterial() : nullptr;
-  if (!_renderMat || !source) return;
-  const std::string& name = _renderMat->GetName();
+  if (!_shareMaterial || !source) return;
+  const std::string& name = _shareMaterial->GetName();
   auto found = _tranMatDic.find(name);
   if (found != _tranMatDic.end() && found->second.Mat) {
     _transparentMat = found->second.Mat;
@@ -454,15 +464,16 @@ void SpriteBakerAnimController::SetAlpha(float alpha) {
     block.SetFloat(_alphaID, alpha);
     renderer->SetPropertyBlock(&block);
   }
-  _shadowHidden = false;
+  if (!_shadow) return;
+  _shadow->_shadowHidden = false;
   if (!ShadowRenderer()) return;
-  _curShadowAlpha = alpha;
-  WriteShadowAlpha(IsUseBakeShadow() ? alpha : _curPointShadowAlpha * alpha);
+  _shadow->_curShadowAlpha = alpha;
+  WriteShadowAlpha(IsUseBakeShadow() ? alpha : _shadow->_curPointShadowAlpha * alpha);
 }
 
 void SpriteBakerAnimController::WriteShadowAlpha(float alpha) {
-  if (!_shadowMP) return;
-  _shadowMP->SetFloat(_alphaID, alpha);
+  if (!_shadow || !_shadow->_shadowMP) return;
+  _shadow->_shadowMP->SetFloat(_alphaID, alpha);
   PushShadowBlock();
 }
 
@@ -474,21 +485,23 @@ void SpriteBakerAnimController::ResetAlpha() {
 }
 
 void SpriteBakerAnimController::RestoreShadowAlpha() {
-  _shadowHidden = false;
+  if (!_shadow) return;
+  _shadow->_shadowHidden = false;
   if (!ShadowRenderer()) return;
-  _curShadowAlpha = 1.0f;
-  WriteShadowAlpha(IsUseBakeShadow() ? 1.0f : _curPointShadowAlpha);
+  _shadow->_curShadowAlpha = 1.0f;
+  WriteShadowAlpha(IsUseBakeShadow() ? 1.0f : _shadow->_curPointShadowAlpha);
 }
 
 void SpriteBakerAnimController::HideShadow() {
-  _shadowHidden = true;
-  _curShadowAlpha = 0.0f;
+  if (!_shadow) return;
+  _shadow->_shadowHidden = true;
+  _shadow->_curShadowAlpha = 0.0f;
   if (ShadowRenderer()) WriteShadowAlpha(0.0f);
 }
 
 void SpriteBakerAnimController::UpdatePointShadowAlpha() {
   if (IsUseBakeShadow() || IsUseShadowMap() || !ShadowRenderer()) return;
-  WriteShadowAlpha(_curShadowAlpha * _curPointShadowAlpha);
+  WriteShadowAlpha(_shadow->_curShadowAlpha * _shadow->_curPointShadowAlpha);
 }
 
 void SpriteBakerAnimController::SetSelectEffect(bool select) {
@@ -500,16 +513,18 @@ void SpriteBakerAnimController::SetSelectEffect(bool select) {
   renderer->GetPropertyBlock(block);
   const ShaderIds& ids = Ids();
   if (select) {
-    _normalColor = block.GetColor(ids.fresnelColor);
-    _normalFresnelPower = block.GetFloat(ids.fresnelPower);
-    _normalFresnel = static_cast<int32_t>(block.GetFloat(ids.fresnel));
+    if (!_normal) _normal = std::make_unique<NormalLook>();
+    _normal->_normalColor = block.GetColor(ids.fresnelColor);
+    _normal->_normalFresnelPower = block.GetFloat(ids.fresnelPower);
+    _normal->_normalFresnel = static_cast<int32_t>(block.GetFloat(ids.fresnel));
     block.SetInt(ids.fresnel, 1);
     block.SetColor(ids.fresnelColor, _selectColor);
     block.SetFloat(ids.fresnelPower, kSelectFresnelPower);
   } else {
-    block.SetInt(ids.fresnel, _normalFresnel);
-    block.SetColor(ids.fresnelColor, _normalColor);
-    block.SetFloat(ids.fresnelPower, _normalFresnelPower);
+    const NormalLook& look = Look();
+    block.SetInt(ids.fresnel, look._normalFresnel);
+    block.SetColor(ids.fresnelColor, look._normalColor);
+    block.SetFloat(ids.fresnelPower, look._normalFresnelPower);
   }
   renderer->SetPropertyBlock(&block);
 }
@@ -554,7 +569,9 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
       model.SetPropertyBlock(&block);
     }
   }
-  if (MeshRenderer* shadow = ShadowRenderer(); shadow && _shadowMP) turn(*_shadowMP, *shadow);
+  if (MeshRenderer* shadow = ShadowRenderer(); shadow && _shadow->_shadowMP) {
+    turn(*_shadow->_shadowMP, *shadow);
+  }
   return true;
 }
 
@@ -564,8 +581,8 @@ bool SpriteBakerAnimController::IsUseShadowMap() const {
 }
 
 bool SpriteBakerAnimController::IsUseBakeShadow() const {
-  if (!_aminShadowTran) return false;
-  if (!_pointShadowTran) return true;
+  if (!_shadow || !_shadow->_aminShadowTran) return false;
+  if (!_shadow->_pointShadowTran) return true;
   const BakeShadowQuality quality = CurrentShadowQuality();
   return quality.lodId <= kMaxLodForBakedShadow && !quality.lockPointShadow &&
          quality.shadowStyle == kShadowStyleAnimBake;
@@ -577,22 +594,25 @@ void SpriteBakerAnimController::OnLockPointShadowChanged(IMessage* msg) {
 
 void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
   MeshRenderer* model = ModelRenderer();
-  Transform* baked = _aminShadowTran.Get();
-  Transform* point = _pointShadowTran.Get();
+  Transform* baked = _shadow ? _shadow->_aminShadowTran.Get() : nullptr;
+  Transform* point = _shadow ? _shadow->_pointShadowTran.Get() : nullptr;
   // A model without shadow children never draws a shadow: it keeps no block for one.
-  if (!_shadowMP && (baked || point)) _shadowMP = velk::MakeRef<MaterialPropertyBlock>();
+  if (_shadow && !_shadow->_shadowMP && (baked || point))
+    _shadow->_shadowMP = velk::MakeRef<MaterialPropertyBlock>();
   if (IsUseShadowMap()) {
     if (model) model->SetShadowCastingMode(velk::ShadowCastingMode::On);
     if (baked) baked->GetSceneObject()->SetActive(false);
     if (point) point->GetSceneObject()->SetActive(false);
-    _shadowMRender = nullptr;
+    if (_shadow) _shadow->_shadowMRender = nullptr;
     return;
   }
   if (model && (baked || point)) model->SetShadowCastingMode(velk::ShadowCastingMode::Off);
+  if (!_shadow) return;
+  ShadowParts& shadowParts = *_shadow;
   if (IsUseBakeShadow()) {
     baked->GetSceneObject()->SetActive(true);
     if (point) point->GetSceneObject()->SetActive(false);
-    _shadowMRender = velk::Ref<MeshRenderer>(baked->GetComponent<MeshRenderer>());
+    shadowParts._shadowMRender = velk::Ref<MeshRenderer>(baked->GetComponent<MeshRenderer>());
     if (MeshRenderer* shadow = ShadowRenderer(); shadow && renderquque != -1) {
       if (Material* material = shadow->GetSharedMaterial()) {
         material->SetRenderQueue(renderquque + kShadowQueueBase);
@@ -601,20 +621,22 @@ void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
   } else if (point) {
     if (baked) baked->GetSceneObject()->SetActive(false);
     point->GetSceneObject()->SetActive(true);
-    _shadowMRender = velk::Ref<MeshRenderer>(point->GetComponent<MeshRenderer>());
-    if (NArtToolkit::NArtPropsBlock* props = _nArtPropsBlock.Get(); props && _shadowMP)
-      props->SetMaterailProperty(_shadowMP.Get());
+    shadowParts._shadowMRender = velk::Ref<MeshRenderer>(point->GetComponent<MeshRenderer>());
+    NArtToolkit::NArtPropsBlock* props = shadowParts._nArtPropsBlock.Get();
+    if (props && shadowParts._shadowMP) props->SetMaterailProperty(shadowParts._shadowMP.Get());
   } else {
-    _shadowMRender = nullptr;
+    shadowParts._shadowMRender = nullptr;
   }
   // A split body's turn reaches the shadow's block only while a shadow is drawn, and an aiming
   // body hands an unchanged turn on once: the shadow that takes over starts with the turn.
-  if (upDown && _shadowMP) _shadowMP->SetMatrix(jointMatrix, Lanes().matrix4X4);
+  if (upDown && shadowParts._shadowMP) {
+    shadowParts._shadowMP->SetMatrix(jointMatrix, Lanes().matrix4X4);
+  }
   PushShadowBlock();
 }
 
 void SpriteBakerAnimController::ResetPointShadowPos() {
-  Transform* point = _pointShadowTran.Get();
+  Transform* point = _shadow ? _shadow->_pointShadowTran.Get() : nullptr;
   if (!point || IsUseBakeShadow() || IsUseShadowMap()) return;
   velk::Vector3 position = point->GetPosition();
   // World heights come back through the parent's matrix with rounding: a near miss is on the
@@ -626,8 +648,8 @@ void SpriteBakerAnimController::ResetPointShadowPos() {
   const Transform* self = GetTransform();
   if (!self) return;
   const float fade = 1.0f - self->GetPosition().y / kPointShadowFadeHeight;
-  if (fade == _curPointShadowAlpha) return;
-  _curPointShadowAlpha = fade;
+  if (fade == _shadow->_curPointShadowAlpha) return;
+  _shadow->_curPointShadowAlpha = fade;
   UpdatePointShadowAlpha();
 }
 
@@ -635,28 +657,24 @@ void SpriteBakerAnimController::Update() { ResetPointShadowPos(); }
 
 void SpriteBakerAnimController::Disable() {
   _currSelectType = {AnimType::None, AnimType::None};
-  _curPointShadowAlpha = 1.0f;
+  if (_shadow) _shadow->_curPointShadowAlpha = 1.0f;
 }
 
 void SpriteBakerAnimController::Destroy() {
   ListenToShadowEvents(false);
   _meshRenderer = nullptr;
   AnimFrameInfo.clear();
-  _shadowMP.Reset();
-  _shareMaterial.Reset();
-  if (_transparentMat && _renderMat) {
-    auto found = _tranMatDic.find(_renderMat->GetName());
+  _shadow.reset();
+  if (_transparentMat && _shareMaterial) {
+    auto found = _tranMatDic.find(_shareMaterial->GetName());
     if (found != _tranMatDic.end() && found->second.Mat.Raw() == _transparentMat.Raw()) {
       found->second.ReduceRef();
       if (found->second.RefCount() <= 0) _tranMatDic.erase(found);
     }
   }
   _transparentMat.Reset();
-  _renderMat.Reset();
-  _shadowMRender = nullptr;
+  _shareMaterial.Reset();
   bSelect = false;
-  _aminShadowTran = nullptr;
-  _pointShadowTran = nullptr;
 }
 
 // The model's root usually tears the player down first; a player destroyed on its own gives back

@@ -117,11 +117,14 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
 
   /// The type showing on lane 1 and lane 2.
   VELK_NATIVE AnimType CurrentSelect(int lane) const { return _currSelectType[lane]; }
-  VELK_NATIVE const AnimStateParam& CurrentParam() const { return _curAnimParam; }
-  VELK_NATIVE const AnimStateParam& LastParam() const { return _lastAnimParam; }
+  VELK_NATIVE AnimStateParam CurrentParam() const { return _curAnimParam.Full(); }
+  VELK_NATIVE AnimStateParam LastParam() const { return _lastAnimParam.Full(); }
   VELK_NATIVE velk::Material* TransparentMaterial() const;
   VELK_NATIVE velk::MeshRenderer* ShadowRenderer() const;
-  VELK_NATIVE float PointShadowAlpha() const { return _curPointShadowAlpha; }
+  /// The point shadow's height fade; 1 for a model without shadow children.
+  VELK_NATIVE float PointShadowAlpha() const {
+    return _shadow ? _shadow->_curPointShadowAlpha : 1.0f;
+  }
   VELK_NATIVE bool IsSplit() const { return upDown; }
   /// The shared transparent copies, for teardown checks.
   VELK_NATIVE static const std::unordered_map<std::string, MatRefData>& TransparentMaterials() {
@@ -153,12 +156,15 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   void ListenToShadowEvents(bool listen);
   void LogMissingMaterial() const;
 
-  /// The model's and the shadow's renderers, held rather than observed: a turning vehicle and
-  /// every play reach them, and each weak read was a table lookup. Both sit on the model's own
-  /// objects; one destroyed with its object reads as null, and `Destroy` lets go of both.
+  float animSpeed = 1.0f;
+  /// The model's renderer, held rather than observed: a turning vehicle and every play reach it,
+  /// and each weak read was a table lookup. It sits on the model's own object; destroyed with its
+  /// object it reads as null, and `Destroy` lets go of it.
   velk::Ref<velk::MeshRenderer> _meshRenderer;
-  std::array<AnimType, 2> _currSelectType{AnimType::None, AnimType::None};
-  velk::Ref<velk::MaterialPropertyBlock> _shadowMP;
+  /// The renderer's shared material at initialisation: the opaque look, whose name also keys the
+  /// shared transparent copies.
+  velk::Ref<velk::Material> _shareMaterial;
+  velk::Ref<velk::Material> _transparentMat;
   /// Shader property ids, one per name for the whole process, so every player shares them.
   inline static int32_t _alphaID = -1;
   inline static int32_t _beginTime = -1;
@@ -174,29 +180,59 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   inline static int32_t _crossEndTime = -1;
   inline static int32_t _updownBeginParam1 = -1;
   inline static int32_t _updownBeginParam2 = -1;
-  velk::Ref<velk::Material> _shareMaterial;
   inline static std::unordered_map<std::string, MatRefData> _tranMatDic;
-  velk::Ref<velk::Material> _renderMat;
-  AnimStateParam _curAnimParam;
-  AnimStateParam _lastAnimParam;
-  velk::Ref<velk::MeshRenderer> _shadowMRender;
+  /// The same for every model: the highlight's fresnel colour.
+  static constexpr velk::Color _selectColor{2.0f, 0.2f, 0.0f, 1.0f};
+
+  /// A play's parameters as kept: the cross-fade window begins with the clip, so its start is
+  /// the begin time and is not kept twice.
+  struct KeptParam {
+    float BeginTime = 0.0f;
+    int32_t StartFrame = 0;
+    int32_t FrameCount = 0;
+    float Speed = 1.0f;
+    float CrossEndTime = 0.0f;
+    AnimLayer animLayer = AnimLayer::Layer0;
+
+    AnimStateParam Full() const {
+      return {BeginTime, StartFrame, FrameCount, Speed, BeginTime, CrossEndTime, animLayer};
+    }
+  };
+  KeptParam _curAnimParam;
+  KeptParam _lastAnimParam;
+  std::array<AnimType, 2> _currSelectType{AnimType::None, AnimType::None};
   bool upDown = false;
-  float animSpeed = 1.0f;
-  velk::Ref<velk::Material> _transparentMat;
   bool _bInitRenderParams = false;
-  velk::Color _selectColor{2.0f, 0.2f, 0.0f, 1.0f};
-  velk::Color _normalColor{1.0f, 1.0f, 1.0f, 1.0f};
-  float _normalFresnelPower = 0.0f;
-  int32_t _normalFresnel = 0;
   bool bSelect = false;
-  velk::Weak<velk::Transform> _aminShadowTran;
-  velk::Weak<velk::Transform> _pointShadowTran;
-  float _curPointShadowAlpha = 1.0f;
-  float _curShadowAlpha = 1.0f;
-  bool _shadowHidden = false;
-  bool _listening = false;
-  /// The integer property of the point shadow's renderers, found under "SimpleShadow".
-  velk::Weak<NArtToolkit::NArtPropsBlock> _nArtPropsBlock;
+
+  /// The fresnel values outside the highlight, as the model's block held them when the highlight
+  /// came on. Made by the first highlight; until then the defaults below hold.
+  struct NormalLook {
+    velk::Color _normalColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float _normalFresnelPower = 0.0f;
+    int32_t _normalFresnel = 0;
+  };
+  static const NormalLook& DefaultLook();
+  const NormalLook& Look() const { return _normal ? *_normal : DefaultLook(); }
+  std::unique_ptr<NormalLook> _normal;
+
+  /// What only a model with shadow children ("Shadow", "SimpleShadow") keeps: the children, the
+  /// renderer of the one shown and its block, the fades of the point shadow. Made by the first
+  /// `Init` that finds either child; without it the model draws no shadow of its own.
+  struct ShadowParts {
+    velk::Weak<velk::Transform> _aminShadowTran;
+    velk::Weak<velk::Transform> _pointShadowTran;
+    velk::Ref<velk::MaterialPropertyBlock> _shadowMP;
+    /// Held rather than observed, as the model's renderer is.
+    velk::Ref<velk::MeshRenderer> _shadowMRender;
+    /// The integer property of the point shadow's renderers, found under "SimpleShadow".
+    velk::Weak<NArtToolkit::NArtPropsBlock> _nArtPropsBlock;
+    float _curPointShadowAlpha = 1.0f;
+    float _curShadowAlpha = 1.0f;
+    bool _shadowHidden = false;
+    bool _listening = false;
+  };
+  std::unique_ptr<ShadowParts> _shadow;
 
   /// What only a split model keeps, as its shader alone reads it: the per-lane values (x:
   /// `Layer0`, y: `Layer1`, z: `Layer2`; w stays 0) and the joint matrix. Made with the first of

@@ -81,6 +81,32 @@ TEST_F(BakedPlayerTest, PlayWritesTheClipAndSpeedChangesWriteTheBareMultiplier) 
   EXPECT_FALSE(model.renderer->PropertyValues().Has(velk::PropertyToID("_AlphaScale")));
 }
 
+TEST_F(BakedPlayerTest, HighlightSurvivesPlaysAndOffBringsBackTheLookBeforeIt) {
+  Model model = MakeModel(SharedMaterial("plain"), Clips(AnimType::Attack));
+  struct Look {
+    float fresnel;
+    velk::Vector4 colour;
+    float power;
+  };
+  const Look plain{0.0f, {1.0f, 1.0f, 1.0f, 1.0f}, 0.0f};
+  const Look lit{1.0f, {2.0f, 0.2f, 0.0f, 1.0f}, 4.0f};
+  const auto expect = [&](const Look& look, const char* when) {
+    EXPECT_EQ(BlockFloat(model.renderer, "_Fresnel"), look.fresnel) << when;
+    EXPECT_EQ(BlockVector(model.renderer, "_FresnelColor"), look.colour) << when;
+    EXPECT_EQ(BlockFloat(model.renderer, "_FresnelPower"), look.power) << when;
+  };
+  ASSERT_TRUE(model.player->Play(AnimType::Idle, 0, 1.0f, AnimLayer::Layer0));
+  expect(plain, "a play before any highlight");
+  model.player->SetSelectEffect(true);
+  expect(lit, "highlighted");
+  ASSERT_TRUE(model.player->Play(AnimType::Run, 0, 1.0f, AnimLayer::Layer0));
+  expect(lit, "a play while highlighted");
+  model.player->SetSelectEffect(false);
+  expect(plain, "highlight off");
+  ASSERT_TRUE(model.player->Play(AnimType::Attack, 0, 1.0f, AnimLayer::Layer0));
+  expect(plain, "a play after the highlight");
+}
+
 TEST_F(BakedPlayerTest, SplitModelWritesEachLaneAndTheJointMatrix) {
   Model model = MakeModel(SharedMaterial("split", true), Clips(AnimType::Attack));
   ASSERT_TRUE(model.player->IsSplit());

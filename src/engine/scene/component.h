@@ -143,12 +143,13 @@ class VELK_REFLECT Component : public Object {
   Weak<SceneObject> _owner;
   /// The component's place in the frame list, or -1 while it receives no frame callbacks.
   int32_t _frameSlot = -1;
-  bool _enabled = true;
-  bool _created = false;
-  bool _enableCalled = false;
-  bool _started = false;
-  bool _destroyQueued = false;
-  bool _isTransform = false;
+  // One byte of flags: with them a component's own fields take 16 bytes after the object's.
+  bool _enabled : 1 = true;
+  bool _created : 1 = false;
+  bool _enableCalled : 1 = false;
+  bool _started : 1 = false;
+  bool _destroyQueued : 1 = false;
+  bool _isTransform : 1 = false;
 };
 
 namespace detail {

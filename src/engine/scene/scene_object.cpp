@@ -1,5 +1,9 @@
 #include "engine/scene/scene_object.h"
 
+#include <deque>
+#include <mutex>
+#include <unordered_map>
+
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/scene/block_pool.h"
@@ -80,12 +84,15 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 }  // namespace
 
 SceneObject::SceneObject(std::string name, Scene* scene, Ref<Transform> transform)
-    : _name(std::move(name)), _transform(std::move(transform)), _scene(scene) {
-  _transform->_owner = this;
-  _components.emplace_back(_transform);
+    : _name(std::move(name)), _scene(scene) {
+  transform->_owner = this;
+  _components.emplace_back(std::move(transform));
 }
 
 SceneObject::~SceneObject() = default;
+
+// Two cache lines: a crowd's figures have three objects each.
+static_assert(sizeof(SceneObject) <= 2 * detail::BlockPool::kLine);
 
 namespace {
 detail::BlockPool& Pool() {
@@ -99,7 +106,84 @@ void* SceneObject::operator new(size_t size) { return Pool().Allocate(size); }
 
 void SceneObject::operator delete(void* block, size_t size) noexcept { Pool().Free(block, size); }
 
-Transform* SceneObject::GetTransform() const { return _transform.Get(); }
+Transform* SceneObject::HeldTransform() const {
+  return _components.empty() ? nullptr : static_cast<Transform*>(_components.front().Raw());
+}
+
+Transform* SceneObject::GetTransform() const {
+  Transform* transform = HeldTransform();
+  return transform && transform->IsAlive() ? transform : nullptr;
+}
+
+Transform& SceneObject::OwnTransform() const {
+  Transform* transform = GetTransform();
+  if (!transform) detail::ThrowNullReference(typeid(Transform).name());
+  return *transform;
+}
+
+namespace detail {
+namespace {
+
+struct TagHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view tag) const { return std::hash<std::string_view>()(tag); }
+};
+
+struct TagTable {
+  std::mutex mutex;
+  std::unordered_map<std::string, uint16_t, TagHash, std::equal_to<>> numbers;
+  /// By number; a deque, so that the names stay where they are as it grows.
+  std::deque<std::string> names{std::string(SceneObject::kUntagged)};
+};
+
+TagTable& Tags() {
+  // Never destroyed: objects may be read during static destruction.
+  static auto* table = new TagTable;
+  return *table;
+}
+
+}  // namespace
+
+uint16_t TagNumber(std::string_view tag) {
+  if (tag == SceneObject::kUntagged) return 0;
+  TagTable& table = Tags();
+  std::lock_guard lock(table.mutex);
+  if (auto found = table.numbers.find(tag); found != table.numbers.end()) return found->second;
+  if (table.names.size() > UINT16_MAX) {
+    throw ArgumentError(
+        fmt::format("tag '{}' is one more than the 65,536 an object can have", tag));
+  }
+  const auto number = static_cast<uint16_t>(table.names.size());
+  table.names.emplace_back(tag);
+  table.numbers.emplace(std::string(tag), number);
+  return number;
+}
+
+bool FindTagNumber(std::string_view tag, uint16_t& number) {
+  if (tag == SceneObject::kUntagged) {
+    number = 0;
+    return true;
+  }
+  TagTable& table = Tags();
+  std::lock_guard lock(table.mutex);
+  auto found = table.numbers.find(tag);
+  if (found == table.numbers.end()) return false;
+  number = found->second;
+  return true;
+}
+
+const std::string& TagName(uint16_t number) {
+  TagTable& table = Tags();
+  std::lock_guard lock(table.mutex);
+  return table.names[number];
+}
+
+}  // namespace detail
+
+bool SceneObject::CompareTag(std::string_view tag) const {
+  uint16_t number = 0;
+  return detail::FindTagNumber(tag, number) && number == _tag;
+}
 
 Scene* SceneObject::GetScene() const { return _scene.Get(); }
 
@@ -119,8 +203,8 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent, Ref<Transf
   Scene* scene = parentObject ? parentObject->GetScene() : &SceneWorld::Get().TargetScene();
   Ref<SceneObject> object(new SceneObject(std::move(name), scene, std::move(transform)));
   if (parent) {
-    parentObject->_children.push_back({object, object->_transform});
-    object->_transform->Hot().parent = Ref<Transform>(parent);
+    parentObject->_children.push_back({object, Ref<Transform>(object->HeldTransform())});
+    object->HeldTransform()->Hot().parent = Ref<Transform>(parent);
     object->_activeInHierarchy = parentObject && parentObject->_activeInHierarchy;
   } else {
     scene->_roots.push_back(object);
@@ -133,7 +217,7 @@ void SceneObject::SetLayer(int layer) {
     throw ArgumentError(fmt::format("layer {} is outside 0..31", layer));
   }
   if (_layer == layer) return;
-  _layer = layer;
+  _layer = static_cast<uint8_t>(layer);
   // By index: a component told may add or remove components.
   for (size_t i = 0; i < _components.size(); ++i) {
     const Ref<Component> component = _components[i];
@@ -144,7 +228,7 @@ void SceneObject::SetLayer(int layer) {
 void SceneObject::SetActive(bool active) {
   if (!IsAlive() || _activeSelf == active) return;
   _activeSelf = active;
-  const Transform* parent = _transform->GetParent();
+  const Transform* parent = OwnTransform().GetParent();
   const SceneObject* parentObject = parent ? parent->GetSceneObject() : nullptr;
   const bool parentActive = parent ? parentObject && parentObject->_activeInHierarchy : true;
   const bool now = active && parentActive;
@@ -169,12 +253,13 @@ void SceneObject::PropagateActive(bool active) {
       }
     }
   }
-  if (!IsAlive() || !_transform) return;
+  const Transform* transform = GetTransform();
+  if (!IsAlive() || !transform) return;
   const WalkCopy<detail::TransformChild> children(ChildWalkStorage(), _children);
   for (size_t i = 0; i < children.Count(); ++i) {
     if (!IsAlive() || _activeInHierarchy != active) return;
     SceneObject* child = children.At(i).object.Get();
-    if (!child || child->_transform->GetParent() != _transform.Get()) continue;
+    if (!child || child->OwnTransform().GetParent() != transform) continue;
     if (!child->_activeSelf || child->_activeInHierarchy == active) continue;
     child->PropagateActive(active);
   }
@@ -189,7 +274,7 @@ void SceneObject::SetSceneInTree(Scene* scene) {
 
 void SceneObject::KeepAcrossSceneLoads() {
   if (!IsAlive()) return;
-  if (_transform->GetParent()) {
+  if (OwnTransform().GetParent()) {
     LogWarning("'{}' is not kept across scene loads: only a root object can be", _name);
     return;
   }
@@ -252,7 +337,7 @@ void SceneObject::TearDown() {
     if (component->IsAlive()) component->EndLife();
   }
   // Out of the parent's children or the scene's roots.
-  if (Transform* transform = _transform.Raw()) {
+  if (Transform* transform = HeldTransform()) {
     if (Transform* parent = transform->GetParent()) {
       std::erase_if(parent->Children(), [&](const auto& c) { return c.object.Raw() == this; });
     } else if (Scene* scene = _scene.Get()) {
@@ -329,7 +414,7 @@ Component* SceneObject::GetComponentInParent(ComponentType type, bool includeIna
     if (includeInactive || object->_activeInHierarchy) {
       if (Component* found = object->GetComponent(type)) return found;
     }
-    const Transform* parent = object->_transform->GetParent();
+    const Transform* parent = object->OwnTransform().GetParent();
     object = parent ? parent->GetSceneObject() : nullptr;
   }
   return nullptr;
@@ -339,7 +424,7 @@ void SceneObject::GetComponentsInParent(ComponentType type, bool includeInactive
                                         std::vector<Component*>& out) const {
   for (const SceneObject* object = this; object;) {
     if (includeInactive || object->_activeInHierarchy) object->GetComponents(type, out);
-    const Transform* parent = object->_transform->GetParent();
+    const Transform* parent = object->OwnTransform().GetParent();
     object = parent ? parent->GetSceneObject() : nullptr;
   }
 }
@@ -356,7 +441,7 @@ SceneObject* SceneObject::Find(std::string_view path) {
     const SceneObject* at = &object;
     for (size_t i = parts.size(); i-- > 0;) {
       if (!at || at->_name != parts[i]) return false;
-      const Transform* parent = at->_transform->GetParent();
+      const Transform* parent = at->OwnTransform().GetParent();
       at = parent ? parent->GetSceneObject() : nullptr;
     }
     return !fromRoot || at == nullptr;
@@ -375,10 +460,12 @@ SceneObject* SceneObject::Find(std::string_view path) {
 SceneObject* SceneObject::FindWithTag(std::string_view tag) {
   SceneWorld* world = SceneWorld::TryGet();
   if (!world) return nullptr;
+  uint16_t number = 0;
+  if (!detail::FindTagNumber(tag, number)) return nullptr;
   SceneObject* found = nullptr;
   world->AnyRoot([&](SceneObject& root) {
     return AnyInTree(root, false, [&](const SceneObject& object) {
-      if (object._tag != tag) return false;
+      if (object._tag != number) return false;
       found = const_cast<SceneObject*>(&object);
       return true;
     });
@@ -388,10 +475,12 @@ SceneObject* SceneObject::FindWithTag(std::string_view tag) {
 
 std::vector<SceneObject*> SceneObject::FindObjectsWithTag(std::string_view tag) {
   std::vector<SceneObject*> found;
+  uint16_t number = 0;
+  if (!detail::FindTagNumber(tag, number)) return found;
   if (SceneWorld* world = SceneWorld::TryGet()) {
     world->AnyRoot([&](SceneObject& root) {
       return AnyInTree(root, false, [&](const SceneObject& object) {
-        if (object._tag == tag) found.push_back(const_cast<SceneObject*>(&object));
+        if (object._tag == number) found.push_back(const_cast<SceneObject*>(&object));
         return false;
       });
     });

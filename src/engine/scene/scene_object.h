@@ -28,6 +28,12 @@ struct TransformChild {
   Ref<SceneObject> object;
   Ref<Transform> transform;
 };
+/// Tags are few: each is kept once for the life of the process and objects hold its number (0 is
+/// `SceneObject::kUntagged`). Throws `ArgumentError` once 65,536 different tags were asked for.
+uint16_t TagNumber(std::string_view tag);
+/// The number of a tag that some object may hold, or none when no tag of that name was given.
+bool FindTagNumber(std::string_view tag, uint16_t& number);
+const std::string& TagName(uint16_t number);
 }  // namespace detail
 
 class VELK_REFLECT SceneObject : public Object {
@@ -45,9 +51,9 @@ class VELK_REFLECT SceneObject : public Object {
 
   const std::string& GetName() const { return _name; }
   void SetName(std::string name) { _name = std::move(name); }
-  const std::string& GetTag() const { return _tag; }
-  void SetTag(std::string tag) { _tag = std::move(tag); }
-  bool CompareTag(std::string_view tag) const { return _tag == tag; }
+  const std::string& GetTag() const { return detail::TagName(_tag); }
+  void SetTag(std::string tag) { _tag = detail::TagNumber(tag); }
+  bool CompareTag(std::string_view tag) const;
   int GetLayer() const { return _layer; }
   /// Throws `ArgumentError` outside 0..31.
   void SetLayer(int layer);
@@ -217,19 +223,23 @@ class VELK_REFLECT SceneObject : public Object {
   void TearDown();
   void DeactivateTree();
 
+  /// The transform, held first in `_components`; throws `NullReferenceError` once it is gone.
+  Transform& OwnTransform() const;
+  /// The same as held, alive or not; null once the object let go of its components.
+  Transform* HeldTransform() const;
+
   std::string _name;
-  std::string _tag = kUntagged;
-  int _layer = 0;
-  bool _activeSelf = true;
-  bool _activeInHierarchy = true;
-  bool _tornDown = false;
-  bool _destroyQueued = false;
-  Ref<Transform> _transform;
   /// The children in sibling order; the transform reaches them through here.
   std::vector<detail::TransformChild> _children;
   /// The transform first, then the others in the order they were added.
   std::vector<Ref<Component>> _components;
   Weak<Scene> _scene;
+  uint16_t _tag = 0;
+  uint8_t _layer = 0;
+  bool _activeSelf = true;
+  bool _activeInHierarchy = true;
+  bool _tornDown = false;
+  bool _destroyQueued = false;
 };
 
 }  // namespace velk

@@ -62,6 +62,21 @@ TEST_F(Search, FindByNameAndPathSeesActiveObjectsOnly) {
   EXPECT_EQ(SceneObject::FindWithTag("Enemy"), nullptr);
 }
 
+TEST_F(Search, TagsCompareAndFindByName) {
+  EXPECT_EQ(a->GetTag(), SceneObject::kUntagged);
+  EXPECT_TRUE(a->CompareTag("Untagged"));
+  EXPECT_EQ(d->GetTag(), "Enemy");
+  EXPECT_TRUE(d->CompareTag("Enemy"));
+  EXPECT_FALSE(d->CompareTag("Enem"));
+  EXPECT_FALSE(a->CompareTag("NeverGivenToAnyObject"));
+  EXPECT_EQ(SceneObject::FindWithTag("NeverGivenToAnyObject"), nullptr);
+  a->SetTag("Enemy");
+  EXPECT_EQ(SceneObject::FindObjectsWithTag("Enemy"), (std::vector<SceneObject*>{a, d}));
+  a->SetTag(std::string(SceneObject::kUntagged));
+  EXPECT_EQ(SceneObject::FindObjectsWithTag("Enemy"), std::vector<SceneObject*>{d});
+  EXPECT_EQ(a->GetTag(), SceneObject::kUntagged);
+}
+
 TEST_F(Search, TransformFindReachesInactiveChildren) {
   Transform* root = world->GetTransform();
   EXPECT_EQ(root->Find("A/B/C"), c->GetTransform());

@@ -184,18 +184,20 @@ void RendererCrowd::LookUpChain(Member& member) {
 // A source that moves is read without keeping its world matrix: the crowd keeps the member's.
 // One that just moved and ends a chain to be looked up again keeps its own, so that it no longer
 // counts as just moved when it has come to rest.
-const Matrix4x4& RendererCrowd::UpdateWorld(size_t i) {
+Matrix4x4 RendererCrowd::UpdateWorld(size_t i) {
   Member& member = _members[i];
   if (!member.source) LookUpChain(member);
-  Matrix4x4& world = _worlds[i];
   if (member.fold == kLookUpAgain) {
-    world = member.source->GetLocalToWorldMatrix();
+    const Matrix4x4 world = member.source->GetLocalToWorldMatrix();
+    _worlds[i] = world;
     member.source = nullptr;
     member.fold = 0;
     return world;
   }
   const Matrix4x4 source = member.source->LocalToWorldMatrixOnce();
-  world = member.fold == 0 ? source : Transform::ComposeWorld(source, _folds[member.fold - 1]);
+  const Matrix4x4 world =
+      member.fold == 0 ? source : Transform::ComposeWorld(source, _folds[member.fold - 1]);
+  _worlds[i] = world;
   return world;
 }
 

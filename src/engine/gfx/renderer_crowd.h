@@ -122,8 +122,9 @@ class RendererCrowd {
   /// The member's world matrix as the last cull (or its joining) worked it out.
   const Matrix4x4& World(size_t member) const { return _worlds[member]; }
   /// Works out the member's world matrix (looking up its chain first when it has not been) and
-  /// keeps it for `World`.
-  const Matrix4x4& UpdateWorld(size_t member);
+  /// keeps it for `World`. Returned as a value: a reader of the kept one would wait for its
+  /// write to reach the cache.
+  Matrix4x4 UpdateWorld(size_t member);
   /// Forgets the members' chains when a transform that they lean on has changed since they were
   /// looked up; a cull calls it before `UpdateWorld`.
   void CheckFolds();

@@ -317,7 +317,7 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
       }
       RendererCrowd::Member& member = members[i];
       if (member.forceOff) continue;
-      const Matrix4x4& matrix = crowd.UpdateWorld(i);
+      const Matrix4x4 matrix = crowd.UpdateWorld(i);
       const float* at = matrix.Data();
       const float dx = at[12] - eye.x;
       const float dy = at[13] - eye.y;

@@ -18,6 +18,7 @@
 #include "world/troops/arm/l_arm.h"
 #include "world/troops/arm/r_arm.h"
 #include "world/troops/soldier/soldier.h"
+#include "world/troops/soldier/soldier_kinds.h"
 #include "world/troops/soldier/soldier_manager.h"
 #include "world/troops/track/track_manager.h"
 
@@ -65,10 +66,12 @@ const char* FormatName(Format format) {
   return "?";
 }
 
-/// The patch slot of a method of `Soldier` that the walk passes over when it would do nothing: a
-/// patched one is called as it would be without the shortcut. Found once; null for none.
+/// The patch slot of a method of a soldier class that the walk passes over when it would do
+/// nothing: a patched one is called as it would be without the shortcut. Found once; null for
+/// none.
+template <class T = Soldier>
 const velk::PatchSlot* SoldierPatchSlot(std::string_view name) {
-  const std::span<const velk::MethodInfo> methods = velk::ClassOf<Soldier>().FindMethods(name);
+  const std::span<const velk::MethodInfo> methods = velk::ClassOf<T>().FindMethods(name);
   return methods.empty() ? nullptr : methods.front().slot;
 }
 
@@ -83,10 +86,12 @@ struct WalkPatches {
 
   static WalkPatches Now() {
     static const velk::PatchSlot* const tickSlot = SoldierPatchSlot("Tick");
+    // The two-part figures tick on their own only while they fight or turn back.
+    static const velk::PatchSlot* const halfTickSlot = SoldierPatchSlot<HalfBodySoldier>("Tick");
     static const velk::PatchSlot* const trackSlot = SoldierPatchSlot("UpdateTrack");
     static const velk::PatchSlot* const updateSlot = SoldierPatchSlot("Update");
-    return {IsPatched(tickSlot), BakeRoleTickPatched(), IsPatched(trackSlot),
-            IsPatched(updateSlot)};
+    return {IsPatched(tickSlot) || IsPatched(halfTickSlot), BakeRoleTickPatched(),
+            IsPatched(trackSlot), IsPatched(updateSlot)};
   }
 };
 

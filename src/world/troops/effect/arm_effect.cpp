@@ -1,5 +1,6 @@
 #include "world/troops/effect/arm_effect.h"
 
+#include <bit>
 #include <cmath>
 
 #include "assets/facade/res_manager.h"
@@ -319,8 +320,20 @@ void ArmMoveEffect::Tick(float deltaTime) {
   RArm* arm = Arm();
   const LArm* logic = arm ? arm->_lArm() : nullptr;
   velk::Vector3 back;
-  if (object && logic && Flat(-logic->GetCurDir(), back))
-    object->SetRotation(velk::Quaternion::LookRotation(back));
+  if (object && logic && Flat(-logic->GetCurDir(), back)) object->SetRotation(LookingAlong(back));
+}
+
+velk::Quaternion ArmMoveEffect::LookingAlong(velk::Vector3 back) {
+  const bool same = _looked &&
+                    std::bit_cast<uint32_t>(back.x) == std::bit_cast<uint32_t>(_lookedAlong.x) &&
+                    std::bit_cast<uint32_t>(back.y) == std::bit_cast<uint32_t>(_lookedAlong.y) &&
+                    std::bit_cast<uint32_t>(back.z) == std::bit_cast<uint32_t>(_lookedAlong.z);
+  if (!same) {
+    _look = velk::Quaternion::LookRotation(back);
+    _lookedAlong = back;
+    _looked = true;
+  }
+  return _look;
 }
 
 void ArmMoveEffect::Destroy() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/object.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
@@ -166,8 +167,13 @@ class VELK_REFLECT ArmMoveEffect : public ArmEffectBase {
   void SetAlpha(float alpha);
   void FadeTo(float end, ArmEffectStage after);
   void StopFade();
+  /// The rotation that looks along `back`: a marching arm keeps its heading for many frames.
+  velk::Quaternion LookingAlong(velk::Vector3 back);
 
   float _fadeTime = 0.5f;
+  velk::Vector3 _lookedAlong;
+  velk::Quaternion _look = velk::Quaternion::Identity();
+  bool _looked = false;
   float _alpha = 0.0f;
   std::vector<velk::Weak<velk::Renderer>> _renderers;
   velk::Weak<velk::Tween> _fade;

@@ -103,6 +103,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   VELK_NATIVE float AnimPlaySpeed() const { return _walk->animPlaySpeed; }
   VELK_NATIVE GameDefine::ArmRState Stage() const { return rStage; }
   VELK_NATIVE size_t DisableListenerCount() const { return _targetDisAble.size(); }
+  /// The walked state as it lies now: the group's slot, or the soldier's own.
+  VELK_NATIVE const SoldierWalkState& Walked() const { return *_walk; }
   /// The pending load request, if any.
   VELK_PROPERTY VELK_NAME("loader") SoldierLoader* Loader() const;
   VELK_PROPERTY VELK_NAME("loader") void Loader(SoldierLoader* value);

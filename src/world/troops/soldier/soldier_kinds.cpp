@@ -229,8 +229,9 @@ bool HalfBodySoldier::SetFrightDir() {
   return SetChildToEndDir(sldierEndDir, kFightTurnRate);
 }
 
-// The upper part turns in every tick, which the group's walk must therefore not pass over.
-HalfBodySoldier::HalfBodySoldier() { _walk->ownTick = true; }
+// The upper part turns in every tick of a fight, and while it turns back after one: the group's
+// walk must not pass over those ticks.
+void HalfBodySoldier::RefreshOwnTick() { _walk->ownTick = isInFrighting || turnToNormal; }
 
 void HalfBodySoldier::FightLogicTick() { SetFrightDir(); }
 
@@ -241,6 +242,7 @@ void HalfBodySoldier::SetToAttack(int64_t uid, int32_t group) {
   sldierEndDir = _armCurDir;
   SetFrightDir();
   turnToAttack = true;
+  RefreshOwnTick();
 }
 
 void HalfBodySoldier::PlayAnim(AnimType type) {
@@ -252,7 +254,10 @@ void HalfBodySoldier::Tick(float deltaTime) {
   if (SoldierManager::Instance()->IsDreathAnimType(CurrentPlay())) return;
   Soldier::Tick(deltaTime);
   if (!isInFrighting) {
-    if (turnToNormal && SetChildToEndDir(_armCurDir, kTickTurnRate)) turnToNormal = false;
+    if (turnToNormal && SetChildToEndDir(_armCurDir, kTickTurnRate)) {
+      turnToNormal = false;
+      RefreshOwnTick();
+    }
     return;
   }
   if (!turnToAttack || !SetChildToEndDir(sldierEndDir, kTickTurnRate)) return;
@@ -281,6 +286,7 @@ void HalfBodySoldier::SetToEndAttack() {
   }
   Soldier::SetToEndAttack();
   turnToNormal = true;
+  RefreshOwnTick();
 }
 
 void HalfBodySoldier::ClearRef() {
@@ -290,6 +296,7 @@ void HalfBodySoldier::ClearRef() {
   }
   turnToNormal = false;
   Soldier::ClearRef();
+  RefreshOwnTick();
 }
 
 void HalfBodySoldier::Enable() {
@@ -301,6 +308,7 @@ void HalfBodySoldier::Disable() {
   childAnim = AnimType::None;
   Soldier::Disable();
   turnToNormal = false;
+  RefreshOwnTick();
 }
 
 void FortSoldier::FightLogicTick() {

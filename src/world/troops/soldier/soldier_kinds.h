@@ -56,8 +56,6 @@ class VELK_REFLECT FlySoldier : public Soldier {
 /// attacks on its own.
 class VELK_REFLECT HalfBodySoldier : public Soldier {
  public:
-  HalfBodySoldier();
-
   void Enable() override;
   void LoadEndPlayAnim() override;
   void PlayAnim(AnimType type) override;
@@ -76,6 +74,10 @@ class VELK_REFLECT HalfBodySoldier : public Soldier {
   VELK_NATIVE bool TurnToNormal() const { return turnToNormal; }
 
  protected:
+  /// Whether the group's walk must tick the figure in every frame: while it fights or turns its
+  /// upper part back.
+  void RefreshOwnTick();
+
   velk::Vector3 childStartDir = velk::Vector3::Forward();
   AnimType childAnim = AnimType::None;
   bool turnToNormal = false;

@@ -87,7 +87,8 @@ class ArmFixture : public ::testing::Test {
   /// The stand at the centre of the stand grid.
   static constexpr int kCentreStand = 55 * 111 + 55;
 
-  /// Stand group 1: one group of formation 100 with three soldiers; group 2: two groups.
+  /// Stand group 1: one group of formation 100 with three soldiers; group 2: two groups; group 3:
+  /// one group of formation 101, three two-part figures.
   void IndexFormations() {
     auto config = velk::MakeRef<FormationNewConfig>();
     auto formation = velk::MakeRef<FormationNewData>();
@@ -108,6 +109,17 @@ class ArmFixture : public ::testing::Test {
     two->formatDataID = {100, 100};
     two->clickSound = {"audio/click"};
     config->_formationGroupData.push_back(two);
+    auto armour = velk::MakeRef<FormationNewData>();
+    armour->ID = 101;
+    for (int stand = 0; stand < 3; ++stand)
+      armour->PositionParams.push_back({kCentreStand + stand, {7, 3, 0.0f, 0, 1.0f}, {}, 0});
+    armour->PositionLod = armour->PositionParams;
+    config->_formationData.push_back(armour);
+    auto three = velk::MakeRef<FormationGroupData>();
+    three->ID = 3;
+    three->pointList = {{0.0f, 0.0f}};
+    three->formatDataID = {101};
+    config->_formationGroupData.push_back(three);
     ArmConfigManager::Instance()->IndexFormationConfig(config.Get());
   }
 

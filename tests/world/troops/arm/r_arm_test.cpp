@@ -290,6 +290,27 @@ TEST_F(RArmTest, AGroupsWalkCallsPatchedSoldierMethodsItWouldPassOver) {
   EXPECT_EQ(runner.calls["Update"], 3) << "a walking soldier's walk updates it";
 }
 
+// A marching two-part figure has nothing of its own to do in a tick, but a script's patch of its
+// kind's tick is called in every walk.
+TEST_F(RArmTest, AGroupsWalkCallsAPatchedTwoPartFigureTick) {
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN, 3);
+  RArmGroup* group = arm->GetArmGroup()[0].Get();
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
+  ASSERT_NE(dynamic_cast<HalfBodySoldier*>(group->GetSoldierSlots()[0].Get()), nullptr);
+  CallCounter runner;
+  velk::SetPatchThread();
+  velk::SetPatchRunner(&runner);
+  struct Removed {
+    ~Removed() { velk::SetPatchRunner(nullptr); }  // empties the slots again
+  } removed;
+  int patch = 0;
+  velk::ClassOf<HalfBodySoldier>().FindMethods("Tick").front().slot->patch = &patch;
+  arm->GoToWalk();
+  group->TickSoldier(0.1f);
+  group->TickSoldier(0.1f);
+  EXPECT_EQ(runner.calls["Tick"], 6);
+}
+
 /// Counts the moves it is told of.
 class MoveCounter : public velk::Object, public ITargetPosChange {
  public:

@@ -64,6 +64,31 @@ TEST_F(SoldierKindsTest, TwoPartFigureAimsItsUpperPartStepByStep) {
   EXPECT_LT(velk::Vector3::Angle(soldier->ChildStartDir(), right), 1.0f);
 }
 
+// A two-part figure's upper part turns in every tick of a fight and while it turns back after one;
+// a marching one has nothing of its own to do, and its group's walk passes over it.
+TEST_F(SoldierKindsTest, TwoPartFigureTicksOnItsOwnOnlyWhileFightingOrTurningBack) {
+  auto* soldier = dynamic_cast<HalfBodySoldier*>(Shown(1, 1, 3)[0]);
+  ASSERT_NE(soldier, nullptr);
+  soldier->InitDir(velk::Vector3::Forward());
+  EXPECT_FALSE(soldier->Walked().ownTick) << "marching";
+  soldier->SetSoldierStage(ArmRState::IN_FIGHT);
+  soldier->SetToAttack(900, 0);
+  soldier->TargetPosChange({10.0f, 0.0f, 0.0f});
+  EXPECT_TRUE(soldier->Walked().ownTick) << "fighting";
+  for (int i = 0; i < 100; ++i)
+    soldier->FightLogicTick();
+  soldier->SetToEndAttack();
+  EXPECT_TRUE(soldier->TurnToNormal());
+  EXPECT_TRUE(soldier->Walked().ownTick) << "turning its upper part back";
+  for (int i = 0; i < 400 && soldier->TurnToNormal(); ++i)
+    soldier->Tick(0.1f);
+  EXPECT_FALSE(soldier->TurnToNormal());
+  EXPECT_FALSE(soldier->Walked().ownTick) << "back on the heading";
+  soldier->SetToAttack(900, 0);
+  soldier->Disable();
+  EXPECT_FALSE(soldier->Walked().ownTick) << "gone back to its pool";
+}
+
 // A soldier takes its effect hub at the first animation that shows effects; the hub learns the
 // upper part's heading given before, and hears it again once it was closed.
 TEST_F(SoldierKindsTest, TheEffectHubIsTakenAtTheFirstEffectAndHearsTheUpperPart) {

@@ -76,6 +76,63 @@ velk::SharedListPool<AnimationFrameInfo, ClipHash, ClipEqual>& Clips() {
   return pool;
 }
 
+/// The clip lists that plays on other lanes wrote: the bodies of one model that play their lanes
+/// alike end with the same layers in their clips, and share one list for each way of playing
+/// instead of keeping a copy each. Kept for the whole process, at most `kCap` of them; past that a
+/// body writes its own copy, as it would without them.
+class LaneLists {
+ public:
+  using List = velk::SharedList<AnimationFrameInfo>;
+
+  /// A kept list that equals `clips` with clip `index` on `layer`, or null.
+  const List* Find(const List& clips, size_t index, AnimLayer layer) const {
+    const size_t hash = HashOf(clips, index, layer);
+    for (const Kept& kept : _kept) {
+      if (kept.hash == hash && Equal(kept.list, clips, index, layer)) return &kept.list;
+    }
+    return nullptr;
+  }
+
+  void Keep(const List& clips) {
+    if (_kept.size() >= kCap || clips.empty()) return;
+    _kept.push_back({HashOf(clips, 0, clips[0].layer), clips});
+  }
+
+ private:
+  static constexpr size_t kCap = 64;
+
+  struct Kept {
+    size_t hash = 0;
+    List list;
+  };
+
+  static AnimationFrameInfo With(const List& clips, size_t i, size_t index, AnimLayer layer) {
+    AnimationFrameInfo clip = clips[i];
+    if (i == index) clip.layer = layer;
+    return clip;
+  }
+  static size_t HashOf(const List& clips, size_t index, AnimLayer layer) {
+    size_t hash = clips.size();
+    for (size_t i = 0; i < clips.size(); ++i)
+      hash = hash * 31 + ClipHash()(With(clips, i, index, layer));
+    return hash;
+  }
+  static bool Equal(const List& kept, const List& clips, size_t index, AnimLayer layer) {
+    if (kept.size() != clips.size()) return false;
+    for (size_t i = 0; i < clips.size(); ++i) {
+      if (!ClipEqual()(kept[i], With(clips, i, index, layer))) return false;
+    }
+    return true;
+  }
+
+  std::vector<Kept> _kept;
+};
+
+LaneLists& KeptLaneLists() {
+  static LaneLists lists;
+  return lists;
+}
+
 int LaneOf(AnimLayer layer) { return layer == AnimLayer::Layer2 ? 1 : 0; }
 
 /// The block holds exactly `value` under `id` (bit for bit: the value types' own comparison
@@ -238,8 +295,18 @@ bool SpriteBakerAnimController::Play(AnimType type, int32_t offset, float speed,
     LogError("{} 动作没有{}重新导出", root ? root->GetName() : std::string(), TypeName(type));
     return false;
   }
-  if (clip->layer != layer) AnimFrameInfo.Edit()[static_cast<size_t>(type)].layer = layer;
+  if (clip->layer != layer) SetClipLayer(static_cast<size_t>(type), layer);
   return CrossPlay(type, offset, DEFAULT_CROSSFADE_DELAY);
+}
+
+void SpriteBakerAnimController::SetClipLayer(size_t index, AnimLayer layer) {
+  LaneLists& kept = KeptLaneLists();
+  if (const LaneLists::List* same = kept.Find(AnimFrameInfo, index, layer)) {
+    AnimFrameInfo = *same;
+    return;
+  }
+  AnimFrameInfo.Edit()[index].layer = layer;
+  kept.Keep(AnimFrameInfo);
 }
 
 bool SpriteBakerAnimController::CrossPlay(AnimType type, int32_t offset, float crossDelay) {

@@ -132,8 +132,8 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   }
 
   /// The model's clips. The bodies made from one model share them until one is written: a play
-  /// on a lane other than the clip's last writes the clip's layer, which gives that player a list
-  /// of its own.
+  /// on a lane other than the clip's last writes the clip's layer, which gives that player the
+  /// list of another body that plays its lanes alike, or a list of its own.
   VELK_FIELD velk::SharedList<AnimationFrameInfo> AnimFrameInfo;
   VELK_FIELD int32_t renderquque = -1;
 
@@ -143,6 +143,9 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
 
  private:
   const AnimationFrameInfo* Clip(AnimType type) const;
+  /// Puts clip `index` on `layer`: the list another body already plays that way, or a copy of
+  /// its own.
+  void SetClipLayer(size_t index, AnimLayer layer);
   velk::MeshRenderer* ModelRenderer() const;
   /// Where the model's block is put together before the renderer takes a copy: one for every
   /// player, as the renderer keeps the block itself; a change reads the renderer's block first.

@@ -107,6 +107,29 @@ TEST_F(BakedPlayerTest, HighlightSurvivesPlaysAndOffBringsBackTheLookBeforeIt) {
   expect(plain, "a play after the highlight");
 }
 
+TEST_F(BakedPlayerTest, BodiesThatPlayTheirLanesAlikeShareTheirClipsAndWriteNoneOfAnothers) {
+  velk::Material* material = SharedMaterial("lanes", true);
+  Model first = MakeModel(material, Clips(AnimType::Attack));
+  Model second = MakeModel(material, Clips(AnimType::Attack));
+  Model third = MakeModel(material, Clips(AnimType::Attack));
+  const auto layerOf = [](const Model& model, AnimType type) {
+    return model.player->AnimFrameInfo[static_cast<size_t>(type)].layer;
+  };
+  for (const Model* model : {&first, &second})
+    ASSERT_TRUE(model->player->Play(AnimType::Attack, 0, 1.0f, AnimLayer::Layer2));
+  ASSERT_TRUE(third.player->Play(AnimType::Run, 0, 1.0f, AnimLayer::Layer2));
+  EXPECT_TRUE(first.player->AnimFrameInfo.SharesWith(second.player->AnimFrameInfo));
+  EXPECT_FALSE(first.player->AnimFrameInfo.SharesWith(third.player->AnimFrameInfo));
+  EXPECT_EQ(layerOf(second, AnimType::Attack), AnimLayer::Layer2);
+  EXPECT_EQ(layerOf(third, AnimType::Attack), AnimLayer::Layer0);
+  EXPECT_EQ(layerOf(third, AnimType::Run), AnimLayer::Layer2);
+
+  ASSERT_TRUE(first.player->Play(AnimType::Run, 0, 1.0f, AnimLayer::Layer1));
+  EXPECT_EQ(layerOf(first, AnimType::Run), AnimLayer::Layer1);
+  EXPECT_EQ(layerOf(second, AnimType::Run), AnimLayer::Layer0) << "a shared list was written";
+  EXPECT_EQ(layerOf(third, AnimType::Run), AnimLayer::Layer2) << "a shared list was written";
+}
+
 TEST_F(BakedPlayerTest, SplitModelWritesEachLaneAndTheJointMatrix) {
   Model model = MakeModel(SharedMaterial("split", true), Clips(AnimType::Attack));
   ASSERT_TRUE(model.player->IsSplit());

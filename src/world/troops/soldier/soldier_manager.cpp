@@ -38,6 +38,8 @@ constexpr size_t kCounterCapacity = 10;
 constexpr size_t kRenderQueueCapacity = 20;
 constexpr size_t kScratchCapacity = 100;
 constexpr size_t kLodBlocks = 3;
+/// The load queue's index keeps up to this many buckets while the queue is empty.
+constexpr size_t kIdleIndexBuckets = 64;
 
 /// The pools are keyed by role id and kind, so a role that shows as two kinds never hands out
 /// an actor of the wrong one.
@@ -391,6 +393,11 @@ void SoldierManager::Tick(float deltaTime) {
     const bool idleBody = HasIdleBody(soldier->GetID());
     soldier->LoadRes(false);
     if (!idleBody) ++served;
+  }
+  // A spawn wave leaves the index's buckets behind it, a pointer a soldier of the wave: they go
+  // once the queue is empty, and the next wave makes its own.
+  if (_linkedList.empty() && _spwanSoldierDict.bucket_count() > kIdleIndexBuckets) {
+    decltype(_spwanSoldierDict)().swap(_spwanSoldierDict);
   }
   int32_t maximum = 0;
   for (auto& entry : _soldierBodyCached)

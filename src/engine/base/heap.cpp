@@ -184,6 +184,14 @@ rml::MemoryPool* Pool() {
   return pool;
 }
 
+/// Pooled blocks in use less the chunks that pools hold (see `HeapHoldChunk`).
+constinit std::atomic<int64_t> gPooledAdjust{0};
+
+uint64_t Adjusted(uint64_t bytes) {
+  const int64_t adjusted = int64_t(bytes) + gPooledAdjust.load(std::memory_order_relaxed);
+  return uint64_t(adjusted > 0 ? adjusted : 0);
+}
+
 struct alignas(64) Counters {
   std::atomic<uint64_t> allocations{0};
   std::atomic<int64_t> bytes{0};
@@ -259,15 +267,23 @@ bool HeapIsScalable() { return true; }
 
 uint64_t HeapBytesInUse() {
   const int64_t scalable = gCounters.bytes.load(std::memory_order_relaxed);
-  return CHeapBytesInUse() + uint64_t(scalable > 0 ? scalable : 0);
+  return Adjusted(CHeapBytesInUse() + uint64_t(scalable > 0 ? scalable : 0));
 }
+
+void HeapHoldChunk(void* chunk) {
+  if (!chunk) return;
+  const int64_t bytes = int64_t(CountedSize(Pool(), chunk, InPool(chunk)));
+  gPooledAdjust.fetch_sub(bytes, std::memory_order_relaxed);
+}
+
+void HeapCountPooled(int64_t bytes) { gPooledAdjust.fetch_add(bytes, std::memory_order_relaxed); }
 
 uint64_t HeapAllocationCount() { return gCounters.allocations.load(std::memory_order_relaxed); }
 
 HeapFigures ReadHeapFigures() {
   HeapFigures figures = CHeapFigures();
   const int64_t scalable = gCounters.bytes.load(std::memory_order_relaxed);
-  figures.scalableInUse = uint64_t(scalable > 0 ? scalable : 0);
+  figures.scalableInUse = Adjusted(uint64_t(scalable > 0 ? scalable : 0));
   figures.scalableHeld =
       gRegionBytes.load(std::memory_order_relaxed) + gBigBlockBytes.load(std::memory_order_relaxed);
   return figures;
@@ -324,6 +340,10 @@ bool HeapIsScalable() { return false; }
 uint64_t HeapBytesInUse() { return CHeapBytesInUse(); }
 uint64_t HeapAllocationCount() { return 0; }
 HeapFigures ReadHeapFigures() { return CHeapFigures(); }
+// The C library's figures count a chunk in use from when it is made (and a sanitizer's heap is
+// not in them at all), so pooled blocks are not counted on their own there.
+void HeapHoldChunk(void*) {}
+void HeapCountPooled(int64_t) {}
 
 }  // namespace velk
 

@@ -12,8 +12,16 @@ namespace velk {
 
 /// True where `operator new` allocates from the scalable heap, false where it is the C library's.
 bool HeapIsScalable();
-/// Bytes held by live allocations, of `operator new` and of `malloc` alike (for memory reports).
+/// Bytes held by live allocations, of `operator new` and of `malloc` alike, pooled blocks at their
+/// share of their chunks and the chunks themselves not (for memory reports).
 uint64_t HeapBytesInUse();
+/// For pools that carve blocks of their own out of large chunks taken from this heap and keep the
+/// chunks: a chunk counts as held, not in use, and the pool counts each block in use while it is
+/// handed out, so that `HeapBytesInUse` is the same whatever the pool held before. On the C
+/// library's heap both do nothing: its figures count a chunk in use from when it is made.
+void HeapHoldChunk(void* chunk);
+/// Adds (or, negative, takes away) bytes of pooled blocks in use.
+void HeapCountPooled(int64_t bytes);
 /// Calls of the global `operator new` since the program started; counted by the scalable heap only
 /// (0 where the C library's heap serves them).
 uint64_t HeapAllocationCount();

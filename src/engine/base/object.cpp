@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/base/error.h"
+#include "engine/base/heap.h"
 #include "engine/base/object_census.h"
 
 namespace velk {
@@ -112,10 +113,14 @@ struct Heap {
       if (chunk >= kHandleChunks) throw Error("object slot table is full");
       if (!gHandleChunks[chunk].load(std::memory_order_relaxed)) {
         freeSlots.AddChunk(chunk);
-        gHandleChunks[chunk].store(new Slot[kHandleChunkSize], std::memory_order_release);
+        auto* slots = new Slot[kHandleChunkSize];
+        HeapHoldChunk(slots);
+        gHandleChunks[chunk].store(slots, std::memory_order_release);
       }
       ++nextSlot;
     }
+    // A slot in use counts in the heap's bytes in use; the table's chunks count as held.
+    HeapCountPooled(int64_t(sizeof(Slot)));
     Slot& entry = At(slot);
     generation = entry.generation.load(std::memory_order_relaxed);
     entry.object.store(object, std::memory_order_release);
@@ -131,6 +136,7 @@ struct Heap {
   void Free(uint32_t slot) {
     std::lock_guard lock(slotMutex);
     freeSlots.Add(slot);
+    HeapCountPooled(-int64_t(sizeof(Slot)));
   }
 };
 

@@ -6,6 +6,8 @@
 #include <bit>
 #include <new>
 
+#include "engine/base/heap.h"
+
 namespace velk::detail {
 namespace {
 
@@ -15,10 +17,12 @@ constexpr size_t kWordBits = 64;
 
 BlockPool::BlockPool(size_t blockSize, size_t usedBytes)
     : _blockSize((blockSize + kLine - 1) / kLine * kLine),
-      _blocksPerChunk(std::min(usedBytes, kChunkBytes) / _blockSize) {}
+      _blocksPerChunk(std::min(usedBytes, kChunkBytes) / _blockSize),
+      _blockShare(kChunkBytes / _blocksPerChunk) {}
 
 BlockPool::Chunk& BlockPool::AddChunk() {
   void* memory = ::operator new(kChunkBytes, std::align_val_t(kChunkBytes));
+  HeapHoldChunk(memory);
   madvise(memory, kChunkBytes, MADV_HUGEPAGE);
   Chunk chunk;
   chunk.base = static_cast<std::byte*>(memory);
@@ -53,6 +57,7 @@ void* BlockPool::Allocate(size_t size) {
   const size_t bit = static_cast<size_t>(std::countr_zero(word));
   word &= word - 1;
   --chunk.freeCount;
+  HeapCountPooled(int64_t(_blockShare));
   return chunk.base + (chunk.firstWord * kWordBits + bit) * _blockSize;
 }
 
@@ -72,6 +77,7 @@ void BlockPool::Free(void* block, size_t size) noexcept {
   const size_t wordIndex = index / kWordBits;
   chunk.freeBits[wordIndex] |= uint64_t(1) << (index % kWordBits);
   ++chunk.freeCount;
+  HeapCountPooled(-int64_t(_blockShare));
   chunk.firstWord = std::min(chunk.firstWord, wordIndex);
   _firstChunk = std::min(_firstChunk, static_cast<size_t>(after - 1 - _chunks.begin()));
 }

@@ -45,6 +45,9 @@ class BlockPool {
 
   const size_t _blockSize;
   const size_t _blocksPerChunk;
+  /// What a block handed out counts in the heap's bytes in use: its share of its chunk, the
+  /// owner's part beside the blocks included (the chunks themselves count as held).
+  const size_t _blockShare;
   std::mutex _mutex;
   // Chunks are never returned: their memory serves the next objects of the same kind.
   std::vector<Chunk> _chunks;

@@ -257,9 +257,15 @@ TEST_F(RArmTest, AGroupsWalkTicksASoldiersAction) {
   EXPECT_EQ(fired, 1);
 }
 
-/// Stands in for the script layer: counts the patched calls of a soldier's methods.
+/// Stands in for the script layer while it lives: counts the patched calls of a soldier's methods,
+/// and empties the slots again at its end.
 class CallCounter : public velk::PatchRunner {
  public:
+  CallCounter() {
+    velk::SetPatchThread();
+    velk::SetPatchRunner(this);
+  }
+  ~CallCounter() override { velk::SetPatchRunner(nullptr); }
   void Run(const velk::PatchSlot& slot, void*, void* const*, void*) override {
     ++calls[slot.method ? slot.method->name : "?"];
   }
@@ -273,11 +279,6 @@ TEST_F(RArmTest, AGroupsWalkCallsPatchedSoldierMethodsItWouldPassOver) {
   RArmGroup* group = arm->GetArmGroup()[0].Get();
   ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
   CallCounter runner;
-  velk::SetPatchThread();
-  velk::SetPatchRunner(&runner);
-  struct Removed {
-    ~Removed() { velk::SetPatchRunner(nullptr); }  // empties the slots again
-  } removed;
   int patch = 0;  // any address will do as the script layer's handle
   for (const char* name : {"Tick", "Update"})
     velk::ClassOf<Soldier>().FindMethods(name).front().slot->patch = &patch;
@@ -298,11 +299,6 @@ TEST_F(RArmTest, AGroupsWalkCallsAPatchedTwoPartFigureTick) {
   ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
   ASSERT_NE(dynamic_cast<HalfBodySoldier*>(group->GetSoldierSlots()[0].Get()), nullptr);
   CallCounter runner;
-  velk::SetPatchThread();
-  velk::SetPatchRunner(&runner);
-  struct Removed {
-    ~Removed() { velk::SetPatchRunner(nullptr); }  // empties the slots again
-  } removed;
   int patch = 0;
   velk::ClassOf<HalfBodySoldier>().FindMethods("Tick").front().slot->patch = &patch;
   arm->GoToWalk();

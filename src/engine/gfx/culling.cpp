@@ -21,12 +21,19 @@ std::array<Plane, 6> GeometryUtility::CalculateFrustumPlanes(const Matrix4x4& m)
   return planes;
 }
 
-FrustumBoxTest::FrustumBoxTest(const std::array<Plane, 6>& planes) {
-  for (int p = 0; p < 6; ++p) {
+FrustumBoxTest::FrustumBoxTest(const std::array<Plane, 6>& planes) : _lanes{} {
+  for (size_t p = 0; p < planes.size(); ++p) {
+    Lanes& lanes = _lanes[p / 4];
+    const size_t lane = p % 4;
     const Vector3& n = planes[p].normal;
-    _normals[p] = n;
-    _absNormals[p] = {std::abs(n.x), std::abs(n.y), std::abs(n.z)};
-    _distances[p] = planes[p].distance;
+    lanes.nx[lane] = n.x;
+    lanes.ny[lane] = n.y;
+    lanes.nz[lane] = n.z;
+    lanes.ax[lane] = std::abs(n.x);
+    lanes.ay[lane] = std::abs(n.y);
+    lanes.az[lane] = std::abs(n.z);
+    lanes.distance[lane] = planes[p].distance;
+    lanes.used[lane] = -1;
   }
 }
 

@@ -2,47 +2,76 @@
 #pragma once
 
 #include <array>
-#include <cmath>
 
 #include "engine/math/bounds.h"
+#include "engine/math/float4.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/plane.h"
 
 namespace velk {
 
+/// A box carried by a matrix, lanes x, y and z (the last lane is no part of it): its centre
+/// through the matrix, with the projective divide when the matrix's last row asks for one, and
+/// its half-size through the matrix's absolute values (the box that holds the carried one). The
+/// sums are those of `Matrix4x4::MultiplyPoint`.
+struct CarriedBox {
+  simd::Float4 center;
+  simd::Float4 extents;
+};
+inline CarriedBox CarryBox(const Bounds& local, const Matrix4x4& m) {
+  const simd::Columns columns = simd::ColumnsOf(m);
+  const Vector3 c = local.center;
+  const Vector3 e = local.extents;
+  simd::Float4 center =
+      simd::CarryPoint(columns, simd::Splat(c.x), simd::Splat(c.y), simd::Splat(c.z));
+  const float w = center[3];
+  if (w != 0.0f && w != 1.0f) [[unlikely]]
+    center = center / simd::Splat(w);
+  const simd::Float4 extents =
+      (simd::Abs(columns.c0) * simd::Splat(e.x) + simd::Abs(columns.c1) * simd::Splat(e.y)) +
+      simd::Abs(columns.c2) * simd::Splat(e.z);
+  return {center, extents};
+}
+/// The same as a box.
+inline Bounds CarryBounds(const Bounds& local, const Matrix4x4& m) {
+  const CarriedBox box = CarryBox(local, m);
+  Bounds bounds;
+  bounds.center = {box.center[0], box.center[1], box.center[2]};
+  bounds.extents = {box.extents[0], box.extents[1], box.extents[2]};
+  return bounds;
+}
+
 /// The planes of a frustum laid out for testing many boxes, each carried by its own matrix: the
 /// same test as `TestPlanesAABB` of `Renderer::TransformBounds`, to the bit, without making the
-/// box, with each plane's reach per axis worked out once.
+/// box, four planes at a time.
 class FrustumBoxTest {
  public:
   explicit FrustumBoxTest(const std::array<Plane, 6>& planes);
   /// True when the box `local` carried by `m` is inside or crosses every plane.
   bool Sees(const Bounds& local, const Matrix4x4& m) const {
-    const float* d = m.Data();
-    const Vector3 c = local.center;
-    const Vector3 e = local.extents;
-    auto point = [&](int row) {
-      return d[row] * c.x + d[4 + row] * c.y + d[8 + row] * c.z + d[12 + row];
-    };
-    auto reach = [&](int row) {
-      return std::abs(d[row]) * e.x + std::abs(d[4 + row]) * e.y + std::abs(d[8 + row]) * e.z;
-    };
-    Vector3 center{point(0), point(1), point(2)};
-    const float w = point(3);
-    if (w != 0.0f && w != 1.0f) center = center / w;
-    const Vector3 extents{reach(0), reach(1), reach(2)};
-    for (int p = 0; p < 6; ++p) {
-      const float distance = Vector3::Dot(_normals[p], center) + _distances[p];
-      const Vector3& a = _absNormals[p];
-      if (distance + (a.x * extents.x + a.y * extents.y + a.z * extents.z) < 0.0f) return false;
+    const CarriedBox box = CarryBox(local, m);
+    const simd::Float4 cx = simd::Broadcast<0>(box.center);
+    const simd::Float4 cy = simd::Broadcast<1>(box.center);
+    const simd::Float4 cz = simd::Broadcast<2>(box.center);
+    const simd::Float4 ex = simd::Broadcast<0>(box.extents);
+    const simd::Float4 ey = simd::Broadcast<1>(box.extents);
+    const simd::Float4 ez = simd::Broadcast<2>(box.extents);
+    simd::Int4 outside{};
+    for (const Lanes& p : _lanes) {
+      const simd::Float4 distance = ((p.nx * cx + p.ny * cy) + p.nz * cz) + p.distance;
+      const simd::Float4 reach = (p.ax * ex + p.ay * ey) + p.az * ez;
+      outside |= (distance + reach < simd::Float4{}) & p.used;
     }
-    return true;
+    return !simd::Any(outside);
   }
 
  private:
-  Vector3 _normals[6];
-  Vector3 _absNormals[6];
-  float _distances[6];
+  /// Four planes, a lane each: normals, absolute normals and distances by component.
+  struct Lanes {
+    simd::Float4 nx, ny, nz, ax, ay, az, distance;
+    simd::Int4 used;
+  };
+  Lanes _lanes[2];
 };
 
 struct GeometryUtility {

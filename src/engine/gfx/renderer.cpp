@@ -4,6 +4,7 @@
 
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
+#include "engine/gfx/culling.h"
 #include "engine/gfx/renderer_crowd.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -37,25 +38,8 @@ void Warm(const void* at, size_t bytes) {
 }
 
 Bounds Transformed(const Bounds& local, const Matrix4x4& m) {
-  // Every renderer of every camera comes through here: the columns are read directly rather than
-  // element by checked element, and the divide of a projective point is left out for the world
-  // matrices of renderers, whose last row is (0, 0, 0, 1). The sums are those of `MultiplyPoint`.
-  const float* d = m.Data();
-  const Vector3 c = local.center;
-  const Vector3 e = local.extents;
-  auto point = [&](int row) {
-    return d[row] * c.x + d[4 + row] * c.y + d[8 + row] * c.z + d[12 + row];
-  };
-  auto reach = [&](int row) {
-    return std::abs(d[row]) * e.x + std::abs(d[4 + row]) * e.y + std::abs(d[8 + row]) * e.z;
-  };
-  Vector3 center{point(0), point(1), point(2)};
-  const float w = point(3);
-  if (w != 0.0f && w != 1.0f) center = center / w;
-  Bounds bounds;
-  bounds.center = center;
-  bounds.extents = {reach(0), reach(1), reach(2)};
-  return bounds;
+  // Every renderer of every camera comes through here, and the crowds' cull sums the same.
+  return CarryBounds(local, m);
 }
 
 }  // namespace

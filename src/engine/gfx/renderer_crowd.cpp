@@ -8,6 +8,7 @@
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
+#include "engine/math/float4.h"
 #include "engine/scene/transform.h"
 
 namespace velk {
@@ -145,10 +146,10 @@ void RendererCrowd::CheckFolds() {
 // Transforms at the identity are passed over: their world matrix is their parent's. One that is
 // not, with a parent, is folded into the fixed matrix when none is yet; the next one is the
 // source. The world matrix is then the one the transforms work out themselves, to the bit:
-// `ComposeWorld` of the source's and the folded one's local matrix, copied down the identities.
-// A turned transform written since its world matrix was last worked out moves, likely every
-// frame (a soldier's holder): it ends the chain, and the member looks its chain up again at the
-// next cull, when it may have come to rest (a body root just placed).
+// `simd::ComposeAffine` of the source's and the folded one's local matrix, copied down the
+// identities. A turned transform written since its world matrix was last worked out moves, likely
+// every frame (a soldier's holder): it ends the chain, and the member looks its chain up again at
+// the next cull, when it may have come to rest (a body root just placed).
 void RendererCrowd::LookUpChain(Member& member) {
   const Transform* at = member.transform;
   const Matrix4x4* folded = nullptr;
@@ -196,7 +197,7 @@ Matrix4x4 RendererCrowd::UpdateWorld(size_t i) {
   }
   const Matrix4x4 source = member.source->LocalToWorldMatrixOnce();
   const Matrix4x4 world =
-      member.fold == 0 ? source : Transform::ComposeWorld(source, _folds[member.fold - 1]);
+      member.fold == 0 ? source : simd::ComposeAffine(source, _folds[member.fold - 1]);
   _worlds[i] = world;
   return world;
 }

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/base/error.h"
+#include "engine/math/float4.h"
 #include "engine/math/plane.h"
 #include "engine/math/rotation_matrix.h"
 
@@ -92,25 +93,7 @@ Matrix4x4 Matrix4x4::Scale(Vector3 scale) {
 }
 
 Matrix4x4 Matrix4x4::TRS(Vector3 position, Quaternion rotation, Vector3 scale) {
-  const Quaternion q = rotation;
-  const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-  const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-  const float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-  Matrix4x4 m;
-  m.m00 = (1.0f - 2.0f * (yy + zz)) * scale.x;
-  m.m10 = 2.0f * (xy + wz) * scale.x;
-  m.m20 = 2.0f * (xz - wy) * scale.x;
-  m.m01 = 2.0f * (xy - wz) * scale.y;
-  m.m11 = (1.0f - 2.0f * (xx + zz)) * scale.y;
-  m.m21 = 2.0f * (yz + wx) * scale.y;
-  m.m02 = 2.0f * (xz + wy) * scale.z;
-  m.m12 = 2.0f * (yz - wx) * scale.z;
-  m.m22 = (1.0f - 2.0f * (xx + yy)) * scale.z;
-  m.m03 = position.x;
-  m.m13 = position.y;
-  m.m23 = position.z;
-  m.m33 = 1.0f;
-  return m;
+  return simd::Trs(position, rotation, scale);
 }
 
 Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float zNear,
@@ -262,8 +245,9 @@ Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
 }
 
 Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
-  return {m00 * p.x + m01 * p.y + m02 * p.z + m03, m10 * p.x + m11 * p.y + m12 * p.z + m13,
-          m20 * p.x + m21 * p.y + m22 * p.z + m23};
+  const simd::Float4 r = simd::CarryPoint(simd::ColumnsOf(*this), simd::Splat(p.x),
+                                          simd::Splat(p.y), simd::Splat(p.z));
+  return {r[0], r[1], r[2]};
 }
 
 Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {

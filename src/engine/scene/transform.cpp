@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/base/error.h"
+#include "engine/math/float4.h"
 #include "engine/scene/block_pool.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -29,37 +30,15 @@ Vector3 ChainScale(const Transform* transform) {
 
 float DivideOrKeep(float value, float by) { return by != 0.0f ? value / by : value; }
 
-bool IsAffine(const Matrix4x4& m) {
-  return m.m30 == 0.0f && m.m31 == 0.0f && m.m32 == 0.0f && m.m33 == 1.0f;
-}
-
-/// `parent * local` for the world matrices of transforms, which are affine: the bottom row's
-/// terms, exact zeros and a one, are left out, and the rest are summed in the full product's
-/// order, so the result is the full product's (up to the sign of a zero) at half the work.
-/// Every moved object's world matrix is one of these products.
-Matrix4x4 Compose(const Matrix4x4& parent, const Matrix4x4& local) {
-  if (!IsAffine(parent) || !IsAffine(local)) return parent * local;
-  const float* a = parent.Data();
-  const float* b = local.Data();
-  Matrix4x4 r;
-  float* out = r.Data();
-  for (int column = 0; column < 4; ++column) {
-    const float* c = b + column * 4;
-    for (int row = 0; row < 3; ++row) {
-      float sum = a[row] * c[0] + a[4 + row] * c[1] + a[8 + row] * c[2];
-      if (column == 3) sum += a[12 + row];
-      out[column * 4 + row] = sum;
-    }
-  }
-  r.m33 = 1.0f;
-  return r;
-}
-
 /// Exactly no offset, turn or scale (the value types' own comparisons allow a tolerance).
-bool IsIdentityPose(Vector3 position, Quaternion rotation, Vector3 scale) {
-  return position.x == 0.0f && position.y == 0.0f && position.z == 0.0f && rotation.x == 0.0f &&
-         rotation.y == 0.0f && rotation.z == 0.0f && rotation.w == 1.0f && scale.x == 1.0f &&
-         scale.y == 1.0f && scale.z == 1.0f;
+bool IsIdentityPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+  // Ten comparisons at once: every world write under a root passes through here.
+  using simd::Float4;
+  const simd::Int4 same =
+      (Float4{position.x, position.y, position.z, rotation.x} == Float4{0.0f, 0.0f, 0.0f, 0.0f}) &
+      (Float4{rotation.y, rotation.z, rotation.w, scale.x} == Float4{0.0f, 0.0f, 1.0f, 1.0f}) &
+      (Float4{scale.y, scale.z, scale.z, scale.z} == Float4{1.0f, 1.0f, 1.0f, 1.0f});
+  return simd::All(same);
 }
 
 SceneObject* ObjectOf(const Ref<SceneObject>& root) { return root.Raw(); }
@@ -165,11 +144,11 @@ bool Transform::HasIdentityPose() const {
 
 Matrix4x4 Transform::LocalMatrix() const {
   const HotState& hot = Hot();
-  return Matrix4x4::TRS(hot.localPosition, hot.localRotation, hot.localScale);
+  return simd::Trs(hot.localPosition, hot.localRotation, hot.localScale);
 }
 
 Matrix4x4 Transform::ComposeWorld(const Matrix4x4& parent, const Matrix4x4& local) {
-  return Compose(parent, local);
+  return simd::ComposeWorld(parent, local);
 }
 
 std::vector<detail::TransformChild>& Transform::Children() const {
@@ -428,8 +407,8 @@ Matrix4x4 Transform::LocalToWorldMatrixOnce() const {
   if (IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale)) {
     return parent ? parent->Hot().localToWorld : Matrix4x4::Identity();
   }
-  const Matrix4x4 local = Matrix4x4::TRS(hot.localPosition, hot.localRotation, hot.localScale);
-  return parent ? Compose(parent->Hot().localToWorld, local) : local;
+  const Matrix4x4 local = simd::Trs(hot.localPosition, hot.localRotation, hot.localScale);
+  return parent ? simd::ComposeAffine(parent->Hot().localToWorld, local) : local;
 }
 
 Matrix4x4 Transform::GetWorldToLocalMatrix() const { return GetLocalToWorldMatrix().Inverse(); }
@@ -487,8 +466,8 @@ void Transform::UpdateWorld() const {
     // give the parent's matrix back.
     hot.localToWorld = parent ? parent->Hot().localToWorld : Matrix4x4::Identity();
   } else {
-    const Matrix4x4 local = Matrix4x4::TRS(hot.localPosition, hot.localRotation, hot.localScale);
-    hot.localToWorld = parent ? Compose(parent->Hot().localToWorld, local) : local;
+    const Matrix4x4 local = simd::Trs(hot.localPosition, hot.localRotation, hot.localScale);
+    hot.localToWorld = parent ? simd::ComposeAffine(parent->Hot().localToWorld, local) : local;
   }
   hot.parentStamp = parentStamp;
   hot.stamp = (hot.stamp & kFolded) | ++stamps;

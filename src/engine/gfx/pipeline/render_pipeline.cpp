@@ -294,12 +294,10 @@ void PrefetchDrawAncestor(const Renderer& renderer, int generations) {
 
 /// The members of every crowd, walked in order: each one's world matrix is worked out into the
 /// crowd (the draws read it there), its distance from the eye worked out as the listing would,
-/// and it is culled by its crowd's mesh box carried by that matrix. The transforms that the
-/// matrices come from are asked for some members ahead. `casters`: the members that may cast a
-/// shadow are listed too.
+/// and it is culled by its crowd's mesh box carried by that matrix. `casters`: the members that
+/// may cast a shadow are listed too.
 void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, bool casters,
                 CullingResults& results, RenderStats& stats) {
-  constexpr size_t kTransformAhead = 12;
   const FrustumBoxTest frustum(planes);
   for (const auto& owned : RendererCrowd::All()) {
     RendererCrowd& crowd = *owned;
@@ -311,10 +309,6 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
     crowd.CheckFolds();
     const size_t count = members.size();
     for (size_t i = 0; i < count; ++i) {
-      if (i + kTransformAhead < count) {
-        const RendererCrowd::Member& ahead = members[i + kTransformAhead];
-        (ahead.source ? ahead.source : ahead.transform)->PrefetchWorld();
-      }
       RendererCrowd::Member& member = members[i];
       if (member.forceOff) continue;
       const Matrix4x4 matrix = crowd.UpdateWorld(i);

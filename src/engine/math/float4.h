@@ -1,0 +1,130 @@
+// Four floats worked on at once, through the compiler's vector extensions (so the same code serves
+// every CPU the game ships on), for the few sums that run for every moving object each frame:
+// matrix products, points and boxes through matrices, plane tests. Each lane does the scalar
+// code's operations in the scalar code's order, so results are the scalar code's to the bit.
+// Included by the few files that need it, not by the maths headers.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/math/matrix4x4.h"
+
+namespace velk::simd {
+
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+inline Float4 Load(const float* at) {
+  Float4 v;
+  std::memcpy(&v, at, sizeof(v));
+  return v;
+}
+inline void Store(float* at, Float4 v) { std::memcpy(at, &v, sizeof(v)); }
+inline Float4 Splat(float f) { return Float4{f, f, f, f}; }
+/// Clears the sign bits, as `std::abs` does.
+inline Float4 Abs(Float4 v) {
+  return std::bit_cast<Float4>(std::bit_cast<Int4>(v) &
+                               Int4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
+}
+/// True when any lane of a comparison's result is set.
+inline bool Any(Int4 mask) { return ((mask[0] | mask[1]) | (mask[2] | mask[3])) != 0; }
+/// True when every lane of a comparison's result is set.
+inline bool All(Int4 mask) { return ((mask[0] & mask[1]) & (mask[2] & mask[3])) != 0; }
+/// Lane `i` of `v` in every lane.
+template <int i>
+inline Float4 Broadcast(Float4 v) {
+  return __builtin_shufflevector(v, v, i, i, i, i);
+}
+
+/// The matrix's four columns.
+struct Columns {
+  Float4 c0, c1, c2, c3;
+};
+inline Columns ColumnsOf(const Matrix4x4& m) {
+  const float* d = m.Data();
+  return {Load(d), Load(d + 4), Load(d + 8), Load(d + 12)};
+}
+
+/// The bottom row is exactly (0, 0, 0, 1).
+inline bool IsAffine(const Columns& m) {
+  const Int4 row = (m.c0 == Float4{}) & (m.c1 == Float4{}) & (m.c2 == Float4{}) &
+                   (m.c3 == Float4{0.0f, 0.0f, 0.0f, 1.0f});
+  return row[3] != 0;
+}
+
+/// `m * (x, y, z, 1)` in all four rows, summed as `Matrix4x4::MultiplyPoint3x4` sums each.
+inline Float4 CarryPoint(const Columns& m, Float4 x, Float4 y, Float4 z) {
+  return ((m.c0 * x + m.c1 * y) + m.c2 * z) + m.c3;
+}
+
+/// The matrix of a translation, a rotation and a scale, summed as `Matrix4x4::TRS` sums it
+/// (which is this): column by column, each row is 2 (p + q) times the axis's scale, or
+/// 1 - 2 (p + q) on the diagonal, with p and q the products of the rotation's components that it
+/// takes (a difference is the sum with a negated product, the same value).
+inline Matrix4x4 Trs(Vector3 position, Quaternion rotation, Vector3 scale) {
+  const Float4 v{rotation.x, rotation.y, rotation.z, rotation.w};
+  const Float4 n = -v;
+  const Float4 two = Splat(2.0f);
+  const Float4 one = Splat(1.0f);
+  const Float4 p0 =
+      __builtin_shufflevector(v, v, 1, 0, 0, 3) * __builtin_shufflevector(v, v, 1, 1, 2, 3);
+  const Float4 q0 =
+      __builtin_shufflevector(v, n, 2, 3, 7, 3) * __builtin_shufflevector(v, v, 2, 2, 1, 3);
+  const Float4 p1 =
+      __builtin_shufflevector(v, v, 0, 0, 1, 3) * __builtin_shufflevector(v, v, 1, 0, 2, 3);
+  const Float4 q1 =
+      __builtin_shufflevector(v, n, 7, 2, 3, 3) * __builtin_shufflevector(v, v, 2, 2, 0, 3);
+  const Float4 p2 =
+      __builtin_shufflevector(v, v, 0, 1, 0, 3) * __builtin_shufflevector(v, v, 2, 2, 0, 3);
+  const Float4 q2 =
+      __builtin_shufflevector(v, n, 3, 7, 1, 3) * __builtin_shufflevector(v, v, 1, 0, 1, 3);
+  const Float4 t0 = two * (p0 + q0);
+  const Float4 t1 = two * (p1 + q1);
+  const Float4 t2 = two * (p2 + q2);
+  // The rows of each column, and the bottom row's 0 (the last lane of a zero vector).
+  const Float4 zero{};
+  const Float4 c0 = __builtin_shufflevector(t0, one - t0, 4, 1, 2, 3) * Splat(scale.x);
+  const Float4 c1 = __builtin_shufflevector(t1, one - t1, 0, 5, 2, 3) * Splat(scale.y);
+  const Float4 c2 = __builtin_shufflevector(t2, one - t2, 0, 1, 6, 3) * Splat(scale.z);
+  Matrix4x4 m;
+  float* out = m.Data();
+  Store(out, __builtin_shufflevector(c0, zero, 0, 1, 2, 7));
+  Store(out + 4, __builtin_shufflevector(c1, zero, 0, 1, 2, 7));
+  Store(out + 8, __builtin_shufflevector(c2, zero, 0, 1, 2, 7));
+  Store(out + 12, Float4{position.x, position.y, position.z, 1.0f});
+  return m;
+}
+
+/// `parent * local` for two affine matrices (bottom rows exactly (0, 0, 0, 1)), summed element
+/// by element in the full product's order with the bottom row's terms, exact zeros and a one, left
+/// out: the full product's value up to the sign of a zero. Every transform's world matrix is one
+/// of these (or the identity, or a `Trs`), so they are all affine, and so is every crowd member's.
+inline Matrix4x4 ComposeAffine(const Matrix4x4& parent, const Matrix4x4& local) {
+  const Columns a = ColumnsOf(parent);
+  const Columns b = ColumnsOf(local);
+  const Float4 zero{};
+  const Float4 one{0.0f, 0.0f, 0.0f, 1.0f};
+  auto column = [&](Float4 c) {
+    const Float4 sum = (a.c0 * Broadcast<0>(c) + a.c1 * Broadcast<1>(c)) + a.c2 * Broadcast<2>(c);
+    return __builtin_shufflevector(sum, zero, 0, 1, 2, 7);
+  };
+  const Float4 position = CarryPoint(a, Broadcast<0>(b.c3), Broadcast<1>(b.c3), Broadcast<2>(b.c3));
+  Matrix4x4 r;
+  float* out = r.Data();
+  Store(out, column(b.c0));
+  Store(out + 4, column(b.c1));
+  Store(out + 8, column(b.c2));
+  Store(out + 12, __builtin_shufflevector(position, one, 0, 1, 2, 7));
+  return r;
+}
+
+/// `ComposeAffine` when both are affine, else the full product.
+inline Matrix4x4 ComposeWorld(const Matrix4x4& parent, const Matrix4x4& local) {
+  if (!IsAffine(ColumnsOf(parent)) || !IsAffine(ColumnsOf(local))) [[unlikely]]
+    return parent * local;
+  return ComposeAffine(parent, local);
+}
+
+}  // namespace velk::simd

@@ -440,25 +440,23 @@ void DrawContext::WriteInstanceValues(const PropertySheet& own, float* out, size
 }
 
 int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
-                                    RendererCrowd& crowd, std::span<const CrowdInstance> members) {
+                                    RendererCrowd& crowd, std::span<const uint32_t> members) {
   const size_t count = members.size();
   if (count == 0 || IsNull(material) || IsNull(material->GetShader())) return 0;
   const std::span<RendererCrowd::Member> all = crowd.Members();
   // A missing member throws before anything is drawn. The instanced draw checks each member as
   // it reads it (the list is long, and read once more there): a throw ends its records' mapping
   // before the draw is made.
-  auto check = [&](const CrowdInstance& listed) {
-    if (listed.member >= all.size())
-      throw ArgumentError("instanced draw of a crowd's missing member");
+  auto check = [&](uint32_t member) {
+    if (member >= all.size()) throw ArgumentError("instanced draw of a crowd's missing member");
   };
   if (!material->GetShader()->SupportsInstancing()) {
-    for (const CrowdInstance& listed : members)
-      check(listed);
+    for (const uint32_t member : members)
+      check(member);
     int draws = 0;
-    for (const CrowdInstance& listed : members) {
-      const RendererCrowd::Member& member = all[listed.member];
-      draws += DrawMesh(mesh, subMesh, material, pass, crowd.World(listed.member),
-                        &member.renderer->PropertyValues())
+    for (const uint32_t member : members) {
+      draws += DrawMesh(mesh, subMesh, material, pass, crowd.World(member),
+                        &all[member].renderer->PropertyValues())
                    ? 1
                    : 0;
     }
@@ -477,51 +475,52 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   if (attributes > 64) {
     // Too many values for the kept rows' marks: each member's block is read as it stands.
     for (size_t i = 0; i < count; ++i) {
-      const CrowdInstance& listed = members[i];
-      check(listed);
+      const uint32_t member = members[i];
+      check(member);
       float* out = records + i * record;
-      std::memcpy(out, crowd.World(listed.member).Data(), sizeof(float) * kMatrixFloats);
+      std::memcpy(out, crowd.World(member).Data(), sizeof(float) * kMatrixFloats);
       std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
-      WriteInstanceValues(all[listed.member].renderer->PropertyValues(), out, 0, nullptr);
+      WriteInstanceValues(all[member].renderer->PropertyValues(), out, 0, nullptr);
     }
     return SubmitInstanced(*variant, draw, record) ? 1 : 0;
   }
-  // The crowd keeps each member's values laid out for the variant, a row a member, laid out
-  // again only after its block changed: a steady crowd's draw reads its transform's matrix and
-  // its row, and what the listing read of the member tells whether the row is still good.
-  const uint64_t everyValue = attributes == 64 ? ~uint64_t{0} : (uint64_t{1} << attributes) - 1;
+  // The crowd keeps each member's values laid out for the variant, a row a member, with the
+  // draw's own values for those its block lacks: a steady crowd's draw copies its world matrix
+  // and its row. The values a block lacks are laid in again when they changed (a material's or a
+  // global value), without reading any block.
   RendererCrowd::VariantRows& rows = crowd.RowsFor(variant->serial, static_cast<uint32_t>(width));
-  constexpr size_t kAhead = 8;
-  for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count && members[i + kAhead].member < all.size()) {
-      const CrowdInstance& ahead = members[i + kAhead];
-      __builtin_prefetch(&crowd.World(ahead.member));
-      rows.Prefetch(ahead.member);
-    }
-    const CrowdInstance& listed = members[i];
-    check(listed);
-    float* out = records + i * record;
-    std::memcpy(out, crowd.World(listed.member).Data(), sizeof(float) * kMatrixFloats);
-    float* row = rows.Values(listed.member);
-    RendererCrowd::VariantRows::Marks marks = rows.ReadMarks(listed.member);
-    if (marks.filled != listed.blockSerial) {
-      std::fill_n(row, width, 0.0f);
-      marks.present = 0;
-      WriteInstanceValues(all[listed.member].renderer->PropertyValues(), row, kMatrixFloats,
-                          &marks.present);
-      marks.filled = listed.blockSerial;
-      rows.WriteMarks(listed.member, marks);
-    }
-    if (marks.present == everyValue) {
-      std::copy_n(row, width, out + kMatrixFloats);
-      continue;
-    }
-    std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
-    for (const InstanceSlot& slot : _instanceSlots) {
-      if ((marks.present >> slot.index) & 1) {
-        std::memcpy(out + slot.at, row + (slot.at - kMatrixFloats), sizeof(float) * slot.comps);
+  // Compared as bits: a value that is not a number is the same value when it stays.
+  const std::span<const float> laidIn = rows.Defaults();
+  if (laidIn.size() != width || (width != 0 && std::memcmp(laidIn.data(), _instanceDefaults.data(),
+                                                           width * sizeof(float)) != 0)) {
+    for (size_t member = 0; member < rows.Size(); ++member) {
+      const RendererCrowd::VariantRows::Marks marks = rows.ReadMarks(member);
+      if (marks.filled == 0) continue;
+      float* row = rows.Values(member);
+      for (const InstanceSlot& slot : _instanceSlots) {
+        if (((marks.present >> slot.index) & 1) != 0) continue;
+        const size_t at = slot.at - kMatrixFloats;
+        std::copy_n(_instanceDefaults.data() + at, slot.comps, row + at);
       }
     }
+    rows.SetDefaults(_instanceDefaults);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t member = members[i];
+    check(member);
+    float* out = records + i * record;
+    std::memcpy(out, crowd.World(member).Data(), sizeof(float) * kMatrixFloats);
+    float* row = rows.Values(member);
+    if (rows.ReadMarks(member).filled == 0) {
+      std::copy_n(_instanceDefaults.data(), width, row);
+      RendererCrowd::VariantRows::Marks marks;
+      WriteInstanceValues(all[member].renderer->PropertyValues(), row, kMatrixFloats,
+                          &marks.present);
+      marks.filled = 1;
+      rows.WriteMarks(member, marks);
+    }
+    for (size_t f = 0; f < width; ++f)
+      out[kMatrixFloats + f] = row[f];
   }
   return SubmitInstanced(*variant, draw, record) ? 1 : 0;
 }

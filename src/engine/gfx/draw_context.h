@@ -35,15 +35,6 @@ struct InstancedDrawArgs {
   const PropertySheet* block = nullptr;
 };
 
-/// A crowd's member in an instanced draw: its place in the crowd, and its `blockSerial` as it is
-/// now (read with the member's other flags when it was listed). The serial tells whether the
-/// values the crowd keeps for it are still those of its block; the member is drawn at the world
-/// matrix that the cull worked out into the crowd.
-struct CrowdInstance {
-  uint32_t member = 0;
-  uint64_t blockSerial = 0;
-};
-
 class DrawContext {
  public:
   static DrawContext& Get();
@@ -74,11 +65,11 @@ class DrawContext {
   /// draw each. Returns the number of device draws made.
   int DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
                         const InstancedDrawArgs& args);
-  /// Draws members of a crowd in one instanced draw, each at its world matrix kept in the crowd
-  /// with the values of its renderer's block, kept laid out in the crowd for the variant. Returns
-  /// the number of device draws made.
+  /// Draws members of a crowd (their places in it) in one instanced draw, each at its world matrix
+  /// kept in the crowd with the values of its renderer's block, kept laid out in the crowd for the
+  /// variant. Returns the number of device draws made.
   int DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
-                         RendererCrowd& crowd, std::span<const CrowdInstance> members);
+                         RendererCrowd& crowd, std::span<const uint32_t> members);
   /// One draw whose counts come from `arguments` (five 32-bit values) at a byte offset.
   bool DrawMeshIndirect(Mesh* mesh, int subMesh, Material* material, int pass,
                         GraphicsBuffer* arguments, uint32_t offset,

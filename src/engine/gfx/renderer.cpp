@@ -100,7 +100,7 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
   }
   _blockLayout = _block.Layout();
   if (_crowd) {
-    _crowd->_members[_crowdSlot].blockSerial = RendererCrowd::NextSerial();
+    _crowd->BlockChanged(_crowdSlot);
     WriteCrowdMember();
   }
 }
@@ -110,7 +110,7 @@ void Renderer::SetPropertyBlockMatrix(int id, const Matrix4x4& value) {
   _block.SetMatrix(id, value);
   if (!known) _blockLayout = _block.Layout();
   if (_crowd) {
-    _crowd->_members[_crowdSlot].blockSerial = RendererCrowd::NextSerial();
+    _crowd->BlockChanged(_crowdSlot);
     WriteCrowdMember();
   }
 }

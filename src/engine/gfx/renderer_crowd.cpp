@@ -75,22 +75,12 @@ void RendererCrowd::EndUse() {
   if (--crowds.users == 0) DropEmpty();
 }
 
-uint64_t RendererCrowd::NextSerial() {
-  static uint64_t serial = 0;
-  return ++serial;
-}
-
-void RendererCrowd::VariantRows::Prefetch(size_t member) const {
-  const float* start = Start(member);
-  __builtin_prefetch(start);
-  if (_linesARow > 1) __builtin_prefetch(start + 16);
-}
-
 void RendererCrowd::VariantRows::Reset(uint64_t variant, uint32_t width, size_t members) {
   _variant = variant;
   _width = width;
   _linesARow = static_cast<uint32_t>((kMarkFloats + width + 15) / 16);
   _lines.assign(members * _linesARow, Line{});
+  _defaults.clear();
 }
 
 void RendererCrowd::VariantRows::Swap(size_t a, size_t b) {
@@ -206,7 +196,6 @@ uint32_t RendererCrowd::Join(Renderer& renderer) {
   const auto slot = static_cast<uint32_t>(_members.size());
   Member& member = _members.emplace_back();
   member.renderer = &renderer;
-  member.blockSerial = NextSerial();
   // Drawn from here until its first cull (by a pass that lists every caster of the frame).
   const Transform* transform = renderer.DrawTransform();
   _worlds.push_back(transform ? transform->GetLocalToWorldMatrix() : Matrix4x4::Identity());

@@ -41,8 +41,6 @@ class RendererCrowd {
     /// The transform whose world matrix, times the crowd's fixed matrix `fold` (none: 0), is
     /// the member's; null until the cull looks it up.
     const Transform* source = nullptr;
-    /// Changes whenever the renderer's block is set: the kept values are laid out again.
-    uint64_t blockSerial = 0;
     /// The object's layer, which the object tells its renderer of.
     int32_t layer = 0;
     uint32_t renderingLayerMask = 0;
@@ -61,21 +59,24 @@ class RendererCrowd {
   static_assert(sizeof(Member) == 64);
 
   /// The members' values laid out as one instanced shader variant takes them (its per-instance
-  /// values in its order, as `InstanceRecord`), a row a member, filled on first use after the
-  /// member's block changed. A row starts a cache line and begins with its marks, so that an
-  /// instanced draw, which visits the members by distance, reads a small row in one line.
+  /// values in its order, as `InstanceRecord`), a row a member in the members' order: what an
+  /// instanced draw writes after a member's world matrix, ready to be copied. A row is filled from
+  /// the member's block when it is first drawn after the block was set, with the draw's own value
+  /// (the material's, the shader's or a global) for each value the block lacks; those are laid in
+  /// again when they change. A row starts a cache line and begins with its marks.
   class VariantRows {
    public:
     /// What a row holds besides its values.
     struct Marks {
       /// Bit i: the member's block holds the variant's i-th per-instance value.
       uint64_t present = 0;
-      /// The member's `blockSerial` that its row was filled from; 0 for none.
+      /// Nonzero once the row holds the member's values.
       uint64_t filled = 0;
     };
 
     uint64_t Variant() const { return _variant; }
     uint32_t Width() const { return _width; }
+    size_t Size() const { return _linesARow == 0 ? 0 : _lines.size() / _linesARow; }
     /// Marks and values of the member at a place (the values `Width()` floats).
     Marks ReadMarks(size_t member) const {
       Marks marks;
@@ -86,8 +87,11 @@ class RendererCrowd {
       std::memcpy(Start(member), &marks, sizeof(marks));
     }
     float* Values(size_t member) { return Start(member) + kMarkFloats; }
-    /// Asks the memory system for the member's row.
-    void Prefetch(size_t member) const;
+    /// The values laid in for those that blocks lack, as the filled rows hold them.
+    std::span<const float> Defaults() const { return _defaults; }
+    void SetDefaults(std::span<const float> defaults) {
+      _defaults.assign(defaults.begin(), defaults.end());
+    }
 
    private:
     friend class RendererCrowd;
@@ -101,11 +105,16 @@ class RendererCrowd {
     void Reset(uint64_t variant, uint32_t width, size_t members);
     void Resize(size_t members) { _lines.resize(members * _linesARow); }
     void Swap(size_t a, size_t b);
+    /// The member's block was set: its row is filled again before it is next drawn.
+    void Unfill(size_t member) {
+      if (_variant != 0) WriteMarks(member, {});
+    }
 
     uint64_t _variant = 0;
     uint32_t _width = 0;
     uint32_t _linesARow = 0;
     std::vector<Line> _lines;
+    std::vector<float> _defaults;
   };
 
   RendererCrowd(Mesh* mesh, Material* material);
@@ -156,8 +165,11 @@ class RendererCrowd {
   uint32_t Join(Renderer& renderer);
   /// Removes the member at `slot`; the last member takes its place (and is told so).
   void Leave(uint32_t slot);
-  /// A number never handed out before (for `Member::blockSerial`).
-  static uint64_t NextSerial();
+  /// The renderer at `slot` has a new block: its rows are filled again when next drawn.
+  void BlockChanged(uint32_t slot) {
+    for (VariantRows& rows : _rows)
+      rows.Unfill(slot);
+  }
   /// Finds the member's source and fixed matrix, marking the transforms folded into it.
   void LookUpChain(Member& member);
 

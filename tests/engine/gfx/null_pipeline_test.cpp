@@ -268,13 +268,9 @@ TEST_F(NullPipelineTest, AnInstancedDrawOfAMissingMemberThrowsAndTheNextDrawsAre
   Add({0, 0, 0});
   MeshRenderer* second = Add({1, 0, 0});
   RendererCrowd& crowd = *second->Crowd();
-  const auto listed = [&](uint32_t at) {
-    const RendererCrowd::Member& member = crowd.Members()[at];
-    return CrowdInstance{at, member.blockSerial};
-  };
-  const CrowdInstance good[2] = {listed(0), listed(1)};
+  const uint32_t good[2] = {0, 1};
   // A place past the crowd's end, after a good member and before one.
-  const CrowdInstance bad[2][2] = {{listed(0), {7, 0}}, {{2, listed(1).blockSerial}, listed(1)}};
+  const uint32_t bad[2][2] = {{0, 7}, {2, 1}};
   DrawContext& draw = DrawContext::Get();
   _device->ResetStats();
   for (const auto& instances : bad) {

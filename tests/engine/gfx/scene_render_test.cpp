@@ -229,6 +229,17 @@ TEST_F(SceneRenderTest, PropertyBlockRecoloursOneRendererAndEqualRenderersShareO
     Vector3 p = camera->WorldToScreenPoint({-2.0f + i, 0, 0});
     EXPECT_EQ(screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), third[i]) << i;
   }
+
+  // A renderer whose block lacks the colour takes its material's, also once the material changes;
+  // those whose blocks hold one keep theirs.
+  unlit->SetMainColor(Color::Blue());
+  RenderPipeline::RenderFrame();
+  screen = ReadScreen();
+  const uint32_t fourth[5] = {0x000000FFu, 0x0000FFFFu, 0xFF0000FFu, 0x00FF00FFu, 0x00FF00FFu};
+  for (int i = 0; i < 5; ++i) {
+    Vector3 p = camera->WorldToScreenPoint({-2.0f + i, 0, 0});
+    EXPECT_EQ(screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y)), fourth[i]) << i;
+  }
 }
 
 // Each instance's values are kept laid out for the instanced draw; values that span more than a

@@ -49,20 +49,19 @@ constexpr uint32_t kUnknownLayout = UINT32_MAX;
 /// A listed draw's index names a crowd's member (in the list of crowd draws) when this bit is set.
 constexpr uint32_t kCrowdDraw = 1u << 31;
 
-/// One thing to draw of a crowd's member: the rest is the crowd's (its material and pass, or the
-/// pass's override) or lies in its arrays. The member's layout and block serial are copied here
-/// as it is listed, so that finding its instanced run and drawing it read none of the member
-/// again, only its world matrix and its kept values in the crowd.
-struct CrowdDraw {
-  uint64_t blockSerial = 0;
-  uint32_t member = 0;
-  uint32_t blockLayout = 0;
+/// How the draws of one set of a crowd's (`DrawLists::crowdSets`) are made: the crowd, the
+/// sub-mesh and the renderers' shadow switch they share, and whether they join instanced draws
+/// (their shader takes instances and their blocks' values fit them). Draws of sets of equal `run`
+/// share instanced draws; every draw of a set that does not join is drawn alone.
+struct CrowdSetDraw {
   /// The crowd's place in `DrawLists::listedCrowds`.
-  uint32_t crowd : 31 = 0;
-  uint32_t receiveShadows : 1 = 1;
+  uint32_t crowd = 0;
   int32_t subMesh = 0;
+  bool receiveShadows = true;
+  bool joins = false;
+  /// The same for sets whose draws share instanced draws.
+  uint64_t run = 0;
 };
-static_assert(sizeof(CrowdDraw) == 24);
 
 /// Whether a block of one layout joins an instanced draw of a variant (the same for every block
 /// of that layout).
@@ -85,15 +84,19 @@ struct DrawLists {
   /// Lightmapped renderers carry their placement in the lightmap as a per-renderer value; the
   /// map itself is shared by every renderer of that index.
   std::deque<PropertySheet> placed;
-  std::vector<detail::CrowdDraw> crowdDraws;
-  /// The sort keys of `crowdDraws`, one each, and the sets of keys that their crowds share.
+  /// The listed draws of crowds' members: each one's sort key (its set and distance) and its
+  /// member's place in its crowd; the sets of keys that the draws share, and how each set's draws
+  /// are made.
   std::vector<SetDraw> crowdKeys;
+  std::vector<uint32_t> crowdMembers;
   std::vector<DrawSet> crowdSets;
-  /// The crowds that `crowdDraws` name, each once.
+  std::vector<detail::CrowdSetDraw> crowdSetDraws;
+  /// The crowds that the sets name, each once.
   std::vector<RendererCrowd*> listedCrowds;
   std::vector<Matrix4x4> matrices;
   std::vector<const PropertySheet*> values;
-  std::vector<CrowdInstance> members;
+  /// The members of one instanced draw of a crowd.
+  std::vector<uint32_t> members;
   std::vector<detail::FitMemo> memo;
 };
 

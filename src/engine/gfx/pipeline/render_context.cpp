@@ -13,7 +13,7 @@
 namespace velk {
 namespace {
 
-using detail::CrowdDraw;
+using detail::CrowdSetDraw;
 using detail::DrawItem;
 using detail::FitMemo;
 using detail::kCrowdDraw;
@@ -139,9 +139,10 @@ class RendererDraws {
     _lists.items.clear();
     _lists.order.clear();
     _lists.placed.clear();
-    _lists.crowdDraws.clear();
     _lists.crowdKeys.clear();
+    _lists.crowdMembers.clear();
     _lists.crowdSets.clear();
+    _lists.crowdSetDraws.clear();
     _lists.listedCrowds.clear();
     _lists.memo.clear();
   }
@@ -266,11 +267,15 @@ void RendererDraws::ListRenderers(const CullingResults& culling) {
   }
 }
 
-// A crowd's members come from its arrays: what the crowd shares is worked out once a crowd.
+// A crowd's members come from its arrays: what the crowd shares is worked out once a crowd. A
+// member's draw is listed as its key and its place in the crowd: how it is drawn (alone, or in an
+// instanced draw with which others) is its key's set's, so that neither finding its run nor
+// drawing it reads the member again.
 void RendererDraws::ListCrowds(const CullingResults& culling) {
-  std::vector<CrowdDraw>& crowdDraws = _lists.crowdDraws;
   std::vector<SetDraw>& crowdKeys = _lists.crowdKeys;
+  std::vector<uint32_t>& crowdMembers = _lists.crowdMembers;
   std::vector<DrawSet>& crowdSets = _lists.crowdSets;
+  std::vector<CrowdSetDraw>& setDraws = _lists.crowdSetDraws;
   std::vector<RendererCrowd*>& listedCrowds = _lists.listedCrowds;
   const bool byGroup = _drawing.sorting == SortingCriteria::CommonTransparent;
   const CrowdMemberList& crowdSource =
@@ -294,19 +299,54 @@ void RendererDraws::ListCrowds(const CullingResults& culling) {
     const auto listed = std::find(listedCrowds.begin(), listedCrowds.end(), &crowd);
     const auto crowdIndex = static_cast<uint32_t>(listed - listedCrowds.begin());
     if (listed == listedCrowds.end()) listedCrowds.push_back(&crowd);
-    // The run's draws share every key but the group (a transparent member's sorting order):
-    // one set for each group, looked up again only when the group changes.
+    // A member joins instanced draws when the shader takes instances and its block's values fit
+    // the variant its shadow switch picks: found once a crowd for each switch, and for each block
+    // layout as it changes from member to member (a crowd's blocks mostly share theirs).
+    Shader* shader = crowdUse->GetShader();
+    const bool instancing = _drawing.enableInstancing && shader->SupportsInstancing();
+    const ShaderVariant* variants[2] = {};
+    bool variantFound[2] = {};
+    auto variantFor = [&](bool receiveShadows) {
+      const int at = receiveShadows ? 1 : 0;
+      if (!variantFound[at]) {
+        variantFound[at] = true;
+        variants[at] = shader->GetVariant(crowdPass, crowdUse->Keywords(),
+                                          ExtraKeywords(receiveShadows, false), true);
+      }
+      return variants[at];
+    };
+    // The run's draws share every key but the group (a transparent member's sorting order), and
+    // how they are drawn: one set for each of those, looked up again only when they change. A
+    // set is made for each sub-mesh at once, the first one's number the member's.
     const auto runSets = static_cast<uint32_t>(crowdSets.size());
     uint32_t set = UINT32_MAX;
-    auto setOf = [&](int group) {
-      if (set != UINT32_MAX && crowdSets[set].group == group) return set;
-      for (set = runSets; set < crowdSets.size(); ++set) {
-        if (crowdSets[set].group == group) return set;
+    auto setOf = [&](int group, bool receiveShadows, bool joins) {
+      auto same = [&](uint32_t at) {
+        return crowdSets[at].group == group && setDraws[at].receiveShadows == receiveShadows &&
+               setDraws[at].joins == joins;
+      };
+      if (set != UINT32_MAX && same(set)) return set;
+      for (set = runSets; set < crowdSets.size(); set += static_cast<uint32_t>(crowdSubMeshes)) {
+        if (same(set)) return set;
       }
-      crowdSets.push_back({crowdQueue, group, crowdUse, mesh});
+      for (int s = 0; s < crowdSubMeshes; ++s) {
+        const int32_t subMesh = std::min(s, crowdLastSubMesh);
+        crowdSets.push_back({crowdQueue, group, crowdUse, mesh});
+        const uint64_t joined = uint64_t{crowdIndex} << 33 |
+                                uint64_t{static_cast<uint32_t>(subMesh)} << 1 |
+                                (receiveShadows ? 1u : 0u);
+        setDraws.push_back({crowdIndex, subMesh, receiveShadows, joins, joins ? joined : 0});
+      }
       return set;
     };
-    for (const CrowdMemberList::Member& ref : crowdSource.MembersOf(run)) {
+    bool known = false;
+    uint32_t knownLayout = 0;
+    bool knownShadows = false;
+    bool knownJoins = false;
+    const std::span<const CrowdMemberList::Member> refs = crowdSource.MembersOf(run);
+    crowdKeys.reserve(crowdKeys.size() + refs.size() * size_t(crowdSubMeshes));
+    crowdMembers.reserve(crowdMembers.size() + refs.size() * size_t(crowdSubMeshes));
+    for (const CrowdMemberList::Member& ref : refs) {
       // A member that left since the cull is not drawn; the one that took its place may be
       // drawn twice in this frame.
       if (ref.member >= crowd.Size()) continue;
@@ -318,11 +358,22 @@ void RendererDraws::ListCrowds(const CullingResults& culling) {
       if (!crowdDistances) {
         distance = SquaredDistance(crowd.World(ref.member), _eye);
       }
-      const uint32_t keys = setOf(byGroup ? member.sortingOrder : -1);
+      if (!known || member.blockLayout != knownLayout || member.receiveShadows != knownShadows) {
+        known = true;
+        knownLayout = member.blockLayout;
+        knownShadows = member.receiveShadows;
+        const ShaderVariant* variant = instancing ? variantFor(knownShadows) : nullptr;
+        knownJoins = variant != nullptr && FitsLayout(
+                                               knownLayout,
+                                               [&]() -> const PropertySheet& {
+                                                 return member.renderer->PropertyValues();
+                                               },
+                                               *variant);
+      }
+      const uint32_t keys = setOf(byGroup ? member.sortingOrder : -1, knownShadows, knownJoins);
       for (int s = 0; s < crowdSubMeshes; ++s) {
-        crowdKeys.push_back({keys, distance});
-        crowdDraws.push_back({member.blockSerial, ref.member, member.blockLayout, crowdIndex,
-                              member.receiveShadows, std::min(s, crowdLastSubMesh)});
+        crowdKeys.push_back({keys + static_cast<uint32_t>(s), distance});
+        crowdMembers.push_back(ref.member);
       }
       // Every listed draw is drawn below, alone or in a run: the member is marked while its
       // line is at hand rather than looked up again after its draw.
@@ -448,11 +499,13 @@ size_t RendererDraws::DrawRendererRun(DrawContext& draw, size_t i) {
 
 size_t RendererDraws::DrawCrowdRun(DrawContext& draw, size_t i) {
   const std::vector<uint32_t>& sequence = _lists.sequence;
-  const std::vector<CrowdDraw>& crowdDraws = _lists.crowdDraws;
-  std::vector<CrowdInstance>& members = _lists.members;
-  const CrowdDraw& first = crowdDraws[sequence[i] & ~kCrowdDraw];
-  RendererCrowd& crowd = *_lists.listedCrowds[first.crowd];
-  const std::span<RendererCrowd::Member> all = crowd.Members();
+  const std::vector<SetDraw>& crowdKeys = _lists.crowdKeys;
+  const std::vector<uint32_t>& crowdMembers = _lists.crowdMembers;
+  const std::vector<CrowdSetDraw>& setDraws = _lists.crowdSetDraws;
+  std::vector<uint32_t>& members = _lists.members;
+  const uint32_t first = sequence[i] & ~kCrowdDraw;
+  const CrowdSetDraw& how = setDraws[crowdKeys[first].set];
+  RendererCrowd& crowd = *_lists.listedCrowds[how.crowd];
   // A crowd's draws in one call share its material (or the override), so a run's are equal.
   Material* material =
       _drawing.overrideMaterial ? _drawing.overrideMaterial.Get() : crowd.GetMaterial();
@@ -464,39 +517,25 @@ size_t RendererDraws::DrawCrowdRun(DrawContext& draw, size_t i) {
   }
   const int pass = _foundPass;
   Mesh* mesh = crowd.GetMesh();
-  Shader* shader = material->GetShader();
-  const auto& extra = ExtraKeywords(first.receiveShadows, false);
-  draw.SetExtraKeywords(extra);
-  const bool instancing = _drawing.enableInstancing && shader->SupportsInstancing();
-  const ShaderVariant* variant =
-      instancing ? shader->GetVariant(pass, material->Keywords(), extra, true) : nullptr;
+  draw.SetExtraKeywords(ExtraKeywords(how.receiveShadows, false));
   size_t end = i + 1;
   members.clear();
-  members.push_back({first.member, first.blockSerial});
-  auto valuesOf = [](const RendererCrowd::Member& member) {
-    return [&member]() -> const PropertySheet& { return member.renderer->PropertyValues(); };
-  };
-  if (variant && FitsLayout(first.blockLayout, valuesOf(all[first.member]), *variant)) {
-    constexpr size_t kAhead = 8;
+  members.push_back(crowdMembers[first]);
+  if (how.joins) {
     while (end < sequence.size() && end - i < Graphics::kMaxInstancesPerDraw) {
-      if (end + kAhead < sequence.size() && (sequence[end + kAhead] & kCrowdDraw) != 0)
-        __builtin_prefetch(&crowdDraws[sequence[end + kAhead] & ~kCrowdDraw]);
       if ((sequence[end] & kCrowdDraw) == 0) break;
-      const CrowdDraw& next = crowdDraws[sequence[end] & ~kCrowdDraw];
-      if (next.crowd != first.crowd || next.subMesh != first.subMesh ||
-          next.receiveShadows != first.receiveShadows) {
-        break;
-      }
-      if (!FitsLayout(next.blockLayout, valuesOf(all[next.member]), *variant)) break;
-      members.push_back({next.member, next.blockSerial});
+      const uint32_t next = sequence[end] & ~kCrowdDraw;
+      const CrowdSetDraw& nextHow = setDraws[crowdKeys[next].set];
+      if (!nextHow.joins || nextHow.run != how.run) break;
+      members.push_back(crowdMembers[next]);
       ++end;
     }
   }
   if (members.size() > 1) {
-    draw.DrawCrowdInstanced(mesh, first.subMesh, material, pass, crowd, members);
+    draw.DrawCrowdInstanced(mesh, how.subMesh, material, pass, crowd, members);
   } else {
-    draw.DrawMesh(mesh, first.subMesh, material, pass, crowd.World(first.member),
-                  &all[first.member].renderer->PropertyValues());
+    draw.DrawMesh(mesh, how.subMesh, material, pass, crowd.World(members[0]),
+                  &crowd.Members()[members[0]].renderer->PropertyValues());
   }
   _stats.drawnRenderers += static_cast<int>(members.size());
   ++_stats.batches;

@@ -2,6 +2,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "world/actors/base/parent_space.h"
 
 namespace {
 
@@ -79,6 +80,16 @@ void OnlyRActor::SetPosition(velk::Vector3 pos, bool isLocal) {
   // The drawn transform already holds the position: a crowd's soldiers move every frame, and a
   // second write would recompute each world matrix twice.
   transAgent.SetSyncedPosition(WorldPositionOf(*drawn));
+}
+
+void OnlyRActor::SetWorldPositionIn(ParentSpace& space, velk::Vector3 pos) {
+  velk::Transform* drawn = target.Get();
+  velk::Vector3 world;
+  if (!drawn || !space.Move(*drawn, pos, world)) {
+    OnlyRActor::SetPosition(pos, false);
+    return;
+  }
+  transAgent.SetSyncedPosition(world);
 }
 
 void OnlyRActor::SetLocalScale(velk::Vector3 scale) {

@@ -19,6 +19,8 @@ namespace velk {
 class Transform;
 }  // namespace velk
 
+class ParentSpace;
+
 class VELK_REFLECT OnlyRActor : public Actor {
  public:
   OnlyRActor();
@@ -36,6 +38,9 @@ class VELK_REFLECT OnlyRActor : public Actor {
   /// With a target: its local or world position, read back as the world position. Without one a
   /// world position waits in the agent and a local one is lost.
   virtual void SetPosition(velk::Vector3 pos, bool isLocal);
+  /// This class's `SetPosition(pos, false)`, for a walk that moves many actors whose targets
+  /// share a parent: `space` keeps what the move would look up of it.
+  VELK_NATIVE void SetWorldPositionIn(ParentSpace& space, velk::Vector3 pos);
   virtual void SetTargetName(const std::string& name) {}
   virtual std::string GetTargetName() const { return transformName; }
   virtual bool IsResReady() const;

@@ -2,6 +2,7 @@
 #include "world/actors/fight/fight_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "engine/reflect/patch.h"
 #include "engine/scene/transform.h"
 #include "shell/quality/game_quality.h"
+#include "world/actors/base/parent_space.h"
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
 #include "world/troops/arm/r_arm.h"
@@ -77,12 +79,14 @@ const velk::PatchSlot* SoldierPatchSlot(std::string_view name) {
 
 bool IsPatched(const velk::PatchSlot* slot) { return slot && slot->patch; }
 
-/// The methods that the soldier walk may pass over, and whether scripts patched them.
+/// The methods that the soldier walk may pass over or go round, and whether scripts patched them.
 struct WalkPatches {
   bool tick = false;
   bool controllerTick = false;
   bool track = false;
   bool update = false;
+  /// Any call that a soldier's move to its group makes on the way to its drawn object.
+  bool move = false;
 
   static WalkPatches Now() {
     static const velk::PatchSlot* const tickSlot = SoldierPatchSlot("Tick");
@@ -90,10 +94,25 @@ struct WalkPatches {
     static const velk::PatchSlot* const halfTickSlot = SoldierPatchSlot<HalfBodySoldier>("Tick");
     static const velk::PatchSlot* const trackSlot = SoldierPatchSlot("UpdateTrack");
     static const velk::PatchSlot* const updateSlot = SoldierPatchSlot("Update");
+    static const std::array<const velk::PatchSlot*, 6> moveSlots = {
+        SoldierPatchSlot<RoleActor>("SetRootPos"),
+        SoldierPatchSlot("SetPosition"),
+        SoldierPatchSlot<OnlyRActor>("SetPosition"),
+        SoldierPatchSlot<velk::Transform>("SetPosition"),
+        SoldierPatchSlot<velk::Transform>("InverseTransformPoint"),
+        SoldierPatchSlot<velk::Transform>("TransformPoint"),
+    };
+    const bool move = std::any_of(moveSlots.begin(), moveSlots.end(), IsPatched);
     return {IsPatched(tickSlot) || IsPatched(halfTickSlot), BakeRoleTickPatched(),
-            IsPatched(trackSlot), IsPatched(updateSlot)};
+            IsPatched(trackSlot), IsPatched(updateSlot), move};
   }
 };
+
+/// Kept from one group's walk to the next: every move checks that it still holds.
+ParentSpace& WalkSpace() {
+  static ParentSpace space;
+  return space;
+}
 
 /// How many turns ahead the walk asks for a soldier, and for its body. Both addresses lie in the
 /// slot list, so neither waits on the other; the soldier comes first, as its fields are read first.
@@ -597,7 +616,11 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
     if (visited && !still()) return;
   }
   if (isUpdatePos) {
-    soldier.SetRootPos(currPos);
+    if (patched.move) {
+      soldier.SetRootPos(currPos);
+    } else {
+      soldier.WalkTo(currPos + soldier.posOffect, WalkSpace());
+    }
     acted = visited = true;
     if (!still()) return;
   }
@@ -606,7 +629,10 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
     acted = visited = true;
     if (!still()) return;
   }
-  if (acted && (visited || patched.update)) soldier.Update();
+  if (!acted) return;
+  // An update finds nothing to write while the agent holds no change (its moves went to the
+  // drawn object at once); a patched one is called all the same.
+  if (patched.update || (visited && soldier.Agent().IsChange())) soldier.Update();
 }
 
 std::vector<Soldier*> RArmGroup::GetSoldier() const {

@@ -283,6 +283,15 @@ void Soldier::Update() {
 
 void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   OnlyRActor::SetPosition(pos, isLocal);
+  TellMoved(pos, isLocal);
+}
+
+void Soldier::WalkTo(velk::Vector3 pos, ParentSpace& space) {
+  SetWorldPositionIn(space, pos);
+  TellMoved(pos, false);
+}
+
+void Soldier::TellMoved(velk::Vector3 pos, bool isLocal) {
   if (!_walk->moveListeners) return;
   // A listener that moves this soldier again from inside the walk gets a walk of its own.
   if (_walkingMoves) {

@@ -22,6 +22,7 @@
 #include "world/troops/soldier/soldier_walk.h"
 
 class Actor;
+class ParentSpace;
 class SoldierCounter;
 class SoldierLoader;
 
@@ -131,6 +132,9 @@ class VELK_REFLECT Soldier : public RoleActor,
   VELK_NATIVE void LeaveWalk();
   /// Spawns a footprint where the soldier stands, looking back along its heading.
   VELK_NATIVE void SpawnTrack();
+  /// `SetPosition(pos, false)` for a walk that moves many soldiers in a row: `space` keeps what
+  /// the move looks up of the parent that their drawn objects share.
+  VELK_NATIVE void WalkTo(velk::Vector3 pos, ParentSpace& space);
 
   /// Asks for the fields that a group's walk reads and writes of the soldier when it visits it,
   /// some turns before its own: a crowd's soldiers lie all over memory, and the walk does little
@@ -217,6 +221,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   int32_t loaderID = 0;
 
  protected:
+  /// Tells the move listeners of a move to `pos`, given as local or world.
+  void TellMoved(velk::Vector3 pos, bool isLocal);
   void PrefetchListenerLines() const;
   void PrefetchListenerBodies() const;
   /// Read only from the walk's later stages: the fight fields are asked for only for fighters.

@@ -307,6 +307,29 @@ TEST_F(RArmTest, AGroupsWalkCallsAPatchedTwoPartFigureTick) {
   EXPECT_EQ(runner.calls["Tick"], 6);
 }
 
+// The walk moves a soldier past the calls that a move to its group makes on the way to its drawn
+// object, but a script's patch of any of them is called as it would be without the shortcut.
+TEST_F(RArmTest, AGroupsWalkCallsAPatchedMove) {
+  struct Patched {
+    const velk::ClassInfo& of;
+    const char* name;
+  };
+  const Patched methods[] = {{velk::ClassOf<RoleActor>(), "SetRootPos"},
+                             {velk::ClassOf<Soldier>(), "SetPosition"},
+                             {velk::ClassOf<OnlyRActor>(), "SetPosition"}};
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
+  RArmGroup* group = arm->GetArmGroup()[0].Get();
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
+  for (const Patched& method : methods) {
+    CallCounter runner;
+    int patch = 0;
+    method.of.FindMethods(method.name).front().slot->patch = &patch;
+    group->SetMoveParentPos({2.0f, 0.0f, 3.0f});
+    group->TickSoldier(0.1f);
+    EXPECT_EQ(runner.calls[method.name], 3) << method.name;
+  }
+}
+
 /// Counts the moves it is told of.
 class MoveCounter : public velk::Object, public ITargetPosChange {
  public:

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/reflect/class_info.h"
 #include "engine/reflect/patch.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "soldier_fixture.h"
+#include "world/actors/base/parent_space.h"
 #include "world/troops/soldier/soldier_kinds.h"
 
 namespace soldier_test {
@@ -105,6 +109,66 @@ TEST_F(SoldierTest, APlaceIsToldOnceToEveryListenerAndAgainOnlyWhenItChanges) {
   EXPECT_EQ(first->moved, 4);
   EXPECT_EQ(second->moved, 3);
   EXPECT_EQ(second->last, velk::Vector3(1.0f, 0.0f, 3.0f));
+}
+
+/// The three values a move leaves, as bits.
+struct Placed {
+  velk::Vector3 local;
+  velk::Vector3 world;
+  velk::Vector3 agent;
+};
+
+Placed PlacedOf(Soldier& soldier) {
+  const velk::Transform* drawn = soldier.GetTarget();
+  return {drawn->GetLocalPosition(), drawn->GetPosition(), soldier.GetPosition()};
+}
+
+bool SameBits(const Placed& a, const Placed& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A walk moves many soldiers whose bodies share the soldier manager's root, and looks the root up
+// once: every move leaves the very values of a world move of the soldier, whether the root sits at
+// the origin or is moved, turned and scaled between moves, and for a body under another parent.
+TEST_F(SoldierTest, AWalkMovesBodiesUnderTheirSharedParentAsAWorldMoveWould) {
+  std::vector<Soldier*> soldiers = Shown(3);
+  velk::Transform* root = SoldierManager::Instance()->Get_cachedSoldierBody();
+  ASSERT_NE(root, nullptr);
+  velk::SceneObject* elsewhere = velk::SceneObject::Create("Elsewhere");
+  elsewhere->GetTransform()->SetPosition({-3.0f, 1.0f, 2.0f});
+  struct Pose {
+    velk::Vector3 position;
+    velk::Vector3 euler;
+    velk::Vector3 scale;
+  };
+  const Pose poses[] = {
+      {velk::Vector3::Zero(), velk::Vector3::Zero(), velk::Vector3::One()},
+      {{10.0f, -2.0f, 3.5f}, {0.0f, 37.0f, 0.0f}, velk::Vector3::One()},
+      {{0.1f, 0.2f, 0.3f}, {10.0f, 200.0f, 5.0f}, {2.0f, 0.5f, 3.0f}},
+      {velk::Vector3::Zero(), velk::Vector3::Zero(), velk::Vector3::One()},
+  };
+  ParentSpace space;
+  float step = 0.0f;
+  for (const Pose& pose : poses) {
+    root->SetLocalPosition(pose.position);
+    root->SetLocalRotation(velk::Quaternion::Euler(pose.euler));
+    root->SetLocalScale(pose.scale);
+    for (int walk = 0; walk < 2; ++walk) {
+      // The last soldier's body leaves the root for another parent in the second walk.
+      if (walk == 1) soldiers[2]->GetTarget()->SetParent(elsewhere->GetTransform());
+      std::vector<velk::Vector3> places;
+      std::vector<Placed> walked;
+      for (Soldier* soldier : soldiers) {
+        step += 1.0f;
+        places.push_back({0.3f * step, 0.1f - step, 7.0f / step});
+        soldier->WalkTo(places.back(), space);
+        walked.push_back(PlacedOf(*soldier));
+      }
+      for (size_t i = 0; i < soldiers.size(); ++i) {
+        soldiers[i]->SetPosition(places[i], false);
+        EXPECT_TRUE(SameBits(walked[i], PlacedOf(*soldiers[i]))) << "walk " << walk << ", " << i;
+      }
+    }
+    soldiers[2]->GetTarget()->SetParent(root);
+  }
 }
 
 /// Changes who listens to a soldier while it is told the soldier's first move.

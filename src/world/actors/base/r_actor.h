@@ -78,15 +78,6 @@ class VELK_REFLECT RActor : public DynamicActor {
   virtual void SetVisible(bool visible);
 
   bool IsNeedSync() const;
-  /// Asks for what a tick reads of the render actor: its flags, transform agent, target and
-  /// logic actor (the message queue only when messages wait). A hint only; nothing is read.
-  VELK_NATIVE void PrefetchForTick() const {
-    __builtin_prefetch(this);
-    __builtin_prefetch(&agent);
-    __builtin_prefetch(&_msgCached);
-    __builtin_prefetch(&target);
-    __builtin_prefetch(&_logicActor);
-  }
   /// Messages waiting for the target.
   VELK_NATIVE size_t CachedMessageCount() const { return _cacheMsg.size(); }
 

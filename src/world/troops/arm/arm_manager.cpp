@@ -43,19 +43,6 @@ constexpr float kReplaceFrom = 0.7f;
 constexpr float kReplaceSpan = 0.7f;
 constexpr float kReplaceGrowth = 4.0f;
 constexpr int32_t kArenaScaleFactor = 4;
-/// How many arms before its tick an arm's object, group list, groups, their soldier lists and
-/// their first soldiers are asked for.
-constexpr size_t kArmObjectAhead = 8;
-constexpr size_t kArmGroupListAhead = 6;
-constexpr size_t kArmGroupsAhead = 4;
-constexpr size_t kArmSoldierListsAhead = 2;
-constexpr size_t kArmSoldiersAhead = 1;
-constexpr size_t kLogicArmAhead = 8;
-/// How many logic arms before its tick an arm's path and position handler are asked for: its
-/// object's lines have come in by then, so reading where they point does not wait.
-constexpr size_t kLogicPathAhead = 4;
-constexpr size_t kArmUpdateAhead = 6;
-constexpr size_t kArmTargetSlotAhead = 3;
 constexpr const char* kArenaModelPath = "models/prefabs/castleArena";
 constexpr ArmType kAllKinds[] = {ArmType::NONE,     ArmType::HUMEN,        ArmType::NEWCITYHUMEN,
                                  ArmType::NEWHUMEN, ArmType::ENDLESSHUMEN, ArmType::MONSTER,
@@ -445,27 +432,10 @@ void ArmManager::ProcessDelaySpawn() {
 }
 
 void ArmManager::Tick(float deltaTime) {
-  // The update's hints read the render arms that this tick lists. A tick that throws before it
-  // lists them leaves none, rather than last frame's, some of which may have been freed since.
-  _tickAhead.clear();
   ProcessDelayDelete();
   ProcessDelaySpawn();
-  // The logic arms too are asked for some arms ahead of their ticks (own arms, then the others,
-  // as they are walked).
-  _logicAhead.clear();
-  for (auto& entry : _aliveMyLArm)
-    _logicAhead.push_back(entry.value.Raw());
-  for (auto& entry : _aliveLArm)
-    _logicAhead.push_back(entry.value.Raw());
-  size_t logicIndex = 0;
   auto tickArms = [&](velk::OrderedMap<int64_t, velk::Ref<LArm>>& arms) {
     for (auto& entry : arms) {
-      const size_t ahead = logicIndex + kLogicArmAhead;
-      if (ahead < _logicAhead.size() && _logicAhead[ahead]) _logicAhead[ahead]->PrefetchForTick();
-      const size_t pathAhead = logicIndex + kLogicPathAhead;
-      if (pathAhead < _logicAhead.size() && _logicAhead[pathAhead])
-        _logicAhead[pathAhead]->PrefetchPathForTick();
-      ++logicIndex;
       LArm* arm = entry.value.Get();
       if (!arm) continue;
       arm->Tick(deltaTime);
@@ -476,22 +446,7 @@ void ArmManager::Tick(float deltaTime) {
   };
   tickArms(_aliveMyLArm);
   tickArms(_aliveLArm);
-  // The arms lie all over memory. Some arms before its tick, each arm's object, then its group
-  // list, its groups, their soldier lists and their first soldiers are asked for, so that each
-  // hint reads only what an earlier one brought in. Hints only: an arm that leaves during the
-  // walk is still whole until the frame's end.
-  FillTickAhead();
-  const auto hint = [this](size_t index, void (RArm::*stage)() const) {
-    if (index < _tickAhead.size() && _tickAhead[index]) (_tickAhead[index]->*stage)();
-  };
-  size_t index = 0;
   for (auto& entry : _aliveRArm) {
-    hint(index + kArmObjectAhead, &RArm::PrefetchObject);
-    hint(index + kArmGroupListAhead, &RArm::PrefetchGroupList);
-    hint(index + kArmGroupsAhead, &RArm::PrefetchGroups);
-    hint(index + kArmSoldierListsAhead, &RArm::PrefetchSoldierLists);
-    hint(index + kArmSoldiersAhead, &RArm::PrefetchFirstSoldiers);
-    ++index;
     if (RArm* arm = entry.value.Get()) arm->Tick(deltaTime);
   }
   _isNeedToUpdateScale = false;
@@ -502,26 +457,10 @@ void ArmManager::Tick(float deltaTime) {
 }
 
 void ArmManager::Update() {
-  // The tick has walked every arm since; each one is asked for again some arms ahead, from the
-  // tick's list: an arm that came or went meanwhile only makes a hint miss its mark, and nothing
-  // is freed before the frame ends.
-  size_t index = 0;
   for (auto& entry : _aliveRArm) {
-    const size_t ahead = index + kArmUpdateAhead;
-    if (ahead < _tickAhead.size() && _tickAhead[ahead]) _tickAhead[ahead]->PrefetchForUpdate();
-    const size_t slotAhead = index + kArmTargetSlotAhead;
-    if (slotAhead < _tickAhead.size() && _tickAhead[slotAhead])
-      _tickAhead[slotAhead]->PrefetchTargetSlot();
-    ++index;
     if (RArm* arm = entry.value.Get()) arm->Update();
   }
   TrackManager::Instance()->Update();
-}
-
-void ArmManager::FillTickAhead() {
-  _tickAhead.clear();
-  for (auto& entry : _aliveRArm)
-    _tickAhead.push_back(entry.value.Raw());
 }
 
 void ArmManager::MoveArmy(int64_t uid, const std::vector<velk::Vector2>& points, float speed,

@@ -167,8 +167,6 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
   void CacheCastleArenaConf();
   bool CheckArmIntersect(LArm* arm, velk::Vector3 castlePos, float castleSize);
   void ReadScriptConfiguration(int32_t& scaleLevels);
-  /// Refills `_tickAhead` with the render arms in walk order.
-  void FillTickAhead();
 
   velk::Weak<velk::SceneObject> _rArmRoot;
   std::unique_ptr<ObjectPoolManager<LArm>> _lArmPool;
@@ -177,11 +175,6 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
   velk::OrderedMap<int64_t, velk::Ref<LArm>> _aliveLArm;
   velk::OrderedMap<int64_t, velk::Ref<RArm>> _aliveRArm;
   inline static uint64_t s_aliveArmsStamp = 1;
-  /// The render arms in tick order, refilled each tick, from which the tick asks for memory a few
-  /// arms ahead (kept to reuse its storage).
-  std::vector<RArm*> _tickAhead;
-  /// The logic arms in tick order, for the same purpose.
-  std::vector<LArm*> _logicAhead;
   velk::OrderedSet<int64_t> _deleteHash;
   std::array<velk::Color, 2> lodColor{velk::Color(0.0f, 1.0f, 0.2f, 1.0f),
                                       velk::Color(1.0f, 1.0f, 1.0f, 1.0f)};

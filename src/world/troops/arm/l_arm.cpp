@@ -283,36 +283,6 @@ void LArm::Tick(float deltaTime) {
   SetCurPosition(CheckPathPoint(deltaTime, float(sinceMarch) + _beginPassTime), false);
 }
 
-void LArm::PrefetchForTick() const {
-  // Only the lines that the walk reads: the head (state and action), the position handler, the
-  // position and direction, and the walk's own block. The rest of the object is read when
-  // something other than the march happens.
-  __builtin_prefetch(this);
-  __builtin_prefetch(&curActionIsNULL);
-  __builtin_prefetch(&TransformPositionWorldChangeHandler);
-  __builtin_prefetch(&current);
-  __builtin_prefetch(&dir);
-  __builtin_prefetch(&isInFighting);
-  __builtin_prefetch(&_pathTimes);
-  __builtin_prefetch(&Speed);
-}
-
-void LArm::PrefetchPathForTick() const {
-  __builtin_prefetch(_pathPoints.data());
-  __builtin_prefetch(_pathTimes.data());
-  // The handler's body, which calling it reads.
-  if (const auto* body = TransformPositionWorldChangeHandler.Body()) __builtin_prefetch(body);
-}
-
-void LArm::PrefetchForRenderTick() const {
-  // The render arm's tick reads the head (whether the arm is alive), the position, the direction
-  // and the fight flag.
-  __builtin_prefetch(this);
-  __builtin_prefetch(&current);
-  __builtin_prefetch(&dir);
-  __builtin_prefetch(&isInFighting);
-}
-
 void LArm::SetCurPosition(velk::Vector3 pos, bool isLogic) {
   LActor::SetCurPosition(pos, isLogic);
   if (!IsWalking()) return;

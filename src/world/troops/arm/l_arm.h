@@ -72,13 +72,6 @@ class VELK_REFLECT LArm : public LActor {
 
   void Tick(float deltaTime) override;
   void SetCurPosition(velk::Vector3 pos, bool isLogic) override;
-  /// Hints that the arm manager gives some arms before this one's tick: the lines of the object
-  /// that the walk reads, then (a few arms later, once those have come in) the path and the
-  /// position handler's body; and, for its render arm's tick, the lines that one reads. Nothing
-  /// is changed.
-  VELK_NATIVE void PrefetchForTick() const;
-  VELK_NATIVE void PrefetchPathForTick() const;
-  VELK_NATIVE void PrefetchForRenderTick() const;
 
   VELK_PROPERTY const std::vector<velk::Vector3>& GetCurClientPath() const { return _pathPoints; }
   VELK_PROPERTY VELK_NAME("armGroupNum") int32_t GetarmGroupNum() const {

@@ -138,63 +138,6 @@ void RArm::Tick(float deltaTime) {
   TickGroup(deltaTime);
 }
 
-void RArm::PrefetchObject() const {
-  // The tick reads the render actor's part, then the arm's group list, logic arm, flags and
-  // fight window; the rest is read only when something changes.
-  RActor::PrefetchForTick();
-  __builtin_prefetch(&groupList);
-  __builtin_prefetch(&_lArmCache);
-  __builtin_prefetch(&isChangePos);
-  __builtin_prefetch(&isUpdateDir);
-  __builtin_prefetch(&tickAdd);
-}
-
-void RArm::PrefetchForUpdate() const {
-  __builtin_prefetch(this);
-  __builtin_prefetch(&agent);
-  __builtin_prefetch(&target);
-}
-
-void RArm::PrefetchTargetSlot() const {
-  // The target's entry in the slot table, which the update reads before it writes the target;
-  // the slots of one kind of object lie among everyone's.
-  const velk::ObjectHandle handle = target.Handle();
-  if (handle.slot != 0) __builtin_prefetch(&velk::detail::HandleSlotAt(handle.slot));
-}
-
-void RArm::PrefetchGroupList() const {
-  // The logic arm was walked by the logic ticks a whole pass of arms ago; the memory is held by
-  // the cached reference, stale or not.
-  if (const LArm* arm = _lArmCache.Raw()) arm->PrefetchForRenderTick();
-  constexpr size_t kLine = 64;
-  const char* list = reinterpret_cast<const char*>(groupList.data());
-  const size_t bytes = groupList.size() * sizeof(groupList[0]);
-  for (size_t offset = 0; offset < bytes; offset += kLine)
-    __builtin_prefetch(list + offset);
-}
-
-void RArm::PrefetchGroups() const {
-  for (const velk::Ref<RArmGroup>& group : groupList) {
-    if (const RArmGroup* raw = group.Raw()) {
-      raw->PrefetchObject();
-      // The flags that the arm's walk reads may lie on the group's next line.
-      __builtin_prefetch(&raw->isFollow);
-    }
-  }
-}
-
-void RArm::PrefetchSoldierLists() const {
-  for (const velk::Ref<RArmGroup>& group : groupList) {
-    if (const RArmGroup* raw = group.Raw()) raw->PrefetchSoldierList();
-  }
-}
-
-void RArm::PrefetchFirstSoldiers() const {
-  for (const velk::Ref<RArmGroup>& group : groupList) {
-    if (const RArmGroup* raw = group.Raw()) raw->PrefetchFirstSoldiers();
-  }
-}
-
 void RArm::TickGroup(float deltaTime) {
   if (!groupList.empty()) {
     const bool fighting = GetArmIsFighting();

@@ -51,18 +51,6 @@ class VELK_REFLECT RArm : public RActor {
   void Disable() override;
   void Destroy() override;
   void Tick(float deltaTime) override;
-  /// The hints that the arm manager gives some arms before this one's tick, in this order: the
-  /// object, its group list, its groups, their soldier lists and their first soldiers (each
-  /// reads only what the one before brought in; nothing is changed).
-  void PrefetchObject() const;
-  void PrefetchGroupList() const;
-  void PrefetchGroups() const;
-  void PrefetchSoldierLists() const;
-  void PrefetchFirstSoldiers() const;
-  /// The hints for the update walk: the transform agent and the target's handle, then (a few arms
-  /// later, once the handle has come in) the target's slot.
-  void PrefetchForUpdate() const;
-  void PrefetchTargetSlot() const;
   void Update() override;
 
   void WorldTransformPositionChange(velk::Vector3 position) override;

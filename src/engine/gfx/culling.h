@@ -1,7 +1,10 @@
 // Frustum planes and box tests for culling.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 
 #include "engine/math/bounds.h"
 #include "engine/math/float4.h"
@@ -41,6 +44,55 @@ inline Bounds CarryBounds(const Bounds& local, const Matrix4x4& m) {
   return bounds;
 }
 
+/// The box that holds some boxes of one local box carried by their own matrices, gathered one
+/// matrix at a time, for deciding them all at once where that is clear (`FrustumBoxTest::Side`).
+/// It holds every carried box as `CarryBox` works it out, to the bit: its centres' lanes lie
+/// between `low` and `high`, and each half-size is at most the local half-size carried by the
+/// largest absolute values of the matrices' columns (sums of products of non-negative numbers
+/// grow with each term, rounded too). A matrix that would make a centre divide or not be a number
+/// spoils the group, which then decides nothing.
+class CarriedBoxes {
+ public:
+  explicit CarriedBoxes(const Bounds& local)
+      : _cx(simd::Splat(local.center.x)),
+        _cy(simd::Splat(local.center.y)),
+        _cz(simd::Splat(local.center.z)),
+        _extents(local.extents) {
+    // A box turned inside out holds nothing that the sums above could bound.
+    if (!(_extents.x >= 0.0f && _extents.y >= 0.0f && _extents.z >= 0.0f)) _spoilt = simd::Int4{1};
+  }
+  void Add(const Matrix4x4& m) {
+    const simd::Columns columns = simd::ColumnsOf(m);
+    const simd::Float4 center = simd::CarryPoint(columns, _cx, _cy, _cz);
+    // Lanes x, y and z equal to themselves (numbers), and the last lane exactly one.
+    const simd::Float4 kept = __builtin_shufflevector(center, kOne, 0, 1, 2, 7);
+    _spoilt |= center != kept;
+    _low = center < _low ? center : _low;
+    _high = center > _high ? center : _high;
+    _abs0 = simd::Max(_abs0, simd::Abs(columns.c0));
+    _abs1 = simd::Max(_abs1, simd::Abs(columns.c1));
+    _abs2 = simd::Max(_abs2, simd::Abs(columns.c2));
+  }
+  bool Empty() const { return _low[0] > _high[0]; }
+  bool Spoilt() const { return simd::Any(_spoilt); }
+  /// The centre and half-size of a box that holds every box added.
+  CarriedBox Bound() const {
+    const simd::Float4 half = simd::Splat(0.5f);
+    const simd::Float4 reach = (_abs0 * simd::Splat(_extents.x) + _abs1 * simd::Splat(_extents.y)) +
+                               _abs2 * simd::Splat(_extents.z);
+    return {(_low + _high) * half, (_high - _low) * half + reach};
+  }
+
+ private:
+  static constexpr simd::Float4 kOne{1.0f, 1.0f, 1.0f, 1.0f};
+  simd::Float4 _cx, _cy, _cz;
+  Vector3 _extents;
+  simd::Float4 _low = simd::Splat(std::numeric_limits<float>::infinity());
+  simd::Float4 _high = simd::Splat(-std::numeric_limits<float>::infinity());
+  simd::Float4 _abs0{}, _abs1{}, _abs2{};
+  simd::Int4 _spoilt{};
+};
+
 /// The planes of a frustum laid out for testing many boxes, each carried by its own matrix: the
 /// same test as `TestPlanesAABB` of `Renderer::TransformBounds`, to the bit, without making the
 /// box, four planes at a time.
@@ -65,12 +117,44 @@ class FrustumBoxTest {
     return !simd::Any(outside);
   }
 
+  /// Where every box gathered in `boxes` stands, where that is clear: inside every plane, or
+  /// wholly behind one, each by a margin far above the rounding of the sums of `Sees`, so that
+  /// `Sees` would answer the same for each of them; `Crossing` leaves each to `Sees`.
+  enum class Side : uint8_t { Inside, Outside, Crossing };
+  Side Place(const CarriedBoxes& boxes) const {
+    if (boxes.Empty() || boxes.Spoilt()) return Side::Crossing;
+    const CarriedBox box = boxes.Bound();
+    const simd::Float4 cx = simd::Broadcast<0>(box.center);
+    const simd::Float4 cy = simd::Broadcast<1>(box.center);
+    const simd::Float4 cz = simd::Broadcast<2>(box.center);
+    const simd::Float4 ex = simd::Broadcast<0>(box.extents);
+    const simd::Float4 ey = simd::Broadcast<1>(box.extents);
+    const simd::Float4 ez = simd::Broadcast<2>(box.extents);
+    // The sums' size: the largest centre coordinate or half-size, plus one.
+    const simd::Float4 size = simd::Abs(box.center) + box.extents;
+    const float scale = std::max(std::max(size[0], size[1]), size[2]) + 1.0f;
+    simd::Int4 inside{-1, -1, -1, -1};
+    simd::Int4 behind{};
+    for (const Lanes& p : _lanes) {
+      const simd::Float4 distance = ((p.nx * cx + p.ny * cy) + p.nz * cz) + p.distance;
+      const simd::Float4 reach = (p.ax * ex + p.ay * ey) + p.az * ez;
+      const simd::Float4 margin =
+          simd::Splat(kMargin) * (simd::Splat(scale) + simd::Abs(p.distance));
+      inside &= (distance - reach > margin) | ~p.used;
+      behind |= (distance + reach < -margin) & p.used;
+    }
+    if (simd::Any(behind)) return Side::Outside;
+    return simd::All(inside) ? Side::Inside : Side::Crossing;
+  }
+
  private:
   /// Four planes, a lane each: normals, absolute normals and distances by component.
   struct Lanes {
     simd::Float4 nx, ny, nz, ax, ay, az, distance;
     simd::Int4 used;
   };
+  /// The margin for `Place` in the sums' size: some thousand times a float's rounding.
+  static constexpr float kMargin = 1e-4f;
   Lanes _lanes[2];
 };
 

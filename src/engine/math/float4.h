@@ -28,6 +28,8 @@ inline Float4 Abs(Float4 v) {
   return std::bit_cast<Float4>(std::bit_cast<Int4>(v) &
                                Int4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
 }
+/// The larger of each lane (the second when either is not a number).
+inline Float4 Max(Float4 a, Float4 b) { return a > b ? a : b; }
 /// True when any lane of a comparison's result is set.
 inline bool Any(Int4 mask) { return ((mask[0] | mask[1]) | (mask[2] | mask[3])) != 0; }
 /// True when every lane of a comparison's result is set.

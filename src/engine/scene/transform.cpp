@@ -390,8 +390,11 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 }
 
 const Matrix4x4& Transform::GetLocalToWorldMatrix() const {
+  // Roots that gather many objects (a crowd's holders) are read on every move below them.
+  const HotState& hot = Hot();
+  if (!hot.parent.Raw() && hot.parentStamp == 0) return hot.localToWorld;
   UpdateWorld();
-  return Hot().localToWorld;
+  return hot.localToWorld;
 }
 
 Matrix4x4 Transform::LocalToWorldMatrixOnce() const {
@@ -414,7 +417,11 @@ Matrix4x4 Transform::LocalToWorldMatrixOnce() const {
 Matrix4x4 Transform::GetWorldToLocalMatrix() const { return GetLocalToWorldMatrix().Inverse(); }
 
 Vector3 Transform::TransformPoint(Vector3 point) const {
-  return GetLocalToWorldMatrix().MultiplyPoint3x4(point);
+  // The sums of `Matrix4x4::MultiplyPoint3x4`, here where every move's read-back passes.
+  const simd::Float4 r =
+      simd::CarryPoint(simd::ColumnsOf(GetLocalToWorldMatrix()), simd::Splat(point.x),
+                       simd::Splat(point.y), simd::Splat(point.z));
+  return {r[0], r[1], r[2]};
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 point) const {

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <vector>
 
 #include "engine/gfx/culling.h"
 #include "engine/gfx/renderer.h"
@@ -70,6 +72,50 @@ TEST(Culling, TheBoxTestKeepsWhatThePlaneByPlaneTestKeeps) {
   // Both answers were asked for often.
   EXPECT_GT(seen, 2000);
   EXPECT_GT(culled, 2000);
+}
+
+// A run of boxes is decided at once only where every box of it would get the same answer alone;
+// a run that touches a plane, or holds a matrix that is not a number, is left to the boxes.
+TEST(Culling, ARunOfBoxesIsPlacedAtOnceOnlyWhereEachBoxAgrees) {
+  std::mt19937 random(32);
+  std::uniform_real_distribution<float> spread(-80.0f, 80.0f);
+  std::uniform_real_distribution<float> near(-3.0f, 3.0f);
+  std::uniform_real_distribution<float> turn(-180.0f, 180.0f);
+  const Matrix4x4 camera =
+      Matrix4x4::Perspective(60, 16.0f / 9.0f, 0.3f, 200) * Matrix4x4::Scale({1, 1, -1}) *
+      Matrix4x4::TRS({0, 40, -30}, Quaternion::Euler(50, 10, 0), Vector3::One()).Inverse();
+  const FrustumBoxTest frustum(GeometryUtility::CalculateFrustumPlanes(camera));
+  const Bounds local({0, 1, 0}, {1, 2, 1});
+  int placed[3] = {};
+  for (int run = 0; run < 4000; ++run) {
+    const Vector3 at{spread(random), spread(random) * 0.3f, spread(random)};
+    CarriedBoxes boxes(local);
+    std::vector<Matrix4x4> matrices;
+    for (int i = 0; i < 32; ++i) {
+      matrices.push_back(Matrix4x4::TRS(at + Vector3(near(random), 0, near(random)),
+                                        Quaternion::Euler(0, turn(random), 0), {1, 1.5f, 1}));
+      boxes.Add(matrices.back());
+    }
+    const FrustumBoxTest::Side side = frustum.Place(boxes);
+    placed[static_cast<int>(side)] += 1;
+    if (side == FrustumBoxTest::Side::Crossing) continue;
+    for (const Matrix4x4& m : matrices)
+      ASSERT_EQ(frustum.Sees(local, m), side == FrustumBoxTest::Side::Inside) << run;
+  }
+  EXPECT_GT(placed[static_cast<int>(FrustumBoxTest::Side::Inside)], 200);
+  EXPECT_GT(placed[static_cast<int>(FrustumBoxTest::Side::Outside)], 200);
+  EXPECT_GT(placed[static_cast<int>(FrustumBoxTest::Side::Crossing)], 200);
+
+  // Seen from afar, in the middle of the view: inside, until one matrix is not a number.
+  CarriedBoxes boxes(local);
+  const Vector3 middle = camera.Inverse().MultiplyPoint({0, 0, 0.99f});
+  boxes.Add(Matrix4x4::TRS(middle, Quaternion::Identity(), Vector3::One()));
+  EXPECT_EQ(frustum.Place(boxes), FrustumBoxTest::Side::Inside);
+  Matrix4x4 broken = Matrix4x4::TRS(middle, Quaternion::Identity(), Vector3::One());
+  broken.m12 = std::numeric_limits<float>::quiet_NaN();
+  boxes.Add(broken);
+  EXPECT_EQ(frustum.Place(boxes), FrustumBoxTest::Side::Crossing);
+  EXPECT_EQ(frustum.Place(CarriedBoxes(local)), FrustumBoxTest::Side::Crossing);
 }
 
 }  // namespace

@@ -280,24 +280,15 @@ float RenderScaleOf(const Camera& camera, const RenderPipelineAsset& asset) {
   return std::clamp(scale, 0.1f, 2.0f);
 }
 
-/// Asks the memory system for the transform `generations` above a renderer's own, whose world
-/// matrix the cull's read checks too. The links on the way are followed, so each level is asked
-/// for a turn after the one below it.
-void PrefetchDrawAncestor(const Renderer& renderer, int generations) {
-  const Transform* at = renderer.DrawTransform();
-  // The held links, not the checked ones: checking a parent reads the parent itself, the very
-  // fetch to be started here.
-  for (int i = 0; i < generations && at; ++i)
-    at = at->HeldParent();
-  if (at) at->PrefetchWorld();
-}
-
-/// The members of every crowd, walked in order: each one's world matrix is worked out into the
-/// crowd (the draws read it there), its distance from the eye worked out as the listing would,
-/// and it is culled by its crowd's mesh box carried by that matrix. `casters`: the members that
-/// may cast a shadow are listed too.
+/// The members of every crowd, walked in order a run of them at a time: each one's world matrix is
+/// worked out into the crowd (the draws read it there) and its distance from the eye as the
+/// listing would; then the run's boxes are placed against the frustum together, and only the
+/// members of a run that crosses a plane are tested one by one, by their crowd's mesh box carried
+/// by their matrix. `casters`: the members that may cast a shadow are listed too.
 void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, bool casters,
                 CullingResults& results, RenderStats& stats) {
+  // A run's members and matrices stay in the nearest cache between its two walks.
+  constexpr size_t kRun = 32;
   const FrustumBoxTest frustum(planes);
   for (const auto& owned : RendererCrowd::All()) {
     RendererCrowd& crowd = *owned;
@@ -308,26 +299,39 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
     crowd.SetCullEye(eye);
     crowd.CheckFolds();
     const size_t count = members.size();
-    for (size_t i = 0; i < count; ++i) {
-      RendererCrowd::Member& member = members[i];
-      if (member.forceOff) continue;
-      const Matrix4x4 matrix = crowd.UpdateWorld(i);
-      const float* at = matrix.Data();
-      const float dx = at[12] - eye.x;
-      const float dy = at[13] - eye.y;
-      const float dz = at[14] - eye.z;
-      member.cullDistance = dx * dx + dy * dy + dz * dz;
-      const int layer = member.layer;
-      const auto index = static_cast<uint32_t>(i);
-      if (casters && member.shadowCasting != ShadowCastingMode::Off)
-        results.AddCrowdShadowCaster(crowd, index, layer);
-      if (!LayerIn(mask, layer)) continue;
-      if (member.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
-      if (!frustum.Sees(local, matrix)) {
-        ++stats.culledRenderers;
-        continue;
+    for (size_t first = 0; first < count; first += kRun) {
+      const size_t end = std::min(first + kRun, count);
+      CarriedBoxes boxes(local);
+      for (size_t i = first; i < end; ++i) {
+        RendererCrowd::Member& member = members[i];
+        if (member.forceOff) continue;
+        const Matrix4x4 matrix = crowd.UpdateWorld(i);
+        const float* at = matrix.Data();
+        const float dx = at[12] - eye.x;
+        const float dy = at[13] - eye.y;
+        const float dz = at[14] - eye.z;
+        member.cullDistance = dx * dx + dy * dy + dz * dz;
+        boxes.Add(matrix);
       }
-      results.crowdMembers.Add(crowd, index, layer);
+      const FrustumBoxTest::Side side = frustum.Place(boxes);
+      for (size_t i = first; i < end; ++i) {
+        const RendererCrowd::Member& member = members[i];
+        if (member.forceOff) continue;
+        const int layer = member.layer;
+        const auto index = static_cast<uint32_t>(i);
+        if (casters && member.shadowCasting != ShadowCastingMode::Off)
+          results.AddCrowdShadowCaster(crowd, index, layer);
+        if (!LayerIn(mask, layer)) continue;
+        if (member.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
+        const bool seen =
+            side == FrustumBoxTest::Side::Inside ||
+            (side == FrustumBoxTest::Side::Crossing && frustum.Sees(local, crowd.World(i)));
+        if (!seen) {
+          ++stats.culledRenderers;
+          continue;
+        }
+        results.crowdMembers.Add(crowd, index, layer);
+      }
     }
   }
 }
@@ -349,26 +353,16 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   results.ResetShadowCasters(!casters);
   results.renderers.reserve(active.size());
   results.visible.reserve(active.size());
-  // The renderers lie all over memory: each is asked for ahead of its turn, its object, transform
-  // and materials some turns later, once the renderer itself has arrived, and then its ancestors
-  // one level after another, each once the link to it has arrived. A level is given a few turns:
-  // a fetch from memory takes longer than a turn of a renderer whose data is at hand.
+  // The renderers lie all over memory: each is asked for ahead of its turn, and its object,
+  // transform and materials some turns later, once the renderer itself has arrived.
   constexpr size_t kSelfAhead = 16;
   constexpr size_t kCameraAhead = 12;
-  constexpr size_t kTurnsALevel = 3;
-  // A soldier's body lies three transforms below the root of its crowd.
-  constexpr size_t kAncestors = 3;
-  static_assert(kCameraAhead > kAncestors * kTurnsALevel);
   for (size_t i = 0; i < kSelfAhead && i < active.size(); ++i)
     active[i]->PrefetchSelf();
   for (size_t i = 0; i < active.size(); ++i) {
     Renderer* renderer = active[i];
     if (i + kSelfAhead < active.size()) active[i + kSelfAhead]->PrefetchSelf();
     if (i + kCameraAhead < active.size()) active[i + kCameraAhead]->PrefetchForCamera();
-    for (size_t up = 1; up <= kAncestors; ++up) {
-      const size_t at = i + kCameraAhead - up * kTurnsALevel;
-      if (at < active.size()) PrefetchDrawAncestor(*active[at], static_cast<int>(up));
-    }
     if (renderer->GetForceRenderingOff()) continue;
     if (casters && renderer->GetShadowCastingMode() != ShadowCastingMode::Off) {
       results.AddShadowCaster(*renderer);

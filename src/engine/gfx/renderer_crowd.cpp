@@ -10,6 +10,7 @@
 #include "engine/gfx/renderer.h"
 #include "engine/math/float4.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/transform_world.h"
 
 namespace velk {
 namespace {
@@ -112,9 +113,21 @@ constexpr size_t kMaxFolds = 16;
 constexpr uint32_t kChangesInARow = 3;
 constexpr uint32_t kIdentitiesOnly = 256;
 
+/// The world matrix of a source's parent, brought up to date once and read for the members under
+/// it for the rest of one crowd's cull (which makes and ends no transform) while no transform's
+/// pose or parent changes (`Transform::ChangeCount`). A crowd's cull starts with `CheckFolds`,
+/// which forgets it.
+struct KeptParent {
+  const Transform* parent = nullptr;
+  const Matrix4x4* world = nullptr;
+  uint64_t changes = 0;
+};
+KeptParent gKeptParent;
+
 }  // namespace
 
 void RendererCrowd::CheckFolds() {
+  gKeptParent = {};
   const uint64_t changes = Transform::FoldedChangeCount();
   if (_identitiesOnly > 0) --_identitiesOnly;
   if (changes == _foldsChecked) {
@@ -172,6 +185,29 @@ void RendererCrowd::LookUpChain(Member& member) {
   member.fold = again ? kLookUpAgain : fold;
 }
 
+namespace {
+
+/// The kept parent's matrix, kept first when it is another or has changed.
+const Matrix4x4& ParentWorld(const Transform& parent) {
+  const uint64_t now = Transform::ChangeCount();
+  if (&parent != gKeptParent.parent || now != gKeptParent.changes) {
+    gKeptParent = {&parent, &parent.GetLocalToWorldMatrix(), now};
+  }
+  return *gKeptParent.world;
+}
+
+/// The source's world matrix as `Transform::LocalToWorldMatrixOnce` works it out: one that moved
+/// since its world matrix was kept (a holder, every frame) from its pose under its parent, by the
+/// transforms' own rule; any other through its kept one, brought up to date.
+simd::Columns SourceWorld(const Transform& source) {
+  if (!source.IsWorldStale()) return simd::ColumnsOf(source.GetLocalToWorldMatrix());
+  const Transform* parent = source.HeldParent();
+  return detail::WorldColumnsOf(parent ? &ParentWorld(*parent) : nullptr, source.GetLocalPosition(),
+                                source.GetLocalRotation(), source.GetLocalScale());
+}
+
+}  // namespace
+
 // A source that moves is read without keeping its world matrix: the crowd keeps the member's.
 // One that just moved and ends a chain to be looked up again keeps its own, so that it no longer
 // counts as just moved when it has come to rest.
@@ -185,9 +221,10 @@ Matrix4x4 RendererCrowd::UpdateWorld(size_t i) {
     member.fold = 0;
     return world;
   }
-  const Matrix4x4 source = member.source->LocalToWorldMatrixOnce();
-  const Matrix4x4 world =
-      member.fold == 0 ? source : simd::ComposeAffine(source, _folds[member.fold - 1]);
+  const simd::Columns source = SourceWorld(*member.source);
+  const Matrix4x4 world = simd::ToMatrix(
+      member.fold == 0 ? source
+                       : simd::ComposeColumns(source, simd::ColumnsOf(_folds[member.fold - 1])));
   _worlds[i] = world;
   return world;
 }

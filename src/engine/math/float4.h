@@ -28,6 +28,13 @@ inline Float4 Abs(Float4 v) {
   return std::bit_cast<Float4>(std::bit_cast<Int4>(v) &
                                Int4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff});
 }
+/// Lanes x, y and z of `v`, and a last lane of +0 (or, with `w` one, of 1): a column of an affine
+/// matrix. Through the bits, which costs one operation where a shuffle costs several.
+inline Float4 ColumnOf(Float4 v, bool w = false) {
+  const Int4 xyz{-1, -1, -1, 0};
+  const Int4 bits = std::bit_cast<Int4>(v) & xyz;
+  return std::bit_cast<Float4>(w ? bits | Int4{0, 0, 0, 0x3f800000} : bits);
+}
 /// The larger of each lane (the second when either is not a number).
 inline Float4 Max(Float4 a, Float4 b) { return a > b ? a : b; }
 /// True when any lane of a comparison's result is set.
@@ -61,11 +68,22 @@ inline Float4 CarryPoint(const Columns& m, Float4 x, Float4 y, Float4 z) {
   return ((m.c0 * x + m.c1 * y) + m.c2 * z) + m.c3;
 }
 
+inline Matrix4x4 ToMatrix(const Columns& m) {
+  Matrix4x4 r;
+  float* out = r.Data();
+  Store(out, m.c0);
+  Store(out + 4, m.c1);
+  Store(out + 8, m.c2);
+  Store(out + 12, m.c3);
+  return r;
+}
+
 /// The matrix of a translation, a rotation and a scale, summed as `Matrix4x4::TRS` sums it
 /// (which is this): column by column, each row is 2 (p + q) times the axis's scale, or
 /// 1 - 2 (p + q) on the diagonal, with p and q the products of the rotation's components that it
 /// takes (a difference is the sum with a negated product, the same value).
-inline Matrix4x4 Trs(Vector3 position, Quaternion rotation, Vector3 scale) {
+inline Columns TrsColumns(const Vector3& position, const Quaternion& rotation,
+                          const Vector3& scale) {
   const Float4 v{rotation.x, rotation.y, rotation.z, rotation.w};
   const Float4 n = -v;
   const Float4 two = Splat(2.0f);
@@ -85,41 +103,31 @@ inline Matrix4x4 Trs(Vector3 position, Quaternion rotation, Vector3 scale) {
   const Float4 t0 = two * (p0 + q0);
   const Float4 t1 = two * (p1 + q1);
   const Float4 t2 = two * (p2 + q2);
-  // The rows of each column, and the bottom row's 0 (the last lane of a zero vector).
-  const Float4 zero{};
+  // The rows of each column; `ColumnOf` puts the bottom row's 0 under them.
   const Float4 c0 = __builtin_shufflevector(t0, one - t0, 4, 1, 2, 3) * Splat(scale.x);
   const Float4 c1 = __builtin_shufflevector(t1, one - t1, 0, 5, 2, 3) * Splat(scale.y);
   const Float4 c2 = __builtin_shufflevector(t2, one - t2, 0, 1, 6, 3) * Splat(scale.z);
-  Matrix4x4 m;
-  float* out = m.Data();
-  Store(out, __builtin_shufflevector(c0, zero, 0, 1, 2, 7));
-  Store(out + 4, __builtin_shufflevector(c1, zero, 0, 1, 2, 7));
-  Store(out + 8, __builtin_shufflevector(c2, zero, 0, 1, 2, 7));
-  Store(out + 12, Float4{position.x, position.y, position.z, 1.0f});
-  return m;
+  return {ColumnOf(c0), ColumnOf(c1), ColumnOf(c2),
+          Float4{position.x, position.y, position.z, 1.0f}};
+}
+inline Matrix4x4 Trs(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
+  return ToMatrix(TrsColumns(position, rotation, scale));
 }
 
 /// `parent * local` for two affine matrices (bottom rows exactly (0, 0, 0, 1)), summed element
 /// by element in the full product's order with the bottom row's terms, exact zeros and a one, left
 /// out: the full product's value up to the sign of a zero. Every transform's world matrix is one
 /// of these (or the identity, or a `Trs`), so they are all affine, and so is every crowd member's.
-inline Matrix4x4 ComposeAffine(const Matrix4x4& parent, const Matrix4x4& local) {
-  const Columns a = ColumnsOf(parent);
-  const Columns b = ColumnsOf(local);
-  const Float4 zero{};
-  const Float4 one{0.0f, 0.0f, 0.0f, 1.0f};
+inline Columns ComposeColumns(const Columns& a, const Columns& b) {
   auto column = [&](Float4 c) {
     const Float4 sum = (a.c0 * Broadcast<0>(c) + a.c1 * Broadcast<1>(c)) + a.c2 * Broadcast<2>(c);
-    return __builtin_shufflevector(sum, zero, 0, 1, 2, 7);
+    return ColumnOf(sum);
   };
   const Float4 position = CarryPoint(a, Broadcast<0>(b.c3), Broadcast<1>(b.c3), Broadcast<2>(b.c3));
-  Matrix4x4 r;
-  float* out = r.Data();
-  Store(out, column(b.c0));
-  Store(out + 4, column(b.c1));
-  Store(out + 8, column(b.c2));
-  Store(out + 12, __builtin_shufflevector(position, one, 0, 1, 2, 7));
-  return r;
+  return {column(b.c0), column(b.c1), column(b.c2), ColumnOf(position, true)};
+}
+inline Matrix4x4 ComposeAffine(const Matrix4x4& parent, const Matrix4x4& local) {
+  return ToMatrix(ComposeColumns(ColumnsOf(parent), ColumnsOf(local)));
 }
 
 /// `ComposeAffine` when both are affine, else the full product.

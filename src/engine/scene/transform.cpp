@@ -11,6 +11,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/scene_world.h"
+#include "engine/scene/transform_world.h"
 
 namespace velk {
 
@@ -29,17 +30,6 @@ Vector3 ChainScale(const Transform* transform) {
 }
 
 float DivideOrKeep(float value, float by) { return by != 0.0f ? value / by : value; }
-
-/// Exactly no offset, turn or scale (the value types' own comparisons allow a tolerance).
-bool IsIdentityPose(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {
-  // Ten comparisons at once: every world write under a root passes through here.
-  using simd::Float4;
-  const simd::Int4 same =
-      (Float4{position.x, position.y, position.z, rotation.x} == Float4{0.0f, 0.0f, 0.0f, 0.0f}) &
-      (Float4{rotation.y, rotation.z, rotation.w, scale.x} == Float4{0.0f, 0.0f, 1.0f, 1.0f}) &
-      (Float4{scale.y, scale.z, scale.z, scale.z} == Float4{1.0f, 1.0f, 1.0f, 1.0f});
-  return simd::All(same);
-}
 
 SceneObject* ObjectOf(const Ref<SceneObject>& root) { return root.Raw(); }
 SceneObject* ObjectOf(const detail::TransformChild& child) { return child.object.Raw(); }
@@ -139,7 +129,7 @@ void Transform::UnmarkFolded() const {
 
 bool Transform::HasIdentityPose() const {
   const HotState& hot = Hot();
-  return IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale);
+  return detail::IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale);
 }
 
 Matrix4x4 Transform::LocalMatrix() const {
@@ -407,11 +397,8 @@ Matrix4x4 Transform::LocalToWorldMatrixOnce() const {
     parentStamp = parent->Hot().stamp & ~kFolded;
   }
   if (parentStamp == hot.parentStamp) return hot.localToWorld;
-  if (IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale)) {
-    return parent ? parent->Hot().localToWorld : Matrix4x4::Identity();
-  }
-  const Matrix4x4 local = simd::Trs(hot.localPosition, hot.localRotation, hot.localScale);
-  return parent ? simd::ComposeAffine(parent->Hot().localToWorld, local) : local;
+  return detail::WorldOf(parent ? &parent->Hot().localToWorld : nullptr, hot.localPosition,
+                         hot.localRotation, hot.localScale);
 }
 
 Matrix4x4 Transform::GetWorldToLocalMatrix() const { return GetLocalToWorldMatrix().Inverse(); }
@@ -431,7 +418,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 point) const {
   // Roots that gather many objects (a crowd's bodies, pools) mostly sit on the origin, and every
   // world write below them passes through here.
   const HotState& hot = Hot();
-  if (IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale)) return local;
+  if (detail::IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale)) return local;
   const Vector3 unrotated = Quaternion::Inverse(hot.localRotation) * (local - hot.localPosition);
   return {DivideOrKeep(unrotated.x, hot.localScale.x), DivideOrKeep(unrotated.y, hot.localScale.y),
           DivideOrKeep(unrotated.z, hot.localScale.z)};
@@ -468,14 +455,8 @@ void Transform::UpdateWorld() const {
     parentStamp = parent->Hot().stamp & ~kFolded;
   }
   if (parentStamp == hot.parentStamp) return;
-  if (IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale)) {
-    // Model roots and their bodies often sit exactly on their parents: the product would only
-    // give the parent's matrix back.
-    hot.localToWorld = parent ? parent->Hot().localToWorld : Matrix4x4::Identity();
-  } else {
-    const Matrix4x4 local = simd::Trs(hot.localPosition, hot.localRotation, hot.localScale);
-    hot.localToWorld = parent ? simd::ComposeAffine(parent->Hot().localToWorld, local) : local;
-  }
+  hot.localToWorld = detail::WorldOf(parent ? &parent->Hot().localToWorld : nullptr,
+                                     hot.localPosition, hot.localRotation, hot.localScale);
   hot.parentStamp = parentStamp;
   hot.stamp = (hot.stamp & kFolded) | ++stamps;
 }

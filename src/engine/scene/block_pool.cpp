@@ -15,8 +15,8 @@ constexpr size_t kWordBits = 64;
 
 }  // namespace
 
-BlockPool::BlockPool(size_t blockSize, size_t usedBytes)
-    : _blockSize((blockSize + kLine - 1) / kLine * kLine),
+BlockPool::BlockPool(size_t blockSize, size_t usedBytes, size_t step)
+    : _blockSize((blockSize + step - 1) / step * step),
       _blocksPerChunk(std::min(usedBytes, kChunkBytes) / _blockSize),
       _blockShare(kChunkBytes / _blocksPerChunk) {}
 

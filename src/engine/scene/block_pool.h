@@ -19,12 +19,14 @@ class BlockPool {
   /// Chunks of 2 MiB on 2 MiB boundaries may be backed by one large page each: a walk over many
   /// thousands of objects then misses the address cache far less often.
   static constexpr size_t kChunkBytes = size_t(2) << 20;
-  /// Blocks start on cache lines, so that an object's first fields share a line with nothing else.
+  /// Blocks start on cache lines unless the owner asks for another step, so that an object's
+  /// first fields share a line with nothing else.
   static constexpr size_t kLine = 64;
 
   /// Blocks are carved from the first `usedBytes` of each chunk; the rest is the owner's, for data
-  /// that it keeps beside the objects at a place that their addresses give.
-  explicit BlockPool(size_t blockSize, size_t usedBytes = kChunkBytes);
+  /// that it keeps beside the objects at a place that their addresses give. A block's size is
+  /// `blockSize` rounded up to a multiple of `step` (a power of two of 16 or more).
+  explicit BlockPool(size_t blockSize, size_t usedBytes = kChunkBytes, size_t step = kLine);
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
 

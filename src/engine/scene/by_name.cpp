@@ -126,7 +126,7 @@ bool SceneObject::SendMessage(std::string_view method, std::string_view text) {
       break;
     }
   }
-  if (!received) LogWarning("'{}' has no receiver for the message {}", _name, method);
+  if (!received) LogWarning("'{}' has no receiver for the message {}", GetName(), method);
   return received;
 }
 

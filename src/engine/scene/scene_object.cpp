@@ -84,20 +84,22 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 }  // namespace
 
 SceneObject::SceneObject(std::string name, Scene* scene, Ref<Transform> transform)
-    : _name(std::move(name)), _scene(scene) {
+    : _name(name), _scene(scene) {
   transform->_owner = this;
   _components.emplace_back(std::move(transform));
 }
 
 SceneObject::~SceneObject() = default;
 
-// Two cache lines: a crowd's figures have three objects each.
-static_assert(sizeof(SceneObject) <= 2 * detail::BlockPool::kLine);
-
 namespace {
+// Blocks on half lines: objects of a line and a half lie side by side, each over two lines.
+constexpr size_t kObjectStep = detail::BlockPool::kLine / 2;
+static_assert(sizeof(SceneObject) <= 3 * kObjectStep);
+
 detail::BlockPool& Pool() {
   // Never destroyed: objects may be freed during static destruction.
-  static auto* pool = new detail::BlockPool(sizeof(SceneObject));
+  static auto* pool =
+      new detail::BlockPool(sizeof(SceneObject), detail::BlockPool::kChunkBytes, kObjectStep);
   return *pool;
 }
 }  // namespace
@@ -178,7 +180,113 @@ const std::string& TagName(uint16_t number) {
   return table.names[number];
 }
 
+namespace {
+
+/// Every name some object holds, with the number of objects holding it.
+struct NameTable {
+  std::mutex mutex;
+  std::unordered_map<std::string, uint32_t, TagHash, std::equal_to<>> holders;
+};
+
+NameTable& Names() {
+  // Never destroyed: objects may be freed during static destruction.
+  static auto* table = new NameTable;
+  return *table;
+}
+
+const std::string* HoldName(std::string_view text) {
+  NameTable& table = Names();
+  std::lock_guard lock(table.mutex);
+  auto found = table.holders.find(text);
+  if (found == table.holders.end()) found = table.holders.emplace(std::string(text), 0).first;
+  ++found->second;
+  // A node's key stays where it is while the node lives.
+  return &found->first;
+}
+
+void LetGoOfName(const std::string* text) {
+  NameTable& table = Names();
+  std::lock_guard lock(table.mutex);
+  auto found = table.holders.find(*text);
+  if (--found->second == 0) table.holders.erase(found);
+}
+
+const std::string* HeldAgain(const std::string* text) {
+  NameTable& table = Names();
+  std::lock_guard lock(table.mutex);
+  ++table.holders.find(*text)->second;
+  return text;
+}
+
+}  // namespace
+
+ObjectName::ObjectName(std::string_view text) : _text(HoldName(text)) {}
+
+ObjectName::ObjectName(const ObjectName& other) : _text(HeldAgain(other._text)) {}
+
+ObjectName& ObjectName::operator=(const ObjectName& other) {
+  if (_text != other._text) {
+    const std::string* held = HeldAgain(other._text);
+    LetGoOfName(_text);
+    _text = held;
+  }
+  return *this;
+}
+
+ObjectName::~ObjectName() { LetGoOfName(_text); }
+
+namespace {
+
+/// The scenes that objects may name, by number. Scenes are few, and numbers are never given twice,
+/// so an object of a scene that is gone names none.
+struct SceneTable {
+  struct Entry {
+    uint32_t number = 0;
+    Weak<Scene> scene;
+  };
+  std::mutex mutex;
+  std::vector<Entry> entries;
+  uint32_t lastNumber = 0;
+};
+
+SceneTable& Scenes() {
+  // Never destroyed: objects may be read during static destruction.
+  static auto* table = new SceneTable;
+  return *table;
+}
+
+}  // namespace
+
+SceneNumber::SceneNumber(Scene* scene) {
+  if (!scene) return;
+  SceneTable& table = Scenes();
+  const Weak<Scene> wanted(scene);
+  std::lock_guard lock(table.mutex);
+  for (const SceneTable::Entry& entry : table.entries) {
+    if (entry.scene == wanted) {
+      _number = entry.number;
+      return;
+    }
+  }
+  std::erase_if(table.entries, [](const SceneTable::Entry& entry) { return !entry.scene; });
+  if (table.lastNumber == UINT32_MAX) throw StateError("every scene number was given");
+  _number = ++table.lastNumber;
+  table.entries.push_back({_number, wanted});
+}
+
+Scene* SceneNumber::Get() const {
+  if (_number == 0) return nullptr;
+  SceneTable& table = Scenes();
+  std::lock_guard lock(table.mutex);
+  for (const SceneTable::Entry& entry : table.entries) {
+    if (entry.number == _number) return entry.scene.Get();
+  }
+  return nullptr;
+}
+
 }  // namespace detail
+
+void SceneObject::SetName(std::string name) { _name = detail::ObjectName(name); }
 
 bool SceneObject::CompareTag(std::string_view tag) const {
   uint16_t number = 0;
@@ -265,7 +373,9 @@ void SceneObject::PropagateActive(bool active) {
   }
 }
 
-void SceneObject::SetSceneInTree(Scene* scene) {
+void SceneObject::SetSceneInTree(Scene* scene) { SetSceneInTree(detail::SceneNumber(scene)); }
+
+void SceneObject::SetSceneInTree(detail::SceneNumber scene) {
   _scene = scene;
   for (const detail::TransformChild& child : _children) {
     if (child.object.Raw()) child.object.Raw()->SetSceneInTree(scene);
@@ -275,7 +385,7 @@ void SceneObject::SetSceneInTree(Scene* scene) {
 void SceneObject::KeepAcrossSceneLoads() {
   if (!IsAlive()) return;
   if (OwnTransform().GetParent()) {
-    LogWarning("'{}' is not kept across scene loads: only a root object can be", _name);
+    LogWarning("'{}' is not kept across scene loads: only a root object can be", GetName());
     return;
   }
   Scene& persistent = SceneWorld::Get().Persistent();
@@ -440,7 +550,7 @@ SceneObject* SceneObject::Find(std::string_view path) {
   auto matches = [&](const SceneObject& object) {
     const SceneObject* at = &object;
     for (size_t i = parts.size(); i-- > 0;) {
-      if (!at || at->_name != parts[i]) return false;
+      if (!at || at->GetName() != parts[i]) return false;
       const Transform* parent = at->OwnTransform().GetParent();
       at = parent ? parent->GetSceneObject() : nullptr;
     }

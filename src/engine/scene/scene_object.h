@@ -34,6 +34,34 @@ uint16_t TagNumber(std::string_view tag);
 /// The number of a tag that some object may hold, or none when no tag of that name was given.
 bool FindTagNumber(std::string_view tag, uint16_t& number);
 const std::string& TagName(uint16_t number);
+
+/// An object's name, kept once for every object of that name and let go with the last of them: a
+/// template's copies (and a crowd of them) share theirs. Any thread.
+class ObjectName {
+ public:
+  explicit ObjectName(std::string_view text);
+  ObjectName(const ObjectName& other);
+  ObjectName& operator=(const ObjectName& other);
+  ~ObjectName();
+
+  /// Lasts until the name is changed or let go.
+  const std::string& Text() const { return *_text; }
+
+ private:
+  const std::string* _text;
+};
+
+/// The scene an object is in, as a number that names one scene for the life of the process (0 is
+/// none); reads as null once the scene is gone, as a weak reference would.
+class SceneNumber {
+ public:
+  SceneNumber() = default;
+  explicit SceneNumber(Scene* scene);
+  Scene* Get() const;
+
+ private:
+  uint32_t _number = 0;
+};
 }  // namespace detail
 
 class VELK_REFLECT SceneObject : public Object {
@@ -49,8 +77,8 @@ class VELK_REFLECT SceneObject : public Object {
   VELK_NATIVE static SceneObject* Create(std::string name, Transform* parent,
                                          Ref<Transform> transform);
 
-  const std::string& GetName() const { return _name; }
-  void SetName(std::string name) { _name = std::move(name); }
+  const std::string& GetName() const { return _name.Text(); }
+  void SetName(std::string name);
   const std::string& GetTag() const { return detail::TagName(_tag); }
   void SetTag(std::string tag) { _tag = detail::TagNumber(tag); }
   bool CompareTag(std::string_view tag) const;
@@ -219,6 +247,7 @@ class VELK_REFLECT SceneObject : public Object {
   void PropagateActive(bool active);
   /// Sets `_scene` on this object and everything below it.
   void SetSceneInTree(Scene* scene);
+  void SetSceneInTree(detail::SceneNumber scene);
   /// Destroys children, components and the object itself, and takes it out of its parent or scene.
   void TearDown();
   void DeactivateTree();
@@ -228,18 +257,20 @@ class VELK_REFLECT SceneObject : public Object {
   /// The same as held, alive or not; null once the object let go of its components.
   Transform* HeldTransform() const;
 
-  std::string _name;
+  // A line and a half, for the crowds' figures have three objects each: the name and the scene
+  // are held in a word or less, the flags in one byte.
+  detail::ObjectName _name;
   /// The children in sibling order; the transform reaches them through here.
   std::vector<detail::TransformChild> _children;
   /// The transform first, then the others in the order they were added.
   std::vector<Ref<Component>> _components;
-  Weak<Scene> _scene;
+  detail::SceneNumber _scene;
   uint16_t _tag = 0;
   uint8_t _layer = 0;
-  bool _activeSelf = true;
-  bool _activeInHierarchy = true;
-  bool _tornDown = false;
-  bool _destroyQueued = false;
+  bool _activeSelf : 1 = true;
+  bool _activeInHierarchy : 1 = true;
+  bool _tornDown : 1 = false;
+  bool _destroyQueued : 1 = false;
 };
 
 }  // namespace velk

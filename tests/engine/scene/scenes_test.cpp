@@ -128,6 +128,48 @@ TEST_F(Scenes, UnloadDestroysTheSceneAndMovesTheActiveOne) {
   EXPECT_TRUE(log.Contains("last loaded scene", LogLevel::Warning));
 }
 
+TEST_F(Scenes, AnObjectHeldPastItsScenesUnloadNamesNoSceneEvenWhenOthersLoad) {
+  LoadNow("Start", LoadSceneMode::Single);
+  LoadNow("Home", LoadSceneMode::Additive);
+  const Ref<SceneObject> held(SceneObject::Find("Home root"));
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->GetScene()->GetName(), "Home");
+  SceneManager::UnloadSceneAsync("Home");
+  Frame();
+  for (const char* name : {"Home", "World"}) {
+    LoadNow(name, LoadSceneMode::Additive);
+    EXPECT_EQ(held.Raw()->GetScene(), nullptr) << name;
+    EXPECT_EQ(SceneObject::Find(std::string(name) + " root")->GetScene()->GetName(), name);
+  }
+}
+
+TEST_F(Scenes, ObjectsOfOneNameShareItsTextAndRenameAlone) {
+  SceneObject* first = SceneObject::Create("Soldier");
+  SceneObject* second = SceneObject::Create(std::string("Sol") + "dier");
+  SceneObject::Create("Body", first->GetTransform());
+  SceneObject* copy = SceneObject::Instantiate(*first);
+  SceneObject* copyAgain = SceneObject::Instantiate(*first);
+  EXPECT_EQ(&first->GetName(), &second->GetName());
+  EXPECT_EQ(copy->GetName(), "Soldier(Clone)");
+  EXPECT_EQ(&copy->GetName(), &copyAgain->GetName());
+  EXPECT_EQ(copy->GetTransform()->GetChild(0)->GetName(),
+            first->GetTransform()->GetChild(0)->GetName());
+
+  second->SetName("Archer");
+  EXPECT_EQ(first->GetName(), "Soldier");
+  EXPECT_EQ(second->GetName(), "Archer");
+  // The last holders of a name let it go; a later object of that name takes it anew.
+  first->Destroy();
+  copy->Destroy();
+  copyAgain->Destroy();
+  ObjectHeap::FlushFrameEnd();
+  second->SetName("Soldier(Clone)");
+  EXPECT_EQ(second->GetName(), "Soldier(Clone)");
+  EXPECT_EQ(SceneObject::Find("Soldier(Clone)"), second);
+  second->SetName(second->GetName());
+  EXPECT_EQ(second->GetName(), "Soldier(Clone)");
+}
+
 TEST_F(Scenes, AThrowingHandlerOrBuilderDoesNotStopTheLoad) {
   LogCapture log;
   SceneManager::RegisterSceneBuilder("Broken", [](Scene&) {

@@ -190,7 +190,8 @@ MeshRenderer* SpriteBakerAnimController::ModelRenderer() const { return _meshRen
 Material* SpriteBakerAnimController::TransparentMaterial() const { return _transparentMat.Get(); }
 
 MeshRenderer* SpriteBakerAnimController::ShadowRenderer() const {
-  return _shadow ? _shadow->_shadowMRender.Get() : nullptr;
+  const ShadowParts* shadow = Shadow();
+  return shadow ? shadow->_shadowMRender.Get() : nullptr;
 }
 
 const SpriteBakerAnimController::NormalLook& SpriteBakerAnimController::DefaultLook() {
@@ -234,12 +235,12 @@ void SpriteBakerAnimController::Init() {
     Transform* baked = self ? self->Find("Shadow") : nullptr;
     Transform* point = self ? self->Find("SimpleShadow") : nullptr;
     if (baked || point) {
-      _shadow = std::make_unique<ShadowParts>();
-      _shadow->_aminShadowTran = baked;
-      _shadow->_pointShadowTran = point;
+      ShadowParts& shadow = *(Extra().shadow = std::make_unique<ShadowParts>());
+      shadow._aminShadowTran = baked;
+      shadow._pointShadowTran = point;
       if (baked && point) ListenToShadowEvents(true);
       if (point) {
-        _shadow->_nArtPropsBlock = velk::Weak<NArtToolkit::NArtPropsBlock>(
+        shadow._nArtPropsBlock = velk::Weak<NArtToolkit::NArtPropsBlock>(
             point->GetSceneObject()->GetComponentInChildren<NArtToolkit::NArtPropsBlock>(true));
       }
     }
@@ -247,9 +248,9 @@ void SpriteBakerAnimController::Init() {
   }
   ResetAlpha();
   ResetSelect();
-  if (_shadow) {
-    _shadow->_curPointShadowAlpha = 1.0f;
-    _shadow->_curShadowAlpha = 1.0f;
+  if (ShadowParts* shadow = Shadow()) {
+    shadow->_curPointShadowAlpha = 1.0f;
+    shadow->_curShadowAlpha = 1.0f;
   }
   if (WorldFacade().IsInShootModel()) {
     if (velk::Transform* self = GetTransform())
@@ -258,9 +259,10 @@ void SpriteBakerAnimController::Init() {
 }
 
 void SpriteBakerAnimController::ListenToShadowEvents(bool listen) {
-  if (!_shadow || listen == _shadow->_listening) return;
+  ShadowParts* shadow = Shadow();
+  if (!shadow || listen == shadow->_listening) return;
   EventManager* bus = listen ? EventManager::Instance() : EventManager::TryInstance();
-  _shadow->_listening = listen;
+  shadow->_listening = listen;
   if (!bus) return;
   const MessageListener style(this, &SpriteBakerAnimController::OnShadowStyleChange);
   const MessageListener lock(this, &SpriteBakerAnimController::OnLockPointShadowChanged);
@@ -325,7 +327,7 @@ void SpriteBakerAnimController::SetFrameInfoCrossFade(AnimType type, int32_t off
   SetMaterialCommonProperty(block, _curAnimParam.Full());
   PushModelBlock(block);
   // The cleared block shows the body again: a shadow taken down with it comes back.
-  if (_shadow && _shadow->_shadowHidden) RestoreShadowAlpha();
+  if (Shadow() && Shadow()->_shadowHidden) RestoreShadowAlpha();
   SetShadowParam();
 }
 
@@ -388,14 +390,20 @@ void SpriteBakerAnimController::SetMaterialCommonProperty(MaterialPropertyBlock&
 }
 
 void SpriteBakerAnimController::SetShadowParam() {
-  if (!ShadowRenderer() || !_shadow->_shadowMP) return;
-  SetMaterialCommonProperty(*_shadow->_shadowMP, _curAnimParam.Full());
+  if (!ShadowRenderer() || !Shadow()->_shadowMP) return;
+  SetMaterialCommonProperty(*Shadow()->_shadowMP, _curAnimParam.Full());
   PushShadowBlock();
 }
 
+SpriteBakerAnimController::Extras& SpriteBakerAnimController::Extra() {
+  if (!_extras) _extras = std::make_unique<Extras>();
+  return *_extras;
+}
+
 SpriteBakerAnimController::SplitLanes& SpriteBakerAnimController::Lanes() {
-  if (!_split) _split = std::make_unique<SplitLanes>();
-  return *_split;
+  Extras& extras = Extra();
+  if (!extras.split) extras.split = std::make_unique<SplitLanes>();
+  return *extras.split;
 }
 
 MaterialPropertyBlock& SpriteBakerAnimController::ModelBlock() {
@@ -408,8 +416,8 @@ void SpriteBakerAnimController::PushModelBlock(const MaterialPropertyBlock& bloc
 }
 
 void SpriteBakerAnimController::PushShadowBlock() {
-  if (MeshRenderer* shadow = ShadowRenderer(); shadow && _shadow->_shadowMP) {
-    shadow->SetPropertyBlock(_shadow->_shadowMP.Get());
+  if (MeshRenderer* shadow = ShadowRenderer(); shadow && Shadow()->_shadowMP) {
+    shadow->SetPropertyBlock(Shadow()->_shadowMP.Get());
   }
 }
 
@@ -429,7 +437,7 @@ void SpriteBakerAnimController::SetSpeed(float fspeed, AnimLayer layer) {
         break;
     }
   }
-  MaterialPropertyBlock* shadow = ShadowRenderer() ? _shadow->_shadowMP.Get() : nullptr;
+  MaterialPropertyBlock* shadow = ShadowRenderer() ? Shadow()->_shadowMP.Get() : nullptr;
   MeshRenderer* renderer = _bInitRenderParams ? ModelRenderer() : nullptr;
   MaterialPropertyBlock& block = ModelBlock();
   if (renderer) renderer->GetPropertyBlock(block);
@@ -531,16 +539,18 @@ void SpriteBakerAnimController::SetAlpha(float alpha) {
     block.SetFloat(_alphaID, alpha);
     renderer->SetPropertyBlock(&block);
   }
-  if (!_shadow) return;
-  _shadow->_shadowHidden = false;
+  ShadowParts* shadow = Shadow();
+  if (!shadow) return;
+  shadow->_shadowHidden = false;
   if (!ShadowRenderer()) return;
-  _shadow->_curShadowAlpha = alpha;
-  WriteShadowAlpha(IsUseBakeShadow() ? alpha : _shadow->_curPointShadowAlpha * alpha);
+  shadow->_curShadowAlpha = alpha;
+  WriteShadowAlpha(IsUseBakeShadow() ? alpha : shadow->_curPointShadowAlpha * alpha);
 }
 
 void SpriteBakerAnimController::WriteShadowAlpha(float alpha) {
-  if (!_shadow || !_shadow->_shadowMP) return;
-  _shadow->_shadowMP->SetFloat(_alphaID, alpha);
+  ShadowParts* shadow = Shadow();
+  if (!shadow || !shadow->_shadowMP) return;
+  shadow->_shadowMP->SetFloat(_alphaID, alpha);
   PushShadowBlock();
 }
 
@@ -552,23 +562,26 @@ void SpriteBakerAnimController::ResetAlpha() {
 }
 
 void SpriteBakerAnimController::RestoreShadowAlpha() {
-  if (!_shadow) return;
-  _shadow->_shadowHidden = false;
+  ShadowParts* shadow = Shadow();
+  if (!shadow) return;
+  shadow->_shadowHidden = false;
   if (!ShadowRenderer()) return;
-  _shadow->_curShadowAlpha = 1.0f;
-  WriteShadowAlpha(IsUseBakeShadow() ? 1.0f : _shadow->_curPointShadowAlpha);
+  shadow->_curShadowAlpha = 1.0f;
+  WriteShadowAlpha(IsUseBakeShadow() ? 1.0f : shadow->_curPointShadowAlpha);
 }
 
 void SpriteBakerAnimController::HideShadow() {
-  if (!_shadow) return;
-  _shadow->_shadowHidden = true;
-  _shadow->_curShadowAlpha = 0.0f;
+  ShadowParts* shadow = Shadow();
+  if (!shadow) return;
+  shadow->_shadowHidden = true;
+  shadow->_curShadowAlpha = 0.0f;
   if (ShadowRenderer()) WriteShadowAlpha(0.0f);
 }
 
 void SpriteBakerAnimController::UpdatePointShadowAlpha() {
   if (IsUseBakeShadow() || IsUseShadowMap() || !ShadowRenderer()) return;
-  WriteShadowAlpha(_shadow->_curShadowAlpha * _shadow->_curPointShadowAlpha);
+  const ShadowParts& shadow = *Shadow();
+  WriteShadowAlpha(shadow._curShadowAlpha * shadow._curPointShadowAlpha);
 }
 
 void SpriteBakerAnimController::SetSelectEffect(bool select) {
@@ -580,10 +593,12 @@ void SpriteBakerAnimController::SetSelectEffect(bool select) {
   renderer->GetPropertyBlock(block);
   const ShaderIds& ids = Ids();
   if (select) {
-    if (!_normal) _normal = std::make_unique<NormalLook>();
-    _normal->_normalColor = block.GetColor(ids.fresnelColor);
-    _normal->_normalFresnelPower = block.GetFloat(ids.fresnelPower);
-    _normal->_normalFresnel = static_cast<int32_t>(block.GetFloat(ids.fresnel));
+    Extras& extras = Extra();
+    if (!extras.normal) extras.normal = std::make_unique<NormalLook>();
+    NormalLook& normal = *extras.normal;
+    normal._normalColor = block.GetColor(ids.fresnelColor);
+    normal._normalFresnelPower = block.GetFloat(ids.fresnelPower);
+    normal._normalFresnel = static_cast<int32_t>(block.GetFloat(ids.fresnel));
     block.SetInt(ids.fresnel, 1);
     block.SetColor(ids.fresnelColor, _selectColor);
     block.SetFloat(ids.fresnelPower, kSelectFresnelPower);
@@ -636,8 +651,8 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
       model.SetPropertyBlock(&block);
     }
   }
-  if (MeshRenderer* shadow = ShadowRenderer(); shadow && _shadow->_shadowMP) {
-    turn(*_shadow->_shadowMP, *shadow);
+  if (MeshRenderer* shadow = ShadowRenderer(); shadow && Shadow()->_shadowMP) {
+    turn(*Shadow()->_shadowMP, *shadow);
   }
   return true;
 }
@@ -648,8 +663,9 @@ bool SpriteBakerAnimController::IsUseShadowMap() const {
 }
 
 bool SpriteBakerAnimController::IsUseBakeShadow() const {
-  if (!_shadow || !_shadow->_aminShadowTran) return false;
-  if (!_shadow->_pointShadowTran) return true;
+  const ShadowParts* shadow = Shadow();
+  if (!shadow || !shadow->_aminShadowTran) return false;
+  if (!shadow->_pointShadowTran) return true;
   const BakeShadowQuality quality = CurrentShadowQuality();
   return quality.lodId <= kMaxLodForBakedShadow && !quality.lockPointShadow &&
          quality.shadowStyle == kShadowStyleAnimBake;
@@ -661,21 +677,22 @@ void SpriteBakerAnimController::OnLockPointShadowChanged(IMessage* msg) {
 
 void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
   MeshRenderer* model = ModelRenderer();
-  Transform* baked = _shadow ? _shadow->_aminShadowTran.Get() : nullptr;
-  Transform* point = _shadow ? _shadow->_pointShadowTran.Get() : nullptr;
+  ShadowParts* parts = Shadow();
+  Transform* baked = parts ? parts->_aminShadowTran.Get() : nullptr;
+  Transform* point = parts ? parts->_pointShadowTran.Get() : nullptr;
   // A model without shadow children never draws a shadow: it keeps no block for one.
-  if (_shadow && !_shadow->_shadowMP && (baked || point))
-    _shadow->_shadowMP = velk::MakeRef<MaterialPropertyBlock>();
+  if (parts && !parts->_shadowMP && (baked || point))
+    parts->_shadowMP = velk::MakeRef<MaterialPropertyBlock>();
   if (IsUseShadowMap()) {
     if (model) model->SetShadowCastingMode(velk::ShadowCastingMode::On);
     if (baked) baked->GetSceneObject()->SetActive(false);
     if (point) point->GetSceneObject()->SetActive(false);
-    if (_shadow) _shadow->_shadowMRender = nullptr;
+    if (parts) parts->_shadowMRender = nullptr;
     return;
   }
   if (model && (baked || point)) model->SetShadowCastingMode(velk::ShadowCastingMode::Off);
-  if (!_shadow) return;
-  ShadowParts& shadowParts = *_shadow;
+  if (!parts) return;
+  ShadowParts& shadowParts = *parts;
   if (IsUseBakeShadow()) {
     baked->GetSceneObject()->SetActive(true);
     if (point) point->GetSceneObject()->SetActive(false);
@@ -703,7 +720,8 @@ void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
 }
 
 void SpriteBakerAnimController::ResetPointShadowPos() {
-  Transform* point = _shadow ? _shadow->_pointShadowTran.Get() : nullptr;
+  ShadowParts* shadow = Shadow();
+  Transform* point = shadow ? shadow->_pointShadowTran.Get() : nullptr;
   if (!point || IsUseBakeShadow() || IsUseShadowMap()) return;
   velk::Vector3 position = point->GetPosition();
   // World heights come back through the parent's matrix with rounding: a near miss is on the
@@ -715,8 +733,8 @@ void SpriteBakerAnimController::ResetPointShadowPos() {
   const Transform* self = GetTransform();
   if (!self) return;
   const float fade = 1.0f - self->GetPosition().y / kPointShadowFadeHeight;
-  if (fade == _shadow->_curPointShadowAlpha) return;
-  _shadow->_curPointShadowAlpha = fade;
+  if (fade == shadow->_curPointShadowAlpha) return;
+  shadow->_curPointShadowAlpha = fade;
   UpdatePointShadowAlpha();
 }
 
@@ -724,14 +742,14 @@ void SpriteBakerAnimController::Update() { ResetPointShadowPos(); }
 
 void SpriteBakerAnimController::Disable() {
   _currSelectType = {AnimType::None, AnimType::None};
-  if (_shadow) _shadow->_curPointShadowAlpha = 1.0f;
+  if (ShadowParts* shadow = Shadow()) shadow->_curPointShadowAlpha = 1.0f;
 }
 
 void SpriteBakerAnimController::Destroy() {
   ListenToShadowEvents(false);
   _meshRenderer = nullptr;
   AnimFrameInfo.clear();
-  _shadow.reset();
+  if (_extras) _extras->shadow.reset();
   if (_transparentMat && _shareMaterial) {
     auto found = _tranMatDic.find(_shareMaterial->GetName());
     if (found != _tranMatDic.end() && found->second.Mat.Raw() == _transparentMat.Raw()) {

@@ -123,7 +123,8 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   VELK_NATIVE velk::MeshRenderer* ShadowRenderer() const;
   /// The point shadow's height fade; 1 for a model without shadow children.
   VELK_NATIVE float PointShadowAlpha() const {
-    return _shadow ? _shadow->_curPointShadowAlpha : 1.0f;
+    const ShadowParts* shadow = Shadow();
+    return shadow ? shadow->_curPointShadowAlpha : 1.0f;
   }
   VELK_NATIVE bool IsSplit() const { return upDown; }
   /// The shared transparent copies, for teardown checks.
@@ -131,6 +132,13 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
     return _tranMatDic;
   }
 
+  // The flags come first, where the component's own fields leave room.
+ private:
+  bool upDown = false;
+  bool _bInitRenderParams = false;
+  bool bSelect = false;
+
+ public:
   /// The model's clips. The bodies made from one model share them until one is written: a play
   /// on a lane other than the clip's last writes the clip's layer, which gives that player the
   /// list of another body that plays its lanes alike, or a list of its own.
@@ -204,9 +212,6 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   KeptParam _curAnimParam;
   KeptParam _lastAnimParam;
   std::array<AnimType, 2> _currSelectType{AnimType::None, AnimType::None};
-  bool upDown = false;
-  bool _bInitRenderParams = false;
-  bool bSelect = false;
 
   /// The fresnel values outside the highlight, as the model's block held them when the highlight
   /// came on. Made by the first highlight; until then the defaults below hold.
@@ -216,8 +221,9 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
     int32_t _normalFresnel = 0;
   };
   static const NormalLook& DefaultLook();
-  const NormalLook& Look() const { return _normal ? *_normal : DefaultLook(); }
-  std::unique_ptr<NormalLook> _normal;
+  const NormalLook& Look() const {
+    return _extras && _extras->normal ? *_extras->normal : DefaultLook();
+  }
 
   /// What only a model with shadow children ("Shadow", "SimpleShadow") keeps: the children, the
   /// renderer of the one shown and its block, the fades of the point shadow. Made by the first
@@ -235,7 +241,7 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
     bool _shadowHidden = false;
     bool _listening = false;
   };
-  std::unique_ptr<ShadowParts> _shadow;
+  ShadowParts* Shadow() const { return _extras ? _extras->shadow.get() : nullptr; }
 
   /// What only a split model keeps, as its shader alone reads it: the per-lane values (x:
   /// `Layer0`, y: `Layer1`, z: `Layer2`; w stays 0) and the joint matrix. Made with the first of
@@ -248,5 +254,14 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
     velk::Matrix4x4 matrix4X4 = velk::Matrix4x4::Identity();
   };
   SplitLanes& Lanes();
-  std::unique_ptr<SplitLanes> _split;
+
+  /// The parts that only some models need, behind one pointer for all three: most soldiers need
+  /// none of them, and a split model only its lanes.
+  struct Extras {
+    std::unique_ptr<NormalLook> normal;
+    std::unique_ptr<ShadowParts> shadow;
+    std::unique_ptr<SplitLanes> split;
+  };
+  Extras& Extra();
+  std::unique_ptr<Extras> _extras;
 };

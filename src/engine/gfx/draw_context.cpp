@@ -67,6 +67,18 @@ void Convert(std::span<const float> source, size_t needed, bool integer, float* 
   }
 }
 
+/// Writes `needed` floats of a per-instance value into `out`, padding with zeros: a float or a
+/// vector (most of a block's values) is read where it lies, without asking for its span.
+void LayOutValue(const PropertyValue& value, size_t needed, float* out) {
+  if (value.kind != PropertyKind::Float && value.kind != PropertyKind::Vector) {
+    Convert(value.Floats(), needed, false, out);
+    return;
+  }
+  const size_t held = value.kind == PropertyKind::Float ? 1 : 4;
+  for (size_t i = 0; i < needed; ++i)
+    out[i] = i < held ? value.value[i] : 0.0f;
+}
+
 GpuHandle TextureHandle(Texture* texture) { return texture ? texture->GpuTexture() : 0; }
 
 /// Points the draw at one sub-mesh's indices; false when the mesh has no such sub-mesh.
@@ -324,71 +336,19 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
 
   const size_t record = PlanInstanceRecord(*variant, material, args.block);
   const size_t width = record - kMatrixFloats;
-  const size_t attributes = variant->instanceAttributes.size();
-  // A sheet keeps its values laid out for the variant (see `InstanceRecord`), which a steady
-  // crowd's draw then reads in place of the sheet's values: a line or two an instance, not a
-  // dozen or more.
-  const bool keep = attributes <= 64;
-  const uint64_t everyValue = attributes >= 64 ? ~uint64_t{0} : (uint64_t{1} << attributes) - 1;
-  auto fillRecord = [&](const PropertySheet& own, InstanceRecord& kept) {
-    kept.floats.assign(width, 0.0f);
-    kept.present = 0;
-    WriteInstanceValues(own, kept.floats.data(), kMatrixFloats, &kept.present);
-    kept.variant = variant->serial;
-  };
   RecordsMapping mapping(*this);
   float* const records = MapInstanceRecords(record * count);
-  // Each instance's values lie in a block of their own: the sheet is asked for some turns ahead,
-  // and its record (or values) once the sheet has arrived. A turn costs little next to a fetch
-  // from memory.
-  constexpr size_t kAhead = 8;
-  constexpr size_t kLine = 64;
   for (size_t i = 0; i < count; ++i) {
-    if (perInstance && i + 2 * kAhead < count) {
-      const char* sheet = reinterpret_cast<const char*>(args.instanceValues[i + 2 * kAhead]);
-      __builtin_prefetch(sheet);
-      __builtin_prefetch(sheet + sizeof(PropertySheet) - 1);
-    }
-    if (perInstance && i + kAhead < count && args.instanceValues[i + kAhead]) {
-      const PropertySheet& ahead = *args.instanceValues[i + kAhead];
-      const InstanceRecord* kept =
-          keep ? ahead.KeptInstanceRecords().Find(variant->serial) : nullptr;
-      const char* first = kept ? reinterpret_cast<const char*>(kept->floats.data())
-                               : reinterpret_cast<const char*>(ahead.Values().data());
-      const size_t bytes = kept ? kept->floats.size() * sizeof(float)
-                                : ahead.Values().size() * sizeof(PropertySheet::Entry);
-      for (size_t offset = 0; offset < bytes; offset += kLine)
-        __builtin_prefetch(first + offset);
-    }
     float* out = records + i * record;
     std::memcpy(out, args.matrices[i].Data(), sizeof(float) * kMatrixFloats);
-    const PropertySheet* own = perInstance ? args.instanceValues[i] : nullptr;
-    const InstanceRecord* kept = nullptr;
-    if (own && keep) {
-      InstanceRecord& entry = own->KeptInstanceRecords().For(variant->serial);
-      if (entry.variant != variant->serial) fillRecord(*own, entry);
-      kept = &entry;
-      if (kept->present == everyValue) {
-        // copy_n, not memcpy: a variant without per-instance values has an empty record.
-        std::copy_n(kept->floats.data(), width, out + kMatrixFloats);
-        continue;
-      }
-    }
     std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
     for (const InstanceArray& array : _instanceArrays) {
       std::span<const float> all = array.value->Array();
       if ((i + 1) * array.stride <= all.size())
         Convert(all.subspan(i * array.stride, array.stride), array.comps, false, out + array.at);
     }
-    if (kept) {
-      for (const InstanceSlot& slot : _instanceSlots) {
-        if ((kept->present >> slot.index) & 1) {
-          std::memcpy(out + slot.at, &kept->floats[slot.at - kMatrixFloats],
-                      sizeof(float) * slot.comps);
-        }
-      }
-    } else if (own) {
-      WriteInstanceValues(*own, out, 0, nullptr);
+    if (perInstance && args.instanceValues[i]) {
+      WriteInstanceValues(*args.instanceValues[i], out, 0, nullptr);
     }
   }
   return SubmitInstanced(*variant, draw, record) ? 1 : 0;
@@ -402,6 +362,8 @@ size_t DrawContext::PlanInstanceRecord(const ShaderVariant& variant, Material* m
   size_t record = kMatrixFloats;
   _instanceDefaults.clear();
   _instanceSlots.clear();
+  _layouts.clear();
+  _layoutSteps.clear();
   _instanceArrays.clear();
   for (const auto& a : variant.instanceAttributes) {
     const auto comps = static_cast<uint32_t>(a.components);
@@ -433,10 +395,39 @@ void DrawContext::WriteInstanceValues(const PropertySheet& own, float* out, size
     while (slot != _instanceSlots.end() && slot->property < id)
       ++slot;
     for (auto same = slot; same != _instanceSlots.end() && same->property == id; ++same) {
-      Convert(value.Floats(), same->comps, false, out + (same->at - skipped));
+      LayOutValue(value, same->comps, out + (same->at - skipped));
       if (present && same->index < 64) *present |= uint64_t{1} << same->index;
     }
   }
+}
+
+uint64_t DrawContext::WriteLaidOutValues(const PropertySheet& own, uint32_t layout, float* out) {
+  auto known = std::find_if(_layouts.begin(), _layouts.end(),
+                            [&](const LayoutSteps& steps) { return steps.layout == layout; });
+  if (known == _layouts.end()) {
+    LayoutSteps steps{layout, static_cast<uint32_t>(_layoutSteps.size()), 0, 0};
+    auto slot = _instanceSlots.begin();
+    const auto& values = own.Values();
+    for (size_t entry = 0; entry < values.size(); ++entry) {
+      const int id = values[entry].first;
+      while (slot != _instanceSlots.end() && slot->property < id)
+        ++slot;
+      for (auto same = slot; same != _instanceSlots.end() && same->property == id; ++same) {
+        _layoutSteps.push_back({static_cast<uint32_t>(entry),
+                                same->at - static_cast<uint32_t>(kMatrixFloats), same->comps});
+        if (same->index < 64) steps.present |= uint64_t{1} << same->index;
+      }
+    }
+    steps.count = static_cast<uint32_t>(_layoutSteps.size()) - steps.first;
+    _layouts.push_back(steps);
+    known = _layouts.end() - 1;
+  }
+  const auto& values = own.Values();
+  for (uint32_t s = known->first; s < known->first + known->count; ++s) {
+    const LayoutStep& step = _layoutSteps[s];
+    LayOutValue(values[step.entry].second, step.comps, out + step.at);
+  }
+  return known->present;
 }
 
 int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material, int pass,
@@ -513,14 +504,19 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
     float* row = rows.Values(member);
     if (rows.ReadMarks(member).filled == 0) {
       std::copy_n(_instanceDefaults.data(), width, row);
+      const Renderer& renderer = *all[member].renderer;
       RendererCrowd::VariantRows::Marks marks;
-      WriteInstanceValues(all[member].renderer->PropertyValues(), row, kMatrixFloats,
-                          &marks.present);
+      marks.present = WriteLaidOutValues(renderer.PropertyValues(), renderer.BlockLayout(), row);
       marks.filled = 1;
       rows.WriteMarks(member, marks);
     }
-    for (size_t f = 0; f < width; ++f)
-      out[kMatrixFloats + f] = row[f];
+    // Four floats at a time: a row is a few such moves.
+    float* values = out + kMatrixFloats;
+    size_t f = 0;
+    for (; f + 4 <= width; f += 4)
+      std::memcpy(values + f, row + f, sizeof(float) * 4);
+    for (; f < width; ++f)
+      values[f] = row[f];
   }
   return SubmitInstanced(*variant, draw, record) ? 1 : 0;
 }

@@ -105,6 +105,10 @@ class DrawContext {
   /// `skipped` floats are left out, setting bit i of `present` for each i-th value it holds.
   void WriteInstanceValues(const PropertySheet& own, float* out, size_t skipped,
                            uint64_t* present) const;
+  /// The same for a sheet of `layout` (`PropertySheet::Layout`), into a record without its
+  /// matrix, by the steps found for that layout in this draw (found on its first sheet): returns
+  /// the bits of the values it holds.
+  uint64_t WriteLaidOutValues(const PropertySheet& own, uint32_t layout, float* out);
   /// Ends the mapping of the records written since `MapInstanceRecords`, `record` floats an
   /// instance, and makes the draw. False (and no draw) when the device lost them.
   bool SubmitInstanced(const ShaderVariant& variant, GpuDraw& draw, size_t record);
@@ -137,6 +141,21 @@ class DrawContext {
     uint32_t stride;
   };
   std::vector<InstanceSlot> _instanceSlots;
+  /// For the sheets of one layout in the planned draw, where each of their values that the
+  /// variant takes goes: its place among the sheet's values, and its slot.
+  struct LayoutSteps {
+    uint32_t layout;
+    uint32_t first;
+    uint32_t count;
+    uint64_t present;
+  };
+  struct LayoutStep {
+    uint32_t entry;
+    uint32_t at;
+    uint32_t comps;
+  };
+  std::vector<LayoutSteps> _layouts;
+  std::vector<LayoutStep> _layoutSteps;
   std::vector<InstanceArray> _instanceArrays;
   std::vector<float> _instanceDefaults;
   std::vector<GpuUniformValue> _uniforms;

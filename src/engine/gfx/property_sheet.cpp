@@ -62,21 +62,6 @@ void FloatBlock::Free(FloatBlock* block) noexcept {
   if (block) ::operator delete(block);
 }
 
-void FloatRun::assign(size_t count, float value) {
-  _block = FloatBlock::Sized(_block, count, false);
-  std::fill_n(_block->Values(), count, value);
-}
-
-void FloatRun::assign(std::span<const float> values) {
-  if (values.empty() && !_block) return;
-  _block = FloatBlock::Sized(_block, values.size(), false);
-  std::copy(values.begin(), values.end(), _block->Values());
-}
-
-bool operator==(const FloatRun& a, const FloatRun& b) {
-  return std::ranges::equal(a.span(), b.span());
-}
-
 }  // namespace detail
 
 PropertyValue::PropertyValue(const PropertyValue& other) : kind(other.kind), value(other.value) {
@@ -199,14 +184,12 @@ auto LowerBound(Entries& values, int id) {
 }  // namespace
 
 PropertyValue& PropertySheet::At(int id) {
-  _records.Drop();
   auto it = LowerBound(_values, id);
   if (it == _values.end() || it->first != id) it = _values.emplace(it, id, PropertyValue{});
   return it->second;
 }
 
 void PropertySheet::Remove(int id) {
-  _records.Drop();
   auto it = LowerBound(_values, id);
   if (it != _values.end() && it->first == id) _values.erase(it);
 }

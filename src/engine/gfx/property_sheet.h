@@ -57,41 +57,6 @@ struct FloatBlock {
   }
 };
 
-/// An owned run of floats in a `FloatBlock`; copies copy the floats.
-class FloatRun {
- public:
-  FloatRun() = default;
-  FloatRun(const FloatRun& other) { assign(other.span()); }
-  FloatRun(FloatRun&& other) noexcept : _block(std::exchange(other._block, nullptr)) {}
-  FloatRun& operator=(const FloatRun& other) {
-    if (this != &other) assign(other.span());
-    return *this;
-  }
-  FloatRun& operator=(FloatRun&& other) noexcept {
-    std::swap(_block, other._block);
-    return *this;
-  }
-  ~FloatRun() { FloatBlock::Free(_block); }
-
-  size_t size() const { return _block ? _block->size : 0; }
-  bool empty() const { return size() == 0; }
-  float* data() { return _block ? _block->Values() : nullptr; }
-  const float* data() const { return _block ? _block->Values() : nullptr; }
-  float& operator[](size_t i) { return _block->Values()[i]; }
-  const float& operator[](size_t i) const { return _block->Values()[i]; }
-  std::span<const float> span() const { return FloatBlock::View(_block); }
-  operator std::span<const float>() const { return span(); }
-
-  /// Keeps the block when it has room, as a vector keeps its capacity.
-  void assign(size_t count, float value);
-  void assign(std::span<const float> values);
-
-  friend bool operator==(const FloatRun& a, const FloatRun& b);
-
- private:
-  FloatBlock* _block = nullptr;
-};
-
 }  // namespace detail
 
 /// One stored value. Numbers (ints too) are floats; a float read as a vector is (f, 0, 0, 0) and a
@@ -159,61 +124,6 @@ struct PropertyValue {
 };
 static_assert(sizeof(std::pair<int, PropertyValue>) == 32, "an entry is half a cache line");
 
-/// A sheet's values laid out as one instanced shader variant takes them for an instance, so that
-/// a draw of many instances reads a short run of floats for each instead of all their values. It
-/// holds while `variant` is that variant's serial number.
-struct InstanceRecord {
-  uint64_t variant = 0;
-  /// Bit i: the sheet holds the variant's i-th per-instance value.
-  uint64_t present = 0;
-  /// Every per-instance value in the variant's order (zeros for those the sheet lacks).
-  detail::FloatRun floats;
-};
-
-/// What instanced draws keep of a sheet from frame to frame: the records of the two variants that
-/// drew it last (a crowd is drawn by its shadow pass and by its colour pass). A change to the
-/// sheet drops them, and a copy of the sheet starts without any.
-class InstanceRecords {
- public:
-  InstanceRecords() = default;
-  InstanceRecords(const InstanceRecords&) {}
-  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a copy drops the records, of itself too.
-  InstanceRecords& operator=(const InstanceRecords&) {
-    Drop();
-    return *this;
-  }
-  InstanceRecords(InstanceRecords&&) noexcept = default;
-  InstanceRecords& operator=(InstanceRecords&&) noexcept = default;
-
-  /// The record of `variant`, or null.
-  const InstanceRecord* Find(uint64_t variant) const {
-    for (const InstanceRecord& record : _kept) {
-      if (record.variant == variant) return &record;
-    }
-    return nullptr;
-  }
-  /// The record of `variant`, or the one to fill for it (the one used less recently), whose
-  /// `variant` then differs.
-  InstanceRecord& For(uint64_t variant) {
-    for (uint8_t i = 0; i < 2; ++i) {
-      if (_kept[i].variant == variant) {
-        _last = i;
-        return _kept[i];
-      }
-    }
-    _last ^= 1;
-    return _kept[_last];
-  }
-  void Drop() {
-    _kept[0].variant = 0;
-    _kept[1].variant = 0;
-  }
-
- private:
-  InstanceRecord _kept[2];
-  uint8_t _last = 0;
-};
-
 /// Values by id, kept in one array sorted by id: a sheet holds a handful of values, and reading
 /// all of them (as an instanced draw does for every instance) then walks one block of memory.
 class PropertySheet {
@@ -248,10 +158,7 @@ class PropertySheet {
   PropertyKind KindOf(int id) const;
   const PropertyValue* Find(int id) const;
   void Remove(int id);
-  void Clear() {
-    _values.clear();
-    _records.Drop();
-  }
+  void Clear() { _values.clear(); }
   bool IsEmpty() const { return _values.empty(); }
   size_t Count() const { return _values.size(); }
   /// Writes every value of `other` over this one's.
@@ -262,8 +169,6 @@ class PropertySheet {
 
   /// Every value with its id, in the order of the ids.
   const std::vector<Entry>& Values() const { return _values; }
-  /// What instanced draws keep of the sheet (theirs to fill; see `InstanceRecords`).
-  InstanceRecords& KeptInstanceRecords() const { return _records; }
 
   friend bool operator==(const PropertySheet& a, const PropertySheet& b);
 
@@ -272,7 +177,6 @@ class PropertySheet {
   PropertyValue& At(int id);
   PropertyValue& Slot(int id, PropertyKind kind);
   std::vector<Entry> _values;
-  mutable InstanceRecords _records;
 };
 
 }  // namespace velk

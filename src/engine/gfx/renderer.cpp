@@ -145,11 +145,6 @@ void Renderer::PrefetchForCamera() const {
   if (!_materials.empty()) Warm(_materials.data(), kLine);
 }
 
-void Renderer::PrefetchForDraw() const {
-  Warm(&_block, sizeof(_block));
-  __builtin_prefetch(&_visibleFrame, 1);
-}
-
 Matrix4x4 Renderer::DrawMatrix() const {
   Transform* transform = DrawTransform();
   return transform ? transform->GetLocalToWorldMatrix() : Matrix4x4::Identity();

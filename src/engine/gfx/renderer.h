@@ -92,9 +92,6 @@ class VELK_REFLECT Renderer : public Component {
   /// The same for what a camera reads through the renderer: its object, transform, materials and
   /// the geometry's holder. The renderer's own fields are read, so it should have arrived.
   VELK_NATIVE virtual void PrefetchForCamera() const;
-  /// The same for what a camera's draw reads and writes of the renderer (its block, the frame
-  /// it was last seen in).
-  VELK_NATIVE void PrefetchForDraw() const;
 
   /// The world-space box around the geometry.
   Bounds GetBounds();
@@ -199,8 +196,9 @@ class VELK_REFLECT MeshFilter : public Component {
   /// The mesh renderer beside it lists itself by the mesh.
   void TellRenderer(const Component* leaving);
 
-  VELK_FIELD Ref<Mesh> _mesh;
+  /// Ahead of the mesh, in the component's tail padding.
   bool _copied = false;
+  VELK_FIELD Ref<Mesh> _mesh;
 };
 
 class VELK_REFLECT MeshRenderer : public Renderer {

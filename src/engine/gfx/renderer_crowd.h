@@ -59,7 +59,7 @@ class RendererCrowd {
   static_assert(sizeof(Member) == 64);
 
   /// The members' values laid out as one instanced shader variant takes them (its per-instance
-  /// values in its order, as `InstanceRecord`), a row a member in the members' order: what an
+  /// values in its order), a row a member in the members' order: what an
   /// instanced draw writes after a member's world matrix, ready to be copied. A row is filled from
   /// the member's block when it is first drawn after the block was set, with the draw's own value
   /// (the material's, the shader's or a global) for each value the block lacks; those are laid in

@@ -82,14 +82,6 @@ float SquaredDistance(const Matrix4x4& matrix, const Vector3& eye) {
   return dx * dx + dy * dy + dz * dz;
 }
 
-/// Asks the memory system for a draw item (it spans a few cache lines).
-void PrefetchItem(const DrawItem& item) {
-  const char* at = reinterpret_cast<const char*>(&item);
-  for (size_t offset = 0; offset < sizeof(DrawItem); offset += 64)
-    __builtin_prefetch(at + offset);
-  __builtin_prefetch(at + sizeof(DrawItem) - 1);
-}
-
 /// The per-renderer keywords laid over a draw's material keywords.
 const std::vector<std::string>& ExtraKeywords(bool receiveShadows, bool lightmapped) {
   static const std::vector<std::string> kChoices[4] = {
@@ -185,17 +177,7 @@ void RendererDraws::ListRenderers(const CullingResults& culling) {
   // The cull's records hold what it already asked of each renderer it kept.
   const bool recorded =
       !_drawing.shadowCastersOnly && culling.visible.size() == culling.renderers.size();
-  // Without records (the shadow casters) every renderer is read here, cold: each is asked for
-  // ahead of its turn, as the cull does.
-  constexpr size_t kSelfAhead = 16;
-  constexpr size_t kCameraAhead = 8;
   for (size_t r = 0; r < source.size(); ++r) {
-    if (!recorded) {
-      if (r + kSelfAhead < source.size() && source[r + kSelfAhead])
-        source[r + kSelfAhead]->PrefetchSelf();
-      if (r + kCameraAhead < source.size() && source[r + kCameraAhead])
-        source[r + kCameraAhead]->PrefetchForCamera();
-    }
     Renderer* renderer = source[r];
     if (!renderer) continue;
     const VisibleRenderer* seen =
@@ -343,21 +325,8 @@ void RendererDraws::ListCrowds(const CullingResults& culling) {
     uint32_t knownLayout = 0;
     bool knownShadows = false;
     bool knownJoins = false;
-    const std::span<const CrowdMemberList::Member> refs = crowdSource.MembersOf(run);
-    crowdKeys.reserve(crowdKeys.size() + refs.size() * size_t(crowdSubMeshes));
-    crowdMembers.reserve(crowdMembers.size() + refs.size() * size_t(crowdSubMeshes));
-    for (const CrowdMemberList::Member& ref : refs) {
-      // A member that left since the cull is not drawn; the one that took its place may be
-      // drawn twice in this frame.
-      if (ref.member >= crowd.Size()) continue;
-      if (!LayerIn(_filtering.layerMask, ref.layer)) continue;
-      RendererCrowd::Member& member = crowd.Members()[ref.member];
-      if ((member.renderingLayerMask & _filtering.renderingLayerMask) == 0) continue;
-      if (_drawing.shadowCastersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
-      float distance = member.cullDistance;
-      if (!crowdDistances) {
-        distance = SquaredDistance(crowd.World(ref.member), _eye);
-      }
+    uint32_t knownSet = 0;
+    auto lookUp = [&](const RendererCrowd::Member& member) {
       if (!known || member.blockLayout != knownLayout || member.receiveShadows != knownShadows) {
         known = true;
         knownLayout = member.blockLayout;
@@ -370,15 +339,48 @@ void RendererDraws::ListCrowds(const CullingResults& culling) {
                                                },
                                                *variant);
       }
-      const uint32_t keys = setOf(byGroup ? member.sortingOrder : -1, knownShadows, knownJoins);
+      knownSet = setOf(byGroup ? member.sortingOrder : -1, knownShadows, knownJoins);
+      return knownSet;
+    };
+    // Written in place, the lists trimmed to what was written after the run: a member's turn
+    // then costs a few compares and two stores.
+    const std::span<const CrowdMemberList::Member> refs = crowdSource.MembersOf(run);
+    const std::span<RendererCrowd::Member> all = crowd.Members();
+    const size_t before = crowdKeys.size();
+    crowdKeys.resize(before + refs.size() * size_t(crowdSubMeshes));
+    crowdMembers.resize(crowdKeys.size());
+    SetDraw* keysOut = crowdKeys.data() + before;
+    uint32_t* membersOut = crowdMembers.data() + before;
+    const uint32_t layerMask = _filtering.layerMask;
+    const uint32_t renderingLayerMask = _filtering.renderingLayerMask;
+    const bool castersOnly = _drawing.shadowCastersOnly;
+    int knownGroup = 0;
+    for (const CrowdMemberList::Member& ref : refs) {
+      // A member that left since the cull is not drawn; the one that took its place may be
+      // drawn twice in this frame.
+      if (ref.member >= all.size()) continue;
+      if (!LayerIn(layerMask, ref.layer)) continue;
+      RendererCrowd::Member& member = all[ref.member];
+      if ((member.renderingLayerMask & renderingLayerMask) == 0) continue;
+      if (castersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
+      const float distance =
+          crowdDistances ? member.cullDistance : SquaredDistance(crowd.World(ref.member), _eye);
+      const int group = byGroup ? member.sortingOrder : -1;
+      const uint32_t keys = known && member.blockLayout == knownLayout &&
+                                    member.receiveShadows == knownShadows && group == knownGroup
+                                ? knownSet
+                                : lookUp(member);
+      knownGroup = group;
       for (int s = 0; s < crowdSubMeshes; ++s) {
-        crowdKeys.push_back({keys + static_cast<uint32_t>(s), distance});
-        crowdMembers.push_back(ref.member);
+        *keysOut++ = {keys + static_cast<uint32_t>(s), distance};
+        *membersOut++ = ref.member;
       }
       // Every listed draw is drawn below, alone or in a run: the member is marked while its
       // line is at hand rather than looked up again after its draw.
       member.visibleFrame = visibleClock;
     }
+    crowdKeys.resize(static_cast<size_t>(keysOut - crowdKeys.data()));
+    crowdMembers.resize(crowdKeys.size());
   }
 }
 
@@ -447,22 +449,13 @@ size_t RendererDraws::DrawRendererRun(DrawContext& draw, size_t i) {
   const ShaderVariant* variant =
       instancing ? shader->GetVariant(first.pass, first.material->Keywords(), extra, true)
                  : nullptr;
-  // A run's items are gathered as it is found. They lie in the order they were listed, not
-  // drawn, so each is asked for some turns ahead, and what the draw reads and writes of its
-  // renderer a few turns after that.
+  // A run's items are gathered as it is found.
   matrices.clear();
   values.clear();
   if (variant && Fits(first, *variant)) {
     matrices.push_back(first.matrix);
     values.push_back(first.values);
-    constexpr size_t kItemAhead = 16;
-    constexpr size_t kRendererAhead = 8;
     while (end < sequence.size() && end - i < Graphics::kMaxInstancesPerDraw) {
-      if (end + kItemAhead < sequence.size() && (sequence[end + kItemAhead] & kCrowdDraw) == 0)
-        PrefetchItem(items[sequence[end + kItemAhead]]);
-      if (end + kRendererAhead < sequence.size() &&
-          (sequence[end + kRendererAhead] & kCrowdDraw) == 0)
-        items[sequence[end + kRendererAhead]].renderer->PrefetchForDraw();
       if ((sequence[end] & kCrowdDraw) != 0) break;
       const DrawItem& next = items[sequence[end]];
       if (next.mesh != first.mesh || next.subMesh != first.subMesh ||

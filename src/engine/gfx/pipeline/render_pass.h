@@ -106,8 +106,8 @@ class CrowdMemberList {
   };
   struct Run {
     RendererCrowd* crowd = nullptr;
-    /// Where the run's members end; the next run's begin there.
-    uint32_t end = 0;
+    /// Where the run's members begin; the run ends where the next one begins.
+    uint32_t begin = 0;
   };
 
   void Clear() {
@@ -116,15 +116,15 @@ class CrowdMemberList {
   }
   /// Adds a member of `crowd` (the members of one crowd are added one after another).
   void Add(RendererCrowd& crowd, uint32_t member, int32_t layer) {
-    if (_runs.empty() || _runs.back().crowd != &crowd) _runs.push_back({&crowd, 0});
+    if (_runs.empty() || _runs.back().crowd != &crowd)
+      _runs.push_back({&crowd, static_cast<uint32_t>(_members.size())});
     _members.push_back({member, layer});
-    _runs.back().end = static_cast<uint32_t>(_members.size());
   }
   size_t Size() const { return _members.size(); }
   std::span<const Run> Runs() const { return _runs; }
   std::span<const Member> MembersOf(size_t run) const {
-    const uint32_t begin = run == 0 ? 0 : _runs[run - 1].end;
-    return std::span<const Member>(_members).subspan(begin, _runs[run].end - begin);
+    const size_t end = run + 1 < _runs.size() ? _runs[run + 1].begin : _members.size();
+    return std::span<const Member>(_members).subspan(_runs[run].begin, end - _runs[run].begin);
   }
 
  private:

@@ -1,5 +1,6 @@
 #include "world/actors/base/parent_space.h"
 
+#include "engine/math/float4.h"
 #include "engine/scene/transform.h"
 
 void ParentSpace::Take(const velk::Transform* parent) {
@@ -21,6 +22,10 @@ bool ParentSpace::Move(velk::Transform& drawn, velk::Vector3 pos, velk::Vector3&
   const velk::Vector3 local = _identityChain ? pos : _parent->InverseTransformPoint(pos);
   drawn.SetLocalPosition(local);
   _seen = velk::Transform::ChangeCount();
-  world = _world.MultiplyPoint3x4(local);
+  // `MultiplyPoint3x4`'s sums, kept beside the move rather than called for each soldier.
+  const velk::simd::Float4 at =
+      velk::simd::CarryPoint(velk::simd::ColumnsOf(_world), velk::simd::Splat(local.x),
+                             velk::simd::Splat(local.y), velk::simd::Splat(local.z));
+  world = {at[0], at[1], at[2]};
   return true;
 }

@@ -81,25 +81,30 @@ inline Matrix4x4 ToMatrix(const Columns& m) {
 /// The matrix of a translation, a rotation and a scale, summed as `Matrix4x4::TRS` sums it
 /// (which is this): column by column, each row is 2 (p + q) times the axis's scale, or
 /// 1 - 2 (p + q) on the diagonal, with p and q the products of the rotation's components that it
-/// takes (a difference is the sum with a negated product, the same value).
+/// takes (a difference is the sum with a negated product, the same value; x z and z x are one).
 inline Columns TrsColumns(const Vector3& position, const Quaternion& rotation,
                           const Vector3& scale) {
   const Float4 v{rotation.x, rotation.y, rotation.z, rotation.w};
-  const Float4 n = -v;
+  // The products the sums take: (xx, yy, zz), (xy, yz, zx) and (wx, wy, wz).
+  const Float4 squares = v * v;
+  const Float4 mixed = v * __builtin_shufflevector(v, v, 1, 2, 0, 3);
+  const Float4 turns = Broadcast<3>(v) * v;
+  // The negated products, through their sign bits.
+  const auto negate = [](Float4 f, Int4 lanes) {
+    return std::bit_cast<Float4>(std::bit_cast<Int4>(f) ^ lanes);
+  };
+  constexpr int32_t kSign = INT32_MIN;
+  const Float4 p0 = __builtin_shufflevector(squares, mixed, 1, 4, 6, 3);
+  const Float4 q0 =
+      negate(__builtin_shufflevector(squares, turns, 2, 6, 5, 3), Int4{0, 0, kSign, 0});
+  const Float4 p1 = __builtin_shufflevector(mixed, squares, 0, 4, 1, 3);
+  const Float4 q1 =
+      negate(__builtin_shufflevector(turns, squares, 2, 6, 0, 3), Int4{kSign, 0, 0, 0});
+  const Float4 p2 = __builtin_shufflevector(mixed, squares, 2, 1, 4, 3);
+  const Float4 q2 =
+      negate(__builtin_shufflevector(turns, squares, 1, 0, 5, 3), Int4{0, kSign, 0, 0});
   const Float4 two = Splat(2.0f);
   const Float4 one = Splat(1.0f);
-  const Float4 p0 =
-      __builtin_shufflevector(v, v, 1, 0, 0, 3) * __builtin_shufflevector(v, v, 1, 1, 2, 3);
-  const Float4 q0 =
-      __builtin_shufflevector(v, n, 2, 3, 7, 3) * __builtin_shufflevector(v, v, 2, 2, 1, 3);
-  const Float4 p1 =
-      __builtin_shufflevector(v, v, 0, 0, 1, 3) * __builtin_shufflevector(v, v, 1, 0, 2, 3);
-  const Float4 q1 =
-      __builtin_shufflevector(v, n, 7, 2, 3, 3) * __builtin_shufflevector(v, v, 2, 2, 0, 3);
-  const Float4 p2 =
-      __builtin_shufflevector(v, v, 0, 1, 0, 3) * __builtin_shufflevector(v, v, 2, 2, 0, 3);
-  const Float4 q2 =
-      __builtin_shufflevector(v, n, 3, 7, 1, 3) * __builtin_shufflevector(v, v, 1, 0, 1, 3);
   const Float4 t0 = two * (p0 + q0);
   const Float4 t1 = two * (p1 + q1);
   const Float4 t2 = two * (p2 + q2);

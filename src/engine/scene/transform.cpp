@@ -31,6 +31,15 @@ Vector3 ChainScale(const Transform* transform) {
 
 float DivideOrKeep(float value, float by) { return by != 0.0f ? value / by : value; }
 
+/// A point in a parent's space taken into the space of a child with this local pose. Kept out of
+/// line: the callers' common case, a pose at the identity, then needs no stack frame.
+[[gnu::noinline]] Vector3 UndoPose(Vector3 point, const Vector3& position,
+                                   const Quaternion& rotation, const Vector3& scale) {
+  const Vector3 unrotated = Quaternion::Inverse(rotation) * (point - position);
+  return {DivideOrKeep(unrotated.x, scale.x), DivideOrKeep(unrotated.y, scale.y),
+          DivideOrKeep(unrotated.z, scale.z)};
+}
+
 SceneObject* ObjectOf(const Ref<SceneObject>& root) { return root.Raw(); }
 SceneObject* ObjectOf(const detail::TransformChild& child) { return child.object.Raw(); }
 
@@ -419,9 +428,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 point) const {
   // world write below them passes through here.
   const HotState& hot = Hot();
   if (detail::IsIdentityPose(hot.localPosition, hot.localRotation, hot.localScale)) return local;
-  const Vector3 unrotated = Quaternion::Inverse(hot.localRotation) * (local - hot.localPosition);
-  return {DivideOrKeep(unrotated.x, hot.localScale.x), DivideOrKeep(unrotated.y, hot.localScale.y),
-          DivideOrKeep(unrotated.z, hot.localScale.z)};
+  return UndoPose(local, hot.localPosition, hot.localRotation, hot.localScale);
 }
 
 Vector3 Transform::TransformDirection(Vector3 direction) const { return GetRotation() * direction; }

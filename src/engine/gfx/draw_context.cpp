@@ -70,13 +70,17 @@ void Convert(std::span<const float> source, size_t needed, bool integer, float* 
 /// Writes `needed` floats of a per-instance value into `out`, padding with zeros: a float or a
 /// vector (most of a block's values) is read where it lies, without asking for its span.
 void LayOutValue(const PropertyValue& value, size_t needed, float* out) {
-  if (value.kind != PropertyKind::Float && value.kind != PropertyKind::Vector) {
+  if (value.kind == PropertyKind::Float && needed == 1) {
+    out[0] = value.value[0];
+  } else if (value.kind == PropertyKind::Vector && needed == 4) {
+    std::memcpy(out, value.value.data(), sizeof(float) * 4);
+  } else if (value.kind == PropertyKind::Float || value.kind == PropertyKind::Vector) {
+    const size_t held = value.kind == PropertyKind::Float ? 1 : 4;
+    for (size_t i = 0; i < needed; ++i)
+      out[i] = i < held ? value.value[i] : 0.0f;
+  } else {
     Convert(value.Floats(), needed, false, out);
-    return;
   }
-  const size_t held = value.kind == PropertyKind::Float ? 1 : 4;
-  for (size_t i = 0; i < needed; ++i)
-    out[i] = i < held ? value.value[i] : 0.0f;
 }
 
 GpuHandle TextureHandle(Texture* texture) { return texture ? texture->GpuTexture() : 0; }
@@ -480,6 +484,13 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   // and its row. The values a block lacks are laid in again when they changed (a material's or a
   // global value), without reading any block.
   RendererCrowd::VariantRows& rows = crowd.RowsFor(variant->serial, static_cast<uint32_t>(width));
+  if (!rows.PlacesKnown()) {
+    std::vector<RendererCrowd::VariantRows::Place> places;
+    places.reserve(_instanceSlots.size());
+    for (const InstanceSlot& slot : _instanceSlots)
+      places.push_back({slot.property, slot.at - static_cast<uint32_t>(kMatrixFloats), slot.comps});
+    rows.SetPlaces(places);
+  }
   // Compared as bits: a value that is not a number is the same value when it stays.
   const std::span<const float> laidIn = rows.Defaults();
   if (laidIn.size() != width || (width != 0 && std::memcmp(laidIn.data(), _instanceDefaults.data(),

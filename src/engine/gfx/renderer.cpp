@@ -110,7 +110,11 @@ void Renderer::SetPropertyBlockMatrix(int id, const Matrix4x4& value) {
   _block.SetMatrix(id, value);
   if (!known) _blockLayout = _block.Layout();
   if (_crowd) {
-    _crowd->BlockChanged(_crowdSlot);
+    if (known) {
+      _crowd->MatrixChanged(_crowdSlot, id, value);
+    } else {
+      _crowd->BlockChanged(_crowdSlot);
+    }
     WriteCrowdMember();
   }
 }

@@ -82,6 +82,23 @@ void RendererCrowd::VariantRows::Reset(uint64_t variant, uint32_t width, size_t 
   _linesARow = static_cast<uint32_t>((kMarkFloats + width + 15) / 16);
   _lines.assign(members * _linesARow, Line{});
   _defaults.clear();
+  _places.clear();
+  _placesKnown = false;
+}
+
+void RendererCrowd::VariantRows::TakeMatrix(size_t member, int property, const Matrix4x4& value) {
+  if (_variant == 0) return;
+  if (!_placesKnown) {
+    Unfill(member);
+    return;
+  }
+  if (ReadMarks(member).filled == 0) return;
+  float* row = Values(member);
+  for (const Place& place : _places) {
+    if (place.property != property) continue;
+    for (uint32_t f = 0; f < place.comps; ++f)
+      row[place.at + f] = f < 16 ? value.Data()[f] : 0.0f;
+  }
 }
 
 void RendererCrowd::VariantRows::Swap(size_t a, size_t b) {

@@ -92,6 +92,18 @@ class RendererCrowd {
     void SetDefaults(std::span<const float> defaults) {
       _defaults.assign(defaults.begin(), defaults.end());
     }
+    /// Where a per-instance value goes in a row (its first float among the values, and how many
+    /// it takes), as the draw that fills the rows plans them.
+    struct Place {
+      int property;
+      uint32_t at;
+      uint32_t comps;
+    };
+    bool PlacesKnown() const { return _placesKnown; }
+    void SetPlaces(std::span<const Place> places) {
+      _places.assign(places.begin(), places.end());
+      _placesKnown = true;
+    }
 
    private:
     friend class RendererCrowd;
@@ -109,12 +121,16 @@ class RendererCrowd {
     void Unfill(size_t member) {
       if (_variant != 0) WriteMarks(member, {});
     }
+    /// One matrix the member's block held before was set: a filled row takes it in place.
+    void TakeMatrix(size_t member, int property, const Matrix4x4& value);
 
     uint64_t _variant = 0;
     uint32_t _width = 0;
     uint32_t _linesARow = 0;
     std::vector<Line> _lines;
     std::vector<float> _defaults;
+    std::vector<Place> _places;
+    bool _placesKnown = false;
   };
 
   RendererCrowd(Mesh* mesh, Material* material);
@@ -169,6 +185,12 @@ class RendererCrowd {
   void BlockChanged(uint32_t slot) {
     for (VariantRows& rows : _rows)
       rows.Unfill(slot);
+  }
+  /// The renderer at `slot` set one matrix that its block held already (a turning joint, every
+  /// frame): its rows take it where they hold it.
+  void MatrixChanged(uint32_t slot, int property, const Matrix4x4& value) {
+    for (VariantRows& rows : _rows)
+      rows.TakeMatrix(slot, property, value);
   }
   /// Finds the member's source and fixed matrix, marking the transforms folded into it.
   void LookUpChain(Member& member);

@@ -283,6 +283,19 @@ TEST_F(SceneRenderTest, InstancedValuesWiderThanALineReachTheirInstances) {
   figures[0]->SetPropertyBlock(nullptr);
   paint(figures[2], {{2, Color::Blue()}, {3, Color::Red()}});
   expect({0x000000FFu, 0x00FF00FFu, 0xFF00FFFFu, 0x00FFFFFFu}, "after new blocks");
+
+  // A matrix that a block holds, set again in place (a turning joint's, every frame), reaches
+  // the instance: the shade takes its first column.
+  auto shade = [](Color color) {
+    return Matrix4x4({color.r, color.g, color.b, color.a}, {0, 1, 0, 0}, {0, 0, 1, 0},
+                     {0, 0, 0, 1});
+  };
+  MaterialPropertyBlock held;
+  held.SetMatrix("_Shade", shade(Color::Red()));
+  figures[0]->SetPropertyBlock(&held);
+  expect({0xFF0000FFu, 0x00FF00FFu, 0xFF00FFFFu, 0x00FFFFFFu}, "a matrix held");
+  figures[0]->SetPropertyBlockMatrix(PropertyToID("_Shade"), shade(Color::Blue()));
+  expect({0x0000FFFFu, 0x00FF00FFu, 0xFF00FFFFu, 0x00FFFFFFu}, "the matrix set in place");
 }
 
 // Blended members of one crowd go farthest first, from wherever the camera looks: the nearer

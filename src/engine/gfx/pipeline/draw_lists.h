@@ -84,11 +84,13 @@ struct DrawLists {
   /// Lightmapped renderers carry their placement in the lightmap as a per-renderer value; the
   /// map itself is shared by every renderer of that index.
   std::deque<PropertySheet> placed;
-  /// The listed draws of crowds' members: each one's sort key (its set and distance) and its
-  /// member's place in its crowd; the sets of keys that the draws share, and how each set's draws
-  /// are made.
+  /// The listed draws of crowds' members, the first `crowdListed` of these: each one's sort key
+  /// (its set and distance) and its member's place in its crowd (the room only grows, so that a
+  /// steady frame writes each draw once); the sets of keys that the draws share, and how each
+  /// set's draws are made.
   std::vector<SetDraw> crowdKeys;
   std::vector<uint32_t> crowdMembers;
+  size_t crowdListed = 0;
   std::vector<DrawSet> crowdSets;
   std::vector<detail::CrowdSetDraw> crowdSetDraws;
   /// The crowds that the sets name, each once.

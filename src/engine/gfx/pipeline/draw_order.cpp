@@ -198,10 +198,14 @@ void SortPlaces(const std::vector<DrawOrder>& order, std::span<const DrawSet> se
     const uint64_t noted = s.groupAndDistance[i];
     return uint64_t(s.rankOf[noted >> 32]) << 32 | (noted & 0xFFFFFFFFu);
   };
-  // A draw by set is read once, here: its set's rank comes from the set's group.
+  // A draw by set is read once, here: its set's rank comes from the set's group, looked up
+  // once a set.
+  s.rankOfSet.resize(sets.size());
+  for (size_t set = 0; set < sets.size(); ++set)
+    s.rankOfSet[set] = uint64_t(s.rankOf[s.groupOfSet[set]]) << 32;
   auto rankedBySet = [&](size_t k) {
     const SetDraw& draw = setDraws[k];
-    return uint64_t(s.rankOf[s.groupOfSet[draw.set]]) << 32 | KeyOf(draw.distance, transparent);
+    return s.rankOfSet[draw.set] | KeyOf(draw.distance, transparent);
   };
   // The list is made in index order and the digit sort is stable, so equal keys keep it.
   const size_t count = listed + setDraws.size();
@@ -231,11 +235,14 @@ void SortPlaces(const std::vector<DrawOrder>& order, std::span<const DrawSet> se
     }
     const uint64_t placeMask = (uint64_t{1} << placeBits) - 1;
     s.lastPlaces.resize(count);
-    for (size_t k = 0; k < count; ++k)
-      s.lastPlaces[k] = static_cast<uint32_t>(s.packed[k] & placeMask);
     s.lastCount = count;
     s.lastTransparent = transparent;
-    then([&](size_t k) { return size_t(s.lastPlaces[k]); });
+    // The order is kept for the next list as it is handed on: `then` asks for each place once.
+    then([&](size_t k) {
+      const auto place = static_cast<uint32_t>(s.packed[k] & placeMask);
+      s.lastPlaces[k] = place;
+      return size_t(place);
+    });
   } else {
     s.keys.resize(count);
     for (size_t i = 0; i < listed; ++i)

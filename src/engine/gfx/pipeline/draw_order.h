@@ -60,8 +60,10 @@ struct DrawOrderScratch {
   /// list once, so that the list's whole entries are not read again.
   std::vector<uint64_t> groupAndDistance;
   std::vector<uint32_t> indexOf;
-  /// The number in `groups` of each set of draws given by set.
+  /// The number in `groups` of each set of draws given by set, and its group's rank as the high
+  /// half of a key.
   std::vector<uint32_t> groupOfSet;
+  std::vector<uint64_t> rankOfSet;
   std::vector<std::pair<uint64_t, uint32_t>> keys;
   std::vector<std::pair<uint64_t, uint32_t>> spare;
   /// Keys and places packed in one word, when they fit (lists of fewer groups and draws).

@@ -131,8 +131,7 @@ class RendererDraws {
     _lists.items.clear();
     _lists.order.clear();
     _lists.placed.clear();
-    _lists.crowdKeys.clear();
-    _lists.crowdMembers.clear();
+    _lists.crowdListed = 0;
     _lists.crowdSets.clear();
     _lists.crowdSetDraws.clear();
     _lists.listedCrowds.clear();
@@ -342,13 +341,15 @@ void RendererDraws::ListCrowds(const CullingResults& culling) {
       knownSet = setOf(byGroup ? member.sortingOrder : -1, knownShadows, knownJoins);
       return knownSet;
     };
-    // Written in place, the lists trimmed to what was written after the run: a member's turn
-    // then costs a few compares and two stores.
+    // Written in place: a member's turn costs a few compares and two stores.
     const std::span<const CrowdMemberList::Member> refs = crowdSource.MembersOf(run);
     const std::span<RendererCrowd::Member> all = crowd.Members();
-    const size_t before = crowdKeys.size();
-    crowdKeys.resize(before + refs.size() * size_t(crowdSubMeshes));
-    crowdMembers.resize(crowdKeys.size());
+    const size_t before = _lists.crowdListed;
+    const size_t most = before + refs.size() * size_t(crowdSubMeshes);
+    if (crowdKeys.size() < most) {
+      crowdKeys.resize(most);
+      crowdMembers.resize(most);
+    }
     SetDraw* keysOut = crowdKeys.data() + before;
     uint32_t* membersOut = crowdMembers.data() + before;
     const uint32_t layerMask = _filtering.layerMask;
@@ -379,8 +380,7 @@ void RendererDraws::ListCrowds(const CullingResults& culling) {
       // line is at hand rather than looked up again after its draw.
       member.visibleFrame = visibleClock;
     }
-    crowdKeys.resize(static_cast<size_t>(keysOut - crowdKeys.data()));
-    crowdMembers.resize(crowdKeys.size());
+    _lists.crowdListed = static_cast<size_t>(keysOut - crowdKeys.data());
   }
 }
 
@@ -389,7 +389,7 @@ void RendererDraws::ListCrowds(const CullingResults& culling) {
 // transparents.
 void RendererDraws::Sort() {
   const std::vector<DrawOrder>& order = _lists.order;
-  const std::vector<SetDraw>& crowdKeys = _lists.crowdKeys;
+  const std::span<const SetDraw> crowdKeys(_lists.crowdKeys.data(), _lists.crowdListed);
   std::vector<uint32_t>& sequence = _lists.sequence;
   if (_drawing.sorting != SortingCriteria::None) {
     SortDrawIndexes(order, _lists.crowdSets, crowdKeys, kCrowdDraw,

@@ -4,6 +4,7 @@
 // enqueued in); each gets `Configure`, then `Execute`, and after the camera `FrameCleanup`.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <span>
 #include <string>
@@ -111,24 +112,32 @@ class CrowdMemberList {
   };
 
   void Clear() {
-    _members.clear();
+    _count = 0;
     _runs.clear();
   }
-  /// Adds a member of `crowd` (the members of one crowd are added one after another).
+  /// Adds a member of `crowd` (the members of one crowd are added one after another). The cull
+  /// adds each member it keeps: the room grows apart, so that adding is a compare and a store.
   void Add(RendererCrowd& crowd, uint32_t member, int32_t layer) {
-    if (_runs.empty() || _runs.back().crowd != &crowd)
-      _runs.push_back({&crowd, static_cast<uint32_t>(_members.size())});
-    _members.push_back({member, layer});
+    if (_runs.empty() || _runs.back().crowd != &crowd) StartRun(crowd);
+    if (_count == _members.size()) Grow();
+    _members[_count++] = {member, layer};
   }
-  size_t Size() const { return _members.size(); }
+  size_t Size() const { return _count; }
   std::span<const Run> Runs() const { return _runs; }
   std::span<const Member> MembersOf(size_t run) const {
-    const size_t end = run + 1 < _runs.size() ? _runs[run + 1].begin : _members.size();
+    const size_t end = run + 1 < _runs.size() ? _runs[run + 1].begin : _count;
     return std::span<const Member>(_members).subspan(_runs[run].begin, end - _runs[run].begin);
   }
 
  private:
+  [[gnu::noinline]] void StartRun(RendererCrowd& crowd) {
+    _runs.push_back({&crowd, static_cast<uint32_t>(_count)});
+  }
+  [[gnu::noinline]] void Grow() { _members.resize(std::max<size_t>(64, _members.size() * 2)); }
+
+  /// The members added, in the first `_count` places.
   std::vector<Member> _members;
+  size_t _count = 0;
   std::vector<Run> _runs;
 };
 

@@ -372,7 +372,10 @@ void RendererDraws::ListCrowds(const CullingResults& culling) {
                                 ? knownSet
                                 : lookUp(member);
       knownGroup = group;
-      for (int s = 0; s < crowdSubMeshes; ++s) {
+      // Most meshes have one sub-mesh: a draw a member.
+      *keysOut++ = {keys, distance};
+      *membersOut++ = ref.member;
+      for (int s = 1; s < crowdSubMeshes; ++s) {
         *keysOut++ = {keys + static_cast<uint32_t>(s), distance};
         *membersOut++ = ref.member;
       }

@@ -149,23 +149,16 @@ void RArm::TickGroup(float deltaTime) {
       if (group->isFollow || isChangePos) group->SetMoveParentPos(serverPos);
       const float index = float(i);
       if (fighting && tickStart <= index && index < tickStart + tickAdd) group->SetFightTick();
-      group->PrefetchSoldierList();
     }
     if (RArmJobsLight::isUSE_JOBS && armJobsLight) {
       armJobsLight->InitDataBuf(groupList, GetDir());
       armJobsLight->StartJob();
       armJobsLight->AfterJob();
     }
-    // The first two groups' first soldiers and the first group's fight lines (which read what
-    // the first hint brought in) before the walk begins; from there each group's walk asks
-    // ahead into the next group's.
+    // Each group's walk asks ahead into the next group's.
     const auto group = [this](size_t i) -> const RArmGroup* {
       return i < groupList.size() ? groupList[i].Get() : nullptr;
     };
-    for (size_t i = 0; i < 2; ++i) {
-      if (const RArmGroup* ahead = group(i)) ahead->PrefetchFirstSoldiers();
-    }
-    if (const RArmGroup* first = group(0)) first->PrefetchFirstFightLines();
     for (size_t i = 0; i < groupList.size(); ++i) {
       RArmGroup* walked = groupList[i].Get();
       if (!walked) continue;

@@ -126,9 +126,6 @@ constexpr size_t kBodyAhead = 7;
 constexpr size_t kFightAhead = 5;
 constexpr size_t kTellAhead = 3;
 constexpr size_t kTellControllerAhead = 1;
-/// How many soldiers the arm asks for before the group's walk begins: enough to start it, few
-/// enough not to queue behind the other groups' requests.
-constexpr size_t kFirstAhead = 6;
 
 /// Asks for what the walk moves of a soldier's body, from the slot's hint: the drawn transform
 /// (its object and pose).
@@ -218,32 +215,6 @@ void RArmGroup::WalkSlots(F&& visit, const RArmGroup* next) {
 template <class F>
 void RArmGroup::ForEachSoldier(F&& each) {
   WalkSlots([this, &each](size_t i) { each(*_soldier[i].soldier.Raw()); }, nullptr);
-}
-
-void RArmGroup::PrefetchSoldierList() const {
-  constexpr size_t kLine = 64;
-  const char* slots = reinterpret_cast<const char*>(_soldier.data());
-  const size_t bytes = std::min(_soldier.size(), kFirstAhead) * sizeof(SoldierSlot);
-  for (size_t offset = 0; offset < bytes; offset += kLine)
-    __builtin_prefetch(slots + offset);
-}
-
-void RArmGroup::PrefetchFirstSoldiers() const {
-  const size_t count = std::min(_soldier.size(), kFirstAhead);
-  for (size_t i = 0; i < count; ++i) {
-    const SoldierSlot& slot = _soldier[i];
-    if (slot.walked.inGroup) slot.soldier.Raw()->PrefetchForWalk();
-    PrefetchBody(slot);
-  }
-}
-
-void RArmGroup::PrefetchFirstFightLines() const {
-  if (!_fightHints) return;
-  const size_t count = std::min(_soldier.size(), kFightAhead);
-  for (size_t i = 0; i < count; ++i) {
-    const SoldierSlot& slot = _soldier[i];
-    if (slot.fightHints && slot.walked.inGroup) slot.soldier.Raw()->PrefetchForFight();
-  }
 }
 
 void RArmGroup::AddSoldier(Soldier* soldier) {

@@ -61,21 +61,6 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   /// The group that the arm walks next, while this one's tick runs: the walk asks for its first
   /// soldiers as it nears its own end. A hint, set just before the tick and cleared after it.
   VELK_NATIVE void SetWalkedNext(const RArmGroup* next) { _walkedNext = next; }
-  /// Ask for the soldier list, then for the first soldiers, some turns before the group's tick:
-  /// the arm walks its groups one after another, and each group's walk starts on memory that no
-  /// one touched since the last frame. Hints only.
-  void PrefetchSoldierList() const;
-  /// The group's own fields that the arm's walk reads (a hint, given before the two above).
-  void PrefetchObject() const {
-    __builtin_prefetch(this);
-    __builtin_prefetch(&_soldier);
-    __builtin_prefetch(&isFollow);
-  }
-  void PrefetchFirstSoldiers() const;
-  /// The fight fields and listener lists of the first soldiers that fought or were tracked, some
-  /// turns before the group's walk (after `PrefetchFirstSoldiers`): the walk's later stages
-  /// would otherwise begin on what they have just asked for.
-  VELK_NATIVE void PrefetchFirstFightLines() const;
   void Update() {}
   void OnChangeSoldierLod(int32_t lod, int32_t roleID) {}
 

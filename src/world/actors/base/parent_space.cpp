@@ -22,7 +22,7 @@ bool ParentSpace::Move(velk::Transform& drawn, velk::Vector3 pos, velk::Vector3&
   const velk::Vector3 local = _identityChain ? pos : _parent->InverseTransformPoint(pos);
   drawn.SetLocalPosition(local);
   _seen = velk::Transform::ChangeCount();
-  // `MultiplyPoint3x4`'s sums, kept beside the move rather than called for each soldier.
+  // The sums of the parent's `TransformPoint`, which a world read of the holder makes.
   const velk::simd::Float4 at =
       velk::simd::CarryPoint(velk::simd::ColumnsOf(_world), velk::simd::Splat(local.x),
                              velk::simd::Splat(local.y), velk::simd::Splat(local.z));

@@ -94,14 +94,13 @@ struct WalkPatches {
     static const velk::PatchSlot* const halfTickSlot = SoldierPatchSlot<HalfBodySoldier>("Tick");
     static const velk::PatchSlot* const trackSlot = SoldierPatchSlot("UpdateTrack");
     static const velk::PatchSlot* const updateSlot = SoldierPatchSlot("Update");
-    static const std::array<const velk::PatchSlot*, 7> moveSlots = {
+    static const std::array<const velk::PatchSlot*, 6> moveSlots = {
         SoldierPatchSlot<RoleActor>("SetRootPos"),
         SoldierPatchSlot("SetPosition"),
         SoldierPatchSlot<OnlyRActor>("SetPosition"),
         SoldierPatchSlot<velk::Transform>("SetPosition"),
         SoldierPatchSlot<velk::Transform>("InverseTransformPoint"),
         SoldierPatchSlot<velk::Transform>("TransformPoint"),
-        SoldierPatchSlot<velk::Matrix4x4>("MultiplyPoint3x4"),
     };
     const bool move = std::any_of(moveSlots.begin(), moveSlots.end(), IsPatched);
     return {IsPatched(tickSlot) || IsPatched(halfTickSlot), BakeRoleTickPatched(),

@@ -20,11 +20,16 @@ namespace velk {
 namespace {
 
 using detail::gHandleChunks;
-using detail::HandleSlotAt;
+using detail::HandleChunk;
+using detail::HandleChunkOf;
+using detail::HandleIndex;
 using detail::kHandleChunkBits;
 using detail::kHandleChunks;
 using detail::kHandleChunkSize;
-using Slot = detail::HandleSlot;
+
+/// What a slot in use counts in the heap's bytes in use: its object and its generation.
+constexpr int64_t kSlotBytes =
+    int64_t(sizeof(std::atomic<Object*>) + sizeof(std::atomic<uint32_t>));
 
 // The free slots of the table, handed out lowest first. A crowd made where an earlier one was
 // freed gets its handles side by side in the order it is made, as the first crowd did, so that
@@ -102,8 +107,6 @@ struct Heap {
   std::atomic<size_t> live{0};
   std::atomic<int64_t> nextInstanceId{1};
 
-  Slot& At(uint32_t slot) { return HandleSlotAt(slot); }
-
   uint32_t Allocate(Object* object, uint32_t& generation) {
     std::lock_guard lock(slotMutex);
     uint32_t slot = freeSlots.TakeLowest();
@@ -113,30 +116,31 @@ struct Heap {
       if (chunk >= kHandleChunks) throw Error("object slot table is full");
       if (!gHandleChunks[chunk].load(std::memory_order_relaxed)) {
         freeSlots.AddChunk(chunk);
-        auto* slots = new Slot[kHandleChunkSize];
+        // Every object null, every generation 0.
+        auto* slots = new HandleChunk();
         HeapHoldChunk(slots);
         gHandleChunks[chunk].store(slots, std::memory_order_release);
       }
       ++nextSlot;
     }
     // A slot in use counts in the heap's bytes in use; the table's chunks count as held.
-    HeapCountPooled(int64_t(sizeof(Slot)));
-    Slot& entry = At(slot);
-    generation = entry.generation.load(std::memory_order_relaxed);
-    entry.object.store(object, std::memory_order_release);
+    HeapCountPooled(kSlotBytes);
+    HandleChunk& chunk = HandleChunkOf(slot);
+    generation = chunk.generations[HandleIndex(slot)].load(std::memory_order_relaxed);
+    chunk.objects[HandleIndex(slot)].store(object, std::memory_order_release);
     return slot;
   }
 
   void Invalidate(uint32_t slot) {
-    Slot& entry = At(slot);
-    entry.object.store(nullptr, std::memory_order_release);
-    entry.generation.fetch_add(1, std::memory_order_acq_rel);
+    HandleChunk& chunk = HandleChunkOf(slot);
+    chunk.objects[HandleIndex(slot)].store(nullptr, std::memory_order_release);
+    chunk.generations[HandleIndex(slot)].fetch_add(1, std::memory_order_acq_rel);
   }
 
   void Free(uint32_t slot) {
     std::lock_guard lock(slotMutex);
     freeSlots.Add(slot);
-    HeapCountPooled(-int64_t(sizeof(Slot)));
+    HeapCountPooled(-kSlotBytes);
   }
 };
 
@@ -149,7 +153,7 @@ Heap& TheHeap() {
 }  // namespace
 
 namespace detail {
-constinit std::atomic<HandleSlot*> gHandleChunks[kHandleChunks] = {};
+constinit std::atomic<HandleChunk*> gHandleChunks[kHandleChunks] = {};
 }  // namespace detail
 
 std::string DemangledName(const char* mangled) {
@@ -208,7 +212,7 @@ void ForEachLiveObject(const std::function<void(Object&)>& visit) {
   // Chunks are never freed and slots below `end` are in allocated chunks, so the walk needs no
   // lock, and `visit` may make or release objects.
   for (uint32_t slot = 1; slot < end; ++slot) {
-    Object* object = heap.At(slot).object.load(std::memory_order_acquire);
+    Object* object = detail::HandleSlotAt(slot).load(std::memory_order_acquire);
     if (object && object->IsAlive()) visit(*object);
   }
 }

@@ -22,20 +22,26 @@ class Object;
 namespace detail {
 [[noreturn]] void ThrowNullReference(const char* what);
 
-/// One entry of the process-wide slot table behind every handle.
-struct HandleSlot {
-  std::atomic<Object*> object{nullptr};
-  std::atomic<uint32_t> generation{1};
-};
-/// The slot table: fixed chunks that are never moved or freed, so that a handle resolves inline
-/// and without a lock. Slot 0 is the null handle.
+/// The process-wide slot table behind every handle: fixed chunks that are never moved or freed,
+/// so that a handle resolves inline and without a lock. Slot 0 is the null handle.
 inline constexpr uint32_t kHandleChunkBits = 16;
 inline constexpr uint32_t kHandleChunkSize = 1u << kHandleChunkBits;
 inline constexpr uint32_t kHandleChunks = 1024;
-extern constinit std::atomic<HandleSlot*> gHandleChunks[kHandleChunks];
-inline HandleSlot& HandleSlotAt(uint32_t slot) noexcept {
-  return gHandleChunks[slot >> kHandleChunkBits].load(
-      std::memory_order_acquire)[slot & (kHandleChunkSize - 1)];
+/// A chunk holds its slots' objects and their generations in two arrays: a slot takes 12 bytes,
+/// and the slots of objects made one after another share lines, eight objects or sixteen
+/// generations to a line.
+struct HandleChunk {
+  std::atomic<Object*> objects[kHandleChunkSize];
+  std::atomic<uint32_t> generations[kHandleChunkSize];
+};
+extern constinit std::atomic<HandleChunk*> gHandleChunks[kHandleChunks];
+inline HandleChunk& HandleChunkOf(uint32_t slot) noexcept {
+  return *gHandleChunks[slot >> kHandleChunkBits].load(std::memory_order_acquire);
+}
+inline uint32_t HandleIndex(uint32_t slot) noexcept { return slot & (kHandleChunkSize - 1); }
+/// The object entry of a slot.
+inline std::atomic<Object*>& HandleSlotAt(uint32_t slot) noexcept {
+  return HandleChunkOf(slot).objects[HandleIndex(slot)];
 }
 }  // namespace detail
 
@@ -48,9 +54,10 @@ struct ObjectHandle {
   /// The object, or null when it was destroyed or freed since the handle was taken.
   Object* Resolve() const noexcept {
     if (slot == 0) return nullptr;
-    const detail::HandleSlot& entry = detail::HandleSlotAt(slot);
-    if (entry.generation.load(std::memory_order_acquire) != generation) return nullptr;
-    return entry.object.load(std::memory_order_acquire);
+    detail::HandleChunk& chunk = detail::HandleChunkOf(slot);
+    const uint32_t index = detail::HandleIndex(slot);
+    if (chunk.generations[index].load(std::memory_order_acquire) != generation) return nullptr;
+    return chunk.objects[index].load(std::memory_order_acquire);
   }
   explicit operator bool() const noexcept { return Resolve() != nullptr; }
   friend bool operator==(ObjectHandle, ObjectHandle) = default;

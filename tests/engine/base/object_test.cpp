@@ -98,6 +98,57 @@ TEST(Object, SlotReuseDoesNotReviveOldHandles) {
   EXPECT_FALSE(old == Weak<Probe>(fresh));
 }
 
+TEST(Object, AHandleReadsNullWhenItsObjectsSlotAndBlockServeAnother) {
+  // The slot's generation moves on before the object's memory goes, so a stale handle is refused
+  // by the table alone and never reads the freed block (which the sanitizer builds check), even
+  // when the block and the slot serve a new object together.
+  ObjectHeap::FlushFrameEnd();
+  for (bool destroyFirst : {false, true}) {
+    Ref<Probe> probe = MakeRef<Probe>();
+    const Weak<Probe> stale = probe;
+    const void* block = probe.Raw();
+    const uint32_t slot = probe->Handle().slot;
+    if (destroyFirst) probe->Destroy();
+    probe.Reset();
+    ObjectHeap::FlushFrameEnd();
+    EXPECT_FALSE(stale);
+    // Lowest free slots first: the old one comes back within the few below it.
+    std::vector<Ref<Probe>> made;
+    while (made.size() < 64 && (made.empty() || made.back()->Handle().slot != slot))
+      made.push_back(MakeRef<Probe>());
+    const Ref<Probe>& next = made.back();
+    ASSERT_EQ(next->Handle().slot, slot);
+    EXPECT_FALSE(stale) << (next.Raw() == block ? "same block" : "another block");
+    EXPECT_EQ(stale.Get(), nullptr);
+    EXPECT_EQ(Weak<Probe>(next).Get(), next.Get());
+  }
+}
+
+TEST(Object, HandlesOfEveryEarlierHolderOfASlotStayNull) {
+  // The lowest free slot comes back at once, so one slot serves object after object; destroyed
+  // ones among them stay owned (their slot is not free yet) until they are let go.
+  ObjectHeap::FlushFrameEnd();
+  std::vector<Weak<Probe>> earlier;
+  Ref<Probe> current = MakeRef<Probe>();
+  const uint32_t slot = current->Handle().slot;
+  for (int i = 0; i < 100; ++i) {
+    const Weak<Probe> taken = current;
+    if (i % 3 == 0) {
+      current->Destroy();
+      EXPECT_FALSE(taken);
+      EXPECT_TRUE(Weak<Probe>(current.Raw()) == taken);
+    }
+    earlier.push_back(taken);
+    current.Reset();
+    ObjectHeap::FlushFrameEnd();
+    current = MakeRef<Probe>();
+    ASSERT_EQ(current->Handle().slot, slot);
+    EXPECT_EQ(Weak<Probe>(current).Get(), current.Get());
+    for (const Weak<Probe>& old : earlier)
+      ASSERT_FALSE(old);
+  }
+}
+
 TEST(Object, FreedSlotsComeBackLowestFirstWhateverTheOrderOfFreeing) {
   // More objects than a chunk of the slot table holds, freed in a scrambled order: the next ones
   // made take the same slots in ascending order, so that objects made one after another have

@@ -36,8 +36,11 @@ export ASAN_OPTIONS
 client_pid=$!
 # A search walks the server's window tree; a window that goes away during the walk ends that
 # search with an X error (seen while the client starts), so search again until the window is found.
+# The waits are bounded by the clock, not by a count of tries: on a loaded machine the software
+# renderer's start and each search take longer, and the test's own limit is 300 seconds.
+deadline=$(($(date +%s) + 120))
 window=""
-for _ in $(seq 300); do
+while [ "$(date +%s)" -lt "$deadline" ]; do
   window=$(xdotool search --limit 1 --name 'Velk' 2>/dev/null) && [ -n "$window" ] && break
   window=""
   if ! kill -0 "$client_pid" 2>/dev/null; then break; fi
@@ -51,7 +54,8 @@ fi
 
 # The button sits at the middle of the lower part of the notice's panel: 0.39 of the height from
 # the bottom. Clicks before the notice is up meet nothing; the client must end by itself.
-for _ in $(seq 600); do
+deadline=$(($(date +%s) + 120))
+while [ "$(date +%s)" -lt "$deadline" ]; do
   if ! kill -0 "$client_pid" 2>/dev/null; then
     client_pid_done=$client_pid
     client_pid=""
@@ -70,5 +74,5 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 cat "$work/client.log"
-echo "window_click: the client did not quit within a minute of clicks"
+echo "window_click: the client did not quit within two minutes of clicks"
 exit 1

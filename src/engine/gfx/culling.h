@@ -101,19 +101,10 @@ class FrustumBoxTest {
   explicit FrustumBoxTest(const std::array<Plane, 6>& planes);
   /// True when the box `local` carried by `m` is inside or crosses every plane.
   bool Sees(const Bounds& local, const Matrix4x4& m) const {
-    const CarriedBox box = CarryBox(local, m);
-    const simd::Float4 cx = simd::Broadcast<0>(box.center);
-    const simd::Float4 cy = simd::Broadcast<1>(box.center);
-    const simd::Float4 cz = simd::Broadcast<2>(box.center);
-    const simd::Float4 ex = simd::Broadcast<0>(box.extents);
-    const simd::Float4 ey = simd::Broadcast<1>(box.extents);
-    const simd::Float4 ez = simd::Broadcast<2>(box.extents);
+    const Spread box(CarryBox(local, m));
     simd::Int4 outside{};
-    for (const Lanes& p : _lanes) {
-      const simd::Float4 distance = ((p.nx * cx + p.ny * cy) + p.nz * cz) + p.distance;
-      const simd::Float4 reach = (p.ax * ex + p.ay * ey) + p.az * ez;
-      outside |= (distance + reach < simd::Float4{}) & p.used;
-    }
+    for (const Lanes& p : _lanes)
+      outside |= (box.Distance(p) + box.Reach(p) < simd::Float4{}) & p.used;
     return !simd::Any(outside);
   }
 
@@ -123,21 +114,16 @@ class FrustumBoxTest {
   enum class Side : uint8_t { Inside, Outside, Crossing };
   Side Place(const CarriedBoxes& boxes) const {
     if (boxes.Empty() || boxes.Spoilt()) return Side::Crossing;
-    const CarriedBox box = boxes.Bound();
-    const simd::Float4 cx = simd::Broadcast<0>(box.center);
-    const simd::Float4 cy = simd::Broadcast<1>(box.center);
-    const simd::Float4 cz = simd::Broadcast<2>(box.center);
-    const simd::Float4 ex = simd::Broadcast<0>(box.extents);
-    const simd::Float4 ey = simd::Broadcast<1>(box.extents);
-    const simd::Float4 ez = simd::Broadcast<2>(box.extents);
+    const CarriedBox bound = boxes.Bound();
+    const Spread box(bound);
     // The sums' size: the largest centre coordinate or half-size, plus one.
-    const simd::Float4 size = simd::Abs(box.center) + box.extents;
+    const simd::Float4 size = simd::Abs(bound.center) + bound.extents;
     const float scale = std::max(std::max(size[0], size[1]), size[2]) + 1.0f;
     simd::Int4 inside{-1, -1, -1, -1};
     simd::Int4 behind{};
     for (const Lanes& p : _lanes) {
-      const simd::Float4 distance = ((p.nx * cx + p.ny * cy) + p.nz * cz) + p.distance;
-      const simd::Float4 reach = (p.ax * ex + p.ay * ey) + p.az * ez;
+      const simd::Float4 distance = box.Distance(p);
+      const simd::Float4 reach = box.Reach(p);
       const simd::Float4 margin =
           simd::Splat(kMargin) * (simd::Splat(scale) + simd::Abs(p.distance));
       inside &= (distance - reach > margin) | ~p.used;
@@ -152,6 +138,22 @@ class FrustumBoxTest {
   struct Lanes {
     simd::Float4 nx, ny, nz, ax, ay, az, distance;
     simd::Int4 used;
+  };
+  /// A carried box's centre and half-size, each coordinate in every lane, and its signed distance
+  /// from four planes and its reach across them: the sums both tests take, in one order.
+  struct Spread {
+    explicit Spread(const CarriedBox& box)
+        : cx(simd::Broadcast<0>(box.center)),
+          cy(simd::Broadcast<1>(box.center)),
+          cz(simd::Broadcast<2>(box.center)),
+          ex(simd::Broadcast<0>(box.extents)),
+          ey(simd::Broadcast<1>(box.extents)),
+          ez(simd::Broadcast<2>(box.extents)) {}
+    simd::Float4 Distance(const Lanes& p) const {
+      return ((p.nx * cx + p.ny * cy) + p.nz * cz) + p.distance;
+    }
+    simd::Float4 Reach(const Lanes& p) const { return (p.ax * ex + p.ay * ey) + p.az * ez; }
+    simd::Float4 cx, cy, cz, ex, ey, ez;
   };
   /// The margin for `Place` in the sums' size: some thousand times a float's rounding.
   static constexpr float kMargin = 1e-4f;

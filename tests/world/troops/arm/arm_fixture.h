@@ -91,35 +91,30 @@ class ArmFixture : public ::testing::Test {
   /// one group of formation 101, three two-part figures.
   void IndexFormations() {
     auto config = velk::MakeRef<FormationNewConfig>();
-    auto formation = velk::MakeRef<FormationNewData>();
-    formation->ID = 100;
-    for (int stand = 0; stand < 3; ++stand)
-      formation->PositionParams.push_back(
-          {kCentreStand + stand, {7, 1, 0.5f * float(stand), 0, 1.0f}, {}, 0});
-    formation->PositionLod = formation->PositionParams;
-    config->_formationData.push_back(formation);
-    auto one = velk::MakeRef<FormationGroupData>();
-    one->ID = 1;
-    one->pointList = {{0.0f, 0.0f}};
-    one->formatDataID = {100};
-    config->_formationGroupData.push_back(one);
-    auto two = velk::MakeRef<FormationGroupData>();
-    two->ID = 2;
-    two->pointList = {{-1.0f, 0.0f}, {1.0f, 0.0f}};
-    two->formatDataID = {100, 100};
-    two->clickSound = {"audio/click"};
-    config->_formationGroupData.push_back(two);
-    auto armour = velk::MakeRef<FormationNewData>();
-    armour->ID = 101;
-    for (int stand = 0; stand < 3; ++stand)
-      armour->PositionParams.push_back({kCentreStand + stand, {7, 3, 0.0f, 0, 1.0f}, {}, 0});
-    armour->PositionLod = armour->PositionParams;
-    config->_formationData.push_back(armour);
-    auto three = velk::MakeRef<FormationGroupData>();
-    three->ID = 3;
-    three->pointList = {{0.0f, 0.0f}};
-    three->formatDataID = {101};
-    config->_formationGroupData.push_back(three);
+    // A formation of three soldiers of one kind, on three stands in a row.
+    const auto addFormation = [&config](int32_t id, int32_t kind, float step) {
+      auto formation = velk::MakeRef<FormationNewData>();
+      formation->ID = id;
+      for (int stand = 0; stand < 3; ++stand)
+        formation->PositionParams.push_back(
+            {kCentreStand + stand, {7, kind, step * float(stand), 0, 1.0f}, {}, 0});
+      formation->PositionLod = formation->PositionParams;
+      config->_formationData.push_back(formation);
+    };
+    const auto addGroup = [&config](int32_t id, std::vector<velk::Vector2> points,
+                                    std::vector<int32_t> formations) {
+      auto group = velk::MakeRef<FormationGroupData>();
+      group->ID = id;
+      group->pointList = std::move(points);
+      group->formatDataID = std::move(formations);
+      config->_formationGroupData.push_back(group);
+      return group;
+    };
+    addFormation(100, 1, 0.5f);
+    addFormation(101, 3, 0.0f);
+    addGroup(1, {{0.0f, 0.0f}}, {100});
+    addGroup(2, {{-1.0f, 0.0f}, {1.0f, 0.0f}}, {100, 100})->clickSound = {"audio/click"};
+    addGroup(3, {{0.0f, 0.0f}}, {101});
     ArmConfigManager::Instance()->IndexFormationConfig(config.Get());
   }
 

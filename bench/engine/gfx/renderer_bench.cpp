@@ -2,7 +2,9 @@
 // on the null backend, as a crowd of soldiers or trees is: the pipeline must instance the
 // renderers that share a mesh and a material, ten times the renderers may cost at most twelve
 // times as much, and a steady frame (every renderer moved, then drawn) allocates nothing. Lit
-// and under a shadowing sun, the coloured crowd must instance in its shadow pass too.
+// and under a shadowing sun, the coloured crowd must instance in its shadow pass too. Renderers
+// of two materials each (castles and buildings) are no crowd's members: the cull visits each one
+// where it lies, and they scale the same way.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -34,10 +36,12 @@ constexpr float kSpacing = 2.0f;
 
 /// How the crowd is lit: unlit, or by the lit shader under a sun that casts shadows.
 enum class Lighting { Unlit, Shadowed };
+/// One material a renderer (the renderers join crowds), or two (each renderer stands alone).
+enum class Materials { One, Two };
 
 class Crowd {
  public:
-  Crowd(int renderers, Lighting lighting) {
+  Crowd(int renderers, Lighting lighting, Materials materials) {
     GraphicsDeviceOptions options;
     options.backend = GraphicsBackend::Null;
     options.width = 1280;
@@ -48,6 +52,8 @@ class Crowd {
                Mesh::CreatePlane(1.0f)};
     const bool shadowed = lighting == Lighting::Shadowed;
     _material = MakeRef<Material>(Shader::Find(shadowed ? "Velk/Lit" : "Velk/Unlit"));
+    _second = MakeRef<Material>(Shader::Find(shadowed ? "Velk/Lit" : "Velk/Unlit"));
+    Material* const both[] = {_material.Get(), _second.Get()};
     const float side = float(kColumns) * kSpacing;
     SceneObject* eye = SceneObject::Create("Camera");
     eye->GetTransform()->SetPosition({side * 0.5f, 400.0f, side * 0.5f});
@@ -71,7 +77,11 @@ class Crowd {
           {float(i % kColumns) * kSpacing, 0.0f, float(i / kColumns) * kSpacing});
       object->AddComponent<MeshFilter>()->SetSharedMesh(_meshes[i % kMeshes].Get());
       auto* renderer = object->AddComponent<MeshRenderer>();
-      renderer->SetSharedMaterial(_material.Get());
+      if (materials == Materials::Two) {
+        renderer->SetSharedMaterials(both);
+      } else {
+        renderer->SetSharedMaterial(_material.Get());
+      }
       block.SetColor(color, Color(float(i % 7) / 7.0f, float(i % 11) / 11.0f, 1.0f, 1.0f));
       renderer->SetPropertyBlock(&block);
       _figures.push_back(transform);
@@ -86,6 +96,7 @@ class Crowd {
     ObjectHeap::FlushFrameEnd();
     _meshes.clear();
     _material.Reset();
+    _second.Reset();
     _device.reset();
   }
 
@@ -105,12 +116,14 @@ class Crowd {
   std::unique_ptr<GraphicsDevice> _device;
   std::vector<Ref<Mesh>> _meshes;
   Ref<Material> _material;
+  Ref<Material> _second;
   std::vector<Transform*> _figures;
   float _step = 0.01f;
 };
 
-void RunCrowd(benchmark::State& state, Lighting lighting = Lighting::Unlit) {
-  Crowd crowd(int(state.range(0)), lighting);
+void RunCrowd(benchmark::State& state, Lighting lighting = Lighting::Unlit,
+              Materials materials = Materials::One) {
+  Crowd crowd(int(state.range(0)), lighting, materials);
   uint64_t draws = 0;
   for (auto _ : state)
     draws = crowd.Frame();
@@ -151,6 +164,24 @@ BENCHMARK(BM_Renderers10000)
 void BM_ShadowedRenderers10000(benchmark::State& state) { RunCrowd(state, Lighting::Shadowed); }
 BENCHMARK(BM_ShadowedRenderers10000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+void BM_PlainRenderers1000(benchmark::State& state) {
+  RunCrowd(state, Lighting::Unlit, Materials::Two);
+}
+BENCHMARK(BM_PlainRenderers1000)
+    ->Arg(1000)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PlainRenderers10000(benchmark::State& state) {
+  RunCrowd(state, Lighting::Unlit, Materials::Two);
+}
+BENCHMARK(BM_PlainRenderers10000)
+    ->Arg(10000)
+    ->Repetitions(kRepetitions)
+    ->MinTime(kRepetitionSeconds)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 VELK_BENCH_IN_TURNS();
@@ -162,3 +193,7 @@ VELK_COUNT("allocations a steady renderer frame (10,000)", Repeated("BM_Renderer
            "allocs/frame", 0);
 VELK_COUNT("draw calls, 10,000 coloured renderers with shadows", "BM_ShadowedRenderers10000/10000",
            "draws", 100);
+VELK_RATIO("renderer frame, 10,000 two-material renderers vs 1,000",
+           Repeated("BM_PlainRenderers10000/10000"), Repeated("BM_PlainRenderers1000/1000"), 12.0);
+VELK_COUNT("allocations a steady two-material renderer frame (10,000)",
+           Repeated("BM_PlainRenderers10000/10000"), "allocs/frame", 0);

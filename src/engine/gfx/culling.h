@@ -61,8 +61,8 @@ class CarriedBoxes {
     // A box turned inside out holds nothing that the sums above could bound.
     if (!(_extents.x >= 0.0f && _extents.y >= 0.0f && _extents.z >= 0.0f)) _spoilt = simd::Int4{1};
   }
-  void Add(const Matrix4x4& m) {
-    const simd::Columns columns = simd::ColumnsOf(m);
+  void Add(const Matrix4x4& m) { Add(simd::ColumnsOf(m)); }
+  void Add(const simd::Columns& columns) {
     const simd::Float4 center = simd::CarryPoint(columns, _cx, _cy, _cz);
     // Lanes x, y and z equal to themselves (numbers), and the last lane exactly one.
     const simd::Float4 kept = __builtin_shufflevector(center, kOne, 0, 1, 2, 7);

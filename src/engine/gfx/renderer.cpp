@@ -27,16 +27,6 @@ RendererList& Registry() {
 
 int gVisibleClock = 0;
 
-constexpr size_t kLine = 64;
-
-/// Asks the memory system for every cache line of `bytes` from `at`.
-void Warm(const void* at, size_t bytes) {
-  const char* first = static_cast<const char*>(at);
-  for (size_t offset = 0; offset < bytes; offset += kLine)
-    __builtin_prefetch(first + offset);
-  __builtin_prefetch(first + bytes - 1);
-}
-
 Bounds Transformed(const Bounds& local, const Matrix4x4& m) {
   // Every renderer of every camera comes through here, and the crowds' cull sums the same.
   return CarryBounds(local, m);
@@ -136,17 +126,6 @@ int Renderer::GetLayer() const {
 
 Transform* Renderer::DrawTransform() const {
   return _drawTransform ? _drawTransform : GetTransform();
-}
-
-void Renderer::PrefetchSelf() const {
-  // Most renderers are mesh renderers; the others differ by a line or two.
-  Warm(this, sizeof(MeshRenderer));
-}
-
-void Renderer::PrefetchForCamera() const {
-  if (_drawObject) Warm(_drawObject, kLine * 2);
-  if (_drawTransform) _drawTransform->PrefetchWorld();
-  if (!_materials.empty()) Warm(_materials.data(), kLine);
 }
 
 Matrix4x4 Renderer::DrawMatrix() const {
@@ -323,11 +302,6 @@ Mesh* MeshFilter::GetMesh() {
     TellRenderer(nullptr);
   }
   return _mesh.Get();
-}
-
-void MeshRenderer::PrefetchForCamera() const {
-  Renderer::PrefetchForCamera();
-  if (const MeshFilter* filter = _filter.Raw()) Warm(filter, sizeof(MeshFilter));
 }
 
 Mesh* MeshRenderer::CrowdMesh(const Component* leaving) const {

@@ -86,12 +86,6 @@ class VELK_REFLECT Renderer : public Component {
   /// The object's transform, as `GetTransform` (kept while the renderer is enabled: cameras ask
   /// for it several times a frame).
   VELK_NATIVE Transform* DrawTransform() const;
-  /// Asks the memory system for the renderer itself (all of it: the cull reads fields from its
-  /// start to its end), ahead of reading it (a hint: nothing is read).
-  VELK_NATIVE void PrefetchSelf() const;
-  /// The same for what a camera reads through the renderer: its object, transform, materials and
-  /// the geometry's holder. The renderer's own fields are read, so it should have arrived.
-  VELK_NATIVE virtual void PrefetchForCamera() const;
 
   /// The world-space box around the geometry.
   Bounds GetBounds();
@@ -204,7 +198,6 @@ class VELK_REFLECT MeshFilter : public Component {
 class VELK_REFLECT MeshRenderer : public Renderer {
  public:
   VELK_NATIVE Mesh* GetDrawMesh() override;
-  VELK_NATIVE void PrefetchForCamera() const override;
 
  protected:
   Mesh* CrowdMesh(const Component* leaving) const override;

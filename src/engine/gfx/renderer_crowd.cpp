@@ -5,6 +5,7 @@
 #include <functional>
 #include <unordered_map>
 
+#include "engine/gfx/culling.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
@@ -202,48 +203,89 @@ void RendererCrowd::LookUpChain(Member& member) {
   member.fold = again ? kLookUpAgain : fold;
 }
 
-namespace {
-
-/// The kept parent's matrix, kept first when it is another or has changed.
-const Matrix4x4& ParentWorld(const Transform& parent) {
-  const uint64_t now = Transform::ChangeCount();
-  if (&parent != gKeptParent.parent || now != gKeptParent.changes) {
-    gKeptParent = {&parent, &parent.GetLocalToWorldMatrix(), now};
+/// How the cull works out its members' world matrices, in registers.
+struct CrowdWorlds {
+  /// The kept parent's matrix, kept first when it is another or has changed.
+  static const Matrix4x4& ParentWorld(const Transform& parent) {
+    const uint64_t now = Transform::ChangeCount();
+    if (&parent != gKeptParent.parent || now != gKeptParent.changes) [[unlikely]] {
+      gKeptParent = {&parent, &parent.GetLocalToWorldMatrix(), now};
+    }
+    return *gKeptParent.world;
   }
-  return *gKeptParent.world;
-}
 
-/// The source's world matrix as `Transform::LocalToWorldMatrixOnce` works it out: one that moved
-/// since its world matrix was kept (a holder, every frame) from its pose under its parent, by the
-/// transforms' own rule; any other through its kept one, brought up to date.
-simd::Columns SourceWorld(const Transform& source) {
-  if (!source.IsWorldStale()) return simd::ColumnsOf(source.GetLocalToWorldMatrix());
-  const Transform* parent = source.HeldParent();
-  return detail::WorldColumnsOf(parent ? &ParentWorld(*parent) : nullptr, source.GetLocalPosition(),
-                                source.GetLocalRotation(), source.GetLocalScale());
-}
+  /// The source's world matrix as `Transform::LocalToWorldMatrixOnce` works it out: one that
+  /// moved since its world matrix was kept (a holder, every frame) from its pose under its
+  /// parent, by the transforms' own rule; any other through its kept one, brought up to date.
+  [[gnu::always_inline]] static simd::Columns SourceWorld(const Transform& source) {
+    if (!source.IsWorldStale()) return simd::ColumnsOf(source.GetLocalToWorldMatrix());
+    const Transform* parent = source.HeldParent();
+    return detail::WorldColumnsOf(parent ? &ParentWorld(*parent) : nullptr,
+                                  source.GetLocalPosition(), source.GetLocalRotation(),
+                                  source.GetLocalScale());
+  }
 
-}  // namespace
-
-// A source that moves is read without keeping its world matrix: the crowd keeps the member's.
-// One that just moved and ends a chain to be looked up again keeps its own, so that it no longer
-// counts as just moved when it has come to rest.
-Matrix4x4 RendererCrowd::UpdateWorld(size_t i) {
-  Member& member = _members[i];
-  if (!member.source) LookUpChain(member);
-  if (member.fold == kLookUpAgain) {
-    const Matrix4x4 world = member.source->GetLocalToWorldMatrix();
-    _worlds[i] = world;
+  /// A member whose chain is to be looked up (again), off the walk's path: its world matrix,
+  /// kept in the crowd.
+  [[gnu::noinline]] static void LookUp(RendererCrowd& crowd, size_t i) {
+    RendererCrowd::Member& member = crowd._members[i];
+    if (!member.source) crowd.LookUpChain(member);
+    if (member.fold != RendererCrowd::kLookUpAgain) {
+      Keep(crowd, i, Folded(crowd, member));
+      return;
+    }
+    // A source that just moved and ends a chain to be looked up again keeps its own world
+    // matrix, so that it no longer counts as just moved when it has come to rest.
+    crowd._worlds[i] = member.source->GetLocalToWorldMatrix();
     member.source = nullptr;
     member.fold = 0;
-    return world;
   }
-  const simd::Columns source = SourceWorld(*member.source);
-  const Matrix4x4 world = simd::ToMatrix(
-      member.fold == 0 ? source
-                       : simd::ComposeColumns(source, simd::ColumnsOf(_folds[member.fold - 1])));
-  _worlds[i] = world;
-  return world;
+
+  /// Whether the member's world matrix follows from its source as last looked up.
+  static bool Known(const RendererCrowd::Member& member) {
+    return member.source && member.fold != RendererCrowd::kLookUpAgain;
+  }
+
+  [[gnu::always_inline]] static simd::Columns Folded(const RendererCrowd& crowd,
+                                                     const RendererCrowd::Member& member) {
+    const simd::Columns source = SourceWorld(*member.source);
+    if (member.fold == 0) return source;
+    return simd::ComposeColumns(source, simd::ColumnsOf(crowd._folds[member.fold - 1]));
+  }
+
+  [[gnu::always_inline]] static void Keep(RendererCrowd& crowd, size_t i,
+                                          const simd::Columns& world) {
+    float* kept = crowd._worlds[i].Data();
+    simd::Store(kept, world.c0);
+    simd::Store(kept + 4, world.c1);
+    simd::Store(kept + 8, world.c2);
+    simd::Store(kept + 12, world.c3);
+  }
+};
+
+// A source that moves is read without keeping its world matrix: the crowd keeps the member's.
+void RendererCrowd::UpdateWorlds(size_t first, size_t end, Vector3 eye, CarriedBoxes& boxes) {
+  const simd::Float4 from{eye.x, eye.y, eye.z, 0.0f};
+  // Gathered in registers, not through the reference, which the kept matrices might alias.
+  CarriedBoxes gathered = boxes;
+  for (size_t i = first; i < end; ++i) {
+    Member& member = _members[i];
+    if (member.forceOff) continue;
+    simd::Columns world;
+    if (CrowdWorlds::Known(member)) [[likely]] {
+      world = CrowdWorlds::Folded(*this, member);
+      CrowdWorlds::Keep(*this, i, world);
+    } else {
+      CrowdWorlds::LookUp(*this, i);
+      world = simd::ColumnsOf(_worlds[i]);
+    }
+    // The listing's sum, (dx dx + dy dy) + dz dz, from the position's lanes.
+    const simd::Float4 d = world.c3 - from;
+    const simd::Float4 squares = d * d;
+    member.cullDistance = (squares[0] + squares[1]) + squares[2];
+    gathered.Add(world);
+  }
+  boxes = gathered;
 }
 
 uint32_t RendererCrowd::Join(Renderer& renderer) {

@@ -25,6 +25,7 @@
 
 namespace velk {
 
+class CarriedBoxes;
 class Material;
 class Mesh;
 class Renderer;
@@ -146,10 +147,11 @@ class RendererCrowd {
 
   /// The member's world matrix as the last cull (or its joining) worked it out.
   const Matrix4x4& World(size_t member) const { return _worlds[member]; }
-  /// Works out the member's world matrix (looking up its chain first when it has not been) and
-  /// keeps it for `World`. Returned as a value: a reader of the kept one would wait for its
-  /// write to reach the cache.
-  Matrix4x4 UpdateWorld(size_t member);
+  /// The cull's walk of a run of members, from `first` up to `end`: works out each one's world
+  /// matrix (looking up its chain first when it has not been) and keeps it for `World`, its
+  /// squared distance from `eye` into its `cullDistance`, and adds it to `boxes`. Members forced
+  /// off are passed over.
+  void UpdateWorlds(size_t first, size_t end, Vector3 eye, CarriedBoxes& boxes);
   /// Forgets the members' chains when a transform that they lean on has changed since they were
   /// looked up; a cull calls it before `UpdateWorld`.
   void CheckFolds();
@@ -177,6 +179,7 @@ class RendererCrowd {
 
  private:
   friend class Renderer;
+  friend struct CrowdWorlds;
   /// Adds the renderer as the last member and returns its place.
   uint32_t Join(Renderer& renderer);
   /// Removes the member at `slot`; the last member takes its place (and is told so).

@@ -97,7 +97,8 @@ struct DrawLists {
   std::vector<RendererCrowd*> listedCrowds;
   std::vector<Matrix4x4> matrices;
   std::vector<const PropertySheet*> values;
-  /// The members of one instanced draw of a crowd.
+  /// The members of one instanced draw of a crowd, in its first places (room for the most an
+  /// instanced draw takes).
   std::vector<uint32_t> members;
   std::vector<detail::FitMemo> memo;
 };

@@ -514,26 +514,37 @@ size_t RendererDraws::DrawCrowdRun(DrawContext& draw, size_t i) {
   const int pass = _foundPass;
   Mesh* mesh = crowd.GetMesh();
   draw.SetExtraKeywords(ExtraKeywords(how.receiveShadows, false));
+  // The room only grows, to the most an instanced draw takes: the run is written in place.
+  constexpr size_t kMost = Graphics::kMaxInstancesPerDraw;
+  if (members.size() < kMost) members.resize(kMost);
+  uint32_t* const out = members.data();
+  out[0] = crowdMembers[first];
   size_t end = i + 1;
-  members.clear();
-  members.push_back(crowdMembers[first]);
   if (how.joins) {
-    while (end < sequence.size() && end - i < Graphics::kMaxInstancesPerDraw) {
-      if ((sequence[end] & kCrowdDraw) == 0) break;
-      const uint32_t next = sequence[end] & ~kCrowdDraw;
-      const CrowdSetDraw& nextHow = setDraws[crowdKeys[next].set];
-      if (!nextHow.joins || nextHow.run != how.run) break;
-      members.push_back(crowdMembers[next]);
-      ++end;
+    const uint32_t firstSet = crowdKeys[first].set;
+    const size_t last = std::min(sequence.size(), i + kMost);
+    for (; end < last; ++end) {
+      const uint32_t at = sequence[end];
+      if ((at & kCrowdDraw) == 0) break;
+      const uint32_t next = at & ~kCrowdDraw;
+      // Most of a run shares the first draw's set.
+      const uint32_t set = crowdKeys[next].set;
+      if (set != firstSet) {
+        const CrowdSetDraw& nextHow = setDraws[set];
+        if (!nextHow.joins || nextHow.run != how.run) break;
+      }
+      out[end - i] = crowdMembers[next];
     }
   }
-  if (members.size() > 1) {
-    draw.DrawCrowdInstanced(mesh, how.subMesh, material, pass, crowd, members);
+  const size_t count = end - i;
+  if (count > 1) {
+    draw.DrawCrowdInstanced(mesh, how.subMesh, material, pass, crowd,
+                            std::span<const uint32_t>(out, count));
   } else {
-    draw.DrawMesh(mesh, how.subMesh, material, pass, crowd.World(members[0]),
-                  &crowd.Members()[members[0]].renderer->PropertyValues());
+    draw.DrawMesh(mesh, how.subMesh, material, pass, crowd.World(out[0]),
+                  &crowd.Members()[out[0]].renderer->PropertyValues());
   }
-  _stats.drawnRenderers += static_cast<int>(members.size());
+  _stats.drawnRenderers += static_cast<int>(count);
   ++_stats.batches;
   return end;
 }

@@ -302,17 +302,7 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
     for (size_t first = 0; first < count; first += kRun) {
       const size_t end = std::min(first + kRun, count);
       CarriedBoxes boxes(local);
-      for (size_t i = first; i < end; ++i) {
-        RendererCrowd::Member& member = members[i];
-        if (member.forceOff) continue;
-        const Matrix4x4 matrix = crowd.UpdateWorld(i);
-        const float* at = matrix.Data();
-        const float dx = at[12] - eye.x;
-        const float dy = at[13] - eye.y;
-        const float dz = at[14] - eye.z;
-        member.cullDistance = dx * dx + dy * dy + dz * dz;
-        boxes.Add(matrix);
-      }
+      crowd.UpdateWorlds(first, end, eye, boxes);
       const FrustumBoxTest::Side side = frustum.Place(boxes);
       for (size_t i = first; i < end; ++i) {
         const RendererCrowd::Member& member = members[i];
@@ -353,16 +343,7 @@ void Cull(Camera& camera, RenderingData& data, RenderStats& stats) {
   results.ResetShadowCasters(!casters);
   results.renderers.reserve(active.size());
   results.visible.reserve(active.size());
-  // The renderers lie all over memory: each is asked for ahead of its turn, and its object,
-  // transform and materials some turns later, once the renderer itself has arrived.
-  constexpr size_t kSelfAhead = 16;
-  constexpr size_t kCameraAhead = 12;
-  for (size_t i = 0; i < kSelfAhead && i < active.size(); ++i)
-    active[i]->PrefetchSelf();
-  for (size_t i = 0; i < active.size(); ++i) {
-    Renderer* renderer = active[i];
-    if (i + kSelfAhead < active.size()) active[i + kSelfAhead]->PrefetchSelf();
-    if (i + kCameraAhead < active.size()) active[i + kCameraAhead]->PrefetchForCamera();
+  for (Renderer* renderer : active) {
     if (renderer->GetForceRenderingOff()) continue;
     if (casters && renderer->GetShadowCastingMode() != ShadowCastingMode::Off) {
       results.AddShadowCaster(*renderer);

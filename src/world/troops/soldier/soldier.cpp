@@ -137,8 +137,8 @@ bool Soldier::BindModel(velk::Transform* model, bool ok, SoldierCounter* counter
   BakeRoleController* controller = SetBody(role, freshHolder, false);
   if (counter) {
     modelUID = counter->baseModelLoaderID++;
-    BodyHolder holder{this, velk::Weak<velk::Object>(this), modelUID};
-    (isMyself ? counter->_selfDict : counter->_hideDict).Set(modelUID, holder);
+    (isMyself ? counter->_selfDict : counter->_hideDict)
+        .Set(modelUID, this, velk::Weak<velk::Object>(this));
   }
   if (controller) controller->SetModelUid(modelUID);
   if (isEnable) {

@@ -584,19 +584,21 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
       soldier.SpawnTrack();
       visited = true;
     }
-    if (visited && !still()) return;
+    if (visited && !(walked = still())) return;
   }
   if (isUpdatePos) {
     if (patched.move) {
       soldier.SetRootPos(currPos);
     } else {
-      soldier.WalkTo(currPos + soldier.posOffect, WalkSpace());
+      soldier.WalkTo(currPos + walked->place.offset, WalkSpace());
     }
     acted = visited = true;
-    if (!still()) return;
+    if (!(walked = still())) return;
   }
-  if (frame.turnRate > 0.0f && !FacesAlong(soldier.GetDir(), moveDir)) {
-    soldier.UpdateMoveDir(velk::Vector3::Slerp(soldier.GetDir(), moveDir, frame.turnRate));
+  // The heading as the slot holds it: `GetDir` reads it there.
+  if (const velk::Vector3 heading = walked->place.heading;
+      frame.turnRate > 0.0f && !FacesAlong(heading, moveDir)) {
+    soldier.UpdateMoveDir(velk::Vector3::Slerp(heading, moveDir, frame.turnRate));
     acted = visited = true;
     if (!still()) return;
   }

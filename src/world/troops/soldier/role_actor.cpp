@@ -37,7 +37,10 @@ void CollectTransforms(velk::Transform* root, std::vector<velk::Weak<velk::Trans
 
 }  // namespace
 
-RoleActor::RoleActor() : RoleActor(NoRoleObject{}) { RoleActor::_Init(); }
+RoleActor::RoleActor() : RoleActor(NoRoleObject{}) {
+  _place = &Load().place;
+  RoleActor::_Init();
+}
 
 RoleActor::RoleActor(NoRoleObject) { _currLayer = DefaultLayer(); }
 
@@ -94,9 +97,11 @@ void RoleActor::UpdatePosition(velk::Transform*, velk::Vector3 position) {
   transAgent.SetPosition(position);
 }
 
-void RoleActor::SetOffectPos(velk::Vector3 offect) { posOffect = {offect.x, _height, offect.z}; }
+void RoleActor::SetOffectPos(velk::Vector3 offect) {
+  _place->offset = {offect.x, _height, offect.z};
+}
 
-void RoleActor::SetRootPos(velk::Vector3 pos) { SetPosition(pos + posOffect, false); }
+void RoleActor::SetRootPos(velk::Vector3 pos) { SetPosition(pos + _place->offset, false); }
 
 void RoleActor::SetParent(velk::Transform* value) { SetTargetRoot(value); }
 
@@ -110,17 +115,17 @@ AnimType RoleActor::GetCurrRoleAnim() const {
 }
 
 void RoleActor::InitDir(velk::Vector3 end) {
-  _armCurDir = end;
+  _place->heading = end;
   UpdateDir(end);
 }
 
 void RoleActor::UpdateMoveDir(velk::Vector3 dir) {
-  _armCurDir = dir;
+  _place->heading = dir;
   transAgent.SetForward(dir);
 }
 
 void RoleActor::UpdateDir(velk::Vector3 dir) {
-  _armCurDir = dir;
+  _place->heading = dir;
   transAgent.SetForward(dir);
 }
 

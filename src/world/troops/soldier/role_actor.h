@@ -16,6 +16,7 @@
 #include "engine/reflect/macros.h"
 #include "world/actors/base/anim_type.h"
 #include "world/actors/base/only_r_actor.h"
+#include "world/troops/soldier/figure_place.h"
 
 class BakeRoleController;
 struct BakeRoleTickState;
@@ -52,7 +53,7 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   void ResetAlpha();
   AnimType GetCurrRoleAnim() const;
   void InitDir(velk::Vector3 end);
-  velk::Vector3 GetDir() const { return _armCurDir; }
+  velk::Vector3 GetDir() const { return _place->heading; }
   void SetArmPlayTimesIdle(bool play) { isPlayTimesIdle = play; }
   /// Hands a soldier back to the soldier manager; other figures are not pooled there.
   void DeleteSoldier();
@@ -84,6 +85,11 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   VELK_NATIVE bool HaveRoleController() const { return _bHaveRoleController; }
   VELK_NATIVE AnimType LastPlayType() const { return _lastPlayType; }
   VELK_NATIVE int64_t ParentUid() const { return parentUid; }
+  /// Offset of the figure from its group position.
+  VELK_PROPERTY VELK_NAME("posOffect") velk::Vector3 PosOffect() const { return _place->offset; }
+  VELK_PROPERTY VELK_NAME("posOffect") void PosOffect(velk::Vector3 value) {
+    _place->offset = value;
+  }
 
   int32_t _currLayer = 0;
   bool isPlayTimesIdle = false;
@@ -104,12 +110,14 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   static int32_t QueueUid(const BakeRoleController* controller);
 
   /// What the figure's own model load keeps: its reference, the handler told when it delivers
-  /// and the path last loaded. Made on first use, so that soldiers, whose bodies come from the
-  /// soldier manager, carry none of it.
+  /// and the path last loaded; and its place. Made with a figure that is not a soldier (else on
+  /// first use), so that soldiers, whose bodies come from the soldier manager and whose places
+  /// lie in their walked state, carry none of it.
   struct OwnLoad {
     velk::Ref<Velk::Res::AssetReference> assetRef;
     RoleLoadedCallback OnRoleLoadedHandler;
     std::string _lastRoleSkin;
+    FigurePlace place;
   };
   OwnLoad& Load();
 
@@ -125,12 +133,9 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
   /// destroyed with its model reads as null.
   velk::Ref<BakeRoleController> roleController;
-  velk::Vector3 _armCurDir = velk::Vector3::Forward();
-
- public:
-  velk::Vector3 posOffect;
-
- protected:
+  /// Where the figure's heading and offset lie: its own load record's, or for a soldier its walked
+  /// state's, which the soldier sets in its constructor and keeps pointing at.
+  FigurePlace* _place = nullptr;
   /// Where the kind keeps the held controller's tick state, if it does; set by its constructor.
   BakeRoleTickState* _lentTick = nullptr;
 

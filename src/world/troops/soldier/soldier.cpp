@@ -1,6 +1,7 @@
 #include "world/troops/soldier/soldier.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -10,6 +11,7 @@
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
 #include "engine/math/quaternion.h"
+#include "engine/scene/block_pool.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/actors/castle/castle_manager.h"
@@ -53,9 +55,39 @@ void TellEach(const std::vector<Entry>& listeners, Call&& call) {
   }
 }
 
+/// One pool per soldier size in cache lines; larger kinds go to the heap.
+constexpr size_t kPooledLines = 16;
+constexpr size_t kLine = velk::detail::BlockPool::kLine;
+
+velk::detail::BlockPool* PoolFor(size_t size) {
+  // Never destroyed: soldiers may be freed during static destruction.
+  static auto* pools = [] {
+    auto* made = new std::array<velk::detail::BlockPool*, kPooledLines>;
+    for (size_t i = 0; i < kPooledLines; ++i)
+      (*made)[i] = new velk::detail::BlockPool((i + 1) * kLine);
+    return made;
+  }();
+  const size_t lines = (size + kLine - 1) / kLine;
+  return lines == 0 || lines > kPooledLines ? nullptr : (*pools)[lines - 1];
+}
+
 }  // namespace
 
+void* Soldier::operator new(size_t size) {  // NOLINT(misc-new-delete-overloads)
+  velk::detail::BlockPool* pool = PoolFor(size);
+  return pool ? pool->Allocate(size) : ::operator new(size);
+}
+
+void Soldier::operator delete(void* block, size_t size) noexcept {
+  if (velk::detail::BlockPool* pool = PoolFor(size)) {
+    pool->Free(block, size);
+  } else {
+    ::operator delete(block);
+  }
+}
+
 Soldier::Soldier() : RoleActor(NoRoleObject{}) {
+  _place = &_walk->place;
   _lentTick = &_walk->tick;
   BodyUID = NewUID();
   holdTarget = true;
@@ -68,7 +100,8 @@ Soldier::~Soldier() {
   HoldController(nullptr);
 }
 
-void Soldier::LendWalkedTick() {
+void Soldier::FollowWalked() {
+  _place = &_walk->place;
   _lentTick = &_walk->tick;
   if (BakeRoleController* controller = roleController.Raw()) controller->LendTickState(_lentTick);
 }
@@ -79,13 +112,13 @@ void Soldier::JoinWalk(SoldierWalkState* into) {
   *into = _ownWalk;
   into->inGroup = true;
   _walk = into;
-  LendWalkedTick();
+  FollowWalked();
 }
 
 void Soldier::MoveWalk(SoldierWalkState* to) {
   if (!to || _walk == &_ownWalk) return;
   _walk = to;
-  LendWalkedTick();
+  FollowWalked();
 }
 
 void Soldier::LeaveWalk() {
@@ -94,7 +127,7 @@ void Soldier::LeaveWalk() {
   _ownWalk = *left;
   _ownWalk.inGroup = false;
   _walk = &_ownWalk;
-  LendWalkedTick();
+  FollowWalked();
   left->inGroup = false;
 }
 
@@ -363,7 +396,7 @@ void Soldier::UpdateTrack(float deltaTime) {
 void Soldier::SpawnTrack() {
   velk::Vector3 at = transAgent.GetPosition();
   at.y += kTrackRaise;
-  const velk::Vector3 back = -_armCurDir;
+  const velk::Vector3 back = -GetDir();
   const velk::Quaternion facing = back.SqrMagnitude() > 0.0f ? velk::Quaternion::LookRotation(back)
                                                              : velk::Quaternion::Identity();
   TrackManager::Instance()->SpwanTrack(_walk->trackType, at, facing);

@@ -38,6 +38,13 @@ class VELK_REFLECT Soldier : public RoleActor,
   Soldier();
   ~Soldier() override;
 
+  /// Soldiers of each size come from a pool that hands out its lowest free block, so that the
+  /// soldiers of a group, made one after another, lie in the order that the group's walk visits
+  /// them.
+  VELK_NATIVE static void* operator new(size_t size);
+  VELK_NATIVE static void operator delete(void* block, size_t size) noexcept;
+  VELK_NATIVE static void* operator new[](size_t size) = delete;
+
   bool IsResReady() const override;
   bool CheckReady() const { return IsResReady(); }
   /// In use in its pool, not destroyed and holding no body.
@@ -144,7 +151,6 @@ class VELK_REFLECT Soldier : public RoleActor,
     __builtin_prefetch(&target);
     __builtin_prefetch(&transAgent);
     __builtin_prefetch(&roleController);
-    __builtin_prefetch(&posOffect);
     __builtin_prefetch(&_walk);
   }
   /// Whether a walk should ask ahead for the soldier's fight fields and tells.
@@ -207,8 +213,9 @@ class VELK_REFLECT Soldier : public RoleActor,
   AnimType CurrentPlay() const {
     return HoldsLiveController() ? _walk->tick.currPlayType : AnimType::None;
   }
-  /// Lends the held controller the tick state where the walked state now lies.
-  void LendWalkedTick();
+  /// Reads its place from where the walked state now lies, and lends the held controller the
+  /// tick state there.
+  void FollowWalked();
 
  public:
   int32_t BodyUID = 0;

@@ -201,8 +201,9 @@ bool HalfBodySoldier::SetChildToEndDir(velk::Vector3 dir, float rat) {
   sldierEndDir = dir;
   rat = std::clamp(rat, 0.0f, 1.0f);
   childStartDir = childStartDir + (dir - childStartDir) * rat;
-  float theta = AngleOrZero(childStartDir, _armCurDir);
-  const float cross = _armCurDir.z * childStartDir.x - _armCurDir.x * childStartDir.z;
+  const velk::Vector3 heading = GetDir();
+  float theta = AngleOrZero(childStartDir, heading);
+  const float cross = heading.z * childStartDir.x - heading.x * childStartDir.z;
   if (cross <= 0.0f) theta = -theta;
   if (BakeRoleController* controller = roleController.Get()) {
     controller->SetChildForward(theta);
@@ -238,8 +239,8 @@ void HalfBodySoldier::FightLogicTick() { SetFrightDir(); }
 void HalfBodySoldier::SetToAttack(int64_t uid, int32_t group) {
   if (BakeRoleController* controller = roleController.Get()) controller->SetUpAndDownPart(true);
   Soldier::SetToAttack(uid, group);
-  childStartDir = _armCurDir;
-  sldierEndDir = _armCurDir;
+  childStartDir = GetDir();
+  sldierEndDir = GetDir();
   SetFrightDir();
   turnToAttack = true;
   RefreshOwnTick();
@@ -254,7 +255,7 @@ void HalfBodySoldier::Tick(float deltaTime) {
   if (SoldierManager::Instance()->IsDreathAnimType(CurrentPlay())) return;
   Soldier::Tick(deltaTime);
   if (!isInFrighting) {
-    if (turnToNormal && SetChildToEndDir(_armCurDir, kTickTurnRate)) {
+    if (turnToNormal && SetChildToEndDir(GetDir(), kTickTurnRate)) {
       turnToNormal = false;
       RefreshOwnTick();
     }

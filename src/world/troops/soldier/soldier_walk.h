@@ -1,6 +1,7 @@
-// What a soldier group's walk reads and writes of one soldier every frame: the body controller's
-// idle timer and latest play, the footprint timer and what it needs, and the flags that tell the
-// walk whether the soldier has anything to do. A group keeps its soldiers' states in one array in
+// What a soldier group's walk reads and writes of one soldier every frame: where it stands in the
+// group and which way it heads, the body controller's idle timer and latest play, the footprint
+// timer and what it needs, and the flags that tell the walk whether the soldier has anything to
+// do. A group keeps its soldiers' states in one array in
 // walk order, so that its walk streams through them and visits a soldier only when it has work;
 // the soldier reads and writes its values there while it is in the group, and in a state of its
 // own otherwise. Owned by the group's soldier list, or by the soldier.
@@ -10,6 +11,7 @@
 
 #include "engine/reflect/macros.h"
 #include "world/troops/bake/bake_role_tick_state.h"
+#include "world/troops/soldier/figure_place.h"
 
 /// Footprint kinds; the scripts may hand out other values, which are keys just the same.
 enum class VELK_REFLECT TrackType : int32_t {
@@ -19,6 +21,8 @@ enum class VELK_REFLECT TrackType : int32_t {
 };
 
 struct SoldierWalkState {
+  /// The soldier's offset in its group and heading (`posOffect`, `GetDir`).
+  FigurePlace place;
   /// Lent to the controller of the held body (`bound` while one keeps it here).
   BakeRoleTickState tick;
   /// Footprint timer, footprint period (seconds) and kind; `None` leaves no footprints.

@@ -53,7 +53,7 @@ TEST_F(RoleActorTest, OffsetKeepsTheFlyingHeight) {
   Soldier* soldier = Spawn(1, 1, false, false);
   soldier->UpdatePositionHeight(2.0f);
   soldier->SetOffectPos({3.0f, 9.0f, 4.0f});
-  EXPECT_EQ(soldier->posOffect, velk::Vector3(3.0f, 2.0f, 4.0f));
+  EXPECT_EQ(soldier->PosOffect(), velk::Vector3(3.0f, 2.0f, 4.0f));
   soldier->SetRootPos({10.0f, 0.0f, 10.0f});
   EXPECT_EQ(soldier->GetPosition(), velk::Vector3(13.0f, 2.0f, 14.0f));
 }

@@ -155,21 +155,8 @@ void RArm::TickGroup(float deltaTime) {
       armJobsLight->StartJob();
       armJobsLight->AfterJob();
     }
-    // Each group's walk asks ahead into the next group's.
-    const auto group = [this](size_t i) -> const RArmGroup* {
-      return i < groupList.size() ? groupList[i].Get() : nullptr;
-    };
     for (size_t i = 0; i < groupList.size(); ++i) {
-      RArmGroup* walked = groupList[i].Get();
-      if (!walked) continue;
-      // The group's walk goes on asking ahead into the next group; for this tick only, even
-      // one that throws.
-      struct Unset {
-        RArmGroup* group;
-        ~Unset() { group->SetWalkedNext(nullptr); }
-      } unset{walked};
-      walked->SetWalkedNext(group(i + 1));
-      walked->Tick(deltaTime);
+      if (RArmGroup* group = groupList[i].Get()) group->Tick(deltaTime);
     }
   }
   if (isChangePos) StealthToShow();

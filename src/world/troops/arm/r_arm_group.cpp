@@ -114,106 +114,25 @@ ParentSpace& WalkSpace() {
   return space;
 }
 
-/// How many turns ahead the walk asks for a soldier, and for its body. Both addresses lie in the
-/// slot list, so neither waits on the other; the soldier comes first, as its fields are read first.
-constexpr size_t kSoldierAhead = 12;
-constexpr size_t kBodyAhead = 7;
-/// Later stages, each reading only what an earlier one asked for: a fighter's fight fields and
-/// its listener list (from the soldier's walked fields), then what its move's tells write (from
-/// the list), then those listeners' controllers. A stage needs a turn or two for what it reads
-/// to arrive.
-constexpr size_t kFightAhead = 5;
-constexpr size_t kTellAhead = 3;
-constexpr size_t kTellControllerAhead = 1;
-
-/// Asks for what the walk moves of a soldier's body, from the slot's hint: the drawn transform
-/// (its object and pose).
-void PrefetchBody(const SoldierSlot& slot) {
-  if (const velk::Transform* drawn = slot.bodyHint) drawn->Prefetch();
-}
-
 }  // namespace
 
 template <class F>
-void RArmGroup::WalkSlots(F&& visit, const RArmGroup* next) {
+void RArmGroup::WalkSlots(F&& visit) {
   bool left = false;
-  // A group holds fewer soldiers than the walk asks for ahead: past its last soldier the hints go
-  // on into the group walked after it, so that its walk too begins on what has arrived.
-  const auto slotAt = [this, next](size_t i) -> const SoldierSlot* {
-    if (i < _soldier.size()) return &_soldier[i];
-    if (!next) return nullptr;
-    i -= _soldier.size();
-    return i < next->_soldier.size() ? &next->_soldier[i] : nullptr;
-  };
-  // The slots hold their soldiers, so a raw pointer is valid memory whether or not it is still
-  // lent; the hints read nothing through it.
-  const auto ahead = [&slotAt](size_t i) {
-    const SoldierSlot* slot = slotAt(i);
-    if (!slot || !slot->walked.inGroup) return;
-    slot->soldier.Raw()->PrefetchForWalk();
-  };
-  const auto bodyAhead = [&slotAt](size_t i) {
-    if (const SoldierSlot* slot = slotAt(i)) PrefetchBody(*slot);
-  };
-  // The later stages only for the soldiers that fought or were tracked when last walked.
-  const auto stage = [&slotAt](size_t i, const auto& hint) {
-    const SoldierSlot* slot = slotAt(i);
-    if (!slot || !slot->fightHints || !slot->walked.inGroup) return;
-    hint(*slot->soldier.Raw());
-  };
-  const auto fightAhead = [&](size_t i) {
-    stage(i, [](const Soldier& soldier) { soldier.PrefetchForFight(); });
-  };
-  const auto tellAhead = [&](size_t i) {
-    stage(i, [](const Soldier& soldier) { soldier.PrefetchListeners(); });
-  };
-  const auto tellControllerAhead = [&](size_t i) {
-    stage(i, [](const Soldier& soldier) { soldier.PrefetchListenerControllers(); });
-  };
-  // Each stage first covers the soldiers within its distance, the earlier stages first; then
-  // every turn moves each stage on by one.
-  const auto prime = [](size_t distance, const auto& hint) {
-    for (size_t i = 0; i < distance; ++i)
-      hint(i);
-  };
-  prime(kSoldierAhead, ahead);
-  prime(kBodyAhead, bodyAhead);
-  const bool fightHints = _fightHints || (next && next->_fightHints);
-  if (fightHints) {
-    prime(kFightAhead, fightAhead);
-    prime(kTellAhead, tellAhead);
-    prime(kTellControllerAhead, tellControllerAhead);
-  }
-  bool anyFightHints = false;
   // Index walk: a soldier may leave, and the list change, while it is being told something.
   for (size_t i = 0; i < _soldier.size(); ++i) {
-    ahead(i + kSoldierAhead);
-    bodyAhead(i + kBodyAhead);
-    if (fightHints) {
-      fightAhead(i + kFightAhead);
-      tellAhead(i + kTellAhead);
-      tellControllerAhead(i + kTellControllerAhead);
-    }
-    SoldierSlot& slot = _soldier[i];
-    if (!slot.walked.inGroup) {
+    if (!_soldier[i].walked.inGroup) {
       left = true;
       continue;
     }
-    const Soldier& soldier = *slot.soldier.Raw();
-    // Written only when it changed, so that a steady walk leaves the slot list clean.
-    if (slot.bodyHint != soldier.BodyForHint()) slot.bodyHint = soldier.BodyForHint();
-    const bool wantsFightHints = soldier.WantsFightHints();
-    if (slot.fightHints != wantsFightHints) slot.fightHints = wantsFightHints;
-    anyFightHints = anyFightHints || wantsFightHints;
     visit(i);
   }
-  _fightHints = anyFightHints;
   if (left) DropLeftSoldiers();
 }
 
 template <class F>
 void RArmGroup::ForEachSoldier(F&& each) {
-  WalkSlots([this, &each](size_t i) { each(*_soldier[i].soldier.Raw()); }, nullptr);
+  WalkSlots([this, &each](size_t i) { each(*_soldier[i].soldier.Raw()); });
 }
 
 void RArmGroup::AddSoldier(Soldier* soldier) {
@@ -540,7 +459,7 @@ void RArmGroup::TickSoldier(float deltaTime) {
   frame.turnRate = isFollow && isUpdatePos ? kFollowTurn : turning ? turnRate : 0.0f;
   frame.patched = WalkPatches::Now();
   // The walk reads the walked states in order and visits a soldier only for work.
-  WalkSlots([this, &frame](size_t i) { TickSlot(i, frame); }, _walkedNext);
+  WalkSlots([this, &frame](size_t i) { TickSlot(i, frame); });
   needTickFight = false;
   isUpdatePos = false;
 }
@@ -590,7 +509,7 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
     if (patched.move) {
       soldier.SetRootPos(currPos);
     } else {
-      soldier.WalkTo(currPos + walked->place.offset, WalkSpace());
+      soldier.WalkTo(currPos + walked->place.offset, WalkSpace(), *walked);
     }
     acted = visited = true;
     if (!(walked = still())) return;

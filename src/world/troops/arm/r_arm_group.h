@@ -58,9 +58,6 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
 
   void Tick(float deltaTime);
   void TickSoldier(float deltaTime);
-  /// The group that the arm walks next, while this one's tick runs: the walk asks for its first
-  /// soldiers as it nears its own end. A hint, set just before the tick and cleared after it.
-  VELK_NATIVE void SetWalkedNext(const RArmGroup* next) { _walkedNext = next; }
   void Update() {}
   void OnChangeSoldierLod(int32_t lod, int32_t roleID) {}
 
@@ -100,9 +97,6 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
 
  private:
   bool needTickFight = false;
-  /// Some soldier wanted its fight fields and tells asked for when the last walk reached it.
-  bool _fightHints = false;
-  const RArmGroup* _walkedNext = nullptr;
 
  public:
   /// Distance along the arm's direction at which a following group stands; negative is behind.
@@ -117,14 +111,12 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   int64_t fightTargetUId = -1;
 
   /// Calls `each` for every soldier of the group, dropping those that left it.
-  /// Calls `each` for every soldier of the group, dropping those that left it.
   template <class F>
   void ForEachSoldier(F&& each);
-  /// Calls `visit` with the index of every slot whose soldier is still in the group, asking ahead
-  /// for the soldiers it will reach (into `next`, the group walked after it, past its end); drops
-  /// the slots of those that left.
+  /// Calls `visit` with the index of every slot whose soldier is still in the group, in order;
+  /// drops the slots of those that left.
   template <class F>
-  void WalkSlots(F&& visit, const RArmGroup* next);
+  void WalkSlots(F&& visit);
   struct WalkFrame;
   /// One soldier's steps of the walk, for the slot at `index`.
   VELK_NATIVE void TickSlot(size_t index, const WalkFrame& frame);

@@ -319,9 +319,9 @@ void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   TellMoved(pos, isLocal);
 }
 
-void Soldier::WalkTo(velk::Vector3 pos, ParentSpace& space) {
+void Soldier::WalkTo(velk::Vector3 pos, ParentSpace& space, const SoldierWalkState& walked) {
   SetWorldPositionIn(space, pos);
-  TellMoved(pos, false);
+  if (walked.moveListeners) TellMoved(pos, false);
 }
 
 void Soldier::TellMoved(velk::Vector3 pos, bool isLocal) {
@@ -355,37 +355,6 @@ void Soldier::KeepMoveWalk() {
   if (!_walkingMoves || _moveWalkKept) return;
   _moveWalk = std::make_unique<std::vector<MoveListener>>(_targetPosChanges);
   _moveWalkKept = true;
-}
-
-void Soldier::PrefetchListenerLines() const {
-  // A fighter has one or two listeners; the first few are asked for.
-  const size_t count = std::min(_targetPosChanges.size(), kAimedListeners);
-  for (size_t i = 0; i < count; ++i) {
-    const MoveListener& entry = _targetPosChanges[i];
-    // The life check's slot entry, the listener's interface (its table pointer) and, for a
-    // soldier, what it aims at.
-    if (const uint32_t slot = entry.life.Handle().slot; slot != 0)
-      __builtin_prefetch(&velk::detail::HandleSlotAt(slot));
-    __builtin_prefetch(entry.listener);
-    if (const void* aim = entry.aim) __builtin_prefetch(aim);
-  }
-  if (!TracksEnemySoldier()) return;
-  if (const uint32_t slot = enmyObj.Handle().slot; slot != 0)
-    __builtin_prefetch(&velk::detail::HandleSlotAt(slot));
-}
-
-void Soldier::PrefetchListenerBodies() const {
-  const size_t count = std::min(_targetPosChanges.size(), kAimedListeners);
-  for (size_t i = 0; i < count; ++i) {
-    const MoveListener& entry = _targetPosChanges[i];
-    if (!entry.aim || !entry.life.Get()) continue;
-    const auto* soldier = static_cast<const Soldier*>(entry.listener);
-    if (const BakeRoleController* controller = soldier->roleController.Raw())
-      controller->PrefetchForAim();
-  }
-  if (!TracksEnemySoldier()) return;
-  if (const Actor* enemy = enmyObj.Get())
-    __builtin_prefetch(&static_cast<const Soldier*>(enemy)->Type);
 }
 
 void Soldier::UpdateTrack(float deltaTime) {
@@ -570,9 +539,7 @@ void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* 
   if (b) {
     KeepMoveWalk();
     _moveTold = false;
-    const auto* soldier = dynamic_cast<const Soldier*>(b);
-    _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b)),
-                                 soldier ? &soldier->enmyPos : nullptr});
+    _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b))});
     _walk->moveListeners = true;
   }
 }

@@ -140,44 +140,9 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// Spawns a footprint where the soldier stands, looking back along its heading.
   VELK_NATIVE void SpawnTrack();
   /// `SetPosition(pos, false)` for a walk that moves many soldiers in a row: `space` keeps what
-  /// the move looks up of the parent that their drawn objects share.
-  VELK_NATIVE void WalkTo(velk::Vector3 pos, ParentSpace& space);
-
-  /// Asks for the fields that a group's walk reads and writes of the soldier when it visits it,
-  /// some turns before its own: a crowd's soldiers lie all over memory, and the walk does little
-  /// with each. A hint only; nothing is read.
-  VELK_NATIVE void PrefetchForWalk() const {
-    __builtin_prefetch(this);
-    __builtin_prefetch(&target);
-    __builtin_prefetch(&transAgent);
-    __builtin_prefetch(&roleController);
-    __builtin_prefetch(&_walk);
-  }
-  /// Whether a walk should ask ahead for the soldier's fight fields and tells.
-  VELK_NATIVE bool WantsFightHints() const { return _walk->moveListeners || isInFrighting; }
-  /// The walk's later hints, each reading only what an earlier one asked for. A fighter's own
-  /// fight fields and its move-listener list.
-  VELK_NATIVE void PrefetchForFight() const {
-    if (_walk->moveListeners) __builtin_prefetch(_targetPosChanges.data());
-    if (!isInFrighting) return;
-    __builtin_prefetch(&isHaveEnmyObj);
-    __builtin_prefetch(&targetUid);
-    __builtin_prefetch(&enmyPos);
-    __builtin_prefetch(&sldierEndDir);
-  }
-  /// What the soldier's next move tells its first listeners writes, from the list, and the life
-  /// check of the enemy soldier it tracks.
-  VELK_NATIVE void PrefetchListeners() const {
-    if (_walk->moveListeners || TracksEnemySoldier()) PrefetchListenerLines();
-  }
-  /// The controllers of its first soldier listeners, from their lines asked for before, and the
-  /// tracked enemy soldier's kind, which a fighter's tick asks of it.
-  VELK_NATIVE void PrefetchListenerControllers() const {
-    if (_walk->moveListeners || TracksEnemySoldier()) PrefetchListenerBodies();
-  }
-  /// The body's drawn transform as held, for walks that keep it as a hint of what to ask the
-  /// memory system for (never read through).
-  VELK_NATIVE const velk::Transform* BodyForHint() const { return target.Raw(); }
+  /// the move looks up of the parent that their drawn objects share, and `walked` is the
+  /// soldier's walked state where the walk reads it (`Walked()`).
+  VELK_NATIVE void WalkTo(velk::Vector3 pos, ParentSpace& space, const SoldierWalkState& walked);
 
   inline static int32_t baseBodyUID = 0;
 
@@ -196,10 +161,6 @@ class VELK_REFLECT Soldier : public RoleActor,
   struct MoveListener {
     ITargetPosChange* listener = nullptr;
     velk::Weak<velk::Object> life;
-    /// Where the listener's aim lies when it is a soldier, else null: a fight's tells go to
-    /// soldiers all over memory, and the walk asks for what a tell writes some turns ahead.
-    /// Taken while the listener lived; only ever a hint, never read through.
-    const void* aim = nullptr;
   };
   velk::Vector3 _toldPos;
   /// Read by the kinds' turns, which the walk calls.
@@ -230,10 +191,6 @@ class VELK_REFLECT Soldier : public RoleActor,
  protected:
   /// Tells the move listeners of a move to `pos`, given as local or world.
   void TellMoved(velk::Vector3 pos, bool isLocal);
-  void PrefetchListenerLines() const;
-  void PrefetchListenerBodies() const;
-  /// Read only from the walk's later stages: the fight fields are asked for only for fighters.
-  bool TracksEnemySoldier() const { return isInFrighting && isHaveEnmyObj && enmyIsSoldier; }
   /// Drops the tracked enemy after telling it to forget this soldier.
   void UnResignAction();
   /// Hands the aim point to the body's controller.
@@ -259,6 +216,7 @@ class VELK_REFLECT Soldier : public RoleActor,
   float boxSize = 0.0f;
   velk::Weak<Actor> enmyObj;
   AttackTarget targetType = AttackTarget::Soldier;
+  int32_t modelUID = 0;
   struct DisableListener {
     ITargetDisAble* listener = nullptr;
     velk::Weak<velk::Object> life;
@@ -269,9 +227,6 @@ class VELK_REFLECT Soldier : public RoleActor,
   velk::Vector3 sldierEndDir;
   float moveSpeed = 1.0f;
   velk::Weak<SoldierLoader> loader;
-  int32_t modelUID = 0;
-  /// How many of the first move listeners a walk asks ahead for.
-  static constexpr size_t kAimedListeners = 4;
 
  private:
   static int32_t NewUID() { return baseBodyUID++; }
@@ -285,13 +240,6 @@ class VELK_REFLECT Soldier : public RoleActor,
 struct SoldierSlot {
   velk::Ref<Soldier> soldier;
   SoldierWalkState walked;
-  /// The soldier fought or was tracked when a walk last reached it (`WantsFightHints`), so that
-  /// the next walk asks ahead for its fight fields and tells only then. A hint, like `bodyHint`.
-  bool fightHints = false;
-  /// The soldier's drawn transform when a walk last reached it, so that the next walk can ask
-  /// for it ahead without first reading the soldier. A hint only: a stale one costs a cache
-  /// miss, nothing else.
-  const velk::Transform* bodyHint = nullptr;
 
   SoldierSlot() = default;
   explicit SoldierSlot(Soldier* lent) : soldier(lent) {}

@@ -159,7 +159,7 @@ TEST_F(SoldierTest, AWalkMovesBodiesUnderTheirSharedParentAsAWorldMoveWould) {
       for (Soldier* soldier : soldiers) {
         step += 1.0f;
         places.push_back({0.3f * step, 0.1f - step, 7.0f / step});
-        soldier->WalkTo(places.back(), space);
+        soldier->WalkTo(places.back(), space, soldier->Walked());
         walked.push_back(PlacedOf(*soldier));
       }
       for (size_t i = 0; i < soldiers.size(); ++i) {

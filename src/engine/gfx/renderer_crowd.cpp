@@ -220,9 +220,17 @@ struct CrowdWorlds {
   [[gnu::always_inline]] static simd::Columns SourceWorld(const Transform& source) {
     if (!source.IsWorldStale()) return simd::ColumnsOf(source.GetLocalToWorldMatrix());
     const Transform* parent = source.HeldParent();
-    return detail::WorldColumnsOf(parent ? &ParentWorld(*parent) : nullptr,
-                                  source.GetLocalPosition(), source.GetLocalRotation(),
-                                  source.GetLocalScale());
+    const Matrix4x4* parentWorld = parent ? &ParentWorld(*parent) : nullptr;
+    const Vector3 position = source.GetLocalPosition();
+    const Quaternion rotation = source.GetLocalRotation();
+    const Vector3 scale = source.GetLocalScale();
+    // A holder stands off its parent's origin: one comparison tells that its pose is not the
+    // identity, and its matrix is the rule's other case, without the rule's whole test.
+    if (position.x != 0.0f) [[likely]] {
+      const simd::Columns local = simd::TrsColumns(position, rotation, scale);
+      return parentWorld ? simd::ComposeColumns(simd::ColumnsOf(*parentWorld), local) : local;
+    }
+    return detail::WorldColumnsOf(parentWorld, position, rotation, scale);
   }
 
   /// A member whose chain is to be looked up (again), off the walk's path: its world matrix,

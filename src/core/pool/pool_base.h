@@ -2,7 +2,7 @@
 // `PoolBase` (the idle cap and the registry of every live pool) and `CallablePool<T>` (the in-use
 // table and the idle list of one element kind). Owners hold their pools as members; pools own the
 // elements they keep. A warm pool hands out and takes back without allocating: the in-use table
-// keeps its nodes and the idle list its links. Main thread only.
+// keeps its places and the idle list its links. Main thread only.
 #pragma once
 
 #include <cmath>
@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/pool/slot_map.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/base/object.h"
-#include "engine/base/ordered_map.h"
 
 /// An element that a pool hands out and takes back. `Destroy` is its final release, called by a
 /// pool that discards it; an implementation ends with `velk::Object::Destroy()`.
@@ -173,7 +173,7 @@ class CallablePool : public PoolBase {
   void RenumberWhenFull() {
     if (_creatIndex < kMaxId) return;
     _creatIndex = 0;
-    velk::OrderedMap<uint64_t, velk::Ref<T>> renumbered;
+    velk::SlotMap<uint64_t, velk::Ref<T>> renumbered;
     for (auto& entry : _usingPool) {
       entry.value->PoolId(_creatIndex++);
       renumbered.Set(entry.value->PoolId(), entry.value);
@@ -183,7 +183,7 @@ class CallablePool : public PoolBase {
 
   static constexpr uint64_t kMaxId = 9223372036854775807ull;
 
-  velk::OrderedMap<uint64_t, velk::Ref<T>> _usingPool;
+  velk::SlotMap<uint64_t, velk::Ref<T>> _usingPool;
   std::list<velk::Ref<T>> _unUsePool;
 
  private:

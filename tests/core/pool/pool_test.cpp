@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/pool/actor_pool.h"
 #include "core/pool/pool_base.h"
 #include "core/pool/pool_manager.h"
 #include "core/pool/pool_scope.h"
+#include "core/pool/slot_map.h"
 #include "engine/base/clock.h"
 #include "engine/base/heap.h"
+#include "engine/base/ordered_map.h"
 
 namespace {
 
@@ -274,6 +278,74 @@ TEST_F(PoolTest, ScopesHandBackEmptiedInstances) {
   ListPoolScope<int> scope(again);
   EXPECT_EQ(again, list);
   EXPECT_TRUE(again->empty());
+}
+
+TEST(SlotMapTest, KeepsTheOrderOfAnOrderedMapThroughEntriesAndRemovals) {
+  // Pools and body tables take "the first N" of these maps: they must walk as the engine's ordered
+  // maps do, whose order a freed place taken by the next insertion shapes.
+  constexpr int32_t kKeys = 97;
+  velk::SlotMap<uint64_t, int32_t> map;
+  velk::OrderedMap<uint64_t, int32_t> model;
+  uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int32_t step = 0; step < 20000; ++step) {
+    // Keys far apart and near each other alike.
+    const uint64_t key = (next() % 2 ? uint64_t(1) << 40 : 0) + next() % kKeys;
+    switch (next() % 3) {
+      case 0:
+        map.Set(key, step);
+        model.Set(key, step);
+        break;
+      case 1:
+        ASSERT_EQ(map.TryAdd(key, step), model.TryAdd(key, step));
+        break;
+      default:
+        ASSERT_EQ(map.Remove(key), model.Remove(key));
+        break;
+    }
+    ASSERT_EQ(map.Count(), model.Count()) << "step " << step;
+    const int32_t* found = map.Find(key);
+    const int32_t* expected = model.Find(key);
+    ASSERT_EQ(found != nullptr, expected != nullptr) << "step " << step;
+    if (found) ASSERT_EQ(*found, *expected);
+    if (step % 101 != 0) continue;
+    std::vector<std::pair<uint64_t, int32_t>> walked;
+    for (const auto& entry : map)
+      walked.emplace_back(entry.key, entry.value);
+    std::vector<std::pair<uint64_t, int32_t>> ordered;
+    for (const auto& entry : model)
+      ordered.emplace_back(entry.key, entry.value);
+    ASSERT_EQ(walked, ordered) << "step " << step;
+  }
+  velk::SlotMap<uint64_t, int32_t> moved = std::move(map);
+  EXPECT_EQ(moved.Count(), model.Count());
+  EXPECT_EQ(map.Count(), 0u);
+  EXPECT_FALSE(map.Contains(0));
+  map.Set(3, 1);
+  EXPECT_EQ(*map.Find(3), 1) << "a moved-from map takes entries again";
+}
+
+TEST(SlotMapTest, AWalkSurvivesRemovalsAndEntriesOnTheWay) {
+  velk::SlotMap<int32_t, int32_t> map;
+  for (int32_t key = 0; key < 10; ++key)
+    map.Set(key, key);
+  std::vector<int32_t> seen;
+  for (const auto& entry : map) {
+    seen.push_back(entry.key);
+    if (entry.key >= 10) continue;
+    // Removes the next key and adds one, which takes the freed place ahead of the walk.
+    map.Remove(entry.key + 1);
+    map.Set(100 + entry.key, 0);
+  }
+  EXPECT_EQ(seen, (std::vector<int32_t>{0, 100, 2, 102, 4, 104, 6, 106, 8, 108}));
+  EXPECT_EQ(map.RemoveIf([](int32_t key, int32_t) { return key >= 100; }), 5u);
+  EXPECT_EQ(map.Count(), 5u);
+  map.Clear();
+  EXPECT_TRUE(map.Empty());
+  EXPECT_TRUE(map.begin() == map.end());
 }
 
 }  // namespace

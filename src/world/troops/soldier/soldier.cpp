@@ -170,8 +170,8 @@ bool Soldier::BindModel(velk::Transform* model, bool ok, SoldierCounter* counter
   BakeRoleController* controller = SetBody(role, freshHolder, false);
   if (counter) {
     modelUID = counter->baseModelLoaderID++;
-    (isMyself ? counter->_selfDict : counter->_hideDict)
-        .Set(modelUID, this, velk::Weak<velk::Object>(this));
+    BodyHolder holder{this, velk::Weak<velk::Object>(this)};
+    (isMyself ? counter->_selfDict : counter->_hideDict).Set(modelUID, holder);
   }
   if (controller) controller->SetModelUid(modelUID);
   if (isEnable) {

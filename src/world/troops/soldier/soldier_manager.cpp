@@ -37,7 +37,6 @@ constexpr int32_t kPreloadArmId = 1;
 constexpr size_t kCounterCapacity = 10;
 constexpr size_t kRenderQueueCapacity = 20;
 constexpr size_t kScratchCapacity = 100;
-constexpr size_t kFirstIndexCells = 8;
 constexpr size_t kLodBlocks = 3;
 /// The load queue's index keeps up to this many buckets while the queue is empty.
 constexpr size_t kIdleIndexBuckets = 64;
@@ -114,124 +113,9 @@ velk::Object* LifeOf(IModelRecovery* unit) {
 
 }  // namespace
 
-IModelRecovery* BodyMap::Place::Live() const {
+IModelRecovery* BodyHolder::Get(int32_t modelUid) const {
   if (!unit || !life.Get()) return nullptr;
-  return unit->GetModelUID() == uid ? unit : nullptr;
-}
-
-size_t BodyMap::Cell(int32_t uid) const {
-  // Fibonacci hashing spreads the uids, which a counter hands out one after another.
-  const size_t mask = _index.size() - 1;
-  size_t cell = size_t(uint32_t(uid) * 0x9E3779B1u) & mask;
-  while (_index[cell] != 0 && _places[size_t(_index[cell] - 1)].uid != uid)
-    cell = (cell + 1) & mask;
-  return cell;
-}
-
-int32_t BodyMap::Find(int32_t uid) const {
-  if (_count == 0) return -1;
-  return _index[Cell(uid)] - 1;
-}
-
-void BodyMap::Grow() {
-  const size_t size = std::max<size_t>(_index.size() * 2, kFirstIndexCells);
-  _index.assign(size, 0);
-  for (size_t i = 0; i < _places.size(); ++i) {
-    if (_places[i].nextFree == kTaken) _index[Cell(_places[i].uid)] = int32_t(i + 1);
-  }
-}
-
-void BodyMap::Insert(int32_t uid, IModelRecovery* unit, const velk::Weak<velk::Object>& life) {
-  if ((size_t(_count) + 1) * 2 > _index.size()) Grow();
-  int32_t place = _freeHead;
-  if (place >= 0) {
-    _freeHead = _places[size_t(place)].nextFree;
-  } else {
-    place = int32_t(_places.size());
-    _places.emplace_back();
-  }
-  _places[size_t(place)] = {unit, life, uid, kTaken};
-  _index[Cell(uid)] = place + 1;
-  ++_count;
-}
-
-void BodyMap::Set(int32_t uid, IModelRecovery* unit, const velk::Weak<velk::Object>& life) {
-  if (const int32_t place = Find(uid); place >= 0) {
-    _places[size_t(place)].unit = unit;
-    _places[size_t(place)].life = life;
-    return;
-  }
-  Insert(uid, unit, life);
-}
-
-bool BodyMap::TryAdd(int32_t uid, IModelRecovery* unit, const velk::Weak<velk::Object>& life) {
-  if (Contains(uid)) return false;
-  Insert(uid, unit, life);
-  return true;
-}
-
-bool BodyMap::Remove(int32_t uid) {
-  if (_count == 0) return false;
-  const size_t mask = _index.size() - 1;
-  size_t cell = Cell(uid);
-  const int32_t place = _index[cell] - 1;
-  if (place < 0) return false;
-  // Linear probing without markers: the cells after the freed one that would no longer be found
-  // from their own cell move back into it.
-  size_t next = cell;
-  for (;;) {
-    _index[cell] = 0;
-    for (;;) {
-      next = (next + 1) & mask;
-      if (_index[next] == 0) break;
-      const size_t home =
-          size_t(uint32_t(_places[size_t(_index[next] - 1)].uid) * 0x9E3779B1u) & mask;
-      // Stays unless its home lies cyclically outside (cell, next].
-      const bool stays =
-          cell <= next ? (cell < home && home <= next) : (cell < home || home <= next);
-      if (!stays) break;
-    }
-    if (_index[next] == 0) break;
-    _index[cell] = _index[next];
-    cell = next;
-  }
-  _places[size_t(place)] = {};
-  _places[size_t(place)].nextFree = _freeHead;
-  _freeHead = place;
-  --_count;
-  return true;
-}
-
-void BodyMap::Clear() {
-  _places.clear();
-  std::fill(_index.begin(), _index.end(), 0);
-  _freeHead = -1;
-  _count = 0;
-}
-
-void BodyMap::DropStale() {
-  for (size_t i = 0; i < _places.size(); ++i) {
-    const Place& place = _places[i];
-    if (place.nextFree == kTaken && !place.Live()) Remove(place.uid);
-  }
-}
-
-void BodyMap::TakeLive(size_t count, std::vector<IModelRecovery*>& out) {
-  for (const Place& place : _places) {
-    if (out.size() >= count) break;
-    if (place.nextFree != kTaken) continue;
-    if (IModelRecovery* unit = place.Live()) out.push_back(unit);
-  }
-  DropStale();
-}
-
-IModelRecovery* BodyMap::FirstLive() {
-  for (const Place& place : _places) {
-    if (place.nextFree != kTaken) continue;
-    if (IModelRecovery* unit = place.Live()) return unit;
-  }
-  DropStale();
-  return nullptr;
+  return unit->GetModelUID() == modelUid ? unit : nullptr;
 }
 
 // The cap bounds the bodies in use, not the requests kept: a high cap reserves nothing.
@@ -263,6 +147,14 @@ bool SoldierCounter::DestroyOldestIdle() {
     }
   }
   return false;
+}
+
+IModelRecovery* SoldierCounter::First(BodyMap& map) {
+  for (auto& entry : map) {
+    if (IModelRecovery* unit = entry.value.Get(entry.key)) return unit;
+  }
+  map.RemoveIf([](int32_t uid, const BodyHolder& holder) { return !holder.Get(uid); });
+  return nullptr;
 }
 
 void SoldierCounter::RemoveUid(int32_t uid) {
@@ -684,8 +576,8 @@ void SoldierManager::LoadModel(Soldier* soldier) {
     }
   } else {
     if (!soldier->isMyself) return;
-    IModelRecovery* freed = counter->_hideDict.FirstLive();
-    if (!freed) freed = counter->_freeDict.FirstLive();
+    IModelRecovery* freed = SoldierCounter::First(counter->_hideDict);
+    if (!freed) freed = SoldierCounter::First(counter->_freeDict);
     if (freed) freed->AutoRecovery();
     if (counter->_queue.empty()) return;
   }
@@ -718,8 +610,8 @@ void SoldierManager::MarkFree(int32_t id, IModelRecovery* unit, bool isMyself) {
   SoldierCounter* counter = FindCounter(id);
   if (!counter || !unit) return;
   const int32_t uid = unit->GetModelUID();
-  (isMyself ? counter->_selfFreeDict : counter->_freeDict)
-      .TryAdd(uid, unit, velk::Weak<velk::Object>(LifeOf(unit)));
+  BodyHolder holder{unit, velk::Weak<velk::Object>(LifeOf(unit))};
+  (isMyself ? counter->_selfFreeDict : counter->_freeDict).TryAdd(uid, holder);
   counter->_hideDict.Remove(uid);
   counter->_selfDict.Remove(uid);
 }
@@ -771,7 +663,11 @@ void SoldierManager::CheckRecover(float deltaTime) {
 
 void SoldierManager::RecoverEntries(BodyMap& map, int32_t count) {
   tempHides.clear();
-  map.TakeLive(size_t(count), tempHides);
+  for (auto& entry : map) {
+    if (int32_t(tempHides.size()) >= count) break;
+    if (IModelRecovery* unit = entry.value.Get(entry.key)) tempHides.push_back(unit);
+  }
+  map.RemoveIf([](int32_t uid, const BodyHolder& holder) { return !holder.Get(uid); });
   for (IModelRecovery* unit : tempHides)
     unit->AutoRecovery();
   tempHides.clear();

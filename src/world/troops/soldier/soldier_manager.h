@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/framework/manager_base.h"
+#include "core/pool/slot_map.h"
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
 #include "engine/base/ordered_map.h"
@@ -41,54 +42,17 @@ struct VELK_REFLECT SoliderPath {
   VELK_FIELD std::string path;
 };
 
-/// The bodies of one role that one kind of holder holds, by model uid, each with its holder while
-/// the object behind the holder lives. Walks go in the order the bodies were entered, except that a
-/// freed place is taken by the next entry (the order of the engine's ordered maps), so that "the
-/// first holders" are the same on every run. A body costs one place of 24 bytes and a word or two
-/// of index: a crowd keeps a body of every soldier here.
-class BodyMap {
- public:
-  size_t Count() const { return _count; }
-  bool Contains(int32_t uid) const { return Find(uid) >= 0; }
-  /// Enters the holder of `uid`, or replaces it in its place.
-  void Set(int32_t uid, IModelRecovery* unit, const velk::Weak<velk::Object>& life);
-  /// Enters the holder of a new uid; false (and no change) when `uid` is present.
-  bool TryAdd(int32_t uid, IModelRecovery* unit, const velk::Weak<velk::Object>& life);
-  bool Remove(int32_t uid);
-  void Clear();
-  /// The first `count` live holders, in order, into `out`, after dropping the entries whose holder
-  /// is gone or holds another body now.
-  void TakeLive(size_t count, std::vector<IModelRecovery*>& out);
-  /// The first live holder, or null; drops the stale entries when it finds none.
-  IModelRecovery* FirstLive();
+/// A holder of a body, kept with the life of the object behind it: an entry whose holder is gone,
+/// or that now holds another body, is skipped.
+struct BodyHolder {
+  IModelRecovery* unit = nullptr;
+  velk::Weak<velk::Object> life;
 
- private:
-  static constexpr int32_t kTaken = -2;
-  struct Place {
-    IModelRecovery* unit = nullptr;
-    velk::Weak<velk::Object> life;
-    int32_t uid = 0;
-    /// The next free place while this one is free, else `kTaken`.
-    int32_t nextFree = kTaken;
-
-    /// The holder while it is alive and still holds the body it was entered with.
-    IModelRecovery* Live() const;
-  };
-  /// The place of `uid`, or -1.
-  int32_t Find(int32_t uid) const;
-  /// The index cell where `uid` is, or where it would go.
-  size_t Cell(int32_t uid) const;
-  void Insert(int32_t uid, IModelRecovery* unit, const velk::Weak<velk::Object>& life);
-  void Grow();
-  void DropStale();
-
-  std::vector<Place> _places;
-  /// Open addressing over the places: a cell holds a place's index + 1, 0 when empty; its size is
-  /// a power of two at least twice the count.
-  std::vector<int32_t> _index;
-  int32_t _freeHead = -1;
-  uint32_t _count = 0;
+  /// The holder while it is alive and still holds the body of `modelUid`.
+  IModelRecovery* Get(int32_t modelUid) const;
 };
+/// A role's bodies of one kind of holder, by model uid: a crowd keeps an entry for every soldier.
+using BodyMap = velk::SlotMap<int32_t, BodyHolder>;
 
 /// A reusable load request for one body of a role. Scripts read a soldier's pending request; only
 /// the manager makes and runs them.
@@ -127,6 +91,8 @@ class VELK_REFLECT SoldierCounter : public velk::Object {
   VELK_NATIVE void ReleaseAssetWhenEmpty();
   /// Destroys the oldest idle body; false when there is none.
   VELK_NATIVE bool DestroyOldestIdle();
+  /// The first live holder of a map, dropping stale entries on the way.
+  VELK_NATIVE static IModelRecovery* First(BodyMap& map);
   VELK_NATIVE void RemoveUid(int32_t uid);
 
   VELK_NATIVE std::deque<velk::Weak<velk::Transform>> _queue;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "battle/effects/effect_mngr.h"
-#include "engine/base/ordered_map.h"
 #include "soldier_fixture.h"
 #include "world/troops/soldier/soldier_kinds.h"
 
@@ -247,82 +246,6 @@ TEST_F(SoldierManagerTest, AnimationSets) {
   EXPECT_FALSE(m->IsIdleAnimType(AnimType::IdleC));
   EXPECT_TRUE(m->IsAttackAnimType(AnimType::FollowAttackUp));
   EXPECT_FALSE(m->IsAttackAnimType(AnimType::FollowAttack));
-}
-
-/// A holder of a body for the counter's maps: it holds the body of `uid`.
-class Holder : public velk::Object, public IModelRecovery {
- public:
-  void AutoRecovery() override {}
-  int32_t GetModelUID() override { return uid; }
-  int32_t uid = 0;
-};
-
-TEST(BodyMapTest, KeepsTheOrderOfAnOrderedMapThroughEntriesAndRemovals) {
-  // The map's "first holders" decide whose bodies a recovery takes: they must be those of the
-  // engine's ordered map, whose order a freed place taken by the next entry shapes.
-  constexpr int32_t kUids = 97;
-  std::vector<velk::Ref<Holder>> holders;
-  for (int32_t uid = 0; uid < kUids; ++uid) {
-    holders.push_back(velk::MakeRef<Holder>());
-    holders.back()->uid = uid;
-  }
-  BodyMap map;
-  velk::OrderedMap<int32_t, Holder*> model;
-  uint32_t state = 12345;
-  const auto next = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  };
-  for (int step = 0; step < 20000; ++step) {
-    const int32_t uid = int32_t(next() % kUids);
-    Holder* holder = holders[size_t(uid)].Get();
-    switch (next() % 3) {
-      case 0:
-        map.Set(uid, holder, velk::Weak<velk::Object>(holder));
-        model.Set(uid, holder);
-        break;
-      case 1:
-        EXPECT_EQ(map.TryAdd(uid, holder, velk::Weak<velk::Object>(holder)),
-                  model.TryAdd(uid, holder));
-        break;
-      default:
-        EXPECT_EQ(map.Remove(uid), model.Remove(uid));
-        break;
-    }
-    ASSERT_EQ(map.Count(), model.Count()) << "step " << step;
-    ASSERT_EQ(map.Contains(uid), model.Contains(uid)) << "step " << step;
-    if (step % 97 != 0) continue;
-    std::vector<IModelRecovery*> walked;
-    map.TakeLive(kUids, walked);
-    std::vector<IModelRecovery*> expected;
-    for (const auto& entry : model)
-      expected.push_back(entry.value);
-    ASSERT_EQ(walked, expected) << "step " << step;
-  }
-}
-
-TEST(BodyMapTest, DropsHoldersThatWentOrHoldAnotherBody) {
-  auto first = velk::MakeRef<Holder>();
-  auto second = velk::MakeRef<Holder>();
-  auto third = velk::MakeRef<Holder>();
-  first->uid = 1;
-  second->uid = 2;
-  third->uid = 3;
-  BodyMap map;
-  for (Holder* holder : {first.Get(), second.Get(), third.Get()})
-    map.Set(holder->uid, holder, velk::Weak<velk::Object>(holder));
-  first->uid = 9;  // bound to another body since
-  second->Destroy();
-  EXPECT_EQ(map.FirstLive(), third.Get());
-  EXPECT_EQ(map.Count(), 3u) << "a live holder found: nothing dropped";
-  third->uid = 8;
-  EXPECT_EQ(map.FirstLive(), nullptr);
-  EXPECT_EQ(map.Count(), 0u);
-  map.Set(4, first.Get(), velk::Weak<velk::Object>(first.Get()));
-  std::vector<IModelRecovery*> live;
-  map.TakeLive(1, live);
-  EXPECT_TRUE(live.empty()) << "the holder holds body 9, not 4";
-  EXPECT_FALSE(map.Contains(4));
 }
 
 }  // namespace

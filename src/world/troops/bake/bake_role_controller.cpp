@@ -32,9 +32,16 @@ bool SameBits(velk::Vector3 a, velk::Vector3 b) {
 
 }  // namespace
 
-BakeRoleController::BakeRoleController() = default;
+BakeRoleController::BakeRoleController() : _tick(new BakeRoleTickState()) {}
 
-BakeRoleController::~BakeRoleController() { ReturnTickState(_tick); }
+BakeRoleController::~BakeRoleController() {
+  // The owner's memory reads as holding no controller from now on.
+  if (_tickLent) {
+    _tick->bound = false;
+  } else {
+    delete _tick;
+  }
+}
 
 void BakeRoleController::LendTickState(BakeRoleTickState* state) {
   if (!state || state == _tick) return;
@@ -45,16 +52,22 @@ void BakeRoleController::LendTickState(BakeRoleTickState* state) {
   }
   *state = *_tick;
   state->bound = true;
-  _tick->bound = false;
+  if (_tickLent) {
+    _tick->bound = false;
+  } else {
+    delete _tick;
+  }
   _tick = state;
+  _tickLent = true;
 }
 
 void BakeRoleController::ReturnTickState(BakeRoleTickState* state) {
-  if (!state || state != _tick || _tick == &_ownTick) return;
-  _ownTick = *state;
-  _ownTick.bound = false;
+  if (!state || state != _tick || !_tickLent) return;
+  auto* own = new BakeRoleTickState(*state);
+  own->bound = false;
   state->bound = false;
-  _tick = &_ownTick;
+  _tick = own;
+  _tickLent = false;
 }
 
 SpriteBakerAnimController* BakeRoleController::Player() const {

@@ -165,9 +165,10 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   };
   Heading& Turned();
 
-  /// Where the tick state lives: `_ownTick`, or the owner's memory while it is lent.
-  BakeRoleTickState* _tick = &_ownTick;
-  BakeRoleTickState _ownTick;
+  /// Where the tick state lives: the owner's memory while it is lent (`_tickLent`), else the
+  /// controller's own, which it owns and lets go when the state is lent: the bodies of a crowd
+  /// lend theirs to their soldiers for all their lives.
+  BakeRoleTickState* _tick;
   /// Held, not observed: a turning vehicle reaches it every tick. Let go when the model goes; a
   /// player destroyed with its object reads as null.
   velk::Ref<SpriteBakerAnimController> spriteBakerAnimController;
@@ -176,25 +177,27 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   bool isUpandDownPart = false;
   bool isRandomAnim = false;
   bool isMyself = false;
+  bool _tickLent = false;
   /// A hub is due (`InitEffectHub` ran and no hub was given back since); with its agent, and
   /// (below, where they fill gaps) the animation last bound and the layer of its effects.
   bool _hubWanted = false;
-  AnimType currChildPlayType = AnimType::None;
-  AnimType nextPlayType = AnimType::None;
-  // What an enemy's move writes (`SetEnmyPos`) lies in one cache line: a fight's enemies move
-  // every frame.
+  /// The enemy last given (`SetEnmyPos`) is valid, and a troop.
+  bool isPosValid = false;
+  bool enmyIsArm = false;
+  // What an enemy's move writes (`SetEnmyPos`, with the two flags above) lies together: a fight's
+  // enemies move every frame.
   /// The model's effect hub, owned by the effect manager until it is given back. Taken on first
   /// use: the first play of an animation that the role's skill configuration gives effects. Until
   /// then the controller keeps what the hub would be told (the agent, the layer, the heading; the
   /// enemy, scale and speed it keeps anyway), so that most soldiers, whose marches and idles show
   /// no effect, never take one.
   velk::Weak<Parallal::PEffectHub> effectHub;
-  bool isPosValid = false;
-  bool enmyIsArm = false;
   velk::Vector3 enmyPos;
   int32_t target = 0;
   float offect = 0.0f;
   int64_t enmyUid = 0;
+  AnimType currChildPlayType = AnimType::None;
+  AnimType nextPlayType = AnimType::None;
   std::unique_ptr<Heading> _heading;
   /// The agent a hub is to follow, while the actor behind it lives.
   TransAgent* _hubAgent = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "bake_fixture.h"
+#include "engine/base/object.h"
 #include "engine/gfx/property_sheet.h"
 
 namespace bake_test {
@@ -287,6 +288,34 @@ TEST_F(BakeRoleControllerTest, IdleCycleTurnsToIdleAAfterFourIdleTurns) {
                                           AnimType::Idle, AnimType::IdleA};
   EXPECT_EQ(shown, expected);
   EXPECT_FLOAT_EQ(model.controller->IdleTimerLimit(), model.player->GetPlayTime(AnimType::IdleA));
+}
+
+TEST_F(BakeRoleControllerTest, TheTickStateMovesToEachLenderAndBackAndAGoneControllerLetsGo) {
+  Model model = MakeModel(SharedMaterial("lent"), Clips(AnimType::IdleA));
+  BakeRoleController* controller = model.controller;
+  controller->PlayAnimation(AnimType::IdleA, false, false, true);
+  BakeRoleTickState first;
+  BakeRoleTickState second;
+  controller->LendTickState(&first);
+  EXPECT_TRUE(first.bound);
+  EXPECT_EQ(first.currPlayType, AnimType::IdleA);
+  // The lender's memory is the state now: a play writes it, and a second lender takes it over.
+  controller->PlayAnimation(AnimType::Idle, false, false, true);
+  EXPECT_EQ(first.currPlayType, AnimType::Idle);
+  controller->LendTickState(&second);
+  EXPECT_FALSE(first.bound);
+  EXPECT_TRUE(second.bound);
+  controller->ReturnTickState(&first);  // not the lender now: nothing happens
+  EXPECT_TRUE(second.bound);
+  controller->ReturnTickState(&second);
+  EXPECT_FALSE(second.bound);
+  second.currPlayType = AnimType::Win;
+  EXPECT_EQ(controller->GetCurrAnimType(), AnimType::Idle) << "the state came back as it was";
+  // Lent again and then destroyed with its model: the lender reads as holding no controller.
+  controller->LendTickState(&first);
+  controller->GetSceneObject()->Destroy();
+  velk::ObjectHeap::FlushFrameEnd();
+  EXPECT_FALSE(first.bound);
 }
 
 TEST_F(BakeRoleControllerTest, IdleCycleWithoutIdleAFallsBackAndKeepsFiring) {

@@ -112,13 +112,6 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   /// Takes the tick state back into the controller when `state` holds it.
   VELK_NATIVE void ReturnTickState(BakeRoleTickState* state);
   VELK_NATIVE bool IsFading() const;
-  /// Asks for the lines that an enemy's move writes (`SetEnmyPos`) and its live check reads, for
-  /// walks that tell fighters some turns ahead. A hint only; nothing is read.
-  VELK_NATIVE void PrefetchForAim() const {
-    __builtin_prefetch(this);
-    __builtin_prefetch(&effectHub);
-    __builtin_prefetch(&enmyUid);
-  }
 
  protected:
   void OnEnable() override;

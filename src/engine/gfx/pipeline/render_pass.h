@@ -119,8 +119,21 @@ class CrowdMemberList {
   /// adds each member it keeps: the room grows apart, so that adding is a compare and a store.
   void Add(RendererCrowd& crowd, uint32_t member, int32_t layer) {
     if (_runs.empty() || _runs.back().crowd != &crowd) StartRun(crowd);
-    if (_count == _members.size()) Grow();
+    if (_count == _members.size()) Grow(_count + 1);
     _members[_count++] = {member, layer};
+  }
+  /// Room for `most` more members after those added, for a walk that writes the members it keeps
+  /// there, a store each, and then says where it stopped (`Added`).
+  Member* Room(size_t most) {
+    if (_count + most > _members.size()) Grow(_count + most);
+    return _members.data() + _count;
+  }
+  /// The members of `crowd` written into the `Room` up to `end` are added.
+  void Added(RendererCrowd& crowd, const Member* end) {
+    const auto added = static_cast<size_t>(end - (_members.data() + _count));
+    if (added == 0) return;
+    if (_runs.empty() || _runs.back().crowd != &crowd) StartRun(crowd);
+    _count += added;
   }
   size_t Size() const { return _count; }
   std::span<const Run> Runs() const { return _runs; }
@@ -133,7 +146,9 @@ class CrowdMemberList {
   [[gnu::noinline]] void StartRun(RendererCrowd& crowd) {
     _runs.push_back({&crowd, static_cast<uint32_t>(_count)});
   }
-  [[gnu::noinline]] void Grow() { _members.resize(std::max<size_t>(64, _members.size() * 2)); }
+  [[gnu::noinline]] void Grow(size_t atLeast) {
+    _members.resize(std::max({size_t{64}, _members.size() * 2, atLeast}));
+  }
 
   /// The members added, in the first `_count` places.
   std::vector<Member> _members;

@@ -304,6 +304,7 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
       CarriedBoxes boxes(local);
       crowd.UpdateWorlds(first, end, eye, boxes);
       const FrustumBoxTest::Side side = frustum.Place(boxes);
+      CrowdMemberList::Member* seenOut = results.crowdMembers.Room(end - first);
       for (size_t i = first; i < end; ++i) {
         const RendererCrowd::Member& member = members[i];
         if (member.forceOff) continue;
@@ -320,8 +321,9 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
           ++stats.culledRenderers;
           continue;
         }
-        results.crowdMembers.Add(crowd, index, layer);
+        *seenOut++ = {index, layer};
       }
+      results.crowdMembers.Added(crowd, seenOut);
     }
   }
 }

@@ -15,12 +15,17 @@
 #include "engine/reflect/macros.h"
 #include "world/actors/base/l_actor.h"
 #include "world/troops/arm/arm_type.h"
+#include "world/troops/soldier/walk_order_heap.h"
 
 class LCastle;
 
 class VELK_REFLECT LArm : public LActor {
  public:
   LArm();
+
+  /// Logic arms come from the walk-order heap, so that the arms made one after another lie in the
+  /// order that the arms' walks visit them.
+  VELK_FROM_WALK_ORDER_HEAP;
 
   /// The per-spawn reset.
   void InitData();

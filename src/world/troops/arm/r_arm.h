@@ -20,6 +20,7 @@
 #include "world/actors/base/r_actor.h"
 #include "world/troops/arm/arm_config.h"
 #include "world/troops/arm/arm_type.h"
+#include "world/troops/soldier/walk_order_heap.h"
 
 namespace velk {
 class BoxCollider;
@@ -44,6 +45,10 @@ class VELK_REFLECT RArm : public RActor {
   RArm();
   RArm(int id, LActor* logicActor);
   ~RArm() override;
+
+  /// Render arms of every kind come from the walk-order heap, so that the arms made one after
+  /// another lie in the order that the arms' walks visit them.
+  VELK_FROM_WALK_ORDER_HEAP;
 
   /// Once after the arm is taken from its pool and bound to its logic arm.
   void InitData();

@@ -144,7 +144,7 @@ void RArmGroup::AddSoldier(Soldier* soldier) {
 
 void RArmGroup::ReserveSoldiers(size_t capacity) {
   if (capacity <= _soldier.capacity()) return;
-  std::vector<SoldierSlot> moved;
+  SoldierSlots moved;
   moved.reserve(capacity);
   for (SoldierSlot& slot : _soldier)
     moved.push_back(std::move(slot));
@@ -171,14 +171,14 @@ void RArmGroup::DropLeftSoldiers() {
   _soldier.resize(kept);
 }
 
-std::vector<SoldierSlot> RArmGroup::TakeSoldiers() {
+SoldierSlots RArmGroup::TakeSoldiers() {
   // The storage moves along, so the soldiers' states stay where they are.
-  std::vector<SoldierSlot> taken = std::move(_soldier);
+  SoldierSlots taken = std::move(_soldier);
   _soldier.clear();
   return taken;
 }
 
-void RArmGroup::ReleaseSlots(std::vector<SoldierSlot>& slots) {
+void RArmGroup::ReleaseSlots(SoldierSlots& slots) {
   for (SoldierSlot& slot : slots) {
     if (slot.walked.inGroup) slot.soldier.Raw()->LeaveWalk();
   }
@@ -363,7 +363,7 @@ void RArmGroup::PlayArmyAnimation(AnimType aType) {
 
 void RArmGroup::PlayAllSoldierDeath() {
   if (isFollow) return;
-  std::vector<SoldierSlot> dying = TakeSoldiers();
+  SoldierSlots dying = TakeSoldiers();
   for (auto it = dying.rbegin(); it != dying.rend(); ++it) {
     if (Soldier* soldier = it->Get()) soldier->PlayDeathFadeOut(kDeathFade);
   }
@@ -544,7 +544,7 @@ bool RArmGroup::CheckHaveSoldierType(int32_t type) const {
 }
 
 void RArmGroup::DeleteSoldierTime(float time) {
-  std::vector<SoldierSlot> leaving = TakeSoldiers();
+  SoldierSlots leaving = TakeSoldiers();
   for (const SoldierSlot& slot : leaving) {
     Soldier* soldier = slot.Get();
     if (!soldier) continue;

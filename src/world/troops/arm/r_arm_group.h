@@ -18,6 +18,7 @@
 #include "world/troops/arm/arm_config.h"
 #include "world/troops/arm/arm_type.h"
 #include "world/troops/soldier/soldier.h"
+#include "world/troops/soldier/walk_order_heap.h"
 
 class IMessage;
 class RArm;
@@ -26,6 +27,10 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
  public:
   RArmGroup();
   ~RArmGroup() override;
+
+  /// Groups come from the walk-order heap, so that the groups made one after another lie in the
+  /// order that the arms' walks visit them.
+  VELK_FROM_WALK_ORDER_HEAP;
 
   void Init(RArm* rarm, FormationNewData* formatData, int32_t grtoupId);
   void SetInitPos(velk::Vector3 pos, velk::Vector2 offect);
@@ -104,7 +109,7 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
 
  private:
   // Lent by the soldier manager, which owns them; their walked states lie in the slots.
-  std::vector<SoldierSlot> _soldier;
+  SoldierSlots _soldier;
   velk::Ref<FormationNewData> formatData;
   int32_t groupId = 0;
   bool isDynamicGroup = false;
@@ -127,7 +132,7 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   /// Drops the slots whose soldier left, keeping the order of the others.
   VELK_NATIVE void DropLeftSoldiers();
   /// Takes every slot out of the group, for a walk that removes the soldiers.
-  VELK_NATIVE std::vector<SoldierSlot> TakeSoldiers();
+  VELK_NATIVE SoldierSlots TakeSoldiers();
   /// Gives the soldiers still lent in `slots` their walked states back, before the slots go.
-  VELK_NATIVE static void ReleaseSlots(std::vector<SoldierSlot>& slots);
+  VELK_NATIVE static void ReleaseSlots(SoldierSlots& slots);
 };

@@ -1,7 +1,6 @@
 #include "world/troops/soldier/soldier.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cmath>
 
@@ -11,7 +10,6 @@
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
 #include "engine/math/quaternion.h"
-#include "engine/scene/block_pool.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/actors/castle/castle_manager.h"
@@ -55,36 +53,7 @@ void TellEach(const std::vector<Entry>& listeners, Call&& call) {
   }
 }
 
-/// One pool per soldier size in cache lines; larger kinds go to the heap.
-constexpr size_t kPooledLines = 16;
-constexpr size_t kLine = velk::detail::BlockPool::kLine;
-
-velk::detail::BlockPool* PoolFor(size_t size) {
-  // Never destroyed: soldiers may be freed during static destruction.
-  static auto* pools = [] {
-    auto* made = new std::array<velk::detail::BlockPool*, kPooledLines>;
-    for (size_t i = 0; i < kPooledLines; ++i)
-      (*made)[i] = new velk::detail::BlockPool((i + 1) * kLine);
-    return made;
-  }();
-  const size_t lines = (size + kLine - 1) / kLine;
-  return lines == 0 || lines > kPooledLines ? nullptr : (*pools)[lines - 1];
-}
-
 }  // namespace
-
-void* Soldier::operator new(size_t size) {  // NOLINT(misc-new-delete-overloads)
-  velk::detail::BlockPool* pool = PoolFor(size);
-  return pool ? pool->Allocate(size) : ::operator new(size);
-}
-
-void Soldier::operator delete(void* block, size_t size) noexcept {
-  if (velk::detail::BlockPool* pool = PoolFor(size)) {
-    pool->Free(block, size);
-  } else {
-    ::operator delete(block);
-  }
-}
 
 Soldier::Soldier() : RoleActor(NoRoleObject{}) {
   _place = &_walk->place;

@@ -20,6 +20,7 @@
 #include "world/troops/bake/anim_interfaces.h"
 #include "world/troops/soldier/role_actor.h"
 #include "world/troops/soldier/soldier_walk.h"
+#include "world/troops/soldier/walk_order_heap.h"
 
 class Actor;
 class ParentSpace;
@@ -38,12 +39,9 @@ class VELK_REFLECT Soldier : public RoleActor,
   Soldier();
   ~Soldier() override;
 
-  /// Soldiers of each size come from a pool that hands out its lowest free block, so that the
-  /// soldiers of a group, made one after another, lie in the order that the group's walk visits
-  /// them.
-  VELK_NATIVE static void* operator new(size_t size);
-  VELK_NATIVE static void operator delete(void* block, size_t size) noexcept;
-  VELK_NATIVE static void* operator new[](size_t size) = delete;
+  /// Soldiers come from the walk-order heap, so that the soldiers of a group, made one after
+  /// another, lie in the order that the group's walk visits them.
+  VELK_FROM_WALK_ORDER_HEAP;
 
   bool IsResReady() const override;
   bool CheckReady() const { return IsResReady(); }
@@ -250,3 +248,7 @@ struct SoldierSlot {
 
   Soldier* Get() const { return walked.inGroup ? soldier.Get() : nullptr; }
 };
+
+/// A group's slots. The lists of groups made one after another lie side by side, so that the
+/// arms' walks go through them as through one list.
+using SoldierSlots = std::vector<SoldierSlot, WalkOrderAllocator<SoldierSlot>>;

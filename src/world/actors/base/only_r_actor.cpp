@@ -82,7 +82,7 @@ void OnlyRActor::SetPosition(velk::Vector3 pos, bool isLocal) {
   transAgent.SetSyncedPosition(WorldPositionOf(*drawn));
 }
 
-void OnlyRActor::SetWorldPositionIn(ParentSpace& space, velk::Vector3 pos) {
+void OnlyRActor::SetWorldPositionIn(ParentSpace& space, const velk::Vector3& pos) {
   velk::Transform* drawn = target.Get();
   velk::Vector3 world;
   if (!drawn || !space.Move(*drawn, pos, world)) {

@@ -40,7 +40,7 @@ class VELK_REFLECT OnlyRActor : public Actor {
   virtual void SetPosition(velk::Vector3 pos, bool isLocal);
   /// This class's `SetPosition(pos, false)`, for a walk that moves many actors whose targets
   /// share a parent: `space` keeps what the move would look up of it.
-  VELK_NATIVE void SetWorldPositionIn(ParentSpace& space, velk::Vector3 pos);
+  VELK_NATIVE void SetWorldPositionIn(ParentSpace& space, const velk::Vector3& pos);
   virtual void SetTargetName(const std::string& name) {}
   virtual std::string GetTargetName() const { return transformName; }
   virtual bool IsResReady() const;

@@ -13,7 +13,7 @@ void ParentSpace::Take(const velk::Transform* parent) {
   _seen = velk::Transform::ChangeCount();
 }
 
-bool ParentSpace::Move(velk::Transform& drawn, velk::Vector3 pos, velk::Vector3& world) {
+bool ParentSpace::Move(velk::Transform& drawn, const velk::Vector3& pos, velk::Vector3& world) {
   const velk::Transform* held = drawn.HeldParent();
   if (!held) return false;
   if (held != _parent || velk::Transform::ChangeCount() != _seen) Take(drawn.GetParent());

@@ -20,7 +20,7 @@ class ParentSpace {
   /// gives in `world` the world position that it then reads back, worked out as a read through
   /// its parent would. Looks the parent up again first when it is not the one kept or something
   /// moved since; false, with nothing done, for a root object.
-  bool Move(velk::Transform& drawn, velk::Vector3 pos, velk::Vector3& world);
+  bool Move(velk::Transform& drawn, const velk::Vector3& pos, velk::Vector3& world);
 
  private:
   void Take(const velk::Transform* parent);

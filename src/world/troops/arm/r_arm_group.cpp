@@ -45,7 +45,7 @@ constexpr float kAlignedSqrCos = 1.0f - 1e-8f;
 
 /// True when a soldier facing `dir` already faces along `target`: turning it further would not
 /// show, and a marching crowd is mostly aligned.
-bool FacesAlong(velk::Vector3 dir, velk::Vector3 target) {
+bool FacesAlong(const velk::Vector3& dir, const velk::Vector3& target) {
   const float dot = velk::Vector3::Dot(dir, target);
   return dot > 0.0f && dot * dot >= kAlignedSqrCos * dir.SqrMagnitude() * target.SqrMagnitude();
 }
@@ -509,15 +509,15 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
     if (patched.move) {
       soldier.SetRootPos(currPos);
     } else {
-      soldier.WalkTo(currPos + walked->place.offset, WalkSpace(), *walked);
+      const velk::Vector3 to = currPos + walked->place.offset;
+      soldier.WalkTo(to, WalkSpace(), *walked);
     }
     acted = visited = true;
     if (!(walked = still())) return;
   }
   // The heading as the slot holds it: `GetDir` reads it there.
-  if (const velk::Vector3 heading = walked->place.heading;
-      frame.turnRate > 0.0f && !FacesAlong(heading, moveDir)) {
-    soldier.UpdateMoveDir(velk::Vector3::Slerp(heading, moveDir, frame.turnRate));
+  if (frame.turnRate > 0.0f && !FacesAlong(walked->place.heading, moveDir)) {
+    soldier.UpdateMoveDir(velk::Vector3::Slerp(walked->place.heading, moveDir, frame.turnRate));
     acted = visited = true;
     if (!still()) return;
   }

@@ -288,7 +288,7 @@ void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   TellMoved(pos, isLocal);
 }
 
-void Soldier::WalkTo(velk::Vector3 pos, ParentSpace& space, const SoldierWalkState& walked) {
+void Soldier::WalkTo(const velk::Vector3& pos, ParentSpace& space, const SoldierWalkState& walked) {
   SetWorldPositionIn(space, pos);
   if (walked.moveListeners) TellMoved(pos, false);
 }

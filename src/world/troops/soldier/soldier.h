@@ -140,7 +140,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// `SetPosition(pos, false)` for a walk that moves many soldiers in a row: `space` keeps what
   /// the move looks up of the parent that their drawn objects share, and `walked` is the
   /// soldier's walked state where the walk reads it (`Walked()`).
-  VELK_NATIVE void WalkTo(velk::Vector3 pos, ParentSpace& space, const SoldierWalkState& walked);
+  VELK_NATIVE void WalkTo(const velk::Vector3& pos, ParentSpace& space,
+                          const SoldierWalkState& walked);
 
   inline static int32_t baseBodyUID = 0;
 

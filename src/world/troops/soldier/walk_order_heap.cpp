@@ -11,27 +11,33 @@ namespace {
 constexpr size_t kPooledLines = 32;
 constexpr size_t kLine = velk::detail::BlockPool::kLine;
 
-velk::detail::BlockPool* PoolFor(size_t size) {
+using Pools = std::array<velk::detail::BlockPool*, kPooledLines>;
+
+Pools* MakePools() {
+  auto* made = new Pools;
+  for (size_t i = 0; i < kPooledLines; ++i)
+    (*made)[i] = new velk::detail::BlockPool((i + 1) * kLine);
+  return made;
+}
+
+velk::detail::BlockPool* PoolFor(size_t size, WalkOrderHeap::Use use) {
   // Never destroyed: soldiers may be freed during static destruction.
-  static auto* pools = [] {
-    auto* made = new std::array<velk::detail::BlockPool*, kPooledLines>;
-    for (size_t i = 0; i < kPooledLines; ++i)
-      (*made)[i] = new velk::detail::BlockPool((i + 1) * kLine);
-    return made;
-  }();
+  static Pools* const objects = MakePools();
+  static Pools* const lists = MakePools();
   const size_t lines = (size + kLine - 1) / kLine;
-  return lines == 0 || lines > kPooledLines ? nullptr : (*pools)[lines - 1];
+  if (lines == 0 || lines > kPooledLines) return nullptr;
+  return (*(use == WalkOrderHeap::Use::Lists ? lists : objects))[lines - 1];
 }
 
 }  // namespace
 
-void* WalkOrderHeap::Allocate(size_t size) {
-  velk::detail::BlockPool* pool = PoolFor(size);
+void* WalkOrderHeap::Allocate(size_t size, Use use) {
+  velk::detail::BlockPool* pool = PoolFor(size, use);
   return pool ? pool->Allocate(size) : ::operator new(size);
 }
 
-void WalkOrderHeap::Free(void* block, size_t size) noexcept {
-  if (velk::detail::BlockPool* pool = PoolFor(size)) {
+void WalkOrderHeap::Free(void* block, size_t size, Use use) noexcept {
+  if (velk::detail::BlockPool* pool = PoolFor(size, use)) {
     pool->Free(block, size);
   } else {
     ::operator delete(block);

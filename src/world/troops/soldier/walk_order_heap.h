@@ -12,8 +12,12 @@
 
 class WalkOrderHeap {
  public:
-  static void* Allocate(size_t size);
-  static void Free(void* block, size_t size) noexcept;
+  /// Objects and lists come from pools of their own: the lists of one kind, made one after
+  /// another, then lie back to back, and a walk over them reads one run of memory.
+  enum class Use { Objects, Lists };
+
+  static void* Allocate(size_t size, Use use = Use::Objects);
+  static void Free(void* block, size_t size, Use use = Use::Objects) noexcept;
 };
 
 /// A standard allocator over the walk-order heap, for lists that a walk goes through every frame.
@@ -25,9 +29,11 @@ struct WalkOrderAllocator {
   template <class U>
   explicit WalkOrderAllocator(const WalkOrderAllocator<U>&) noexcept {}
 
-  T* allocate(size_t count) { return static_cast<T*>(WalkOrderHeap::Allocate(count * sizeof(T))); }
+  T* allocate(size_t count) {
+    return static_cast<T*>(WalkOrderHeap::Allocate(count * sizeof(T), WalkOrderHeap::Use::Lists));
+  }
   void deallocate(T* block, size_t count) noexcept {
-    WalkOrderHeap::Free(block, count * sizeof(T));
+    WalkOrderHeap::Free(block, count * sizeof(T), WalkOrderHeap::Use::Lists);
   }
 
   friend bool operator==(const WalkOrderAllocator&, const WalkOrderAllocator&) { return true; }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/reflect/class_info.h"
@@ -319,16 +321,27 @@ TEST_F(SoldierTest, TheWalkedStateMovesWithItsSoldierAndTheBodysTimerFollows) {
   float period = 0.0f;
   ASSERT_NO_FATAL_FAILURE(IdleOnTimer(soldier, controller, period));
   soldier->TrackSpwanDelay(0.25f);
+  const velk::Vector3 offset(1.0f, 2.0f, 3.0f);
+  const velk::Vector3 heading(0.0f, 0.0f, -1.0f);
+  soldier->PosOffect(offset);
+  soldier->InitDir(heading);
   std::vector<SoldierWalkState> places(2);
   soldier->JoinWalk(&places[0]);
   EXPECT_TRUE(places[0].inGroup);
   EXPECT_TRUE(places[0].tick.bound);
   EXPECT_FLOAT_EQ(places[0].trackDelay, 0.25f);
+  EXPECT_EQ(places[0].place.offset, offset);
+  EXPECT_EQ(places[0].place.heading, heading);
   soldier->Tick(period * 0.5f);
   places[1] = places[0];
   soldier->MoveWalk(&places[1]);
   EXPECT_FALSE(places[0].tick.bound);
   EXPECT_TRUE(places[1].tick.bound);
+  // The soldier reads and writes its place where the state now lies.
+  places[1].place.offset = offset * 2.0f;
+  EXPECT_EQ(soldier->PosOffect(), offset * 2.0f);
+  soldier->UpdateMoveDir(-heading);
+  EXPECT_EQ(places[1].place.heading, -heading);
   // The timer runs on from where the first place left it: half a period more ends the turn.
   soldier->Tick(period * 0.5f);
   EXPECT_FLOAT_EQ(places[1].tick.currTime, 0.0f);
@@ -337,12 +350,38 @@ TEST_F(SoldierTest, TheWalkedStateMovesWithItsSoldierAndTheBodysTimerFollows) {
   EXPECT_FALSE(places[1].inGroup);
   EXPECT_FALSE(places[1].tick.bound);
   EXPECT_FLOAT_EQ(soldier->TrackSpwanDelay(), 0.25f);
+  EXPECT_EQ(soldier->PosOffect(), offset * 2.0f);
+  EXPECT_EQ(soldier->GetDir(), -heading);
   EXPECT_FLOAT_EQ(controller->IdleTimerLimit(), places[1].tick.timeChangeAnim);
   // Back in a place of its own, going back to the pool leaves no place behind.
   soldier->JoinWalk(&places[0]);
   SoldierManager::Instance()->DeleteSoldier(soldier);
   EXPECT_FALSE(places[0].inGroup);
   EXPECT_FALSE(places[0].tick.bound);
+}
+
+TEST_F(SoldierTest, SoldiersMadeOneAfterAnotherLieAtRisingAddressesWhateverWentBefore) {
+  std::vector<velk::Ref<BodySoldier>> made;
+  for (int i = 0; i < 8; ++i)
+    made.push_back(velk::MakeRef<BodySoldier>());
+  // Every other one goes: the next ones take the lowest free blocks, one after another.
+  for (size_t i = 0; i < made.size(); i += 2) {
+    made[i]->Destroy();
+    made[i].Reset();
+  }
+  velk::ObjectHeap::FlushFrameEnd();
+  std::vector<const void*> next;
+  std::vector<velk::Ref<BodySoldier>> kept;
+  for (int i = 0; i < 12; ++i) {
+    kept.push_back(velk::MakeRef<BodySoldier>());
+    next.push_back(kept.back().Get());
+  }
+  EXPECT_TRUE(std::is_sorted(next.begin(), next.end(), std::less<>()));
+  for (velk::Ref<BodySoldier>& soldier : made) {
+    if (soldier) soldier->Destroy();
+  }
+  for (velk::Ref<BodySoldier>& soldier : kept)
+    soldier->Destroy();
 }
 
 /// Stands in for the script layer: counts the patched calls of the controller's tick.

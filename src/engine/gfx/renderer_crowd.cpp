@@ -242,9 +242,10 @@ struct CrowdWorlds {
       Keep(crowd, i, Folded(crowd, member));
       return;
     }
-    // A source that just moved and ends a chain to be looked up again keeps its own world
-    // matrix, so that it no longer counts as just moved when it has come to rest.
-    crowd._worlds[i] = member.source->GetLocalToWorldMatrix();
+    // A source that just moved and ends a chain to be looked up again is settled (its world
+    // matrix worked out and kept nowhere but here), so that it no longer counts as just moved
+    // when it has come to rest.
+    crowd._worlds[i] = member.source->SettleWorldMatrix();
     member.source = nullptr;
     member.fold = 0;
   }
@@ -302,7 +303,7 @@ uint32_t RendererCrowd::Join(Renderer& renderer) {
   member.renderer = &renderer;
   // Drawn from here until its first cull (by a pass that lists every caster of the frame).
   const Transform* transform = renderer.DrawTransform();
-  _worlds.push_back(transform ? transform->GetLocalToWorldMatrix() : Matrix4x4::Identity());
+  _worlds.push_back(transform ? transform->LocalToWorldMatrixOnce() : Matrix4x4::Identity());
   for (VariantRows& rows : _rows) {
     if (rows._variant != 0) rows.Resize(_members.size());
   }

@@ -1,6 +1,7 @@
-// Fixed-size blocks for the scene's most numerous objects, carved from large chunks, so that the
-// transforms that a frame walks lie side by side in memory instead of scattered over the heap.
-// Internal to engine/scene.
+// Fixed-size blocks for the most numerous objects, carved from large chunks, so that the objects
+// that a frame walks (the scene's transforms, a crowd's figures) lie side by side in memory
+// instead of scattered over the heap. Used by the scene's objects and by other layers' most
+// numerous objects.
 #pragma once
 
 #include <cstddef>

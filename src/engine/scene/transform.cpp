@@ -67,8 +67,11 @@ using detail::TransformLayout;
 
 static_assert(TransformLayout::kChunkBytes == detail::BlockPool::kChunkBytes);
 static_assert(TransformLayout::kLine == detail::BlockPool::kLine);
-// Each line of objects has two lines of state behind the objects.
-static_assert(TransformLayout::kObjectBytes * 3 <= TransformLayout::kChunkBytes);
+// Each line of objects has a line of state behind the objects, the last one's inside the chunk.
+static_assert(TransformLayout::StateAt(TransformLayout::kObjectBytes - TransformLayout::kLine) +
+                  TransformLayout::kLine <=
+              TransformLayout::kChunkBytes);
+static_assert(TransformLayout::StateAt(0) >= TransformLayout::kObjectBytes);
 
 // One pool per object size in cache lines: transforms and their subclasses.
 constexpr size_t kMaxLines = 16;
@@ -88,6 +91,14 @@ detail::BlockPool& PoolFor(size_t size) {
   return *(*pools)[lines - 1];
 }
 
+// The kept world matrices, one line each, handed out lowest address first like the transforms
+// themselves, so that the matrices of transforms read one after another mostly lie in order too.
+detail::BlockPool& WorldPool() {
+  // Never destroyed: transforms may be freed during static destruction.
+  static auto* pool = new detail::BlockPool(sizeof(Matrix4x4));
+  return *pool;
+}
+
 // The block that this thread's pools handed out last, for the constructor to check that the
 // transform is one of theirs: one made anywhere else would find its state in foreign memory.
 thread_local const void* tNewBlock = nullptr;
@@ -103,7 +114,12 @@ Transform::Transform() {
   new (&Hot()) HotState();
 }
 
-Transform::~Transform() { Hot().~HotState(); }
+Transform::~Transform() {
+  Hot().~HotState();
+  if (Matrix4x4* world = _world.load(std::memory_order_acquire)) {
+    WorldPool().Free(world, sizeof(Matrix4x4));
+  }
+}
 
 // The sized delete below matches it.
 void* Transform::operator new(size_t size) {  // NOLINT(misc-new-delete-overloads)
@@ -246,7 +262,10 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     throw ArgumentError(
         fmt::format("'{}' cannot be put under itself or below itself", self->GetName()));
   }
-  const Vector3 worldPosition = worldPositionStays ? GetPosition() : Vector3::Zero();
+  // Worked out without keeping a matrix that the move makes stale at once: bodies put under a
+  // holder are often never read in the world again.
+  const Vector3 worldPosition =
+      worldPositionStays ? LocalToWorldMatrixOnce().GetPosition() : Vector3::Zero();
   const Quaternion worldRotation = worldPositionStays ? GetRotation() : Quaternion::Identity();
   const Vector3 worldScale = worldPositionStays ? ChainScale(this) : Vector3::One();
 
@@ -389,25 +408,53 @@ void Transform::LookAt(Vector3 target, Vector3 worldUp) {
 }
 
 const Matrix4x4& Transform::GetLocalToWorldMatrix() const {
-  // Roots that gather many objects (a crowd's holders) are read on every move below them.
+  // Roots that gather many objects (a crowd's holders) are read on every move below them. A
+  // stamp other than `kDirty` means the matrix was worked out, so its block is there.
   const HotState& hot = Hot();
-  if (!hot.parent.Raw() && hot.parentStamp == 0) return hot.localToWorld;
+  if (!hot.parent.Raw() && hot.parentStamp == 0) return *_world.load(std::memory_order_relaxed);
   UpdateWorld();
-  return hot.localToWorld;
+  return *_world.load(std::memory_order_relaxed);
+}
+
+Matrix4x4& Transform::KeptWorld() const {
+  if (Matrix4x4* world = _world.load(std::memory_order_acquire)) return *world;
+  auto* made = new (WorldPool().Allocate(sizeof(Matrix4x4))) Matrix4x4();
+  Matrix4x4* expected = nullptr;
+  if (_world.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return *made;
+  // Another thread's read made one first.
+  WorldPool().Free(made, sizeof(Matrix4x4));
+  return *expected;
 }
 
 Matrix4x4 Transform::LocalToWorldMatrixOnce() const {
-  // `UpdateWorld` without its writes.
+  bool current = false;
+  return WorldWithoutKeeping(current);
+}
+
+Matrix4x4 Transform::SettleWorldMatrix() const {
+  bool current = false;
+  const Matrix4x4 world = WorldWithoutKeeping(current);
+  HotState& hot = Hot();
+  if (hot.parentStamp == kDirty) hot.parentStamp = kSettled;
+  return world;
+}
+
+Matrix4x4 Transform::WorldWithoutKeeping(bool& current) const {
+  // The rule of `UpdateWorld`: kept values hold while every stamp on the way up matches. A
+  // stamp other than `kDirty` and `kSettled` means the matrix was worked out, so its block is
+  // there.
   const HotState& hot = Hot();
   const Transform* parent = hot.parent.Raw();
-  uint64_t parentStamp = 0;
-  if (parent) {
-    parent->UpdateWorld();
-    parentStamp = parent->Hot().stamp & ~kFolded;
+  if (!parent) {
+    current = hot.parentStamp == 0;
+    if (current) return *_world.load(std::memory_order_relaxed);
+    return detail::WorldOf(nullptr, hot.localPosition, hot.localRotation, hot.localScale);
   }
-  if (parentStamp == hot.parentStamp) return hot.localToWorld;
-  return detail::WorldOf(parent ? &parent->Hot().localToWorld : nullptr, hot.localPosition,
-                         hot.localRotation, hot.localScale);
+  bool parentCurrent = false;
+  const Matrix4x4 above = parent->WorldWithoutKeeping(parentCurrent);
+  current = parentCurrent && hot.parentStamp == (parent->Hot().stamp & ~kFolded);
+  if (current) return *_world.load(std::memory_order_relaxed);
+  return detail::WorldOf(&above, hot.localPosition, hot.localRotation, hot.localScale);
 }
 
 Matrix4x4 Transform::GetWorldToLocalMatrix() const { return GetLocalToWorldMatrix().Inverse(); }
@@ -462,8 +509,8 @@ void Transform::UpdateWorld() const {
     parentStamp = parent->Hot().stamp & ~kFolded;
   }
   if (parentStamp == hot.parentStamp) return;
-  hot.localToWorld = detail::WorldOf(parent ? &parent->Hot().localToWorld : nullptr,
-                                     hot.localPosition, hot.localRotation, hot.localScale);
+  KeptWorld() = detail::WorldOf(parent ? parent->_world.load(std::memory_order_relaxed) : nullptr,
+                                hot.localPosition, hot.localRotation, hot.localScale);
   hot.parentStamp = parentStamp;
   hot.stamp = (hot.stamp & kFolded) | ++stamps;
 }

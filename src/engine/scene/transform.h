@@ -5,6 +5,7 @@
 // world pose is read back without arithmetic, and every write is visible at once to the next query.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <string_view>
@@ -27,12 +28,16 @@ struct TransformChild;
 
 /// Transforms live in pool chunks of `kChunkBytes` on boundaries of that size. The first
 /// `kObjectBytes` of a chunk hold the objects; the rest holds, for every cache line of objects,
-/// the state of the object that starts there (two lines). So the states of transforms made one
-/// after another lie one after another too, apart from the objects' headers.
+/// the state of the object that starts there (one line). So the states of transforms made one
+/// after another lie one after another too, apart from the objects' headers. The states start a
+/// little short of the chunk's middle, so that an object and its state do not fall into the same
+/// sets of the caches.
 struct TransformLayout {
   static constexpr uintptr_t kChunkBytes = uintptr_t(2) << 20;
   static constexpr uintptr_t kLine = 64;
-  static constexpr uintptr_t kObjectBytes = kChunkBytes / 3 / kLine * kLine;
+  static constexpr uintptr_t kObjectBytes = kChunkBytes / 2 - 24 * kLine;
+  /// Where in its chunk the state of the object at `objectLine` (a line's offset) lies.
+  static constexpr uintptr_t StateAt(uintptr_t objectLine) { return kObjectBytes + objectLine; }
 };
 }  // namespace detail
 
@@ -74,6 +79,12 @@ class VELK_REFLECT Transform : public Component {
   /// A child by name, or by a path of child names "a/b/c", inactive ones included; null when
   /// none matches.
   Transform* Find(std::string_view path) const;
+
+  /// The local pose where it lies, valid while the transform lives: for walks that read the
+  /// poses of many transforms and would only copy them.
+  VELK_NATIVE const Vector3& LocalPositionRef() const { return Hot().localPosition; }
+  VELK_NATIVE const Quaternion& LocalRotationRef() const { return Hot().localRotation; }
+  VELK_NATIVE const Vector3& LocalScaleRef() const { return Hot().localScale; }
 
   Vector3 GetLocalPosition() const { return Hot().localPosition; }
   void SetLocalPosition(Vector3 position);
@@ -132,35 +143,31 @@ class VELK_REFLECT Transform : public Component {
   VELK_NATIVE bool HasIdentityPose() const;
   /// The local pose as a matrix.
   VELK_NATIVE Matrix4x4 LocalMatrix() const;
-  /// The local pose or parent changed since the world matrix was last worked out.
+  /// The local pose or parent changed since the world matrix was last worked out (or settled,
+  /// see `SettleWorldMatrix`), or it never was.
   VELK_NATIVE bool IsWorldStale() const { return Hot().parentStamp == kDirty; }
   /// The world matrix of a child whose local matrix is `local` under a parent whose world matrix
   /// is `parent`, summed exactly as the transforms sum their own.
   VELK_NATIVE static Matrix4x4 ComposeWorld(const Matrix4x4& parent, const Matrix4x4& local);
 
-  /// Asks the memory system for everything that a world read of this transform touches, for
-  /// walks that know their next transforms ahead of reaching them (a hint only).
+  /// Asks the memory system for the transform and its state, for walks that know their next
+  /// transforms ahead of reaching them (a hint only). A world read reads both, the object for
+  /// where its kept matrix lies.
   VELK_NATIVE void Prefetch() const {
     __builtin_prefetch(this);
-    PrefetchWorld();
-  }
-  /// The same without the object itself, which a world read does not touch: for walks that read
-  /// world matrices and nothing else of the transforms.
-  VELK_NATIVE void PrefetchWorld() const {
     __builtin_prefetch(&Hot());
-    __builtin_prefetch(&Hot().localToWorld);
   }
 
   /// Local space to world space; cached until something above or here moves.
   const Matrix4x4& GetLocalToWorldMatrix() const;
-  /// The same value, worked out without keeping it when the kept one is out of date (its
-  /// ancestors' are kept): for a reader that needs it once a frame of a transform that moves
-  /// every frame (a crowd's holders), for whom keeping it would only cost a write.
+  /// The same value, worked out without keeping it, nor its ancestors', where the kept ones are
+  /// out of date: for a reader that needs it once of a transform whose world matrix nobody else
+  /// reads (a crowd's bodies, which their crowd keeps), for whom keeping it would cost a block.
   VELK_NATIVE Matrix4x4 LocalToWorldMatrixOnce() const;
-  /// The world matrix as last worked out, not brought up to date: for a reader that brought it
-  /// up to date earlier in the same walk of a frame and wants that one (a move since then is not
-  /// seen until the next `GetLocalToWorldMatrix`).
-  VELK_NATIVE const Matrix4x4& KeptLocalToWorldMatrix() const { return Hot().localToWorld; }
+  /// The same, and from now until the next change of its local pose or parent the transform
+  /// no longer counts as stale (`IsWorldStale`): for caches that tell a transform that moves
+  /// from one that has come to rest by its staleness, and keep the world matrix themselves.
+  VELK_NATIVE Matrix4x4 SettleWorldMatrix() const;
   Matrix4x4 GetWorldToLocalMatrix() const;
   Vector3 TransformPoint(Vector3 point) const;
   Vector3 InverseTransformPoint(Vector3 point) const;
@@ -179,12 +186,14 @@ class VELK_REFLECT Transform : public Component {
 
   /// A parent stamp that no recomputation hands out: the local pose changed since the last one.
   static constexpr uint64_t kDirty = UINT64_MAX;
+  /// Another: the pose has not changed since `SettleWorldMatrix`, which kept no matrix.
+  static constexpr uint64_t kSettled = UINT64_MAX - 1;
   /// The mark of `MarkFolded`, kept in the top bit of the stamp (which no count reaches).
   static constexpr uint64_t kFolded = uint64_t{1} << 63;
 
-  /// What a move and a world read touch, and nothing else: two cache lines, kept apart from the
-  /// object in a dense array beside it (see `Hot`), so that a walk over transforms made one after
-  /// another streams through exactly these lines and no object headers.
+  /// What a move touches, and nothing else: one cache line, kept apart from the object in a dense
+  /// array beside it (see `Hot`), so that a walk over transforms made one after another streams
+  /// through exactly these lines and no object headers.
   struct alignas(64) HotState {
     Vector3 localPosition = Vector3::Zero();
     Quaternion localRotation = Quaternion::Identity();
@@ -199,18 +208,18 @@ class VELK_REFLECT Transform : public Component {
     /// the mark of `MarkFolded`, not part of the count.
     uint64_t parentStamp = kDirty;
     uint64_t stamp = 0;
-    Matrix4x4 localToWorld;
   };
+  static_assert(sizeof(HotState) == 64);
 
   /// The state lies at a fixed function of the object's address (see `TransformLayout`): no
-  /// pointer to load. It is cached world values as much as pose, so const reads may refresh it.
+  /// pointer to load. It stamps the kept world matrix as much as it holds the pose, so const
+  /// reads may refresh it.
   HotState& Hot() const {
     using detail::TransformLayout;
     const auto at = reinterpret_cast<uintptr_t>(this);
     const uintptr_t chunk = at & ~(TransformLayout::kChunkBytes - 1);
     const uintptr_t line = (at - chunk) & ~(TransformLayout::kLine - 1);
-    return *std::launder(
-        reinterpret_cast<HotState*>(chunk + TransformLayout::kObjectBytes + line * 2));
+    return *std::launder(reinterpret_cast<HotState*>(chunk + TransformLayout::StateAt(line)));
   }
 
   void MarkDirty() {
@@ -224,6 +233,11 @@ class VELK_REFLECT Transform : public Component {
   void UnmarkFolded() const;
   /// Brings the cached world values up to date, the ancestors' first.
   void UpdateWorld() const;
+  /// The kept world matrix, made (with no value yet) on the first call.
+  Matrix4x4& KeptWorld() const;
+  /// The world matrix as `UpdateWorld` would work it out, keeping nothing; `current` tells
+  /// whether the kept one was up to date (and so is the one returned).
+  Matrix4x4 WorldWithoutKeeping(bool& current) const;
   /// Calls `visit` with the list that holds this object (its parent's children or its scene's
   /// roots) and its place in it; nothing when it is in none.
   template <class F>
@@ -233,6 +247,12 @@ class VELK_REFLECT Transform : public Component {
   /// The children, kept by the object so that a transform stays one cache line beside its state;
   /// empty once the object is gone.
   std::vector<detail::TransformChild>& Children() const;
+
+  /// The world matrix as last worked out, in a block of its own: taken on the first world read,
+  /// so that the many transforms whose world matrix nobody asks for (a crowd's bodies, whose
+  /// cull works it out from their holders) keep none. Kept until the transform ends, and set
+  /// once, so that any thread's read finds it whole.
+  mutable std::atomic<Matrix4x4*> _world{nullptr};
 
   static inline uint64_t _changeCount = 0;
   static inline uint64_t _foldedChanges = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/error.h"
+#include "engine/base/heap.h"
 #include "engine/base/log.h"
 #include "engine/scene/transform.h"
 #include "scene_fixture.h"
@@ -268,6 +269,50 @@ TEST_F(Transforms, AFoldedTransformCountsItsNextChangeOnceAndStillComposes) {
     if (held->IsAlive()) held->SetLocalPosition({0, 2, 0});
     EXPECT_EQ(Transform::FoldedChangeCount(), before + 1) << name << ": the mark is spent";
   }
+}
+
+// Transforms that nobody asks for their world matrix (a crowd's bodies, culled through their
+// holders) keep none: moving them costs their state alone. The first world read takes a line for
+// the matrix, which from then on follows every move, as it would have from the start.
+TEST_F(Transforms, AWorldMatrixIsKeptOnlyOnceSomeoneAsksForIt) {
+  if (!HeapIsScalable()) GTEST_SKIP() << "pooled blocks count in use on the scalable heap only";
+  constexpr size_t kCount = 64;
+  const Matrix4x4 above = parent->GetLocalToWorldMatrix();
+  std::vector<Transform*> held;
+  std::vector<Matrix4x4> worlds;
+  held.reserve(kCount);
+  worlds.reserve(kCount);
+  for (size_t i = 0; i < kCount; ++i)
+    held.push_back(SceneObject::Create("held", parent)->GetTransform());
+  Transform* below = SceneObject::Create("below", held[1])->GetTransform();
+  const uint64_t unread = HeapBytesInUse();
+  for (size_t i = 0; i < kCount; ++i) {
+    held[i]->SetLocalPosition({static_cast<float>(i), 1, 0});
+    held[i]->SetLocalEulerAngles({0, static_cast<float>(i), 0});
+  }
+  below->SetLocalPosition({0, 0, 4});
+  EXPECT_EQ(HeapBytesInUse(), unread) << "moves take nothing";
+  EXPECT_TRUE(held[0]->IsWorldStale()) << "never worked out";
+
+  // Read once or settled, a world matrix is worked out where it is asked for and kept nowhere.
+  EXPECT_EQ(below->LocalToWorldMatrixOnce(), above * held[1]->LocalMatrix() * below->LocalMatrix());
+  EXPECT_EQ(held[2]->SettleWorldMatrix(), above * held[2]->LocalMatrix());
+  EXPECT_FALSE(held[2]->IsWorldStale()) << "settled";
+  EXPECT_TRUE(held[1]->IsWorldStale());
+  EXPECT_EQ(HeapBytesInUse(), unread);
+  held[2]->SetLocalScale({2, 2, 2});
+  EXPECT_TRUE(held[2]->IsWorldStale()) << "moved since it settled";
+
+  for (Transform* transform : held)
+    worlds.push_back(transform->GetLocalToWorldMatrix());
+  EXPECT_EQ(HeapBytesInUse() - unread, kCount * sizeof(Matrix4x4));
+  for (size_t i = 0; i < kCount; ++i)
+    EXPECT_EQ(worlds[i], above * held[i]->LocalMatrix()) << i;
+
+  held[3]->SetLocalPosition({-5, 0, 2});
+  EXPECT_EQ(held[3]->GetLocalToWorldMatrix(), above * held[3]->LocalMatrix());
+  EXPECT_EQ(below->GetLocalToWorldMatrix(), worlds[1] * below->LocalMatrix());
+  EXPECT_EQ(HeapBytesInUse() - unread, (kCount + 1) * sizeof(Matrix4x4)) << "one each, kept";
 }
 
 TEST_F(Transforms, ATransformIsMadeOnlyByItsOwnPools) {

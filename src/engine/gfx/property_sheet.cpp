@@ -1,10 +1,13 @@
 #include "engine/gfx/property_sheet.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "engine/gfx/graphics_buffer.h"
 #include "engine/gfx/texture.h"
@@ -64,49 +67,60 @@ void FloatBlock::Free(FloatBlock* block) noexcept {
 
 }  // namespace detail
 
-PropertyValue::PropertyValue(const PropertyValue& other) : kind(other.kind), value(other.value) {
-  CopyHeld(other);
-}
-
+// The bytes of `value` may hold a pointer: they are moved as bytes, never as floats.
 PropertyValue::PropertyValue(PropertyValue&& other) noexcept
-    : kind(other.kind), value(other.value) {
-  std::swap(_held, other._held);
+    : kind(other.kind), _holds(other._holds) {
+  std::memcpy(value.data(), other.value.data(), sizeof value);
+  other._holds = Holds::Nothing;
+  other.value = {};
 }
 
 PropertyValue& PropertyValue::operator=(const PropertyValue& other) {
-  if (this == &other) return *this;
-  kind = other.kind;
-  value = other.value;
-  CopyHeld(other);
+  if (this != &other) CopyFrom(other);
   return *this;
 }
 
 PropertyValue& PropertyValue::operator=(PropertyValue&& other) noexcept {
   std::swap(kind, other.kind);
-  std::swap(value, other.value);
-  std::swap(_held, other._held);
+  std::swap(_holds, other._holds);
+  std::array<std::byte, sizeof value> bytes;
+  std::memcpy(bytes.data(), value.data(), sizeof value);
+  std::memcpy(value.data(), other.value.data(), sizeof value);
+  std::memcpy(other.value.data(), bytes.data(), sizeof value);
   return *this;
 }
 
-void PropertyValue::CopyHeld(const PropertyValue& other) {
-  if (other.HeldKind() == Holds::Floats) {
-    const std::span<const float> floats = other.Array();
-    if (HeldKind() != Holds::Floats) Drop();
-    auto* block = detail::FloatBlock::Sized(Block(), floats.size(), false);
-    std::copy(floats.begin(), floats.end(), block->Values());
-    SetHeld(Holds::Floats, block);
-    return;
+void PropertyValue::CopyFrom(const PropertyValue& other) {
+  switch (other._holds) {
+    case Holds::Nothing:
+      Drop();
+      value = other.value;
+      break;
+    case Holds::Floats: {
+      const std::span<const float> floats = other.Array();
+      detail::FloatBlock* kept = Block();
+      if (!kept) Drop();
+      auto* block = detail::FloatBlock::Sized(kept, floats.size(), false);
+      std::copy(floats.begin(), floats.end(), block->Values());
+      SetHeld(Holds::Floats, block);
+      break;
+    }
+    case Holds::Texture:
+    case Holds::Buffer: {
+      // Taken before the old one goes: they may be the same object.
+      auto* object = static_cast<Object*>(other.Held());
+      if (object) object->AddRef();
+      Drop();
+      SetHeld(other._holds, object);
+      break;
+    }
   }
-  // Taken before the old one goes: they may be the same object.
-  auto* object = static_cast<Object*>(other.Held());
-  if (object) object->AddRef();
-  Drop();
-  SetHeld(other.HeldKind(), object);
+  kind = other.kind;
 }
 
 void PropertyValue::Drop() noexcept {
   void* held = Held();
-  switch (HeldKind()) {
+  switch (_holds) {
     case Holds::Nothing:
       break;
     case Holds::Floats:
@@ -122,9 +136,9 @@ void PropertyValue::Drop() noexcept {
 
 void PropertyValue::Become(PropertyKind newKind) {
   const bool floats = newKind == PropertyKind::Matrix || newKind >= PropertyKind::FloatArray;
-  if (!floats || HeldKind() != Holds::Floats) Drop();
+  // Dropping zeroes the floats; a kept block's pointer stays where they were.
+  if (!floats || _holds != Holds::Floats) Drop();
   kind = newKind;
-  value = {};
 }
 
 float* PropertyValue::SizeFloats(size_t count) {
@@ -139,8 +153,15 @@ void PropertyValue::HoldObject(Holds holds, Object* object) {
 }
 
 bool operator==(const PropertyValue& a, const PropertyValue& b) {
-  return a.kind == b.kind && a.value == b.value && std::ranges::equal(a.Array(), b.Array()) &&
-         a.HeldObject() == b.HeldObject();
+  if (a.kind != b.kind || a._holds != b._holds) return false;
+  switch (a._holds) {
+    case PropertyValue::Holds::Nothing:
+      return a.value == b.value;
+    case PropertyValue::Holds::Floats:
+      return std::ranges::equal(a.Array(), b.Array());
+    default:
+      return a.HeldObject() == b.HeldObject();
+  }
 }
 
 std::span<const float> PropertyValue::Floats() const {
@@ -162,12 +183,12 @@ std::span<const float> PropertyValue::Floats() const {
 Texture* PropertyValue::GetTexture() const {
   // Held as the object it is: a texture's object part is where the texture starts.
   auto* texture =
-      HeldKind() == Holds::Texture ? static_cast<Texture*>(static_cast<Object*>(Held())) : nullptr;
+      _holds == Holds::Texture ? static_cast<Texture*>(static_cast<Object*>(Held())) : nullptr;
   return texture && texture->IsAlive() ? texture : nullptr;
 }
 
 GraphicsBuffer* PropertyValue::GetBuffer() const {
-  auto* buffer = HeldKind() == Holds::Buffer
+  auto* buffer = _holds == Holds::Buffer
                      ? static_cast<GraphicsBuffer*>(static_cast<Object*>(Held()))
                      : nullptr;
   return buffer && buffer->IsAlive() ? buffer : nullptr;
@@ -175,23 +196,93 @@ GraphicsBuffer* PropertyValue::GetBuffer() const {
 
 namespace {
 
-template <class Entries>
-auto LowerBound(Entries& values, int id) {
-  return std::lower_bound(values.begin(), values.end(), id,
-                          [](const auto& entry, int key) { return entry.first < key; });
+/// The first entry of [first, last) whose id is not below `id`.
+template <class Entry>
+Entry* LowerBound(Entry* first, Entry* last, int id) {
+  return std::lower_bound(first, last, id,
+                          [](const Entry& entry, int key) { return entry.first < key; });
 }
 
 }  // namespace
 
+static_assert(sizeof(PropertySheet) == 16);
+
+PropertySheet::PropertySheet(const PropertySheet& other) { *this = other; }
+
+PropertySheet::PropertySheet(PropertySheet&& other) noexcept
+    : _entries(std::exchange(other._entries, nullptr)),
+      _count(std::exchange(other._count, 0)),
+      _capacity(std::exchange(other._capacity, 0)) {}
+
+PropertySheet& PropertySheet::operator=(const PropertySheet& other) {
+  if (this == &other) return *this;
+  // A copy takes the room it needs, no more, unless it has it already.
+  if (_capacity < other._count) {
+    Clear();
+    ::operator delete(_entries);
+    _entries = static_cast<Entry*>(::operator new(sizeof(Entry) * other._count));
+    _capacity = other._count;
+  }
+  const uint32_t kept = std::min(_count, other._count);
+  std::copy_n(other._entries, kept, _entries);
+  std::uninitialized_copy(other._entries + kept, other._entries + other._count, _entries + kept);
+  if (_count > other._count) std::destroy(_entries + other._count, _entries + _count);
+  _count = other._count;
+  return *this;
+}
+
+PropertySheet& PropertySheet::operator=(PropertySheet&& other) noexcept {
+  std::swap(_entries, other._entries);
+  std::swap(_count, other._count);
+  std::swap(_capacity, other._capacity);
+  return *this;
+}
+
+PropertySheet::~PropertySheet() {
+  Clear();
+  ::operator delete(_entries);
+}
+
+void PropertySheet::Clear() {
+  std::destroy_n(_entries, _count);
+  _count = 0;
+}
+
+void PropertySheet::Reserve(uint32_t count) {
+  if (count <= _capacity) return;
+  auto* grown = static_cast<Entry*>(::operator new(sizeof(Entry) * count));
+  std::uninitialized_move_n(_entries, _count, grown);
+  std::destroy_n(_entries, _count);
+  ::operator delete(_entries);
+  _entries = grown;
+  _capacity = count;
+}
+
 PropertyValue& PropertySheet::At(int id) {
-  auto it = LowerBound(_values, id);
-  if (it == _values.end() || it->first != id) it = _values.emplace(it, id, PropertyValue{});
-  return it->second;
+  Entry* it = LowerBound(_entries, _entries + _count, id);
+  const auto at = static_cast<uint32_t>(it - _entries);
+  if (at < _count && it->first == id) return it->second;
+  // Grows as a vector would: most sheets are written value by value once, then copied exactly.
+  if (_count == _capacity) Reserve(std::max<uint32_t>(1, _capacity * 2));
+  Entry* end = _entries + _count;
+  if (at == _count) {
+    new (end) Entry(id, PropertyValue{});
+  } else {
+    new (end) Entry(std::move(end[-1]));
+    std::move_backward(_entries + at, end - 1, end);
+    _entries[at] = Entry(id, PropertyValue{});
+  }
+  ++_count;
+  return _entries[at].second;
 }
 
 void PropertySheet::Remove(int id) {
-  auto it = LowerBound(_values, id);
-  if (it != _values.end() && it->first == id) _values.erase(it);
+  Entry* end = _entries + _count;
+  Entry* it = LowerBound(_entries, end, id);
+  if (it == end || it->first != id) return;
+  std::move(it + 1, end, it);
+  std::destroy_at(end - 1);
+  --_count;
 }
 
 PropertyValue& PropertySheet::Slot(int id, PropertyKind kind) {
@@ -247,8 +338,9 @@ void PropertySheet::SetMatrixArray(int id, std::span<const Matrix4x4> values) {
 }
 
 const PropertyValue* PropertySheet::Find(int id) const {
-  auto it = LowerBound(_values, id);
-  return it == _values.end() || it->first != id ? nullptr : &it->second;
+  const Entry* end = _entries + _count;
+  const Entry* it = LowerBound(static_cast<const Entry*>(_entries), end, id);
+  return it == end || it->first != id ? nullptr : &it->second;
 }
 
 PropertyKind PropertySheet::KindOf(int id) const {
@@ -331,13 +423,13 @@ std::vector<Matrix4x4> PropertySheet::GetMatrixArray(int id) const {
 }
 
 uint32_t PropertySheet::Layout() const {
-  if (_values.empty()) return 0;
+  if (_count == 0) return 0;
   static std::mutex mutex;
   static std::map<std::vector<int>, uint32_t> layouts;
   static std::vector<int> ids;
   std::lock_guard lock(mutex);
   ids.clear();
-  for (const auto& entry : _values)
+  for (const Entry& entry : Values())
     ids.push_back(entry.first);
   auto found = layouts.find(ids);
   if (found != layouts.end()) return found->second;
@@ -347,15 +439,15 @@ uint32_t PropertySheet::Layout() const {
 }
 
 void PropertySheet::Merge(const PropertySheet& other) {
-  for (const auto& [id, value] : other._values)
+  for (const auto& [id, value] : other.Values())
     At(id) = value;
 }
 
 bool operator==(const PropertySheet& a, const PropertySheet& b) {
-  if (a._values.size() != b._values.size()) return false;
-  for (size_t i = 0; i < a._values.size(); ++i) {
-    const auto& [id, value] = a._values[i];
-    const auto& [otherId, other] = b._values[i];
+  if (a._count != b._count) return false;
+  for (size_t i = 0; i < a._count; ++i) {
+    const auto& [id, value] = a._entries[i];
+    const auto& [otherId, other] = b._entries[i];
     if (otherId != id || !(other == value)) {
       return false;
     }

@@ -61,16 +61,29 @@ struct FloatBlock {
 
 /// One stored value. Numbers (ints too) are floats; a float read as a vector is (f, 0, 0, 0) and a
 /// vector read as a float is its x, so a name written both ways reads back what was written last.
-/// A matrix, an array, a texture or a buffer is held behind one pointer, kept in two words so that
-/// an entry of a sheet (its id and its value) takes 32 bytes: sheets mostly hold floats and
-/// vectors, and an instanced draw walks every entry of every instance's sheet.
+/// A matrix, an array, a texture or a buffer is held behind one pointer, kept in the bytes of the
+/// four floats, which only floats and vectors use: an entry of a sheet (its id and its value) then
+/// takes 24 bytes. Sheets mostly hold floats and vectors, and an instanced draw walks every entry
+/// of every instance's sheet.
 struct PropertyValue {
+ private:
+  /// What the bytes of `value` point to; apart from `kind`, which a reader may test as it likes.
+  enum class Holds : uint8_t { Nothing, Floats, Texture, Buffer };
+
+ public:
   PropertyKind kind = PropertyKind::None;
-  /// A float or a vector.
+
+ private:
+  // Beside the kind, in the bytes that the floats' alignment leaves.
+  Holds _holds = Holds::Nothing;
+
+ public:
+  /// A float or a vector. For the other kinds these bytes hold what the value points to: read
+  /// them only for `Float` and `Vector`.
   std::array<float, 4> value{};
 
   PropertyValue() = default;
-  PropertyValue(const PropertyValue& other);
+  PropertyValue(const PropertyValue& other) { CopyFrom(other); }
   PropertyValue(PropertyValue&& other) noexcept;
   PropertyValue& operator=(const PropertyValue& other);
   PropertyValue& operator=(PropertyValue&& other) noexcept;
@@ -87,48 +100,51 @@ struct PropertyValue {
  private:
   friend class PropertySheet;
   friend bool operator==(const PropertyValue& a, const PropertyValue& b);
-  /// What the held pointer points to, in its two low bits (blocks and objects lie on 8 bytes);
-  /// apart from `kind`, which a reader may test as it likes.
-  enum class Holds : uintptr_t { Nothing, Floats, Texture, Buffer };
-  static constexpr uintptr_t kHoldsBits = 3;
 
-  uintptr_t Tagged() const {
-    uintptr_t tagged = 0;
-    std::memcpy(&tagged, _held, sizeof tagged);
-    return tagged;
+  void* Held() const {
+    void* held = nullptr;
+    if (_holds != Holds::Nothing) std::memcpy(&held, value.data(), sizeof held);
+    return held;
   }
-  Holds HeldKind() const { return static_cast<Holds>(Tagged() & kHoldsBits); }
-  void* Held() const { return reinterpret_cast<void*>(Tagged() & ~kHoldsBits); }
+  /// Holds `held` (null with `Nothing`) in the bytes of `value`.
   void SetHeld(Holds holds, void* held) {
-    const uintptr_t tagged = reinterpret_cast<uintptr_t>(held) | static_cast<uintptr_t>(holds);
-    std::memcpy(_held, &tagged, sizeof tagged);
+    _holds = holds;
+    value = {};
+    if (holds != Holds::Nothing) std::memcpy(value.data(), &held, sizeof held);
   }
   detail::FloatBlock* Block() const {
-    return HeldKind() == Holds::Floats ? static_cast<detail::FloatBlock*>(Held()) : nullptr;
+    return _holds == Holds::Floats ? static_cast<detail::FloatBlock*>(Held()) : nullptr;
   }
   /// The texture or buffer as held, alive or not (for comparisons).
-  const void* HeldObject() const { return HeldKind() >= Holds::Texture ? Held() : nullptr; }
-  /// Lets go of what it holds.
+  const void* HeldObject() const { return _holds >= Holds::Texture ? Held() : nullptr; }
+  /// Lets go of what it holds; the floats read zero.
   void Drop() noexcept;
-  /// Becomes a value of `kind` with `value` zero; a block of floats is kept for another kind that
-  /// holds floats, so that rewriting a matrix or an array allocates nothing.
+  /// Becomes a value of `kind` whose floats read zero; a block of floats is kept for another
+  /// kind that holds floats, so that rewriting a matrix or an array allocates nothing.
   void Become(PropertyKind kind);
   /// Room for `count` floats (their old values kept), for a kind that holds floats.
   float* SizeFloats(size_t count);
   /// Holds `object` (a texture or a buffer, counted), for a value that `Become` made.
   void HoldObject(Holds holds, Object* object);
-  void CopyHeld(const PropertyValue& other);
-
-  /// A tagged pointer in two words: the value stays on 4-byte alignment, 28 bytes in all.
-  uint32_t _held[2] = {};
+  /// Becomes a copy of `other`, keeping its own block of floats where the copy holds floats.
+  void CopyFrom(const PropertyValue& other);
 };
-static_assert(sizeof(std::pair<int, PropertyValue>) == 32, "an entry is half a cache line");
+static_assert(sizeof(std::pair<int, PropertyValue>) == 24, "an entry is six words");
 
 /// Values by id, kept in one array sorted by id: a sheet holds a handful of values, and reading
-/// all of them (as an instanced draw does for every instance) then walks one block of memory.
+/// all of them (as an instanced draw does for every instance) then walks one block of memory. The
+/// array is reached through one pointer with its count and room beside it: a sheet takes 16 bytes
+/// in each material, block and renderer that holds one.
 class PropertySheet {
  public:
   using Entry = std::pair<int, PropertyValue>;
+
+  PropertySheet() = default;
+  PropertySheet(const PropertySheet& other);
+  PropertySheet(PropertySheet&& other) noexcept;
+  PropertySheet& operator=(const PropertySheet& other);
+  PropertySheet& operator=(PropertySheet&& other) noexcept;
+  ~PropertySheet();
 
   void SetFloat(int id, float value);
   void SetInt(int id, int value) { SetFloat(id, static_cast<float>(value)); }
@@ -158,9 +174,10 @@ class PropertySheet {
   PropertyKind KindOf(int id) const;
   const PropertyValue* Find(int id) const;
   void Remove(int id);
-  void Clear() { _values.clear(); }
-  bool IsEmpty() const { return _values.empty(); }
-  size_t Count() const { return _values.size(); }
+  /// Keeps the room, as rewriting a sheet of the same values is the common case.
+  void Clear();
+  bool IsEmpty() const { return _count == 0; }
+  size_t Count() const { return _count; }
   /// Writes every value of `other` over this one's.
   void Merge(const PropertySheet& other);
   /// A number for the set of ids the sheet holds, equal for sheets that name the same values
@@ -168,7 +185,7 @@ class PropertySheet {
   uint32_t Layout() const;
 
   /// Every value with its id, in the order of the ids.
-  const std::vector<Entry>& Values() const { return _values; }
+  std::span<const Entry> Values() const { return {_entries, _count}; }
 
   friend bool operator==(const PropertySheet& a, const PropertySheet& b);
 
@@ -176,7 +193,12 @@ class PropertySheet {
   /// The value of `id`, made (empty) when there is none.
   PropertyValue& At(int id);
   PropertyValue& Slot(int id, PropertyKind kind);
-  std::vector<Entry> _values;
+  /// Room for `count` entries, the ones held moved over.
+  void Reserve(uint32_t count);
+
+  Entry* _entries = nullptr;
+  uint32_t _count = 0;
+  uint32_t _capacity = 0;
 };
 
 }  // namespace velk

@@ -27,6 +27,9 @@ RendererList& Registry() {
 
 int gVisibleClock = 0;
 
+// A soldier's body is a mesh renderer: the heap's size classes step by 32 bytes here.
+static_assert(sizeof(MeshRenderer) <= 160);
+
 Bounds Transformed(const Bounds& local, const Matrix4x4& m) {
   // Every renderer of every camera comes through here, and the crowds' cull sums the same.
   return CarryBounds(local, m);
@@ -90,7 +93,7 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
   }
   _blockLayout = _block.Layout();
   if (_crowd) {
-    _crowd->BlockChanged(_crowdSlot);
+    _crowd->BlockChanged(CrowdSlot());
     WriteCrowdMember();
   }
 }
@@ -101,9 +104,9 @@ void Renderer::SetPropertyBlockMatrix(int id, const Matrix4x4& value) {
   if (!known) _blockLayout = _block.Layout();
   if (_crowd) {
     if (known) {
-      _crowd->MatrixChanged(_crowdSlot, id, value);
+      _crowd->MatrixChanged(CrowdSlot(), id, value);
     } else {
-      _crowd->BlockChanged(_crowdSlot);
+      _crowd->BlockChanged(CrowdSlot());
     }
     WriteCrowdMember();
   }
@@ -115,12 +118,12 @@ void Renderer::SetLightmapIndex(int index) {
 }
 
 bool Renderer::IsVisible() const {
-  const int frame = _crowd ? _crowd->_members[_crowdSlot].visibleFrame : _visibleFrame;
+  const int frame = _crowd ? _crowd->_members[CrowdSlot()].visibleFrame : _visibleFrame;
   return frame >= 0 && frame + 1 >= VisibleClock();
 }
 
 int Renderer::GetLayer() const {
-  SceneObject* object = _drawObject ? _drawObject : GetSceneObject();
+  SceneObject* object = GetSceneObject();
   return object ? object->GetLayer() : 0;
 }
 
@@ -146,7 +149,7 @@ Bounds Renderer::TransformBounds(const Bounds& local, const Matrix4x4& matrix) {
 
 void Renderer::MarkVisible() {
   if (_crowd) {
-    _crowd->_members[_crowdSlot].visibleFrame = gVisibleClock;
+    _crowd->_members[CrowdSlot()].visibleFrame = gVisibleClock;
   } else {
     _visibleFrame = gVisibleClock;
   }
@@ -158,8 +161,7 @@ Renderer::~Renderer() { Unregister(); }
 
 void Renderer::OnEnable() {
   Unregister();
-  _drawObject = GetSceneObject();
-  _drawTransform = _drawObject ? _drawObject->GetTransform() : nullptr;
+  _drawTransform = GetTransform();
   Relist();
 }
 
@@ -174,7 +176,7 @@ bool Renderer::CrowdKey(const Component* leaving, Mesh*& mesh, Material*& materi
 
 void Renderer::Relist(const Component* leaving) {
   // Only an enabled renderer is listed anywhere.
-  if (!_drawObject) return;
+  if (!_drawTransform) return;
   Mesh* mesh = nullptr;
   Material* material = nullptr;
   const bool crowded = CrowdKey(leaving, mesh, material);
@@ -182,27 +184,27 @@ void Renderer::Relist(const Component* leaving) {
     WriteCrowdMember();
     return;
   }
-  if (!crowded && _registrySlot >= 0) return;
+  if (!crowded && !_crowd && _listSlot >= 0) return;
   // Left first: leaving may end the crowd it leaves, never the one it joins.
   Unregister();
   if (crowded) {
     RendererCrowd* crowd = &RendererCrowd::For(mesh, material);
-    _crowdSlot = crowd->Join(*this);
+    _listSlot = static_cast<int32_t>(crowd->Join(*this));
     _crowd = crowd;
-    _crowd->_members[_crowdSlot].visibleFrame = _visibleFrame;
+    _crowd->_members[CrowdSlot()].visibleFrame = _visibleFrame;
     WriteCrowdMember();
     return;
   }
   auto& list = Registry();
-  _registrySlot = static_cast<int32_t>(list.entries.size());
+  _listSlot = static_cast<int32_t>(list.entries.size());
   list.entries.push_back(this);
 }
 
 void Renderer::WriteCrowdMember() {
-  RendererCrowd::Member& member = _crowd->_members[_crowdSlot];
+  RendererCrowd::Member& member = _crowd->_members[CrowdSlot()];
   member.renderer = this;
   member.transform = _drawTransform;
-  member.layer = _drawObject->GetLayer();
+  member.layer = GetLayer();
   member.renderingLayerMask = _renderingLayerMask;
   member.blockLayout = _blockLayout;
   member.sortingOrder = _sortingOrder;
@@ -213,20 +215,21 @@ void Renderer::WriteCrowdMember() {
 
 void Renderer::OnDisable() {
   Unregister();
-  _drawObject = nullptr;
   _drawTransform = nullptr;
 }
 
 void Renderer::Unregister() {
+  const int32_t listed = std::exchange(_listSlot, -1);
   if (RendererCrowd* crowd = _crowd) {
-    _visibleFrame = crowd->_members[_crowdSlot].visibleFrame;
+    const auto slot = static_cast<uint32_t>(listed);
+    _visibleFrame = crowd->_members[slot].visibleFrame;
     _crowd = nullptr;
-    crowd->Leave(_crowdSlot);
+    crowd->Leave(slot);
     if (crowd->Size() == 0) RendererCrowd::DropEmpty();
+    return;
   }
   auto& list = Registry();
-  const auto slot = static_cast<size_t>(_registrySlot);
-  _registrySlot = -1;
+  const auto slot = static_cast<size_t>(listed);
   if (slot >= list.entries.size() || list.entries[slot] != this) return;
   list.entries[slot] = nullptr;
   ++list.holes;
@@ -238,7 +241,7 @@ void Renderer::CompactRegistry() {
   size_t kept = 0;
   for (Renderer* renderer : list.entries) {
     if (!renderer) continue;
-    renderer->_registrySlot = static_cast<int32_t>(kept);
+    renderer->_listSlot = static_cast<int32_t>(kept);
     list.entries[kept++] = renderer;
   }
   list.entries.resize(kept);

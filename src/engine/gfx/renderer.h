@@ -141,28 +141,30 @@ class VELK_REFLECT Renderer : public Component {
   void SyncCrowdMember() {
     if (_crowd) WriteCrowdMember();
   }
+  uint32_t CrowdSlot() const { return static_cast<uint32_t>(_listSlot); }
   void WriteCrowdMember();
 
-  VELK_FIELD std::vector<Ref<Material>> _materials;
-  Ref<Material> _instance;
-  PropertySheet _block;
-  uint32_t _blockLayout = 0;
+  // A mesh renderer takes 160 bytes: the flags lie in the component's tail padding, and the
+  // rest is ordered by alignment.
   VELK_FIELD ShadowCastingMode _shadowCasting = ShadowCastingMode::On;
   VELK_FIELD bool _receiveShadows = true;
   VELK_FIELD bool _forceOff = false;
+  VELK_FIELD std::vector<Ref<Material>> _materials;
+  Ref<Material> _instance;
+  PropertySheet _block;
+  /// The crowd that lists it instead of the list of renderers, or null.
+  RendererCrowd* _crowd = nullptr;
+  /// The object's transform while the renderer is enabled (an enabled component's object is
+  /// alive): cameras read it for every renderer, and a weak handle's table lookup was the larger
+  /// part of that.
+  Transform* _drawTransform = nullptr;
+  uint32_t _blockLayout = 0;
   VELK_FIELD uint32_t _renderingLayerMask = 1;
   VELK_FIELD int _sortingOrder = 0;
   int _visibleFrame = -1;
-  /// Index in the list of enabled renderers, or -1.
-  int32_t _registrySlot = -1;
-  /// The crowd that lists it instead, and its place there.
-  RendererCrowd* _crowd = nullptr;
-  uint32_t _crowdSlot = 0;
-  /// The object and its transform while the renderer is enabled (an enabled component's object
-  /// is alive): cameras read them for every renderer, and a weak handle's table lookup was the
-  /// larger part of that.
-  SceneObject* _drawObject = nullptr;
-  Transform* _drawTransform = nullptr;
+  /// Its place in `_crowd`'s members, or in the list of enabled renderers when it has no crowd;
+  /// -1 in neither.
+  int32_t _listSlot = -1;
   VELK_FIELD int _lightmapIndex = -1;
   VELK_FIELD Vector4 _lightmapScaleOffset{1, 1, 0, 0};
 };

@@ -314,7 +314,7 @@ void RendererCrowd::Leave(uint32_t slot) {
   const size_t last = _members.size() - 1;
   if (slot != last) {
     _members[slot] = _members[last];
-    _members[slot].renderer->_crowdSlot = slot;
+    _members[slot].renderer->_listSlot = static_cast<int32_t>(slot);
     _worlds[slot] = _worlds[last];
   }
   _members.pop_back();

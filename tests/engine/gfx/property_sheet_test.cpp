@@ -1,6 +1,10 @@
 // Named shader values: what a sheet holds does not depend on the order it was written in.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/base/heap.h"
 #include "engine/gfx/property_sheet.h"
 
@@ -126,6 +130,45 @@ TEST(PropertySheets, CopiesHoldTheirOwnArraysAndCountTheirObjects) {
   }
   EXPECT_EQ(image.Raw()->RefCount(), imageOwners);
   EXPECT_EQ(data->RefCount(), dataOwners);
+}
+
+// Values that hold a matrix or an object keep it whole while the sheet moves them about: each
+// value written under a lower id shifts the ones above it, and the sheet's array grows.
+TEST(PropertySheets, HeldValuesSurviveBeingMovedAboutTheSheet) {
+  std::vector<int> ids;
+  for (int i = 0; i < 8; ++i)
+    ids.push_back(PropertyToID("_SheetShifted" + std::to_string(i)));
+  auto image = MakeRef<Texture2D>(2, 2);
+  const uint32_t owners = image->RefCount();
+  Matrix4x4 turn = Matrix4x4::Identity();
+  turn.m13 = -3.5f;
+  PropertySheet sheet;
+  sheet.SetTexture(ids[7], image.Get());
+  sheet.SetMatrix(ids[6], turn);
+  for (int i = 5; i >= 0; --i)
+    sheet.SetFloat(ids[static_cast<size_t>(i)], static_cast<float>(i));
+  EXPECT_EQ(sheet.GetTexture(ids[7]), image.Get());
+  EXPECT_EQ(sheet.GetMatrix(ids[6]), turn);
+  EXPECT_EQ(sheet.GetFloat(ids[5]), 5.0f);
+  EXPECT_EQ(image->RefCount(), owners + 1);
+
+  const PropertySheet full = sheet;
+  PropertySheet moved = std::move(sheet);
+  moved.Remove(ids[0]);
+  EXPECT_EQ(moved.GetMatrix(ids[6]), turn);
+  moved.Remove(ids[6]);
+  EXPECT_EQ(moved.GetTexture(ids[7]), image.Get());
+  EXPECT_EQ(moved.Count(), 6u);
+  moved.Clear();
+  EXPECT_EQ(image->RefCount(), owners + 1) << "counted once a sheet, let go once";
+
+  // Copied over a smaller sheet that has the room, as a renderer's block is every frame.
+  moved.SetFloat(ids[3], 9.0f);
+  moved = full;
+  EXPECT_EQ(moved, full);
+  EXPECT_EQ(image->RefCount(), owners + 2);
+  moved = PropertySheet();
+  EXPECT_EQ(image->RefCount(), owners + 1);
 }
 
 // A block rewritten with values of the same kinds and sizes, as a renderer's block is copied in

@@ -221,9 +221,11 @@ struct CrowdWorlds {
     if (!source.IsWorldStale()) return simd::ColumnsOf(source.GetLocalToWorldMatrix());
     const Transform* parent = source.HeldParent();
     const Matrix4x4* parentWorld = parent ? &ParentWorld(*parent) : nullptr;
-    const Vector3 position = source.GetLocalPosition();
-    const Quaternion rotation = source.GetLocalRotation();
-    const Vector3 scale = source.GetLocalScale();
+    // Read where they lie: copies of them went through the stack, and the scale's read back
+    // waited for its copy.
+    const Vector3& position = source.LocalPositionRef();
+    const Quaternion& rotation = source.LocalRotationRef();
+    const Vector3& scale = source.LocalScaleRef();
     // A holder stands off its parent's origin: one comparison tells that its pose is not the
     // identity, and its matrix is the rule's other case, without the rule's whole test.
     if (position.x != 0.0f) [[likely]] {

@@ -16,9 +16,23 @@ velk::Vector3 WorldPositionOf(const velk::Transform& drawn) {
 
 }  // namespace
 
+struct OnlyRActor::ExtraState {
+  std::string transformName;
+  velk::Delegate<void()> OnResLoadedHandler;
+};
+
 OnlyRActor::OnlyRActor() { transAgent.SetOwner(this); }
 
 OnlyRActor::~OnlyRActor() = default;
+
+OnlyRActor::ExtraState& OnlyRActor::Extras() {
+  if (!_extra) _extra = std::make_unique<ExtraState>();
+  return *_extra;
+}
+
+std::string OnlyRActor::GetTargetName() const {
+  return _extra ? _extra->transformName : std::string();
+}
 
 velk::Transform* OnlyRActor::GetTarget() const { return target.Get(); }
 
@@ -39,7 +53,7 @@ void OnlyRActor::Enable() {
 void OnlyRActor::Disable() {
   Actor::Disable();
   transAgent.SetPosition(inVisiblePos);
-  OnResLoadedHandler = nullptr;
+  if (_extra) _extra->OnResLoadedHandler = nullptr;
 }
 
 void OnlyRActor::Update() {
@@ -124,12 +138,14 @@ void OnlyRActor::SetChild(velk::Transform* child) {
 }
 
 void OnlyRActor::OnResLoaded() {
-  if (OnResLoadedHandler) OnResLoadedHandler();
+  if (_extra && _extra->OnResLoadedHandler) _extra->OnResLoadedHandler();
 }
 
 void OnlyRActor::SetResLoadedHandler(velk::Delegate<void()> callback) {
-  OnResLoadedHandler = std::move(callback);
-  if (target && OnResLoadedHandler) OnResLoaded();
+  if (!callback && !_extra) return;
+  ExtraState& extra = Extras();
+  extra.OnResLoadedHandler = std::move(callback);
+  if (target && extra.OnResLoadedHandler) OnResLoaded();
 }
 
 void OnlyRActor::SetTransformName(const std::string& name) {

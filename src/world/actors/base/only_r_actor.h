@@ -5,6 +5,7 @@
 // and the figures of marching troops derive it. Owned by its manager, or by its pool while idle.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,7 +43,7 @@ class VELK_REFLECT OnlyRActor : public Actor {
   /// share a parent: `space` keeps what the move would look up of it.
   VELK_NATIVE void SetWorldPositionIn(ParentSpace& space, const velk::Vector3& pos);
   virtual void SetTargetName(const std::string& name) {}
-  virtual std::string GetTargetName() const { return transformName; }
+  virtual std::string GetTargetName() const;
   virtual bool IsResReady() const;
   virtual void SetLocalScale(velk::Vector3 scale);
   virtual velk::Vector3 GetLocalScale() const { return transAgent.GetLocalScale(); }
@@ -90,7 +91,12 @@ class VELK_REFLECT OnlyRActor : public Actor {
   TransAgent transAgent;
   bool isVisible = false;
   velk::Weak<velk::Transform> parent;
-  std::string transformName;
-  velk::Delegate<void()> OnResLoadedHandler;
   std::vector<velk::Weak<velk::Transform>> _children;
+
+ private:
+  /// The name reported by `GetTargetName` and the resource callback: a crowd's figures set
+  /// neither, so they live in a record made when one is first set.
+  struct ExtraState;
+  VELK_NATIVE ExtraState& Extras();
+  std::unique_ptr<ExtraState> _extra;
 };

@@ -56,6 +56,7 @@ void TellEach(const std::vector<Entry>& listeners, Call&& call) {
 }  // namespace
 
 Soldier::Soldier() : RoleActor(NoRoleObject{}) {
+  _walk = _ownWalk.get();
   _place = &_walk->place;
   _lentTick = &_walk->tick;
   BodyUID = NewUID();
@@ -78,24 +79,25 @@ void Soldier::FollowWalked() {
 void Soldier::JoinWalk(SoldierWalkState* into) {
   if (!into || into == _walk) return;
   LeaveWalk();
-  *into = _ownWalk;
+  *into = *_ownWalk;
   into->inGroup = true;
   _walk = into;
   FollowWalked();
+  _ownWalk.reset();
 }
 
 void Soldier::MoveWalk(SoldierWalkState* to) {
-  if (!to || _walk == &_ownWalk) return;
+  if (!to || _ownWalk) return;
   _walk = to;
   FollowWalked();
 }
 
 void Soldier::LeaveWalk() {
-  if (_walk == &_ownWalk) return;
+  if (_ownWalk) return;
   SoldierWalkState* left = _walk;
-  _ownWalk = *left;
-  _ownWalk.inGroup = false;
-  _walk = &_ownWalk;
+  _ownWalk = std::make_unique<SoldierWalkState>(*left);
+  _ownWalk->inGroup = false;
+  _walk = _ownWalk.get();
   FollowWalked();
   left->inGroup = false;
 }

@@ -147,7 +147,7 @@ class VELK_REFLECT Soldier : public RoleActor,
 
  protected:
   /// The walked state: the group's slot while the soldier is in a group, else `_ownWalk`.
-  SoldierWalkState* _walk = &_ownWalk;
+  SoldierWalkState* _walk = nullptr;
   bool turnToAttack = false;
   bool isInFrighting = false;
   /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
@@ -165,7 +165,9 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// Read by the kinds' turns, which the walk calls.
   GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
   std::vector<MoveListener> _targetPosChanges;
-  SoldierWalkState _ownWalk;
+  /// The soldier's own walked state, held only while it is out of a group (a group's slot keeps
+  /// it meanwhile): set exactly when `_walk` points into it.
+  std::unique_ptr<SoldierWalkState> _ownWalk = std::make_unique<SoldierWalkState>();
 
   /// Whether a live controller is held: a destroyed controller took its state back.
   bool HoldsLiveController() const { return roleController.Raw() && _walk->tick.bound; }

@@ -19,6 +19,7 @@
 #include "world/troops/arm/arm_manager.h"
 #include "world/troops/arm/l_arm.h"
 #include "world/troops/arm/r_arm.h"
+#include "world/troops/bake/bake_role_controller.h"
 #include "world/troops/soldier/soldier.h"
 #include "world/troops/soldier/soldier_kinds.h"
 #include "world/troops/soldier/soldier_manager.h"
@@ -77,6 +78,14 @@ const velk::PatchSlot* SoldierPatchSlot(std::string_view name) {
   return methods.empty() ? nullptr : methods.front().slot;
 }
 
+/// The same for a class of a layer above the troops, found by its full name.
+const velk::PatchSlot* PatchSlotOf(std::string_view className, std::string_view name) {
+  const velk::ClassInfo* info = velk::FindClass(className);
+  if (!info) return nullptr;
+  const std::span<const velk::MethodInfo> methods = info->FindMethods(name);
+  return methods.empty() ? nullptr : methods.front().slot;
+}
+
 bool IsPatched(const velk::PatchSlot* slot) { return slot && slot->patch; }
 
 /// The methods that the soldier walk may pass over or go round, and whether scripts patched them.
@@ -87,6 +96,8 @@ struct WalkPatches {
   bool update = false;
   /// Any call that a soldier's move to its group makes on the way to its drawn object.
   bool move = false;
+  /// Any call that a move's tell to a soldier makes: then the walk holds back no tell.
+  bool tell = false;
 
   static WalkPatches Now() {
     static const velk::PatchSlot* const tickSlot = SoldierPatchSlot("Tick");
@@ -102,9 +113,20 @@ struct WalkPatches {
         SoldierPatchSlot<velk::Transform>("InverseTransformPoint"),
         SoldierPatchSlot<velk::Transform>("TransformPoint"),
     };
+    static const std::array<const velk::PatchSlot*, 3> tellSlots = {
+        SoldierPatchSlot("TargetPosChange"),
+        SoldierPatchSlot<BakeRoleController>("SetEnmyPos"),
+        // The effect hub that a soldier's controller hands the aim on to.
+        PatchSlotOf("Parallal.PEffectHub", "OnEnmyChange"),
+    };
     const bool move = std::any_of(moveSlots.begin(), moveSlots.end(), IsPatched);
-    return {IsPatched(tickSlot) || IsPatched(halfTickSlot), BakeRoleTickPatched(),
-            IsPatched(trackSlot), IsPatched(updateSlot), move};
+    const bool tell = std::any_of(tellSlots.begin(), tellSlots.end(), IsPatched);
+    return {IsPatched(tickSlot) || IsPatched(halfTickSlot),
+            BakeRoleTickPatched(),
+            IsPatched(trackSlot),
+            IsPatched(updateSlot),
+            move,
+            tell};
   }
 };
 
@@ -112,6 +134,18 @@ struct WalkPatches {
 ParentSpace& WalkSpace() {
   static ParentSpace space;
   return space;
+}
+
+/// The tells a group's walk holds back, kept from one walk to the next so that a steady walk
+/// allocates nothing. A walk inside a walk (from a script) holds none.
+struct HeldTells {
+  MoveTells tells;
+  bool inUse = false;
+};
+
+HeldTells& WalkTells() {
+  static HeldTells held;
+  return held;
 }
 
 }  // namespace
@@ -442,6 +476,12 @@ struct RArmGroup::WalkFrame {
   /// How far a soldier turns towards the group's direction; 0 for no turn.
   float turnRate = 0.0f;
   WalkPatches patched;
+  /// Where the walk holds its move tells; null when it tells as it moves.
+  MoveTells* tells = nullptr;
+  /// Gives the tells held so far, before the walk calls on a soldier for anything but a move.
+  void GiveTells() const {
+    if (tells && !tells->Empty()) tells->Give();
+  }
 };
 
 void RArmGroup::TickSoldier(float deltaTime) {
@@ -458,8 +498,26 @@ void RArmGroup::TickSoldier(float deltaTime) {
   const float turnRate = HomeHooks().IsNewGuideAnimation() ? kGuideTurn : kMoveTurn;
   frame.turnRate = isFollow && isUpdatePos ? kFollowTurn : turning ? turnRate : 0.0f;
   frame.patched = WalkPatches::Now();
+  HeldTells& held = WalkTells();
+  const bool holds = !held.inUse && !frame.patched.tell && !frame.patched.move;
+  struct InUse {
+    HeldTells* held;
+    ~InUse() {
+      if (held) held->inUse = false;
+    }
+  } inUse{holds ? &held : nullptr};
+  if (holds) {
+    held.inUse = true;
+    frame.tells = &held.tells;
+  }
   // The walk reads the walked states in order and visits a soldier only for work.
-  WalkSlots([this, &frame](size_t i) { TickSlot(i, frame); });
+  try {
+    WalkSlots([this, &frame](size_t i) { TickSlot(i, frame); });
+  } catch (...) {
+    frame.GiveTells();
+    throw;
+  }
+  frame.GiveTells();
   needTickFight = false;
   isUpdatePos = false;
 }
@@ -477,6 +535,7 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
   const bool controllerTicks =
       walked->tick.bound && (walked->tick.timeChangeAnim > 0.0f || patched.controllerTick);
   if (walked->acting || walked->ownTick || controllerTicks || patched.tick) {
+    frame.GiveTells();
     soldier.Tick(frame.deltaTime);
     if (!(walked = still())) return;
   }
@@ -485,11 +544,13 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
   bool acted = false;
   bool visited = false;
   if (needTickFight) {
+    frame.GiveTells();
     soldier.FightLogicTick();
     acted = visited = true;
     if (!(walked = still())) return;
   }
   if (frame.scaleChanged) {
+    frame.GiveTells();
     soldier.SetNormalScaleNoInit(frame.scale);
     acted = visited = true;
     if (!(walked = still())) return;
@@ -497,9 +558,11 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
   if (frame.walking) {
     acted = true;
     if (patched.track) {
+      frame.GiveTells();
       soldier.UpdateTrack(frame.deltaTime);
       visited = true;
     } else if (walked->TrackDue(frame.deltaTime)) {
+      frame.GiveTells();
       soldier.SpawnTrack();
       visited = true;
     }
@@ -507,16 +570,18 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
   }
   if (isUpdatePos) {
     if (patched.move) {
+      frame.GiveTells();
       soldier.SetRootPos(currPos);
     } else {
       const velk::Vector3 to = currPos + walked->place.offset;
-      soldier.WalkTo(to, WalkSpace(), *walked);
+      soldier.WalkTo(to, WalkSpace(), *walked, frame.tells);
     }
     acted = visited = true;
     if (!(walked = still())) return;
   }
   // The heading as the slot holds it: `GetDir` reads it there.
   if (frame.turnRate > 0.0f && !FacesAlong(walked->place.heading, moveDir)) {
+    frame.GiveTells();
     soldier.UpdateMoveDir(velk::Vector3::Slerp(walked->place.heading, moveDir, frame.turnRate));
     acted = visited = true;
     if (!still()) return;
@@ -524,7 +589,10 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
   if (!acted) return;
   // An update finds nothing to write while the agent holds no change (its moves went to the
   // drawn object at once); a patched one is called all the same.
-  if (patched.update || (visited && soldier.Agent().IsChange())) soldier.Update();
+  if (patched.update || (visited && soldier.Agent().IsChange())) {
+    frame.GiveTells();
+    soldier.Update();
+  }
 }
 
 std::vector<Soldier*> RArmGroup::GetSoldier() const {

@@ -243,6 +243,7 @@ void Soldier::Disable() {
   TellDisableListeners();
   KeepMoveWalk();
   _targetPosChanges.clear();
+  _otherMoveListeners = 0;
   _walk->moveListeners = false;
   isPlayFollow = false;
   enmyPos = velk::Vector3::Zero();
@@ -257,6 +258,7 @@ void Soldier::Destroy() {
   _targetDisAble.clear();
   KeepMoveWalk();
   _targetPosChanges.clear();
+  _otherMoveListeners = 0;
   _walk->moveListeners = false;
 }
 
@@ -290,9 +292,40 @@ void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   TellMoved(pos, isLocal);
 }
 
-void Soldier::WalkTo(const velk::Vector3& pos, ParentSpace& space, const SoldierWalkState& walked) {
+void Soldier::WalkTo(const velk::Vector3& pos, ParentSpace& space, const SoldierWalkState& walked,
+                     MoveTells* tells) {
   SetWorldPositionIn(space, pos);
-  if (walked.moveListeners) TellMoved(pos, false);
+  if (!walked.moveListeners) return;
+  if (tells && _otherMoveListeners == 0 && !_walkingMoves) {
+    HoldTellsMoved(pos, *tells);
+    return;
+  }
+  // Told now, after what the walk holds, so that every listener hears in the order of the moves.
+  if (tells) tells->Give();
+  TellMoved(pos, false);
+}
+
+void Soldier::HoldTellsMoved(const velk::Vector3& pos, MoveTells& tells) {
+  if (_moveTold && !_toldLocal && SameBits(pos, _toldPos)) return;
+  _moveTold = true;
+  _toldPos = pos;
+  _toldLocal = false;
+  for (const MoveListener& entry : _targetPosChanges)
+    tells._held.push_back({entry.listener, entry.life, pos});
+}
+
+void MoveTells::Give() {
+  // A soldier's answer tells nothing and moves nothing, so nothing is held while this runs; what
+  // is held goes even when an answer throws.
+  try {
+    for (const Tell& tell : _held) {
+      if (tell.life.Get()) tell.listener->TargetPosChange(tell.pos);
+    }
+  } catch (...) {
+    _held.clear();
+    throw;
+  }
+  _held.clear();
 }
 
 void Soldier::TellMoved(velk::Vector3 pos, bool isLocal) {
@@ -511,6 +544,7 @@ void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* 
     KeepMoveWalk();
     _moveTold = false;
     _targetPosChanges.push_back({b, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(b))});
+    if (!dynamic_cast<const Soldier*>(b)) ++_otherMoveListeners;
     _walk->moveListeners = true;
   }
 }
@@ -524,6 +558,7 @@ void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange
   if (second != _targetPosChanges.end()) {
     KeepMoveWalk();
     _targetPosChanges.erase(second);
+    if (!dynamic_cast<const Soldier*>(b)) --_otherMoveListeners;
     _walk->moveListeners = !_targetPosChanges.empty();
   }
 }

@@ -23,6 +23,7 @@
 #include "world/troops/soldier/walk_order_heap.h"
 
 class Actor;
+class MoveTells;
 class ParentSpace;
 class SoldierCounter;
 class SoldierLoader;
@@ -139,9 +140,10 @@ class VELK_REFLECT Soldier : public RoleActor,
   VELK_NATIVE void SpawnTrack();
   /// `SetPosition(pos, false)` for a walk that moves many soldiers in a row: `space` keeps what
   /// the move looks up of the parent that their drawn objects share, and `walked` is the
-  /// soldier's walked state where the walk reads it (`Walked()`).
+  /// soldier's walked state where the walk reads it (`Walked()`). With `tells`, the tells to
+  /// listeners that are soldiers wait there, in order, until the walk gives them.
   VELK_NATIVE void WalkTo(const velk::Vector3& pos, ParentSpace& space,
-                          const SoldierWalkState& walked);
+                          const SoldierWalkState& walked, MoveTells* tells = nullptr);
 
   inline static int32_t baseBodyUID = 0;
 
@@ -156,6 +158,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// A walk over the move listeners is under way; it kept the list as it began in `_moveWalk`.
   bool _walkingMoves = false;
   bool _moveWalkKept = false;
+  /// How many move listeners are not soldiers: while there is one, no tell is held back.
+  uint16_t _otherMoveListeners = 0;
   /// Listeners are guarded by the life of the object behind them.
   struct MoveListener {
     ITargetPosChange* listener = nullptr;
@@ -192,6 +196,8 @@ class VELK_REFLECT Soldier : public RoleActor,
  protected:
   /// Tells the move listeners of a move to `pos`, given as local or world.
   void TellMoved(velk::Vector3 pos, bool isLocal);
+  /// `TellMoved(pos, false)` with the tells left in `tells`; every listener is a soldier.
+  void HoldTellsMoved(const velk::Vector3& pos, MoveTells& tells);
   /// Drops the tracked enemy after telling it to forget this soldier.
   void UnResignAction();
   /// Hands the aim point to the body's controller.
@@ -255,3 +261,24 @@ struct SoldierSlot {
 /// A group's slots. The lists of groups made one after another lie side by side, so that the
 /// arms' walks go through them as through one list.
 using SoldierSlots = std::vector<SoldierSlot, WalkOrderAllocator<SoldierSlot>>;
+
+/// The move tells of a group's walk, held while it moves a run of soldiers and given together, in
+/// the order they were made: the listeners lie all over memory, and tells given together wait on
+/// it side by side instead of one after another. Only tells to soldiers are held, whose answer
+/// writes their own aim and nothing that the moves in between read; the walk gives what it holds
+/// before anything else it calls on a soldier. Kept by the walk from one frame to the next.
+class MoveTells {
+ public:
+  bool Empty() const { return _held.empty(); }
+  /// Tells every listener held, each while it lives, and holds nothing more.
+  void Give();
+
+ private:
+  friend class Soldier;
+  struct Tell {
+    ITargetPosChange* listener = nullptr;
+    velk::Weak<velk::Object> life;
+    velk::Vector3 pos;
+  };
+  std::vector<Tell> _held;
+};

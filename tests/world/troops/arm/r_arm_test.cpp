@@ -373,6 +373,54 @@ TEST_F(RArmTest, AGroupsWalkTellsTheMovesOfItsSoldiersToTheirLiveListenersOnly) 
   EXPECT_EQ(destroyed.Raw()->moved, 0);
 }
 
+/// Records, when told of a move, where a soldier aims at that moment.
+class AimWatcher : public velk::Object, public ITargetPosChange {
+ public:
+  explicit AimWatcher(const Soldier* watched) : _watched(watched) {}
+  void TargetPosChange(velk::Vector3) override { seen.push_back(_watched->EnmyPos()); }
+  std::vector<velk::Vector3> seen;
+
+ private:
+  const Soldier* _watched;
+};
+
+TEST_F(RArmTest, AWalksMoveTellsReachSoldiersInTheOrderOfTheMovesAndBeforeAnyOtherListener) {
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
+  RArmGroup* group = arm->GetArmGroup()[0].Get();
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
+  Soldier* first = group->GetSoldierSlots()[0].Get();
+  Soldier* second = group->GetSoldierSlots()[1].Get();
+  Soldier* third = group->GetSoldierSlots()[2].Get();
+  // An enemy soldier that listens to the first two, one that listens to the first only, and one
+  // freed before the walk.
+  auto both = velk::MakeRef<BodySoldier>();
+  auto one = velk::MakeRef<BodySoldier>();
+  auto freed = velk::MakeRef<BodySoldier>();
+  first->ResignDisAbleAndChangeAction(both.Get(), both.Get());
+  first->ResignDisAbleAndChangeAction(freed.Get(), freed.Get());
+  second->ResignDisAbleAndChangeAction(both.Get(), both.Get());
+  first->ResignDisAbleAndChangeAction(one.Get(), one.Get());
+  freed->Destroy();
+  freed.Reset();
+  velk::ObjectHeap::FlushFrameEnd();
+  // The third soldier's listener is no soldier: when it hears, the tells of the moves before
+  // have reached the soldiers.
+  auto watcher = velk::MakeRef<AimWatcher>(both.Get());
+  third->ResignDisAbleAndChangeAction(nullptr, watcher.Get());
+  for (const velk::Vector3 place :
+       {velk::Vector3(4.0f, 0.0f, 6.0f), velk::Vector3(5.0f, 0.0f, 7.0f)}) {
+    group->SetMoveParentPos(place);
+    group->TickSoldier(0.1f);
+    EXPECT_EQ(both->EnmyPos(), second->GetPosition()) << "the last move it listens to";
+    EXPECT_EQ(one->EnmyPos(), first->GetPosition());
+    ASSERT_FALSE(watcher->seen.empty());
+    EXPECT_EQ(watcher->seen.back(), second->GetPosition());
+  }
+  EXPECT_EQ(watcher->seen.size(), 2u);
+  both->Destroy();
+  one->Destroy();
+}
+
 /// The same world with the scripts running, which reach the arms as the sample's do.
 class RArmScriptTest : public RArmTest {
  protected:

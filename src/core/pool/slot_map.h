@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/place_walk.h"
+
 namespace velk {
 
 template <class K, class V>
@@ -25,36 +27,16 @@ class SlotMap {
   };
 
  private:
-  template <class Map, class E>
-  class Iter {
-   public:
-    Iter() = default;
-    Iter(Map* map, size_t index) : _map(map), _index(index) { Skip(); }
-    E& operator*() const { return _map->_places[_index]; }
-    E* operator->() const { return &**this; }
-    Iter& operator++() {
-      ++_index;
-      Skip();
-      return *this;
-    }
-    /// Any position past the last place is the end, also after the map shrank.
-    friend bool operator==(const Iter& a, const Iter& b) {
-      return a.AtEnd() == b.AtEnd() && (a.AtEnd() || a._index == b._index);
-    }
-
-   private:
-    bool AtEnd() const { return !_map || _index >= _map->_places.size(); }
-    void Skip() {
-      while (!AtEnd() && !_map->Taken(_index))
-        ++_index;
-    }
-    Map* _map = nullptr;
-    size_t _index = 0;
-  };
+  template <class, class>
+  friend class detail::PlaceWalk;
+  size_t PlaceCount() const { return _places.size(); }
+  bool PlaceTaken(size_t i) const { return Taken(i); }
+  Entry& PlaceAt(size_t i) { return _places[i]; }
+  const Entry& PlaceAt(size_t i) const { return _places[i]; }
 
  public:
-  using iterator = Iter<SlotMap, Entry>;
-  using const_iterator = Iter<const SlotMap, const Entry>;
+  using iterator = detail::PlaceWalk<SlotMap, Entry>;
+  using const_iterator = detail::PlaceWalk<const SlotMap, const Entry>;
 
   SlotMap() = default;
   SlotMap(const SlotMap&) = default;

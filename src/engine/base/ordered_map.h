@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/base/error.h"
+#include "engine/base/place_walk.h"
 
 namespace velk {
 
@@ -33,45 +34,16 @@ class OrderedMap {
     int32_t nextFree = -1;
   };
 
-  template <class Map, class E>
-  class Iter {
-   public:
-    using value_type = E;
-    using difference_type = std::ptrdiff_t;
-
-    Iter() = default;
-    Iter(Map* map, size_t index) : _map(map), _index(index) { Skip(); }
-
-    E& operator*() const { return *_map->_slots[_index].entry; }
-    E* operator->() const { return &**this; }
-    Iter& operator++() {
-      ++_index;
-      Skip();
-      return *this;
-    }
-    Iter operator++(int) {
-      Iter old = *this;
-      ++*this;
-      return old;
-    }
-    /// Any position past the last slot is the end, also after the container shrank.
-    friend bool operator==(const Iter& a, const Iter& b) {
-      return a.AtEnd() == b.AtEnd() && (a.AtEnd() || a._index == b._index);
-    }
-
-   private:
-    bool AtEnd() const { return !_map || _index >= _map->_slots.size(); }
-    void Skip() {
-      while (!AtEnd() && !_map->_slots[_index].entry)
-        ++_index;
-    }
-    Map* _map = nullptr;
-    size_t _index = 0;
-  };
+  template <class, class>
+  friend class detail::PlaceWalk;
+  size_t PlaceCount() const { return _slots.size(); }
+  bool PlaceTaken(size_t i) const { return _slots[i].entry.has_value(); }
+  Entry& PlaceAt(size_t i) { return *_slots[i].entry; }
+  const Entry& PlaceAt(size_t i) const { return *_slots[i].entry; }
 
  public:
-  using iterator = Iter<OrderedMap, Entry>;
-  using const_iterator = Iter<const OrderedMap, const Entry>;
+  using iterator = detail::PlaceWalk<OrderedMap, Entry>;
+  using const_iterator = detail::PlaceWalk<const OrderedMap, const Entry>;
 
   OrderedMap() = default;
   /// A copy of the entries; the kept nodes stay with their map.

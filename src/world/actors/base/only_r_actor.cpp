@@ -98,12 +98,12 @@ void OnlyRActor::SetPosition(velk::Vector3 pos, bool isLocal) {
 
 void OnlyRActor::SetWorldPositionIn(ParentSpace& space, const velk::Vector3& pos) {
   velk::Transform* drawn = target.Get();
-  velk::Vector3 world;
+  velk::simd::Float4 world;
   if (!drawn || !space.Move(*drawn, pos, world)) {
     OnlyRActor::SetPosition(pos, false);
     return;
   }
-  transAgent.SetSyncedPosition(world);
+  transAgent.SetSyncedPosition({world[0], world[1], world[2]});
 }
 
 void OnlyRActor::SetLocalScale(velk::Vector3 scale) {

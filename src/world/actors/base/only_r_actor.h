@@ -83,13 +83,14 @@ class VELK_REFLECT OnlyRActor : public Actor {
   bool holdTarget = false;
 
  protected:
+  /// Beside `holdTarget`, in the base's tail padding.
+  bool isVisible = false;
   /// Held, not observed: crowds write their figures' targets every frame, and a weak handle's
   /// table lookup cost a cache miss each. A target destroyed with its model reads as null; the
   /// actor lets go of it when it drops or destroys the model.
   velk::Ref<velk::Transform> target;
   /// Beside the target: a crowd's walk reads both for every figure.
   TransAgent transAgent;
-  bool isVisible = false;
   velk::Weak<velk::Transform> parent;
   std::vector<velk::Weak<velk::Transform>> _children;
 

@@ -625,12 +625,17 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
   }
   if (!upDown) return false;
   velk::Matrix4x4& joint = Lanes().matrix4X4;
-  joint = velk::Matrix4x4::Rotate(q);
+  const velk::Matrix4x4 turned = velk::Matrix4x4::Rotate(q);
+  // The blocks hold the joint last written, or nothing: a new one goes in at once. Only an
+  // unchanged joint is looked for in them, as a script may have written the blocks since.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): sixteen floats, compared as bits
+  const bool turnedSince = std::memcmp(&turned, &joint, sizeof(velk::Matrix4x4)) != 0;
+  joint = turned;
   // A turning upper body is told its angle every tick. The renderers hold copies of the blocks,
   // so a block that already holds this angle would be copied over an equal one, and a renderer
   // that holds the rest of the block already takes the one matrix in place.
-  const auto turn = [&joint](MaterialPropertyBlock& block, MeshRenderer& renderer) {
-    if (HoldsMatrix(block.Values(), jointMatrix, joint)) return;
+  const auto turn = [&joint, turnedSince](MaterialPropertyBlock& block, MeshRenderer& renderer) {
+    if (!turnedSince && HoldsMatrix(block.Values(), jointMatrix, joint)) return;
     block.SetMatrix(jointMatrix, joint);
     if (renderer.HasPropertyBlock()) {
       renderer.SetPropertyBlockMatrix(jointMatrix, joint);
@@ -641,7 +646,8 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
   // The model's renderer holds its block: it is read there, and only a renderer without one
   // takes a block made for it.
   MeshRenderer& model = *ModelRenderer();
-  if (_bInitRenderParams && !HoldsMatrix(model.PropertyValues(), jointMatrix, joint)) {
+  if (_bInitRenderParams &&
+      (turnedSince || !HoldsMatrix(model.PropertyValues(), jointMatrix, joint))) {
     if (model.HasPropertyBlock()) {
       model.SetPropertyBlockMatrix(jointMatrix, joint);
     } else {

@@ -81,7 +81,7 @@ void Component::Destroy() {
   if (!IsAlive()) return;
   EndLife();
   if (SceneObject* owner = _owner.Get()) {
-    std::erase_if(owner->_components, [&](const Ref<Component>& c) { return c.Raw() == this; });
+    owner->_components.EraseIf([&](const Ref<Component>& c) { return c.Raw() == this; });
   }
 }
 

@@ -42,8 +42,8 @@ bool AnyInTree(const SceneObject& object, bool includeInactive, F&& visit) {
 template <class T>
 class WalkCopy {
  public:
-  WalkCopy(std::vector<T>& storage, const std::vector<T>& list)
-      : _storage(storage), _begin(storage.size()) {
+  template <class List>
+  WalkCopy(std::vector<T>& storage, const List& list) : _storage(storage), _begin(storage.size()) {
     storage.insert(storage.end(), list.begin(), list.end());
     _count = list.size();
   }
@@ -429,7 +429,7 @@ void SceneObject::TearDown() {
   Ref<SceneObject> keep(this);
   // Children go first, each whole; the list is taken out so that they need not find themselves
   // in it.
-  std::vector<detail::TransformChild> children;
+  detail::ChildList children;
   children.swap(_children);
   for (const detail::TransformChild& entry : children) {
     SceneObject* child = entry.object.Raw();
@@ -439,7 +439,7 @@ void SceneObject::TearDown() {
     }
   }
   // A snapshot: a destroy callback may destroy its siblings on the way.
-  const std::vector<Ref<Component>> components = _components;
+  const std::vector<Ref<Component>> components(_components.begin(), _components.end());
   for (size_t i = components.size(); i-- > 1;) {
     Component* component = components[i].Raw();
     if (!component || !component->IsAlive()) continue;
@@ -449,7 +449,7 @@ void SceneObject::TearDown() {
   // Out of the parent's children or the scene's roots.
   if (Transform* transform = HeldTransform()) {
     if (Transform* parent = transform->GetParent()) {
-      std::erase_if(parent->Children(), [&](const auto& c) { return c.object.Raw() == this; });
+      parent->Children().EraseIf([&](const auto& c) { return c.object.Raw() == this; });
     } else if (Scene* scene = _scene.Get()) {
       std::erase_if(scene->_roots, [&](const Ref<SceneObject>& r) { return r.Raw() == this; });
     }

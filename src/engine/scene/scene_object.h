@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/delegate.h"
+#include "engine/base/inline_list.h"
 #include "engine/base/object.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
@@ -28,6 +29,10 @@ struct TransformChild {
   Ref<SceneObject> object;
   Ref<Transform> transform;
 };
+/// An object's children: most objects have one or none.
+using ChildList = InlineList<TransformChild, 1>;
+/// An object's components, the transform first: most objects have one or two.
+using ComponentList = InlineList<Ref<Component>, 2>;
 /// Tags are few: each is kept once for the life of the process and objects hold its number (0 is
 /// `SceneObject::kUntagged`). Throws `ArgumentError` once 65,536 different tags were asked for.
 uint16_t TagNumber(std::string_view tag);
@@ -258,12 +263,13 @@ class VELK_REFLECT SceneObject : public Object {
   Transform* HeldTransform() const;
 
   // A line and a half, for the crowds' figures have three objects each: the name and the scene
-  // are held in a word or less, the flags in one byte.
+  // are held in a word or less, the flags in one byte, and the lists keep their first entries
+  // in place of a heap block.
   detail::ObjectName _name;
   /// The children in sibling order; the transform reaches them through here.
-  std::vector<detail::TransformChild> _children;
+  detail::ChildList _children;
   /// The transform first, then the others in the order they were added.
-  std::vector<Ref<Component>> _components;
+  detail::ComponentList _components;
   detail::SceneNumber _scene;
   uint16_t _tag = 0;
   uint8_t _layer = 0;

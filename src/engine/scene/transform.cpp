@@ -166,8 +166,8 @@ Matrix4x4 Transform::ComposeWorld(const Matrix4x4& parent, const Matrix4x4& loca
   return simd::ComposeWorld(parent, local);
 }
 
-std::vector<detail::TransformChild>& Transform::Children() const {
-  static std::vector<detail::TransformChild> none;
+detail::ChildList& Transform::Children() const {
+  static detail::ChildList none;
   SceneObject* owner = _owner.Get();
   if (!owner) {
     none.clear();

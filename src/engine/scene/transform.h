@@ -22,9 +22,13 @@ namespace velk {
 
 class Scene;
 class Transform;
+template <class T, uint32_t N>
+class InlineList;
 
 namespace detail {
 struct TransformChild;
+/// An object's children (see `SceneObject`).
+using ChildList = InlineList<TransformChild, 1>;
 
 /// Transforms live in pool chunks of `kChunkBytes` on boundaries of that size. The first
 /// `kObjectBytes` of a chunk hold the objects; the rest holds, for every cache line of objects,
@@ -246,7 +250,7 @@ class VELK_REFLECT Transform : public Component {
   void Detach();
   /// The children, kept by the object so that a transform stays one cache line beside its state;
   /// empty once the object is gone.
-  std::vector<detail::TransformChild>& Children() const;
+  detail::ChildList& Children() const;
 
   /// The world matrix as last worked out, in a block of its own: taken on the first world read,
   /// so that the many transforms whose world matrix nobody asks for (a crowd's bodies, whose

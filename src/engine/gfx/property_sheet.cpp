@@ -9,6 +9,9 @@
 #include <mutex>
 #include <utility>
 
+#include <fmt/format.h>
+
+#include "engine/base/error.h"
 #include "engine/gfx/graphics_buffer.h"
 #include "engine/gfx/texture.h"
 
@@ -33,6 +36,10 @@ int PropertyToID(std::string_view name) {
   std::lock_guard lock(table.mutex);
   auto it = table.ids.find(std::string(name));
   if (it != table.ids.end()) return it->second;
+  if (table.names.size() >= static_cast<size_t>(kMaxPropertyId)) {
+    throw ArgumentError(fmt::format(
+        "no room for the shader property name \"{}\": {} names are known", name, kMaxPropertyId));
+  }
   int id = static_cast<int>(table.names.size()) + 1;
   table.names.emplace_back(name);
   table.ids.emplace(std::string(name), id);
@@ -259,6 +266,10 @@ void PropertySheet::Reserve(uint32_t count) {
 }
 
 PropertyValue& PropertySheet::At(int id) {
+  if (id < 1 || id > kMaxPropertyId) {
+    throw ArgumentError(fmt::format("shader property id {} is outside the ids of names (1 to {})",
+                                    id, kMaxPropertyId));
+  }
   Entry* it = LowerBound(_entries, _entries + _count, id);
   const auto at = static_cast<uint32_t>(it - _entries);
   if (at < _count && it->first == id) return it->second;
@@ -337,6 +348,8 @@ void PropertySheet::SetMatrixArray(int id, std::span<const Matrix4x4> values) {
   }
 }
 
+// An id that no entry can hold is compared as an int, so it is found nowhere without a test of
+// its own.
 const PropertyValue* PropertySheet::Find(int id) const {
   const Entry* end = _entries + _count;
   const Entry* it = LowerBound(static_cast<const Entry*>(_entries), end, id);

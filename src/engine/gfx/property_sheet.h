@@ -22,6 +22,7 @@
 namespace velk {
 
 /// The id of a shader property name; equal names give equal ids for the life of the process.
+/// Ids run from 1 to `kMaxPropertyId`; `ArgumentError` once that many names are known.
 int PropertyToID(std::string_view name);
 /// The name behind an id, or the empty string for an id never handed out.
 const std::string& PropertyName(int id);
@@ -62,26 +63,24 @@ struct FloatBlock {
 /// One stored value. Numbers (ints too) are floats; a float read as a vector is (f, 0, 0, 0) and a
 /// vector read as a float is its x, so a name written both ways reads back what was written last.
 /// A matrix, an array, a texture or a buffer is held behind one pointer, kept in the bytes of the
-/// four floats, which only floats and vectors use: an entry of a sheet (its id and its value) then
-/// takes 24 bytes. Sheets mostly hold floats and vectors, and an instanced draw walks every entry
-/// of every instance's sheet.
+/// four floats, which only floats and vectors use. The two kind bytes come after the floats, so
+/// that a sheet's entry can keep its id in the two bytes that the floats' alignment leaves at the
+/// end (see `PropertyEntry`).
 struct PropertyValue {
  private:
   /// What the bytes of `value` point to; apart from `kind`, which a reader may test as it likes.
   enum class Holds : uint8_t { Nothing, Floats, Texture, Buffer };
 
  public:
-  PropertyKind kind = PropertyKind::None;
-
- private:
-  // Beside the kind, in the bytes that the floats' alignment leaves.
-  Holds _holds = Holds::Nothing;
-
- public:
   /// A float or a vector. For the other kinds these bytes hold what the value points to: read
   /// them only for `Float` and `Vector`.
   std::array<float, 4> value{};
+  PropertyKind kind = PropertyKind::None;
 
+ private:
+  Holds _holds = Holds::Nothing;
+
+ public:
   PropertyValue() = default;
   PropertyValue(const PropertyValue& other) { CopyFrom(other); }
   PropertyValue(PropertyValue&& other) noexcept;
@@ -129,15 +128,40 @@ struct PropertyValue {
   /// Becomes a copy of `other`, keeping its own block of floats where the copy holds floats.
   void CopyFrom(const PropertyValue& other);
 };
-static_assert(sizeof(std::pair<int, PropertyValue>) == 24, "an entry is six words");
+
+/// A value of a sheet with its id, read as a pair (`first` the id, `second` the value, and
+/// `auto& [id, value]`). The id lies in the value's tail padding: an entry takes 20 bytes, not
+/// the 24 of a pair, which is why ids stay below `kMaxPropertyId`.
+struct PropertyEntry {
+  PropertyEntry(int id, PropertyValue&& value)
+      : second(std::move(value)), first(static_cast<uint16_t>(id)) {}
+
+  [[no_unique_address]] PropertyValue second;
+  uint16_t first;
+
+  template <size_t I>
+  decltype(auto) get() const {
+    if constexpr (I == 0) {
+      return int{first};
+    } else {
+      return static_cast<const PropertyValue&>(second);
+    }
+  }
+};
+static_assert(sizeof(PropertyEntry) == 20, "an entry is five words");
+
+/// The largest id an entry holds; `PropertyToID` hands out no more.
+inline constexpr int kMaxPropertyId = 0xFFFF;
 
 /// Values by id, kept in one array sorted by id: a sheet holds a handful of values, and reading
 /// all of them (as an instanced draw does for every instance) then walks one block of memory. The
 /// array is reached through one pointer with its count and room beside it: a sheet takes 16 bytes
-/// in each material, block and renderer that holds one.
+/// in each material, block and renderer that holds one. Writing an id outside 1 to
+/// `kMaxPropertyId` (one `PropertyToID` never handed out) is an `ArgumentError`; reading one finds
+/// nothing.
 class PropertySheet {
  public:
-  using Entry = std::pair<int, PropertyValue>;
+  using Entry = PropertyEntry;
 
   PropertySheet() = default;
   PropertySheet(const PropertySheet& other);
@@ -202,3 +226,15 @@ class PropertySheet {
 };
 
 }  // namespace velk
+
+// Read as a pair by structured bindings.
+template <>
+struct std::tuple_size<velk::PropertyEntry> : std::integral_constant<size_t, 2> {};
+template <>
+struct std::tuple_element<0, velk::PropertyEntry> {
+  using type = int;
+};
+template <>
+struct std::tuple_element<1, velk::PropertyEntry> {
+  using type = const velk::PropertyValue&;
+};

@@ -1,10 +1,12 @@
 // Named shader values: what a sheet holds does not depend on the order it was written in.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/base/error.h"
 #include "engine/base/heap.h"
 #include "engine/gfx/property_sheet.h"
 
@@ -197,6 +199,46 @@ TEST(PropertySheets, RewritingValuesOfTheSameSizeAllocatesNothing) {
   EXPECT_EQ(HeapAllocationCount() - before, 0u);
   EXPECT_EQ(kept.GetMatrix(matrix).m03, 4.0f);
   EXPECT_EQ(kept.GetFloatArray(floats)[0], 4.0f);
+}
+
+// An entry keeps its id beside its value's floats: rewriting a value as every kind in turn, and
+// copying, moving and shifting the sheet, leaves each id where it was, up to the largest id.
+// An id never handed out is refused on writing and found nowhere on reading.
+TEST(PropertySheets, EntriesKeepTheirIdsWhateverTheirValuesBecome) {
+  const std::vector<int> ids{1, 0x7FFF, 0x8000, 0xFF00, kMaxPropertyId};
+  Matrix4x4 turn = Matrix4x4::Identity();
+  turn.m03 = -1.0f;
+  const std::vector<std::function<void(PropertySheet&, int)>> writes{
+      [](PropertySheet& sheet, int id) { sheet.SetFloat(id, -0.0f); },
+      [](PropertySheet& sheet, int id) {
+        sheet.SetVector(id, {-1, -1, -1, -1});
+      },
+      [&](PropertySheet& sheet, int id) { sheet.SetMatrix(id, turn); },
+      [](PropertySheet& sheet, int id) { sheet.SetFloatArray(id, std::vector<float>(5, -1.0f)); },
+  };
+  PropertySheet sheet;
+  for (size_t round = 0; round < writes.size(); ++round) {
+    // From the top id down, so that each write shifts the ones above it.
+    for (size_t i = ids.size(); i-- > 0;)
+      writes[(round + i) % writes.size()](sheet, ids[i]);
+    PropertySheet copy = sheet;
+    const PropertySheet moved = std::move(copy);
+    for (const PropertySheet* seen : {static_cast<const PropertySheet*>(&sheet), &moved}) {
+      std::vector<int> held;
+      for (const auto& [id, value] : seen->Values())
+        held.push_back(id);
+      EXPECT_EQ(held, ids) << "round " << round;
+      EXPECT_EQ(seen->GetMatrix(ids[(writes.size() + 2 - round) % writes.size()]), turn);
+    }
+  }
+
+  const PropertySheet before = sheet;
+  for (const int id : {0, -1, kMaxPropertyId + 1, 1 << 20}) {
+    EXPECT_THROW(sheet.SetFloat(id, 1.0f), ArgumentError) << id;
+    EXPECT_FALSE(sheet.Has(id)) << id;
+    sheet.Remove(id);
+  }
+  EXPECT_EQ(sheet, before);
 }
 
 }  // namespace

@@ -99,15 +99,17 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
 }
 
 void Renderer::SetPropertyBlockMatrix(int id, const Matrix4x4& value) {
-  const bool known = _block.Has(id);
+  const size_t held = _block.Count();
   _block.SetMatrix(id, value);
-  if (!known) _blockLayout = _block.Layout();
+  // A value the block held already (a turning joint, every frame) leaves its layout, and so its
+  // crowd's member, as they were: only the rows take the matrix.
+  if (_block.Count() == held) {
+    if (_crowd) _crowd->MatrixChanged(CrowdSlot(), id, value);
+    return;
+  }
+  _blockLayout = _block.Layout();
   if (_crowd) {
-    if (known) {
-      _crowd->MatrixChanged(CrowdSlot(), id, value);
-    } else {
-      _crowd->BlockChanged(CrowdSlot());
-    }
+    _crowd->BlockChanged(CrowdSlot());
     WriteCrowdMember();
   }
 }

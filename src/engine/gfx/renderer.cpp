@@ -1,6 +1,7 @@
 #include "engine/gfx/renderer.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
@@ -29,6 +30,16 @@ int gVisibleClock = 0;
 
 // A soldier's body is a mesh renderer: the heap's size classes step by 32 bytes here.
 static_assert(sizeof(MeshRenderer) <= 160);
+// And a mesh filter, where they step by 8.
+static_assert(sizeof(MeshFilter) == sizeof(Component) + sizeof(Ref<Mesh>));
+
+/// The filters that made their own copy of their mesh: only callers that edit a model's geometry
+/// ask for one, so the many filters of a crowd keep no flag for it. Kept for the whole process, as
+/// filters may outlive any static.
+std::unordered_set<const MeshFilter*>& CopiedMeshFilters() {
+  static auto* filters = new std::unordered_set<const MeshFilter*>();
+  return *filters;
+}
 
 Bounds Transformed(const Bounds& local, const Matrix4x4& m) {
   // Every renderer of every camera comes through here, and the crowds' cull sums the same.
@@ -278,6 +289,8 @@ void MeshFilter::SetSharedMesh(Mesh* mesh) {
   TellRenderer(nullptr);
 }
 
+MeshFilter::~MeshFilter() { CopiedMeshFilters().erase(this); }
+
 void MeshFilter::OnDestroy() { TellRenderer(this); }
 
 void MeshFilter::TellRenderer(const Component* leaving) {
@@ -285,7 +298,7 @@ void MeshFilter::TellRenderer(const Component* leaving) {
 }
 
 Mesh* MeshFilter::GetMesh() {
-  if (!_copied && _mesh) {
+  if (_mesh && !CopiedMeshFilters().contains(this)) {
     auto copy = MakeRef<Mesh>();
     copy->SetName(_mesh->GetName() + " Instance");
     copy->SetVertices(_mesh->GetVertices());
@@ -303,7 +316,7 @@ Mesh* MeshFilter::GetMesh() {
     }
     copy->SetBounds(_mesh->GetBounds());
     _mesh = copy;
-    _copied = true;
+    CopiedMeshFilters().insert(this);
     TellRenderer(nullptr);
   }
   return _mesh.Get();

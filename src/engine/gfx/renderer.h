@@ -176,7 +176,8 @@ struct VELK_REFLECT LightmapSettings {
   static inline Ref<Object> lightProbes;
 };
 
-/// Holds the mesh that a mesh renderer on the same object draws.
+/// Holds the mesh that a mesh renderer on the same object draws. A filter is its component and
+/// its mesh: whether it made its own copy of the mesh is kept apart, for the few that do.
 class VELK_REFLECT MeshFilter : public Component {
  public:
   Mesh* GetSharedMesh() const { return _mesh.Get(); }
@@ -184,6 +185,7 @@ class VELK_REFLECT MeshFilter : public Component {
   /// The filter's own copy of its mesh, made on first use.
   Mesh* GetMesh();
   void SetMesh(Mesh* mesh) { SetSharedMesh(mesh); }
+  ~MeshFilter() override;
 
  protected:
   void OnDestroy() override;
@@ -192,8 +194,6 @@ class VELK_REFLECT MeshFilter : public Component {
   /// The mesh renderer beside it lists itself by the mesh.
   void TellRenderer(const Component* leaving);
 
-  /// Ahead of the mesh, in the component's tail padding.
-  bool _copied = false;
   VELK_FIELD Ref<Mesh> _mesh;
 };
 

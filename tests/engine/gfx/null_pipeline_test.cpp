@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "engine/base/clock.h"
 #include "engine/base/error.h"
@@ -556,6 +557,43 @@ TEST_F(NullPipelineTest, AMatrixSetInPlaceEqualsTheBlockCopiedInWithIt) {
     EXPECT_EQ(inPlace->PropertyValues().GetMatrix(PropertyToID(name)), turned) << name;
     EXPECT_EQ(inPlace->PropertyValues().GetFloat(PropertyToID("_Speed")), 2.0f) << name;
     EXPECT_EQ(inPlace->BlockLayout(), copied->BlockLayout()) << name;
+  }
+}
+
+// A filter's own mesh is made once, drawn in place of the shared one, and belongs to that filter
+// alone: a copy of its object, and a filter made where a copying one was freed, copy for
+// themselves.
+TEST_F(NullPipelineTest, AFilterCopiesItsMeshOnceAndForItselfAlone) {
+  Add({0, 0, 0});
+  MeshRenderer* copying = Add({1, 0, 0});
+  EXPECT_EQ(DrawsOfOneFrame(), 1u);
+  auto* filter = copying->GetComponent<MeshFilter>();
+  Mesh* own = filter->GetMesh();
+  ASSERT_NE(own, _mesh.Get());
+  EXPECT_EQ(own->GetName(), _mesh->GetName() + " Instance");
+  EXPECT_EQ(filter->GetMesh(), own) << "made once";
+  EXPECT_EQ(filter->GetSharedMesh(), own);
+  EXPECT_EQ(DrawsOfOneFrame(), 2u) << "the copy is drawn apart from the shared cube";
+
+  SceneObject* clone = SceneObject::Instantiate(*copying->GetSceneObject());
+  auto* cloned = clone->GetComponent<MeshFilter>();
+  ASSERT_NE(cloned, nullptr);
+  EXPECT_EQ(cloned->GetSharedMesh(), own);
+  Mesh* clonedOwn = cloned->GetMesh();
+  EXPECT_NE(clonedOwn, own);
+  EXPECT_EQ(filter->GetMesh(), own);
+  clone->Destroy();
+
+  const void* freed = filter;
+  copying->GetSceneObject()->Destroy();
+  ObjectHeap::FlushFrameEnd();
+  std::vector<MeshRenderer*> made;
+  for (int i = 0; i < 64; ++i) {
+    made.push_back(Add({2, 0, 0}));
+    auto* fresh = made.back()->GetComponent<MeshFilter>();
+    if (static_cast<const void*>(fresh) != freed && i + 1 < 64) continue;
+    EXPECT_NE(fresh->GetMesh(), _mesh.Get()) << "a filter in a freed one's place copies too";
+    break;
   }
 }
 

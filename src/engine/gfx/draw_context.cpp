@@ -24,6 +24,54 @@ const int kMainTex = PropertyToID("_MainTex");
 
 constexpr size_t kMatrixFloats = 16;
 
+/// A crowd's instanced draw as its records are copied: each listed member's world matrix and row.
+struct CrowdRecords {
+  const uint32_t* listed;
+  size_t count;
+  const Matrix4x4* worlds;
+  /// The marks of the first row; a member's lie `stride` floats a member on, its values after.
+  const float* firstRow;
+  size_t stride;
+  size_t width;
+  size_t record;
+  float* records;
+};
+
+constexpr size_t kRowMarks = RendererCrowd::VariantRows::kMarkFloats;
+
+/// Copies the records of the listed members from `from` on, up to the first whose row is not
+/// filled (returned; `count` when every row was): a tight walk, the filling left to the caller.
+/// The members are checked beforehand.
+[[gnu::noinline]] size_t CopyCrowdRecords(const CrowdRecords& r, size_t from) {
+  const uint32_t* const listed = r.listed;
+  const size_t count = r.count;
+  const Matrix4x4* const worlds = r.worlds;
+  const float* const firstRow = r.firstRow;
+  const size_t stride = r.stride;
+  const size_t width = r.width;
+  const size_t blocks = width / 4;
+  const size_t record = r.record;
+  float* out = r.records + from * record;
+  for (size_t i = from; i < count; ++i, out += record) {
+    const uint32_t member = listed[i];
+    const float* const marks = firstRow + member * stride;
+    RendererCrowd::VariantRows::Marks kept;
+    std::memcpy(&kept, marks, sizeof(kept));
+    if (kept.filled == 0) [[unlikely]]
+      return i;
+    std::memcpy(out, worlds[member].Data(), sizeof(float) * kMatrixFloats);
+    // Four floats at a time: a row is a few such moves.
+    const float* row = marks + kRowMarks;
+    float* to = out + kMatrixFloats;
+#pragma clang loop unroll(disable) vectorize(disable)
+    for (size_t b = 0; b < blocks; ++b, row += 4, to += 4)
+      std::memcpy(to, row, sizeof(float) * 4);
+    for (size_t f = blocks * 4; f < width; ++f)
+      out[kMatrixFloats + f] = marks[kRowMarks + f];
+  }
+  return count;
+}
+
 Texture* DefaultArray() {
   static Ref<Texture2DArray> texture = [] {
     auto t = MakeRef<Texture2DArray>(1, 1, 1);
@@ -507,27 +555,21 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
     }
     rows.SetDefaults(_instanceDefaults);
   }
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t member = members[i];
+  for (const uint32_t member : members)
     check(member);
-    float* out = records + i * record;
-    std::memcpy(out, crowd.World(member).Data(), sizeof(float) * kMatrixFloats);
+  const CrowdRecords copy{members.data(), count,         crowd.Worlds().data(),
+                          rows.First(),   rows.Stride(), width,
+                          record,         records};
+  for (size_t i = CopyCrowdRecords(copy, 0); i < count; i = CopyCrowdRecords(copy, i)) {
+    // A row to fill first: the member's block was set since its row was last filled.
+    const uint32_t member = members[i];
     float* row = rows.Values(member);
-    if (rows.ReadMarks(member).filled == 0) {
-      std::copy_n(_instanceDefaults.data(), width, row);
-      const Renderer& renderer = *all[member].renderer;
-      RendererCrowd::VariantRows::Marks marks;
-      marks.present = WriteLaidOutValues(renderer.PropertyValues(), renderer.BlockLayout(), row);
-      marks.filled = 1;
-      rows.WriteMarks(member, marks);
-    }
-    // Four floats at a time: a row is a few such moves.
-    float* values = out + kMatrixFloats;
-    size_t f = 0;
-    for (; f + 4 <= width; f += 4)
-      std::memcpy(values + f, row + f, sizeof(float) * 4);
-    for (; f < width; ++f)
-      values[f] = row[f];
+    std::copy_n(_instanceDefaults.data(), width, row);
+    const Renderer& renderer = *all[member].renderer;
+    RendererCrowd::VariantRows::Marks marks;
+    marks.present = WriteLaidOutValues(renderer.PropertyValues(), renderer.BlockLayout(), row);
+    marks.filled = 1;
+    rows.WriteMarks(member, marks);
   }
   return SubmitInstanced(*variant, draw, record) ? 1 : 0;
 }

@@ -158,6 +158,7 @@ void RendererCrowd::CheckFolds() {
     _identitiesOnly = kIdentitiesOnly;
   }
   _folds.clear();
+  _foldSpreads.clear();
   for (Member& member : _members) {
     member.source = nullptr;
     member.fold = 0;
@@ -191,6 +192,7 @@ void RendererCrowd::LookUpChain(Member& member) {
       if (same == _folds.end()) {
         if (_folds.size() >= kMaxFolds) break;
         _folds.push_back(local);
+        _foldSpreads.push_back(simd::SpreadOf(simd::ColumnsOf(local)));
         same = _folds.end() - 1;
       }
       fold = static_cast<uint16_t>(same - _folds.begin() + 1);
@@ -261,7 +263,7 @@ struct CrowdWorlds {
                                                      const RendererCrowd::Member& member) {
     const simd::Columns source = SourceWorld(*member.source);
     if (member.fold == 0) return source;
-    return simd::ComposeColumns(source, simd::ColumnsOf(crowd._folds[member.fold - 1]));
+    return simd::ComposeColumns(source, crowd._foldSpreads[member.fold - 1]);
   }
 
   [[gnu::always_inline]] static void Keep(RendererCrowd& crowd, size_t i,

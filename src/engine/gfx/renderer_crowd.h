@@ -25,6 +25,10 @@
 
 namespace velk {
 
+namespace simd {
+struct SpreadColumns;
+}
+
 class CarriedBoxes;
 class Material;
 class Mesh;
@@ -88,6 +92,11 @@ class RendererCrowd {
       std::memcpy(Start(member), &marks, sizeof(marks));
     }
     float* Values(size_t member) { return Start(member) + kMarkFloats; }
+    /// The first row's marks and the floats from one row to the next, for a walk that reads many
+    /// rows: the marks of row m lie `m * Stride()` floats on, its values `kMarkFloats` after them.
+    float* First() { return _lines.empty() ? nullptr : _lines.front().floats; }
+    size_t Stride() const { return size_t{_linesARow} * 16; }
+    static constexpr size_t kMarkFloats = sizeof(Marks) / sizeof(float);
     /// The values laid in for those that blocks lack, as the filled rows hold them.
     std::span<const float> Defaults() const { return _defaults; }
     void SetDefaults(std::span<const float> defaults) {
@@ -111,7 +120,6 @@ class RendererCrowd {
     struct alignas(64) Line {
       float floats[16];
     };
-    static constexpr size_t kMarkFloats = sizeof(Marks) / sizeof(float);
     float* Start(size_t member) { return _lines[member * _linesARow].floats; }
     const float* Start(size_t member) const { return _lines[member * _linesARow].floats; }
     /// Empties the rows and lays them out for `variant`, for `members` members.
@@ -147,6 +155,8 @@ class RendererCrowd {
 
   /// The member's world matrix as the last cull (or its joining) worked it out.
   const Matrix4x4& World(size_t member) const { return _worlds[member]; }
+  /// Every member's, in the members' order.
+  std::span<const Matrix4x4> Worlds() const { return _worlds; }
   /// The cull's walk of a run of members, from `first` up to `end`: works out each one's world
   /// matrix (looking up its chain first when it has not been) and keeps it for `World`, its
   /// squared distance from `eye` into its `cullDistance`, and adds it to `boxes`. Members forced
@@ -205,6 +215,8 @@ class RendererCrowd {
   std::vector<Matrix4x4> _worlds;
   /// The fixed matrices that members' chains fold to (a few: bodies of one model share theirs).
   std::vector<Matrix4x4> _folds;
+  /// The same, spread as the members' products take them.
+  std::vector<simd::SpreadColumns> _foldSpreads;
   /// `Transform::FoldedChangeCount` when the members' chains were last good.
   uint64_t _foldsChecked = 0;
   /// Culls in a row that found a folded transform changed, and the culls left in which only

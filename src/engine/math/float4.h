@@ -119,17 +119,39 @@ inline Matrix4x4 Trs(const Vector3& position, const Quaternion& rotation, const 
   return ToMatrix(TrsColumns(position, rotation, scale));
 }
 
+/// The elements of a matrix that `ComposeColumns` takes from its right-hand side, each in every
+/// lane: `lanes[j][k]` is row k of column j. A matrix that many others are composed with is
+/// spread once rather than at every product.
+struct SpreadColumns {
+  Float4 lanes[4][3];
+};
+inline SpreadColumns SpreadOf(const Columns& b) {
+  auto spread = [](Float4 c, Float4(&out)[3]) {
+    out[0] = Broadcast<0>(c);
+    out[1] = Broadcast<1>(c);
+    out[2] = Broadcast<2>(c);
+  };
+  SpreadColumns s;
+  spread(b.c0, s.lanes[0]);
+  spread(b.c1, s.lanes[1]);
+  spread(b.c2, s.lanes[2]);
+  spread(b.c3, s.lanes[3]);
+  return s;
+}
+
 /// `parent * local` for two affine matrices (bottom rows exactly (0, 0, 0, 1)), summed element
 /// by element in the full product's order with the bottom row's terms, exact zeros and a one, left
 /// out: the full product's value up to the sign of a zero. Every transform's world matrix is one
 /// of these (or the identity, or a `Trs`), so they are all affine, and so is every crowd member's.
-inline Columns ComposeColumns(const Columns& a, const Columns& b) {
-  auto column = [&](Float4 c) {
-    const Float4 sum = (a.c0 * Broadcast<0>(c) + a.c1 * Broadcast<1>(c)) + a.c2 * Broadcast<2>(c);
-    return ColumnOf(sum);
+inline Columns ComposeColumns(const Columns& a, const SpreadColumns& b) {
+  auto column = [&](const Float4(&e)[3]) {
+    return ColumnOf((a.c0 * e[0] + a.c1 * e[1]) + a.c2 * e[2]);
   };
-  const Float4 position = CarryPoint(a, Broadcast<0>(b.c3), Broadcast<1>(b.c3), Broadcast<2>(b.c3));
-  return {column(b.c0), column(b.c1), column(b.c2), ColumnOf(position, true)};
+  const Float4 position = CarryPoint(a, b.lanes[3][0], b.lanes[3][1], b.lanes[3][2]);
+  return {column(b.lanes[0]), column(b.lanes[1]), column(b.lanes[2]), ColumnOf(position, true)};
+}
+inline Columns ComposeColumns(const Columns& a, const Columns& b) {
+  return ComposeColumns(a, SpreadOf(b));
 }
 inline Matrix4x4 ComposeAffine(const Matrix4x4& parent, const Matrix4x4& local) {
   return ToMatrix(ComposeColumns(ColumnsOf(parent), ColumnsOf(local)));

@@ -116,6 +116,96 @@ bool BlockFitsInstancing(const PropertySheet& block, const ShaderVariant& varian
   return true;
 }
 
+/// What a call asks of every member of a crowd that it lists, the same for the whole crowd.
+struct MemberFilter {
+  uint32_t layerMask = 0;
+  uint32_t renderingLayerMask = 0;
+  bool castersOnly = false;
+  /// Transparent draws: the member's sorting order is its draws' group.
+  bool byGroup = false;
+  /// The cull's distances serve; else each member's is worked out from its world matrix.
+  bool cullDistances = false;
+  int subMeshes = 1;
+  int visibleClock = 0;
+  Vector3 eye;
+};
+
+/// The set of a listed member's draws, and what it was found for.
+struct KnownSet {
+  uint32_t layout = 0;
+  bool shadows = false;
+  bool joins = false;
+  bool known = false;
+  uint32_t set = 0;
+};
+
+/// Where the next listed draw's key and member go.
+struct ListedDraws {
+  SetDraw* keys;
+  uint32_t* members;
+};
+
+/// Lists the draws of one run of a crowd's members that pass `filter`, a key and a member a
+/// sub-mesh, and marks each of those members seen. Their sets come from `lookUp` (the last set
+/// found, its member, its group: the set found for that member), asked only when a member's block
+/// layout, shadow switch or group differs from the last one's: the walk itself is a few compares
+/// and stores a member, its state in registers. `kPlain`: the filter's common case (a call that
+/// sorts by material, not for shadow casters only, by the cull's distances, of a mesh of one
+/// sub-mesh), with the rest of the filter left out of the walk.
+template <bool kPlain, class LookUp>
+[[gnu::noinline]] ListedDraws ListMembers(std::span<const CrowdMemberList::Member> refs,
+                                          RendererCrowd& crowd, const MemberFilter& filter,
+                                          LookUp& lookUp, ListedDraws out) {
+  const std::span<RendererCrowd::Member> all = crowd.Members();
+  const size_t size = all.size();
+  const uint32_t layerMask = filter.layerMask;
+  const uint32_t renderingLayerMask = filter.renderingLayerMask;
+  const bool castersOnly = !kPlain && filter.castersOnly;
+  const bool cullDistances = kPlain || filter.cullDistances;
+  const bool byGroup = !kPlain && filter.byGroup;
+  const int subMeshes = kPlain ? 1 : filter.subMeshes;
+  const int visibleClock = filter.visibleClock;
+  SetDraw* keys = out.keys;
+  uint32_t* members = out.members;
+  KnownSet known;
+  // -1 until a set is found, then the found set's shadow switch.
+  int knownShadows = -1;
+  uint32_t knownLayout = 0;
+  int knownGroup = -1;
+  uint32_t knownSet = 0;
+  for (const CrowdMemberList::Member& ref : refs) {
+    // A member that left since the cull is not drawn; the one that took its place may be
+    // drawn twice in this frame.
+    if (ref.member >= size) continue;
+    if (!LayerIn(layerMask, ref.layer)) continue;
+    RendererCrowd::Member& member = all[ref.member];
+    if ((member.renderingLayerMask & renderingLayerMask) == 0) continue;
+    if (castersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
+    const float distance =
+        cullDistances ? member.cullDistance : SquaredDistance(crowd.World(ref.member), filter.eye);
+    const int group = byGroup ? member.sortingOrder : -1;
+    if (member.blockLayout != knownLayout || int{member.receiveShadows} != knownShadows ||
+        group != knownGroup) [[unlikely]] {
+      known = lookUp(known, member, group);
+      knownShadows = known.shadows ? 1 : 0;
+      knownLayout = known.layout;
+      knownGroup = group;
+      knownSet = known.set;
+    }
+    // Most meshes have one sub-mesh: a draw a member.
+    *keys++ = {knownSet, distance};
+    *members++ = ref.member;
+    for (int s = 1; s < subMeshes; ++s) {
+      *keys++ = {knownSet + static_cast<uint32_t>(s), distance};
+      *members++ = ref.member;
+    }
+    // Every listed draw is drawn below, alone or in a run: the member is marked while its
+    // line is at hand rather than looked up again after its draw.
+    member.visibleFrame = visibleClock;
+  }
+  return {keys, members};
+}
+
 /// One `DrawRenderers` call, in the lists of its context: what the call draws is listed (the
 /// culled renderers, then the crowds' members), sorted, and drawn in runs.
 class RendererDraws {
@@ -320,70 +410,46 @@ void RendererDraws::ListCrowds(const CullingResults& culling) {
       }
       return set;
     };
-    bool known = false;
-    uint32_t knownLayout = 0;
-    bool knownShadows = false;
-    bool knownJoins = false;
-    uint32_t knownSet = 0;
-    auto lookUp = [&](const RendererCrowd::Member& member) {
-      if (!known || member.blockLayout != knownLayout || member.receiveShadows != knownShadows) {
-        known = true;
-        knownLayout = member.blockLayout;
-        knownShadows = member.receiveShadows;
-        const ShaderVariant* variant = instancing ? variantFor(knownShadows) : nullptr;
-        knownJoins = variant != nullptr && FitsLayout(
-                                               knownLayout,
-                                               [&]() -> const PropertySheet& {
-                                                 return member.renderer->PropertyValues();
-                                               },
-                                               *variant);
+    // The set of a member whose block layout, shadow switch or group differs from the last
+    // member's, off the members' walk.
+    auto lookUp = [&](KnownSet known, const RendererCrowd::Member& member, int group)
+        __attribute__((noinline)) {
+      if (!known.known || member.blockLayout != known.layout ||
+          member.receiveShadows != known.shadows) {
+        known.known = true;
+        known.layout = member.blockLayout;
+        known.shadows = member.receiveShadows;
+        const ShaderVariant* variant = instancing ? variantFor(known.shadows) : nullptr;
+        known.joins = variant != nullptr && FitsLayout(
+                                                known.layout,
+                                                [&]() -> const PropertySheet& {
+                                                  return member.renderer->PropertyValues();
+                                                },
+                                                *variant);
       }
-      knownSet = setOf(byGroup ? member.sortingOrder : -1, knownShadows, knownJoins);
-      return knownSet;
+      known.set = setOf(group, known.shadows, known.joins);
+      return known;
     };
-    // Written in place: a member's turn costs a few compares and two stores.
     const std::span<const CrowdMemberList::Member> refs = crowdSource.MembersOf(run);
-    const std::span<RendererCrowd::Member> all = crowd.Members();
     const size_t before = _lists.crowdListed;
     const size_t most = before + refs.size() * size_t(crowdSubMeshes);
     if (crowdKeys.size() < most) {
       crowdKeys.resize(most);
       crowdMembers.resize(most);
     }
-    SetDraw* keysOut = crowdKeys.data() + before;
-    uint32_t* membersOut = crowdMembers.data() + before;
-    const uint32_t layerMask = _filtering.layerMask;
-    const uint32_t renderingLayerMask = _filtering.renderingLayerMask;
-    const bool castersOnly = _drawing.shadowCastersOnly;
-    int knownGroup = 0;
-    for (const CrowdMemberList::Member& ref : refs) {
-      // A member that left since the cull is not drawn; the one that took its place may be
-      // drawn twice in this frame.
-      if (ref.member >= all.size()) continue;
-      if (!LayerIn(layerMask, ref.layer)) continue;
-      RendererCrowd::Member& member = all[ref.member];
-      if ((member.renderingLayerMask & renderingLayerMask) == 0) continue;
-      if (castersOnly && member.shadowCasting == ShadowCastingMode::Off) continue;
-      const float distance =
-          crowdDistances ? member.cullDistance : SquaredDistance(crowd.World(ref.member), _eye);
-      const int group = byGroup ? member.sortingOrder : -1;
-      const uint32_t keys = known && member.blockLayout == knownLayout &&
-                                    member.receiveShadows == knownShadows && group == knownGroup
-                                ? knownSet
-                                : lookUp(member);
-      knownGroup = group;
-      // Most meshes have one sub-mesh: a draw a member.
-      *keysOut++ = {keys, distance};
-      *membersOut++ = ref.member;
-      for (int s = 1; s < crowdSubMeshes; ++s) {
-        *keysOut++ = {keys + static_cast<uint32_t>(s), distance};
-        *membersOut++ = ref.member;
-      }
-      // Every listed draw is drawn below, alone or in a run: the member is marked while its
-      // line is at hand rather than looked up again after its draw.
-      member.visibleFrame = visibleClock;
-    }
-    _lists.crowdListed = static_cast<size_t>(keysOut - crowdKeys.data());
+    const MemberFilter filter{_filtering.layerMask,
+                              _filtering.renderingLayerMask,
+                              _drawing.shadowCastersOnly,
+                              byGroup,
+                              crowdDistances,
+                              crowdSubMeshes,
+                              visibleClock,
+                              _eye};
+    const ListedDraws room{crowdKeys.data() + before, crowdMembers.data() + before};
+    const bool plain = crowdDistances && !byGroup && crowdSubMeshes == 1 && !filter.castersOnly;
+    const ListedDraws written = plain ? ListMembers<true>(refs, crowd, filter, lookUp, room)
+                                      : ListMembers<false>(refs, crowd, filter, lookUp, room);
+    _lists.crowdListed = static_cast<size_t>(written.keys - crowdKeys.data());
   }
 }
 

@@ -280,6 +280,32 @@ float RenderScaleOf(const Camera& camera, const RenderPipelineAsset& asset) {
   return std::clamp(scale, 0.1f, 2.0f);
 }
 
+/// The members of a run of a crowd, from `first` up to `end`, that a camera draws: those not
+/// forced off, drawn (not shadows only) and in its layer mask, written from `out` on; of a run
+/// that crosses a plane (`frustum` given) only those whose own box it sees. Returns where the
+/// written members end and counts the others culled.
+template <bool kCrossing>
+[[gnu::noinline]] CrowdMemberList::Member* ListSeen(const RendererCrowd& crowd, size_t first,
+                                                    size_t end, uint32_t mask,
+                                                    const FrustumBoxTest* frustum,
+                                                    const Bounds& local,
+                                                    CrowdMemberList::Member* out, int& culled) {
+  const std::span<const RendererCrowd::Member> members = crowd.Members();
+  for (size_t i = first; i < end; ++i) {
+    const RendererCrowd::Member& member = members[i];
+    if (member.forceOff) continue;
+    const int layer = member.layer;
+    if (!LayerIn(mask, layer)) continue;
+    if (member.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
+    if (kCrossing && !frustum->Sees(local, crowd.World(i))) {
+      ++culled;
+      continue;
+    }
+    *out++ = {static_cast<uint32_t>(i), layer};
+  }
+  return out;
+}
+
 /// The members of every crowd, walked in order a run of them at a time: each one's world matrix is
 /// worked out into the crowd (the draws read it there) and its distance from the eye as the
 /// listing would; then the run's boxes are placed against the frustum together, and only the
@@ -303,27 +329,33 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
       const size_t end = std::min(first + kRun, count);
       CarriedBoxes boxes(local);
       crowd.UpdateWorlds(first, end, eye, boxes);
-      const FrustumBoxTest::Side side = frustum.Place(boxes);
-      CrowdMemberList::Member* seenOut = results.crowdMembers.Room(end - first);
-      for (size_t i = first; i < end; ++i) {
-        const RendererCrowd::Member& member = members[i];
-        if (member.forceOff) continue;
-        const int layer = member.layer;
-        const auto index = static_cast<uint32_t>(i);
-        if (casters && member.shadowCasting != ShadowCastingMode::Off)
-          results.AddCrowdShadowCaster(crowd, index, layer);
-        if (!LayerIn(mask, layer)) continue;
-        if (member.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
-        const bool seen =
-            side == FrustumBoxTest::Side::Inside ||
-            (side == FrustumBoxTest::Side::Crossing && frustum.Sees(local, crowd.World(i)));
-        if (!seen) {
-          ++stats.culledRenderers;
-          continue;
+      if (casters) {
+        for (size_t i = first; i < end; ++i) {
+          const RendererCrowd::Member& member = members[i];
+          if (member.forceOff || member.shadowCasting == ShadowCastingMode::Off) continue;
+          results.AddCrowdShadowCaster(crowd, static_cast<uint32_t>(i), member.layer);
         }
-        *seenOut++ = {index, layer};
       }
-      results.crowdMembers.Added(crowd, seenOut);
+      CrowdMemberList::Member* const room = results.crowdMembers.Room(end - first);
+      CrowdMemberList::Member* seen = room;
+      int culled = 0;
+      switch (frustum.Place(boxes)) {
+        case FrustumBoxTest::Side::Inside:
+          seen = ListSeen<false>(crowd, first, end, mask, nullptr, local, room, culled);
+          break;
+        case FrustumBoxTest::Side::Crossing:
+          seen = ListSeen<true>(crowd, first, end, mask, &frustum, local, room, culled);
+          break;
+        case FrustumBoxTest::Side::Outside: {
+          // Every member that the camera would draw is culled, and none is added.
+          const CrowdMemberList::Member* wouldDraw =
+              ListSeen<false>(crowd, first, end, mask, nullptr, local, room, culled);
+          culled = static_cast<int>(wouldDraw - room);
+          break;
+        }
+      }
+      stats.culledRenderers += culled;
+      results.crowdMembers.Added(crowd, seen);
     }
   }
 }

@@ -97,7 +97,9 @@ void OnlyRActor::SetPosition(velk::Vector3 pos, bool isLocal) {
 }
 
 void OnlyRActor::SetWorldPositionIn(ParentSpace& space, const velk::Vector3& pos) {
-  velk::Transform* drawn = target.Get();
+  // Every teardown of a transform cuts its parent link first, so a destroyed target has no parent
+  // and the move below leaves it to `SetPosition`, which sees it as gone: its object is not read.
+  velk::Transform* drawn = target.Raw();
   velk::simd::Float4 world;
   if (!drawn || !space.Move(*drawn, pos, world)) {
     OnlyRActor::SetPosition(pos, false);

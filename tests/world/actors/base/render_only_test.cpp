@@ -9,6 +9,7 @@
 #include "engine/scene/transform.h"
 #include "shell/quality/nart_quality_feature.h"
 #include "world/actors/base/only_r_actor.h"
+#include "world/actors/base/parent_space.h"
 #include "world/actors/base/render_entity.h"
 
 namespace {
@@ -91,6 +92,35 @@ TEST_F(RenderOnlyTest, TheAgentReadsBackWhereTheTargetEndsUnderItsParents) {
     EXPECT_EQ(actor->GetPosition(), model->GetPosition()) << c.parentTurn.y;
     EXPECT_EQ(model->GetLocalToWorldMatrix().GetPosition(), model->GetPosition());
   }
+}
+
+// A walk moves its figures through their parent's kept space; one whose model was destroyed in
+// the meantime (under the kept parent, or as the parent's only child) is moved as a world move
+// without a target would be: the position waits in the agent and nothing is written.
+TEST_F(RenderOnlyTest, AWalkedMoveOfAFigureWhoseModelWentWaitsInTheAgent) {
+  velk::Transform* parent = velk::SceneObject::Create("Parent")->GetTransform();
+  parent->SetPosition({2, 0, -1});
+  const auto figureUnder = [parent] {
+    auto actor = velk::MakeRef<OnlyRActor>();
+    actor->Start();
+    actor->SetTarget(velk::SceneObject::Create("Model", parent)->GetTransform());
+    return actor;
+  };
+  ParentSpace space;
+  auto staying = figureUnder();
+  auto going = figureUnder();
+  staying->SetWorldPositionIn(space, {1, 2, 3});
+  going->SetWorldPositionIn(space, {1, 2, 3});
+  velk::Transform* gone = going->GetTarget();
+  gone->GetSceneObject()->Destroy();
+  for (const velk::Vector3 pos : {velk::Vector3(4, 5, 6), velk::Vector3(-1, 0, 2)}) {
+    going->SetWorldPositionIn(space, pos);
+    EXPECT_EQ(going->GetPosition(), pos);
+    EXPECT_TRUE(going->Agent().isMove) << "the position waits for a target";
+    staying->SetWorldPositionIn(space, pos);
+    EXPECT_EQ(staying->GetTarget()->GetPosition(), pos) << "the space still holds for the others";
+  }
+  EXPECT_EQ(gone->GetLocalPosition(), velk::Vector3(-1, 2, 4)) << "the gone model was not moved";
 }
 
 TEST_F(RenderOnlyTest, TheResourceCallbackRunsAtOnceWhenTheModelIsThere) {

@@ -165,6 +165,8 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   /// Held, not observed: a turning vehicle reaches it every tick. Let go when the model goes; a
   /// player destroyed with its object reads as null.
   velk::Ref<SpriteBakerAnimController> spriteBakerAnimController;
+  /// Beside the player: a turning upper body reads both every tick.
+  std::unique_ptr<Heading> _heading;
   int32_t RoleID = 0;
   bool _bHaveBakerAnim = false;
   bool isUpandDownPart = false;
@@ -191,7 +193,6 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   int64_t enmyUid = 0;
   AnimType currChildPlayType = AnimType::None;
   AnimType nextPlayType = AnimType::None;
-  std::unique_ptr<Heading> _heading;
   /// The agent a hub is to follow, while the actor behind it lives.
   TransAgent* _hubAgent = nullptr;
   velk::Weak<velk::Object> _hubAgentOwner;

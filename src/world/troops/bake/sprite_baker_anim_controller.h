@@ -172,6 +172,9 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   /// and each weak read was a table lookup. It sits on the model's own object; destroyed with its
   /// object it reads as null, and `Destroy` lets go of it.
   velk::Ref<velk::MeshRenderer> _meshRenderer;
+  /// Beside the renderer and the flags: a turning upper body reads all three every tick.
+  struct Extras;
+  std::unique_ptr<Extras> _extras;
   /// The renderer's shared material at initialisation: the opaque look, whose name also keys the
   /// shared transparent copies.
   velk::Ref<velk::Material> _shareMaterial;
@@ -263,5 +266,4 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
     std::unique_ptr<SplitLanes> split;
   };
   Extras& Extra();
-  std::unique_ptr<Extras> _extras;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "battle/skills/skill_config_manager.h"
 #include "core/defines/game_define.h"
@@ -32,6 +33,8 @@ constexpr float kOriginSqrDistance = 1e-10f;
 constexpr float kTrackRaise = 0.1f;
 constexpr float kSpeedToAnim = 1.5f;
 constexpr float kPlayableClip = 0.1f;
+/// Room for the move listeners after the first when a second one comes.
+constexpr uint32_t kFirstMoreRoom = 3;
 
 /// Equal to the bit, so that a place told again is the very same value.
 bool SameBits(velk::Vector3 a, velk::Vector3 b) {
@@ -42,18 +45,77 @@ bool SameBits(velk::Vector3 a, velk::Vector3 b) {
 
 using ArmRState = GameDefine::ArmRState;
 
-/// The callers registered when the walk starts, in registration order, each while it lives.
+/// The callers registered when the walk starts (`snapshot`, since a call may change the list), in
+/// registration order, each while it lives.
 template <class Entry, class Call>
-void TellEach(const std::vector<Entry>& listeners, Call&& call) {
-  if (listeners.empty()) return;
-  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): a call may change the list
-  const std::vector<Entry> snapshot = listeners;
+void TellEach(const std::vector<Entry>& snapshot, Call&& call) {
   for (const Entry& entry : snapshot) {
     if (entry.life.Get()) call(*entry.listener);
   }
 }
 
 }  // namespace
+
+void SoldierMoveListeners::push_back(const Entry& entry) {
+  if (empty()) {
+    _first = entry;
+    return;
+  }
+  const uint32_t count = _more ? _more->count : 0;
+  if (!_more || count == _more->room) {
+    const uint32_t room = std::max<uint32_t>(count * 2, kFirstMoreRoom);
+    auto* grown = static_cast<More*>(::operator new(sizeof(More) + room * sizeof(Entry)));
+    grown->count = count;
+    grown->room = room;
+    if (_more) {
+      std::memcpy(grown->Entries(), _more->Entries(), count * sizeof(Entry));
+      ::operator delete(_more);
+    }
+    _more = grown;
+  }
+  _more->Entries()[_more->count++] = entry;
+}
+
+void SoldierMoveListeners::EraseMore(uint32_t i) {
+  Entry* entries = _more->Entries();
+  std::memmove(entries + i, entries + i + 1, (_more->count - i - 1) * sizeof(Entry));
+  if (--_more->count > 0) return;
+  ::operator delete(_more);
+  _more = nullptr;
+}
+
+bool SoldierMoveListeners::EraseFirst(const ITargetPosChange* listener) {
+  if (empty()) return false;
+  if (_first.listener == listener) {
+    if (_more) {
+      _first = _more->Entries()[0];
+      EraseMore(0);
+    } else {
+      _first = {};
+    }
+    return true;
+  }
+  if (!_more) return false;
+  for (uint32_t i = 0; i < _more->count; ++i) {
+    if (_more->Entries()[i].listener != listener) continue;
+    EraseMore(i);
+    return true;
+  }
+  return false;
+}
+
+void SoldierMoveListeners::clear() {
+  _first = {};
+  ::operator delete(_more);
+  _more = nullptr;
+}
+
+std::vector<SoldierMoveListeners::Entry> SoldierMoveListeners::Copy() const {
+  std::vector<Entry> copy;
+  copy.reserve(size());
+  ForEach([&copy](const Entry& entry) { copy.push_back(entry); });
+  return copy;
+}
 
 Soldier::Soldier() : RoleActor(NoRoleObject{}) {
   _walk = _ownWalk.get();
@@ -310,17 +372,13 @@ void Soldier::HoldTellsMoved(const velk::Vector3& pos, MoveTells& tells) {
   _moveTold = true;
   _toldPos = pos;
   _toldLocal = false;
-  for (const MoveListener& entry : _targetPosChanges)
-    tells._held.push_back({entry.listener, entry.life, pos});
+  if (!_targetPosChanges.empty()) tells._held.push_back({this, pos});
 }
 
 void MoveTells::Give() {
-  // A soldier's answer tells nothing and moves nothing, so nothing is held while this runs; what
-  // is held goes even when an answer throws.
+  // What is held goes even when an answer throws.
   try {
-    for (const Tell& tell : _held) {
-      if (tell.life.Get()) tell.listener->TargetPosChange(tell.pos);
-    }
+    Soldier::GiveHeld(*this);
   } catch (...) {
     _held.clear();
     throw;
@@ -328,12 +386,43 @@ void MoveTells::Give() {
   _held.clear();
 }
 
+void Soldier::GiveHeld(MoveTells& tells) {
+  // Every listener of a held move was a soldier when the move was held, and still is: nothing
+  // but other moves came in between, and the answers below only store aims.
+  std::vector<MoveTells::Heard>& heard = tells._heard;
+  heard.clear();
+  for (const MoveTells::Move& move : tells._held) {
+    move.moved->_targetPosChanges.ForEach([&heard, &move](const MoveListener& entry) {
+      if (entry.life.Get())
+        heard.push_back({static_cast<Soldier*>(entry.listener), nullptr, move.pos});
+    });
+  }
+  // Each listener answers as `TargetPosChange` and `SetEnumPos` do, in the order of the moves,
+  // one step for all of them before the next: the listeners lie all over memory, and a step whose
+  // reads do not wait on one another waits on them side by side.
+  for (MoveTells::Heard& tell : heard) {
+    Soldier& listener = *tell.listener;
+    listener.enmyPos = tell.pos;
+    listener.isHaveEnmyPos = true;
+    tell.controller = listener.roleController.Raw();
+  }
+  for (const MoveTells::Heard& tell : heard) {
+    // `roleController.Get()`, whose read of the controller starts this step.
+    if (!tell.controller || !tell.controller->IsAlive()) continue;
+    const Soldier& listener = *tell.listener;
+    const int32_t enemyKind = listener.fightTargetIsArm ? listener.soldierType : -1;
+    tell.controller->SetEnmyPos(listener.targetUid, listener.fightTargetIsArm, tell.pos, enemyKind,
+                                listener.boxSize);
+  }
+  heard.clear();
+}
+
 void Soldier::TellMoved(velk::Vector3 pos, bool isLocal) {
   if (!_walk->moveListeners) return;
   // A listener that moves this soldier again from inside the walk gets a walk of its own.
   if (_walkingMoves) {
     _moveTold = false;
-    TellEach(_targetPosChanges, [pos](ITargetPosChange& l) { l.TargetPosChange(pos); });
+    TellEach(_targetPosChanges.Copy(), [pos](ITargetPosChange& l) { l.TargetPosChange(pos); });
     return;
   }
   // A soldier that stands in a fight is put at the same place every frame, and its attackers
@@ -342,22 +431,33 @@ void Soldier::TellMoved(velk::Vector3 pos, bool isLocal) {
   _moveTold = true;
   _toldPos = pos;
   _toldLocal = isLocal;
+  TellListeners(pos);
+}
+
+void Soldier::TellListeners(const velk::Vector3& pos) {
   // Moves are told every frame, and listeners seldom come or go meanwhile: the walk reads the
   // list itself, and a change during the walk first keeps the list as it began (KeepMoveWalk).
+  // A listener that throws ends the walk as one that returns does.
+  struct Walking {
+    Soldier* self;
+    ~Walking() {
+      self->_moveWalk.reset();
+      self->_moveWalkKept = false;
+      self->_walkingMoves = false;
+    }
+  };
   _walkingMoves = true;
+  const Walking walking{this};
   const size_t count = _targetPosChanges.size();
   for (size_t i = 0; i < count; ++i) {
     const MoveListener entry = _moveWalkKept ? (*_moveWalk)[i] : _targetPosChanges[i];
     if (entry.life.Get()) entry.listener->TargetPosChange(pos);
   }
-  _moveWalk.reset();
-  _moveWalkKept = false;
-  _walkingMoves = false;
 }
 
 void Soldier::KeepMoveWalk() {
   if (!_walkingMoves || _moveWalkKept) return;
-  _moveWalk = std::make_unique<std::vector<MoveListener>>(_targetPosChanges);
+  _moveWalk = std::make_unique<std::vector<MoveListener>>(_targetPosChanges.Copy());
   _moveWalkKept = true;
 }
 
@@ -553,11 +653,10 @@ void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange
   auto first = std::find_if(_targetDisAble.begin(), _targetDisAble.end(),
                             [a](const DisableListener& e) { return e.listener == a; });
   if (first != _targetDisAble.end()) _targetDisAble.erase(first);
-  auto second = std::find_if(_targetPosChanges.begin(), _targetPosChanges.end(),
-                             [b](const MoveListener& e) { return e.listener == b; });
-  if (second != _targetPosChanges.end()) {
-    KeepMoveWalk();
-    _targetPosChanges.erase(second);
+  if (!b) return;
+  // A walk under way keeps the list as it began.
+  KeepMoveWalk();
+  if (_targetPosChanges.EraseFirst(b)) {
     if (!dynamic_cast<const Soldier*>(b)) --_otherMoveListeners;
     _walk->moveListeners = !_targetPosChanges.empty();
   }

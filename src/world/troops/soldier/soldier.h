@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "core/defines/game_define.h"
@@ -31,6 +32,57 @@ class SoldierLoader;
 namespace velk {
 class Transform;
 }  // namespace velk
+
+/// A soldier's move listeners, in the order they came, each guarded by the life of the object
+/// behind it. The first lies in the soldier itself, so that telling a single listener reads no
+/// list; the others lie in one block after a count of them, made when a second listener comes and
+/// let go when the last of them goes.
+class SoldierMoveListeners {
+ public:
+  struct Entry {
+    ITargetPosChange* listener = nullptr;
+    velk::Weak<velk::Object> life;
+  };
+
+  SoldierMoveListeners() = default;
+  SoldierMoveListeners(const SoldierMoveListeners&) = delete;
+  SoldierMoveListeners& operator=(const SoldierMoveListeners&) = delete;
+  ~SoldierMoveListeners() { clear(); }
+
+  bool empty() const { return !_first.listener; }
+  size_t size() const { return empty() ? 0 : 1 + (_more ? _more->count : 0); }
+  const Entry& operator[](size_t i) const { return i == 0 ? _first : _more->At(i - 1); }
+  /// Calls `each` with every entry, in order; nothing may change the list meanwhile.
+  template <class F>
+  void ForEach(F&& each) const {
+    if (empty()) return;
+    each(_first);
+    if (!_more) return;
+    for (uint32_t i = 0; i < _more->count; ++i)
+      each(_more->At(i));
+  }
+  /// `entry` must name a listener.
+  void push_back(const Entry& entry);
+  /// Removes the first entry of `listener`; false when there is none.
+  bool EraseFirst(const ITargetPosChange* listener);
+  void clear();
+  std::vector<Entry> Copy() const;
+
+ private:
+  /// The entries after the first, behind their count and room.
+  struct alignas(Entry) More {
+    uint32_t count = 0;
+    uint32_t room = 0;
+    Entry* Entries() { return reinterpret_cast<Entry*>(this + 1); }
+    const Entry& At(size_t i) const { return reinterpret_cast<const Entry*>(this + 1)[i]; }
+  };
+  static_assert(std::is_trivially_copyable_v<Entry> && sizeof(More) % alignof(Entry) == 0);
+  /// Erases the entry at `i` of the others.
+  void EraseMore(uint32_t i);
+
+  Entry _first;
+  More* _more = nullptr;
+};
 
 class VELK_REFLECT Soldier : public RoleActor,
                              public IModelRecovery,
@@ -76,7 +128,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   void UnResignDisAbleAndChangeAction(ITargetDisAble* targetDisAble,
                                       ITargetPosChange* targetPosChange);
   void TargetDisAble() override;
-  void TargetPosChange(velk::Vector3 pos) override;
+  /// Final: the walk's held tells answer as this does (`GiveHeld`).
+  void TargetPosChange(velk::Vector3 pos) final;
   void AutoRecovery() override;
   int32_t GetModelUID() override { return modelUID; }
 
@@ -160,15 +213,11 @@ class VELK_REFLECT Soldier : public RoleActor,
   bool _moveWalkKept = false;
   /// How many move listeners are not soldiers: while there is one, no tell is held back.
   uint16_t _otherMoveListeners = 0;
-  /// Listeners are guarded by the life of the object behind them.
-  struct MoveListener {
-    ITargetPosChange* listener = nullptr;
-    velk::Weak<velk::Object> life;
-  };
+  using MoveListener = SoldierMoveListeners::Entry;
   velk::Vector3 _toldPos;
   /// Read by the kinds' turns, which the walk calls.
   GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
-  std::vector<MoveListener> _targetPosChanges;
+  SoldierMoveListeners _targetPosChanges;
   /// The soldier's own walked state, held only while it is out of a group (a group's slot keeps
   /// it meanwhile): set exactly when `_walk` points into it.
   std::unique_ptr<SoldierWalkState> _ownWalk = std::make_unique<SoldierWalkState>();
@@ -198,6 +247,11 @@ class VELK_REFLECT Soldier : public RoleActor,
   void TellMoved(velk::Vector3 pos, bool isLocal);
   /// `TellMoved(pos, false)` with the tells left in `tells`; every listener is a soldier.
   void HoldTellsMoved(const velk::Vector3& pos, MoveTells& tells);
+  /// Tells every move listener, as its walk began, each while it lives.
+  void TellListeners(const velk::Vector3& pos);
+  friend class MoveTells;
+  /// Gives the tells of the moves held in `tells`, as `TargetPosChange` to every listener.
+  static void GiveHeld(MoveTells& tells);
   /// Drops the tracked enemy after telling it to forget this soldier.
   void UnResignAction();
   /// Hands the aim point to the body's controller.
@@ -266,19 +320,27 @@ using SoldierSlots = std::vector<SoldierSlot, WalkOrderAllocator<SoldierSlot>>;
 /// the order they were made: the listeners lie all over memory, and tells given together wait on
 /// it side by side instead of one after another. Only tells to soldiers are held, whose answer
 /// writes their own aim and nothing that the moves in between read; the walk gives what it holds
-/// before anything else it calls on a soldier. Kept by the walk from one frame to the next.
+/// before anything else it calls on a soldier. What is held is the moved soldier and its place:
+/// its listeners cannot change before the walk gives its tells. Kept by the walk from one frame
+/// to the next.
 class MoveTells {
  public:
   bool Empty() const { return _held.empty(); }
-  /// Tells every listener held, each while it lives, and holds nothing more.
+  /// Tells every listener of every move held, in the order of the moves, and holds nothing more.
   void Give();
 
  private:
   friend class Soldier;
-  struct Tell {
-    ITargetPosChange* listener = nullptr;
-    velk::Weak<velk::Object> life;
+  struct Move {
+    Soldier* moved = nullptr;
     velk::Vector3 pos;
   };
-  std::vector<Tell> _held;
+  /// A listener that hears of a move, with the controller that its answer reaches.
+  struct Heard {
+    Soldier* listener = nullptr;
+    BakeRoleController* controller = nullptr;
+    velk::Vector3 pos;
+  };
+  std::vector<Move> _held;
+  std::vector<Heard> _heard;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/reflect/class_info.h"
@@ -206,6 +207,64 @@ TEST_F(SoldierTest, AMoveIsToldToTheListenersOfWhenItsWalkBegan) {
   EXPECT_EQ(leaving->moved, 1);
   EXPECT_EQ(joining->moved, 1);
   EXPECT_EQ(joining->last, velk::Vector3::Zero());
+}
+
+/// Writes its number into a shared log when told of a move.
+class Logged : public velk::Object, public ITargetPosChange {
+ public:
+  Logged(int id, std::vector<int>* log) : _id(id), _log(log) {}
+  void TargetPosChange(velk::Vector3) override { _log->push_back(_id); }
+
+ private:
+  int _id;
+  std::vector<int>* _log;
+};
+
+// The first listener lies in the soldier and the others in a list: whichever comes or goes, and
+// twice over, a move is told to the listeners in the order they came.
+TEST_F(SoldierTest, MovesAreToldInTheOrderTheListenersCameWhateverLeft) {
+  Soldier* soldier = Shown(1)[0];
+  std::vector<int> log;
+  std::vector<velk::Ref<Logged>> parties;
+  for (int id = 0; id < 5; ++id)
+    parties.push_back(velk::MakeRef<Logged>(id, &log));
+  std::vector<int> expected;
+  uint32_t random = 12345;
+  for (int step = 1; step <= 400; ++step) {
+    random = random * 1103515245u + 12345u;
+    const int id = int((random >> 16) % parties.size());
+    Logged* party = parties[size_t(id)].Get();
+    const auto found = std::find(expected.begin(), expected.end(), id);
+    if ((random >> 8) % 3 == 0 && found != expected.end()) {
+      soldier->UnResignDisAbleAndChangeAction(nullptr, party);
+      expected.erase(found);
+    } else if (expected.size() < 7) {
+      soldier->ResignDisAbleAndChangeAction(nullptr, party);
+      expected.push_back(id);
+    }
+    log.clear();
+    soldier->SetPosition(velk::Vector3(float(step), 0.0f, 1.0f), false);
+    ASSERT_EQ(log, expected) << "step " << step;
+  }
+}
+
+/// Throws when told of its first move.
+class Thrower : public Attacker {
+ public:
+  void TargetPosChange(velk::Vector3 pos) override {
+    Attacker::TargetPosChange(pos);
+    if (moved == 1) throw std::runtime_error("no aim");
+  }
+};
+
+TEST_F(SoldierTest, AListenerThatThrowsLeavesTheNextMovesToldAsBefore) {
+  Soldier* soldier = Shown(1)[0];
+  auto thrower = velk::MakeRef<Thrower>();
+  soldier->ResignDisAbleAndChangeAction(thrower.Get(), thrower.Get());
+  EXPECT_THROW(soldier->SetPosition(velk::Vector3::One(), false), std::runtime_error);
+  soldier->SetPosition(velk::Vector3::Zero(), false);
+  soldier->SetPosition(velk::Vector3::Zero(), false);
+  EXPECT_EQ(thrower->moved, 2) << "a place told is told again only when it changes";
 }
 
 TEST_F(SoldierTest, NewAttackForgetsTheOldEnemy) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -45,10 +47,29 @@ constexpr size_t kFirstSlots = 8;
 constexpr float kAlignedSqrCos = 1.0f - 1e-8f;
 
 /// True when a soldier facing `dir` already faces along `target`: turning it further would not
-/// show, and a marching crowd is mostly aligned.
+/// show, and a marching crowd is mostly aligned. The sums are `Dot`'s and `SqrMagnitude`'s, read
+/// where the vectors lie: copies of them through the stack cost a stalled reload each.
 bool FacesAlong(const velk::Vector3& dir, const velk::Vector3& target) {
-  const float dot = velk::Vector3::Dot(dir, target);
-  return dot > 0.0f && dot * dot >= kAlignedSqrCos * dir.SqrMagnitude() * target.SqrMagnitude();
+  const float dot = dir.x * target.x + dir.y * target.y + dir.z * target.z;
+  const float dirSqr = dir.x * dir.x + dir.y * dir.y + dir.z * dir.z;
+  const float targetSqr = target.x * target.x + target.y * target.y + target.z * target.z;
+  return dot > 0.0f && dot * dot >= kAlignedSqrCos * dirSqr * targetSqr;
+}
+
+/// `a + b`, lane by lane as `Vector3`'s sum, written as its readers load a vector: x and y in one
+/// go, then z. Built one lane at a time, the sum would hold up the first wide load of it.
+velk::Vector3 SumAsLoaded(const velk::Vector3& a, const velk::Vector3& b) {
+  using Pair = float __attribute__((vector_size(8)));
+  static_assert(offsetof(velk::Vector3, y) == offsetof(velk::Vector3, x) + sizeof(float));
+  Pair xyA;
+  Pair xyB;
+  std::memcpy(&xyA, &a.x, sizeof(Pair));
+  std::memcpy(&xyB, &b.x, sizeof(Pair));
+  const Pair xy = xyA + xyB;
+  velk::Vector3 sum;
+  std::memcpy(&sum.x, &xy, sizeof(Pair));
+  sum.z = a.z + b.z;
+  return sum;
 }
 
 const char* FormatName(Format format) {
@@ -573,7 +594,7 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
       frame.GiveTells();
       soldier.SetRootPos(currPos);
     } else {
-      const velk::Vector3 to = currPos + walked->place.offset;
+      const velk::Vector3 to = SumAsLoaded(currPos, walked->place.offset);
       soldier.WalkTo(to, WalkSpace(), *walked, frame.tells);
     }
     acted = visited = true;

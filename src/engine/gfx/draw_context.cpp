@@ -28,6 +28,8 @@ constexpr size_t kMatrixFloats = 16;
 struct CrowdRecords {
   const uint32_t* listed;
   size_t count;
+  /// The crowd's members.
+  size_t members;
   const Matrix4x4* worlds;
   /// The marks of the first row; a member's lie `stride` floats a member on, its values after.
   const float* firstRow;
@@ -39,9 +41,9 @@ struct CrowdRecords {
 
 constexpr size_t kRowMarks = RendererCrowd::VariantRows::kMarkFloats;
 
-/// Copies the records of the listed members from `from` on, up to the first whose row is not
-/// filled (returned; `count` when every row was): a tight walk, the filling left to the caller.
-/// The members are checked beforehand.
+/// Copies the records of the listed members from `from` on, up to the first that the crowd lacks
+/// or whose row is not filled (returned; `count` when there is none): a tight walk, the rest left
+/// to the caller.
 [[gnu::noinline]] size_t CopyCrowdRecords(const CrowdRecords& r, size_t from) {
   const uint32_t* const listed = r.listed;
   const size_t count = r.count;
@@ -51,9 +53,12 @@ constexpr size_t kRowMarks = RendererCrowd::VariantRows::kMarkFloats;
   const size_t width = r.width;
   const size_t blocks = width / 4;
   const size_t record = r.record;
+  const size_t members = r.members;
   float* out = r.records + from * record;
   for (size_t i = from; i < count; ++i, out += record) {
     const uint32_t member = listed[i];
+    if (member >= members) [[unlikely]]
+      return i;
     const float* const marks = firstRow + member * stride;
     RendererCrowd::VariantRows::Marks kept;
     std::memcpy(&kept, marks, sizeof(kept));
@@ -567,14 +572,14 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
     }
     rows.SetDefaults(_instanceDefaults);
   }
-  for (const uint32_t member : members)
-    check(member);
-  const CrowdRecords copy{members.data(), count,         crowd.Worlds().data(),
-                          rows.First(),   rows.Stride(), width,
-                          record,         records};
+  const CrowdRecords copy{members.data(), count,         all.size(), crowd.Worlds().data(),
+                          rows.First(),   rows.Stride(), width,      record,
+                          records};
   for (size_t i = CopyCrowdRecords(copy, 0); i < count; i = CopyCrowdRecords(copy, i)) {
-    // A row to fill first: the member's block was set since its row was last filled.
+    // A member the crowd lacks, or a row to fill first: the member's block was set since its row
+    // was last filled.
     const uint32_t member = members[i];
+    check(member);
     float* row = rows.Values(member);
     std::copy_n(_instanceDefaults.data(), width, row);
     const Renderer& renderer = *all[member].renderer;

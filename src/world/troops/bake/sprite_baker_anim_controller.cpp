@@ -359,22 +359,20 @@ void SpriteBakerAnimController::SetMaterialCommonProperty(MaterialPropertyBlock&
     const auto start = static_cast<float>(param.StartFrame);
     const auto count = static_cast<float>(param.FrameCount);
     if (upper) {
-      lanes.beiginTimeVector.y = param.BeginTime;
-      lanes.startFrameVector.y = start;
-      lanes.frameCountVector.y = count;
-      lanes.speedVector.y = speed;
+      lanes.frames.x = start;
+      lanes.frames.z = count;
+      lanes.times.x = param.BeginTime;
+      lanes.times.z = speed;
     }
     if (lower) {
-      lanes.beiginTimeVector.z = param.BeginTime;
-      lanes.startFrameVector.z = start;
-      lanes.frameCountVector.z = count;
-      lanes.speedVector.z = speed;
+      lanes.frames.y = start;
+      lanes.frames.w = count;
+      lanes.times.y = param.BeginTime;
+      lanes.times.w = speed;
     }
-    block.SetVector(_updownBeginParam1, {lanes.startFrameVector.y, lanes.startFrameVector.z,
-                                         lanes.frameCountVector.y, lanes.frameCountVector.z});
-    block.SetVector(_updownBeginParam2, {lanes.beiginTimeVector.y, lanes.beiginTimeVector.z,
-                                         lanes.speedVector.y, lanes.speedVector.z});
-    block.SetMatrix(jointMatrix, lanes.matrix4X4);
+    block.SetVector(_updownBeginParam1, lanes.frames);
+    block.SetVector(_updownBeginParam2, lanes.times);
+    block.SetMatrix(jointMatrix, lanes.Joint());
   }
   const ShaderIds& ids = Ids();
   if (bSelect) {
@@ -424,16 +422,16 @@ void SpriteBakerAnimController::PushShadowBlock() {
 void SpriteBakerAnimController::SetSpeed(float fspeed, AnimLayer layer) {
   // A whole model's shader reads the one speed: only a split model keeps the lanes.
   if (upDown) {
-    velk::Vector4& lanes = Lanes().speedVector;
+    SplitLanes& lanes = Lanes();
     switch (layer) {
       case AnimLayer::Layer0:
-        lanes.x = fspeed;
+        lanes.wholeSpeed = fspeed;
         break;
       case AnimLayer::Layer1:
-        lanes.y = fspeed;
+        lanes.times.z = fspeed;
         break;
       case AnimLayer::Layer2:
-        lanes.z = fspeed;
+        lanes.times.w = fspeed;
         break;
     }
   }
@@ -442,8 +440,8 @@ void SpriteBakerAnimController::SetSpeed(float fspeed, AnimLayer layer) {
   MaterialPropertyBlock& block = ModelBlock();
   if (renderer) renderer->GetPropertyBlock(block);
   if (upDown) {
-    if (renderer) block.SetVector(_speed, Lanes().speedVector);
-    if (shadow) shadow->SetVector(_speed, Lanes().speedVector);
+    if (renderer) block.SetVector(_speed, Lanes().Speeds());
+    if (shadow) shadow->SetVector(_speed, Lanes().Speeds());
   } else {
     if (renderer) block.SetFloat(_speed, fspeed);
     if (shadow) shadow->SetFloat(_speed, fspeed);
@@ -624,13 +622,15 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
     return false;
   }
   if (!upDown) return false;
-  velk::Matrix4x4& joint = Lanes().matrix4X4;
-  const velk::Matrix4x4 turned = velk::Matrix4x4::Rotate(q);
-  // The blocks hold the joint last written, or nothing: a new one goes in at once. Only an
-  // unchanged joint is looked for in them, as a script may have written the blocks since.
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): sixteen floats, compared as bits
-  const bool turnedSince = std::memcmp(&turned, &joint, sizeof(velk::Matrix4x4)) != 0;
-  joint = turned;
+  SplitLanes& lanes = Lanes();
+  // The blocks hold the joint last written, or nothing: a new turn goes in at once. Only an
+  // unchanged one is looked for in them, as a script may have written the blocks since.
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): four floats, compared as bits
+  const bool turnedSince =
+      !lanes.jointTurned || std::memcmp(&q, &lanes.jointRotation, sizeof q) != 0;
+  lanes.jointRotation = q;
+  lanes.jointTurned = true;
+  const velk::Matrix4x4 joint = velk::Matrix4x4::Rotate(q);
   // A turning upper body is told its angle every tick. The renderers hold copies of the blocks,
   // so a block that already holds this angle would be copied over an equal one, and a renderer
   // that holds the rest of the block already takes the one matrix in place.
@@ -720,7 +720,7 @@ void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
   // A split body's turn reaches the shadow's block only while a shadow is drawn, and an aiming
   // body hands an unchanged turn on once: the shadow that takes over starts with the turn.
   if (upDown && shadowParts._shadowMP) {
-    shadowParts._shadowMP->SetMatrix(jointMatrix, Lanes().matrix4X4);
+    shadowParts._shadowMP->SetMatrix(jointMatrix, Lanes().Joint());
   }
   PushShadowBlock();
 }

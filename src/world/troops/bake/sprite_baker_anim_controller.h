@@ -246,15 +246,25 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   };
   ShadowParts* Shadow() const { return _extras ? _extras->shadow.get() : nullptr; }
 
-  /// What only a split model keeps, as its shader alone reads it: the per-lane values (x:
-  /// `Layer0`, y: `Layer1`, z: `Layer2`; w stays 0) and the joint matrix. Made with the first of
-  /// them that a split model writes.
+  /// What only a split model keeps, as its shader alone reads it: the per-lane values of the
+  /// begin time, start frame, frame count and speed (lane y: `Layer1`, z: `Layer2`; x only for
+  /// the speed of a whole-model speed change; w stays 0), kept as the two vectors the shader
+  /// takes, and the joint, kept as its rotation: its matrix is worked out where it is written,
+  /// the identity until the first turn. Made with the first of them that a split model writes.
   struct SplitLanes {
-    velk::Vector4 beiginTimeVector;
-    velk::Vector4 startFrameVector;
-    velk::Vector4 frameCountVector;
-    velk::Vector4 speedVector;
-    velk::Matrix4x4 matrix4X4 = velk::Matrix4x4::Identity();
+    /// (start frame y, z, frame count y, z): "_UpdownBeginParam1".
+    velk::Vector4 frames;
+    /// (begin time y, z, speed y, z): "_UpdownBeginParam2".
+    velk::Vector4 times;
+    float wholeSpeed = 0.0f;
+    velk::Quaternion jointRotation = velk::Quaternion::Identity();
+    bool jointTurned = false;
+
+    /// (x, y, z, w) of the speeds, as "_Speed" takes them.
+    velk::Vector4 Speeds() const { return {wholeSpeed, times.z, times.w, 0.0f}; }
+    velk::Matrix4x4 Joint() const {
+      return jointTurned ? velk::Matrix4x4::Rotate(jointRotation) : velk::Matrix4x4::Identity();
+    }
   };
   SplitLanes& Lanes();
 

@@ -147,6 +147,31 @@ TEST_F(BakedPlayerTest, SplitModelWritesEachLaneAndTheJointMatrix) {
   EXPECT_FALSE(joint.IsIdentity());
 }
 
+// A split model keeps each lane's speed: a speed change writes them all as one vector (the whole
+// model's in x), a play writes its own lane's clip speed times the multiplier, and the other
+// lane's speed, changed or played, stays in the lanes' vector.
+TEST_F(BakedPlayerTest, ASplitModelsLanesKeepTheirSpeedsAcrossSpeedChangesAndPlays) {
+  Model model = MakeModel(SharedMaterial("split speeds", true), Clips(AnimType::Attack));
+  Seconds(1.0f);
+  const float first = velk::Time::GameTime();
+  ASSERT_TRUE(model.player->Play(AnimType::Run, 0, 2.0f, AnimLayer::Layer0));
+  model.player->SetSpeed(3.0f, AnimLayer::Layer1);
+  model.player->SetSpeed(5.0f, AnimLayer::Layer0);
+  EXPECT_EQ(BlockVector(model.renderer, "_Speed"), velk::Vector4(5.0f, 3.0f, 2.0f, 0.0f));
+  Seconds(1.0f);
+  const float second = velk::Time::GameTime();
+  ASSERT_TRUE(model.player->Play(AnimType::Attack, 3, 4.0f, AnimLayer::Layer2));
+  const velk::Vector4 times = BlockVector(model.renderer, "_UpdownBeginParam2");
+  EXPECT_FLOAT_EQ(times.x, first) << "the upper lane keeps its play";
+  EXPECT_FLOAT_EQ(times.y, second - 3.0f / 30.0f);
+  EXPECT_EQ(times.z, 3.0f) << "and its changed speed";
+  EXPECT_EQ(times.w, 4.0f);
+  EXPECT_EQ(BlockVector(model.renderer, "_UpdownBeginParam1"),
+            velk::Vector4(100.0f, 200.0f, 20.0f, 30.0f));
+  model.player->SetSpeed(6.0f, AnimLayer::Layer2);
+  EXPECT_EQ(BlockVector(model.renderer, "_Speed"), velk::Vector4(5.0f, 3.0f, 6.0f, 0.0f));
+}
+
 TEST_F(BakedPlayerTest, ATurnReachesAFreshBodysBlockAndEachNewAngleReplacesTheLast) {
   Model model = MakeModel(SharedMaterial("split turn", true), Clips(AnimType::Attack));
   const int joint = velk::PropertyToID("_JointMatrix");

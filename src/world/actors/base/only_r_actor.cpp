@@ -1,5 +1,7 @@
 #include "world/actors/base/only_r_actor.h"
 
+#include <cstring>
+
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/actors/base/parent_space.h"
@@ -105,7 +107,10 @@ void OnlyRActor::SetWorldPositionIn(ParentSpace& space, const velk::Vector3& pos
     OnlyRActor::SetPosition(pos, false);
     return;
   }
-  transAgent.SetSyncedPosition({world[0], world[1], world[2]});
+  // The first three lanes as they lie, which spares the lanes' one by one copies.
+  velk::Vector3 at;
+  std::memcpy(&at, &world, sizeof at);
+  transAgent.SetSyncedPosition(at);
 }
 
 void OnlyRActor::SetLocalScale(velk::Vector3 scale) {

@@ -19,10 +19,8 @@ constexpr float kFightTurnRate = 0.1f;
 constexpr float kTickTurnRate = 0.05f;
 constexpr float kNearAim = 1e-5f;
 
-float AngleOrZero(velk::Vector3 a, velk::Vector3 b) {
-  if (a.Magnitude() * b.Magnitude() < kMinLengthProduct) return 0.0f;
-  return velk::Vector3::Angle(a, b);
-}
+/// `Vector3::Magnitude`'s sum, of lanes at hand.
+float LengthOf(float x, float y, float z) { return std::sqrt(x * x + y * y + z * z); }
 
 }  // namespace
 
@@ -200,14 +198,23 @@ void FlySoldier::Disable() {
 bool HalfBodySoldier::SetChildToEndDir(velk::Vector3 dir, float rat) {
   sldierEndDir = dir;
   rat = std::clamp(rat, 0.0f, 1.0f);
-  childStartDir = childStartDir + (dir - childStartDir) * rat;
+  // `childStartDir + (dir - childStartDir) * rat` lane by lane, and the angle to the heading from
+  // those lanes: worked out through temporaries, every step had reloaded its vector from stores
+  // that it could not read back at once.
+  const float x = childStartDir.x + (dir.x - childStartDir.x) * rat;
+  const float y = childStartDir.y + (dir.y - childStartDir.y) * rat;
+  const float z = childStartDir.z + (dir.z - childStartDir.z) * rat;
+  const velk::Vector3 start(x, y, z);
+  childStartDir = start;
   const velk::Vector3 heading = GetDir();
-  float theta = AngleOrZero(childStartDir, heading);
-  const float cross = heading.z * childStartDir.x - heading.x * childStartDir.z;
+  const bool noAngle =
+      LengthOf(x, y, z) * LengthOf(heading.x, heading.y, heading.z) < kMinLengthProduct;
+  float theta = noAngle ? 0.0f : velk::Vector3::Angle(start, heading);
+  const float cross = heading.z * x - heading.x * z;
   if (cross <= 0.0f) theta = -theta;
   if (BakeRoleController* controller = roleController.Get()) {
     controller->SetChildForward(theta);
-    controller->SetChildForward(childStartDir, theta);
+    controller->SetChildForward(start, theta);
   }
   if (sldierEndDir.Magnitude() * childStartDir.Magnitude() < kMinLengthProduct) return true;
   return velk::Vector3::Angle(sldierEndDir, childStartDir) < kAimedAngle;

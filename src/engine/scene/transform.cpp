@@ -450,9 +450,18 @@ Matrix4x4 Transform::WorldWithoutKeeping(bool& current) const {
     if (current) return *_world.load(std::memory_order_relaxed);
     return detail::WorldOf(nullptr, hot.localPosition, hot.localRotation, hot.localScale);
   }
+  // A root whose kept matrix holds (the shared parent of a crowd's holders, read once for each
+  // of them) is read where it lies, not copied.
+  const HotState& parentHot = parent->Hot();
+  if (!parentHot.parent.Raw() && parentHot.parentStamp == 0) {
+    current = hot.parentStamp == (parentHot.stamp & ~kFolded);
+    if (current) return *_world.load(std::memory_order_relaxed);
+    return detail::WorldOf(parent->_world.load(std::memory_order_relaxed), hot.localPosition,
+                           hot.localRotation, hot.localScale);
+  }
   bool parentCurrent = false;
   const Matrix4x4 above = parent->WorldWithoutKeeping(parentCurrent);
-  current = parentCurrent && hot.parentStamp == (parent->Hot().stamp & ~kFolded);
+  current = parentCurrent && hot.parentStamp == (parentHot.stamp & ~kFolded);
   if (current) return *_world.load(std::memory_order_relaxed);
   return detail::WorldOf(&above, hot.localPosition, hot.localRotation, hot.localScale);
 }

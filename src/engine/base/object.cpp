@@ -107,7 +107,7 @@ struct Heap {
   std::atomic<size_t> live{0};
   std::atomic<int64_t> nextInstanceId{1};
 
-  uint32_t Allocate(Object* object, uint32_t& generation) {
+  uint32_t Allocate(Object* object) {
     std::lock_guard lock(slotMutex);
     uint32_t slot = freeSlots.TakeLowest();
     if (slot == 0) {
@@ -125,9 +125,7 @@ struct Heap {
     }
     // A slot in use counts in the heap's bytes in use; the table's chunks count as held.
     HeapCountPooled(kSlotBytes);
-    HandleChunk& chunk = HandleChunkOf(slot);
-    generation = chunk.generations[HandleIndex(slot)].load(std::memory_order_relaxed);
-    chunk.objects[HandleIndex(slot)].store(object, std::memory_order_release);
+    HandleChunkOf(slot).objects[HandleIndex(slot)].store(object, std::memory_order_release);
     return slot;
   }
 
@@ -173,7 +171,7 @@ void ThrowNullReference(const char* mangled) {
 
 Object::Object() {
   Heap& heap = TheHeap();
-  _slot = heap.Allocate(this, _generation);
+  _slot = heap.Allocate(this);
   _instanceId = heap.nextInstanceId.fetch_add(1, std::memory_order_relaxed);
   heap.live.fetch_add(1, std::memory_order_relaxed);
 }

@@ -82,7 +82,15 @@ class Object {
   /// freed at the frame's end after the last owner let go.
   void Destroy();
 
-  ObjectHandle Handle() const noexcept { return {_slot, _generation}; }
+  ObjectHandle Handle() const noexcept {
+    // The slot's generation moves on once, when the object is destroyed (or freed undestroyed),
+    // so the object's own is the slot's until then and one less after: a handle taken after the
+    // end is the same as one taken before, and reads null.
+    const uint32_t slotGeneration =
+        detail::HandleChunkOf(_slot).generations[detail::HandleIndex(_slot)].load(
+            std::memory_order_acquire);
+    return {_slot, _destroyed ? slotGeneration - 1 : slotGeneration};
+  }
   /// A process-unique number, never reused (the instance id that scripts and logs see).
   int64_t InstanceId() const noexcept { return _instanceId; }
 
@@ -94,12 +102,13 @@ class Object {
   friend class ObjectHeap;
   friend struct ObjectHandle;
 
+  // The generation is kept by the slot table alone, and the flags come last: a subclass's first
+  // small fields take the six bytes after them (a component's flags and frame place do).
   mutable std::atomic<uint32_t> _refs{0};
   uint32_t _slot = 0;
-  uint32_t _generation = 0;
+  int64_t _instanceId = 0;
   bool _destroyed = false;
   bool _queued = false;
-  int64_t _instanceId = 0;
 };
 
 /// The owner of the frame-end free list and the weak-slot table.

@@ -8,6 +8,9 @@
 
 namespace velk {
 
+static_assert(sizeof(Component) <= sizeof(Object) + sizeof(Weak<SceneObject>),
+              "a component's flags and frame place lie in the object's last word");
+
 using detail::Guarded;
 using detail::SceneWorld;
 

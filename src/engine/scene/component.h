@@ -140,16 +140,17 @@ class VELK_REFLECT Component : public Object {
   /// Ends the component's life; a throwing `OnDestroy` is logged, the component is gone anyway.
   void EndLife();
 
-  Weak<SceneObject> _owner;
-  /// The component's place in the frame list, or -1 while it receives no frame callbacks.
-  int32_t _frameSlot = -1;
-  // One byte of flags: with them a component's own fields take 16 bytes after the object's.
+  // The flags and the frame place first: they fill the room after the object's own fields, and
+  // a component takes 40 bytes.
   bool _enabled : 1 = true;
   bool _created : 1 = false;
   bool _enableCalled : 1 = false;
   bool _started : 1 = false;
   bool _destroyQueued : 1 = false;
   bool _isTransform : 1 = false;
+  /// The component's place in the frame list, or -1 while it receives no frame callbacks.
+  int32_t _frameSlot = -1;
+  Weak<SceneObject> _owner;
 };
 
 namespace detail {

@@ -137,6 +137,8 @@ TEST(Object, HandlesOfEveryEarlierHolderOfASlotStayNull) {
       current->Destroy();
       EXPECT_FALSE(taken);
       EXPECT_TRUE(Weak<Probe>(current.Raw()) == taken);
+      // Taken after the end: it must stay null once the slot serves the next object too.
+      earlier.push_back(Weak<Probe>(current.Raw()));
     }
     earlier.push_back(taken);
     current.Reset();

@@ -35,6 +35,14 @@ void CollectTransforms(velk::Transform* root, std::vector<velk::Weak<velk::Trans
     CollectTransforms(root->GetChild(i), into);
 }
 
+size_t CountTransforms(const velk::Transform* root) {
+  size_t count = 1;
+  const int children = root->ChildCount();
+  for (int i = 0; i < children; ++i)
+    count += CountTransforms(root->GetChild(i));
+  return count;
+}
+
 }  // namespace
 
 RoleActor::RoleActor() : RoleActor(NoRoleObject{}) {
@@ -146,10 +154,11 @@ void RoleActor::Tick(float deltaTime) {
 }
 
 void RoleActor::HoldController(BakeRoleController* controller) {
+  BakeRoleTickState* lent = LentTick();
   if (BakeRoleController* held = roleController.Raw(); held && held != controller)
-    held->ReturnTickState(_lentTick);
+    held->ReturnTickState(lent);
   roleController = velk::Ref<BakeRoleController>(controller);
-  if (controller) controller->LendTickState(_lentTick);
+  if (controller) controller->LendTickState(lent);
 }
 
 BakeRoleController* RoleActor::SetBody(velk::Transform* role, bool resetParent,
@@ -163,7 +172,10 @@ BakeRoleController* RoleActor::SetBody(velk::Transform* role, bool resetParent,
     role->SetLocalRotation(velk::Quaternion::Euler(0.0f, kRoleYaw, 0.0f));
     role->SetLocalScale(velk::Vector3::One());
   }
+  // Sized to the body: a crowd keeps one list for every soldier, and growing it by doubling
+  // would leave a place unused in most.
   _children.clear();
+  _children.reserve(CountTransforms(drawn));
   CollectTransforms(drawn, _children);
   SetLayer(_currLayer);
   auto* controller = role->GetSceneObject()->GetComponent<BakeRoleController>();

@@ -91,10 +91,6 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
     _place->offset = value;
   }
 
-  int32_t _currLayer = 0;
-  bool isPlayTimesIdle = false;
-  float runSpeed = 1.0f;
-
  protected:
   struct NoRoleObject {};
   /// For kinds that bring their own drawn object: no "Role" object is made.
@@ -103,9 +99,12 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   virtual void _Init();
   /// Forgets the controller after disabling it.
   void ReleaseController();
-  /// Holds `controller` (or none). A kind that keeps its controller's tick state (`_lentTick`)
+  /// Holds `controller` (or none). A kind that keeps its controller's tick state (`LentTick`)
   /// lends it to the new controller and takes it back from the one held before.
   void HoldController(BakeRoleController* controller);
+  /// Where the kind keeps the held controller's tick state; none keeps the controller's own.
+  /// Read only when a controller is taken or let go.
+  virtual BakeRoleTickState* LentTick() { return nullptr; }
   /// The controller's uid in the animation action queue.
   static int32_t QueueUid(const BakeRoleController* controller);
 
@@ -121,14 +120,18 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   };
   OwnLoad& Load();
 
-  std::unique_ptr<OwnLoad> _ownLoad;
-  bool _bHaveRoleController = false;
-  bool _bHaveRoleObj = false;
-  int64_t parentUid = -1;
+  // Grouped by size, so that a figure carries no padding. `roleController` lies with the end of
+  // the object, beside a soldier's aim: a tell to an attacker reads both.
+ public:
+  int32_t _currLayer = 0;
+  float runSpeed = 1.0f;
+
+ protected:
   float _height = 0.0f;
   AnimType _lastPlayType = AnimType::None;
+  std::unique_ptr<OwnLoad> _ownLoad;
+  int64_t parentUid = -1;
   velk::Weak<velk::Transform> _roleTran;
-
   /// Held, not observed: every soldier asks for it several times a frame, and a weak handle's
   /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
   /// destroyed with its model reads as null.
@@ -136,8 +139,13 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   /// Where the figure's heading and offset lie: its own load record's, or for a soldier its walked
   /// state's, which the soldier sets in its constructor and keeps pointing at.
   FigurePlace* _place = nullptr;
-  /// Where the kind keeps the held controller's tick state, if it does; set by its constructor.
-  BakeRoleTickState* _lentTick = nullptr;
+
+ public:
+  bool isPlayTimesIdle = false;
+
+ protected:
+  bool _bHaveRoleController = false;
+  bool _bHaveRoleObj = false;
 
  private:
   void OnRoleModelLoaded(velk::Object* asset);

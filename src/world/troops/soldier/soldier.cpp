@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "battle/skills/skill_config_manager.h"
 #include "core/defines/game_define.h"
@@ -117,10 +118,19 @@ std::vector<SoldierMoveListeners::Entry> SoldierMoveListeners::Copy() const {
   return copy;
 }
 
+struct Soldier::Aside {
+  /// Set exactly while `_walk` points into it.
+  std::optional<SoldierWalkState> _ownWalk;
+  /// Told once, when the next body is bound.
+  Callback __OnResLoadedHandler;
+  velk::Weak<SoldierLoader> loader;
+
+  bool Idle() const { return !_ownWalk && !__OnResLoadedHandler && !loader.Get(); }
+};
+
 Soldier::Soldier() : RoleActor(NoRoleObject{}) {
-  _walk = _ownWalk.get();
+  _walk = &MakeAside()._ownWalk.emplace();
   _place = &_walk->place;
-  _lentTick = &_walk->tick;
   BodyUID = NewUID();
   holdTarget = true;
 }
@@ -132,41 +142,67 @@ Soldier::~Soldier() {
   HoldController(nullptr);
 }
 
+Soldier::Aside& Soldier::MakeAside() {
+  if (!_aside) _aside = std::make_unique<Aside>();
+  return *_aside;
+}
+
+void Soldier::DropIdleAside() {
+  if (_aside && _aside->Idle()) _aside.reset();
+}
+
+bool Soldier::HoldsOwnWalk() const { return _aside && _aside->_ownWalk; }
+
+Soldier::Callback Soldier::TakeResLoadedHandler() {
+  if (!_aside) return nullptr;
+  Callback notice = std::move(_aside->__OnResLoadedHandler);
+  _aside->__OnResLoadedHandler = nullptr;
+  DropIdleAside();
+  return notice;
+}
+
 void Soldier::FollowWalked() {
   _place = &_walk->place;
-  _lentTick = &_walk->tick;
-  if (BakeRoleController* controller = roleController.Raw()) controller->LendTickState(_lentTick);
+  if (BakeRoleController* controller = roleController.Raw()) controller->LendTickState(LentTick());
 }
 
 void Soldier::JoinWalk(SoldierWalkState* into) {
   if (!into || into == _walk) return;
   LeaveWalk();
-  *into = *_ownWalk;
+  *into = *_aside->_ownWalk;
   into->inGroup = true;
   _walk = into;
   FollowWalked();
-  _ownWalk.reset();
+  _aside->_ownWalk.reset();
+  DropIdleAside();
 }
 
 void Soldier::MoveWalk(SoldierWalkState* to) {
-  if (!to || _ownWalk) return;
+  if (!to || HoldsOwnWalk()) return;
   _walk = to;
   FollowWalked();
 }
 
 void Soldier::LeaveWalk() {
-  if (_ownWalk) return;
+  if (HoldsOwnWalk()) return;
   SoldierWalkState* left = _walk;
-  _ownWalk = std::make_unique<SoldierWalkState>(*left);
-  _ownWalk->inGroup = false;
-  _walk = _ownWalk.get();
+  SoldierWalkState& own = MakeAside()._ownWalk.emplace(*left);
+  own.inGroup = false;
+  _walk = &own;
   FollowWalked();
   left->inGroup = false;
 }
 
-SoldierLoader* Soldier::Loader() const { return loader.Get(); }
+SoldierLoader* Soldier::Loader() const { return _aside ? _aside->loader.Get() : nullptr; }
 
-void Soldier::Loader(SoldierLoader* value) { loader = value; }
+void Soldier::Loader(SoldierLoader* value) {
+  if (value) {
+    MakeAside().loader = value;
+  } else if (_aside) {
+    _aside->loader.Reset();
+    DropIdleAside();
+  }
+}
 
 Actor* Soldier::EnmyObj() const { return enmyObj.Get(); }
 
@@ -181,11 +217,9 @@ void Soldier::LoadRes(bool) {
 
 bool Soldier::BindModel(velk::Transform* model, bool ok, SoldierCounter* counter, bool immediate) {
   if (immediate && counter) ++counter->useCount;
-  loader.Reset();
+  Loader(nullptr);
   if (!ok || !model) {
-    Callback notice = std::move(__OnResLoadedHandler);
-    __OnResLoadedHandler = nullptr;
-    if (notice) notice();
+    if (Callback notice = TakeResLoadedHandler()) notice();
     return false;
   }
   if (roleController) {
@@ -203,18 +237,18 @@ bool Soldier::BindModel(velk::Transform* model, bool ok, SoldierCounter* counter
   BakeRoleController* controller = SetBody(role, freshHolder, false);
   if (counter) {
     modelUID = counter->baseModelLoaderID++;
-    BodyHolder holder{this, velk::Weak<velk::Object>(this)};
-    (isMyself ? counter->_selfDict : counter->_hideDict).Set(modelUID, holder);
+    (isMyself ? counter->_selfDict : counter->_hideDict).Set(modelUID, {velk::Weak<Soldier>(this)});
   }
   if (controller) controller->SetModelUid(modelUID);
   if (isEnable) {
     if (controller) Velk::Anim::AnimQueueManager::Instance()->Release(QueueUid(controller));
-    Callback notice = __OnResLoadedHandler;
+    // A copy: the notice may set another, which the binding drops all the same.
+    Callback notice = _aside ? _aside->__OnResLoadedHandler : nullptr;
     if (notice) notice();
     LoadEndPlayAnim();
     SetPosition(transAgent.GetPosition(), false);
   }
-  __OnResLoadedHandler = nullptr;
+  TakeResLoadedHandler();
   __OnAfterInstance();
   return true;
 }
@@ -269,8 +303,15 @@ void Soldier::__OnAfterInstance() {
 }
 
 void Soldier::__SetResLoadedHandler(Callback callBack) {
-  __OnResLoadedHandler = std::move(callBack);
-  if (target && __OnResLoadedHandler) __OnResLoadedHandler();
+  if (!callBack) {
+    TakeResLoadedHandler();
+    return;
+  }
+  MakeAside().__OnResLoadedHandler = std::move(callBack);
+  if (!target) return;
+  // A copy: the notice may set another, or let the record go.
+  Callback notice = _aside->__OnResLoadedHandler;
+  notice();
 }
 
 void Soldier::LoadEndPlayAnim() {

@@ -201,27 +201,11 @@ class VELK_REFLECT Soldier : public RoleActor,
   inline static int32_t baseBodyUID = 0;
 
  protected:
-  /// The walked state: the group's slot while the soldier is in a group, else `_ownWalk`.
-  SoldierWalkState* _walk = nullptr;
-  bool turnToAttack = false;
-  bool isInFrighting = false;
-  /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
-  bool _moveTold = false;
-  bool _toldLocal = false;
-  /// A walk over the move listeners is under way; it kept the list as it began in `_moveWalk`.
-  bool _walkingMoves = false;
-  bool _moveWalkKept = false;
-  /// How many move listeners are not soldiers: while there is one, no tell is held back.
-  uint16_t _otherMoveListeners = 0;
   using MoveListener = SoldierMoveListeners::Entry;
-  velk::Vector3 _toldPos;
-  /// Read by the kinds' turns, which the walk calls.
-  GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
-  SoldierMoveListeners _targetPosChanges;
-  /// The soldier's own walked state, held only while it is out of a group (a group's slot keeps
-  /// it meanwhile): set exactly when `_walk` points into it.
-  std::unique_ptr<SoldierWalkState> _ownWalk = std::make_unique<SoldierWalkState>();
-
+  struct DisableListener {
+    ITargetDisAble* listener = nullptr;
+    velk::Weak<velk::Object> life;
+  };
   /// Whether a live controller is held: a destroyed controller took its state back.
   bool HoldsLiveController() const { return roleController.Raw() && _walk->tick.bound; }
   /// The held controller's latest play; `None` without one.
@@ -231,18 +215,7 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// Reads its place from where the walked state now lies, and lends the held controller the
   /// tick state there.
   void FollowWalked();
-
- public:
-  int32_t BodyUID = 0;
-  int32_t LOD = 0;
-  int32_t Type = 0;
-  float initScale = 1.0f;
-  int32_t lod = 0;
-  bool isMyself = false;
-  VELK_PROPERTY VELK_NAME("modelUID") int32_t GetmodelUID() const { return modelUID; }
-  int32_t loaderID = 0;
-
- protected:
+  BakeRoleTickState* LentTick() override { return &_walk->tick; }
   /// Tells the move listeners of a move to `pos`, given as local or world.
   void TellMoved(velk::Vector3 pos, bool isLocal);
   /// `TellMoved(pos, false)` with the tells left in `tells`; every listener is a soldier.
@@ -263,33 +236,77 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// Gives the body to the animation queue's fade-out (the death or the delete kind).
   void HandBodyToFadeOut(float time, bool death);
 
-  Callback __OnResLoadedHandler;
+  // The fields lie by who reads them. A tell to an attacker reads its controller (the end of the
+  // role actor), `targetUid` and the aim after it; a soldier that tells reads its listeners and
+  // what it told last, which follow the aim. What the fight and the loads read comes after.
+
+  /// The walked state: the group's slot while the soldier is in a group, else the soldier's own,
+  /// which lies in the aside record meanwhile.
+  SoldierWalkState* _walk = nullptr;
+  int64_t targetUid = -1;
+  velk::Vector3 enmyPos;
+  int32_t soldierType = -1;
+  float boxSize = 0.0f;
+  bool isHaveEnmyPos = false;
+  bool fightTargetIsArm = false;
+  /// How many move listeners are not soldiers: while there is one, no tell is held back.
+  uint16_t _otherMoveListeners = 0;
+  SoldierMoveListeners _targetPosChanges;
+  velk::Vector3 _toldPos;
+  /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
+  bool _moveTold = false;
+  bool _toldLocal = false;
+  /// A walk over the move listeners is under way; it kept the list as it began in `_moveWalk`.
+  bool _walkingMoves = false;
+  bool _moveWalkKept = false;
+
+ private:
+  /// Its own walked state out of a group, the loaded notice (`__OnResLoadedHandler`) and the
+  /// pending load request (`loader`): none of them is in use while the soldier is shown in a
+  /// group, so they live in a record made on first use and let go when all are empty.
+  struct Aside;
+  std::unique_ptr<Aside> _aside;
+
+ protected:
+  /// Made only while a walk over the move listeners saw the list change.
+  std::unique_ptr<std::vector<MoveListener>> _moveWalk;
+  std::vector<DisableListener> _targetDisAble;
+  velk::Weak<Actor> enmyObj;
+  /// Read by the kinds' turns, which the walk calls.
+  GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
+  velk::Vector3 sldierEndDir;
   int32_t targetGroup = 0;
+  float moveSpeed = 1.0f;
+  int32_t modelUID = 0;
+  AttackTarget targetType = AttackTarget::Soldier;
+
+ public:
+  int32_t BodyUID = 0;
+  int32_t LOD = 0;
+  int32_t Type = 0;
+  float initScale = 1.0f;
+  int32_t lod = 0;
+  int32_t loaderID = 0;
+  bool isMyself = false;
+  VELK_PROPERTY VELK_NAME("modelUID") int32_t GetmodelUID() const { return modelUID; }
+
+ protected:
+  bool turnToAttack = false;
+  bool isInFrighting = false;
   bool isPlayFollow = false;
   bool isHaveEnmyObj = false;
   /// What `enmyObj` was when it was tracked: an enemy soldier, or a castle.
   bool enmyIsSoldier = false;
-  int64_t targetUid = -1;
-  bool fightTargetIsArm = false;
-  bool isHaveEnmyPos = false;
-  int32_t soldierType = -1;
-  velk::Vector3 enmyPos;
-  float boxSize = 0.0f;
-  velk::Weak<Actor> enmyObj;
-  AttackTarget targetType = AttackTarget::Soldier;
-  int32_t modelUID = 0;
-  struct DisableListener {
-    ITargetDisAble* listener = nullptr;
-    velk::Weak<velk::Object> life;
-  };
-  std::vector<DisableListener> _targetDisAble;
-  /// Made only while a walk over the move listeners saw the list change.
-  std::unique_ptr<std::vector<MoveListener>> _moveWalk;
-  velk::Vector3 sldierEndDir;
-  float moveSpeed = 1.0f;
-  velk::Weak<SoldierLoader> loader;
 
  private:
+  /// The aside record, made when first needed.
+  VELK_NATIVE Aside& MakeAside();
+  /// Lets the aside record go once nothing in it is in use.
+  void DropIdleAside();
+  /// Takes the loaded notice out, leaving none.
+  Callback TakeResLoadedHandler();
+  bool HoldsOwnWalk() const;
+
   static int32_t NewUID() { return baseBodyUID++; }
 };
 

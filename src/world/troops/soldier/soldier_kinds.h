@@ -78,9 +78,10 @@ class VELK_REFLECT HalfBodySoldier : public Soldier {
   /// upper part back.
   void RefreshOwnTick();
 
-  velk::Vector3 childStartDir = velk::Vector3::Forward();
-  AnimType childAnim = AnimType::None;
+  // The flag first: it fills the end of the soldier's fields.
   bool turnToNormal = false;
+  AnimType childAnim = AnimType::None;
+  velk::Vector3 childStartDir = velk::Vector3::Forward();
 };
 
 /// A vehicle: the same two-part behaviour as `HalfBodySoldier`.

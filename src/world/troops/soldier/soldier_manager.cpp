@@ -149,13 +149,28 @@ bool SoldierCounter::DestroyOldestIdle() {
   return false;
 }
 
-IModelRecovery* SoldierCounter::First(BodyMap& map) {
+namespace {
+
+template <class Map>
+IModelRecovery* FirstLive(Map& map) {
   for (auto& entry : map) {
     if (IModelRecovery* unit = entry.value.Get(entry.key)) return unit;
   }
-  map.RemoveIf([](int32_t uid, const BodyHolder& holder) { return !holder.Get(uid); });
+  map.RemoveIf([](int32_t uid, const auto& holder) { return !holder.Get(uid); });
   return nullptr;
 }
+
+}  // namespace
+
+IModelRecovery* SoldierBodyHolder::Get(int32_t modelUid) const {
+  Soldier* held = soldier.Get();
+  if (!held) return nullptr;
+  return held->GetModelUID() == modelUid ? held : nullptr;
+}
+
+IModelRecovery* SoldierCounter::First(BodyMap& map) { return FirstLive(map); }
+
+IModelRecovery* SoldierCounter::First(SoldierBodyMap& map) { return FirstLive(map); }
 
 void SoldierCounter::RemoveUid(int32_t uid) {
   _hideDict.Remove(uid);
@@ -661,13 +676,14 @@ void SoldierManager::CheckRecover(float deltaTime) {
   ClearAllUnused();
 }
 
-void SoldierManager::RecoverEntries(BodyMap& map, int32_t count) {
+template <class Map>
+void SoldierManager::RecoverEntries(Map& map, int32_t count) {
   tempHides.clear();
   for (auto& entry : map) {
     if (int32_t(tempHides.size()) >= count) break;
     if (IModelRecovery* unit = entry.value.Get(entry.key)) tempHides.push_back(unit);
   }
-  map.RemoveIf([](int32_t uid, const BodyHolder& holder) { return !holder.Get(uid); });
+  map.RemoveIf([](int32_t uid, const auto& holder) { return !holder.Get(uid); });
   for (IModelRecovery* unit : tempHides)
     unit->AutoRecovery();
   tempHides.clear();

@@ -51,8 +51,18 @@ struct BodyHolder {
   /// The holder while it is alive and still holds the body of `modelUid`.
   IModelRecovery* Get(int32_t modelUid) const;
 };
-/// A role's bodies of one kind of holder, by model uid: a crowd keeps an entry for every soldier.
+/// A role's fading bodies, by model uid.
 using BodyMap = velk::SlotMap<int32_t, BodyHolder>;
+
+/// A soldier that holds a body: the soldier is its own life, so a weak handle to it is the entry.
+struct SoldierBodyHolder {
+  velk::Weak<Soldier> soldier;
+
+  /// The soldier while it is alive and still holds the body of `modelUid`.
+  IModelRecovery* Get(int32_t modelUid) const;
+};
+/// A role's bodies bound to soldiers, by model uid: a crowd keeps an entry for every soldier.
+using SoldierBodyMap = velk::SlotMap<int32_t, SoldierBodyHolder>;
 
 /// A reusable load request for one body of a role. Scripts read a soldier's pending request; only
 /// the manager makes and runs them.
@@ -93,15 +103,16 @@ class VELK_REFLECT SoldierCounter : public velk::Object {
   VELK_NATIVE bool DestroyOldestIdle();
   /// The first live holder of a map, dropping stale entries on the way.
   VELK_NATIVE static IModelRecovery* First(BodyMap& map);
+  VELK_NATIVE static IModelRecovery* First(SoldierBodyMap& map);
   VELK_NATIVE void RemoveUid(int32_t uid);
 
   VELK_NATIVE std::deque<velk::Weak<velk::Transform>> _queue;
   VELK_NATIVE std::vector<velk::Ref<SoldierLoader>> _loaders;
   /// Every request the counter made, idle or out; a request out is held only here.
   VELK_NATIVE std::vector<velk::Ref<SoldierLoader>> _allLoaders;
-  VELK_NATIVE BodyMap _hideDict;
+  VELK_NATIVE SoldierBodyMap _hideDict;
   VELK_NATIVE BodyMap _freeDict;
-  VELK_NATIVE BodyMap _selfDict;
+  VELK_NATIVE SoldierBodyMap _selfDict;
   VELK_NATIVE BodyMap _selfFreeDict;
   int32_t _loadingCount = 0;
   VELK_NATIVE velk::Ref<Velk::Res::AssetReference> assetRef;
@@ -207,7 +218,9 @@ class VELK_REFLECT SoldierManager : public ModuleManager<SoldierManager> {
   /// Whether a soldier of that role would take a body given back earlier (no making).
   bool HasIdleBody(int32_t roleId) const;
   void ReadScriptSettings();
-  void RecoverEntries(BodyMap& map, int32_t count);
+  /// `AutoRecovery` on the first `count` live holders of `map`, its stale entries dropped.
+  template <class Map>
+  void RecoverEntries(Map& map, int32_t count);
   void ImmediateRecover(SoldierCounter& counter);
   void OnLowMemory();
 

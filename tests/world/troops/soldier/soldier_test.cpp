@@ -47,6 +47,47 @@ TEST_F(SoldierTest, DisabledWhileLoadingGetsNoBody) {
   EXPECT_EQ(counter->useCount, 0);
 }
 
+TEST_F(SoldierTest, TheLoadedNoticeIsToldOnceABindingAndTheRequestIsForgotten) {
+  int told = 0;
+  const auto notice = [&told] { return Soldier::Callback::Closure(nullptr, [&told] { ++told; }); };
+  Soldier* soldier = Spawn();
+  soldier->__SetResLoadedHandler(notice());
+  EXPECT_EQ(told, 0) << "no body yet";
+  SoldierManager::Instance()->Tick(kStep);
+  ASSERT_NE(soldier->Loader(), nullptr);
+  for (int i = 0; i < 8; ++i)
+    Frame();
+  ASSERT_TRUE(soldier->IsResReady());
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(soldier->Loader(), nullptr);
+
+  // Set while the body is there: told at once, and kept for the next binding only.
+  soldier->__SetResLoadedHandler(notice());
+  EXPECT_EQ(told, 2);
+  SoldierCounter* counter = SoldierManager::Instance()->Counter(1);
+  soldier->UnBindModel(true);
+  ASSERT_FALSE(counter->_queue.empty());
+  EXPECT_TRUE(soldier->BindModel(counter->_queue.front().Get(), true, counter, true));
+  counter->_queue.pop_front();
+  EXPECT_EQ(told, 3);
+  soldier->UnBindModel(true);
+  EXPECT_TRUE(soldier->BindModel(counter->_queue.front().Get(), true, counter, true));
+  counter->_queue.pop_front();
+  EXPECT_EQ(told, 3) << "the binding dropped it";
+
+  // A failed load tells it too, and a notice taken away is not told.
+  Soldier* failing = Spawn(1, 1, false, false);
+  failing->__SetResLoadedHandler(notice());
+  EXPECT_FALSE(failing->BindModel(nullptr, false, counter, false));
+  EXPECT_EQ(told, 4);
+  failing->__SetResLoadedHandler(notice());
+  failing->__SetResLoadedHandler(nullptr);
+  soldier->UnBindModel(true);
+  EXPECT_TRUE(failing->BindModel(counter->_queue.front().Get(), true, counter, true));
+  EXPECT_TRUE(failing->IsResReady());
+  EXPECT_EQ(told, 4);
+}
+
 TEST_F(SoldierTest, BodyBoundToADisabledSoldierGoesBackAtOnce) {
   auto shown = Shown(1);
   velk::Transform* body = shown[0]->GetTarget();

@@ -253,7 +253,6 @@ const ShaderVariant* DrawContext::Prepare(Mesh* mesh, Material* material, int pa
 void DrawContext::ResolveUniforms(const ShaderVariant& variant, Material* material,
                                   const PropertySheet* block, const Matrix4x4* objectToWorld,
                                   GpuDraw& draw) {
-  _shared = {};
   const Shader* shader = material ? material->GetShader() : nullptr;
   size_t needed = 0;
   for (const auto& u : variant.uniforms) {
@@ -414,7 +413,6 @@ int DrawContext::DrawMeshInstanced(Mesh* mesh, int subMesh, Material* material, 
 
 size_t DrawContext::PlanInstanceRecord(const ShaderVariant& variant, Material* material,
                                        const PropertySheet* block) {
-  _shared = {};
   const Shader* shader = material->GetShader();
   // What an instance takes for a value that its own sheet lacks is the same for every instance
   // (found once a draw), unless the draw's block holds an array of values by instance.
@@ -516,18 +514,8 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   const ShaderVariant* variant = Prepare(mesh, material, pass, true, draw);
   if (!variant || !DrawSubMesh(*mesh, subMesh, draw)) return 0;
   draw.instanceCount = static_cast<uint32_t>(count);
-  size_t record = 0;
-  if (_sharing && _shared.variant == variant && _shared.material == material) {
-    // The last draw resolved and planned the same, and nothing they read has changed since.
-    draw.uniforms = _uniforms;
-    draw.textures = _textures;
-    draw.buffers = _buffers;
-    record = _shared.record;
-  } else {
-    ResolveUniforms(*variant, material, nullptr, nullptr, draw);
-    record = PlanInstanceRecord(*variant, material, nullptr);
-    if (_sharing) _shared = {variant, material, record};
-  }
+  ResolveUniforms(*variant, material, nullptr, nullptr, draw);
+  const size_t record = PlanInstanceRecord(*variant, material, nullptr);
   const size_t width = record - kMatrixFloats;
   const size_t attributes = variant->instanceAttributes.size();
   RecordsMapping mapping(*this);

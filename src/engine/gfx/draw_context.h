@@ -84,26 +84,6 @@ class DrawContext {
   /// Runs a compute kernel with `groups` thread groups.
   void Dispatch(ComputeShader* shader, int kernel, int x, int y, int z);
 
-  /// Held while a pass makes the draws it listed, between which no value of a material, a shader
-  /// or the globals changes: a crowd's instanced draws of one variant and material then resolve
-  /// their uniforms and plan their records once (a large crowd takes a draw a thousand members).
-  class SharedResolves {
-   public:
-    explicit SharedResolves(DrawContext& context) : _context(context) {
-      _context._sharing = true;
-      _context._shared = {};
-    }
-    ~SharedResolves() {
-      _context._sharing = false;
-      _context._shared = {};
-    }
-    SharedResolves(const SharedResolves&) = delete;
-    SharedResolves& operator=(const SharedResolves&) = delete;
-
-   private:
-    DrawContext& _context;
-  };
-
  private:
   DrawContext() = default;
   struct Resolved;
@@ -132,16 +112,6 @@ class DrawContext {
   /// Ends the mapping of the records written since `MapInstanceRecords`, `record` floats an
   /// instance, and makes the draw. False (and no draw) when the device lost them.
   bool SubmitInstanced(const ShaderVariant& variant, GpuDraw& draw, size_t record);
-
-  /// The crowd draw whose resolved uniforms and planned record the context holds, while
-  /// `SharedResolves` is held; any other resolve or plan forgets it.
-  struct SharedResolve {
-    const ShaderVariant* variant = nullptr;
-    const Material* material = nullptr;
-    size_t record = 0;
-  };
-  bool _sharing = false;
-  SharedResolve _shared;
 
   RenderTexture* _target = nullptr;
   Matrix4x4 _view = Matrix4x4::Identity();

@@ -330,45 +330,6 @@ TEST_F(SceneRenderTest, ABlendedCrowdIsDrawnFarthestFirst) {
   }
 }
 
-// A crowd too large for one instanced draw is drawn in several in one pass, which share what
-// they read of the material: each of them shows the material's colour, and the colour it takes
-// next, and a member's own block in the last draw.
-TEST_F(SceneRenderTest, EveryInstancedDrawOfALargeCrowdShowsItsMaterial) {
-  if (!_device) return;
-  Camera* camera = MakeCamera({0, 0, -5}, {0, 0, 0});
-  auto unlit = MakeRef<Material>(Shader::Find("Velk/Unlit"));
-  auto quad = Mesh::CreateQuad(1.0f);
-  // Nearest first: a full draw of copies of one quad, a full draw of another's, then the rest.
-  constexpr int kFull = Graphics::kMaxInstancesPerDraw;
-  const Vector3 first{-1.5f, 0, -1.0f};
-  const Vector3 second{0, -1.2f, 0};
-  const Vector3 last{1.5f, 0, 0.5f};
-  const Vector3 own{0, 1.2f, 1.0f};
-  for (int i = 0; i < 2 * kFull; ++i)
-    MakeRenderer(quad.Get(), unlit.Get(), i < kFull ? first : second);
-  MakeRenderer(quad.Get(), unlit.Get(), last);
-  MaterialPropertyBlock block;
-  block.SetColor("_Color", Color::Blue());
-  MakeRenderer(quad.Get(), unlit.Get(), own)->SetPropertyBlock(&block);
-  const std::pair<Color, uint32_t> colours[] = {{Color::Red(), 0xFF0000FFu},
-                                                {Color::Green(), 0x00FF00FFu}};
-  for (const auto& [colour, pixel] : colours) {
-    unlit->SetColor("_Color", colour);
-    _device->ResetStats();
-    RenderPipeline::RenderFrame();
-    EXPECT_EQ(_device->Stats().draws, 3u) << "two full draws and the rest";
-    const RgbaImage screen = ReadScreen();
-    auto at = [&](Vector3 world) {
-      const Vector3 p = camera->WorldToScreenPoint(world);
-      return screen.Pixel(static_cast<int>(p.x), static_cast<int>(p.y));
-    };
-    EXPECT_EQ(at(first), pixel) << "the first draw";
-    EXPECT_EQ(at(second), pixel) << "the second draw";
-    EXPECT_EQ(at(last), pixel) << "the last draw";
-    EXPECT_EQ(at(own), 0x0000FFFFu) << "its own block";
-  }
-}
-
 TEST_F(SceneRenderTest, TargetTextureViewportAndOverlayStack) {
   if (!_device) return;
   auto target = MakeRef<RenderTexture>(32, 32, 24);

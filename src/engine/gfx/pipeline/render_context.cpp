@@ -496,7 +496,6 @@ bool RendererDraws::Fits(const DrawItem& item, const ShaderVariant& variant) {
 // Runs of equal mesh, sub-mesh, material and pass become one instanced draw when the shader takes
 // instances and each block holds only per-instance values.
 void RendererDraws::DrawListed(DrawContext& draw) {
-  const DrawContext::SharedResolves shared(draw);
   const std::vector<uint32_t>& sequence = _lists.sequence;
   for (size_t i = 0; i < sequence.size();) {
     i = (sequence[i] & kCrowdDraw) != 0 ? DrawCrowdRun(draw, i) : DrawRendererRun(draw, i);

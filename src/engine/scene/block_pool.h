@@ -27,26 +27,46 @@ class BlockPool {
   /// Blocks are carved from the first `usedBytes` of each chunk; the rest is the owner's, for data
   /// that it keeps beside the objects at a place that their addresses give. A block's size is
   /// `blockSize` rounded up to a multiple of `step` (a power of two of 16 or more).
-  explicit BlockPool(size_t blockSize, size_t usedBytes = kChunkBytes, size_t step = kLine);
+  /// With `twoParts`, blocks come in two parts with lives of their own (see `TakeSecond`).
+  explicit BlockPool(size_t blockSize, size_t usedBytes = kChunkBytes, size_t step = kLine,
+                     bool twoParts = false);
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
 
   void* Allocate(size_t size);
   void Free(void* block, size_t size) noexcept;
 
+  /// In a pool of blocks in two parts (a transform and the object that it places), `Allocate`
+  /// hands out a block with its first part in use, `TakeSecond` puts its second part in use
+  /// (false when it was already), and the block goes back to the pool once `Free` and
+  /// `FreeSecond` have let go of every part in use.
+  bool TakeSecond(void* block) noexcept;
+  void FreeSecond(void* block) noexcept;
+  /// Whether the block lies in one of this pool's chunks.
+  bool Owns(const void* block) noexcept;
+
  private:
   struct Chunk {
     std::byte* base = nullptr;
     /// One bit per block, set while the block is free.
     std::vector<uint64_t> freeBits;
+    /// One bit per block, set while its first part, or its second, is in use: blocks in two
+    /// parts only.
+    std::vector<uint64_t> firstBits;
+    std::vector<uint64_t> secondBits;
     size_t freeCount = 0;
     /// No word below this one has a free bit.
     size_t firstWord = 0;
   };
 
   Chunk& AddChunk();
+  /// The chunk that holds the block, and the block's index in it; under the lock.
+  Chunk& ChunkOf(const std::byte* block, size_t& index) noexcept;
+  /// Marks a block free again; under the lock.
+  void Release(Chunk& chunk, size_t chunkIndex, size_t index) noexcept;
 
   const size_t _blockSize;
+  const bool _twoParts;
   const size_t _blocksPerChunk;
   /// What a block handed out counts in the heap's bytes in use: its share of its chunk, the
   /// owner's part beside the blocks included (the chunks themselves count as held).

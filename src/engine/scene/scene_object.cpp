@@ -1,8 +1,11 @@
 #include "engine/scene/scene_object.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
@@ -65,8 +68,8 @@ std::vector<Ref<Component>>& ComponentWalkStorage() {
   return storage;
 }
 
-std::vector<detail::TransformChild>& ChildWalkStorage() {
-  static std::vector<detail::TransformChild> storage;
+std::vector<Ref<SceneObject>>& ChildWalkStorage() {
+  static std::vector<Ref<SceneObject>> storage;
   return storage;
 }
 
@@ -84,29 +87,24 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 }  // namespace
 
 SceneObject::SceneObject(std::string name, Scene* scene, Ref<Transform> transform)
-    : _name(name), _scene(scene) {
+    : _scene(scene), _name(name) {
   transform->_owner = this;
   _components.emplace_back(std::move(transform));
 }
 
 SceneObject::~SceneObject() = default;
 
-namespace {
-// Blocks on half lines: objects of a line and a half lie side by side, each over two lines.
-constexpr size_t kObjectStep = detail::BlockPool::kLine / 2;
-static_assert(sizeof(SceneObject) <= 3 * kObjectStep);
-
-detail::BlockPool& Pool() {
-  // Never destroyed: objects may be freed during static destruction.
-  static auto* pool =
-      new detail::BlockPool(sizeof(SceneObject), detail::BlockPool::kChunkBytes, kObjectStep);
-  return *pool;
+void* SceneObject::operator new(size_t, Transform& transform) {
+  void* room = detail::TakeObjectRoom(transform);
+  if (!room) throw StateError("the transform belongs to another object");
+  return room;
 }
-}  // namespace
 
-void* SceneObject::operator new(size_t size) { return Pool().Allocate(size); }
+void SceneObject::operator delete(void* block, Transform&) noexcept {
+  detail::FreeObjectRoom(block);
+}
 
-void SceneObject::operator delete(void* block, size_t size) noexcept { Pool().Free(block, size); }
+void SceneObject::operator delete(void* block, size_t) noexcept { detail::FreeObjectRoom(block); }
 
 Transform* SceneObject::HeldTransform() const {
   return _components.empty() ? nullptr : static_cast<Transform*>(_components.front().Raw());
@@ -182,10 +180,80 @@ const std::string& TagName(uint16_t number) {
 
 namespace {
 
-/// Every name some object holds, with the number of objects holding it.
-struct NameTable {
-  std::mutex mutex;
-  std::unordered_map<std::string, uint32_t, TagHash, std::equal_to<>> holders;
+/// Every name some object holds, by number, with the number of objects holding it. The entries
+/// lie in chunks that never move, so that a name's text is read without the lock: an object's
+/// own entry keeps its text while the object holds it.
+class NameTable {
+ public:
+  uint32_t Hold(std::string_view text) {
+    std::lock_guard lock(_mutex);
+    if (auto found = _numbers.find(text); found != _numbers.end()) {
+      ++At(found->second).holders;
+      return found->second;
+    }
+    const uint32_t number = FreeNumber();
+    Entry& entry = At(number);
+    entry.text.assign(text);
+    entry.holders = 1;
+    _numbers.emplace(entry.text, number);
+    return number;
+  }
+
+  void HoldAgain(uint32_t number) {
+    std::lock_guard lock(_mutex);
+    ++At(number).holders;
+  }
+
+  void LetGo(uint32_t number) {
+    std::lock_guard lock(_mutex);
+    Entry& entry = At(number);
+    if (--entry.holders != 0) return;
+    _numbers.erase(entry.text);
+    // The text's room is kept for the name that takes the number next.
+    entry.text.clear();
+    _free.push_back(number);
+  }
+
+  const std::string& Text(uint32_t number) const {
+    return _chunks[number >> kChunkBits].load(std::memory_order_acquire)[number & kChunkMask].text;
+  }
+
+ private:
+  static constexpr uint32_t kChunkBits = 12;
+  static constexpr uint32_t kChunkMask = (1u << kChunkBits) - 1;
+  static constexpr uint32_t kChunks = 4096;
+
+  struct Entry {
+    std::string text;
+    uint32_t holders = 0;
+  };
+
+  Entry& At(uint32_t number) {
+    return _chunks[number >> kChunkBits].load(std::memory_order_relaxed)[number & kChunkMask];
+  }
+
+  uint32_t FreeNumber() {
+    if (!_free.empty()) {
+      const uint32_t number = _free.back();
+      _free.pop_back();
+      return number;
+    }
+    const uint32_t chunk = _next >> kChunkBits;
+    if (chunk == kChunks) {
+      throw StateError(
+          fmt::format("more than {} different object names at once", kChunks << kChunkBits));
+    }
+    if ((_next & kChunkMask) == 0) {
+      _chunks[chunk].store(new Entry[size_t{1} << kChunkBits], std::memory_order_release);
+    }
+    return _next++;
+  }
+
+  std::mutex _mutex;
+  std::unordered_map<std::string_view, uint32_t> _numbers;
+  std::vector<uint32_t> _free;
+  uint32_t _next = 0;
+  std::atomic<Entry*> _chunks[kChunks] = {};
 };
 
 NameTable& Names() {
@@ -194,46 +262,26 @@ NameTable& Names() {
   return *table;
 }
 
-const std::string* HoldName(std::string_view text) {
-  NameTable& table = Names();
-  std::lock_guard lock(table.mutex);
-  auto found = table.holders.find(text);
-  if (found == table.holders.end()) found = table.holders.emplace(std::string(text), 0).first;
-  ++found->second;
-  // A node's key stays where it is while the node lives.
-  return &found->first;
-}
-
-void LetGoOfName(const std::string* text) {
-  NameTable& table = Names();
-  std::lock_guard lock(table.mutex);
-  auto found = table.holders.find(*text);
-  if (--found->second == 0) table.holders.erase(found);
-}
-
-const std::string* HeldAgain(const std::string* text) {
-  NameTable& table = Names();
-  std::lock_guard lock(table.mutex);
-  ++table.holders.find(*text)->second;
-  return text;
-}
-
 }  // namespace
 
-ObjectName::ObjectName(std::string_view text) : _text(HoldName(text)) {}
+ObjectName::ObjectName(std::string_view text) : _number(Names().Hold(text)) {}
 
-ObjectName::ObjectName(const ObjectName& other) : _text(HeldAgain(other._text)) {}
+ObjectName::ObjectName(const ObjectName& other) : _number(other._number) {
+  Names().HoldAgain(_number);
+}
 
 ObjectName& ObjectName::operator=(const ObjectName& other) {
-  if (_text != other._text) {
-    const std::string* held = HeldAgain(other._text);
-    LetGoOfName(_text);
-    _text = held;
+  if (_number != other._number) {
+    Names().HoldAgain(other._number);
+    Names().LetGo(_number);
+    _number = other._number;
   }
   return *this;
 }
 
-ObjectName::~ObjectName() { LetGoOfName(_text); }
+ObjectName::~ObjectName() { Names().LetGo(_number); }
+
+const std::string& ObjectName::Text() const { return Names().Text(_number); }
 
 namespace {
 
@@ -309,9 +357,10 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent, Ref<Transf
     throw NullReferenceError("the parent of a new object is destroyed");
   }
   Scene* scene = parentObject ? parentObject->GetScene() : &SceneWorld::Get().TargetScene();
-  Ref<SceneObject> object(new SceneObject(std::move(name), scene, std::move(transform)));
+  Transform& room = *transform;
+  Ref<SceneObject> object(new (room) SceneObject(std::move(name), scene, std::move(transform)));
   if (parent) {
-    parentObject->_children.push_back({object, Ref<Transform>(object->HeldTransform())});
+    parentObject->_children.push_back(object);
     object->HeldTransform()->Hot().parent = Ref<Transform>(parent);
     object->_activeInHierarchy = parentObject && parentObject->_activeInHierarchy;
   } else {
@@ -363,10 +412,10 @@ void SceneObject::PropagateActive(bool active) {
   }
   const Transform* transform = GetTransform();
   if (!IsAlive() || !transform) return;
-  const WalkCopy<detail::TransformChild> children(ChildWalkStorage(), _children);
+  const WalkCopy<Ref<SceneObject>> children(ChildWalkStorage(), _children);
   for (size_t i = 0; i < children.Count(); ++i) {
     if (!IsAlive() || _activeInHierarchy != active) return;
-    SceneObject* child = children.At(i).object.Get();
+    SceneObject* child = children.At(i).Get();
     if (!child || child->OwnTransform().GetParent() != transform) continue;
     if (!child->_activeSelf || child->_activeInHierarchy == active) continue;
     child->PropagateActive(active);
@@ -377,8 +426,8 @@ void SceneObject::SetSceneInTree(Scene* scene) { SetSceneInTree(detail::SceneNum
 
 void SceneObject::SetSceneInTree(detail::SceneNumber scene) {
   _scene = scene;
-  for (const detail::TransformChild& child : _children) {
-    if (child.object.Raw()) child.object.Raw()->SetSceneInTree(scene);
+  for (const Ref<SceneObject>& child : _children) {
+    if (child.Raw()) child.Raw()->SetSceneInTree(scene);
   }
 }
 
@@ -431,8 +480,8 @@ void SceneObject::TearDown() {
   // in it.
   detail::ChildList children;
   children.swap(_children);
-  for (const detail::TransformChild& entry : children) {
-    SceneObject* child = entry.object.Raw();
+  for (const Ref<SceneObject>& entry : children) {
+    SceneObject* child = entry.Raw();
     if (child && child->IsAlive()) {
       child->DeactivateTree();
       child->TearDown();
@@ -449,7 +498,7 @@ void SceneObject::TearDown() {
   // Out of the parent's children or the scene's roots.
   if (Transform* transform = HeldTransform()) {
     if (Transform* parent = transform->GetParent()) {
-      parent->Children().EraseIf([&](const auto& c) { return c.object.Raw() == this; });
+      parent->Children().EraseIf([&](const Ref<SceneObject>& c) { return c.Raw() == this; });
     } else if (Scene* scene = _scene.Get()) {
       std::erase_if(scene->_roots, [&](const Ref<SceneObject>& r) { return r.Raw() == this; });
     }

@@ -24,13 +24,8 @@ struct Quaternion;
 struct Vector3;
 
 namespace detail {
-/// A child in an object's list: the object, owned, and its transform.
-struct TransformChild {
-  Ref<SceneObject> object;
-  Ref<Transform> transform;
-};
-/// An object's children: most objects have one or none.
-using ChildList = InlineList<TransformChild, 1>;
+/// An object's children, owned: most objects have one or none.
+using ChildList = InlineList<Ref<SceneObject>, 1>;
 /// An object's components, the transform first: most objects have one or two.
 using ComponentList = InlineList<Ref<Component>, 2>;
 /// Tags are few: each is kept once for the life of the process and objects hold its number (0 is
@@ -41,7 +36,9 @@ bool FindTagNumber(std::string_view tag, uint16_t& number);
 const std::string& TagName(uint16_t number);
 
 /// An object's name, kept once for every object of that name and let go with the last of them: a
-/// template's copies (and a crowd of them) share theirs. Any thread.
+/// template's copies (and a crowd of them) share theirs. An object holds it as a number into the
+/// process's table of names, which a copy takes again without looking the text up. Any thread.
+/// Throws `StateError` when 16,777,216 different names are held at once.
 class ObjectName {
  public:
   explicit ObjectName(std::string_view text);
@@ -50,10 +47,10 @@ class ObjectName {
   ~ObjectName();
 
   /// Lasts until the name is changed or let go.
-  const std::string& Text() const { return *_text; }
+  const std::string& Text() const;
 
  private:
-  const std::string* _text;
+  uint32_t _number;
 };
 
 /// The scene an object is in, as a number that names one scene for the life of the process (0 is
@@ -233,7 +230,11 @@ class VELK_REFLECT SceneObject : public Object {
   SceneObject(std::string name, Scene* scene, Ref<Transform> transform);
   ~SceneObject() override;
 
-  static void* operator new(size_t size);
+  /// An object lies in the room that its transform's block keeps for it (`TransformLayout`).
+  static void* operator new(size_t size, Transform& transform);
+  static void* operator new(size_t size) = delete;
+  /// For a constructor that throws.
+  static void operator delete(void* block, Transform& transform) noexcept;
   static void operator delete(void* block, size_t size) noexcept;
 
   template <class T, class Fill>
@@ -262,21 +263,22 @@ class VELK_REFLECT SceneObject : public Object {
   /// The same as held, alive or not; null once the object let go of its components.
   Transform* HeldTransform() const;
 
-  // A line and a half, for the crowds' figures have three objects each: the name and the scene
-  // are held in a word or less, the flags in one byte, and the lists keep their first entries
-  // in place of a heap block.
-  detail::ObjectName _name;
-  /// The children in sibling order; the transform reaches them through here.
-  detail::ChildList _children;
-  /// The transform first, then the others in the order they were added.
-  detail::ComponentList _components;
-  detail::SceneNumber _scene;
+  // 80 bytes, the room that a transform's block keeps, for the crowds' figures have three
+  // objects each: the tag and the scene fill the room after the object's own fields, the name is
+  // a number, the flags take one byte, and the lists keep their first entries in place of a
+  // heap block.
   uint16_t _tag = 0;
+  detail::SceneNumber _scene;
+  detail::ObjectName _name;
   uint8_t _layer = 0;
   bool _activeSelf : 1 = true;
   bool _activeInHierarchy : 1 = true;
   bool _tornDown : 1 = false;
   bool _destroyQueued : 1 = false;
+  /// The children in sibling order; the transform reaches them through here.
+  detail::ChildList _children;
+  /// The transform first, then the others in the order they were added.
+  detail::ComponentList _components;
 };
 
 }  // namespace velk

@@ -40,13 +40,10 @@ float DivideOrKeep(float value, float by) { return by != 0.0f ? value / by : val
           DivideOrKeep(unrotated.z, scale.z)};
 }
 
-SceneObject* ObjectOf(const Ref<SceneObject>& root) { return root.Raw(); }
-SceneObject* ObjectOf(const detail::TransformChild& child) { return child.object.Raw(); }
-
 template <class List>
 size_t IndexOf(const List& list, const SceneObject* object) {
   for (size_t i = 0; i < list.size(); ++i) {
-    if (ObjectOf(list[i]) == object) return i;
+    if (list[i].Raw() == object) return i;
   }
   return list.size();
 }
@@ -65,30 +62,38 @@ namespace {
 
 using detail::TransformLayout;
 
-static_assert(TransformLayout::kChunkBytes == detail::BlockPool::kChunkBytes);
 static_assert(TransformLayout::kLine == detail::BlockPool::kLine);
-// Each line of objects has a line of state behind the objects, the last one's inside the chunk.
-static_assert(TransformLayout::StateAt(TransformLayout::kObjectBytes - TransformLayout::kLine) +
-                  TransformLayout::kLine <=
-              TransformLayout::kChunkBytes);
-static_assert(TransformLayout::StateAt(0) >= TransformLayout::kObjectBytes);
+static_assert(sizeof(SceneObject) <= TransformLayout::kObjectRoom);
+static_assert(TransformLayout::kStateBytes % alignof(SceneObject) == 0);
+static_assert(TransformLayout::kTransformAt % alignof(Transform) == 0);
+// A plain transform, its object and its state take three lines.
+static_assert(TransformLayout::BlockBytes(sizeof(Transform)) == 3 * TransformLayout::kLine);
 
-// One pool per object size in cache lines: transforms and their subclasses.
+// One pool per block size in cache lines: transforms and their subclasses.
 constexpr size_t kMaxLines = 16;
 
-detail::BlockPool& PoolFor(size_t size) {
+std::array<detail::BlockPool*, kMaxLines>& Pools() {
   // Never destroyed: transforms may be freed during static destruction.
   static auto* pools = [] {
     auto* made = new std::array<detail::BlockPool*, kMaxLines>;
     for (size_t i = 0; i < kMaxLines; ++i) {
       (*made)[i] =
-          new detail::BlockPool((i + 1) * TransformLayout::kLine, TransformLayout::kObjectBytes);
+          new detail::BlockPool((i + 1) * TransformLayout::kLine, detail::BlockPool::kChunkBytes,
+                                detail::BlockPool::kLine, true);
     }
     return made;
   }();
-  const size_t lines = (size + TransformLayout::kLine - 1) / TransformLayout::kLine;
-  if (lines == 0 || lines > kMaxLines) throw std::bad_alloc();
-  return *(*pools)[lines - 1];
+  return *pools;
+}
+
+detail::BlockPool& PoolFor(size_t size) {
+  const size_t lines = TransformLayout::BlockBytes(size) / TransformLayout::kLine;
+  if (lines > kMaxLines) throw std::bad_alloc();
+  return *Pools()[lines - 1];
+}
+
+std::byte* BlockOf(const void* transform) {
+  return static_cast<std::byte*>(const_cast<void*>(transform)) - TransformLayout::kTransformAt;
 }
 
 // The kept world matrices, one line each, handed out lowest address first like the transforms
@@ -123,22 +128,49 @@ Transform::~Transform() {
 
 // The sized delete below matches it.
 void* Transform::operator new(size_t size) {  // NOLINT(misc-new-delete-overloads)
-  void* block = PoolFor(size).Allocate(size);
-  tNewBlock = block;
-  return block;
+  const size_t bytes = TransformLayout::BlockBytes(size);
+  void* transform =
+      static_cast<std::byte*>(PoolFor(size).Allocate(bytes)) + TransformLayout::kTransformAt;
+  tNewBlock = transform;
+  return transform;
 }
 
 void Transform::operator delete(void* block, size_t size) noexcept {
-  PoolFor(size).Free(block, size);
+  PoolFor(size).Free(BlockOf(block), TransformLayout::BlockBytes(size));
 }
+
+namespace detail {
+
+void* TakeObjectRoom(const Transform& transform) noexcept {
+  std::byte* block = BlockOf(&transform);
+  for (BlockPool* pool : Pools()) {
+    if (pool->Owns(block)) {
+      return pool->TakeSecond(block) ? block + TransformLayout::kStateBytes : nullptr;
+    }
+  }
+  return nullptr;
+}
+
+void FreeObjectRoom(void* room) noexcept {
+  if (!room) return;
+  std::byte* block = static_cast<std::byte*>(room) - TransformLayout::kStateBytes;
+  for (BlockPool* pool : Pools()) {
+    if (pool->Owns(block)) {
+      pool->FreeSecond(block);
+      return;
+    }
+  }
+}
+
+}  // namespace detail
 
 void Transform::OnDestroy() {
   // Only a transform destroyed apart from its object can still have children here (an object's
   // teardown takes its children first). They see no parent from now on, as through every
   // reference; with the links cut, a world update follows a link without asking whether the
   // parent lives, which would cost a cache miss on the parent's header.
-  for (const detail::TransformChild& child : Children()) {
-    if (Transform* transform = child.transform.Raw()) {
+  for (const Ref<SceneObject>& child : Children()) {
+    if (Transform* transform = child.Raw() ? child.Raw()->HeldTransform() : nullptr) {
       transform->Hot().parent.Reset();
       transform->MarkDirty();
     }
@@ -181,7 +213,8 @@ int Transform::ChildCount() const { return static_cast<int>(Children().size()); 
 Transform* Transform::GetChild(int index) const {
   const auto& children = Children();
   CheckIndex(index, children.size(), "child index");
-  return children[static_cast<size_t>(index)].transform.Get();
+  SceneObject* child = children[static_cast<size_t>(index)].Raw();
+  return child ? child->GetTransform() : nullptr;
 }
 
 template <class F>
@@ -240,7 +273,7 @@ Transform* Transform::Find(std::string_view path) const {
     const Transform* next = nullptr;
     const auto& children = at->Children();
     for (size_t i = 0; i < children.size() && !next; ++i) {
-      SceneObject* child = children[i].object.Get();
+      SceneObject* child = children[i].Get();
       if (child && child->GetName() == name) next = child->GetTransform();
     }
     at = next;
@@ -274,7 +307,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Detach();
   Scene* newScene;
   if (parent) {
-    parent->Children().push_back({keep, Ref<Transform>(this)});
+    parent->Children().push_back(keep);
     Hot().parent = Ref<Transform>(parent);
     SceneObject* parentObject = parent->GetSceneObject();
     newScene = parentObject ? parentObject->GetScene() : nullptr;

@@ -26,23 +26,30 @@ template <class T, uint32_t N>
 class InlineList;
 
 namespace detail {
-struct TransformChild;
 /// An object's children (see `SceneObject`).
-using ChildList = InlineList<TransformChild, 1>;
+using ChildList = InlineList<Ref<SceneObject>, 1>;
 
-/// Transforms live in pool chunks of `kChunkBytes` on boundaries of that size. The first
-/// `kObjectBytes` of a chunk hold the objects; the rest holds, for every cache line of objects,
-/// the state of the object that starts there (one line). So the states of transforms made one
-/// after another lie one after another too, apart from the objects' headers. The states start a
-/// little short of the chunk's middle, so that an object and its state do not fall into the same
-/// sets of the caches.
+/// A transform lies at the end of a block of its own, which holds before it its state (one cache
+/// line) and the room of the scene object that it places: an object, its transform and the
+/// transform's state are one block, and a transform finds its state and its object's room at
+/// fixed distances below its own address.
 struct TransformLayout {
-  static constexpr uintptr_t kChunkBytes = uintptr_t(2) << 20;
-  static constexpr uintptr_t kLine = 64;
-  static constexpr uintptr_t kObjectBytes = kChunkBytes / 2 - 24 * kLine;
-  /// Where in its chunk the state of the object at `objectLine` (a line's offset) lies.
-  static constexpr uintptr_t StateAt(uintptr_t objectLine) { return kObjectBytes + objectLine; }
+  static constexpr size_t kLine = 64;
+  static constexpr size_t kStateBytes = kLine;
+  static constexpr size_t kObjectRoom = 80;
+  /// Where in its block a transform starts.
+  static constexpr size_t kTransformAt = kStateBytes + kObjectRoom;
+  /// The block of a transform of `size` bytes, in whole lines.
+  static constexpr size_t BlockBytes(size_t size) {
+    return (kTransformAt + size + kLine - 1) / kLine * kLine;
+  }
 };
+
+/// The room of the object that `transform` places, taken for it; null when an object took it
+/// before. For `SceneObject`, which lies there.
+void* TakeObjectRoom(const Transform& transform) noexcept;
+/// Gives back the room that `TakeObjectRoom` took, once the object is gone.
+void FreeObjectRoom(void* room) noexcept;
 }  // namespace detail
 
 /// The frame in which a direction or rotation is given.
@@ -195,9 +202,9 @@ class VELK_REFLECT Transform : public Component {
   /// The mark of `MarkFolded`, kept in the top bit of the stamp (which no count reaches).
   static constexpr uint64_t kFolded = uint64_t{1} << 63;
 
-  /// What a move touches, and nothing else: one cache line, kept apart from the object in a dense
-  /// array beside it (see `Hot`), so that a walk over transforms made one after another streams
-  /// through exactly these lines and no object headers.
+  /// What a move touches, and nothing else: one cache line at the start of the transform's block
+  /// (see `Hot`), so that a walk over transforms reads exactly these lines and no object
+  /// headers.
   struct alignas(64) HotState {
     Vector3 localPosition = Vector3::Zero();
     Quaternion localRotation = Quaternion::Identity();
@@ -215,15 +222,12 @@ class VELK_REFLECT Transform : public Component {
   };
   static_assert(sizeof(HotState) == 64);
 
-  /// The state lies at a fixed function of the object's address (see `TransformLayout`): no
-  /// pointer to load. It stamps the kept world matrix as much as it holds the pose, so const
-  /// reads may refresh it.
+  /// The state lies at a fixed distance below the object (see `TransformLayout`): no pointer to
+  /// load, nothing to work out. It stamps the kept world matrix as much as it holds the pose, so
+  /// const reads may refresh it.
   HotState& Hot() const {
-    using detail::TransformLayout;
-    const auto at = reinterpret_cast<uintptr_t>(this);
-    const uintptr_t chunk = at & ~(TransformLayout::kChunkBytes - 1);
-    const uintptr_t line = (at - chunk) & ~(TransformLayout::kLine - 1);
-    return *std::launder(reinterpret_cast<HotState*>(chunk + TransformLayout::StateAt(line)));
+    const auto at = reinterpret_cast<uintptr_t>(this) - detail::TransformLayout::kTransformAt;
+    return *std::launder(reinterpret_cast<HotState*>(at));
   }
 
   void MarkDirty() {

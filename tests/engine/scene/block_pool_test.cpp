@@ -48,5 +48,40 @@ TEST(BlockPools, BlocksCountInUseAtTheirShareOfTheChunkWhateverThePoolHeldBefore
   EXPECT_EQ(HeapBytesInUse(), before - uint64_t(share));
 }
 
+// A block in two parts (a transform and the object that it places) goes back to the pool only
+// when both parts have gone, whichever goes first; until then the next request takes another.
+TEST(BlockPools, ABlockInTwoPartsReturnsWhenBothHaveGone) {
+  constexpr size_t kBlock = 192;
+  detail::BlockPool pool(kBlock, detail::BlockPool::kChunkBytes, detail::BlockPool::kLine, true);
+  for (const bool firstGoesFirst : {true, false}) {
+    void* block = pool.Allocate(kBlock);
+    ASSERT_TRUE(pool.TakeSecond(block));
+    EXPECT_FALSE(pool.TakeSecond(block)) << "the second part is in use";
+    if (firstGoesFirst) {
+      pool.Free(block, kBlock);
+    } else {
+      pool.FreeSecond(block);
+    }
+    void* other = pool.Allocate(kBlock);
+    EXPECT_NE(other, block) << "one part still holds the block";
+    if (firstGoesFirst) {
+      pool.FreeSecond(block);
+    } else {
+      pool.Free(block, kBlock);
+    }
+    EXPECT_EQ(pool.Allocate(kBlock), block) << "the lowest free block, given back";
+    pool.Free(block, kBlock);
+    pool.Free(other, kBlock);
+  }
+  // A block whose second part was never taken goes with its first.
+  void* single = pool.Allocate(kBlock);
+  pool.Free(single, kBlock);
+  EXPECT_EQ(pool.Allocate(kBlock), single);
+  EXPECT_TRUE(pool.Owns(single));
+  int elsewhere = 0;
+  EXPECT_FALSE(pool.Owns(&elsewhere));
+  pool.Free(single, kBlock);
+}
+
 }  // namespace
 }  // namespace velk::test

@@ -321,6 +321,49 @@ TEST_F(Transforms, ATransformIsMadeOnlyByItsOwnPools) {
   EXPECT_THROW(::new (storage) Transform(), StateError);
 }
 
+// An object lies in its transform's block: whichever of the two outlives the other keeps the
+// block, and its values with it, and the block goes back only with the last of them.
+TEST_F(Transforms, AnObjectAndItsTransformKeepTheirBlockUntilBothHaveGone) {
+  if (!HeapIsScalable()) GTEST_SKIP() << "pooled blocks count in use on the scalable heap only";
+  const auto block = static_cast<int64_t>(detail::TransformLayout::BlockBytes(sizeof(Transform)));
+  // A first round grows what destruction and the frame's end keep for reuse.
+  for (int i = 0; i < 64; ++i)
+    SceneObject::Create("over", parent)->Destroy();
+  ObjectHeap::FlushFrameEnd();
+  for (const bool keepTransform : {true, false}) {
+    SCOPED_TRACE(keepTransform ? "the transform outlives its object" : "the object outlives it");
+    SceneObject* object = SceneObject::Create("pair", parent);
+    object->GetTransform()->SetLocalPosition({7, 0, 0});
+    Ref<Transform> heldTransform(keepTransform ? object->GetTransform() : nullptr);
+    Ref<SceneObject> heldObject(keepTransform ? nullptr : object);
+    ObjectHeap::FlushFrameEnd();
+    const auto before = static_cast<int64_t>(HeapBytesInUse());
+    object->Destroy();
+    ObjectHeap::FlushFrameEnd();
+    const int64_t firstGone = before - static_cast<int64_t>(HeapBytesInUse());
+    EXPECT_GT(firstGone, 0);
+    EXPECT_LT(firstGone, block) << "the part still held keeps the block";
+    std::vector<Transform*> made;
+    for (int i = 0; i < 64; ++i)
+      made.push_back(SceneObject::Create("over", parent)->GetTransform());
+    if (keepTransform) {
+      EXPECT_FALSE(heldTransform);
+      EXPECT_EQ(heldTransform.Raw()->GetLocalPosition(), Vector3(7, 0, 0));
+    } else {
+      EXPECT_FALSE(heldObject);
+      EXPECT_EQ(heldObject.Raw()->GetName(), "pair");
+    }
+    for (Transform* transform : made)
+      transform->GetSceneObject()->Destroy();
+    ObjectHeap::FlushFrameEnd();
+    const auto held = static_cast<int64_t>(HeapBytesInUse());
+    heldTransform.Reset();
+    heldObject.Reset();
+    ObjectHeap::FlushFrameEnd();
+    EXPECT_GE(held - static_cast<int64_t>(HeapBytesInUse()), block) << "the last part let go of it";
+  }
+}
+
 // Many transforms of two sizes, over several pool chunks, with every third one freed and its
 // place taken again: each keeps its own pose and world values.
 TEST_F(Transforms, ManyTransformsKeepTheirOwnStateThroughChurn) {

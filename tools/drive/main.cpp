@@ -1,6 +1,7 @@
 // velk-drive SCENARIO.lua [--content DIR] [--data DIR] [--size WxH] [--shots DIR] [--no-server]
 //            [--server-arg ARG]... [--own-state] [--gpu-shader-level N] [--max-frames N]:
-// plays the client offscreen on a fixed 1/30 s step and, once the game's scripts have started, the
+// plays the client offscreen on a fixed 1/30 s step of game and real time, with the shared random
+// numbers seeded and loads ending in set frames, and, once the game's scripts have started, the
 // scenario inside them. With --own-state the scenario runs from the first frame in a Lua state of
 // its own, for starts that never reach the game's scripts; --gpu-shader-level is the client's.
 // Screenshots go to --shots (default "screenshots" in the working folder); each --server-arg is
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -24,13 +24,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "dev_server_process.h"
+#include "drive_clock.h"
 #include "drive_scenario.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
+#include "engine/content/bundle_request.h"
 #include "engine/gfx/rgba_image.h"
 #include "engine/io/network_status.h"
 #include "engine/lua/lua_runtime.h"
@@ -41,11 +42,9 @@
 
 namespace {
 
+/// Game time and the client's real time move by this much a frame; a frame also takes at least
+/// this much of the system's time, which the servers and the network run on.
 constexpr float kFrameStep = 1.0f / 30.0f;
-/// The least real time a frame takes: game time moves by the fixed step whatever the real time,
-/// but the servers and the network run in real time, and a wait of so many frames must leave them
-/// that much of it however fast the frames are.
-constexpr auto kMinFrameTime = std::chrono::microseconds(4000);
 /// Frames the scripts may take to start (or to start again) before the drive gives up.
 constexpr int kStartFrameLimit = 30 * 120;
 /// Frames a scenario may run in all unless told otherwise (half an hour of game time), so that
@@ -208,7 +207,8 @@ DriveScenario::Hooks MakeHooks(const Options& options, ClientApp& client,
       std::filesystem::create_directories(options.shots);
       const std::string path = shotPath(name);
       velk::CaptureScreenshot(path);
-      std::printf("velk-drive: screenshot %s\n", path.c_str());
+      std::printf("velk-drive: screenshot %s at frame %d\n", path.c_str(),
+                  velk::Time::FrameCount());
     };
   }
   if (server) {
@@ -235,7 +235,7 @@ DriveScenario::Hooks MakeHooks(const Options& options, ClientApp& client,
 
 /// Plays the client and the scenario until the scenario ends; the exit status.
 int Play(const Options& options, const std::string& source, const std::string& dataDir,
-         const DevServerProcess* server) {
+         const DevServerProcess* server, DriveClock& clock) {
   const std::vector<std::string> arguments = ClientArguments(options, dataDir, server);
   const auto parsed =
       ParseClientArguments(std::vector<std::string_view>(arguments.begin(), arguments.end()));
@@ -266,9 +266,8 @@ int Play(const Options& options, const std::string& source, const std::string& d
     }
   }
   for (int frame = 0; frame < options.maxFrames; ++frame) {
-    const auto frameStart = std::chrono::steady_clock::now();
+    clock.NextFrame();
     client->RunFrame();
-    std::this_thread::sleep_until(frameStart + kMinFrameTime);
     const LuaManager* manager = LuaManager::TryInstance();
     velk::LuaRuntime* env = manager ? manager->Env() : nullptr;
     if (!ownState && (!scenario || env != scripts)) {
@@ -313,7 +312,8 @@ int Play(const Options& options, const std::string& source, const std::string& d
 /// run whose server did not end cleanly.
 int Drive(const Options& options, const std::string& source, const std::string& dataDir) {
   velk::SetLoopbackCounts(true);
-  velk::Time::SetFixedStep(kFrameStep);
+  velk::SetRequestsFinishNextFrame(true);
+  DriveClock clock(kFrameStep, DriveClock::kDefaultSeed);
   std::unique_ptr<DevServerProcess> server;
   if (options.ownServer) {
     const auto self = std::filesystem::read_symlink("/proc/self/exe").parent_path();
@@ -325,7 +325,7 @@ int Drive(const Options& options, const std::string& source, const std::string& 
       return Fail(error.what());
     }
   }
-  const int status = Play(options, source, dataDir, server.get());
+  const int status = Play(options, source, dataDir, server.get(), clock);
   if (!server) return status;
   const int serverStatus = server->Finish();
   if (status == 0 && serverStatus != 0)

@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/content/asset_name.h"
 #include "engine/content/bundle.h"
@@ -11,6 +12,14 @@
 
 namespace velk {
 namespace {
+
+bool gFinishNextFrame = false;
+
+/// Whether a request made in `madeInFrame` whose worker is `ready` is to finish at this look.
+bool FinishesNow(int madeInFrame, bool ready) {
+  if (!gFinishNextFrame) return ready;
+  return Time::FrameCount() > madeInFrame;
+}
 
 // The hand-over between a worker and the main thread.
 template <class Result>
@@ -97,11 +106,14 @@ Ref<AssetRequest> Bundle::LoadAssetAsync(std::string_view name) {
   return MakeRef<AssetRequest>(Weak<Bundle>(this), index, std::move(work));
 }
 
-BundleRequest::BundleRequest(std::shared_ptr<Work> work) : _work(std::move(work)) {}
+void SetRequestsFinishNextFrame(bool on) { gFinishNextFrame = on; }
+
+BundleRequest::BundleRequest(std::shared_ptr<Work> work)
+    : _work(std::move(work)), _madeInFrame(Time::FrameCount()) {}
 BundleRequest::~BundleRequest() = default;
 
 bool BundleRequest::IsDone() {
-  if (!_done && _work->IsReady()) Finish();
+  if (!_done && FinishesNow(_madeInFrame, _work->IsReady())) Finish();
   return _done;
 }
 
@@ -127,11 +139,11 @@ void BundleRequest::Finish() {
 
 AssetRequest::AssetRequest(Ref<Asset> asset) : _done(true), _asset(std::move(asset)) {}
 AssetRequest::AssetRequest(Weak<Bundle> bundle, size_t index, std::shared_ptr<Work> work)
-    : _bundle(bundle), _index(index), _work(std::move(work)) {}
+    : _bundle(bundle), _index(index), _work(std::move(work)), _madeInFrame(Time::FrameCount()) {}
 AssetRequest::~AssetRequest() = default;
 
 bool AssetRequest::IsDone() {
-  if (!_done && _work->IsReady()) Finish();
+  if (!_done && FinishesNow(_madeInFrame, _work->IsReady())) Finish();
   return _done;
 }
 

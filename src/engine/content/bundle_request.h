@@ -13,6 +13,12 @@ namespace velk {
 class Asset;
 class Bundle;
 
+/// With this on, a request finishes in a frame that the workers' speed does not choose: never in
+/// the frame it was made, and at its first look in any later frame, waiting for its worker if
+/// need be. The fixed-step drive turns it on so that a load ends in the same frame on every play;
+/// off, a request is done as soon as its worker is. Main thread.
+void SetRequestsFinishNextFrame(bool on);
+
 class BundleRequest : public Object {
  public:
   struct Work;
@@ -32,6 +38,7 @@ class BundleRequest : public Object {
   void Finish();
 
   std::shared_ptr<Work> _work;
+  int _madeInFrame = 0;
   bool _done = false;
   Ref<Bundle> _bundle;
 };
@@ -56,6 +63,7 @@ class AssetRequest : public Object {
   Weak<Bundle> _bundle;
   size_t _index = 0;
   std::shared_ptr<Work> _work;
+  int _madeInFrame = 0;
   bool _done = false;
   Ref<Asset> _asset;
 };

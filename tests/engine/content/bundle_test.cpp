@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "engine/base/clock.h"
 #include "engine/base/error.h"
 #include "engine/base/log.h"
 #include "engine/content/builtin_resources.h"
@@ -144,6 +147,35 @@ TEST(Bundle, OpensFromFileAtOffsetWithCrcAndAsynchronously) {
   EXPECT_EQ(held->Name(), "held");
   EXPECT_EQ(fromMemory->GetBundle(), held);
   std::filesystem::remove(path);
+}
+
+TEST(Bundle, RequestsSetToFinishNextFrameEndAtTheFirstLookAfterTheirFrame) {
+  FrameEnd frameEnd;
+  SetRequestsFinishNextFrame(true);
+  struct Off {
+    ~Off() { SetRequestsFinishNextFrame(false); }
+  } off;
+  Ref<BundleRequest> open = Bundle::OpenMemoryAsync(SmallBundle(), 0, "settled");
+  // However soon the worker is done, the request is not, until a later frame.
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(open->IsDone());
+  EXPECT_FALSE(open->GetBundle());
+  Time::BeginFrame();
+  ASSERT_TRUE(open->IsDone());
+  Ref<Bundle> bundle = open->GetBundle();
+  ASSERT_TRUE(bundle);
+
+  Ref<AssetRequest> load = bundle->LoadAssetAsync("config/units");
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(load->IsDone());
+  Time::BeginFrame();
+  ASSERT_TRUE(load->IsDone());
+  ASSERT_TRUE(load->GetAsset());
+  EXPECT_EQ(load->GetAsset().Get(), bundle->LoadAsset("config/units").Get());
+  // Waiting still finishes a request in its own frame.
+  Ref<AssetRequest> waited = bundle->LoadAssetAsync("unlit");
+  EXPECT_TRUE(waited->Wait());
+  EXPECT_TRUE(waited->IsDone());
 }
 
 TEST(Bundle, UnloadWithOrWithoutObjectsAndSweepUnused) {

@@ -11,6 +11,7 @@
 #include "core/threading/loom.h"
 #include "engine/io/tcp.h"
 #include "net/net_package_parser.h"
+#include "net/net_traffic.h"
 #include "script/lua_manager.h"
 #include "sdk/sdk_manager.h"
 
@@ -67,7 +68,25 @@ uint32_t ServerId() {
   return static_cast<uint32_t>(results->front().AsInteger());
 }
 
+struct TrafficCounts {
+  std::atomic<uint64_t> queued{0};
+  std::atomic<uint64_t> written{0};
+  std::atomic<uint64_t> dropped{0};
+  std::atomic<uint64_t> held{0};
+  std::atomic<uint64_t> received{0};
+};
+
+TrafficCounts& Traffic() {
+  static TrafficCounts counts;
+  return counts;
+}
+
 }  // namespace
+
+NetTraffic CurrentNetTraffic() {
+  const TrafficCounts& counts = Traffic();
+  return {counts.queued, counts.written, counts.dropped, counts.held, counts.received};
+}
 
 std::shared_ptr<NetChannel> NetChannel::Create() {
   return std::shared_ptr<NetChannel>(new NetChannel());
@@ -82,6 +101,15 @@ NetChannel::~NetChannel() {
   _mREvent.Set();
   if (_ioSocket) _ioSocket->Close();
   if (_sendThread.joinable()) _sendThread.join();
+  DropUnsent();
+}
+
+void NetChannel::DropUnsent() {
+  TrafficCounts& traffic = Traffic();
+  traffic.dropped += _sendQueue.Drain().size() + _pending.size() + _batchFrames.exchange(0);
+  _pending.clear();
+  traffic.held -= _held;
+  _held = 0;
 }
 
 const std::array<uint8_t, 32>& NetChannel::Seed() {
@@ -156,6 +184,7 @@ void NetChannel::SendMsg(NetSendPackage packet) {
     Logger::LogError("SendMsg failed because NetChannel is Disposed");
     return;
   }
+  ++Traffic().queued;
   _sendQueue.Push(std::move(packet));
   // Signalling costs a system call while the send thread sleeps; once per wake-up is enough.
   if (!_wakePending.exchange(true)) _mREvent.Set();
@@ -229,6 +258,7 @@ void NetChannel::ProcessReceive(velk::SocketError error, size_t bytes) {
   _decodeReceiveParser->SetDataSize(static_cast<int32_t>(bytes));
   _decodeTempList.clear();
   bool intact = _decodeReceiveParser->Decode(_decodeTempList);
+  Traffic().received += _decodeTempList.size();
   if (!RouteDecoded()) return;
   if (!intact) {
     Logger::LogError("NetChannel: broken server stream (frame length outside 2.." +
@@ -274,17 +304,21 @@ bool NetChannel::FillBatch() {
   // One state for the whole batch: a key accepted half-way must not send later packets ahead of
   // the ones held back before it.
   const EncryptState state = _exchangeCryptState.load(std::memory_order_acquire);
+  TrafficCounts& traffic = Traffic();
+  uint64_t held = 0;
   auto next = _pending.begin();
   while (next != _pending.end() && encoder.GetBufferReadableBytes() < kBatchLimit) {
     NetSendPackage& packet = *next;
     if (state != EncryptState::Done && state != EncryptState::Exchanging) {
       next = _pending.erase(next);
+      ++traffic.dropped;
       continue;
     }
     // Only explicit frames, the key packet first, travel plain during the exchange. Messages wait,
     // in order, for the session key: the server deciphers every frame after the key packet, so a
     // plain one would end the connection, and it would have crossed the network in the clear.
     if (state == EncryptState::Exchanging && !packet.IsExplicit) {
+      ++held;
       ++next;
       continue;
     }
@@ -293,22 +327,38 @@ bool NetChannel::FillBatch() {
       // Full: the rest opens the next batch, once this one's send has completed.
       break;
     }
+    bool encoded = false;
     if (state == EncryptState::Exchanging) {
-      encoder.Encode(packet);
+      encoded = encoder.Encode(packet);
     } else {
       int64_t nonce = _nonce.load();
-      if (encoder.EncodeWithEncrypy(packet, _client_tx, static_cast<uint64_t>(nonce))) {
+      encoded = encoder.EncodeWithEncrypy(packet, _client_tx, static_cast<uint64_t>(nonce));
+      if (encoded) {
         ++nonce;
         if (nonce > kLastNonce) nonce = 1;
         _nonce = nonce;
       }
     }
+    if (encoded) {
+      ++_batchFrames;
+    } else {
+      ++traffic.dropped;
+    }
     next = _pending.erase(next);
   }
+  traffic.held += held;
+  traffic.held -= _held;
+  _held = held;
   return encoder.GetBufferReadableBytes() > 0;
 }
 
 void NetChannel::ProcessSend(velk::SocketError error) {
+  const uint64_t frames = _batchFrames.exchange(0);
+  if (error == velk::SocketError::None) {
+    Traffic().written += frames;
+  } else {
+    Traffic().dropped += frames;
+  }
   if (_isDestroyed) return;
   if (error != velk::SocketError::None) {
     std::weak_ptr<NetChannel> weak = weak_from_this();
@@ -339,8 +389,7 @@ void NetChannel::Dispose() {
     if (_ioSocket) _ioSocket->Close();
     _mREvent.Set();
     if (_sendThread.joinable()) _sendThread.join();
-    _sendQueue.Clear();
-    _pending.clear();
+    DropUnsent();
     _socket.reset();
     _isSending = false;
     _isServerClose = false;

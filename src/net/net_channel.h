@@ -95,6 +95,8 @@ class NetChannel : public std::enable_shared_from_this<NetChannel> {
   bool FillBatch();
   /// Key-exchange packets of one decoded pass; false when the server refused the exchange.
   bool RouteDecoded();
+  /// Counts the packets that will not be sent now as dropped, and lets go of them.
+  void DropUnsent();
 
   std::shared_ptr<velk::TcpSocket> _socket;
   /// The same socket for the I/O paths; kept until the channel is freed, so that no network
@@ -108,6 +110,10 @@ class NetChannel : public std::enable_shared_from_this<NetChannel> {
   /// Packets the send thread has taken from the queue (all at once, one lock a batch) and not yet
   /// written; those that did not fit a batch open the next one.
   std::deque<NetSendPackage> _pending;
+  /// Frames in the batch being written, counted as written or dropped when its send completes.
+  std::atomic<uint64_t> _batchFrames{0};
+  /// Packets that the last batch held back for the session key (send thread).
+  uint64_t _held = 0;
 
   std::atomic<bool> _isSending{false};
   std::atomic<bool> _isRunWorkerThread{false};

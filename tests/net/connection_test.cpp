@@ -16,6 +16,7 @@
 #include "game_server_peer.h"
 #include "net/net_channel.h"
 #include "net/net_manager.h"
+#include "net/net_traffic.h"
 #include "script/lua_event_manager.h"
 #include "script/lua_manager.h"
 #include "script_events.h"
@@ -119,10 +120,12 @@ TEST_F(ConnectionTest, ExchangesKeysThenCiphersRequestsAndDeliversAnswers) {
     peer.Write(Joined({GameServerPeer::Frame(259, Text("pong")), GameServerPeer::Frame(9, {})}));
   });
 
+  const NetTraffic before = CurrentNetTraffic();
   net->ConnectServer("127.0.0.1", peer.Port());
   ASSERT_TRUE(FramesUntil([&] { return net->GetState() == ENetworkState::Connected; }));
   // Still exchanging keys: the send thread wakes for this one and must hold it back.
   net->SendBytesMsg(0x0101, Text("held"));
+  ASSERT_TRUE(FramesUntil([&] { return CurrentNetTraffic().held == before.held + 1; }));
   sentDuringExchange = true;
   ASSERT_TRUE(FramesUntil([&] { return net->GetIsReady(); }));
   // The scripts send through the bindings.
@@ -146,6 +149,14 @@ TEST_F(ConnectionTest, ExchangesKeysThenCiphersRequestsAndDeliversAnswers) {
   EXPECT_EQ(second.body, Text("more"));
   EXPECT_EQ(ScriptEvents(), (std::vector<std::string>{"state 4", "state 5", "msg 5 early",
                                                       "msg 259 pong", "msg 9 "}));
+  // Every frame each way is counted, the key packet and its reply among them, so that a caller
+  // who knows the server's counts can tell that all was answered.
+  ASSERT_TRUE(FramesUntil([&] { return CurrentNetTraffic().written == before.written + 4; }));
+  const NetTraffic after = CurrentNetTraffic();
+  EXPECT_EQ(after.queued - before.queued, 4u);
+  EXPECT_EQ(after.dropped, before.dropped);
+  EXPECT_EQ(after.held, before.held);
+  EXPECT_EQ(after.received - before.received, 4u);
 }
 
 TEST_F(ConnectionTest, PacketsBeforeACloseReachTheScriptsAndTheClientReconnects) {

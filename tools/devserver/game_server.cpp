@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <charconv>
 #include <cstdio>
@@ -29,15 +30,24 @@ uint32_t ReadBig32(const uint8_t* bytes) {
   return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
 }
 
+/// The counts behind `GameServer::Traffic`, shared by the server's sessions.
+struct TrafficCounts {
+  std::atomic<uint64_t> handled{0};
+  std::atomic<uint64_t> sent{0};
+};
+
 class Session final : public GameSession {
  public:
-  Session(tcp::socket& socket, const GameHandlers& handlers, Handshake handshake)
-      : _socket(socket), _handlers(handlers), _handshake(handshake) {}
+  Session(tcp::socket& socket, const GameHandlers& handlers, Handshake handshake,
+          TrafficCounts& traffic)
+      : _socket(socket), _handlers(handlers), _handshake(handshake), _traffic(traffic) {}
 
   void Run() {
     std::vector<uint8_t> frame;
     if (!ReadFrame(frame)) return;
-    if (!Misbehave() || !Exchange(frame)) return;
+    const bool exchanged = Misbehave() && Exchange(frame);
+    ++_traffic.handled;
+    if (!exchanged) return;
     while (!_closing && ReadFrame(frame)) {
       if (!Decipher(frame)) {
         std::fprintf(stderr, "devserver: a client frame did not decipher; closing\n");
@@ -50,6 +60,7 @@ class Session final : public GameSession {
       } else {
         std::fprintf(stderr, "devserver: no handler for message %u\n", unsigned(num));
       }
+      ++_traffic.handled;
     }
   }
 
@@ -63,6 +74,7 @@ class Session final : public GameSession {
     std::copy(body.begin(), body.end(), frame.begin() + 6);
     boost::system::error_code error;
     asio::write(_socket, asio::buffer(frame), error);
+    if (!error) ++_traffic.sent;
   }
 
   void Close() override { _closing = true; }
@@ -86,6 +98,7 @@ class Session final : public GameSession {
     const std::array<uint8_t, 6> frame{0, 0, 0, 2, uint8_t(code), uint8_t(code >> 8)};
     boost::system::error_code error;
     asio::write(_socket, asio::buffer(frame), error);
+    if (!error) ++_traffic.sent;
   }
 
   /// The chosen handshake's answer ahead of (or in place of) the real one; false when the
@@ -122,8 +135,8 @@ class Session final : public GameSession {
 
   void WaitForTheClientToLeave() {
     std::vector<uint8_t> frame;
-    while (ReadFrame(frame)) {
-    }
+    while (ReadFrame(frame))
+      ++_traffic.handled;
   }
 
   /// Takes the client's key and answers with the server's, masked.
@@ -178,6 +191,7 @@ class Session final : public GameSession {
   int64_t _nonce = 0;
   uint32_t _serverId = 0;
   bool _closing = false;
+  TrafficCounts& _traffic;
 };
 
 }  // namespace
@@ -213,6 +227,7 @@ struct GameServer::State {
   GameHandlers handlers;
   std::mutex mutex;
   std::deque<Handshake> handshakes;
+  std::shared_ptr<TrafficCounts> traffic = std::make_shared<TrafficCounts>();
 
   Handshake Next() {
     std::lock_guard lock(mutex);
@@ -231,7 +246,7 @@ GameServer::GameServer(GameHandlers handlers, uint16_t port) : _state(std::make_
   // their threads happen to start.
   _threads.ListenEach(port, [state] {
     return [state, handshake = state->Next()](tcp::socket& socket) {
-      Session(socket, state->handlers, handshake).Run();
+      Session(socket, state->handlers, handshake, *state->traffic).Run();
     };
   });
 }
@@ -242,6 +257,12 @@ void GameServer::SetHandshakes(std::vector<Handshake> handshakes) {
 }
 
 GameServer::~GameServer() { Stop(); }
+
+GameTraffic GameServer::Traffic() const { return TrafficReader()(); }
+
+std::function<GameTraffic()> GameServer::TrafficReader() const {
+  return [counts = _state->traffic] { return GameTraffic{counts->handled, counts->sent}; };
+}
 
 std::string OfferedContentVersion(const std::string& contentRoot) {
   namespace fs = std::filesystem;

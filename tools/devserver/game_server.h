@@ -66,6 +66,16 @@ enum class Handshake {
 /// Reads a list such as "refuse,silent,zero-key-first"; nothing for an unknown name.
 std::optional<std::vector<Handshake>> ParseHandshakes(std::string_view list);
 
+/// The frames a game server has dealt with, over all its connections: a caller that counts the
+/// frames it sent and received can tell when the server has answered all of them.
+struct GameTraffic {
+  /// Client frames read and answered (or, by a handshake that refuses, read and dropped).
+  uint64_t handled = 0;
+  /// Server frames written.
+  uint64_t sent = 0;
+  bool operator==(const GameTraffic&) const = default;
+};
+
 class GameServer : public LoopbackServer {
  public:
   /// Listens on 127.0.0.1:`port` (0: an ephemeral port).
@@ -73,6 +83,11 @@ class GameServer : public LoopbackServer {
   ~GameServer();
   /// The handshakes of the next connections, in the order they come; later ones are normal.
   void SetHandshakes(std::vector<Handshake> handshakes);
+  /// A client frame counts once its handler has returned, so every answer to it is written by
+  /// then. Any thread.
+  GameTraffic Traffic() const;
+  /// Reads `Traffic` also after the server is gone (the last counts then stay). Any thread.
+  std::function<GameTraffic()> TrafficReader() const;
 
  private:
   struct State;

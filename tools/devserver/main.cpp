@@ -1,7 +1,9 @@
 // velk-devserver: the content, game and chat servers of the sample, on loopback. Each takes an
 // ephemeral port unless one is given; the ports taken are printed one per line ("content 41234")
 // so that a caller can read them. Runs until interrupted, or with --exit-with-stdin until its
-// standard input closes.
+// standard input closes; there, each "t" read answers with the game server's traffic, a line
+// "traffic HANDLED SENT" (see `GameTraffic`), for a caller that waits until all it sent is
+// answered.
 //
 //   velk-devserver --content-root DIR [--content-port N] [--game-port N] [--chat-port N]
 //                  [--cut-once SUFFIX:BYTES] [--handshakes LIST] [--exit-with-stdin]
@@ -172,9 +174,14 @@ int main(int argc, char** argv) {
 
     if (options->exitWithStdin) {
       // The server ends with its standard input, so that a caller that dies takes it along.
-      std::thread stdinWatch([] {
+      std::thread stdinWatch([traffic = game.TrafficReader()] {
         char byte = 0;
         while (read(STDIN_FILENO, &byte, 1) > 0) {
+          if (byte != 't') continue;
+          const devserver::GameTraffic counts = traffic();
+          std::printf("traffic %llu %llu\n", static_cast<unsigned long long>(counts.handled),
+                      static_cast<unsigned long long>(counts.sent));
+          std::fflush(stdout);
         }
         kill(getpid(), SIGTERM);
       });

@@ -73,6 +73,20 @@ std::unique_ptr<DevServerProcess> DevServerProcess::Start(
   return server;
 }
 
+std::optional<DevServerProcess::GameTraffic> DevServerProcess::AskGameTraffic() {
+  if (_finished || !_output) return std::nullopt;
+  const char ask = 't';
+  if (write(_input, &ask, 1) != 1) return std::nullopt;
+  char line[128];
+  while (std::fgets(line, sizeof line, _output)) {
+    unsigned long long handled = 0;
+    unsigned long long sent = 0;
+    if (std::sscanf(line, "traffic %llu %llu", &handled, &sent) == 2)
+      return GameTraffic{handled, sent};
+  }
+  return std::nullopt;
+}
+
 DevServerProcess::~DevServerProcess() { Finish(); }
 
 int DevServerProcess::Finish() {

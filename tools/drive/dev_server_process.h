@@ -1,5 +1,6 @@
 // The dev server that a drive starts for itself: a child process on ephemeral loopback ports that
-// ends when its standard input closes, so it goes with the drive however the drive ends.
+// ends when its standard input closes, so it goes with the drive however the drive ends. The same
+// pipes carry its answers about its game traffic.
 #pragma once
 
 #include <sys/types.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,16 @@ class DevServerProcess {
   DevServerProcess(const DevServerProcess&) = delete;
   DevServerProcess& operator=(const DevServerProcess&) = delete;
 
+  /// The frames the game server has dealt with, as it counts them: client frames answered and
+  /// server frames written, over all connections.
+  struct GameTraffic {
+    uint64_t handled = 0;
+    uint64_t sent = 0;
+  };
+
   const Ports& GetPorts() const { return _ports; }
+  /// Asks the server for its game traffic; nothing once it has ended or when it does not answer.
+  std::optional<GameTraffic> AskGameTraffic();
   /// Closes its standard input, waits for it to end and gives its exit status, or 128 plus the
   /// signal that ended it; a later call gives the same. A sanitizer that reports at the server's
   /// exit makes it nonzero.

@@ -10,10 +10,12 @@
 // 0 when the scenario returns; 1, with the traceback, when it fails, when an error is logged that
 // the scenario did not expect, when the scripts never start, or when the drive's own dev server
 // ends with a failure of its own.
+#include <signal.h>
 #include <stdlib.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -24,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "dev_server_process.h"
@@ -36,6 +39,7 @@
 #include "engine/io/network_status.h"
 #include "engine/lua/lua_runtime.h"
 #include "home/home_install.h"
+#include "net/net_traffic.h"
 #include "script/lua_manager.h"
 #include "shell/boot/client_app.h"
 #include "shooting/shooting_install.h"
@@ -45,6 +49,10 @@ namespace {
 /// Game time and the client's real time move by this much a frame; a frame also takes at least
 /// this much of the system's time, which the servers and the network run on.
 constexpr float kFrameStep = 1.0f / 30.0f;
+/// How long a frame waits at most for the game server to answer what the client sent. A wait that
+/// runs out takes what is still in flight as lost, as it is with a connection that the server
+/// ended.
+constexpr auto kSettleLimit = std::chrono::milliseconds(500);
 /// Frames the scripts may take to start (or to start again) before the drive gives up.
 constexpr int kStartFrameLimit = 30 * 120;
 /// Frames a scenario may run in all unless told otherwise (half an hour of game time), so that
@@ -194,6 +202,43 @@ class ErrorLog {
   int _sink;
 };
 
+/// Holds each frame until the drive's game server has answered every frame that the client wrote
+/// and the client has read every answer, so that an answer reaches the game in the same frame on
+/// every play, however long the network or the server takes.
+class GameTrafficSettle {
+ public:
+  void Wait(DevServerProcess& server) {
+    const auto giveUp = std::chrono::steady_clock::now() + kSettleLimit;
+    for (;;) {
+      // The client's counts first: the server's only grow, so equal counts read later mean that
+      // nothing the client had sent was still unanswered.
+      const NetTraffic client = CurrentNetTraffic();
+      const std::optional<DevServerProcess::GameTraffic> answered = server.AskGameTraffic();
+      if (!answered) return;
+      const Gap gap{int64_t(client.written - answered->handled),
+                    int64_t(answered->sent - client.received),
+                    int64_t(client.queued - client.written - client.dropped - client.held)};
+      if (gap == _lost) return;
+      if (std::chrono::steady_clock::now() >= giveUp) {
+        _lost = gap;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+
+ private:
+  /// Client frames written and not answered, server frames written and not read, and client
+  /// frames queued and not yet written.
+  struct Gap {
+    int64_t unanswered = 0;
+    int64_t unread = 0;
+    int64_t unsent = 0;
+    bool operator==(const Gap&) const = default;
+  };
+  Gap _lost;
+};
+
 /// What the scenario's `drive` table reaches of the client, the servers and the log.
 DriveScenario::Hooks MakeHooks(const Options& options, ClientApp& client,
                                const DevServerProcess* server, const ErrorLog& errors) {
@@ -235,7 +280,7 @@ DriveScenario::Hooks MakeHooks(const Options& options, ClientApp& client,
 
 /// Plays the client and the scenario until the scenario ends; the exit status.
 int Play(const Options& options, const std::string& source, const std::string& dataDir,
-         const DevServerProcess* server, DriveClock& clock) {
+         DevServerProcess* server, DriveClock& clock) {
   const std::vector<std::string> arguments = ClientArguments(options, dataDir, server);
   const auto parsed =
       ParseClientArguments(std::vector<std::string_view>(arguments.begin(), arguments.end()));
@@ -265,8 +310,10 @@ int Play(const Options& options, const std::string& source, const std::string& d
       return Fail(error.what());
     }
   }
+  GameTrafficSettle settle;
   for (int frame = 0; frame < options.maxFrames; ++frame) {
     clock.NextFrame();
+    if (server) settle.Wait(*server);
     client->RunFrame();
     const LuaManager* manager = LuaManager::TryInstance();
     velk::LuaRuntime* env = manager ? manager->Env() : nullptr;
@@ -346,6 +393,9 @@ int main(int argc, char** argv) {
   }
   const auto source = ReadText(options->scenario);
   if (!source) return Fail(options->scenario + ": cannot be read");
+  // The drive asks its dev server questions through a pipe: a server that has ended must make
+  // the write fail, not end the drive.
+  signal(SIGPIPE, SIG_IGN);
   InstallHome();
   InstallShooting();
 

@@ -234,6 +234,32 @@ TEST(GameServer, KeyExchangeCipheredRequestsAndAnOrderlyClose) {
   EXPECT_EQ(client.Receive().Num, 0xFFFF) << "the server closes after its last word";
 }
 
+TEST(GameServer, TrafficCountsAFrameOnceItsAnswersAreWritten) {
+  ASSERT_GE(sodium_init(), 0);
+  devserver::GameServer server(SampleTable());
+  GameClient client(server.Port());
+  client.ExchangeKeys(1);
+  client.Send(4444, "nobody answers this");
+  client.Send(devserver::sample::kEcho, "a");
+  client.Send(devserver::sample::kEcho, "b");
+  EXPECT_EQ(Text(client.Receive()), "a");
+  EXPECT_EQ(Text(client.Receive()), "b");
+  // The last frame counts just after its answer went out.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server.Traffic().handled < 4 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  EXPECT_EQ(server.Traffic(), (devserver::GameTraffic{4, 3})) << "the key and three messages in, "
+                                                                 "the key reply and two echoes out";
+
+  // A refused key packet is handled, and the refusal is a frame the client reads.
+  server.SetHandshakes({devserver::Handshake::Refuse});
+  GameClient refused(server.Port());
+  refused.SendKeyPacket();
+  EXPECT_TRUE(refused.Receive().BytesData.empty());
+  EXPECT_EQ(refused.Receive().Num, 0xFFFF);
+  EXPECT_EQ(server.Traffic(), (devserver::GameTraffic{5, 4}));
+}
+
 TEST(GameServer, AFrameUnderTheWrongCounterOrAFirstFrameWithoutAKeyEndsTheConnection) {
   ASSERT_GE(sodium_init(), 0);
   devserver::GameServer server(SampleTable());

@@ -86,16 +86,16 @@ Texture* DefaultArray() {
   return texture.Get();
 }
 
-const PropertyValue* Lookup(int id, const PropertySheet* block, const Material* material,
-                            const Shader* shader) {
+PropertyRef Lookup(int id, const PropertySheet* block, const Material* material,
+                   const Shader* shader) {
   if (block) {
-    if (const auto* value = block->Find(id)) return value;
+    if (const PropertyRef value = block->Find(id)) return value;
   }
   if (material) {
-    if (const auto* value = material->Properties().Find(id)) return value;
+    if (const PropertyRef value = material->Properties().Find(id)) return value;
   }
   if (shader) {
-    if (const auto* value = shader->Defaults().Find(id)) return value;
+    if (const PropertyRef value = shader->Defaults().Find(id)) return value;
   }
   return Shader::Globals().Find(id);
 }
@@ -124,13 +124,13 @@ void Convert(std::span<const float> source, size_t needed, bool integer, float* 
 /// vector (most of a block's values) is read where it lies, without asking for its span.
 void LayOutValue(const PropertyValue& value, size_t needed, float* out) {
   if (value.kind == PropertyKind::Float && needed == 1) {
-    out[0] = value.value[0];
+    out[0] = value.Data()[0];
   } else if (value.kind == PropertyKind::Vector && needed == 4) {
-    std::memcpy(out, value.value.data(), sizeof(float) * 4);
+    std::memcpy(out, value.Data(), sizeof(float) * 4);
   } else if (value.kind == PropertyKind::Float || value.kind == PropertyKind::Vector) {
     const size_t held = value.kind == PropertyKind::Float ? 1 : 4;
     for (size_t i = 0; i < needed; ++i)
-      out[i] = i < held ? value.value[i] : 0.0f;
+      out[i] = i < held ? value.Data()[i] : 0.0f;
   } else {
     Convert(value.Floats(), needed, false, out);
   }
@@ -272,7 +272,7 @@ void DrawContext::ResolveUniforms(const ShaderVariant& variant, Material* materi
                                ? (objectToWorld ? *objectToWorld : Matrix4x4::Identity())
                                : (objectToWorld ? inverse : Matrix4x4::Identity());
       Convert({m.Data(), 16}, count, false, out);
-    } else if (const auto* value = Lookup(u.property, block, material, shader)) {
+    } else if (const PropertyRef value = Lookup(u.property, block, material, shader)) {
       Convert(value->Floats(), count, IsIntType(u.info.type), out);
     } else {
       continue;
@@ -281,7 +281,7 @@ void DrawContext::ResolveUniforms(const ShaderVariant& variant, Material* materi
   }
   _textures.clear();
   for (const auto& s : variant.samplers) {
-    const auto* value = Lookup(s.property, block, material, shader);
+    const PropertyRef value = Lookup(s.property, block, material, shader);
     Texture* texture = value ? value->GetTexture() : nullptr;
     bool shadow = s.info.type == ShaderDataType::Sampler2DShadow;
     if (!texture) {
@@ -293,7 +293,7 @@ void DrawContext::ResolveUniforms(const ShaderVariant& variant, Material* materi
   }
   _buffers.clear();
   for (const auto& b : variant.blocks) {
-    const auto* value = Lookup(b.property, block, material, shader);
+    const PropertyRef value = Lookup(b.property, block, material, shader);
     GraphicsBuffer* buffer = value ? value->GetBuffer() : nullptr;
     if (!buffer) continue;
     _buffers.push_back({b.binding, b.counter ? buffer->GpuCounter() : buffer->GpuBuffer()});
@@ -428,13 +428,13 @@ size_t DrawContext::PlanInstanceRecord(const ShaderVariant& variant, Material* m
     _instanceSlots.push_back({a.property, at, comps, static_cast<uint32_t>(_instanceSlots.size())});
     _instanceDefaults.resize(_instanceDefaults.size() + comps, 0.0f);
     record += comps;
-    const PropertyValue* arrayValue = block ? block->Find(a.property) : nullptr;
+    const PropertyRef arrayValue = block ? block->Find(a.property) : PropertyRef();
     if (arrayValue && arrayValue->kind >= PropertyKind::FloatArray) {
       const uint32_t stride = arrayValue->kind == PropertyKind::FloatArray    ? 1
                               : arrayValue->kind == PropertyKind::VectorArray ? 4
                                                                               : 16;
       _instanceArrays.push_back({arrayValue, at, comps, stride});
-    } else if (const PropertyValue* value = Lookup(a.property, block, material, shader)) {
+    } else if (const PropertyRef value = Lookup(a.property, block, material, shader)) {
       Convert(value->Floats(), comps, false, &_instanceDefaults[at - kMatrixFloats]);
     }
   }

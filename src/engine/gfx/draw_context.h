@@ -135,7 +135,7 @@ class DrawContext {
   };
   /// A value that the draw's block holds by instance.
   struct InstanceArray {
-    const PropertyValue* value;
+    PropertyRef value;
     uint32_t at;
     uint32_t comps;
     uint32_t stride;

@@ -1,12 +1,12 @@
 #include "engine/gfx/property_sheet.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstring>
+#include <array>
+#include <atomic>
 #include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include <fmt/format.h>
@@ -72,267 +72,418 @@ void FloatBlock::Free(FloatBlock* block) noexcept {
   if (block) ::operator delete(block);
 }
 
+const SheetLayout::Slot* SheetLayout::FindAmongMany(int id) const {
+  const Slot* first = Slots();
+  const Slot* last = first + count;
+  const Slot* it =
+      std::lower_bound(first, last, id, [](const Slot& slot, int key) { return slot.id < key; });
+  return it == last || it->id != id ? nullptr : it;
+}
+
 }  // namespace detail
-
-// The bytes of `value` may hold a pointer: they are moved as bytes, never as floats.
-PropertyValue::PropertyValue(PropertyValue&& other) noexcept
-    : kind(other.kind), _holds(other._holds) {
-  std::memcpy(value.data(), other.value.data(), sizeof value);
-  other._holds = Holds::Nothing;
-  other.value = {};
-}
-
-PropertyValue& PropertyValue::operator=(const PropertyValue& other) {
-  if (this != &other) CopyFrom(other);
-  return *this;
-}
-
-PropertyValue& PropertyValue::operator=(PropertyValue&& other) noexcept {
-  std::swap(kind, other.kind);
-  std::swap(_holds, other._holds);
-  std::array<std::byte, sizeof value> bytes;
-  std::memcpy(bytes.data(), value.data(), sizeof value);
-  std::memcpy(value.data(), other.value.data(), sizeof value);
-  std::memcpy(other.value.data(), bytes.data(), sizeof value);
-  return *this;
-}
-
-void PropertyValue::CopyFrom(const PropertyValue& other) {
-  switch (other._holds) {
-    case Holds::Nothing:
-      Drop();
-      value = other.value;
-      break;
-    case Holds::Floats: {
-      const std::span<const float> floats = other.Array();
-      detail::FloatBlock* kept = Block();
-      if (!kept) Drop();
-      auto* block = detail::FloatBlock::Sized(kept, floats.size(), false);
-      std::copy(floats.begin(), floats.end(), block->Values());
-      SetHeld(Holds::Floats, block);
-      break;
-    }
-    case Holds::Texture:
-    case Holds::Buffer: {
-      // Taken before the old one goes: they may be the same object.
-      auto* object = static_cast<Object*>(other.Held());
-      if (object) object->AddRef();
-      Drop();
-      SetHeld(other._holds, object);
-      break;
-    }
-  }
-  kind = other.kind;
-}
-
-void PropertyValue::Drop() noexcept {
-  void* held = Held();
-  switch (_holds) {
-    case Holds::Nothing:
-      break;
-    case Holds::Floats:
-      detail::FloatBlock::Free(static_cast<detail::FloatBlock*>(held));
-      break;
-    case Holds::Texture:
-    case Holds::Buffer:
-      if (held) static_cast<Object*>(held)->Release();
-      break;
-  }
-  SetHeld(Holds::Nothing, nullptr);
-}
-
-void PropertyValue::Become(PropertyKind newKind) {
-  const bool floats = newKind == PropertyKind::Matrix || newKind >= PropertyKind::FloatArray;
-  // Dropping zeroes the floats; a kept block's pointer stays where they were.
-  if (!floats || _holds != Holds::Floats) Drop();
-  kind = newKind;
-}
-
-float* PropertyValue::SizeFloats(size_t count) {
-  auto* block = detail::FloatBlock::Sized(Block(), count, true);
-  SetHeld(Holds::Floats, block);
-  return block->Values();
-}
-
-void PropertyValue::HoldObject(Holds holds, Object* object) {
-  if (object) object->AddRef();
-  SetHeld(holds, object);
-}
-
-bool operator==(const PropertyValue& a, const PropertyValue& b) {
-  if (a.kind != b.kind || a._holds != b._holds) return false;
-  switch (a._holds) {
-    case PropertyValue::Holds::Nothing:
-      return a.value == b.value;
-    case PropertyValue::Holds::Floats:
-      return std::ranges::equal(a.Array(), b.Array());
-    default:
-      return a.HeldObject() == b.HeldObject();
-  }
-}
-
-std::span<const float> PropertyValue::Floats() const {
-  switch (kind) {
-    case PropertyKind::Float:
-      return {value.data(), 1};
-    case PropertyKind::Vector:
-      return {value.data(), 4};
-    case PropertyKind::Matrix:
-    case PropertyKind::FloatArray:
-    case PropertyKind::VectorArray:
-    case PropertyKind::MatrixArray:
-      return Array();
-    default:
-      return {};
-  }
-}
-
-Texture* PropertyValue::GetTexture() const {
-  // Held as the object it is: a texture's object part is where the texture starts.
-  auto* texture =
-      _holds == Holds::Texture ? static_cast<Texture*>(static_cast<Object*>(Held())) : nullptr;
-  return texture && texture->IsAlive() ? texture : nullptr;
-}
-
-GraphicsBuffer* PropertyValue::GetBuffer() const {
-  auto* buffer = _holds == Holds::Buffer
-                     ? static_cast<GraphicsBuffer*>(static_cast<Object*>(Held()))
-                     : nullptr;
-  return buffer && buffer->IsAlive() ? buffer : nullptr;
-}
 
 namespace {
 
-/// The first entry of [first, last) whose id is not below `id`.
-template <class Entry>
-Entry* LowerBound(Entry* first, Entry* last, int id) {
-  return std::lower_bound(first, last, id,
-                          [](const Entry& entry, int key) { return entry.first < key; });
-}
+using detail::SheetLayout;
+using Slot = SheetLayout::Slot;
 
-}  // namespace
-
-static_assert(sizeof(PropertySheet) == 16);
-
-PropertySheet::PropertySheet(const PropertySheet& other) { *this = other; }
-
-PropertySheet::PropertySheet(PropertySheet&& other) noexcept
-    : _entries(std::exchange(other._entries, nullptr)),
-      _count(std::exchange(other._count, 0)),
-      _capacity(std::exchange(other._capacity, 0)) {}
-
-PropertySheet& PropertySheet::operator=(const PropertySheet& other) {
-  if (this == &other) return *this;
-  // A copy takes the room it needs, no more, unless it has it already.
-  if (_capacity < other._count) {
-    Clear();
-    ::operator delete(_entries);
-    _entries = static_cast<Entry*>(::operator new(sizeof(Entry) * other._count));
-    _capacity = other._count;
+/// Floats a value of `kind` takes in its sheet: what the others hold lies behind a pointer.
+constexpr uint16_t kPointerFloats = sizeof(void*) / sizeof(float);
+uint16_t WidthOf(PropertyKind kind) {
+  switch (kind) {
+    case PropertyKind::None:
+      return 0;
+    case PropertyKind::Float:
+      return 1;
+    case PropertyKind::Vector:
+      return 4;
+    case PropertyKind::Matrix:
+      return 16;
+    default:
+      return kPointerFloats;
   }
-  const uint32_t kept = std::min(_count, other._count);
-  std::copy_n(other._entries, kept, _entries);
-  std::uninitialized_copy(other._entries + kept, other._entries + other._count, _entries + kept);
-  if (_count > other._count) std::destroy(_entries + other._count, _entries + _count);
-  _count = other._count;
-  return *this;
 }
 
-PropertySheet& PropertySheet::operator=(PropertySheet&& other) noexcept {
-  std::swap(_entries, other._entries);
-  std::swap(_count, other._count);
-  std::swap(_capacity, other._capacity);
-  return *this;
+bool IsArray(PropertyKind kind) { return kind >= PropertyKind::FloatArray; }
+bool HoldsObject(PropertyKind kind) {
+  return kind == PropertyKind::Texture || kind == PropertyKind::Buffer;
+}
+bool HoldsPointer(PropertyKind kind) { return IsArray(kind) || HoldsObject(kind); }
+
+void* ReadPointer(const float* at) {
+  void* pointer = nullptr;
+  std::memcpy(&pointer, at, sizeof pointer);
+  return pointer;
 }
 
-PropertySheet::~PropertySheet() {
-  Clear();
-  ::operator delete(_entries);
+void WritePointer(float* at, const void* pointer) { std::memcpy(at, &pointer, sizeof pointer); }
+
+/// The layouts one write or removal away from each layout, found without the table's lock: a
+/// block's values are written one by one after each clear, every time it is written, and a
+/// steady frame must neither wait nor allocate for that. Open addressing over a fixed table; once
+/// it is three quarters full, further steps are looked up in the layouts' map under the lock.
+class StepTable {
+ public:
+  static constexpr size_t kSize = size_t{1} << 13;
+
+  static uint64_t Key(const SheetLayout& from, int id, PropertyKind kind) {
+    // The kind shifted by one, so that no key is 0 (an empty entry).
+    return (uint64_t{from.serial} << 32) | (static_cast<uint64_t>(id) << 8) |
+           (static_cast<uint64_t>(kind) + 1);
+  }
+
+  const SheetLayout* Find(uint64_t key) const {
+    for (size_t i = Home(key), probes = 0; probes < kSize; i = (i + 1) & (kSize - 1), ++probes) {
+      const uint64_t held = _entries[i].key.load(std::memory_order_acquire);
+      if (held == key) return _entries[i].to.load(std::memory_order_relaxed);
+      if (held == 0) return nullptr;
+    }
+    return nullptr;
+  }
+
+  /// Under the layouts' lock.
+  void Add(uint64_t key, const SheetLayout* to) {
+    if (_count * 4 >= kSize * 3) return;
+    size_t i = Home(key);
+    while (_entries[i].key.load(std::memory_order_relaxed) != 0) {
+      if (_entries[i].key.load(std::memory_order_relaxed) == key) return;
+      i = (i + 1) & (kSize - 1);
+    }
+    // The layout first, then the key that makes the entry seen.
+    _entries[i].to.store(to, std::memory_order_relaxed);
+    _entries[i].key.store(key, std::memory_order_release);
+    ++_count;
+  }
+
+ private:
+  static size_t Home(uint64_t key) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 51) & (kSize - 1);
+  }
+
+  struct Entry {
+    std::atomic<uint64_t> key{0};
+    std::atomic<const SheetLayout*> to{nullptr};
+  };
+  std::array<Entry, kSize> _entries{};
+  size_t _count = 0;
+};
+
+struct LayoutTable {
+  std::mutex mutex;
+  /// By each value's id and kind in the order of the ids.
+  std::map<std::vector<uint32_t>, const SheetLayout*> layouts;
+  /// The numbers of the sets of ids.
+  std::map<std::vector<uint16_t>, uint32_t> numbers;
+  StepTable steps;
+};
+
+LayoutTable& Layouts() {
+  // Sheets may outlive any static: the table stays for the whole process.
+  static auto* table = new LayoutTable();
+  return *table;
 }
 
-void PropertySheet::Clear() {
-  std::destroy_n(_entries, _count);
-  _count = 0;
+const SheetLayout& EmptyLayout() {
+  static const SheetLayout empty;
+  return empty;
 }
 
-void PropertySheet::Reserve(uint32_t count) {
-  if (count <= _capacity) return;
-  auto* grown = static_cast<Entry*>(::operator new(sizeof(Entry) * count));
-  std::uninitialized_move_n(_entries, _count, grown);
-  std::destroy_n(_entries, _count);
-  ::operator delete(_entries);
-  _entries = grown;
-  _capacity = count;
+/// The layout of `slots` (their places worked out here), made when first asked for; the table's
+/// lock is held.
+const SheetLayout& Intern(LayoutTable& table, std::vector<Slot> slots) {
+  if (slots.empty()) return EmptyLayout();
+  std::vector<uint32_t> key;
+  key.reserve(slots.size());
+  for (const Slot& slot : slots)
+    key.push_back((uint32_t{slot.id} << 8) | static_cast<uint32_t>(slot.kind));
+  auto found = table.layouts.find(key);
+  if (found != table.layouts.end()) return *found->second;
+  // Kept for the whole process, as sheets may outlive any static.
+  void* memory = ::operator new(sizeof(SheetLayout) + sizeof(Slot) * slots.size());
+  auto* layout = new (memory) SheetLayout();
+  auto* placed = reinterpret_cast<Slot*>(layout + 1);
+  uint32_t at = 0;
+  std::vector<uint16_t> ids;
+  for (size_t i = 0; i < slots.size(); ++i) {
+    slots[i].at = static_cast<uint16_t>(at);
+    at += WidthOf(slots[i].kind);
+    ids.push_back(slots[i].id);
+    new (placed + i) Slot(slots[i]);
+  }
+  layout->count = static_cast<uint32_t>(slots.size());
+  layout->floats = at;
+  layout->serial = static_cast<uint32_t>(table.layouts.size() + 1);
+  auto [number, made] =
+      table.numbers.try_emplace(std::move(ids), static_cast<uint32_t>(table.numbers.size() + 1));
+  layout->number = number->second;
+  table.layouts.emplace(std::move(key), layout);
+  return *layout;
 }
 
-PropertyValue& PropertySheet::At(int id) {
+/// `from` with `id` made a value of `kind`, or removed when `kind` is None.
+const SheetLayout& Step(const SheetLayout& from, int id, PropertyKind kind) {
+  LayoutTable& table = Layouts();
+  const uint64_t key = StepTable::Key(from, id, kind);
+  if (const SheetLayout* to = table.steps.Find(key)) return *to;
+  std::lock_guard lock(table.mutex);
+  std::vector<Slot> slots(from.Slots(), from.Slots() + from.count);
+  auto it = std::lower_bound(slots.begin(), slots.end(), id,
+                             [](const Slot& slot, int wanted) { return slot.id < wanted; });
+  const bool held = it != slots.end() && it->id == id;
+  if (kind == PropertyKind::None) {
+    if (held) slots.erase(it);
+  } else if (held) {
+    it->kind = kind;
+  } else {
+    slots.insert(it, Slot{static_cast<uint16_t>(id), kind, 0});
+  }
+  const SheetLayout& to = Intern(table, std::move(slots));
+  table.steps.Add(key, &to);
+  return to;
+}
+
+void CheckWritable(int id) {
   if (id < 1 || id > kMaxPropertyId) {
     throw ArgumentError(fmt::format("shader property id {} is outside the ids of names (1 to {})",
                                     id, kMaxPropertyId));
   }
-  Entry* it = LowerBound(_entries, _entries + _count, id);
-  const auto at = static_cast<uint32_t>(it - _entries);
-  if (at < _count && it->first == id) return it->second;
-  // Grows as a vector would: most sheets are written value by value once, then copied exactly.
-  if (_count == _capacity) Reserve(std::max<uint32_t>(1, _capacity * 2));
-  Entry* end = _entries + _count;
-  if (at == _count) {
-    new (end) Entry(id, PropertyValue{});
-  } else {
-    new (end) Entry(std::move(end[-1]));
-    std::move_backward(_entries + at, end - 1, end);
-    _entries[at] = Entry(id, PropertyValue{});
+}
+
+}  // namespace
+
+std::span<const float> PropertyValue::Floats() const {
+  switch (kind) {
+    case PropertyKind::Float:
+      return {_at, 1};
+    case PropertyKind::Vector:
+      return {_at, 4};
+    default:
+      return Array();
   }
-  ++_count;
-  return _entries[at].second;
+}
+
+std::span<const float> PropertyValue::Array() const {
+  if (kind == PropertyKind::Matrix) return {_at, 16};
+  if (!IsArray(kind)) return {};
+  return detail::FloatBlock::View(static_cast<const detail::FloatBlock*>(Held()));
+}
+
+Texture* PropertyValue::GetTexture() const {
+  if (kind != PropertyKind::Texture) return nullptr;
+  // Held as the object it is: a texture's object part is where the texture starts.
+  auto* texture = static_cast<Texture*>(static_cast<Object*>(Held()));
+  return texture && texture->IsAlive() ? texture : nullptr;
+}
+
+GraphicsBuffer* PropertyValue::GetBuffer() const {
+  if (kind != PropertyKind::Buffer) return nullptr;
+  auto* buffer = static_cast<GraphicsBuffer*>(static_cast<Object*>(Held()));
+  return buffer && buffer->IsAlive() ? buffer : nullptr;
+}
+
+bool operator==(const PropertyValue& a, const PropertyValue& b) {
+  if (a.kind != b.kind) return false;
+  if (HoldsObject(a.kind)) return a.Held() == b.Held();
+  return std::ranges::equal(a.Floats(), b.Floats());
+}
+
+static_assert(sizeof(PropertySheet) == 16);
+
+PropertySheet::PropertySheet() : _layout(&EmptyLayout()) {}
+
+PropertySheet::PropertySheet(const PropertySheet& other) : PropertySheet() { *this = other; }
+
+PropertySheet::PropertySheet(PropertySheet&& other) noexcept
+    : _layout(std::exchange(other._layout, &EmptyLayout())),
+      _room(std::exchange(other._room, nullptr)) {}
+
+PropertySheet& PropertySheet::operator=(PropertySheet&& other) noexcept {
+  std::swap(_layout, other._layout);
+  std::swap(_room, other._room);
+  return *this;
+}
+
+PropertySheet::~PropertySheet() {
+  DropAllHeld();
+  ::operator delete(_room);
+}
+
+PropertySheet& PropertySheet::operator=(const PropertySheet& other) {
+  if (this == &other) return *this;
+  const float* from = other.Floats();
+  if (_layout == other._layout) {
+    // The same values: the floats are copied over, each array into this sheet's own block, and
+    // each object taken before the one it replaces goes (they may be the same).
+    float* to = Floats();
+    for (const Slot& slot : _layout->SlotSpan()) {
+      float* at = to + slot.at;
+      const float* source = from + slot.at;
+      if (IsArray(slot.kind)) {
+        const std::span<const float> floats =
+            detail::FloatBlock::View(static_cast<const detail::FloatBlock*>(ReadPointer(source)));
+        auto* block = detail::FloatBlock::Sized(static_cast<detail::FloatBlock*>(ReadPointer(at)),
+                                                floats.size(), false);
+        std::copy(floats.begin(), floats.end(), block->Values());
+        WritePointer(at, block);
+      } else if (HoldsObject(slot.kind)) {
+        auto* object = static_cast<Object*>(ReadPointer(source));
+        if (object) object->AddRef();
+        auto* old = static_cast<Object*>(ReadPointer(at));
+        WritePointer(at, object);
+        if (old) old->Release();
+      } else {
+        std::copy_n(source, WidthOf(slot.kind), at);
+      }
+    }
+    return *this;
+  }
+  DropAllHeld();
+  _layout = &EmptyLayout();
+  // A copy takes the room it needs, no more, unless it has it already.
+  Reserve(other._layout->floats, false);
+  _layout = other._layout;
+  if (_layout->floats == 0) return *this;
+  float* to = Floats();
+  std::copy_n(from, _layout->floats, to);
+  for (const Slot& slot : _layout->SlotSpan()) {
+    float* at = to + slot.at;
+    if (IsArray(slot.kind)) {
+      const auto* source = static_cast<const detail::FloatBlock*>(ReadPointer(at));
+      WritePointer(at, nullptr);
+      const std::span<const float> floats = detail::FloatBlock::View(source);
+      auto* block = detail::FloatBlock::Sized(nullptr, floats.size(), false);
+      std::copy(floats.begin(), floats.end(), block->Values());
+      WritePointer(at, block);
+    } else if (HoldsObject(slot.kind)) {
+      if (auto* object = static_cast<Object*>(ReadPointer(at))) object->AddRef();
+    }
+  }
+  return *this;
+}
+
+void PropertySheet::Reserve(uint32_t floats, bool keep) {
+  const uint32_t room = _room ? _room[0] : 0;
+  if (floats <= room) return;
+  auto* grown = static_cast<uint32_t*>(::operator new(sizeof(uint32_t) * (1 + size_t{floats})));
+  grown[0] = floats;
+  if (keep && _room) std::copy_n(Floats(), _layout->floats, reinterpret_cast<float*>(grown + 1));
+  ::operator delete(_room);
+  _room = grown;
+}
+
+void PropertySheet::DropHeld(const detail::SheetLayout::Slot& slot) {
+  if (!HoldsPointer(slot.kind)) return;
+  float* at = Floats() + slot.at;
+  void* held = ReadPointer(at);
+  WritePointer(at, nullptr);
+  if (!held) return;
+  if (IsArray(slot.kind)) {
+    detail::FloatBlock::Free(static_cast<detail::FloatBlock*>(held));
+  } else {
+    static_cast<Object*>(held)->Release();
+  }
+}
+
+void PropertySheet::DropAllHeld() {
+  for (const Slot& slot : _layout->SlotSpan())
+    DropHeld(slot);
+}
+
+void PropertySheet::Clear() {
+  DropAllHeld();
+  _layout = &EmptyLayout();
+}
+
+void PropertySheet::Relayout(const SheetLayout* layout, int changed) {
+  const Slot* before = _layout->Find(changed);
+  const Slot* after = layout->Find(changed);
+  // The values below the changed one keep their places; those above it move by its change of
+  // width.
+  const uint32_t at = before ? before->at : after->at;
+  const uint32_t oldWidth = before ? WidthOf(before->kind) : 0;
+  const uint32_t newWidth = after ? WidthOf(after->kind) : 0;
+  const uint32_t tail = _layout->floats - at - oldWidth;
+  if (layout->floats > (_room ? _room[0] : 0)) {
+    // Grows as a vector would: most sheets are written value by value once, then copied exactly.
+    Reserve(std::max(layout->floats, (_room ? _room[0] : 0) * 2), true);
+  }
+  float* floats = Floats();
+  if (tail != 0 && oldWidth != newWidth) {
+    std::memmove(floats + at + newWidth, floats + at + oldWidth, sizeof(float) * tail);
+  }
+  std::fill_n(floats + at, newWidth, 0.0f);
+  _layout = layout;
+}
+
+float* PropertySheet::Place(int id, PropertyKind kind) {
+  CheckWritable(id);
+  const detail::SheetLayout::Slot* held = _layout->Find(id);
+  if (held && held->kind == kind) return Floats() + held->at;
+  const SheetLayout& to = Step(*_layout, id, kind);
+  if (held && IsArray(held->kind) && IsArray(kind)) {
+    // Another array kind keeps the block of floats where the pointer lies.
+    const uint16_t at = held->at;
+    _layout = &to;
+    return Floats() + at;
+  }
+  if (held) DropHeld(*held);
+  Relayout(&to, id);
+  return Floats() + to.Find(id)->at;
 }
 
 void PropertySheet::Remove(int id) {
-  Entry* end = _entries + _count;
-  Entry* it = LowerBound(_entries, end, id);
-  if (it == end || it->first != id) return;
-  std::move(it + 1, end, it);
-  std::destroy_at(end - 1);
-  --_count;
+  const detail::SheetLayout::Slot* held = _layout->Find(id);
+  if (!held) return;
+  DropHeld(*held);
+  Relayout(&Step(*_layout, id, PropertyKind::None), id);
 }
 
-PropertyValue& PropertySheet::Slot(int id, PropertyKind kind) {
-  auto& slot = At(id);
-  slot.Become(kind);
-  return slot;
-}
-
-void PropertySheet::SetFloat(int id, float value) {
-  Slot(id, PropertyKind::Float).value[0] = value;
-}
+void PropertySheet::SetFloat(int id, float value) { *Place(id, PropertyKind::Float) = value; }
 
 void PropertySheet::SetVector(int id, Vector4 value) {
-  auto& slot = Slot(id, PropertyKind::Vector);
-  slot.value[0] = value.x;
-  slot.value[1] = value.y;
-  slot.value[2] = value.z;
-  slot.value[3] = value.w;
+  float* at = Place(id, PropertyKind::Vector);
+  at[0] = value.x;
+  at[1] = value.y;
+  at[2] = value.z;
+  at[3] = value.w;
 }
 
 void PropertySheet::SetMatrix(int id, const Matrix4x4& value) {
-  std::memcpy(Slot(id, PropertyKind::Matrix).SizeFloats(16), value.Data(), sizeof(float) * 16);
+  std::memcpy(Place(id, PropertyKind::Matrix), value.Data(), sizeof(float) * 16);
+}
+
+void PropertySheet::HoldObject(int id, PropertyKind kind, Object* object) {
+  float* at = Place(id, kind);
+  // Taken before the old one goes: they may be the same object.
+  if (object) object->AddRef();
+  auto* old = static_cast<Object*>(ReadPointer(at));
+  WritePointer(at, object);
+  if (old) old->Release();
 }
 
 void PropertySheet::SetTexture(int id, Texture* texture) {
-  Slot(id, PropertyKind::Texture).HoldObject(PropertyValue::Holds::Texture, texture);
+  HoldObject(id, PropertyKind::Texture, texture);
 }
 
 void PropertySheet::SetBuffer(int id, GraphicsBuffer* buffer) {
-  Slot(id, PropertyKind::Buffer).HoldObject(PropertyValue::Holds::Buffer, buffer);
+  HoldObject(id, PropertyKind::Buffer, buffer);
+}
+
+float* PropertySheet::SizedArray(int id, PropertyKind kind, size_t count) {
+  float* at = Place(id, kind);
+  auto* block =
+      detail::FloatBlock::Sized(static_cast<detail::FloatBlock*>(ReadPointer(at)), count, false);
+  WritePointer(at, block);
+  return block->Values();
 }
 
 void PropertySheet::SetFloatArray(int id, std::span<const float> values) {
-  float* out = Slot(id, PropertyKind::FloatArray).SizeFloats(values.size());
+  float* out = SizedArray(id, PropertyKind::FloatArray, values.size());
   std::copy(values.begin(), values.end(), out);
 }
 
 void PropertySheet::SetVectorArray(int id, std::span<const Vector4> values) {
-  float* out = Slot(id, PropertyKind::VectorArray).SizeFloats(values.size() * 4);
+  float* out = SizedArray(id, PropertyKind::VectorArray, values.size() * 4);
   for (size_t i = 0; i < values.size(); ++i) {
     out[i * 4] = values[i].x;
     out[i * 4 + 1] = values[i].y;
@@ -342,27 +493,55 @@ void PropertySheet::SetVectorArray(int id, std::span<const Vector4> values) {
 }
 
 void PropertySheet::SetMatrixArray(int id, std::span<const Matrix4x4> values) {
-  float* out = Slot(id, PropertyKind::MatrixArray).SizeFloats(values.size() * 16);
+  float* out = SizedArray(id, PropertyKind::MatrixArray, values.size() * 16);
   for (size_t i = 0; i < values.size(); ++i) {
     std::memcpy(&out[i * 16], values[i].Data(), sizeof(float) * 16);
   }
 }
 
-// An id that no entry can hold is compared as an int, so it is found nowhere without a test of
-// its own.
-const PropertyValue* PropertySheet::Find(int id) const {
-  const Entry* end = _entries + _count;
-  const Entry* it = LowerBound(static_cast<const Entry*>(_entries), end, id);
-  return it == end || it->first != id ? nullptr : &it->second;
+void PropertySheet::SetValue(int id, const PropertyValue& value) {
+  // The value may lie in this sheet, where making room for it would move it: its floats are
+  // taken first.
+  std::array<float, 16> small{};
+  const std::span<const float> floats = value.Floats();
+  switch (value.kind) {
+    case PropertyKind::None:
+      Remove(id);
+      return;
+    case PropertyKind::Float:
+      SetFloat(id, floats[0]);
+      return;
+    case PropertyKind::Vector:
+      SetVector(id, {floats[0], floats[1], floats[2], floats[3]});
+      return;
+    case PropertyKind::Matrix:
+      std::copy(floats.begin(), floats.end(), small.begin());
+      std::copy(small.begin(), small.end(), Place(id, PropertyKind::Matrix));
+      return;
+    case PropertyKind::Texture:
+    case PropertyKind::Buffer:
+      HoldObject(id, value.kind, static_cast<Object*>(value.Held()));
+      return;
+    case PropertyKind::FloatArray:
+    case PropertyKind::VectorArray:
+    case PropertyKind::MatrixArray: {
+      // An array lies in a block of its own, which the slot's move leaves where it is; only
+      // rewriting a value with itself must not size the block it reads.
+      if (const PropertyRef held = Find(id); held && held->Data() == value.Data()) return;
+      float* out = SizedArray(id, value.kind, floats.size());
+      std::copy(floats.begin(), floats.end(), out);
+      return;
+    }
+  }
 }
 
 PropertyKind PropertySheet::KindOf(int id) const {
-  const auto* value = Find(id);
-  return value ? value->kind : PropertyKind::None;
+  const detail::SheetLayout::Slot* slot = _layout->Find(id);
+  return slot ? slot->kind : PropertyKind::None;
 }
 
 float PropertySheet::GetFloat(int id) const {
-  const auto* value = Find(id);
+  const PropertyRef value = Find(id);
   if (!value) return 0.0f;
   auto floats = value->Floats();
   return floats.empty() ? 0.0f : floats[0];
@@ -371,7 +550,7 @@ float PropertySheet::GetFloat(int id) const {
 int PropertySheet::GetInt(int id) const { return static_cast<int>(GetFloat(id)); }
 
 Vector4 PropertySheet::GetVector(int id) const {
-  const auto* value = Find(id);
+  const PropertyRef value = Find(id);
   if (!value) return {};
   auto f = value->Floats();
   float c[4] = {};
@@ -387,31 +566,31 @@ Color PropertySheet::GetColor(int id) const {
 
 Matrix4x4 PropertySheet::GetMatrix(int id) const {
   Matrix4x4 m;
-  const auto* value = Find(id);
-  if (!value || value->kind != PropertyKind::Matrix || value->Array().size() < 16) return m;
-  std::memcpy(m.Data(), value->Array().data(), sizeof(float) * 16);
+  const PropertyRef value = Find(id);
+  if (!value || value->kind != PropertyKind::Matrix) return m;
+  std::memcpy(m.Data(), value->Data(), sizeof(float) * 16);
   return m;
 }
 
 Texture* PropertySheet::GetTexture(int id) const {
-  const auto* value = Find(id);
+  const PropertyRef value = Find(id);
   return value ? value->GetTexture() : nullptr;
 }
 
 GraphicsBuffer* PropertySheet::GetBuffer(int id) const {
-  const auto* value = Find(id);
+  const PropertyRef value = Find(id);
   return value ? value->GetBuffer() : nullptr;
 }
 
 std::vector<float> PropertySheet::GetFloatArray(int id) const {
-  const auto* value = Find(id);
+  const PropertyRef value = Find(id);
   if (!value || value->kind != PropertyKind::FloatArray) return {};
   const std::span<const float> floats = value->Array();
   return {floats.begin(), floats.end()};
 }
 
 std::vector<Vector4> PropertySheet::GetVectorArray(int id) const {
-  const auto* value = Find(id);
+  const PropertyRef value = Find(id);
   std::vector<Vector4> out;
   if (!value || value->kind != PropertyKind::VectorArray) return out;
   const std::span<const float> floats = value->Array();
@@ -423,7 +602,7 @@ std::vector<Vector4> PropertySheet::GetVectorArray(int id) const {
 }
 
 std::vector<Matrix4x4> PropertySheet::GetMatrixArray(int id) const {
-  const auto* value = Find(id);
+  const PropertyRef value = Find(id);
   std::vector<Matrix4x4> out;
   if (!value || value->kind != PropertyKind::MatrixArray) return out;
   const std::span<const float> floats = value->Array();
@@ -435,35 +614,19 @@ std::vector<Matrix4x4> PropertySheet::GetMatrixArray(int id) const {
   return out;
 }
 
-uint32_t PropertySheet::Layout() const {
-  if (_count == 0) return 0;
-  static std::mutex mutex;
-  static std::map<std::vector<int>, uint32_t> layouts;
-  static std::vector<int> ids;
-  std::lock_guard lock(mutex);
-  ids.clear();
-  for (const Entry& entry : Values())
-    ids.push_back(entry.first);
-  auto found = layouts.find(ids);
-  if (found != layouts.end()) return found->second;
-  const auto layout = static_cast<uint32_t>(layouts.size() + 1);
-  layouts.emplace(ids, layout);
-  return layout;
-}
-
 void PropertySheet::Merge(const PropertySheet& other) {
+  // Every value written over itself leaves the sheet as it was.
+  if (&other == this) return;
   for (const auto& [id, value] : other.Values())
-    At(id) = value;
+    SetValue(id, value);
 }
 
 bool operator==(const PropertySheet& a, const PropertySheet& b) {
-  if (a._count != b._count) return false;
-  for (size_t i = 0; i < a._count; ++i) {
-    const auto& [id, value] = a._entries[i];
-    const auto& [otherId, other] = b._entries[i];
-    if (otherId != id || !(other == value)) {
-      return false;
-    }
+  if (a._layout != b._layout) return false;
+  const PropertySheet::ValueRange mine = a.Values();
+  const PropertySheet::ValueRange theirs = b.Values();
+  for (size_t i = 0; i < mine.size(); ++i) {
+    if (!(mine[i].second == theirs[i].second)) return false;
   }
   return true;
 }

@@ -2,14 +2,13 @@
 // persistent global properties. Names are interned once into integer ids (`PropertyToID`).
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "engine/base/object.h"
@@ -27,6 +26,9 @@ int PropertyToID(std::string_view name);
 /// The name behind an id, or the empty string for an id never handed out.
 const std::string& PropertyName(int id);
 
+/// The largest id a sheet holds; `PropertyToID` hands out no more.
+inline constexpr int kMaxPropertyId = 0xFFFF;
+
 enum class PropertyKind : uint8_t {
   None,
   Float,
@@ -41,8 +43,8 @@ enum class PropertyKind : uint8_t {
 
 namespace detail {
 
-/// Floats in one heap block that starts with their count and room: a pointer wide where a vector
-/// takes three, for the values that most sheets never hold.
+/// Floats in one heap block that starts with their count and room: a pointer wide, for the
+/// arrays that most sheets never hold.
 struct FloatBlock {
   uint32_t size = 0;
   uint32_t capacity = 0;
@@ -58,112 +60,169 @@ struct FloatBlock {
   }
 };
 
+/// The ids and kinds of a sheet's values, in the order of the ids, with where each value's
+/// floats lie among the sheet's. Sheets that hold the same ids as the same kinds share one
+/// layout, made the first time such a sheet appears and kept for the process, so that a sheet
+/// keeps only its floats.
+struct SheetLayout {
+  struct Slot {
+    uint16_t id = 0;
+    PropertyKind kind = PropertyKind::None;
+    /// The first of its floats among the sheet's.
+    uint16_t at = 0;
+  };
+
+  /// The values; their slots follow the layout in its block.
+  uint32_t count = 0;
+  /// The floats of all the values.
+  uint32_t floats = 0;
+  /// The number `PropertySheet::Layout` gives: the same for layouts of the same ids.
+  uint32_t number = 0;
+  /// Its place among the layouts, by which the layouts a step from it are found.
+  uint32_t serial = 0;
+
+  const Slot* Slots() const { return reinterpret_cast<const Slot*>(this + 1); }
+  std::span<const Slot> SlotSpan() const { return {Slots(), count}; }
+  /// The slot of `id`, or null.
+  const Slot* Find(int id) const {
+    // Most sheets hold a handful of values, which a walk finds sooner than a halving search.
+    constexpr uint32_t kWalked = 8;
+    const Slot* slots = Slots();
+    if (count > kWalked) return FindAmongMany(id);
+    for (uint32_t i = 0; i < count; ++i) {
+      if (slots[i].id >= id) return slots[i].id == id ? &slots[i] : nullptr;
+    }
+    return nullptr;
+  }
+  const Slot* FindAmongMany(int id) const;
+};
+
 }  // namespace detail
 
-/// One stored value. Numbers (ints too) are floats; a float read as a vector is (f, 0, 0, 0) and a
-/// vector read as a float is its x, so a name written both ways reads back what was written last.
-/// A matrix, an array, a texture or a buffer is held behind one pointer, kept in the bytes of the
-/// four floats, which only floats and vectors use. The two kind bytes come after the floats, so
-/// that a sheet's entry can keep its id in the two bytes that the floats' alignment leaves at the
-/// end (see `PropertyEntry`).
-struct PropertyValue {
- private:
-  /// What the bytes of `value` point to; apart from `kind`, which a reader may test as it likes.
-  enum class Holds : uint8_t { Nothing, Floats, Texture, Buffer };
-
+/// One value as a sheet holds it, read in place: valid until the sheet it came from is written
+/// or goes. Numbers (ints too) are floats; a float read as a vector is (f, 0, 0, 0) and a vector
+/// read as a float is its x, so a name written both ways reads back what was written last.
+class PropertyValue {
  public:
-  /// A float or a vector. For the other kinds these bytes hold what the value points to: read
-  /// them only for `Float` and `Vector`.
-  std::array<float, 4> value{};
   PropertyKind kind = PropertyKind::None;
 
- private:
-  Holds _holds = Holds::Nothing;
-
- public:
   PropertyValue() = default;
-  PropertyValue(const PropertyValue& other) { CopyFrom(other); }
-  PropertyValue(PropertyValue&& other) noexcept;
-  PropertyValue& operator=(const PropertyValue& other);
-  PropertyValue& operator=(PropertyValue&& other) noexcept;
-  ~PropertyValue() { Drop(); }
 
   /// Floats in the value (1, 4, 16, or the array's length).
   std::span<const float> Floats() const;
+  /// The first of a float's, a vector's or a matrix's floats where they lie (for the others, the
+  /// bytes that point to what they hold): read `Floats` unless the kind is known.
+  const float* Data() const { return _at; }
   /// A matrix's 16 floats or an array's, else none.
-  std::span<const float> Array() const { return detail::FloatBlock::View(Block()); }
+  std::span<const float> Array() const;
   /// The texture or buffer (null for other kinds, or once it is destroyed).
   Texture* GetTexture() const;
   GraphicsBuffer* GetBuffer() const;
 
- private:
-  friend class PropertySheet;
   friend bool operator==(const PropertyValue& a, const PropertyValue& b);
 
+ private:
+  friend class PropertySheet;
+  PropertyValue(PropertyKind valueKind, const float* at) : kind(valueKind), _at(at) {}
+
+  /// What a matrix array, texture or buffer points to, alive or not.
   void* Held() const {
     void* held = nullptr;
-    if (_holds != Holds::Nothing) std::memcpy(&held, value.data(), sizeof held);
+    std::memcpy(&held, _at, sizeof held);
     return held;
   }
-  /// Holds `held` (null with `Nothing`) in the bytes of `value`.
-  void SetHeld(Holds holds, void* held) {
-    _holds = holds;
-    value = {};
-    if (holds != Holds::Nothing) std::memcpy(value.data(), &held, sizeof held);
-  }
-  detail::FloatBlock* Block() const {
-    return _holds == Holds::Floats ? static_cast<detail::FloatBlock*>(Held()) : nullptr;
-  }
-  /// The texture or buffer as held, alive or not (for comparisons).
-  const void* HeldObject() const { return _holds >= Holds::Texture ? Held() : nullptr; }
-  /// Lets go of what it holds; the floats read zero.
-  void Drop() noexcept;
-  /// Becomes a value of `kind` whose floats read zero; a block of floats is kept for another
-  /// kind that holds floats, so that rewriting a matrix or an array allocates nothing.
-  void Become(PropertyKind kind);
-  /// Room for `count` floats (their old values kept), for a kind that holds floats.
-  float* SizeFloats(size_t count);
-  /// Holds `object` (a texture or a buffer, counted), for a value that `Become` made.
-  void HoldObject(Holds holds, Object* object);
-  /// Becomes a copy of `other`, keeping its own block of floats where the copy holds floats.
-  void CopyFrom(const PropertyValue& other);
+
+  const float* _at = nullptr;
+};
+
+/// A value found in a sheet, or none: read as a pointer to it (`if (value) value->Floats()`).
+class PropertyRef {
+ public:
+  PropertyRef() = default;
+  PropertyRef(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): reads as a null pointer
+  explicit PropertyRef(const PropertyValue& value) : _value(value) {}
+
+  explicit operator bool() const { return _value.kind != PropertyKind::None; }
+  const PropertyValue* operator->() const { return &_value; }
+  const PropertyValue& operator*() const { return _value; }
+  friend bool operator==(const PropertyRef& ref, std::nullptr_t) { return !ref; }
+
+ private:
+  PropertyValue _value;
 };
 
 /// A value of a sheet with its id, read as a pair (`first` the id, `second` the value, and
-/// `auto& [id, value]`). The id lies in the value's tail padding: an entry takes 20 bytes, not
-/// the 24 of a pair, which is why ids stay below `kMaxPropertyId`.
+/// `auto& [id, value]`).
 struct PropertyEntry {
-  PropertyEntry(int id, PropertyValue&& value)
-      : second(std::move(value)), first(static_cast<uint16_t>(id)) {}
-
-  [[no_unique_address]] PropertyValue second;
-  uint16_t first;
-
-  template <size_t I>
-  decltype(auto) get() const {
-    if constexpr (I == 0) {
-      return int{first};
-    } else {
-      return static_cast<const PropertyValue&>(second);
-    }
-  }
+  int first = 0;
+  PropertyValue second;
 };
-static_assert(sizeof(PropertyEntry) == 20, "an entry is five words");
 
-/// The largest id an entry holds; `PropertyToID` hands out no more.
-inline constexpr int kMaxPropertyId = 0xFFFF;
-
-/// Values by id, kept in one array sorted by id: a sheet holds a handful of values, and reading
-/// all of them (as an instanced draw does for every instance) then walks one block of memory. The
-/// array is reached through one pointer with its count and room beside it: a sheet takes 16 bytes
-/// in each material, block and renderer that holds one. Writing an id outside 1 to
-/// `kMaxPropertyId` (one `PropertyToID` never handed out) is an `ArgumentError`; reading one finds
-/// nothing.
+/// Values by id, in the order of the ids: a sheet holds a handful of values, and reading all of
+/// them (as an instanced draw does for every instance) then walks one block of memory. A sheet
+/// is its layout (shared by every sheet of the same ids and kinds) and its floats, in one heap
+/// block with its room: it takes 16 bytes in each material, block and renderer that holds one,
+/// and four bytes a float in its block, where each value took twenty. A matrix, an array, a
+/// texture or a buffer takes the floats of a pointer to what it holds. Writing an id outside 1
+/// to `kMaxPropertyId` (one `PropertyToID` never handed out) is an `ArgumentError`; reading one
+/// finds nothing.
 class PropertySheet {
  public:
   using Entry = PropertyEntry;
 
-  PropertySheet() = default;
+  /// Every value with its id, in the order of the ids; valid until the sheet is written.
+  class ValueRange {
+   public:
+    class iterator {
+     public:
+      using iterator_category = std::random_access_iterator_tag;
+      using value_type = PropertyEntry;
+      using difference_type = std::ptrdiff_t;
+      using pointer = void;
+      using reference = PropertyEntry;
+
+      iterator() = default;
+      PropertyEntry operator*() const { return _range->operator[](_index); }
+      iterator& operator++() {
+        ++_index;
+        return *this;
+      }
+      iterator operator++(int) {
+        iterator was = *this;
+        ++_index;
+        return was;
+      }
+      friend bool operator==(const iterator& a, const iterator& b) { return a._index == b._index; }
+      friend difference_type operator-(const iterator& a, const iterator& b) {
+        return static_cast<difference_type>(a._index) - static_cast<difference_type>(b._index);
+      }
+
+     private:
+      friend class ValueRange;
+      iterator(const ValueRange* range, size_t index) : _range(range), _index(index) {}
+      const ValueRange* _range = nullptr;
+      size_t _index = 0;
+    };
+
+    size_t size() const { return _count; }
+    bool empty() const { return _count == 0; }
+    PropertyEntry operator[](size_t index) const {
+      const detail::SheetLayout::Slot& slot = _slots[index];
+      return {slot.id, PropertyValue(slot.kind, _floats + slot.at)};
+    }
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+   private:
+    friend class PropertySheet;
+    ValueRange(const detail::SheetLayout* layout, const float* floats)
+        : _slots(layout->Slots()), _count(layout->count), _floats(floats) {}
+    const detail::SheetLayout::Slot* _slots;
+    size_t _count;
+    const float* _floats;
+  };
+
+  PropertySheet();
   PropertySheet(const PropertySheet& other);
   PropertySheet(PropertySheet&& other) noexcept;
   PropertySheet& operator=(const PropertySheet& other);
@@ -180,7 +239,8 @@ class PropertySheet {
   void SetFloatArray(int id, std::span<const float> values);
   void SetVectorArray(int id, std::span<const Vector4> values);
   void SetMatrixArray(int id, std::span<const Matrix4x4> values);
-  void SetValue(int id, const PropertyValue& value) { At(id) = value; }
+  /// Writes a copy of a value read from a sheet (this one's too).
+  void SetValue(int id, const PropertyValue& value);
 
   /// Unset values read as zero (and a null texture).
   float GetFloat(int id) const;
@@ -194,47 +254,51 @@ class PropertySheet {
   std::vector<Vector4> GetVectorArray(int id) const;
   std::vector<Matrix4x4> GetMatrixArray(int id) const;
 
-  bool Has(int id) const { return Find(id) != nullptr; }
+  bool Has(int id) const { return _layout->Find(id) != nullptr; }
   PropertyKind KindOf(int id) const;
-  const PropertyValue* Find(int id) const;
+  PropertyRef Find(int id) const {
+    const detail::SheetLayout::Slot* slot = _layout->Find(id);
+    return slot ? PropertyRef(PropertyValue(slot->kind, Floats() + slot->at)) : PropertyRef();
+  }
   void Remove(int id);
   /// Keeps the room, as rewriting a sheet of the same values is the common case.
   void Clear();
-  bool IsEmpty() const { return _count == 0; }
-  size_t Count() const { return _count; }
+  bool IsEmpty() const { return _layout->count == 0; }
+  size_t Count() const { return _layout->count; }
   /// Writes every value of `other` over this one's.
   void Merge(const PropertySheet& other);
   /// A number for the set of ids the sheet holds, equal for sheets that name the same values
   /// whatever they hold, and 0 for an empty sheet (numbers are handed out as sets first appear).
-  uint32_t Layout() const;
+  uint32_t Layout() const { return _layout->number; }
 
   /// Every value with its id, in the order of the ids.
-  std::span<const Entry> Values() const { return {_entries, _count}; }
+  ValueRange Values() const { return {_layout, Floats()}; }
 
   friend bool operator==(const PropertySheet& a, const PropertySheet& b);
 
  private:
-  /// The value of `id`, made (empty) when there is none.
-  PropertyValue& At(int id);
-  PropertyValue& Slot(int id, PropertyKind kind);
-  /// Room for `count` entries, the ones held moved over.
-  void Reserve(uint32_t count);
+  /// The room's floats (null before the first write).
+  float* Floats() const { return _room ? reinterpret_cast<float*>(_room + 1) : nullptr; }
+  /// The floats of `id`'s value, made as a value of `kind` whose floats read zero unless it was
+  /// one already; a block of floats is kept for another array kind, so that rewriting an array
+  /// allocates nothing.
+  float* Place(int id, PropertyKind kind);
+  /// Takes `layout`, one step from the sheet's: `changed` is the id whose value is made, removed
+  /// or made another kind (what it held let go of first, its floats zero); the other values keep
+  /// theirs.
+  void Relayout(const detail::SheetLayout* layout, int changed);
+  /// Room for `floats` floats; the ones held are kept when `keep`.
+  void Reserve(uint32_t floats, bool keep);
+  /// Lets go of what the value in `slot` holds (an array's floats, a texture or a buffer).
+  void DropHeld(const detail::SheetLayout::Slot& slot);
+  void DropAllHeld();
+  /// A float array, vector array or matrix array of `count` floats.
+  float* SizedArray(int id, PropertyKind kind, size_t count);
+  void HoldObject(int id, PropertyKind kind, Object* object);
 
-  Entry* _entries = nullptr;
-  uint32_t _count = 0;
-  uint32_t _capacity = 0;
+  const detail::SheetLayout* _layout;
+  /// The room's size in floats, followed by the floats; null before the first write.
+  uint32_t* _room = nullptr;
 };
 
 }  // namespace velk
-
-// Read as a pair by structured bindings.
-template <>
-struct std::tuple_size<velk::PropertyEntry> : std::integral_constant<size_t, 2> {};
-template <>
-struct std::tuple_element<0, velk::PropertyEntry> {
-  using type = int;
-};
-template <>
-struct std::tuple_element<1, velk::PropertyEntry> {
-  using type = const velk::PropertyValue&;
-};

@@ -102,7 +102,6 @@ void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
   } else {
     _block.Clear();
   }
-  _blockLayout = _block.Layout();
   if (_crowd) {
     _crowd->BlockChanged(CrowdSlot());
     WriteCrowdMember();
@@ -118,7 +117,6 @@ void Renderer::SetPropertyBlockMatrix(int id, const Matrix4x4& value) {
     if (_crowd) _crowd->MatrixChanged(CrowdSlot(), id, value);
     return;
   }
-  _blockLayout = _block.Layout();
   if (_crowd) {
     _crowd->BlockChanged(CrowdSlot());
     WriteCrowdMember();
@@ -219,7 +217,7 @@ void Renderer::WriteCrowdMember() {
   member.transform = _drawTransform;
   member.layer = GetLayer();
   member.renderingLayerMask = _renderingLayerMask;
-  member.blockLayout = _blockLayout;
+  member.blockLayout = _block.Layout();
   member.sortingOrder = _sortingOrder;
   member.shadowCasting = _shadowCasting;
   member.receiveShadows = _receiveShadows;

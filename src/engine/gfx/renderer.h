@@ -47,8 +47,8 @@ class VELK_REFLECT Renderer : public Component {
   VELK_NATIVE void SetPropertyBlockMatrix(int id, const Matrix4x4& value);
   bool HasPropertyBlock() const { return !_block.IsEmpty(); }
   VELK_NATIVE const PropertySheet& PropertyValues() const { return _block; }
-  /// The layout of the block's values (`PropertySheet::Layout`), kept as the block is set.
-  VELK_NATIVE uint32_t BlockLayout() const { return _blockLayout; }
+  /// The layout of the block's values (`PropertySheet::Layout`).
+  VELK_NATIVE uint32_t BlockLayout() const { return _block.Layout(); }
 
   ShadowCastingMode GetShadowCastingMode() const { return _shadowCasting; }
   void SetShadowCastingMode(ShadowCastingMode mode) {
@@ -158,7 +158,6 @@ class VELK_REFLECT Renderer : public Component {
   /// alive): cameras read it for every renderer, and a weak handle's table lookup was the larger
   /// part of that.
   Transform* _drawTransform = nullptr;
-  uint32_t _blockLayout = 0;
   VELK_FIELD uint32_t _renderingLayerMask = 1;
   VELK_FIELD int _sortingOrder = 0;
   int _visibleFrame = -1;

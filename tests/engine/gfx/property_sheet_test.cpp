@@ -199,6 +199,24 @@ TEST(PropertySheets, RewritingValuesOfTheSameSizeAllocatesNothing) {
   EXPECT_EQ(HeapAllocationCount() - before, 0u);
   EXPECT_EQ(kept.GetMatrix(matrix).m03, 4.0f);
   EXPECT_EQ(kept.GetFloatArray(floats)[0], 4.0f);
+
+  // As a baked body's block is at each play: cleared, then written value by value, each value
+  // changing the sheet's layout, and copied into the renderer's.
+  const int color = PropertyToID("_SheetSteadyColor");
+  auto play = [&](float step) {
+    scratch.Clear();
+    scratch.SetFloat(speed, step);
+    scratch.SetColor(color, {step, 1, 1, 1});
+    scratch.SetMatrix(matrix, Matrix4x4::Identity());
+    kept = scratch;
+  };
+  play(0.0f);
+  const uint64_t played = HeapAllocationCount();
+  for (int i = 1; i < 5; ++i)
+    play(float(i));
+  EXPECT_EQ(HeapAllocationCount() - played, 0u);
+  EXPECT_EQ(kept.GetColor(color).r, 4.0f);
+  EXPECT_FALSE(kept.Has(floats));
 }
 
 // An entry keeps its id beside its value's floats: rewriting a value as every kind in turn, and
@@ -239,6 +257,73 @@ TEST(PropertySheets, EntriesKeepTheirIdsWhateverTheirValuesBecome) {
     sheet.Remove(id);
   }
   EXPECT_EQ(sheet, before);
+}
+
+// A value read from a sheet and written back into it, under another id that moves it or under
+// its own, is copied whole; a sheet merged into itself stays as it was.
+TEST(PropertySheets, AValueWrittenFromItsOwnSheetIsCopiedWhole) {
+  const int low = PropertyToID("_SheetOwnLow");
+  const int matrix = PropertyToID("_SheetOwnMatrix");
+  const int vector = PropertyToID("_SheetOwnVector");
+  const int floats = PropertyToID("_SheetOwnFloats");
+  const int texture = PropertyToID("_SheetOwnTexture");
+  Matrix4x4 turn = Matrix4x4::Identity();
+  turn.m03 = 2.5f;
+  auto image = MakeRef<Texture2D>(2, 2);
+  const uint32_t owners = image->RefCount();
+  PropertySheet sheet;
+  sheet.SetMatrix(matrix, turn);
+  sheet.SetVector(vector, {1, 2, 3, 4});
+  sheet.SetFloatArray(floats, std::vector<float>{5.0f, 6.0f});
+  sheet.SetTexture(texture, image.Get());
+  const PropertySheet before = sheet;
+  sheet.Merge(sheet);
+  EXPECT_EQ(sheet, before);
+  for (const int id : {matrix, vector, floats, texture})
+    sheet.SetValue(id, *sheet.Find(id));
+  EXPECT_EQ(sheet, before) << "each value written over itself";
+  EXPECT_EQ(image->RefCount(), owners + 2);
+
+  // Each write under the lowest id makes room below the others, which moves them.
+  const std::vector<std::pair<int, std::function<void(const PropertySheet&)>>> reads{
+      {matrix, [&](const PropertySheet& s) { EXPECT_EQ(s.GetMatrix(low), turn); }},
+      {vector, [&](const PropertySheet& s) { EXPECT_EQ(s.GetVector(low).w, 4.0f); }},
+      {floats,
+       [&](const PropertySheet& s) {
+         EXPECT_EQ(s.GetFloatArray(low), (std::vector{5.0f, 6.0f}));
+       }},
+      {texture, [&](const PropertySheet& s) { EXPECT_EQ(s.GetTexture(low), image.Get()); }},
+  };
+  for (const auto& [id, read] : reads) {
+    PropertySheet copy = before;
+    copy.SetValue(low, *copy.Find(id));
+    read(copy);
+    EXPECT_EQ(copy.Find(low)->kind, copy.KindOf(id)) << PropertyName(id);
+    copy.Remove(low);
+    EXPECT_EQ(copy, before) << PropertyName(id);
+  }
+  EXPECT_EQ(image->RefCount(), owners + 2);
+  // The same names hold the same layout, whatever their values' kinds.
+  PropertySheet other = before;
+  other.SetFloat(matrix, 1.0f);
+  EXPECT_EQ(other.Layout(), before.Layout());
+  EXPECT_FALSE(other == before);
+}
+
+// A block of small values, as each soldier's renderer holds, takes four bytes a float and its
+// room's size: the eight values of a baked body (seven floats and a colour) take 48 bytes.
+TEST(PropertySheets, ACopiedBlockOfSmallValuesTakesItsFloats) {
+  if (!HeapIsScalable()) GTEST_SKIP() << "bytes are counted by the scalable heap only";
+  PropertySheet block;
+  for (int i = 0; i < 7; ++i)
+    block.SetFloat(PropertyToID("_SheetBody" + std::to_string(i)), float(i));
+  block.SetColor(PropertyToID("_SheetBodyColor"), {1, 1, 1, 1});
+  std::vector<PropertySheet> copies(64);
+  const uint64_t before = HeapBytesInUse();
+  for (PropertySheet& copy : copies)
+    copy = block;
+  EXPECT_LE(HeapBytesInUse() - before, 64u * 48u);
+  EXPECT_EQ(copies.back(), block);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/gfx/culling.h"
+#include "engine/gfx/layer_mask.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/mesh.h"
 #include "engine/gfx/renderer.h"
@@ -277,7 +278,11 @@ struct CrowdWorlds {
 };
 
 // A source that moves is read without keeping its world matrix: the crowd keeps the member's.
-void RendererCrowd::UpdateWorlds(size_t first, size_t end, Vector3 eye, CarriedBoxes& boxes) {
+// The members that the camera would draw are written while each member's line is at hand, a
+// store each, whether or not the run turns out to be in view: the cull keeps or drops them once
+// it has placed the run's boxes.
+RendererCrowd::Seen* RendererCrowd::UpdateWorlds(size_t first, size_t end, Vector3 eye,
+                                                 uint32_t mask, CarriedBoxes& boxes, Seen* seen) {
   const simd::Float4 from{eye.x, eye.y, eye.z, 0.0f};
   // Gathered in registers, not through the reference, which the kept matrices might alias.
   CarriedBoxes gathered = boxes;
@@ -297,8 +302,12 @@ void RendererCrowd::UpdateWorlds(size_t first, size_t end, Vector3 eye, CarriedB
     const simd::Float4 squares = d * d;
     member.cullDistance = (squares[0] + squares[1]) + squares[2];
     gathered.Add(world);
+    const int32_t layer = member.layer;
+    *seen = {static_cast<uint32_t>(i), layer};
+    seen += detail::LayerIn(mask, layer) && member.shadowCasting != ShadowCastingMode::ShadowsOnly;
   }
   boxes = gathered;
+  return seen;
 }
 
 uint32_t RendererCrowd::Join(Renderer& renderer) {

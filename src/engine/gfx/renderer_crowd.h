@@ -157,11 +157,19 @@ class RendererCrowd {
   const Matrix4x4& World(size_t member) const { return _worlds[member]; }
   /// Every member's, in the members' order.
   std::span<const Matrix4x4> Worlds() const { return _worlds; }
+  /// A member that a camera draws, as its cull lists it: its place and its layer.
+  struct Seen {
+    uint32_t member = 0;
+    int32_t layer = 0;
+  };
   /// The cull's walk of a run of members, from `first` up to `end`: works out each one's world
   /// matrix (looking up its chain first when it has not been) and keeps it for `World`, its
-  /// squared distance from `eye` into its `cullDistance`, and adds it to `boxes`. Members forced
-  /// off are passed over.
-  void UpdateWorlds(size_t first, size_t end, Vector3 eye, CarriedBoxes& boxes);
+  /// squared distance from `eye` into its `cullDistance`, and adds it to `boxes`; and writes from
+  /// `seen` on, in order, each member that a camera of culling mask `mask` draws if its box is in
+  /// view (in the mask and not casting shadows only). Members forced off are passed over.
+  /// Returns where the written members end.
+  Seen* UpdateWorlds(size_t first, size_t end, Vector3 eye, uint32_t mask, CarriedBoxes& boxes,
+                     Seen* seen);
   /// Forgets the members' chains when a transform that they lean on has changed since they were
   /// looked up; a cull calls it before `UpdateWorld`.
   void CheckFolds();

@@ -185,6 +185,44 @@ TEST_F(NullPipelineTest, ACrowdListsItsMembersAndFollowsTheirChanges) {
   EXPECT_EQ(RendererCrowd::All().size(), crowds - 1);
 }
 
+// A run of a crowd's members is decided whole when it lies in view or out of it, and member by
+// member when it crosses a plane; either way only the members the camera would draw (in its mask,
+// not casting shadows only, not forced off) are drawn or counted as culled.
+TEST_F(NullPipelineTest, ACrowdsRunInOutOrAcrossTheViewCountsOnlyWhatTheCameraWouldDraw) {
+  struct Case {
+    const char* name;
+    float plainNear;  // z of the first two plain members
+    float rest;       // z of the other plain members and of the three left out
+    int drawn;
+    int culled;
+  };
+  const Case cases[] = {
+      {"in view", 0.0f, 0.0f, 4, 0},
+      {"across a plane", 0.0f, -50.0f, 2, 2},
+      {"out of view", -50.0f, -50.0f, 0, 4},
+  };
+  _camera->SetCullingMask(~(1u << 5));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<MeshRenderer*> made;
+    for (int i = 0; i < 4; ++i)
+      made.push_back(Add({float(i) - 1.5f, 0, i < 2 ? c.plainNear : c.rest}));
+    made.push_back(Add({0, 1, c.rest}, nullptr, 5));
+    made.push_back(Add({0, 2, c.rest}));
+    made.back()->SetShadowCastingMode(ShadowCastingMode::ShadowsOnly);
+    made.push_back(Add({0, 3, c.rest}));
+    made.back()->SetForceRenderingOff(true);
+    ASSERT_NE(made[0]->Crowd(), nullptr);
+    DrawsOfOneFrame();
+    EXPECT_EQ(RenderPipeline::LastStats().drawnRenderers, c.drawn);
+    EXPECT_EQ(RenderPipeline::LastStats().culledRenderers, c.culled);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(made[i]->IsVisible(), (i < 2 ? c.plainNear : c.rest) == 0.0f) << "member " << i;
+    for (MeshRenderer* renderer : made)
+      renderer->GetSceneObject()->Destroy();
+  }
+}
+
 // A member is drawn at its own transform's world matrix, to the bit, however the transforms above
 // it move, turn and change hands: a soldier's renderer sits on a body child at the identity under
 // a body root turned half round under a holder that moves every frame. Moving the holders alone

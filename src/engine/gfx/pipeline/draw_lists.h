@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/gfx/draw_context.h"
+#include "engine/gfx/layer_mask.h"
 #include "engine/gfx/pipeline/draw_order.h"
 #include "engine/gfx/property_sheet.h"
 #include "engine/math/matrix4x4.h"
@@ -21,10 +22,6 @@ class Transform;
 struct ShaderVariant;
 
 namespace detail {
-
-inline bool LayerIn(uint32_t mask, int layer) {
-  return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
-}
 
 /// One thing to draw: a renderer's sub-mesh with a material pass.
 struct DrawItem {

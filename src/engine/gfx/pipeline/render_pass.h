@@ -16,6 +16,7 @@
 #include "engine/gfx/light.h"
 #include "engine/gfx/material.h"
 #include "engine/gfx/renderer.h"
+#include "engine/gfx/renderer_crowd.h"
 #include "engine/gfx/shader.h"
 #include "engine/math/rect.h"
 #include "engine/reflect/macros.h"
@@ -101,10 +102,7 @@ struct VisibleRenderer {
 /// that does not draw a crowd passes over its run without reading it).
 class CrowdMemberList {
  public:
-  struct Member {
-    uint32_t member = 0;
-    int32_t layer = 0;
-  };
+  using Member = RendererCrowd::Seen;
   struct Run {
     RendererCrowd* crowd = nullptr;
     /// Where the run's members begin; the run ends where the next one begins.

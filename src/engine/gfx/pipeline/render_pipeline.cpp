@@ -280,37 +280,32 @@ float RenderScaleOf(const Camera& camera, const RenderPipelineAsset& asset) {
   return std::clamp(scale, 0.1f, 2.0f);
 }
 
-/// The members of a run of a crowd, from `first` up to `end`, that a camera draws: those not
-/// forced off, drawn (not shadows only) and in its layer mask, written from `out` on; of a run
-/// that crosses a plane (`frustum` given) only those whose own box it sees. Returns where the
-/// written members end and counts the others culled.
-template <bool kCrossing>
-[[gnu::noinline]] CrowdMemberList::Member* ListSeen(const RendererCrowd& crowd, size_t first,
-                                                    size_t end, uint32_t mask,
-                                                    const FrustumBoxTest* frustum,
-                                                    const Bounds& local,
-                                                    CrowdMemberList::Member* out, int& culled) {
-  const std::span<const RendererCrowd::Member> members = crowd.Members();
-  for (size_t i = first; i < end; ++i) {
-    const RendererCrowd::Member& member = members[i];
-    if (member.forceOff) continue;
-    const int layer = member.layer;
-    if (!LayerIn(mask, layer)) continue;
-    if (member.shadowCasting == ShadowCastingMode::ShadowsOnly) continue;
-    if (kCrossing && !frustum->Sees(local, crowd.World(i))) {
+/// Keeps, of the members of a crowd listed from `first` up to `end` for a run that crosses a
+/// plane, those whose own box the frustum sees (`local`, the crowd's mesh box, carried by each
+/// one's world matrix), in order from `first` on; counts the others culled and returns where
+/// the kept ones end.
+[[gnu::noinline]] CrowdMemberList::Member* KeepSeen(const RendererCrowd& crowd,
+                                                    CrowdMemberList::Member* first,
+                                                    const CrowdMemberList::Member* end,
+                                                    const FrustumBoxTest& frustum,
+                                                    const Bounds& local, int& culled) {
+  CrowdMemberList::Member* kept = first;
+  for (const CrowdMemberList::Member* at = first; at != end; ++at) {
+    if (!frustum.Sees(local, crowd.World(at->member))) {
       ++culled;
       continue;
     }
-    *out++ = {static_cast<uint32_t>(i), layer};
+    *kept++ = *at;
   }
-  return out;
+  return kept;
 }
 
 /// The members of every crowd, walked in order a run of them at a time: each one's world matrix is
 /// worked out into the crowd (the draws read it there) and its distance from the eye as the
-/// listing would; then the run's boxes are placed against the frustum together, and only the
-/// members of a run that crosses a plane are tested one by one, by their crowd's mesh box carried
-/// by their matrix. `casters`: the members that may cast a shadow are listed too.
+/// listing would, and those that the camera would draw are listed; then the run's boxes are
+/// placed against the frustum together, and only the members of a run that crosses a plane are
+/// tested one by one, by their crowd's mesh box carried by their matrix. `casters`: the members
+/// that may cast a shadow are listed too.
 void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, bool casters,
                 CullingResults& results, RenderStats& stats) {
   // A run's members and matrices stay in the nearest cache between its two walks.
@@ -328,7 +323,8 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
     for (size_t first = 0; first < count; first += kRun) {
       const size_t end = std::min(first + kRun, count);
       CarriedBoxes boxes(local);
-      crowd.UpdateWorlds(first, end, eye, boxes);
+      CrowdMemberList::Member* const room = results.crowdMembers.Room(end - first);
+      CrowdMemberList::Member* seen = crowd.UpdateWorlds(first, end, eye, mask, boxes, room);
       if (casters) {
         for (size_t i = first; i < end; ++i) {
           const RendererCrowd::Member& member = members[i];
@@ -336,23 +332,18 @@ void CullCrowds(const std::array<Plane, 6>& planes, uint32_t mask, Vector3 eye, 
           results.AddCrowdShadowCaster(crowd, static_cast<uint32_t>(i), member.layer);
         }
       }
-      CrowdMemberList::Member* const room = results.crowdMembers.Room(end - first);
-      CrowdMemberList::Member* seen = room;
       int culled = 0;
       switch (frustum.Place(boxes)) {
         case FrustumBoxTest::Side::Inside:
-          seen = ListSeen<false>(crowd, first, end, mask, nullptr, local, room, culled);
           break;
         case FrustumBoxTest::Side::Crossing:
-          seen = ListSeen<true>(crowd, first, end, mask, &frustum, local, room, culled);
+          seen = KeepSeen(crowd, room, seen, frustum, local, culled);
           break;
-        case FrustumBoxTest::Side::Outside: {
+        case FrustumBoxTest::Side::Outside:
           // Every member that the camera would draw is culled, and none is added.
-          const CrowdMemberList::Member* wouldDraw =
-              ListSeen<false>(crowd, first, end, mask, nullptr, local, room, culled);
-          culled = static_cast<int>(wouldDraw - room);
+          culled = static_cast<int>(seen - room);
+          seen = room;
           break;
-        }
       }
       stats.culledRenderers += culled;
       results.crowdMembers.Added(crowd, seen);

@@ -23,7 +23,7 @@ void PrecalcIsFacingJob::Execute(size_t idx) const {
 RArmJobsLight::RArmJobsLight() = default;
 RArmJobsLight::~RArmJobsLight() = default;
 
-void RArmJobsLight::InitDataBuf(const std::vector<velk::Ref<RArmGroup>>& groupList,
+void RArmJobsLight::InitDataBuf(std::span<const velk::Ref<RArmGroup>> groupList,
                                 velk::Vector3 moveDir) {
   const int32_t count = int32_t(groupList.size());
   if (count != groupCount) {

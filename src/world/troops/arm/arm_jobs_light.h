@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/base/object.h"
@@ -48,7 +49,7 @@ class VELK_REFLECT RArmJobsLight : public velk::Object {
 
   /// Makes the buffers again when the number of groups changed (taking `moveDir` as the arm's
   /// direction then), and copies each group's position and place vector.
-  VELK_NATIVE void InitDataBuf(const std::vector<velk::Ref<RArmGroup>>& groupList,
+  VELK_NATIVE void InitDataBuf(std::span<const velk::Ref<RArmGroup>> groupList,
                                velk::Vector3 moveDir);
   /// Schedules the job when there are at least two groups.
   void StartJob();

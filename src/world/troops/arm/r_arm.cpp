@@ -133,6 +133,10 @@ void RArm::Start() {
   ChangeStage(_curRState);
 }
 
+std::vector<velk::Ref<RArmGroup>> RArm::GetArmGroup() const {
+  return {groupList.begin(), groupList.end()};
+}
+
 void RArm::Tick(float deltaTime) {
   RActor::Tick(deltaTime);
   TickGroup(deltaTime);
@@ -371,8 +375,8 @@ void RArm::OnReceiveMsg(int message, const ActorMsgParams& ps) {
       break;
     }
     case ArmMsg::CHANGEFOLLOWPOS:
-      if (!groupList.empty() && groupList.back() && groupList.back()->isFollow)
-        groupList.back()->SetFollowPos(GetSeverPos(), true);
+      if (!groupList.empty() && Groups().back() && Groups().back()->isFollow)
+        Groups().back()->SetFollowPos(GetSeverPos(), true);
       break;
     default:
       break;
@@ -669,9 +673,9 @@ int32_t RArm::GetHeroId(int32_t heroIndex) const {
 
 bool RArm::OnCastByPos(velk::Vector3 pos) const {
   const LArm* arm = _lArm();
-  if (!arm || arm->weaponID <= 0 || groupList.empty() || !groupList.back()) return false;
+  if (!arm || arm->weaponID <= 0 || groupList.empty() || !Groups().back()) return false;
   const velk::Vector3 ground{pos.x, 0.0f, pos.z};
-  return (groupList.back()->GetCurrPos() - ground).SqrMagnitude() < kWeaponHitSqrDistance;
+  return (Groups().back()->GetCurrPos() - ground).SqrMagnitude() < kWeaponHitSqrDistance;
 }
 
 float RArm::GetFormatRadius() const {

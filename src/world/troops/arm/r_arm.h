@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/defines/game_define.h"
+#include "engine/base/inline_list.h"
 #include "engine/math/bounds.h"
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
@@ -106,7 +108,10 @@ class VELK_REFLECT RArm : public RActor {
   bool IsShowSoldier() const { return isInitSoldier; }
   bool IsChangeSoldierScale() const { return _isUpdateScale; }
   float GetSoldierScale() const { return _soldierScale; }
-  const std::vector<velk::Ref<RArmGroup>>& GetArmGroup() const { return groupList; }
+  /// The groups, as the scripts see them: a list of its own.
+  std::vector<velk::Ref<RArmGroup>> GetArmGroup() const;
+  /// The groups where the arm keeps them, for native readers.
+  VELK_NATIVE std::span<const velk::Ref<RArmGroup>> Groups() const { return groupList; }
   velk::Vector2 GetCurrBloodPresent() const { return velk::Vector2::Zero(); }
   void SetTargetPos(velk::Vector3 pos);
 
@@ -179,8 +184,13 @@ class VELK_REFLECT RArm : public RActor {
   void StartRoleSound(std::map<int32_t, velk::Weak<EffectAudioActor>>& sounds, AudioGroup group,
                       int32_t role, const std::string& path);
 
+  /// The most groups an arm keeps inside itself: a stand group's three, and a weapon's.
+  static constexpr uint32_t kInlineGroups = 4;
+
   velk::Weak<velk::BoxCollider> _boxCollider;
-  std::vector<velk::Ref<RArmGroup>> groupList;
+  /// Inside the arm, where the tick reads it with the arm's own state: a list block of its own
+  /// cost every arm's tick a miss of its own.
+  velk::InlineList<velk::Ref<RArmGroup>, kInlineGroups> groupList;
   // The logic arm as last read, and the handle it was read through. The tick asks for the logic
   // arm several times per arm; a weak read and a cast each time cost a lookup in the slot table.
   // The held reference keeps the memory valid, so a destroyed logic arm still reads as null.

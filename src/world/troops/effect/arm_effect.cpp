@@ -439,7 +439,7 @@ void ArmPreEffect::ShowArmEffect() {
                       velk::PlayMode::StopAll);
   }
   RArm* arm = Arm();
-  const bool hasGroups = arm && !arm->GetArmGroup().empty();
+  const bool hasGroups = arm && !arm->Groups().empty();
   if (velk::Transform* object = effectObject.Get())
     object->SetLocalScale(velk::Vector3::One() * (hasGroups ? 1.0f : kEmptyArmScale));
 }

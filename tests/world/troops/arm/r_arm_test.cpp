@@ -421,6 +421,68 @@ TEST_F(RArmTest, AWalksMoveTellsReachSoldiersInTheOrderOfTheMovesAndBeforeAnyOth
   one->Destroy();
 }
 
+/// Stands in for the script layer: records, whenever a patched method is called, where a soldier
+/// aims at that moment.
+class AimAtPatch : public velk::PatchRunner {
+ public:
+  explicit AimAtPatch(const Soldier* watched) : _watched(watched) {
+    velk::SetPatchThread();
+    velk::SetPatchRunner(this);
+  }
+  ~AimAtPatch() override { velk::SetPatchRunner(nullptr); }
+  void Run(const velk::PatchSlot&, void*, void* const*, void*) override {
+    seen.push_back(_watched->EnmyPos());
+  }
+  std::vector<velk::Vector3> seen;
+
+ private:
+  const Soldier* _watched;
+};
+
+// A script's patch of any call on a soldier's turn is called with the tells of the moves before
+// the turn given.
+TEST_F(RArmTest, AWalksTurnsMeetTheTellsOfTheMovesBeforeThemWhenAScriptPatchedThem) {
+  RArm* arm = SpawnStarted(1, ArmType::NEWHUMEN);
+  RArmGroup* group = arm->GetArmGroup()[0].Get();
+  ASSERT_EQ(group->GetSoldierSlots().size(), 3u);
+  Soldier* first = group->GetSoldierSlots()[0].Get();
+  Soldier* last = group->GetSoldierSlots()[2].Get();
+  auto enemy = velk::MakeRef<BodySoldier>();
+  first->ResignDisAbleAndChangeAction(enemy.Get(), enemy.Get());
+  arm->GoToWalk();
+  // The group heads to the side, so every soldier of a walk turns.
+  const velk::Vector3 side(1.0f, 0.0f, 0.0f);
+  float x = 2.0f;
+  const auto walk = [&] {
+    group->SetDir(side);
+    group->SetMoveParentPos({x, 0.0f, 3.0f});
+    x += 1.0f;
+    group->TickSoldier(0.1f);
+  };
+  const velk::Vector3 before = last->GetDir();
+  walk();
+  EXPECT_EQ(enemy->EnmyPos(), first->GetPosition());
+  EXPECT_NE(last->GetDir(), before) << "the last soldier turned after the first one's move";
+  struct Patched {
+    const velk::ClassInfo& of;
+    const char* name;
+  };
+  const Patched methods[] = {{velk::ClassOf<BodySoldier>(), "UpdateMoveDir"},
+                             {velk::ClassOf<RoleActor>(), "UpdateDir"},
+                             {velk::ClassOf<velk::Quaternion>(), "LookRotation"}};
+  for (const Patched& method : methods) {
+    AimAtPatch runner(enemy.Get());
+    int patch = 0;
+    method.of.FindMethods(method.name).front().slot->patch = &patch;
+    walk();
+    // Each soldier's turn comes after the first soldier's move.
+    ASSERT_GE(runner.seen.size(), 3u) << method.name;
+    for (const velk::Vector3& aim : runner.seen)
+      EXPECT_EQ(aim, first->GetPosition()) << method.name;
+  }
+  enemy->Destroy();
+}
+
 /// The same world with the scripts running, which reach the arms as the sample's do.
 class RArmScriptTest : public RArmTest {
  protected:

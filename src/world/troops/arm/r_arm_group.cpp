@@ -121,34 +121,42 @@ struct WalkPatches {
   bool tell = false;
 
   static WalkPatches Now() {
-    static const velk::PatchSlot* const tickSlot = SoldierPatchSlot("Tick");
+    // Looked up once, together: the walk reads them for every group.
+    static const Slots slots;
+    return {IsPatched(slots.tick) || IsPatched(slots.halfTick),
+            BakeRoleTickPatched(),
+            IsPatched(slots.track),
+            IsPatched(slots.update),
+            std::any_of(slots.move.begin(), slots.move.end(), IsPatched),
+            std::any_of(slots.tell.begin(), slots.tell.end(), IsPatched)};
+  }
+
+ private:
+  struct Slots {
+    const velk::PatchSlot* tick = SoldierPatchSlot("Tick");
     // The two-part figures tick on their own only while they fight or turn back.
-    static const velk::PatchSlot* const halfTickSlot = SoldierPatchSlot<HalfBodySoldier>("Tick");
-    static const velk::PatchSlot* const trackSlot = SoldierPatchSlot("UpdateTrack");
-    static const velk::PatchSlot* const updateSlot = SoldierPatchSlot("Update");
-    static const std::array<const velk::PatchSlot*, 6> moveSlots = {
+    const velk::PatchSlot* halfTick = SoldierPatchSlot<HalfBodySoldier>("Tick");
+    const velk::PatchSlot* track = SoldierPatchSlot("UpdateTrack");
+    const velk::PatchSlot* update = SoldierPatchSlot("Update");
+    // Every call that the walk's own move of a soldier makes; with none of them patched, a move
+    // of a soldier that nobody listens to runs no script.
+    std::array<const velk::PatchSlot*, 8> move = {
         SoldierPatchSlot<RoleActor>("SetRootPos"),
         SoldierPatchSlot("SetPosition"),
         SoldierPatchSlot<OnlyRActor>("SetPosition"),
         SoldierPatchSlot<velk::Transform>("SetPosition"),
+        SoldierPatchSlot<velk::Transform>("SetLocalPosition"),
         SoldierPatchSlot<velk::Transform>("InverseTransformPoint"),
         SoldierPatchSlot<velk::Transform>("TransformPoint"),
+        SoldierPatchSlot<velk::Transform>("GetLocalToWorldMatrix"),
     };
-    static const std::array<const velk::PatchSlot*, 3> tellSlots = {
+    std::array<const velk::PatchSlot*, 3> tell = {
         SoldierPatchSlot("TargetPosChange"),
         SoldierPatchSlot<BakeRoleController>("SetEnmyPos"),
         // The effect hub that a soldier's controller hands the aim on to.
         PatchSlotOf("Parallal.PEffectHub", "OnEnmyChange"),
     };
-    const bool move = std::any_of(moveSlots.begin(), moveSlots.end(), IsPatched);
-    const bool tell = std::any_of(tellSlots.begin(), tellSlots.end(), IsPatched);
-    return {IsPatched(tickSlot) || IsPatched(halfTickSlot),
-            BakeRoleTickPatched(),
-            IsPatched(trackSlot),
-            IsPatched(updateSlot),
-            move,
-            tell};
-  }
+  };
 };
 
 /// Kept from one group's walk to the next: every move checks that it still holds.
@@ -505,45 +513,8 @@ struct RArmGroup::WalkFrame {
   }
 };
 
-void RArmGroup::TickSoldier(float deltaTime) {
-  RArm* arm = rarm.Get();
-  if (!arm) return;
-  const GameDefine::ArmRState state = arm->Get_curRState();
-  WalkFrame frame;
-  frame.deltaTime = deltaTime;
-  frame.scaleChanged = arm->IsChangeSoldierScale();
-  frame.scale = velk::Vector3::One() * arm->GetSoldierScale();
-  frame.walking = state == GameDefine::ArmRState::WALK;
-  const bool turning = frame.walking || state == GameDefine::ArmRState::FightMove ||
-                       state == GameDefine::ArmRState::IDLETrun;
-  const float turnRate = HomeHooks().IsNewGuideAnimation() ? kGuideTurn : kMoveTurn;
-  frame.turnRate = isFollow && isUpdatePos ? kFollowTurn : turning ? turnRate : 0.0f;
-  frame.patched = WalkPatches::Now();
-  HeldTells& held = WalkTells();
-  const bool holds = !held.inUse && !frame.patched.tell && !frame.patched.move;
-  struct InUse {
-    HeldTells* held;
-    ~InUse() {
-      if (held) held->inUse = false;
-    }
-  } inUse{holds ? &held : nullptr};
-  if (holds) {
-    held.inUse = true;
-    frame.tells = &held.tells;
-  }
-  // The walk reads the walked states in order and visits a soldier only for work.
-  try {
-    WalkSlots([this, &frame](size_t i) { TickSlot(i, frame); });
-  } catch (...) {
-    frame.GiveTells();
-    throw;
-  }
-  frame.GiveTells();
-  needTickFight = false;
-  isUpdatePos = false;
-}
-
-void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
+// In the walk's loop: a call of its own per soldier cost more than most of its steps.
+[[gnu::always_inline]] inline void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
   SoldierWalkState* walked = &_soldier[index].walked;
   Soldier& soldier = *_soldier[index].soldier.Raw();
   // After each call into the soldier: its state, unless it has left the group meanwhile.
@@ -590,15 +561,19 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
     if (visited && !(walked = still())) return;
   }
   if (isUpdatePos) {
+    // Without a listener and without a patch on the way, the move calls nothing that could
+    // change the group: the slot stays where it is.
+    bool quiet = false;
     if (patched.move) {
       frame.GiveTells();
       soldier.SetRootPos(currPos);
     } else {
+      quiet = !walked->moveListeners;
       const velk::Vector3 to = SumAsLoaded(currPos, walked->place.offset);
       soldier.WalkTo(to, WalkSpace(), *walked, frame.tells);
     }
     acted = visited = true;
-    if (!(walked = still())) return;
+    if (!quiet && !(walked = still())) return;
   }
   // The heading as the slot holds it: `GetDir` reads it there.
   if (frame.turnRate > 0.0f && !FacesAlong(walked->place.heading, moveDir)) {
@@ -614,6 +589,44 @@ void RArmGroup::TickSlot(size_t index, const WalkFrame& frame) {
     frame.GiveTells();
     soldier.Update();
   }
+}
+
+void RArmGroup::TickSoldier(float deltaTime) {
+  RArm* arm = rarm.Get();
+  if (!arm) return;
+  const GameDefine::ArmRState state = arm->Get_curRState();
+  WalkFrame frame;
+  frame.deltaTime = deltaTime;
+  frame.scaleChanged = arm->IsChangeSoldierScale();
+  frame.scale = velk::Vector3::One() * arm->GetSoldierScale();
+  frame.walking = state == GameDefine::ArmRState::WALK;
+  const bool turning = frame.walking || state == GameDefine::ArmRState::FightMove ||
+                       state == GameDefine::ArmRState::IDLETrun;
+  const float turnRate = HomeHooks().IsNewGuideAnimation() ? kGuideTurn : kMoveTurn;
+  frame.turnRate = isFollow && isUpdatePos ? kFollowTurn : turning ? turnRate : 0.0f;
+  frame.patched = WalkPatches::Now();
+  HeldTells& held = WalkTells();
+  const bool holds = !held.inUse && !frame.patched.tell && !frame.patched.move;
+  struct InUse {
+    HeldTells* held;
+    ~InUse() {
+      if (held) held->inUse = false;
+    }
+  } inUse{holds ? &held : nullptr};
+  if (holds) {
+    held.inUse = true;
+    frame.tells = &held.tells;
+  }
+  // The walk reads the walked states in order and visits a soldier only for work.
+  try {
+    WalkSlots([this, &frame](size_t i) { TickSlot(i, frame); });
+  } catch (...) {
+    frame.GiveTells();
+    throw;
+  }
+  frame.GiveTells();
+  needTickFight = false;
+  isUpdatePos = false;
 }
 
 std::vector<Soldier*> RArmGroup::GetSoldier() const {

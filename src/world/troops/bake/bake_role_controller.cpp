@@ -136,6 +136,7 @@ Parallal::PEffectHub* BakeRoleController::TakeHub() {
   Parallal::PEffectHub* hub = effects ? effects->SpawnEffectHub() : nullptr;
   if (!hub) return nullptr;
   effectHub = velk::Weak<Parallal::PEffectHub>(hub);
+  _hubTaken = true;
   // An agent whose actor went meanwhile is not handed on: the hub would read it at once.
   hub->InitSoldier(_hubAgentOwner ? _hubAgent : nullptr, GetTransform(), _scale);
   hub->InitRoleId(RoleID);
@@ -169,6 +170,7 @@ void BakeRoleController::SetEnmyPos(int64_t targetUId, bool isArm, velk::Vector3
   target = targetKind;
   offect = radius;
   isPosValid = true;
+  if (!_hubTaken) return;
   if (Parallal::PEffectHub* hub = effectHub.Get())
     hub->OnEnmyChange(targetUId, isArm, pos, targetKind, radius);
 }
@@ -251,6 +253,7 @@ void BakeRoleController::DeleteEffectHub() {
   _hubAgentOwner = nullptr;
   Parallal::PEffectHub* hub = effectHub.Get();
   effectHub.Reset();
+  _hubTaken = false;
   EffectMngr* effects = EffectMngr::TryInstance();
   if (hub && effects) effects->Retrieve(hub);
 }
@@ -561,6 +564,7 @@ void BakeRoleController::Disable() {
 }
 
 void BakeRoleController::OnDestroy() {
+  _takesAims = false;
   ReturnTickState(_tick);
   DeleteEffectHub();
   if (SpriteBakerAnimController* player = Player()) player->Destroy();

@@ -112,6 +112,8 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   /// Takes the tick state back into the controller when `state` holds it.
   VELK_NATIVE void ReturnTickState(BakeRoleTickState* state);
   VELK_NATIVE bool IsFading() const;
+  /// Whether the controller still takes aims (`SetEnmyPos`): false once it is destroyed.
+  VELK_NATIVE bool TakesAims() const { return _takesAims; }
 
  protected:
   void OnEnable() override;
@@ -158,58 +160,67 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   };
   Heading& Turned();
 
+  // The fields lie in 32-byte groups by who reads them together: blocks of the controller's size
+  // come at 32-byte steps, so a group at a 32-byte offset lies in one line.
+
   /// Where the tick state lives: the owner's memory while it is lent (`_tickLent`), else the
   /// controller's own, which it owns and lets go when the state is lent: the bodies of a crowd
   /// lend theirs to their soldiers for all their lives.
   BakeRoleTickState* _tick;
-  /// Held, not observed: a turning vehicle reaches it every tick. Let go when the model goes; a
-  /// player destroyed with its object reads as null.
-  velk::Ref<SpriteBakerAnimController> spriteBakerAnimController;
-  /// Beside the player: a turning upper body reads both every tick.
-  std::unique_ptr<Heading> _heading;
   int32_t RoleID = 0;
   bool _bHaveBakerAnim = false;
-  bool isUpandDownPart = false;
   bool isRandomAnim = false;
   bool isMyself = false;
   bool _tickLent = false;
-  /// A hub is due (`InitEffectHub` ran and no hub was given back since); with its agent, and
-  /// (below, where they fill gaps) the animation last bound and the layer of its effects.
-  bool _hubWanted = false;
+  // What a target's move reads and writes (`SetEnmyPos`): the tells of a fight, one to each
+  // attacker every frame, reach this group alone.
+  int64_t enmyUid = 0;
+  velk::Vector3 enmyPos;
+  int32_t target = 0;
+  float offect = 0.0f;
   /// The enemy last given (`SetEnmyPos`) is valid, and a troop.
   bool isPosValid = false;
   bool enmyIsArm = false;
-  // What an enemy's move writes (`SetEnmyPos`, with the two flags above) lies together: a fight's
-  // enemies move every frame.
+  /// `effectHub` was taken and not given back: without one a tell need not look the hub up.
+  bool _hubTaken = false;
+  /// Cleared when the controller is destroyed, so that a tell can pass it by without reading
+  /// the object's first line.
+  bool _takesAims = true;
+  // What a turning upper body reads every tick (the heading sent, the player, the hub, the clip
+  // of its upper part).
   /// The model's effect hub, owned by the effect manager until it is given back. Taken on first
   /// use: the first play of an animation that the role's skill configuration gives effects. Until
   /// then the controller keeps what the hub would be told (the agent, the layer, the heading; the
   /// enemy, scale and speed it keeps anyway), so that most soldiers, whose marches and idles show
   /// no effect, never take one.
   velk::Weak<Parallal::PEffectHub> effectHub;
-  velk::Vector3 enmyPos;
-  int32_t target = 0;
-  float offect = 0.0f;
-  int64_t enmyUid = 0;
+  std::unique_ptr<Heading> _heading;
+  /// Held, not observed: a turning vehicle reaches it every tick. Let go when the model goes; a
+  /// player destroyed with its object reads as null.
+  velk::Ref<SpriteBakerAnimController> spriteBakerAnimController;
   AnimType currChildPlayType = AnimType::None;
+  /// A hub is due (`InitEffectHub` ran and no hub was given back since); with its agent, and
+  /// (below) the animation last bound and the layer of its effects.
+  bool _hubWanted = false;
+  bool isUpandDownPart = false;
+  VELK_FIELD bool onAwakePlay = false;
+  bool isPlayTimesIdle = false;
   AnimType nextPlayType = AnimType::None;
+  float armScale = 1.0f;
   /// The agent a hub is to follow, while the actor behind it lives.
   TransAgent* _hubAgent = nullptr;
   velk::Weak<velk::Object> _hubAgentOwner;
-  float armScale = 1.0f;
   float _currAnimSpeed = 1.0f;
   float _scale = 1.0f;
   AnimType _hubAnimType = AnimType::AnimEnd;
+  int32_t _hubLayer = 0;
   std::unique_ptr<Fades> _fades;
-  VELK_FIELD bool onAwakePlay = false;
-  bool isPlayTimesIdle = false;
   /// The idle cycle's counter and limit, both small: the limit is drawn from
   /// [`playRandomSkillMinLimit`, `playRandomSkillMaxLimit`), the same for every model.
   int8_t randomSkillIndex = 1;
   int8_t randomRunTime = 4;
   static constexpr int32_t playRandomSkillMinLimit = 2;
   static constexpr int32_t playRandomSkillMaxLimit = 4;
-  int32_t _hubLayer = 0;
   VELK_FIELD AnimType onAwakePlayAnimType = AnimType::Idle;
   int32_t modelUID = 0;
 };

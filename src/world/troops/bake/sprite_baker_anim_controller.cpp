@@ -187,7 +187,9 @@ const AnimationFrameInfo* SpriteBakerAnimController::Clip(AnimType type) const {
 
 MeshRenderer* SpriteBakerAnimController::ModelRenderer() const { return _meshRenderer.Get(); }
 
-Material* SpriteBakerAnimController::TransparentMaterial() const { return _transparentMat.Get(); }
+Material* SpriteBakerAnimController::TransparentMaterial() const {
+  return _extras ? _extras->transparentMat.Get() : nullptr;
+}
 
 MeshRenderer* SpriteBakerAnimController::ShadowRenderer() const {
   const ShadowParts* shadow = Shadow();
@@ -319,7 +321,6 @@ bool SpriteBakerAnimController::CrossPlay(AnimType type, int32_t offset, float c
 
 void SpriteBakerAnimController::SetFrameInfoCrossFade(AnimType type, int32_t offset,
                                                       float crossDelay) {
-  _lastAnimParam = _curAnimParam;
   SetCurAnimParam(type, offset, crossDelay);
   if (!_bInitRenderParams) return;
   MaterialPropertyBlock& block = ModelBlock();
@@ -497,22 +498,23 @@ void SpriteBakerAnimController::RepareAlpha() {
     return;
   }
   CheckTransparentMat();
-  if (!_transparentMat) {
+  Material* transparent = TransparentMaterial();
+  if (!transparent) {
     LogError("Transparent mat is null");
     return;
   }
-  renderer->SetSharedMaterial(_transparentMat.Get());
+  renderer->SetSharedMaterial(transparent);
 }
 
 void SpriteBakerAnimController::CheckTransparentMat() {
-  if (_transparentMat) return;
+  if (TransparentMaterial()) return;
   MeshRenderer* renderer = ModelRenderer();
   Material* source = renderer ? renderer->GetSharedMaterial() : nullptr;
   if (!_shareMaterial || !source) return;
   const std::string& name = _shareMaterial->GetName();
   auto found = _tranMatDic.find(name);
   if (found != _tranMatDic.end() && found->second.Mat) {
-    _transparentMat = found->second.Mat;
+    Extra().transparentMat = found->second.Mat;
     found->second.AddRef();
     return;
   }
@@ -520,7 +522,7 @@ void SpriteBakerAnimController::CheckTransparentMat() {
   copy->SetRenderQueue(kTransparentQueue);
   copy->SetInt("_SrcBlend", kBlendSrcAlpha);
   copy->SetInt("_DstBlend", kBlendOneMinusSrcAlpha);
-  _transparentMat = copy;
+  Extra().transparentMat = copy;
   if (found == _tranMatDic.end()) {
     MatRefData& entry = _tranMatDic[name];
     entry.Mat = copy;
@@ -756,14 +758,15 @@ void SpriteBakerAnimController::Destroy() {
   _meshRenderer = nullptr;
   AnimFrameInfo.clear();
   if (_extras) _extras->shadow.reset();
-  if (_transparentMat && _shareMaterial) {
+  Material* transparent = TransparentMaterial();
+  if (transparent && _shareMaterial) {
     auto found = _tranMatDic.find(_shareMaterial->GetName());
-    if (found != _tranMatDic.end() && found->second.Mat.Raw() == _transparentMat.Raw()) {
+    if (found != _tranMatDic.end() && found->second.Mat.Raw() == transparent) {
       found->second.ReduceRef();
       if (found->second.RefCount() <= 0) _tranMatDic.erase(found);
     }
   }
-  _transparentMat.Reset();
+  if (_extras) _extras->transparentMat.Reset();
   _shareMaterial.Reset();
   bSelect = false;
 }

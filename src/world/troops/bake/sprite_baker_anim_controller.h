@@ -118,7 +118,6 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   /// The type showing on lane 1 and lane 2.
   VELK_NATIVE AnimType CurrentSelect(int lane) const { return _currSelectType[lane]; }
   VELK_NATIVE AnimStateParam CurrentParam() const { return _curAnimParam.Full(); }
-  VELK_NATIVE AnimStateParam LastParam() const { return _lastAnimParam.Full(); }
   VELK_NATIVE velk::Material* TransparentMaterial() const;
   VELK_NATIVE velk::MeshRenderer* ShadowRenderer() const;
   /// The point shadow's height fade; 1 for a model without shadow children.
@@ -178,7 +177,6 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   /// The renderer's shared material at initialisation: the opaque look, whose name also keys the
   /// shared transparent copies.
   velk::Ref<velk::Material> _shareMaterial;
-  velk::Ref<velk::Material> _transparentMat;
   /// Shader property ids, one per name for the whole process, so every player shares them.
   inline static int32_t _alphaID = -1;
   inline static int32_t _beginTime = -1;
@@ -212,8 +210,9 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
       return {BeginTime, StartFrame, FrameCount, Speed, BeginTime, CrossEndTime, animLayer};
     }
   };
+  /// The latest play's. The play before it is not kept: no blend reads it, and every body would
+  /// carry it.
   KeptParam _curAnimParam;
-  KeptParam _lastAnimParam;
   std::array<AnimType, 2> _currSelectType{AnimType::None, AnimType::None};
 
   /// The fresnel values outside the highlight, as the model's block held them when the highlight
@@ -268,12 +267,14 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   };
   SplitLanes& Lanes();
 
-  /// The parts that only some models need, behind one pointer for all three: most soldiers need
-  /// none of them, and a split model only its lanes.
+  /// The parts that only some models need, behind one pointer for all of them: most soldiers
+  /// need none, a split model only its lanes, and a model that never faded no transparent copy.
   struct Extras {
     std::unique_ptr<NormalLook> normal;
     std::unique_ptr<ShadowParts> shadow;
     std::unique_ptr<SplitLanes> split;
+    /// The shared transparent copy this player holds, taken by its first fade.
+    velk::Ref<velk::Material> transparentMat;
   };
   Extras& Extra();
 };

@@ -46,7 +46,7 @@ size_t CountTransforms(const velk::Transform* root) {
 }  // namespace
 
 RoleActor::RoleActor() : RoleActor(NoRoleObject{}) {
-  _place = &Load().place;
+  Load();
   RoleActor::_Init();
 }
 
@@ -106,10 +106,10 @@ void RoleActor::UpdatePosition(velk::Transform*, velk::Vector3 position) {
 }
 
 void RoleActor::SetOffectPos(velk::Vector3 offect) {
-  _place->offset = {offect.x, _height, offect.z};
+  Place().offset = {offect.x, _height, offect.z};
 }
 
-void RoleActor::SetRootPos(velk::Vector3 pos) { SetPosition(pos + _place->offset, false); }
+void RoleActor::SetRootPos(velk::Vector3 pos) { SetPosition(pos + Place().offset, false); }
 
 void RoleActor::SetParent(velk::Transform* value) { SetTargetRoot(value); }
 
@@ -123,17 +123,17 @@ AnimType RoleActor::GetCurrRoleAnim() const {
 }
 
 void RoleActor::InitDir(velk::Vector3 end) {
-  _place->heading = end;
+  Place().heading = end;
   UpdateDir(end);
 }
 
 void RoleActor::UpdateMoveDir(velk::Vector3 dir) {
-  _place->heading = dir;
+  Place().heading = dir;
   transAgent.SetForward(dir);
 }
 
 void RoleActor::UpdateDir(velk::Vector3 dir) {
-  _place->heading = dir;
+  Place().heading = dir;
   transAgent.SetForward(dir);
 }
 

@@ -53,7 +53,7 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   void ResetAlpha();
   AnimType GetCurrRoleAnim() const;
   void InitDir(velk::Vector3 end);
-  velk::Vector3 GetDir() const { return _place->heading; }
+  velk::Vector3 GetDir() const { return Place().heading; }
   void SetArmPlayTimesIdle(bool play) { isPlayTimesIdle = play; }
   /// Hands a soldier back to the soldier manager; other figures are not pooled there.
   void DeleteSoldier();
@@ -86,9 +86,9 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   VELK_NATIVE AnimType LastPlayType() const { return _lastPlayType; }
   VELK_NATIVE int64_t ParentUid() const { return parentUid; }
   /// Offset of the figure from its group position.
-  VELK_PROPERTY VELK_NAME("posOffect") velk::Vector3 PosOffect() const { return _place->offset; }
+  VELK_PROPERTY VELK_NAME("posOffect") velk::Vector3 PosOffect() const { return Place().offset; }
   VELK_PROPERTY VELK_NAME("posOffect") void PosOffect(velk::Vector3 value) {
-    _place->offset = value;
+    Place().offset = value;
   }
 
  protected:
@@ -119,6 +119,9 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
     FigurePlace place;
   };
   OwnLoad& Load();
+  /// Where the figure's heading and offset lie: its own load record's, made by the first read;
+  /// a soldier keeps them in its walked state.
+  virtual FigurePlace& Place() const { return const_cast<RoleActor*>(this)->Load().place; }
 
   // Grouped by size, so that a figure carries no padding. `roleController` lies with the end of
   // the object, beside a soldier's aim: a tell to an attacker reads both.
@@ -136,9 +139,6 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
   /// destroyed with its model reads as null.
   velk::Ref<BakeRoleController> roleController;
-  /// Where the figure's heading and offset lie: its own load record's, or for a soldier its walked
-  /// state's, which the soldier sets in its constructor and keeps pointing at.
-  FigurePlace* _place = nullptr;
 
  public:
   bool isPlayTimesIdle = false;

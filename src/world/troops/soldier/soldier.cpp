@@ -36,6 +36,9 @@ constexpr float kSpeedToAnim = 1.5f;
 constexpr float kPlayableClip = 0.1f;
 /// Room for the move listeners after the first when a second one comes.
 constexpr uint32_t kFirstMoreRoom = 3;
+/// Room for the disable listeners when the first one comes: most soldiers in a fight have one
+/// attacker, and the room doubles for more.
+constexpr uint32_t kFirstDisableRoom = 1;
 
 /// Equal to the bit, so that a place told again is the very same value.
 bool SameBits(velk::Vector3 a, velk::Vector3 b) {
@@ -48,9 +51,9 @@ using ArmRState = GameDefine::ArmRState;
 
 /// The callers registered when the walk starts (`snapshot`, since a call may change the list), in
 /// registration order, each while it lives.
-template <class Entry, class Call>
-void TellEach(const std::vector<Entry>& snapshot, Call&& call) {
-  for (const Entry& entry : snapshot) {
+template <class List, class Call>
+void TellEach(const List& snapshot, Call&& call) {
+  for (const auto& entry : snapshot) {
     if (entry.life.Get()) call(*entry.listener);
   }
 }
@@ -62,53 +65,26 @@ void SoldierMoveListeners::push_back(const Entry& entry) {
     _first = entry;
     return;
   }
-  const uint32_t count = _more ? _more->count : 0;
-  if (!_more || count == _more->room) {
-    const uint32_t room = std::max<uint32_t>(count * 2, kFirstMoreRoom);
-    auto* grown = static_cast<More*>(::operator new(sizeof(More) + room * sizeof(Entry)));
-    grown->count = count;
-    grown->room = room;
-    if (_more) {
-      std::memcpy(grown->Entries(), _more->Entries(), count * sizeof(Entry));
-      ::operator delete(_more);
-    }
-    _more = grown;
-  }
-  _more->Entries()[_more->count++] = entry;
-}
-
-void SoldierMoveListeners::EraseMore(uint32_t i) {
-  Entry* entries = _more->Entries();
-  std::memmove(entries + i, entries + i + 1, (_more->count - i - 1) * sizeof(Entry));
-  if (--_more->count > 0) return;
-  ::operator delete(_more);
-  _more = nullptr;
+  _more.push_back(entry, kFirstMoreRoom);
 }
 
 bool SoldierMoveListeners::EraseFirst(const ITargetPosChange* listener) {
   if (empty()) return false;
   if (_first.listener == listener) {
-    if (_more) {
-      _first = _more->Entries()[0];
-      EraseMore(0);
-    } else {
+    if (_more.empty()) {
       _first = {};
+    } else {
+      _first = _more[0];
+      _more.erase_at(0);
     }
     return true;
   }
-  if (!_more) return false;
-  for (uint32_t i = 0; i < _more->count; ++i) {
-    if (_more->Entries()[i].listener != listener) continue;
-    EraseMore(i);
-    return true;
-  }
-  return false;
+  return _more.erase_first([listener](const Entry& entry) { return entry.listener == listener; });
 }
 
 void SoldierMoveListeners::clear() {
   _first = {};
-  ::operator delete(_more);
-  _more = nullptr;
+  _more.clear();
 }
 
 std::vector<SoldierMoveListeners::Entry> SoldierMoveListeners::Copy() const {
@@ -124,13 +100,14 @@ struct Soldier::Aside {
   /// Told once, when the next body is bound.
   Callback __OnResLoadedHandler;
   velk::Weak<SoldierLoader> loader;
+  /// The move listeners as a walk over them began, kept while that walk saw the list change.
+  std::unique_ptr<std::vector<MoveListener>> _moveWalk;
 
-  bool Idle() const { return !_ownWalk && !__OnResLoadedHandler && !loader.Get(); }
+  bool Idle() const { return !_ownWalk && !__OnResLoadedHandler && !loader.Get() && !_moveWalk; }
 };
 
 Soldier::Soldier() : RoleActor(NoRoleObject{}) {
   _walk = &MakeAside()._ownWalk.emplace();
-  _place = &_walk->place;
   BodyUID = NewUID();
   holdTarget = true;
 }
@@ -162,7 +139,6 @@ Soldier::Callback Soldier::TakeResLoadedHandler() {
 }
 
 void Soldier::FollowWalked() {
-  _place = &_walk->place;
   if (BakeRoleController* controller = roleController.Raw()) controller->LendTickState(LentTick());
 }
 
@@ -448,8 +424,8 @@ void Soldier::GiveHeld(MoveTells& tells) {
     tell.controller = listener.roleController.Raw();
   }
   for (const MoveTells::Heard& tell : heard) {
-    // `roleController.Get()`, whose read of the controller starts this step.
-    if (!tell.controller || !tell.controller->IsAlive()) continue;
+    // `roleController.Get()`, read where the aim lies: the controller's first line stays cold.
+    if (!tell.controller || !tell.controller->TakesAims()) continue;
     const Soldier& listener = *tell.listener;
     const int32_t enemyKind = listener.fightTargetIsArm ? listener.soldierType : -1;
     tell.controller->SetEnmyPos(listener.targetUid, listener.fightTargetIsArm, tell.pos, enemyKind,
@@ -482,7 +458,10 @@ void Soldier::TellListeners(const velk::Vector3& pos) {
   struct Walking {
     Soldier* self;
     ~Walking() {
-      self->_moveWalk.reset();
+      if (self->_moveWalkKept) {
+        self->_aside->_moveWalk.reset();
+        self->DropIdleAside();
+      }
       self->_moveWalkKept = false;
       self->_walkingMoves = false;
     }
@@ -491,14 +470,14 @@ void Soldier::TellListeners(const velk::Vector3& pos) {
   const Walking walking{this};
   const size_t count = _targetPosChanges.size();
   for (size_t i = 0; i < count; ++i) {
-    const MoveListener entry = _moveWalkKept ? (*_moveWalk)[i] : _targetPosChanges[i];
+    const MoveListener entry = _moveWalkKept ? (*_aside->_moveWalk)[i] : _targetPosChanges[i];
     if (entry.life.Get()) entry.listener->TargetPosChange(pos);
   }
 }
 
 void Soldier::KeepMoveWalk() {
   if (!_walkingMoves || _moveWalkKept) return;
-  _moveWalk = std::make_unique<std::vector<MoveListener>>(_targetPosChanges.Copy());
+  MakeAside()._moveWalk = std::make_unique<std::vector<MoveListener>>(_targetPosChanges.Copy());
   _moveWalkKept = true;
 }
 
@@ -553,7 +532,8 @@ void Soldier::SetToAttack(int64_t uid, int32_t group) {
   enmyPos = fights->GetUidPos(targetUid, fightTargetIsArm);
   isInFrighting = true;
   SetEnumPos();
-  targetType = SkillConfigManager::Instance()->GetTargetType(GetID());
+  _targetsSoldiers =
+      SkillConfigManager::Instance()->GetTargetType(GetID()) == AttackTarget::Soldier;
 }
 
 void Soldier::ChangeAttackTarget(int64_t uid, int32_t gropId) {
@@ -628,7 +608,7 @@ void Soldier::FindEnmySolider() {
       enmyPos = velk::Vector3::Zero();
       return;
     }
-    if (targetType == AttackTarget::Soldier) {
+    if (_targetsSoldiers) {
       if (Soldier* enemy = arm->IsCanMakeEnmy(targetGroup)) {
         enmyObj = enemy;
         enmyIsSoldier = true;
@@ -659,11 +639,11 @@ void Soldier::FindEnmySolider() {
 bool Soldier::SetFrightDir() {
   if (!isInFrighting || !isHaveEnmyPos) return false;
   const velk::Vector3 at = transAgent.GetPosition();
-  sldierEndDir = {enmyPos.x - at.x, 0.0f, enmyPos.z - at.z};
+  const velk::Vector3 toTarget{enmyPos.x - at.x, 0.0f, enmyPos.z - at.z};
   const velk::Vector3 forward = transAgent.GetForward();
-  if (forward.Magnitude() * sldierEndDir.Magnitude() < kMinLengthProduct) return true;
-  if (velk::Vector3::Angle(forward, sldierEndDir) <= kFacedAngle) return true;
-  UpdateDir(velk::Vector3::Slerp(forward, sldierEndDir, kTurnStep));
+  if (forward.Magnitude() * toTarget.Magnitude() < kMinLengthProduct) return true;
+  if (velk::Vector3::Angle(forward, toTarget) <= kFacedAngle) return true;
+  UpdateDir(velk::Vector3::Slerp(forward, toTarget, kTurnStep));
   return false;
 }
 
@@ -680,7 +660,10 @@ bool Soldier::IsHaveAnim(AnimType anim) const {
 }
 
 void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* b) {
-  if (a) _targetDisAble.push_back({a, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(a))});
+  if (a) {
+    _targetDisAble.push_back({a, velk::Weak<velk::Object>(dynamic_cast<velk::Object*>(a))},
+                             kFirstDisableRoom);
+  }
   if (b) {
     KeepMoveWalk();
     _moveTold = false;
@@ -691,9 +674,7 @@ void Soldier::ResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* 
 }
 
 void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange* b) {
-  auto first = std::find_if(_targetDisAble.begin(), _targetDisAble.end(),
-                            [a](const DisableListener& e) { return e.listener == a; });
-  if (first != _targetDisAble.end()) _targetDisAble.erase(first);
+  _targetDisAble.erase_first([a](const DisableListener& e) { return e.listener == a; });
   if (!b) return;
   // A walk under way keeps the list as it began.
   KeepMoveWalk();
@@ -704,8 +685,7 @@ void Soldier::UnResignDisAbleAndChangeAction(ITargetDisAble* a, ITargetPosChange
 }
 
 void Soldier::TellDisableListeners() {
-  std::vector<DisableListener> told = std::move(_targetDisAble);
-  _targetDisAble.clear();
+  const PackedList<DisableListener> told = std::move(_targetDisAble);
   TellEach(told, [](ITargetDisAble& l) { l.TargetDisAble(); });
 }
 

@@ -19,6 +19,7 @@
 #include "world/actors/base/soldier_type.h"
 #include "world/actors/base/target_disable.h"
 #include "world/troops/bake/anim_interfaces.h"
+#include "world/troops/soldier/packed_list.h"
 #include "world/troops/soldier/role_actor.h"
 #include "world/troops/soldier/soldier_walk.h"
 #include "world/troops/soldier/walk_order_heap.h"
@@ -35,8 +36,8 @@ class Transform;
 
 /// A soldier's move listeners, in the order they came, each guarded by the life of the object
 /// behind it. The first lies in the soldier itself, so that telling a single listener reads no
-/// list; the others lie in one block after a count of them, made when a second listener comes and
-/// let go when the last of them goes.
+/// list; the others lie in one block, made when a second listener comes and let go when the last
+/// of them goes.
 class SoldierMoveListeners {
  public:
   struct Entry {
@@ -44,22 +45,16 @@ class SoldierMoveListeners {
     velk::Weak<velk::Object> life;
   };
 
-  SoldierMoveListeners() = default;
-  SoldierMoveListeners(const SoldierMoveListeners&) = delete;
-  SoldierMoveListeners& operator=(const SoldierMoveListeners&) = delete;
-  ~SoldierMoveListeners() { clear(); }
-
   bool empty() const { return !_first.listener; }
-  size_t size() const { return empty() ? 0 : 1 + (_more ? _more->count : 0); }
-  const Entry& operator[](size_t i) const { return i == 0 ? _first : _more->At(i - 1); }
+  size_t size() const { return empty() ? 0 : 1 + _more.size(); }
+  const Entry& operator[](size_t i) const { return i == 0 ? _first : _more[i - 1]; }
   /// Calls `each` with every entry, in order; nothing may change the list meanwhile.
   template <class F>
   void ForEach(F&& each) const {
     if (empty()) return;
     each(_first);
-    if (!_more) return;
-    for (uint32_t i = 0; i < _more->count; ++i)
-      each(_more->At(i));
+    for (const Entry& entry : _more)
+      each(entry);
   }
   /// `entry` must name a listener.
   void push_back(const Entry& entry);
@@ -69,19 +64,8 @@ class SoldierMoveListeners {
   std::vector<Entry> Copy() const;
 
  private:
-  /// The entries after the first, behind their count and room.
-  struct alignas(Entry) More {
-    uint32_t count = 0;
-    uint32_t room = 0;
-    Entry* Entries() { return reinterpret_cast<Entry*>(this + 1); }
-    const Entry& At(size_t i) const { return reinterpret_cast<const Entry*>(this + 1)[i]; }
-  };
-  static_assert(std::is_trivially_copyable_v<Entry> && sizeof(More) % alignof(Entry) == 0);
-  /// Erases the entry at `i` of the others.
-  void EraseMore(uint32_t i);
-
   Entry _first;
-  More* _more = nullptr;
+  PackedList<Entry> _more;
 };
 
 class VELK_REFLECT Soldier : public RoleActor,
@@ -236,9 +220,12 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// Gives the body to the animation queue's fade-out (the death or the delete kind).
   void HandBodyToFadeOut(float time, bool death);
 
+  FigurePlace& Place() const override { return _walk->place; }
+
   // The fields lie by who reads them. A tell to an attacker reads its controller (the end of the
   // role actor), `targetUid` and the aim after it; a soldier that tells reads its listeners and
-  // what it told last, which follow the aim. What the fight and the loads read comes after.
+  // what it told last, which follow the aim. What the fight and the loads read comes after. The
+  // flags are bits, so that the common kinds fit seven lines.
 
   /// The walked state: the group's slot while the soldier is in a group, else the soldier's own,
   /// which lies in the aside record meanwhile.
@@ -247,38 +234,45 @@ class VELK_REFLECT Soldier : public RoleActor,
   velk::Vector3 enmyPos;
   int32_t soldierType = -1;
   float boxSize = 0.0f;
-  bool isHaveEnmyPos = false;
-  bool fightTargetIsArm = false;
+  bool isHaveEnmyPos : 1 = false;
+  bool fightTargetIsArm : 1 = false;
+  /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
+  bool _moveTold : 1 = false;
+  bool _toldLocal : 1 = false;
+  /// A walk over the move listeners is under way; it kept the list as it began in the aside
+  /// record.
+  bool _walkingMoves : 1 = false;
+  bool _moveWalkKept : 1 = false;
+  bool turnToAttack : 1 = false;
+  bool isInFrighting : 1 = false;
+  bool isPlayFollow : 1 = false;
+  bool isHaveEnmyObj : 1 = false;
+  /// What `enmyObj` was when it was tracked: an enemy soldier, or a castle.
+  bool enmyIsSoldier : 1 = false;
+  /// The role aims at single enemy soldiers (`AttackTarget::Soldier`), not at the troop's place:
+  /// the one value of `targetType` that the fight asks for.
+  bool _targetsSoldiers : 1 = true;
   /// How many move listeners are not soldiers: while there is one, no tell is held back.
   uint16_t _otherMoveListeners = 0;
   SoldierMoveListeners _targetPosChanges;
   velk::Vector3 _toldPos;
-  /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
-  bool _moveTold = false;
-  bool _toldLocal = false;
-  /// A walk over the move listeners is under way; it kept the list as it began in `_moveWalk`.
-  bool _walkingMoves = false;
-  bool _moveWalkKept = false;
+  /// Read by the kinds' turns, which the walk calls.
+  GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
 
  private:
-  /// Its own walked state out of a group, the loaded notice (`__OnResLoadedHandler`) and the
-  /// pending load request (`loader`): none of them is in use while the soldier is shown in a
-  /// group, so they live in a record made on first use and let go when all are empty.
+  /// Its own walked state out of a group, the loaded notice (`__OnResLoadedHandler`), the
+  /// pending load request (`loader`) and the move listeners kept by a walk that saw them change:
+  /// none of them is in use while the soldier is shown in a group and its listeners stay, so they
+  /// live in a record made on first use and let go when all are empty.
   struct Aside;
   std::unique_ptr<Aside> _aside;
 
  protected:
-  /// Made only while a walk over the move listeners saw the list change.
-  std::unique_ptr<std::vector<MoveListener>> _moveWalk;
-  std::vector<DisableListener> _targetDisAble;
+  PackedList<DisableListener> _targetDisAble;
   velk::Weak<Actor> enmyObj;
-  /// Read by the kinds' turns, which the walk calls.
-  GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
-  velk::Vector3 sldierEndDir;
   int32_t targetGroup = 0;
   float moveSpeed = 1.0f;
   int32_t modelUID = 0;
-  AttackTarget targetType = AttackTarget::Soldier;
 
  public:
   int32_t BodyUID = 0;
@@ -289,14 +283,6 @@ class VELK_REFLECT Soldier : public RoleActor,
   int32_t loaderID = 0;
   bool isMyself = false;
   VELK_PROPERTY VELK_NAME("modelUID") int32_t GetmodelUID() const { return modelUID; }
-
- protected:
-  bool turnToAttack = false;
-  bool isInFrighting = false;
-  bool isPlayFollow = false;
-  bool isHaveEnmyObj = false;
-  /// What `enmyObj` was when it was tracked: an enemy soldier, or a castle.
-  bool enmyIsSoldier = false;
 
  private:
   /// The aside record, made when first needed.

@@ -82,6 +82,8 @@ class VELK_REFLECT HalfBodySoldier : public Soldier {
   bool turnToNormal = false;
   AnimType childAnim = AnimType::None;
   velk::Vector3 childStartDir = velk::Vector3::Forward();
+  /// The horizontal direction to the target, last worked out, which the upper part turns to.
+  velk::Vector3 sldierEndDir;
 };
 
 /// A vehicle: the same two-part behaviour as `HalfBodySoldier`.

@@ -106,7 +106,8 @@ void RoleActor::UpdatePosition(velk::Transform*, velk::Vector3 position) {
 }
 
 void RoleActor::SetOffectPos(velk::Vector3 offect) {
-  Place().offset = {offect.x, _height, offect.z};
+  FigurePlace& place = Place();
+  place.offset = {offect.x, place.height, offect.z};
 }
 
 void RoleActor::SetRootPos(velk::Vector3 pos) { SetPosition(pos + Place().offset, false); }

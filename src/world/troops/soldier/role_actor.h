@@ -44,7 +44,7 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   void SetResLoadedHandler(RoleLoadedCallback callBack);
   void SetAnimSpeed(float speed);
   bool CheckNeedCachePlay(AnimType animType);
-  void UpdatePositionHeight(float height) { _height = height; }
+  void UpdatePositionHeight(float height) { Place().height = height; }
   void UpdatePosition(velk::Transform* trans, velk::Vector3 position);
   /// The offset keeps the flying height, not the given y.
   void SetOffectPos(velk::Vector3 offect);
@@ -123,22 +123,14 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   /// a soldier keeps them in its walked state.
   virtual FigurePlace& Place() const { return const_cast<RoleActor*>(this)->Load().place; }
 
-  // Grouped by size, so that a figure carries no padding. `roleController` lies with the end of
-  // the object, beside a soldier's aim: a tell to an attacker reads both.
+  // Grouped by size, so that a figure carries no padding. `roleController` comes last and opens
+  // a line of a soldier, beside its aim: a tell to an attacker reads both.
  public:
   int32_t _currLayer = 0;
   float runSpeed = 1.0f;
 
  protected:
-  float _height = 0.0f;
   AnimType _lastPlayType = AnimType::None;
-  std::unique_ptr<OwnLoad> _ownLoad;
-  int64_t parentUid = -1;
-  velk::Weak<velk::Transform> _roleTran;
-  /// Held, not observed: every soldier asks for it several times a frame, and a weak handle's
-  /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
-  /// destroyed with its model reads as null.
-  velk::Ref<BakeRoleController> roleController;
 
  public:
   bool isPlayTimesIdle = false;
@@ -146,6 +138,13 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
  protected:
   bool _bHaveRoleController = false;
   bool _bHaveRoleObj = false;
+  std::unique_ptr<OwnLoad> _ownLoad;
+  int64_t parentUid = -1;
+  velk::Weak<velk::Transform> _roleTran;
+  /// Held, not observed: every soldier asks for it several times a frame, and a weak handle's
+  /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
+  /// destroyed with its model reads as null.
+  velk::Ref<BakeRoleController> roleController;
 
  private:
   void OnRoleModelLoaded(velk::Object* asset);

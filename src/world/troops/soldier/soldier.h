@@ -53,6 +53,7 @@ class SoldierMoveListeners {
   void ForEach(F&& each) const {
     if (empty()) return;
     each(_first);
+    if (_more.empty()) return;
     for (const Entry& entry : _more)
       each(entry);
   }
@@ -222,27 +223,18 @@ class VELK_REFLECT Soldier : public RoleActor,
 
   FigurePlace& Place() const override { return _walk->place; }
 
-  // The fields lie by who reads them. A tell to an attacker reads its controller (the end of the
-  // role actor), `targetUid` and the aim after it; a soldier that tells reads its listeners and
-  // what it told last, which follow the aim. What the fight and the loads read comes after. The
-  // flags are bits, so that the common kinds fit seven lines.
+  // The fields lie by who reads them, and most flags are bits, so that the common kinds fit
+  // seven lines. A tell to an attacker reads its controller (the end of the role actor) and the aim
+  // after it, one line; a soldier that tells reads its listeners and what it told last, the next
+  // line. What the fight and the loads read comes after.
 
-  /// The walked state: the group's slot while the soldier is in a group, else the soldier's own,
-  /// which lies in the aside record meanwhile.
-  SoldierWalkState* _walk = nullptr;
   int64_t targetUid = -1;
   velk::Vector3 enmyPos;
   int32_t soldierType = -1;
   float boxSize = 0.0f;
-  bool isHaveEnmyPos : 1 = false;
-  bool fightTargetIsArm : 1 = false;
-  /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
-  bool _moveTold : 1 = false;
-  bool _toldLocal : 1 = false;
-  /// A walk over the move listeners is under way; it kept the list as it began in the aside
-  /// record.
-  bool _walkingMoves : 1 = false;
-  bool _moveWalkKept : 1 = false;
+  // Whole bytes for what every tell writes and reads; bits for the rest.
+  bool isHaveEnmyPos = false;
+  bool fightTargetIsArm = false;
   bool turnToAttack : 1 = false;
   bool isInFrighting : 1 = false;
   bool isPlayFollow : 1 = false;
@@ -252,12 +244,23 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// The role aims at single enemy soldiers (`AttackTarget::Soldier`), not at the troop's place:
   /// the one value of `targetType` that the fight asks for.
   bool _targetsSoldiers : 1 = true;
+  velk::Vector3 _toldPos;
+  /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
+  bool _moveTold : 1 = false;
+  bool _toldLocal : 1 = false;
+  /// A walk over the move listeners is under way; it kept the list as it began in the aside
+  /// record.
+  bool _walkingMoves : 1 = false;
+  bool _moveWalkKept : 1 = false;
   /// How many move listeners are not soldiers: while there is one, no tell is held back.
   uint16_t _otherMoveListeners = 0;
   SoldierMoveListeners _targetPosChanges;
-  velk::Vector3 _toldPos;
+  /// The walked state: the group's slot while the soldier is in a group, else the soldier's own,
+  /// which lies in the aside record meanwhile.
+  SoldierWalkState* _walk = nullptr;
   /// Read by the kinds' turns, which the walk calls.
   GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
+  int32_t targetGroup = 0;
 
  private:
   /// Its own walked state out of a group, the loaded notice (`__OnResLoadedHandler`), the
@@ -270,7 +273,6 @@ class VELK_REFLECT Soldier : public RoleActor,
  protected:
   PackedList<DisableListener> _targetDisAble;
   velk::Weak<Actor> enmyObj;
-  int32_t targetGroup = 0;
   float moveSpeed = 1.0f;
   int32_t modelUID = 0;
 

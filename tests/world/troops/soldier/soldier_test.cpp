@@ -520,8 +520,11 @@ TEST_F(SoldierTest, ABodyDestroyedUnderItsSoldierReadsAsNoController) {
   Soldier* soldier = Shown(1)[0];
   soldier->SetSoldierStage(GameDefine::ArmRState::WALK);
   ASSERT_EQ(soldier->GetCurrRoleAnim(), AnimType::Idle);
+  const velk::Ref<BakeRoleController> body(soldier->RoleController());
+  ASSERT_TRUE(body && body->TakesAims());
   soldier->GetTarget()->GetSceneObject()->Destroy();
   EXPECT_EQ(soldier->RoleController(), nullptr);
+  EXPECT_FALSE(body.Raw()->TakesAims()) << "the tells held for its soldier pass it by";
   EXPECT_EQ(soldier->GetCurrRoleAnim(), AnimType::None);
   soldier->Tick(kStep);
   soldier->UpdateTrack(0.1f);

@@ -84,7 +84,7 @@ void Component::Destroy() {
   if (!IsAlive()) return;
   EndLife();
   if (SceneObject* owner = _owner.Get()) {
-    owner->_components.EraseIf([&](const Ref<Component>& c) { return c.Raw() == this; });
+    owner->_links.EraseComponentsIf([&](const Component* c) { return c == this; });
   }
 }
 

@@ -45,10 +45,12 @@ bool AnyInTree(const SceneObject& object, bool includeInactive, F&& visit) {
 template <class T>
 class WalkCopy {
  public:
-  template <class List>
-  WalkCopy(std::vector<T>& storage, const List& list) : _storage(storage), _begin(storage.size()) {
-    storage.insert(storage.end(), list.begin(), list.end());
-    _count = list.size();
+  /// Copies `count` entries, the i-th given by `entry(i)`.
+  template <class Entry>
+  WalkCopy(std::vector<T>& storage, size_t count, Entry&& entry)
+      : _storage(storage), _begin(storage.size()), _count(count) {
+    for (size_t i = 0; i < count; ++i)
+      storage.emplace_back(entry(i));
   }
   ~WalkCopy() { _storage.resize(_begin); }
   WalkCopy(const WalkCopy&) = delete;
@@ -86,10 +88,58 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 
 }  // namespace
 
+namespace detail {
+
+void ObjectLinks::AddComponent(Component* component) {
+  if (_components == UINT16_MAX) throw StateError("an object has 65,535 components already");
+  InsertAt(_components, component);
+  ++_components;
+}
+
+void ObjectLinks::InsertAt(size_t index, Object* entry) {
+  if (_size == Capacity()) {
+    if (_size > UINT32_MAX / 2) throw std::length_error("list too long");
+    const uint8_t bits = _capacityBits == 0 ? 3 : static_cast<uint8_t>(_capacityBits + 1);
+    auto* block = new Object*[size_t{1} << bits];
+    std::copy(Data(), Data() + _size, block);
+    if (_capacityBits != 0) delete[] _heap;
+    _heap = block;
+    _capacityBits = bits;
+  }
+  Object** entries = Data();
+  std::copy_backward(entries + index, entries + _size, entries + _size + 1);
+  entry->AddRef();
+  entries[index] = entry;
+  ++_size;
+}
+
+void ObjectLinks::EraseRange(size_t first, size_t last) noexcept {
+  Object** entries = Data();
+  for (size_t i = first; i < last; ++i)
+    entries[i]->Release();
+  std::copy(entries + last, entries + _size, entries + first);
+  _size -= static_cast<uint32_t>(last - first);
+  if (_size == 0 && _capacityBits != 0) {
+    delete[] _heap;
+    _capacityBits = 0;
+  }
+}
+
+void ObjectLinks::MoveChild(size_t from, size_t to) noexcept {
+  Object** children = Data() + _components;
+  if (from < to) {
+    std::rotate(children + from, children + from + 1, children + to + 1);
+  } else if (to < from) {
+    std::rotate(children + to, children + from, children + from + 1);
+  }
+}
+
+}  // namespace detail
+
 SceneObject::SceneObject(std::string name, Scene* scene, Ref<Transform> transform)
     : _scene(scene), _name(name) {
   transform->_owner = this;
-  _components.emplace_back(std::move(transform));
+  _links.AddComponent(transform.Get());
 }
 
 SceneObject::~SceneObject() = default;
@@ -107,7 +157,7 @@ void SceneObject::operator delete(void* block, Transform&) noexcept {
 void SceneObject::operator delete(void* block, size_t) noexcept { detail::FreeObjectRoom(block); }
 
 Transform* SceneObject::HeldTransform() const {
-  return _components.empty() ? nullptr : static_cast<Transform*>(_components.front().Raw());
+  return _links.ComponentCount() == 0 ? nullptr : static_cast<Transform*>(_links.ComponentAt(0));
 }
 
 Transform* SceneObject::GetTransform() const {
@@ -360,7 +410,7 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent, Ref<Transf
   Transform& room = *transform;
   Ref<SceneObject> object(new (room) SceneObject(std::move(name), scene, std::move(transform)));
   if (parent) {
-    parentObject->_children.push_back(object);
+    parentObject->_links.AddChild(object.Get());
     object->HeldTransform()->Hot().parent = Ref<Transform>(parent);
     object->_activeInHierarchy = parentObject && parentObject->_activeInHierarchy;
   } else {
@@ -376,8 +426,8 @@ void SceneObject::SetLayer(int layer) {
   if (_layer == layer) return;
   _layer = static_cast<uint8_t>(layer);
   // By index: a component told may add or remove components.
-  for (size_t i = 0; i < _components.size(); ++i) {
-    const Ref<Component> component = _components[i];
+  for (size_t i = 0; i < _links.ComponentCount(); ++i) {
+    const Ref<Component> component(_links.ComponentAt(i));
     if (component && component->IsAlive()) component->OnLayerChanged();
   }
 }
@@ -398,7 +448,8 @@ void SceneObject::PropagateActive(bool active) {
   Ref<SceneObject> keep(this);
   _activeInHierarchy = active;
   {
-    const WalkCopy<Ref<Component>> components(ComponentWalkStorage(), _components);
+    const WalkCopy<Ref<Component>> components(ComponentWalkStorage(), _links.ComponentCount(),
+                                              [&](size_t i) { return _links.ComponentAt(i); });
     for (size_t i = 0; i < components.Count(); ++i) {
       if (!IsAlive() || _activeInHierarchy != active) return;
       Component* component = components.At(i).Get();
@@ -412,7 +463,8 @@ void SceneObject::PropagateActive(bool active) {
   }
   const Transform* transform = GetTransform();
   if (!IsAlive() || !transform) return;
-  const WalkCopy<Ref<SceneObject>> children(ChildWalkStorage(), _children);
+  const WalkCopy<Ref<SceneObject>> children(ChildWalkStorage(), _links.ChildCount(),
+                                            [&](size_t i) { return _links.ChildAt(i); });
   for (size_t i = 0; i < children.Count(); ++i) {
     if (!IsAlive() || _activeInHierarchy != active) return;
     SceneObject* child = children.At(i).Get();
@@ -426,9 +478,8 @@ void SceneObject::SetSceneInTree(Scene* scene) { SetSceneInTree(detail::SceneNum
 
 void SceneObject::SetSceneInTree(detail::SceneNumber scene) {
   _scene = scene;
-  for (const Ref<SceneObject>& child : _children) {
-    if (child.Raw()) child.Raw()->SetSceneInTree(scene);
-  }
+  for (size_t i = 0; i < _links.ChildCount(); ++i)
+    _links.ChildAt(i)->SetSceneInTree(scene);
 }
 
 void SceneObject::KeepAcrossSceneLoads() {
@@ -478,17 +529,23 @@ void SceneObject::TearDown() {
   Ref<SceneObject> keep(this);
   // Children go first, each whole; the list is taken out so that they need not find themselves
   // in it.
-  detail::ChildList children;
-  children.swap(_children);
+  std::vector<Ref<SceneObject>> children;
+  children.reserve(_links.ChildCount());
+  for (size_t i = 0; i < _links.ChildCount(); ++i)
+    children.emplace_back(_links.ChildAt(i));
+  _links.ClearChildren();
   for (const Ref<SceneObject>& entry : children) {
     SceneObject* child = entry.Raw();
-    if (child && child->IsAlive()) {
+    if (child->IsAlive()) {
       child->DeactivateTree();
       child->TearDown();
     }
   }
   // A snapshot: a destroy callback may destroy its siblings on the way.
-  const std::vector<Ref<Component>> components(_components.begin(), _components.end());
+  std::vector<Ref<Component>> components;
+  components.reserve(_links.ComponentCount());
+  for (size_t i = 0; i < _links.ComponentCount(); ++i)
+    components.emplace_back(_links.ComponentAt(i));
   for (size_t i = components.size(); i-- > 1;) {
     Component* component = components[i].Raw();
     if (!component || !component->IsAlive()) continue;
@@ -498,14 +555,16 @@ void SceneObject::TearDown() {
   // Out of the parent's children or the scene's roots.
   if (Transform* transform = HeldTransform()) {
     if (Transform* parent = transform->GetParent()) {
-      parent->Children().EraseIf([&](const Ref<SceneObject>& c) { return c.Raw() == this; });
+      if (SceneObject* above = parent->GetSceneObject()) {
+        above->_links.EraseChildrenIf([&](const SceneObject* c) { return c == this; });
+      }
     } else if (Scene* scene = _scene.Get()) {
       std::erase_if(scene->_roots, [&](const Ref<SceneObject>& r) { return r.Raw() == this; });
     }
     transform->Hot().parent.Reset();
     if (transform->IsAlive()) transform->Object::Destroy();
   }
-  _components.clear();
+  _links.ClearComponents();
   if (IsAlive()) Object::Destroy();
 }
 
@@ -521,32 +580,34 @@ bool SceneObject::Attach(Component* component) {
   if (component->_owner.Handle() != ObjectHandle{}) {
     throw StateError("the component is attached to an object already");
   }
+  // Listed first: a list that cannot take it leaves the component unattached.
+  _links.AddComponent(component);
   component->_owner = this;
-  _components.emplace_back(component);
   if (_activeInHierarchy) component->Activate();
   return component->IsAlive();
 }
 
 Component* SceneObject::GetComponent(ComponentType type) const {
-  for (const Ref<Component>& ref : _components) {
-    Component* component = ref.Get();
-    if (component && type.Matches(*component)) return component;
+  for (size_t i = 0; i < _links.ComponentCount(); ++i) {
+    Component* component = _links.ComponentAt(i);
+    if (component->IsAlive() && type.Matches(*component)) return component;
   }
   return nullptr;
 }
 
 void SceneObject::GetComponents(ComponentType type, std::vector<Component*>& out) const {
-  for (const Ref<Component>& ref : _components) {
-    Component* component = ref.Get();
-    if (component && type.Matches(*component)) out.push_back(component);
+  for (size_t i = 0; i < _links.ComponentCount(); ++i) {
+    Component* component = _links.ComponentAt(i);
+    if (component->IsAlive() && type.Matches(*component)) out.push_back(component);
   }
 }
 
 std::vector<Component*> SceneObject::GetAllComponents() const {
   std::vector<Component*> all;
-  all.reserve(_components.size());
-  for (const Ref<Component>& ref : _components) {
-    if (Component* component = ref.Get()) all.push_back(component);
+  all.reserve(_links.ComponentCount());
+  for (size_t i = 0; i < _links.ComponentCount(); ++i) {
+    Component* component = _links.ComponentAt(i);
+    if (component->IsAlive()) all.push_back(component);
   }
   return all;
 }

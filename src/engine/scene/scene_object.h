@@ -4,6 +4,8 @@
 // with its scene, and from then on every reference to it tests as null.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "engine/base/delegate.h"
-#include "engine/base/inline_list.h"
 #include "engine/base/object.h"
 #include "engine/reflect/macros.h"
 #include "engine/scene/component.h"
@@ -24,10 +25,85 @@ struct Quaternion;
 struct Vector3;
 
 namespace detail {
-/// An object's children, owned: most objects have one or none.
-using ChildList = InlineList<Ref<SceneObject>, 1>;
-/// An object's components, the transform first: most objects have one or two.
-using ComponentList = InlineList<Ref<Component>, 2>;
+/// An object's components and children, owned, in one list: the components first (the transform
+/// first among them, then the others in the order they were added), then the children in sibling
+/// order. Most objects have a transform, a component or two and a child or none, so the list
+/// keeps its first four entries in place of a heap block. Entries read as held, alive or not;
+/// pointers into the list last until its next change.
+class ObjectLinks {
+ public:
+  ObjectLinks() noexcept : _room{} {}
+  ObjectLinks(const ObjectLinks&) = delete;
+  ObjectLinks& operator=(const ObjectLinks&) = delete;
+  ~ObjectLinks() { EraseRange(0, _size); }
+
+  size_t ComponentCount() const noexcept { return _components; }
+  size_t ChildCount() const noexcept { return _size - _components; }
+  Component* ComponentAt(size_t i) const noexcept { return static_cast<Component*>(Data()[i]); }
+  SceneObject* ChildAt(size_t i) const noexcept;
+
+  /// Adds a component after the others. Throws `StateError` past 65,535 components.
+  void AddComponent(Component* component);
+  /// Adds a child after the others.
+  void AddChild(SceneObject* child);
+  void EraseChild(size_t at) noexcept { EraseRange(_components + at, _components + at + 1); }
+  /// Moves a child from one place among the children to another, the others keeping their order.
+  void MoveChild(size_t from, size_t to) noexcept;
+  /// Removes the components, or the children, for which `test` holds, keeping the others' order.
+  template <class Test>
+  void EraseComponentsIf(Test&& test) {
+    _components -= static_cast<uint16_t>(EraseIf(
+        0, _components, [&](Object* entry) { return test(static_cast<Component*>(entry)); }));
+  }
+  template <class Test>
+  void EraseChildrenIf(Test&& test);
+  void ClearComponents() noexcept {
+    EraseRange(0, _components);
+    _components = 0;
+  }
+  void ClearChildren() noexcept { EraseRange(_components, _size); }
+
+ private:
+  static constexpr uint32_t kRoom = 4;
+
+  Object** Data() noexcept { return _capacityBits == 0 ? _room : _heap; }
+  Object* const* Data() const noexcept { return _capacityBits == 0 ? _room : _heap; }
+  size_t Capacity() const noexcept {
+    return _capacityBits == 0 ? kRoom : size_t{1} << _capacityBits;
+  }
+  /// Takes a reference to `entry` and puts it at `index`, the entries from there on moving up.
+  void InsertAt(size_t index, Object* entry);
+  /// Lets go of the entries from `first` up to `last`, the later ones moving down; gives back
+  /// the heap block once the list is empty.
+  void EraseRange(size_t first, size_t last) noexcept;
+  /// Removes the entries from `first` up to `last` for which `test` holds; returns how many.
+  template <class Test>
+  size_t EraseIf(size_t first, size_t last, Test&& test) {
+    Object** entries = Data();
+    size_t kept = first;
+    for (size_t i = first; i < last; ++i) {
+      if (test(entries[i])) {
+        entries[i]->Release();
+      } else {
+        entries[kept++] = entries[i];
+      }
+    }
+    const size_t removed = last - kept;
+    std::copy(entries + last, entries + _size, entries + kept);
+    _size -= static_cast<uint32_t>(removed);
+    if (_size == 0) EraseRange(0, 0);
+    return removed;
+  }
+
+  union {
+    Object* _room[kRoom];
+    Object** _heap;
+  };
+  uint32_t _size = 0;
+  uint16_t _components = 0;
+  /// 0 while the entries lie in `_room`; else the heap block holds 2 to this power.
+  uint8_t _capacityBits = 0;
+};
 /// Tags are few: each is kept once for the life of the process and objects hold its number (0 is
 /// `SceneObject::kUntagged`). Throws `ArgumentError` once 65,536 different tags were asked for.
 uint16_t TagNumber(std::string_view tag);
@@ -265,8 +341,8 @@ class VELK_REFLECT SceneObject : public Object {
 
   // 80 bytes, the room that a transform's block keeps, for the crowds' figures have three
   // objects each: the tag and the scene fill the room after the object's own fields, the name is
-  // a number, the flags take one byte, and the lists keep their first entries in place of a
-  // heap block.
+  // a number, the flags take one byte, and the list of components and children keeps its first
+  // four entries in place of a heap block.
   uint16_t _tag = 0;
   detail::SceneNumber _scene;
   detail::ObjectName _name;
@@ -275,10 +351,23 @@ class VELK_REFLECT SceneObject : public Object {
   bool _activeInHierarchy : 1 = true;
   bool _tornDown : 1 = false;
   bool _destroyQueued : 1 = false;
-  /// The children in sibling order; the transform reaches them through here.
-  detail::ChildList _children;
-  /// The transform first, then the others in the order they were added.
-  detail::ComponentList _components;
+  /// The transform first, then the other components, then the children in sibling order; the
+  /// transform reaches its children through here.
+  detail::ObjectLinks _links;
 };
+
+namespace detail {
+inline void ObjectLinks::AddChild(SceneObject* child) { InsertAt(_size, child); }
+
+inline SceneObject* ObjectLinks::ChildAt(size_t i) const noexcept {
+  return static_cast<SceneObject*>(Data()[_components + i]);
+}
+
+template <class Test>
+void ObjectLinks::EraseChildrenIf(Test&& test) {
+  EraseIf(_components, _size,
+          [&](Object* entry) { return test(static_cast<SceneObject*>(entry)); });
+}
+}  // namespace detail
 
 }  // namespace velk

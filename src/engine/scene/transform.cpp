@@ -40,20 +40,48 @@ float DivideOrKeep(float value, float by) { return by != 0.0f ? value / by : val
           DivideOrKeep(unrotated.z, scale.z)};
 }
 
-template <class List>
-size_t IndexOf(const List& list, const SceneObject* object) {
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i].Raw() == object) return i;
-  }
-  return list.size();
-}
+/// A parent's children or a scene's roots, as the sibling operations see them.
+class ChildSiblings {
+ public:
+  explicit ChildSiblings(detail::ObjectLinks& links) : _links(links) {}
+  size_t Size() const { return _links.ChildCount(); }
+  const SceneObject* At(size_t i) const { return _links.ChildAt(i); }
+  void Erase(size_t at) { _links.EraseChild(at); }
+  void Move(size_t from, size_t to) { _links.MoveChild(from, to); }
 
-template <class List>
-void MoveWithin(List& list, size_t from, int index) {
-  auto entry = std::move(list[from]);
-  list.erase(list.begin() + static_cast<std::ptrdiff_t>(from));
-  const size_t to = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(list.size())));
-  list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(entry));
+ private:
+  detail::ObjectLinks& _links;
+};
+
+class RootSiblings {
+ public:
+  explicit RootSiblings(std::vector<Ref<SceneObject>>& roots) : _roots(roots) {}
+  size_t Size() const { return _roots.size(); }
+  const SceneObject* At(size_t i) const { return _roots[i].Raw(); }
+  void Erase(size_t at) { _roots.erase(_roots.begin() + static_cast<std::ptrdiff_t>(at)); }
+  void Move(size_t from, size_t to) {
+    const auto first = _roots.begin();
+    if (from < to) {
+      std::rotate(first + static_cast<std::ptrdiff_t>(from),
+                  first + static_cast<std::ptrdiff_t>(from + 1),
+                  first + static_cast<std::ptrdiff_t>(to + 1));
+    } else if (to < from) {
+      std::rotate(first + static_cast<std::ptrdiff_t>(to),
+                  first + static_cast<std::ptrdiff_t>(from),
+                  first + static_cast<std::ptrdiff_t>(from + 1));
+    }
+  }
+
+ private:
+  std::vector<Ref<SceneObject>>& _roots;
+};
+
+template <class Siblings>
+size_t IndexOf(const Siblings& siblings, const SceneObject* object) {
+  for (size_t i = 0; i < siblings.Size(); ++i) {
+    if (siblings.At(i) == object) return i;
+  }
+  return siblings.Size();
 }
 
 }  // namespace
@@ -169,10 +197,12 @@ void Transform::OnDestroy() {
   // teardown takes its children first). They see no parent from now on, as through every
   // reference; with the links cut, a world update follows a link without asking whether the
   // parent lives, which would cost a cache miss on the parent's header.
-  for (const Ref<SceneObject>& child : Children()) {
-    if (Transform* transform = child.Raw() ? child.Raw()->HeldTransform() : nullptr) {
-      transform->Hot().parent.Reset();
-      transform->MarkDirty();
+  if (detail::ObjectLinks* links = Links()) {
+    for (size_t i = 0; i < links->ChildCount(); ++i) {
+      if (Transform* transform = links->ChildAt(i)->HeldTransform()) {
+        transform->Hot().parent.Reset();
+        transform->MarkDirty();
+      }
     }
   }
   if (Hot().stamp & kFolded) UnmarkFolded();
@@ -198,23 +228,20 @@ Matrix4x4 Transform::ComposeWorld(const Matrix4x4& parent, const Matrix4x4& loca
   return simd::ComposeWorld(parent, local);
 }
 
-detail::ChildList& Transform::Children() const {
-  static detail::ChildList none;
+detail::ObjectLinks* Transform::Links() const {
   SceneObject* owner = _owner.Get();
-  if (!owner) {
-    none.clear();
-    return none;
-  }
-  return owner->_children;
+  return owner ? &owner->_links : nullptr;
 }
 
-int Transform::ChildCount() const { return static_cast<int>(Children().size()); }
+int Transform::ChildCount() const {
+  const detail::ObjectLinks* links = Links();
+  return links ? static_cast<int>(links->ChildCount()) : 0;
+}
 
 Transform* Transform::GetChild(int index) const {
-  const auto& children = Children();
-  CheckIndex(index, children.size(), "child index");
-  SceneObject* child = children[static_cast<size_t>(index)].Raw();
-  return child ? child->GetTransform() : nullptr;
+  const detail::ObjectLinks* links = Links();
+  CheckIndex(index, links ? links->ChildCount() : 0, "child index");
+  return links->ChildAt(static_cast<size_t>(index))->GetTransform();
 }
 
 template <class F>
@@ -222,20 +249,22 @@ void Transform::WithSiblings(F&& visit) const {
   SceneObject* owner = _owner.Get();
   if (!owner) return;
   if (Transform* parent = GetParent()) {
-    auto& siblings = parent->Children();
+    detail::ObjectLinks* links = parent->Links();
+    if (!links) return;
+    ChildSiblings siblings(*links);
     const size_t at = IndexOf(siblings, owner);
-    if (at < siblings.size()) visit(siblings, at);
+    if (at < siblings.Size()) visit(siblings, at);
     return;
   }
   if (Scene* scene = owner->_scene.Get()) {
-    const size_t at = IndexOf(scene->_roots, owner);
-    if (at < scene->_roots.size()) visit(scene->_roots, at);
+    RootSiblings siblings(scene->_roots);
+    const size_t at = IndexOf(siblings, owner);
+    if (at < siblings.Size()) visit(siblings, at);
   }
 }
 
 void Transform::Detach() {
-  WithSiblings(
-      [](auto& list, size_t at) { list.erase(list.begin() + static_cast<std::ptrdiff_t>(at)); });
+  WithSiblings([](auto& siblings, size_t at) { siblings.Erase(at); });
 }
 
 int Transform::GetSiblingIndex() const {
@@ -245,7 +274,10 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-  WithSiblings([&](auto& list, size_t at) { MoveWithin(list, at, index); });
+  WithSiblings([&](auto& siblings, size_t at) {
+    const auto last = static_cast<int>(siblings.Size()) - 1;
+    siblings.Move(at, static_cast<size_t>(std::clamp(index, 0, last)));
+  });
 }
 
 Transform* Transform::GetRoot() const {
@@ -271,10 +303,10 @@ Transform* Transform::Find(std::string_view path) const {
     const std::string_view name =
         path.substr(start, slash == std::string_view::npos ? slash : slash - start);
     const Transform* next = nullptr;
-    const auto& children = at->Children();
-    for (size_t i = 0; i < children.size() && !next; ++i) {
-      SceneObject* child = children[i].Get();
-      if (child && child->GetName() == name) next = child->GetTransform();
+    const detail::ObjectLinks* children = at->Links();
+    for (size_t i = 0; children && i < children->ChildCount() && !next; ++i) {
+      SceneObject* child = children->ChildAt(i);
+      if (child->IsAlive() && child->GetName() == name) next = child->GetTransform();
     }
     at = next;
     if (slash == std::string_view::npos) break;
@@ -307,7 +339,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Detach();
   Scene* newScene;
   if (parent) {
-    parent->Children().push_back(keep);
+    parentOwner->_links.AddChild(self);
     Hot().parent = Ref<Transform>(parent);
     SceneObject* parentObject = parent->GetSceneObject();
     newScene = parentObject ? parentObject->GetScene() : nullptr;

@@ -22,12 +22,9 @@ namespace velk {
 
 class Scene;
 class Transform;
-template <class T, uint32_t N>
-class InlineList;
 
 namespace detail {
-/// An object's children (see `SceneObject`).
-using ChildList = InlineList<Ref<SceneObject>, 1>;
+class ObjectLinks;
 
 /// A transform lies at the end of a block of its own, which holds before it its state (one cache
 /// line) and the room of the scene object that it places: an object, its transform and the
@@ -252,9 +249,9 @@ class VELK_REFLECT Transform : public Component {
   void WithSiblings(F&& visit) const;
   /// Takes the object out of its parent's children or its scene's roots.
   void Detach();
-  /// The children, kept by the object so that a transform stays one cache line beside its state;
-  /// empty once the object is gone.
-  detail::ChildList& Children() const;
+  /// The object's components and children, through which the transform reaches its children
+  /// (kept by the object so that a transform stays one cache line); null once the object is gone.
+  detail::ObjectLinks* Links() const;
 
   /// The world matrix as last worked out, in a block of its own: taken on the first world read,
   /// so that the many transforms whose world matrix nobody asks for (a crowd's bodies, whose

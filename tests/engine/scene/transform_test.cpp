@@ -190,6 +190,57 @@ TEST_F(Transforms, SiblingOrder) {
   EXPECT_THAT(names(), ElementsAre("third", "child"));
 }
 
+// An object keeps its components and its children in one list: whatever order they are added,
+// removed and moved in, each keeps its own order, past the few the object holds in place.
+TEST_F(Transforms, ComponentsAndChildrenKeepTheirOwnOrdersWhateverComesBetween) {
+  SceneObject* holder = parent->GetSceneObject();
+  std::vector<Probe*> probes;
+  auto addProbe = [&](const char* name) {
+    probes.push_back(holder->AddComponent<Probe>(name, &journal));
+  };
+  auto addChild = [&](const char* name) { SceneObject::Create(name, parent); };
+  addProbe("a");
+  addChild("second");
+  addProbe("b");
+  addChild("third");
+  addProbe("c");
+  addChild("fourth");
+  auto children = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < parent->ChildCount(); ++i)
+      out.push_back(parent->GetChild(i)->GetName());
+    return out;
+  };
+  auto components = [&] {
+    std::vector<Component*> out;
+    for (Component* component : holder->GetAllComponents())
+      out.push_back(component);
+    return out;
+  };
+  using Components = std::vector<Component*>;
+  EXPECT_THAT(children(), ElementsAre("child", "second", "third", "fourth"));
+  EXPECT_EQ(components(), (Components{parent, probes[0], probes[1], probes[2]}));
+
+  probes[1]->Destroy();
+  parent->GetChild(3)->SetAsFirstSibling();
+  parent->GetChild(1)->GetSceneObject()->Destroy();
+  EXPECT_THAT(children(), ElementsAre("fourth", "second", "third"));
+  EXPECT_EQ(components(), (Components{parent, probes[0], probes[2]}));
+  EXPECT_EQ(holder->GetComponentInChildren<Probe>(), probes[0]);
+  EXPECT_EQ(parent->Find("third")->GetParent(), parent);
+
+  // Once all but the transform and a child are gone, the same holds in place.
+  probes[0]->Destroy();
+  probes[2]->Destroy();
+  parent->GetChild(0)->GetSceneObject()->Destroy();
+  parent->GetChild(0)->GetSceneObject()->Destroy();
+  addProbe("d");
+  EXPECT_THAT(children(), ElementsAre("third"));
+  EXPECT_EQ(components(), (Components{parent, probes[3]}));
+  holder->Destroy();
+  EXPECT_EQ(child->GetSceneObject(), nullptr) << "children go with it";
+}
+
 TEST_F(Transforms, AnObjectCanHaveATransformOfItsOwnKind) {
   struct Rect : Transform {
     float width = 0.0f;

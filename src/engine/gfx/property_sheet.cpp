@@ -208,6 +208,7 @@ const SheetLayout& Intern(LayoutTable& table, std::vector<Slot> slots) {
     slots[i].at = static_cast<uint16_t>(at);
     at += WidthOf(slots[i].kind);
     ids.push_back(slots[i].id);
+    layout->holdsPointers = layout->holdsPointers || HoldsPointer(slots[i].kind);
     new (placed + i) Slot(slots[i]);
   }
   layout->count = static_cast<uint32_t>(slots.size());
@@ -240,6 +241,61 @@ const SheetLayout& Step(const SheetLayout& from, int id, PropertyKind kind) {
   const SheetLayout& to = Intern(table, std::move(slots));
   table.steps.Add(key, &to);
   return to;
+}
+
+/// The mark on the size of a room that sheets share.
+constexpr uint32_t kSharedRoom = 0x80000000u;
+
+/// What lies before a shared room: its values' layout, how many sheets share it and the hash by
+/// which sheets of equal values find it. Shared rooms hold floats only.
+struct SharedHead {
+  const SheetLayout* layout = nullptr;
+  uint32_t sharers = 0;
+  uint32_t hash = 0;
+};
+
+SharedHead* HeadOf(uint32_t* room) { return reinterpret_cast<SharedHead*>(room) - 1; }
+
+struct SharedRooms {
+  std::mutex mutex;
+  std::unordered_multimap<uint32_t, uint32_t*> byHash;
+};
+
+SharedRooms& Shared() {
+  // Sheets may outlive any static: the table stays for the whole process.
+  static auto* rooms = new SharedRooms();
+  return *rooms;
+}
+
+uint32_t HashOf(const SheetLayout* layout, const float* floats, uint32_t count) {
+  uint64_t hash = reinterpret_cast<uintptr_t>(layout) * 0x9E3779B97F4A7C15ull;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, floats + i, sizeof bits);
+    hash = (hash ^ bits) * 0x100000001B3ull;
+  }
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+/// Equal as bits: a shared value reads back exactly what each sharer was given (-0 and 0 apart).
+bool SameBits(const float* a, const float* b, uint32_t count) {
+  return std::memcmp(a, b, sizeof(float) * count) == 0;
+}
+
+std::unordered_multimap<uint32_t, uint32_t*>::iterator Listed(SharedRooms& rooms, uint32_t* room) {
+  auto [first, last] = rooms.byHash.equal_range(HeadOf(room)->hash);
+  for (auto it = first; it != last; ++it) {
+    if (it->second == room) return it;
+  }
+  return rooms.byHash.end();
+}
+
+/// One sheet fewer shares `room`, which goes with the last; the rooms' lock is held.
+void DropSharer(SharedRooms& rooms, uint32_t* room) {
+  SharedHead* head = HeadOf(room);
+  if (--head->sharers != 0) return;
+  if (auto it = Listed(rooms, room); it != rooms.byHash.end()) rooms.byHash.erase(it);
+  ::operator delete(head);
 }
 
 void CheckWritable(int id) {
@@ -303,13 +359,91 @@ PropertySheet& PropertySheet::operator=(PropertySheet&& other) noexcept {
   return *this;
 }
 
-PropertySheet::~PropertySheet() {
-  DropAllHeld();
-  ::operator delete(_room);
+PropertySheet::~PropertySheet() { LetGoOfRoom(); }
+
+bool PropertySheet::IsShared() const { return _room && (_room[0] & kSharedRoom) != 0; }
+
+void PropertySheet::LetGoOfRoom() {
+  if (IsShared()) {
+    SharedRooms& rooms = Shared();
+    std::lock_guard lock(rooms.mutex);
+    DropSharer(rooms, _room);
+  } else {
+    DropAllHeld();
+    ::operator delete(_room);
+  }
+  _room = nullptr;
+}
+
+void PropertySheet::Unshare() {
+  if (!IsShared()) return;
+  const uint32_t floats = _layout->floats;
+  auto* own = static_cast<uint32_t*>(::operator new(sizeof(uint32_t) * (1 + size_t{floats})));
+  own[0] = floats;
+  std::copy_n(Floats(), floats, reinterpret_cast<float*>(own + 1));
+  LetGoOfRoom();
+  _room = own;
+}
+
+void PropertySheet::ShareValues(const PropertySheet& other) {
+  if (&other == this) return;
+  const SheetLayout* layout = other._layout;
+  if (layout->count == 0 || layout->holdsPointers) {
+    *this = other;
+    return;
+  }
+  const float* floats = other.Floats();
+  const uint32_t count = layout->floats;
+  const uint32_t hash = HashOf(layout, floats, count);
+  SharedRooms& rooms = Shared();
+  std::lock_guard lock(rooms.mutex);
+  uint32_t* found = nullptr;
+  auto [first, last] = rooms.byHash.equal_range(hash);
+  for (auto it = first; it != last && !found; ++it) {
+    if (HeadOf(it->second)->layout == layout &&
+        SameBits(reinterpret_cast<const float*>(it->second + 1), floats, count)) {
+      found = it->second;
+    }
+  }
+  if (found && found == _room) return;
+  if (!found && IsShared() && HeadOf(_room)->sharers == 1 && (_room[0] & ~kSharedRoom) >= count) {
+    // New values in a room no other sheet shares: written where it lies, listed by their hash.
+    SharedHead* mine = HeadOf(_room);
+    auto listed = rooms.byHash.extract(Listed(rooms, _room));
+    mine->layout = layout;
+    mine->hash = hash;
+    std::copy_n(floats, count, Floats());
+    listed.key() = hash;
+    rooms.byHash.insert(std::move(listed));
+    _layout = layout;
+    return;
+  }
+  if (found) {
+    ++HeadOf(found)->sharers;
+  } else {
+    void* memory = ::operator new(sizeof(SharedHead) + sizeof(uint32_t) * (1 + size_t{count}));
+    auto* head = new (memory) SharedHead{layout, 1, hash};
+    found = reinterpret_cast<uint32_t*>(head + 1);
+    found[0] = kSharedRoom | count;
+    std::copy_n(floats, count, reinterpret_cast<float*>(found + 1));
+    rooms.byHash.emplace(hash, found);
+  }
+  if (IsShared()) {
+    DropSharer(rooms, _room);
+  } else {
+    DropAllHeld();
+    ::operator delete(_room);
+  }
+  _room = found;
+  _layout = layout;
 }
 
 PropertySheet& PropertySheet::operator=(const PropertySheet& other) {
   if (this == &other) return *this;
+  if (IsShared()) {
+    LetGoOfRoom();
+    _layout = &EmptyLayout();
+  }
   const float* from = other.Floats();
   if (_layout == other._layout) {
     // The same values: the floats are copied over, each array into this sheet's own block, and
@@ -390,7 +524,11 @@ void PropertySheet::DropAllHeld() {
 }
 
 void PropertySheet::Clear() {
-  DropAllHeld();
+  if (IsShared()) {
+    LetGoOfRoom();
+  } else {
+    DropAllHeld();
+  }
   _layout = &EmptyLayout();
 }
 
@@ -417,6 +555,7 @@ void PropertySheet::Relayout(const SheetLayout* layout, int changed) {
 
 float* PropertySheet::Place(int id, PropertyKind kind) {
   CheckWritable(id);
+  Unshare();
   const detail::SheetLayout::Slot* held = _layout->Find(id);
   if (held && held->kind == kind) return Floats() + held->at;
   const SheetLayout& to = Step(*_layout, id, kind);
@@ -434,6 +573,7 @@ float* PropertySheet::Place(int id, PropertyKind kind) {
 void PropertySheet::Remove(int id) {
   const detail::SheetLayout::Slot* held = _layout->Find(id);
   if (!held) return;
+  Unshare();
   DropHeld(*held);
   Relayout(&Step(*_layout, id, PropertyKind::None), id);
 }

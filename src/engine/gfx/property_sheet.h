@@ -80,6 +80,8 @@ struct SheetLayout {
   uint32_t number = 0;
   /// Its place among the layouts, by which the layouts a step from it are found.
   uint32_t serial = 0;
+  /// Some value holds an array, a texture or a buffer.
+  bool holdsPointers = false;
 
   const Slot* Slots() const { return reinterpret_cast<const Slot*>(this + 1); }
   std::span<const Slot> SlotSpan() const { return {Slots(), count}; }
@@ -267,6 +269,10 @@ class PropertySheet {
   size_t Count() const { return _layout->count; }
   /// Writes every value of `other` over this one's.
   void Merge(const PropertySheet& other);
+  /// Becomes a copy of `other` that keeps its floats once with every sheet that took equal values
+  /// this way, until it or they are written: for the blocks of the many renderers that show
+  /// alike. A sheet whose values hold an array, a texture or a buffer is copied as by `=`.
+  void ShareValues(const PropertySheet& other);
   /// A number for the set of ids the sheet holds, equal for sheets that name the same values
   /// whatever they hold, and 0 for an empty sheet (numbers are handed out as sets first appear).
   uint32_t Layout() const { return _layout->number; }
@@ -279,6 +285,12 @@ class PropertySheet {
  private:
   /// The room's floats (null before the first write).
   float* Floats() const { return _room ? reinterpret_cast<float*>(_room + 1) : nullptr; }
+  /// Floats in a room that other sheets may share (see `ShareValues`): written only once
+  /// `Unshare` gave the sheet a room of its own.
+  bool IsShared() const;
+  void Unshare();
+  /// Gives back its room (a shared one to its sharers), with what its values hold.
+  void LetGoOfRoom();
   /// The floats of `id`'s value, made as a value of `kind` whose floats read zero unless it was
   /// one already; a block of floats is kept for another array kind, so that rewriting an array
   /// allocates nothing.
@@ -297,7 +309,8 @@ class PropertySheet {
   void HoldObject(int id, PropertyKind kind, Object* object);
 
   const detail::SheetLayout* _layout;
-  /// The room's size in floats, followed by the floats; null before the first write.
+  /// The room's size in floats (marked when shared), followed by the floats; null before the
+  /// first write.
   uint32_t* _room = nullptr;
 };
 

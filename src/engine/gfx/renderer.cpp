@@ -98,7 +98,8 @@ void Renderer::GetPropertyBlock(MaterialPropertyBlock& out) const { out.Values()
 
 void Renderer::SetPropertyBlock(const MaterialPropertyBlock* block) {
   if (block) {
-    _block = block->Values();
+    // The many bodies of a crowd that show alike keep their values once.
+    _block.ShareValues(block->Values());
   } else {
     _block.Clear();
   }

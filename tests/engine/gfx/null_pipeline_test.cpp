@@ -598,6 +598,35 @@ TEST_F(NullPipelineTest, AMatrixSetInPlaceEqualsTheBlockCopiedInWithIt) {
   }
 }
 
+// Renderers given equal blocks keep those values once: a matrix set in place on one, or another
+// block given to one, leaves the others' values as they were.
+TEST_F(NullPipelineTest, RenderersGivenEqualBlocksKeepTheirValuesApartFromWrites) {
+  std::vector<MeshRenderer*> renderers;
+  for (int i = 0; i < 3; ++i)
+    renderers.push_back(Add({float(i), 0, 0}));
+  const int speed = PropertyToID("_Speed");
+  const int joint = PropertyToID("_JointMatrix");
+  MaterialPropertyBlock block;
+  block.SetFloat(speed, 2.0f);
+  block.SetMatrix(joint, Matrix4x4::Identity());
+  for (MeshRenderer* renderer : renderers)
+    renderer->SetPropertyBlock(&block);
+  const Matrix4x4 turned = Matrix4x4::Rotate(Quaternion::Euler(0.0f, 30.0f, 0.0f));
+  renderers[0]->SetPropertyBlockMatrix(joint, turned);
+  block.SetFloat(speed, 5.0f);
+  renderers[1]->SetPropertyBlock(&block);
+  EXPECT_EQ(renderers[0]->PropertyValues().GetMatrix(joint), turned);
+  EXPECT_EQ(renderers[0]->PropertyValues().GetFloat(speed), 2.0f);
+  EXPECT_EQ(renderers[1]->PropertyValues().GetFloat(speed), 5.0f);
+  EXPECT_EQ(renderers[1]->PropertyValues().GetMatrix(joint), Matrix4x4::Identity());
+  EXPECT_EQ(renderers[2]->PropertyValues().GetFloat(speed), 2.0f);
+  EXPECT_EQ(renderers[2]->PropertyValues().GetMatrix(joint), Matrix4x4::Identity());
+  MaterialPropertyBlock read;
+  renderers[2]->GetPropertyBlock(read);
+  read.SetFloat(speed, 7.0f);
+  EXPECT_EQ(renderers[2]->PropertyValues().GetFloat(speed), 2.0f) << "a read block is a copy";
+}
+
 // A filter's own mesh is made once, drawn in place of the shared one, and belongs to that filter
 // alone: a copy of its object, and a filter made where a copying one was freed, copy for
 // themselves.

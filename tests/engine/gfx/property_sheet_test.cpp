@@ -1,6 +1,7 @@
 // Named shader values: what a sheet holds does not depend on the order it was written in.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
@@ -324,6 +325,80 @@ TEST(PropertySheets, ACopiedBlockOfSmallValuesTakesItsFloats) {
     copy = block;
   EXPECT_LE(HeapBytesInUse() - before, 64u * 48u);
   EXPECT_EQ(copies.back(), block);
+}
+
+// Sheets given equal values to share keep them once; a write, a clear, a copy or other values
+// given to one of them leave the others' values as they were, and so does a write to the sheet
+// they were given. Values are equal as bits, and values that hold an object are copied.
+TEST(PropertySheets, SheetsSharingEqualValuesKeepThemApartFromWrites) {
+  const int begin = PropertyToID("_SheetSharedBegin");
+  const int color = PropertyToID("_SheetSharedColor");
+  const int image = PropertyToID("_SheetSharedImage");
+  PropertySheet source;
+  source.SetFloat(begin, 2.0f);
+  source.SetColor(color, {1, 0.5f, 1, 1});
+  const PropertySheet given = source;
+  PropertySheet other;
+  other.SetFloat(begin, 9.0f);
+  const std::vector<std::function<void(PropertySheet&)>> writes{
+      [&](PropertySheet& s) { s.SetFloat(begin, 3.0f); },
+      [&](PropertySheet& s) { s.SetMatrix(begin, Matrix4x4::Identity()); },
+      [&](PropertySheet& s) { s.Remove(color); },
+      [&](PropertySheet& s) { s.Clear(); },
+      [&](PropertySheet& s) { s = other; },
+      [&](PropertySheet& s) { s.ShareValues(other); },
+      [&](PropertySheet& s) { s = PropertySheet(); },
+      [&](PropertySheet& s) { s.Merge(other); },
+  };
+  for (size_t w = 0; w < writes.size(); ++w) {
+    std::vector<PropertySheet> sheets(3);
+    for (PropertySheet& sheet : sheets)
+      sheet.ShareValues(source);
+    writes[w](sheets[1]);
+    EXPECT_EQ(sheets[0], given) << "write " << w;
+    EXPECT_EQ(sheets[2], given) << "write " << w;
+    sheets[2].SetFloat(begin, 4.0f);
+    EXPECT_EQ(sheets[0], given) << "write " << w;
+  }
+  PropertySheet kept;
+  kept.ShareValues(source);
+  source.SetFloat(begin, 5.0f);
+  EXPECT_EQ(kept, given);
+
+  if (HeapIsScalable()) {
+    std::vector<PropertySheet> many(64);
+    const uint64_t before = HeapBytesInUse();
+    for (PropertySheet& sheet : many)
+      sheet.ShareValues(given);
+    EXPECT_LE(HeapBytesInUse() - before, 256u) << "one room for them all";
+    EXPECT_EQ(many.back(), given);
+  }
+
+  PropertySheet zero;
+  zero.SetFloat(begin, 0.0f);
+  PropertySheet negative;
+  negative.SetFloat(begin, -0.0f);
+  PropertySheet fromZero;
+  fromZero.ShareValues(zero);
+  PropertySheet fromNegative;
+  fromNegative.ShareValues(negative);
+  EXPECT_FALSE(std::signbit(fromZero.GetFloat(begin)));
+  EXPECT_TRUE(std::signbit(fromNegative.GetFloat(begin)));
+
+  auto texture = MakeRef<Texture2D>(2, 2);
+  const uint32_t owners = texture->RefCount();
+  PropertySheet textured = given;
+  textured.SetTexture(image, texture.Get());
+  {
+    PropertySheet first;
+    PropertySheet second;
+    first.ShareValues(textured);
+    second.ShareValues(textured);
+    EXPECT_EQ(texture->RefCount(), owners + 3);
+    first.SetTexture(image, nullptr);
+    EXPECT_EQ(second.GetTexture(image), texture.Get());
+  }
+  EXPECT_EQ(texture->RefCount(), owners + 1);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 #include <new>
 #include <unordered_map>
 #include <utility>
@@ -18,6 +18,8 @@
 
 namespace velk {
 
+template <class T>
+class SharedListIndex;
 template <class T, class Hash, class Equal>
 class SharedListPool;
 
@@ -27,84 +29,168 @@ class SharedList {
   SharedList() = default;
   /// Takes the items as the list's own array.
   SharedList(std::vector<T> items) { Assign(std::move(items)); }
+  SharedList(const SharedList& other) : _array(other._array) {
+    if (_array) ++_array->holders;
+  }
+  SharedList(SharedList&& other) noexcept : _array(std::exchange(other._array, nullptr)) {}
+  SharedList& operator=(const SharedList& other) {
+    if (other._array) ++other._array->holders;
+    LetGo();
+    _array = other._array;
+    return *this;
+  }
+  SharedList& operator=(SharedList&& other) noexcept {
+    if (this != &other) {
+      LetGo();
+      _array = std::exchange(other._array, nullptr);
+    }
+    return *this;
+  }
   SharedList& operator=(std::vector<T> items) {
     Assign(std::move(items));
     return *this;
   }
+  ~SharedList() { LetGo(); }
 
-  size_t size() const { return _items ? _items->size() : 0; }
+  size_t size() const { return _array ? _array->items.size() : 0; }
   bool empty() const { return size() == 0; }
-  const T& operator[](size_t index) const { return (*_items)[index]; }
-  const T* begin() const { return _items ? _items->data() : nullptr; }
+  const T& operator[](size_t index) const { return _array->items[index]; }
+  const T* begin() const { return _array ? _array->items.data() : nullptr; }
   const T* end() const { return begin() + size(); }
   /// The items, read only.
-  const std::vector<T>& Items() const { return _items ? *_items : Empty(); }
+  const std::vector<T>& Items() const { return _array ? _array->items : Empty(); }
   operator const std::vector<T>&() const { return Items(); }
 
   /// The items to write: the list's own array, copied first when another list shares it.
   std::vector<T>& Edit() {
-    if (!_items) {
-      _items = std::make_shared<std::vector<T>>();
-    } else if (_items.use_count() > 1) {
-      _items = std::make_shared<std::vector<T>>(*_items);
+    if (!_array) {
+      _array = new Array();
+    } else if (_array->holders > 1) {
+      auto* own = new Array{_array->items};
+      --_array->holders;
+      _array = own;
+    } else if (_array->index) {
+      // Its items are about to change: a pool must no longer hand it out for the old ones.
+      _array->index->Unlist(*_array);
     }
-    return *_items;
+    return _array->items;
   }
   void resize(size_t count) {
     if (count != size()) Edit().resize(count);
   }
-  void clear() { _items.reset(); }
+  void clear() { LetGo(); }
 
   /// Both lists read the same array.
-  bool SharesWith(const SharedList& other) const { return _items && _items == other._items; }
+  bool SharesWith(const SharedList& other) const { return _array && _array == other._array; }
 
  private:
+  template <class>
+  friend class SharedListIndex;
+  template <class, class, class>
+  friend class SharedListPool;
+
+  /// The items and the number of lists that read them, counted in place so that a list is one
+  /// pointer; a pool that lists the array is told when it goes or changes.
+  struct Array {
+    std::vector<T> items;
+    uint32_t holders = 1;
+    SharedListIndex<T>* index = nullptr;
+    size_t hash = 0;
+  };
+
   static const std::vector<T>& Empty() {
     static const std::vector<T> empty;
     return empty;
   }
   void Assign(std::vector<T> items) {
-    if (items.empty()) {
-      _items.reset();
-    } else {
-      _items = std::make_shared<std::vector<T>>(std::move(items));
-    }
+    LetGo();
+    if (!items.empty()) _array = new Array{std::move(items)};
+  }
+  void LetGo() {
+    Array* array = std::exchange(_array, nullptr);
+    if (!array || --array->holders > 0) return;
+    if (array->index) array->index->Unlist(*array);
+    delete array;
   }
 
-  template <class, class, class>
-  friend class SharedListPool;
+  Array* _array = nullptr;
+};
 
-  std::shared_ptr<std::vector<T>> _items;
+/// What a pool of shared lists answers to the arrays it lists.
+template <class T>
+class SharedListIndex {
+ public:
+  using Array = typename SharedList<T>::Array;
+
+  /// The array goes, or its items are about to change.
+  virtual void Unlist(Array& array) = 0;
+
+ protected:
+  ~SharedListIndex() = default;
 };
 
 /// Lists that were made apart but hold the same items (the copies of a model, each read from the
 /// model's description) share one array through a pool: `Share` gives a list the array of an
 /// earlier list with equal items while any list still holds that array. The pool keeps no array
-/// alive itself. `Hash` and `Equal` take two items.
+/// alive itself: an array leaves it when its last list lets go or writes it. `Hash` and `Equal`
+/// take two items.
 template <class T, class Hash, class Equal>
-class SharedListPool {
+class SharedListPool final : public SharedListIndex<T> {
  public:
+  using Array = typename SharedList<T>::Array;
+
+  SharedListPool() = default;
+  SharedListPool(const SharedListPool&) = delete;
+  SharedListPool& operator=(const SharedListPool&) = delete;
+  ~SharedListPool() {
+    for (auto& [hash, alike] : _byHash) {
+      for (Array* array : alike)
+        array->index = nullptr;
+    }
+  }
+
   void Share(SharedList<T>& list) {
-    if (!list._items || list._items->empty()) return;
-    size_t hash = list._items->size();
-    for (const T& item : *list._items)
+    Array* own = list._array;
+    if (!own || own->items.empty() || own->index == this) return;
+    size_t hash = own->items.size();
+    for (const T& item : own->items)
       hash = hash * 31 + Hash()(item);
-    std::vector<std::weak_ptr<std::vector<T>>>& alike = _byHash[hash];
-    std::erase_if(alike, [](const std::weak_ptr<std::vector<T>>& held) { return held.expired(); });
-    for (const std::weak_ptr<std::vector<T>>& held : alike) {
-      std::shared_ptr<std::vector<T>> items = held.lock();
-      if (items == list._items) return;
-      if (std::equal(items->begin(), items->end(), list._items->begin(), list._items->end(),
-                     Equal())) {
-        list._items = std::move(items);
-        return;
+    if (auto found = _byHash.find(hash); found != _byHash.end()) {
+      for (Array* held : found->second) {
+        if (std::equal(held->items.begin(), held->items.end(), own->items.begin(), own->items.end(),
+                       Equal())) {
+          ++held->holders;
+          list.LetGo();
+          list._array = held;
+          return;
+        }
       }
     }
-    alike.push_back(list._items);
+    // An array lists in one pool at a time.
+    if (own->index) return;
+    own->index = this;
+    own->hash = hash;
+    _byHash[hash].push_back(own);
+  }
+
+  /// Arrays listed, for checks.
+  size_t ListedCount() const {
+    size_t count = 0;
+    for (const auto& [hash, alike] : _byHash)
+      count += alike.size();
+    return count;
   }
 
  private:
-  std::unordered_map<size_t, std::vector<std::weak_ptr<std::vector<T>>>> _byHash;
+  void Unlist(Array& array) override {
+    array.index = nullptr;
+    auto found = _byHash.find(array.hash);
+    if (found == _byHash.end()) return;
+    std::erase(found->second, &array);
+    if (found->second.empty()) _byHash.erase(found);
+  }
+
+  std::unordered_map<size_t, std::vector<Array*>> _byHash;
 };
 
 namespace reflect {

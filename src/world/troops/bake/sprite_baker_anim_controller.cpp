@@ -188,7 +188,24 @@ const AnimationFrameInfo* SpriteBakerAnimController::Clip(AnimType type) const {
 MeshRenderer* SpriteBakerAnimController::ModelRenderer() const { return _meshRenderer.Get(); }
 
 Material* SpriteBakerAnimController::TransparentMaterial() const {
-  return _extras ? _extras->transparentMat.Get() : nullptr;
+  if (_extras && _extras->ownTransparent) return _extras->ownTransparent.Get();
+  if (!_countedCopy || !_shareMaterial) return nullptr;
+  auto found = _tranMatDic.find(_shareMaterial->GetName());
+  return found != _tranMatDic.end() ? found->second.Mat.Get() : nullptr;
+}
+
+AnimStateParam SpriteBakerAnimController::CurrentParam() const {
+  AnimStateParam param;
+  param.BeginTime = _curAnimParam.BeginTime;
+  param.CrossBeginTime = _curAnimParam.BeginTime;
+  param.CrossEndTime = _curAnimParam.CrossEndTime;
+  param.animLayer = _curLayer;
+  if (const AnimationFrameInfo* clip = Clip(_curType.Get())) {
+    param.StartFrame = clip->StartFrame;
+    param.FrameCount = clip->FrameCount;
+    param.Speed = clip->Speed;
+  }
+  return param;
 }
 
 MeshRenderer* SpriteBakerAnimController::ShadowRenderer() const {
@@ -232,7 +249,7 @@ void SpriteBakerAnimController::Init() {
       _shareMaterial->SetRenderQueue(renderquque + kModelQueueBase);
     }
     if (_shareMaterial) upDown = _shareMaterial->IsKeywordEnabled("_UPDOWN_ANIM_ON");
-    _currSelectType = {AnimType::None, AnimType::None};
+    _currSelectType = {SmallType(AnimType::None), SmallType(AnimType::None)};
     Transform* self = GetTransform();
     Transform* baked = self ? self->Find("Shadow") : nullptr;
     Transform* point = self ? self->Find("SimpleShadow") : nullptr;
@@ -284,12 +301,12 @@ void SpriteBakerAnimController::ListenToShadowEvents(bool listen) {
 bool SpriteBakerAnimController::Play(AnimType type, int32_t offset, float speed, AnimLayer layer) {
   animSpeed = speed;
   if (layer == AnimLayer::Layer0) {
-    if (_currSelectType[0] == type && _currSelectType[1] == type) return false;
-    _currSelectType = {type, type};
+    if (_currSelectType[0].Holds(type) && _currSelectType[1].Holds(type)) return false;
+    _currSelectType = {SmallType(type), SmallType(type)};
   } else {
-    AnimType& lane = _currSelectType[LaneOf(layer)];
-    if (lane == type) return false;
-    lane = type;
+    SmallType& lane = _currSelectType[LaneOf(layer)];
+    if (lane.Holds(type)) return false;
+    lane = SmallType(type);
   }
   const AnimationFrameInfo* clip = Clip(type);
   if (!clip) {
@@ -325,7 +342,7 @@ void SpriteBakerAnimController::SetFrameInfoCrossFade(AnimType type, int32_t off
   if (!_bInitRenderParams) return;
   MaterialPropertyBlock& block = ModelBlock();
   block.Clear();
-  SetMaterialCommonProperty(block, _curAnimParam.Full());
+  SetMaterialCommonProperty(block, CurrentParam());
   PushModelBlock(block);
   // The cleared block shows the body again: a shadow taken down with it comes back.
   if (Shadow() && Shadow()->_shadowHidden) RestoreShadowAlpha();
@@ -338,11 +355,9 @@ void SpriteBakerAnimController::SetCurAnimParam(AnimType type, int32_t offset, f
   const float now = velk::Time::GameTime();
   const float off = static_cast<float>(offset) / kFramesPerSecond;
   _curAnimParam.BeginTime = now - off;
-  _curAnimParam.StartFrame = clip->StartFrame;
-  _curAnimParam.FrameCount = clip->FrameCount;
-  _curAnimParam.Speed = clip->Speed;
-  _curAnimParam.animLayer = clip->layer;
   _curAnimParam.CrossEndTime = (_curAnimParam.BeginTime + crossDelay) + off;
+  _curType = SmallType(type);
+  _curLayer = clip->layer;
 }
 
 void SpriteBakerAnimController::SetMaterialCommonProperty(MaterialPropertyBlock& block,
@@ -390,7 +405,7 @@ void SpriteBakerAnimController::SetMaterialCommonProperty(MaterialPropertyBlock&
 
 void SpriteBakerAnimController::SetShadowParam() {
   if (!ShadowRenderer() || !Shadow()->_shadowMP) return;
-  SetMaterialCommonProperty(*Shadow()->_shadowMP, _curAnimParam.Full());
+  SetMaterialCommonProperty(*Shadow()->_shadowMP, CurrentParam());
   PushShadowBlock();
 }
 
@@ -513,23 +528,29 @@ void SpriteBakerAnimController::CheckTransparentMat() {
   if (!_shareMaterial || !source) return;
   const std::string& name = _shareMaterial->GetName();
   auto found = _tranMatDic.find(name);
+  // The copy an entry holds is found again by the name when it is needed; the player keeps only
+  // that the entry counts it, and every body fades with no block of its own for it.
   if (found != _tranMatDic.end() && found->second.Mat) {
-    Extra().transparentMat = found->second.Mat;
-    found->second.AddRef();
+    if (!_countedCopy) {
+      found->second.AddRef();
+      _countedCopy = true;
+    }
     return;
   }
   velk::Ref<Material> copy = Material::Copy(*source);
   copy->SetRenderQueue(kTransparentQueue);
   copy->SetInt("_SrcBlend", kBlendSrcAlpha);
   copy->SetInt("_DstBlend", kBlendOneMinusSrcAlpha);
-  Extra().transparentMat = copy;
-  if (found == _tranMatDic.end()) {
+  if (found == _tranMatDic.end() && !_countedCopy) {
     MatRefData& entry = _tranMatDic[name];
     entry.Mat = copy;
     entry.AddRef();
+    _countedCopy = true;
+    return;
   }
   // An entry whose material was destroyed elsewhere keeps its name: this copy stays the player's
   // own and no entry counts it.
+  Extra().ownTransparent = copy;
 }
 
 void SpriteBakerAnimController::SetAlpha(float alpha) {
@@ -749,7 +770,7 @@ void SpriteBakerAnimController::ResetPointShadowPos() {
 void SpriteBakerAnimController::Update() { ResetPointShadowPos(); }
 
 void SpriteBakerAnimController::Disable() {
-  _currSelectType = {AnimType::None, AnimType::None};
+  _currSelectType = {SmallType(AnimType::None), SmallType(AnimType::None)};
   if (ShadowParts* shadow = Shadow()) shadow->_curPointShadowAlpha = 1.0f;
 }
 
@@ -758,15 +779,15 @@ void SpriteBakerAnimController::Destroy() {
   _meshRenderer = nullptr;
   AnimFrameInfo.clear();
   if (_extras) _extras->shadow.reset();
-  Material* transparent = TransparentMaterial();
-  if (transparent && _shareMaterial) {
+  if (_countedCopy && _shareMaterial) {
     auto found = _tranMatDic.find(_shareMaterial->GetName());
-    if (found != _tranMatDic.end() && found->second.Mat.Raw() == transparent) {
+    if (found != _tranMatDic.end()) {
       found->second.ReduceRef();
       if (found->second.RefCount() <= 0) _tranMatDic.erase(found);
     }
   }
-  if (_extras) _extras->transparentMat.Reset();
+  _countedCopy = false;
+  if (_extras) _extras->ownTransparent.Reset();
   _shareMaterial.Reset();
   bSelect = false;
 }

@@ -116,8 +116,9 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   void ResetPointShadowPos();
 
   /// The type showing on lane 1 and lane 2.
-  VELK_NATIVE AnimType CurrentSelect(int lane) const { return _currSelectType[lane]; }
-  VELK_NATIVE AnimStateParam CurrentParam() const { return _curAnimParam.Full(); }
+  VELK_NATIVE AnimType CurrentSelect(int lane) const { return _currSelectType[lane].Get(); }
+  /// The latest play's parameters, its clip's as the list holds it now.
+  VELK_NATIVE AnimStateParam CurrentParam() const;
   VELK_NATIVE velk::Material* TransparentMaterial() const;
   VELK_NATIVE velk::MeshRenderer* ShadowRenderer() const;
   /// The point shadow's height fade; 1 for a model without shadow children.
@@ -131,11 +132,37 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
     return _tranMatDic;
   }
 
-  // The flags come first, where the component's own fields leave room.
+  // The flags and the small values come first, where the component's own fields leave room.
  private:
-  bool upDown = false;
-  bool _bInitRenderParams = false;
-  bool bSelect = false;
+  /// An animation state in two bytes: every state and clip index as itself, any other value
+  /// (which no clip list reaches) as one that no clip has.
+  class SmallType {
+   public:
+    SmallType() = default;
+    explicit SmallType(AnimType type) : _value(Pack(type)) {}
+    AnimType Get() const { return static_cast<AnimType>(_value); }
+    bool Holds(AnimType type) const { return _value == Pack(type); }
+
+   private:
+    static int16_t Pack(AnimType type) {
+      const auto value = static_cast<int32_t>(type);
+      return value >= 0 && value <= INT16_MAX ? static_cast<int16_t>(value) : kOther;
+    }
+    static constexpr int16_t kOther = -1;
+    int16_t _value = static_cast<int16_t>(AnimType::None);
+  };
+
+  bool upDown : 1 = false;
+  bool _bInitRenderParams : 1 = false;
+  bool bSelect : 1 = false;
+  /// The player holds one of the references counted by the entry of its material's name in
+  /// `_tranMatDic`, whose copy it shows while it fades.
+  bool _countedCopy : 1 = false;
+  /// The layer and the type of the latest play: with the kept times below they make
+  /// `CurrentParam`, the rest coming from the clip.
+  AnimLayer _curLayer : 8 = AnimLayer::Layer0;
+  SmallType _curType;
+  std::array<SmallType, 2> _currSelectType;
 
  public:
   /// The model's clips. The bodies made from one model share them until one is written: a play
@@ -196,24 +223,14 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   /// The same for every model: the highlight's fresnel colour.
   static constexpr velk::Color _selectColor{2.0f, 0.2f, 0.0f, 1.0f};
 
-  /// A play's parameters as kept: the cross-fade window begins with the clip, so its start is
-  /// the begin time and is not kept twice.
-  struct KeptParam {
+  /// The times of the latest play; the cross-fade window begins with the clip, so its start is
+  /// the begin time and is not kept twice. The play before it is not kept: no blend reads it,
+  /// and every body would carry it.
+  struct KeptTimes {
     float BeginTime = 0.0f;
-    int32_t StartFrame = 0;
-    int32_t FrameCount = 0;
-    float Speed = 1.0f;
     float CrossEndTime = 0.0f;
-    AnimLayer animLayer = AnimLayer::Layer0;
-
-    AnimStateParam Full() const {
-      return {BeginTime, StartFrame, FrameCount, Speed, BeginTime, CrossEndTime, animLayer};
-    }
   };
-  /// The latest play's. The play before it is not kept: no blend reads it, and every body would
-  /// carry it.
-  KeptParam _curAnimParam;
-  std::array<AnimType, 2> _currSelectType{AnimType::None, AnimType::None};
+  KeptTimes _curAnimParam;
 
   /// The fresnel values outside the highlight, as the model's block held them when the highlight
   /// came on. Made by the first highlight; until then the defaults below hold.
@@ -268,13 +285,15 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   SplitLanes& Lanes();
 
   /// The parts that only some models need, behind one pointer for all of them: most soldiers
-  /// need none, a split model only its lanes, and a model that never faded no transparent copy.
+  /// need none, a split model only its lanes. The shared transparent copy a fading body shows is
+  /// the entry's, which the player finds by the name.
   struct Extras {
     std::unique_ptr<NormalLook> normal;
     std::unique_ptr<ShadowParts> shadow;
     std::unique_ptr<SplitLanes> split;
-    /// The shared transparent copy this player holds, taken by its first fade.
-    velk::Ref<velk::Material> transparentMat;
+    /// A copy of the player's own, made when the entry of its material's name held a material
+    /// destroyed elsewhere.
+    velk::Ref<velk::Material> ownTransparent;
   };
   Extras& Extra();
 };

@@ -209,6 +209,10 @@ TEST_F(BakedPlayerTest, ModelsOfOneMaterialShareOneCountedTransparentCopy) {
 
   a.player->ResetAlpha();
   EXPECT_EQ(a.renderer->GetSharedMaterial(), shared);
+  a.player->RepareAlpha();
+  EXPECT_EQ(a.renderer->GetSharedMaterial(), copy) << "a second fade shows the same copy";
+  EXPECT_EQ(copies.at("troop_mat").RefCount(), 2) << "a second fade counts the player again";
+  a.player->ResetAlpha();
   never.controller->GetSceneObject()->Destroy();
   EXPECT_EQ(copies.at("troop_mat").RefCount(), 2) << "a player that never faded gives nothing";
   a.controller->GetSceneObject()->Destroy();
@@ -217,6 +221,29 @@ TEST_F(BakedPlayerTest, ModelsOfOneMaterialShareOneCountedTransparentCopy) {
   b.controller->GetSceneObject()->Destroy();
   EXPECT_EQ(copies.count("troop_mat"), 0u);
   EXPECT_FALSE(copy->IsAlive());
+}
+
+TEST_F(BakedPlayerTest, AnEntryWhoseCopyWasDestroyedElsewhereIsNotReused) {
+  velk::Material* shared = SharedMaterial("stale_mat");
+  Model first = MakeModel(shared, Clips(AnimType::Death));
+  Model late = MakeModel(shared, Clips(AnimType::Death));
+  first.player->RepareAlpha();
+  const auto& copies = SpriteBakerAnimController::TransparentMaterials();
+  velk::Material* stale = copies.at("stale_mat").Mat.Get();
+  ASSERT_NE(stale, nullptr);
+  stale->Destroy();
+
+  late.player->RepareAlpha();
+  velk::Material* own = late.player->TransparentMaterial();
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(own->IsAlive());
+  EXPECT_EQ(late.renderer->GetSharedMaterial(), own);
+  EXPECT_EQ(own->GetRenderQueue(), 3000);
+  EXPECT_EQ(copies.at("stale_mat").RefCount(), 1) << "the player's own copy is counted nowhere";
+  late.controller->GetSceneObject()->Destroy();
+  EXPECT_EQ(copies.at("stale_mat").RefCount(), 1);
+  first.controller->GetSceneObject()->Destroy();
+  EXPECT_EQ(copies.count("stale_mat"), 0u);
 }
 
 TEST_F(BakedPlayerTest, MatRefDataBelowZeroStillDestroysQuietly) {

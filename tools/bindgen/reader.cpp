@@ -407,6 +407,10 @@ class Reader {
       return ListType(TemplateArg(canonical, 0), cpp, "kListOps",
                       "a list of views cannot be stored", why);
     }
+    if (record == "velk::SlimList") {
+      return ListType(TemplateArg(canonical, 0), cpp, "kListOps",
+                      "a list of views cannot be stored", why);
+    }
     if (record == "velk::SharedList") {
       return ListType(TemplateArg(canonical, 0), cpp, "kSharedListOps",
                       "a list of views cannot be stored", why);

@@ -1,6 +1,7 @@
 #include "engine/gfx/renderer.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/base/clock.h"
@@ -29,7 +30,7 @@ RendererList& Registry() {
 int gVisibleClock = 0;
 
 // A soldier's body is a mesh renderer: the heap's size classes step by 32 bytes here.
-static_assert(sizeof(MeshRenderer) <= 160);
+static_assert(sizeof(MeshRenderer) <= 128);
 // And a mesh filter, where they step by 8.
 static_assert(sizeof(MeshFilter) == sizeof(Component) + sizeof(Ref<Mesh>));
 
@@ -41,6 +42,14 @@ std::unordered_set<const MeshFilter*>& CopiedMeshFilters() {
   return *filters;
 }
 
+/// The private material copies that renderers made (`Renderer::GetMaterial`), by renderer: only
+/// callers that change one renderer's look ask for one, so the many renderers of a crowd keep no
+/// room for it. Kept for the whole process, as renderers may outlive any static.
+std::unordered_map<const Renderer*, Ref<Material>>& MaterialCopies() {
+  static auto* copies = new std::unordered_map<const Renderer*, Ref<Material>>();
+  return *copies;
+}
+
 Bounds Transformed(const Bounds& local, const Matrix4x4& m) {
   // Every renderer of every camera comes through here, and the crowds' cull sums the same.
   return CarryBounds(local, m);
@@ -48,16 +57,29 @@ Bounds Transformed(const Bounds& local, const Matrix4x4& m) {
 
 }  // namespace
 
+Material* Renderer::MaterialCopy() const {
+  if (!_hasMaterialCopy) return nullptr;
+  auto found = MaterialCopies().find(this);
+  return found == MaterialCopies().end() ? nullptr : found->second.Get();
+}
+
+void Renderer::ForgetMaterialCopy() {
+  if (!std::exchange(_hasMaterialCopy, false)) return;
+  MaterialCopies().erase(this);
+}
+
 Material* Renderer::GetSharedMaterial(int index) const {
   if (index < 0 || index >= static_cast<int>(_materials.size())) return nullptr;
-  if (index == 0 && _instance) return _instance.Get();
+  if (index == 0 && _hasMaterialCopy) {
+    if (Material* copy = MaterialCopy()) return copy;
+  }
   return _materials[index].Get();
 }
 
 void Renderer::SetSharedMaterial(Material* material) {
   if (_materials.empty()) _materials.resize(1);
   _materials[0] = Ref<Material>(material);
-  _instance.Reset();
+  ForgetMaterialCopy();
   Relist();
 }
 
@@ -69,21 +91,24 @@ std::vector<Material*> Renderer::GetSharedMaterials() const {
 }
 
 void Renderer::SetSharedMaterials(std::span<Material* const> materials) {
-  _materials.clear();
-  for (Material* m : materials)
-    _materials.emplace_back(m);
-  _instance.Reset();
+  _materials.resize(materials.size());
+  for (size_t i = 0; i < materials.size(); ++i)
+    _materials[i] = Ref<Material>(materials[i]);
+  ForgetMaterialCopy();
   Relist();
 }
 
 Material* Renderer::GetMaterial() {
-  if (_instance) return _instance.Get();
+  if (Material* copy = MaterialCopy()) return copy;
   Material* shared = _materials.empty() ? nullptr : _materials[0].Get();
   if (!shared) return nullptr;
-  _instance = Material::Copy(*shared);
-  _instance->SetName(shared->GetName() + " (Instance)");
+  Ref<Material> copy = Material::Copy(*shared);
+  copy->SetName(shared->GetName() + " (Instance)");
+  Material* made = copy.Get();
+  MaterialCopies()[this] = std::move(copy);
+  _hasMaterialCopy = true;
   Relist();
-  return _instance.Get();
+  return made;
 }
 
 std::vector<Material*> Renderer::GetMaterials() {
@@ -169,7 +194,10 @@ void Renderer::MarkVisible() {
 int Renderer::VisibleClock() { return gVisibleClock; }
 void Renderer::AdvanceVisibleClock() { ++gVisibleClock; }
 
-Renderer::~Renderer() { Unregister(); }
+Renderer::~Renderer() {
+  Unregister();
+  ForgetMaterialCopy();
+}
 
 void Renderer::OnEnable() {
   Unregister();

@@ -12,6 +12,7 @@
 #include "engine/gfx/mesh.h"
 #include "engine/math/bounds.h"
 #include "engine/reflect/macros.h"
+#include "engine/reflect/slim_list.h"
 #include "engine/scene/component.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -144,13 +145,22 @@ class VELK_REFLECT Renderer : public Component {
   uint32_t CrowdSlot() const { return static_cast<uint32_t>(_listSlot); }
   void WriteCrowdMember();
 
-  // A mesh renderer takes 160 bytes: the flags lie in the component's tail padding, and the
-  // rest is ordered by alignment.
+  /// The private copy of the first material, when `GetMaterial` made one.
+  Material* MaterialCopy() const;
+  void ForgetMaterialCopy();
+
+  // A mesh renderer takes 128 bytes, a step of the heap's sizes. The component's tail padding
+  // and the rest of the first line hold what few renderers use (the lightmap's placement); the
+  // second holds what a crowd's member is written and looked up through, the materials (in one
+  // word while there is one) and the mesh renderer's filter.
   VELK_FIELD ShadowCastingMode _shadowCasting = ShadowCastingMode::On;
   VELK_FIELD bool _receiveShadows = true;
   VELK_FIELD bool _forceOff = false;
-  VELK_FIELD std::vector<Ref<Material>> _materials;
-  Ref<Material> _instance;
+  /// `GetMaterial` made a private copy, kept apart (`MaterialCopy`): few renderers have one.
+  bool _hasMaterialCopy = false;
+  VELK_FIELD int _lightmapIndex = -1;
+  VELK_FIELD Vector4 _lightmapScaleOffset{1, 1, 0, 0};
+  VELK_FIELD SlimList<Ref<Material>> _materials;
   PropertySheet _block;
   /// The crowd that lists it instead of the list of renderers, or null.
   RendererCrowd* _crowd = nullptr;
@@ -164,8 +174,6 @@ class VELK_REFLECT Renderer : public Component {
   /// Its place in `_crowd`'s members, or in the list of enabled renderers when it has no crowd;
   /// -1 in neither.
   int32_t _listSlot = -1;
-  VELK_FIELD int _lightmapIndex = -1;
-  VELK_FIELD Vector4 _lightmapScaleOffset{1, 1, 0, 0};
 };
 
 /// The baked lightmaps of the loaded scenes and their light probes (kept for scenes that carry

@@ -16,6 +16,7 @@
 #include "engine/gfx/renderer.h"
 #include "engine/gfx/renderer_crowd.h"
 #include "engine/gfx/texture.h"
+#include "engine/reflect/class_info.h"
 #include "engine/scene/scene_object.h"
 #include "gfx_fixture.h"
 
@@ -625,6 +626,64 @@ TEST_F(NullPipelineTest, RenderersGivenEqualBlocksKeepTheirValuesApartFromWrites
   renderers[2]->GetPropertyBlock(read);
   read.SetFloat(speed, 7.0f);
   EXPECT_EQ(renderers[2]->PropertyValues().GetFloat(speed), 2.0f) << "a read block is a copy";
+}
+
+// A renderer's materials are a list of references of any length to content and clones (read
+// through the class tables' operations, copied deep by cloning); a renderer of one joins a crowd,
+// one of another number is listed on its own; and a private copy belongs to its renderer alone.
+TEST_F(NullPipelineTest, ARenderersMaterialsAreAListOfAnyLengthAndItsCopyItsOwn) {
+  auto other = MakeRef<Material>(Shader::Find("Test/Plain"));
+  const FieldInfo* field = ClassOf<Renderer>().FindField("_materials");
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(field->type->kind, ValueKind::List);
+  const TypeOps& list = *field->type->ops;
+  for (size_t count = 0; count <= 3; ++count) {
+    MeshRenderer* renderer = Add({0, 0, 0});
+    std::vector<Material*> expected;
+    void* at = field->At(static_cast<Renderer*>(renderer));
+    list.resize(at, count);
+    for (size_t i = 0; i < count; ++i) {
+      expected.push_back(i % 2 == 0 ? other.Get() : _material.Get());
+      field->type->element->ops->setObject(list.element(at, i), expected.back());
+    }
+    // Content writes the fields before the renderer is first enabled, which lists it.
+    renderer->SetEnabled(false);
+    renderer->SetEnabled(true);
+    EXPECT_EQ(renderer->GetSharedMaterials(), expected) << count;
+    EXPECT_EQ(renderer->Crowd() != nullptr, count == 1) << count;
+    SceneObject* clone = SceneObject::Instantiate(*renderer->GetSceneObject());
+    auto* cloned = clone->GetComponent<MeshRenderer>();
+    EXPECT_EQ(cloned->GetSharedMaterials(), expected) << count;
+    if (count > 0) {
+      renderer->SetSharedMaterial(_material.Get());
+      EXPECT_EQ(cloned->GetSharedMaterial(0), expected[0]) << "copies are deep: " << count;
+    }
+    clone->Destroy();
+    renderer->GetSceneObject()->Destroy();
+  }
+
+  MeshRenderer* copying = Add({0, 0, 0});
+  Material* own = copying->GetMaterial();
+  EXPECT_EQ(copying->GetSharedMaterial(0), own);
+  SceneObject* clone = SceneObject::Instantiate(*copying->GetSceneObject());
+  EXPECT_EQ(clone->GetComponent<MeshRenderer>()->GetSharedMaterial(0), _material.Get())
+      << "a clone shares the material, not the copy";
+  clone->Destroy();
+  copying->SetSharedMaterial(other.Get());
+  EXPECT_EQ(copying->GetSharedMaterial(0), other.Get()) << "a new material forgets the copy";
+  const Weak<Material> second(copying->GetMaterial());
+  EXPECT_NE(second.Get(), own);
+  const void* freed = copying;
+  copying->GetSceneObject()->Destroy();
+  ObjectHeap::FlushFrameEnd();
+  EXPECT_EQ(second.Get(), nullptr) << "the copy goes with its renderer";
+  for (int i = 0; i < 64; ++i) {
+    MeshRenderer* fresh = Add({1, 0, 0});
+    if (static_cast<const void*>(fresh) != freed && i + 1 < 64) continue;
+    EXPECT_EQ(fresh->GetSharedMaterial(0), _material.Get())
+        << "a renderer in a freed one's place has no copy";
+    break;
+  }
 }
 
 // A filter's own mesh is made once, drawn in place of the shared one, and belongs to that filter

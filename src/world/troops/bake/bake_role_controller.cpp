@@ -1,6 +1,8 @@
 #include "world/troops/bake/bake_role_controller.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 
 #include "battle/effects/effect_mngr.h"
 #include "battle/effects/hub/p_effect_hub.h"
@@ -36,7 +38,7 @@ BakeRoleController::BakeRoleController() : _tick(new BakeRoleTickState()) {}
 
 BakeRoleController::~BakeRoleController() {
   // The owner's memory reads as holding no controller from now on.
-  if (_tickLent) {
+  if (_tick->bound) {
     _tick->bound = false;
   } else {
     delete _tick;
@@ -50,24 +52,23 @@ void BakeRoleController::LendTickState(BakeRoleTickState* state) {
     state->bound = false;
     return;
   }
+  const bool lent = _tick->bound;
   *state = *_tick;
   state->bound = true;
-  if (_tickLent) {
+  if (lent) {
     _tick->bound = false;
   } else {
     delete _tick;
   }
   _tick = state;
-  _tickLent = true;
 }
 
 void BakeRoleController::ReturnTickState(BakeRoleTickState* state) {
-  if (!state || state != _tick || !_tickLent) return;
+  if (!state || state != _tick || !_tick->bound) return;
   auto* own = new BakeRoleTickState(*state);
   own->bound = false;
   state->bound = false;
   _tick = own;
-  _tickLent = false;
 }
 
 SpriteBakerAnimController* BakeRoleController::Player() const {
@@ -93,7 +94,6 @@ bool BakeRoleController::Init(int32_t roleId, int32_t renderQueue) {
       spriteBakerAnimController = velk::Ref<SpriteBakerAnimController>(player);
       player->renderquque = renderQueue;
       player->Init();
-      _bHaveBakerAnim = true;
     }
     _scale = child->GetLocalScale().x;
   }
@@ -112,7 +112,7 @@ void BakeRoleController::InitRoleAnim(TransAgent* roleAgent) {
 }
 
 void BakeRoleController::InitEffectHub(TransAgent* roleAgent) {
-  if (_heading) _heading->_hubForwardSent = false;
+  if (Heading* heading = SentHeading()) heading->_hubForwardSent = false;
   _hubAgent = roleAgent;
   _hubAgentOwner = roleAgent ? roleAgent->Owner() : velk::Weak<velk::Object>();
   Parallal::PEffectHub* hub = effectHub.Get();
@@ -144,9 +144,9 @@ Parallal::PEffectHub* BakeRoleController::TakeHub() {
   if (isPosValid) hub->OnEnmyChange(enmyUid, enmyIsArm, enmyPos, target, offect);
   hub->SetAnimSpeed(_currAnimSpeed);
   hub->SetCurrLayer(_hubLayer);
-  if (_heading && _heading->_hubHeadingWanted) {
-    hub->SetSoldierDir(_heading->_sentHubForward, _heading->_sentHubAngle);
-    _heading->_hubForwardSent = true;
+  if (Heading* heading = SentHeading(); heading && heading->_hubHeadingWanted) {
+    hub->SetSoldierDir(heading->_sentHubForward, heading->_sentHubAngle);
+    heading->_hubForwardSent = true;
   }
   return hub;
 }
@@ -193,8 +193,12 @@ void BakeRoleController::ReSetSpeed() {
   if (Parallal::PEffectHub* hub = effectHub.Get()) hub->SetAnimSpeed(_currAnimSpeed);
 }
 
+int16_t BakeRoleController::KeptLayer(int32_t layer) {
+  return static_cast<int16_t>(std::clamp<int32_t>(layer, INT16_MIN, INT16_MAX));
+}
+
 void BakeRoleController::SetLayer(int32_t layer) {
-  _hubLayer = layer;
+  _hubLayer = KeptLayer(layer);
   if (Parallal::PEffectHub* hub = effectHub.Get()) hub->SetCurrLayer(layer);
 }
 
@@ -202,13 +206,18 @@ void BakeRoleController::SetEndAnimCallBack(int32_t count, Callback action) {
   if (Parallal::PEffectHub* hub = effectHub.Get()) hub->SetEndAnimCallBack(count, action);
 }
 
-BakeRoleController::Heading& BakeRoleController::Turned() {
-  if (!_heading) _heading = std::make_unique<Heading>();
-  return *_heading;
+BakeRoleController::Aside& BakeRoleController::MakeAside() {
+  if (!_aside) _aside = std::make_unique<Aside>();
+  return *_aside;
+}
+
+void BakeRoleController::DropAsideWhenIdle() {
+  if (_aside && !_aside->fades && !_aside->heading.Holds()) _aside.reset();
 }
 
 void BakeRoleController::SetChildForward(float angle) {
-  if (_heading && _heading->_jointAngleSent && SameBits(angle, _heading->_sentJointAngle)) return;
+  const Heading* sent = SentHeading();
+  if (sent && sent->_jointAngleSent && SameBits(angle, sent->_sentJointAngle)) return;
   SpriteBakerAnimController* player = Player();
   if (!player) return;
   Heading& heading = Turned();
@@ -219,8 +228,9 @@ void BakeRoleController::SetChildForward(float angle) {
 
 void BakeRoleController::SetChildForward(velk::Vector3 forward, float angle) {
   // A heading sent is forgotten whenever the hub is given back or taken anew.
-  if (_heading && _heading->_hubForwardSent && SameBits(angle, _heading->_sentHubAngle) &&
-      SameBits(forward, _heading->_sentHubForward))
+  const Heading* sent = SentHeading();
+  if (sent && sent->_hubForwardSent && SameBits(angle, sent->_sentHubAngle) &&
+      SameBits(forward, sent->_sentHubForward))
     return;
   Parallal::PEffectHub* hub = effectHub.Get();
   if (!hub && !_hubWanted) return;
@@ -234,9 +244,9 @@ void BakeRoleController::SetChildForward(velk::Vector3 forward, float angle) {
 }
 
 void BakeRoleController::CloseChilForward() {
-  if (_heading) {
-    _heading->_hubForwardSent = false;
-    _heading->_hubHeadingWanted = false;
+  if (Heading* heading = SentHeading()) {
+    heading->_hubForwardSent = false;
+    heading->_hubHeadingWanted = false;
   }
   if (Parallal::PEffectHub* hub = effectHub.Get()) hub->CloseSoldierDir();
 }
@@ -244,9 +254,9 @@ void BakeRoleController::CloseChilForward() {
 void BakeRoleController::TryClearEffect() { DeleteEffectHub(); }
 
 void BakeRoleController::DeleteEffectHub() {
-  if (_heading) {
-    _heading->_hubForwardSent = false;
-    _heading->_hubHeadingWanted = false;
+  if (Heading* heading = SentHeading()) {
+    heading->_hubForwardSent = false;
+    heading->_hubHeadingWanted = false;
   }
   _hubWanted = false;
   _hubAgent = nullptr;
@@ -446,18 +456,22 @@ bool BakeRoleController::ChildToAttack(AnimType anim) {
 }
 
 bool BakeRoleController::IsFading() const {
-  return _fades && (_fades->diedTweener.Get() || _fades->transparentTweener.Get());
+  const Fades* fades = RunningFades();
+  return fades && (fades->diedTweener.Get() || fades->transparentTweener.Get());
 }
 
 BakeRoleController::Fades& BakeRoleController::Fading() {
-  if (!_fades) _fades = std::make_unique<Fades>();
-  return *_fades;
+  Aside& aside = MakeAside();
+  if (!aside.fades) aside.fades = std::make_unique<Fades>();
+  return *aside.fades;
 }
 
 void BakeRoleController::DropFadesWhenIdle() {
-  if (!_fades || _fades->diedTweener.Get() || _fades->transparentTweener.Get()) return;
-  if (_fades->unloadAction || _fades->transparentCallback) return;
-  _fades.reset();
+  const Fades* fades = RunningFades();
+  if (!fades || fades->diedTweener.Get() || fades->transparentTweener.Get()) return;
+  if (fades->unloadAction || fades->transparentCallback) return;
+  _aside->fades.reset();
+  DropAsideWhenIdle();
 }
 
 void BakeRoleController::Death(Callback back) {
@@ -483,7 +497,7 @@ void BakeRoleController::Death(Callback back) {
     ResetAlpha();
     // The body stays faded out in its own block under the opaque look; its shadow goes with it.
     if (SpriteBakerAnimController* player = Player()) player->HideShadow();
-    if (_fades) _fades->diedTweener = nullptr;
+    if (Fades* running = RunningFades()) running->diedTweener = nullptr;
     DropFadesWhenIdle();
     if (back) back();
   }));
@@ -512,11 +526,11 @@ void BakeRoleController::ToSetToTransparent(float start, float end, float time, 
     }
     // The callback may start the next fade: take it out before it runs.
     Callback done;
-    if (_fades) {
-      done = std::move(_fades->transparentCallback);
-      _fades->transparentTweener = nullptr;
-      _fades->unloadAction = nullptr;
-      _fades->transparentCallback = nullptr;
+    if (Fades* running = RunningFades()) {
+      done = std::move(running->transparentCallback);
+      running->transparentTweener = nullptr;
+      running->unloadAction = nullptr;
+      running->transparentCallback = nullptr;
     }
     DropFadesWhenIdle();
     if (done) done();
@@ -530,9 +544,10 @@ void BakeRoleController::KillTween(velk::Weak<velk::Tween>& tween) {
 }
 
 void BakeRoleController::OnCollect() {
-  if (!_fades) return;
-  KillTween(_fades->transparentTweener);
-  KillTween(_fades->diedTweener);
+  Fades* fades = RunningFades();
+  if (!fades) return;
+  KillTween(fades->transparentTweener);
+  KillTween(fades->diedTweener);
   DropFadesWhenIdle();
 }
 
@@ -541,10 +556,10 @@ void BakeRoleController::AutoRecovery() {
   ResetAlpha();
   Disable();
   Callback unload;
-  if (_fades) {
-    unload = std::move(_fades->unloadAction);
-    _fades->unloadAction = nullptr;
-    _fades->transparentCallback = nullptr;
+  if (Fades* fades = RunningFades()) {
+    unload = std::move(fades->unloadAction);
+    fades->unloadAction = nullptr;
+    fades->transparentCallback = nullptr;
   }
   DropFadesWhenIdle();
   if (unload) unload();
@@ -561,6 +576,7 @@ void BakeRoleController::Disable() {
   }
   isPlayTimesIdle = false;
   DeleteEffectHub();
+  DropAsideWhenIdle();
 }
 
 void BakeRoleController::OnDestroy() {
@@ -569,5 +585,4 @@ void BakeRoleController::OnDestroy() {
   DeleteEffectHub();
   if (SpriteBakerAnimController* player = Player()) player->Destroy();
   spriteBakerAnimController = nullptr;
-  _bHaveBakerAnim = false;
 }

@@ -140,16 +140,10 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   };
   Fades& Fading();
   void DropFadesWhenIdle();
-  /// The player or the hub may have lost the heading last handed on; the next one goes out.
-  void ForgetSentHeading() {
-    if (!_heading) return;
-    _heading->_jointAngleSent = false;
-    _heading->_hubForwardSent = false;
-  }
   /// The upper part's heading as last handed to the player and to the hub: a two-part figure
-  /// that aims repeats it every tick, and an unchanged heading need reach neither again. Made by
-  /// the first turn, so that figures whose upper part never turns keep none; with the heading
-  /// that a hub is to show once taken (`_hubHeadingWanted`).
+  /// that aims repeats it every tick, and an unchanged heading need reach neither again. With the
+  /// heading that a hub is to show once taken (`_hubHeadingWanted`). A heading with no flag set
+  /// holds nothing: its values are read only under their flags.
   struct Heading {
     float _sentJointAngle = 0.0f;
     float _sentHubAngle = 0.0f;
@@ -157,35 +151,59 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
     bool _jointAngleSent = false;
     bool _hubForwardSent = false;
     bool _hubHeadingWanted = false;
+
+    bool Holds() const { return _jointAngleSent || _hubForwardSent || _hubHeadingWanted; }
   };
-  Heading& Turned();
+  /// What few bodies keep: the heading of an upper part that turned, and a running fade. Made by
+  /// the first turn or fade and let go once the heading holds nothing and no fade is kept, so
+  /// that a body that neither turns nor fades keeps none.
+  struct Aside {
+    Heading heading;
+    std::unique_ptr<Fades> fades;
+  };
+  Aside& MakeAside();
+  void DropAsideWhenIdle();
+  Heading* SentHeading() const { return _aside ? &_aside->heading : nullptr; }
+  Heading& Turned() { return MakeAside().heading; }
+  Fades* RunningFades() const { return _aside ? _aside->fades.get() : nullptr; }
+  /// The player or the hub may have lost the heading last handed on; the next one goes out.
+  void ForgetSentHeading() {
+    if (Heading* heading = SentHeading()) {
+      heading->_jointAngleSent = false;
+      heading->_hubForwardSent = false;
+    }
+  }
+  /// A layer kept for a hub taken later. Layers are 0 to 31; a value beyond the two bytes, which
+  /// no layer is, is kept as the nearest end, so that it stays as far from a layer.
+  static int16_t KeptLayer(int32_t layer);
+  bool HaveBakerAnim() const { return spriteBakerAnimController.Raw() != nullptr; }
 
   // The fields lie in 32-byte groups by who reads them together: blocks of the controller's size
   // come at 32-byte steps, so a group at a 32-byte offset lies in one line.
 
-  /// Where the tick state lives: the owner's memory while it is lent (`_tickLent`), else the
-  /// controller's own, which it owns and lets go when the state is lent: the bodies of a crowd
-  /// lend theirs to their soldiers for all their lives.
+  /// Where the tick state lives: the owner's memory while it is lent (`bound` is set only in
+  /// lent memory), else the controller's own, which it owns and lets go when the state is lent:
+  /// the bodies of a crowd lend theirs to their soldiers for all their lives.
   BakeRoleTickState* _tick;
   int32_t RoleID = 0;
-  bool _bHaveBakerAnim = false;
-  bool isRandomAnim = false;
-  bool isMyself = false;
-  bool _tickLent = false;
+  int32_t modelUID = 0;
   // What a target's move reads and writes (`SetEnmyPos`): the tells of a fight, one to each
   // attacker every frame, reach this group alone.
   int64_t enmyUid = 0;
   velk::Vector3 enmyPos;
   int32_t target = 0;
   float offect = 0.0f;
-  /// The enemy last given (`SetEnmyPos`) is valid, and a troop.
+  /// The enemy last given (`SetEnmyPos`) is valid, and a troop: whole bytes, which every tell
+  /// writes.
   bool isPosValid = false;
   bool enmyIsArm = false;
   /// `effectHub` was taken and not given back: without one a tell need not look the hub up.
-  bool _hubTaken = false;
+  bool _hubTaken : 1 = false;
   /// Cleared when the controller is destroyed, so that a tell can pass it by without reading
   /// the object's first line.
-  bool _takesAims = true;
+  bool _takesAims : 1 = true;
+  /// The animation last bound while a hub is due and none is taken.
+  AnimTypeByte _hubAnimType = AnimType::AnimEnd;
   // What a turning upper body reads every tick (the heading sent, the player, the hub, the clip
   // of its upper part).
   /// The model's effect hub, owned by the effect manager until it is given back. Taken on first
@@ -194,33 +212,32 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   /// enemy, scale and speed it keeps anyway), so that most soldiers, whose marches and idles show
   /// no effect, never take one.
   velk::Weak<Parallal::PEffectHub> effectHub;
-  std::unique_ptr<Heading> _heading;
+  std::unique_ptr<Aside> _aside;
   /// Held, not observed: a turning vehicle reaches it every tick. Let go when the model goes; a
   /// player destroyed with its object reads as null.
   velk::Ref<SpriteBakerAnimController> spriteBakerAnimController;
-  AnimType currChildPlayType = AnimType::None;
-  /// A hub is due (`InitEffectHub` ran and no hub was given back since); with its agent, and
-  /// (below) the animation last bound and the layer of its effects.
-  bool _hubWanted = false;
-  bool isUpandDownPart = false;
-  VELK_FIELD bool onAwakePlay = false;
-  bool isPlayTimesIdle = false;
-  AnimType nextPlayType = AnimType::None;
-  float armScale = 1.0f;
-  /// The agent a hub is to follow, while the actor behind it lives.
-  TransAgent* _hubAgent = nullptr;
-  velk::Weak<velk::Object> _hubAgentOwner;
-  float _currAnimSpeed = 1.0f;
-  float _scale = 1.0f;
-  AnimType _hubAnimType = AnimType::AnimEnd;
-  int32_t _hubLayer = 0;
-  std::unique_ptr<Fades> _fades;
+  AnimTypeByte currChildPlayType = AnimType::None;
+  AnimTypeByte nextPlayType = AnimType::None;
   /// The idle cycle's counter and limit, both small: the limit is drawn from
   /// [`playRandomSkillMinLimit`, `playRandomSkillMaxLimit`), the same for every model.
   int8_t randomSkillIndex = 1;
   int8_t randomRunTime = 4;
+  /// A hub is due (`InitEffectHub` ran and no hub was given back since); with its agent, and
+  /// the animation last bound and the layer of its effects.
+  bool _hubWanted : 1 = false;
+  bool isUpandDownPart : 1 = false;
+  bool isPlayTimesIdle : 1 = false;
+  bool isRandomAnim : 1 = false;
+  bool isMyself : 1 = false;
+  VELK_FIELD bool onAwakePlay = false;
+  int16_t _hubLayer = 0;
+  float armScale = 1.0f;
+  float _currAnimSpeed = 1.0f;
+  float _scale = 1.0f;
+  VELK_FIELD AnimType onAwakePlayAnimType = AnimType::Idle;
+  /// The agent a hub is to follow, while the actor behind it lives.
+  TransAgent* _hubAgent = nullptr;
+  velk::Weak<velk::Object> _hubAgentOwner;
   static constexpr int32_t playRandomSkillMinLimit = 2;
   static constexpr int32_t playRandomSkillMaxLimit = 4;
-  VELK_FIELD AnimType onAwakePlayAnimType = AnimType::Idle;
-  int32_t modelUID = 0;
 };

@@ -30,7 +30,7 @@ struct BakeRoleTickState {
   float currTime = 0.0f;
   /// The idle timer's limit; the timer runs only while it is above 0.
   float timeChangeAnim = -1.0f;
-  AnimType currPlayType = AnimType::None;
+  AnimTypeByte currPlayType = AnimType::None;
   /// Set while a live controller keeps its state here (lent memory only).
   bool bound = false;
 

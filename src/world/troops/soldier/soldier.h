@@ -195,7 +195,7 @@ class VELK_REFLECT Soldier : public RoleActor,
   bool HoldsLiveController() const { return roleController.Raw() && _walk->tick.bound; }
   /// The held controller's latest play; `None` without one.
   AnimType CurrentPlay() const {
-    return HoldsLiveController() ? _walk->tick.currPlayType : AnimType::None;
+    return HoldsLiveController() ? AnimType(_walk->tick.currPlayType) : AnimType::None;
   }
   /// Reads its place from where the walked state now lies, and lends the held controller the
   /// tick state there.

@@ -23,22 +23,24 @@ enum class VELK_REFLECT TrackType : int32_t {
 struct SoldierWalkState {
   /// The soldier's offset in its group and heading (`posOffect`, `GetDir`).
   FigurePlace place;
-  /// Lent to the controller of the held body (`bound` while one keeps it here).
-  BakeRoleTickState tick;
+  /// Lent to the controller of the held body (`bound` while one keeps it here). The controller
+  /// writes only its own fields, so the flags below may fill the room it leaves at its end: a
+  /// group's slot, the soldier with this state, is then one cache line.
+  [[no_unique_address]] BakeRoleTickState tick;
+  /// A soldier is lent to the group that keeps this state.
+  bool inGroup : 1 = false;
+  /// Someone listens to the soldier's moves.
+  bool moveListeners : 1 = false;
+  /// The actor has a current action, which its tick advances.
+  bool acting : 1 = false;
+  /// The soldier's kind does work of its own in every tick.
+  bool ownTick : 1 = false;
   /// Footprint timer, footprint period (seconds) and kind; `None` leaves no footprints.
   float trackTime = 10.0f;
   float trackDelay = 1.0f;
   TrackType trackType = TrackType::Human;
   /// How fast the footprint timer runs: the troop speed while walking, else 1.
   float animPlaySpeed = 1.0f;
-  /// A soldier is lent to the group that keeps this state.
-  bool inGroup = false;
-  /// Someone listens to the soldier's moves.
-  bool moveListeners = false;
-  /// The actor has a current action, which its tick advances.
-  bool acting = false;
-  /// The soldier's kind does work of its own in every tick.
-  bool ownTick = false;
 
   /// Advances the footprint timer of a walking soldier; true when a footprint is due (the timer
   /// then starts again). Nothing without a body or footprints.

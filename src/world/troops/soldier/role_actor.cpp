@@ -173,11 +173,7 @@ BakeRoleController* RoleActor::SetBody(velk::Transform* role, bool resetParent,
     role->SetLocalRotation(velk::Quaternion::Euler(0.0f, kRoleYaw, 0.0f));
     role->SetLocalScale(velk::Vector3::One());
   }
-  // Sized to the body: a crowd keeps one list for every soldier, and growing it by doubling
-  // would leave a place unused in most.
-  _children.clear();
-  _children.reserve(CountTransforms(drawn));
-  CollectTransforms(drawn, _children);
+  ListBody(drawn);
   SetLayer(_currLayer);
   auto* controller = role->GetSceneObject()->GetComponent<BakeRoleController>();
   _bHaveRoleObj = true;
@@ -191,6 +187,13 @@ BakeRoleController* RoleActor::SetBody(velk::Transform* role, bool resetParent,
   controller->RoleAnimEffectUid(parentUid);
   controller->SetLayer(_currLayer);
   return controller;
+}
+
+void RoleActor::ListBody(velk::Transform* drawn) {
+  // Sized to the body: growing it by doubling would leave a place unused in most.
+  _children.clear();
+  _children.reserve(CountTransforms(drawn));
+  CollectTransforms(drawn, _children);
 }
 
 void RoleActor::LoadRes(bool) {

@@ -97,6 +97,9 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   explicit RoleActor(NoRoleObject);
 
   virtual void _Init();
+  /// Lists every transform under the drawn object, the drawn object first, as the ones
+  /// `SetLayer` gives the layer to.
+  virtual void ListBody(velk::Transform* drawn);
   /// Forgets the controller after disabling it.
   void ReleaseController();
   /// Holds `controller` (or none). A kind that keeps its controller's tick state (`LentTick`)

@@ -12,6 +12,8 @@
 #include "core/utility/game_utility.h"
 #include "engine/base/log.h"
 #include "engine/math/quaternion.h"
+#include "engine/reflect/class_info.h"
+#include "engine/reflect/patch.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "world/actors/castle/castle_manager.h"
@@ -369,6 +371,29 @@ void Soldier::Update() {
 void Soldier::SetPosition(velk::Vector3 pos, bool isLocal) {
   OnlyRActor::SetPosition(pos, isLocal);
   TellMoved(pos, isLocal);
+}
+
+namespace {
+
+/// Whether a script has patched the actor base's `SetLayer`, which soldiers ran before they had
+/// their own: the patch still reaches them.
+bool ActorSetLayerPatched() {
+  static const velk::PatchSlot* const slot = [] {
+    std::span<const velk::MethodInfo> methods = velk::ClassOf<OnlyRActor>().FindMethods("SetLayer");
+    return methods.empty() ? nullptr : methods.front().slot;
+  }();
+  return slot && slot->patch;
+}
+
+}  // namespace
+
+void Soldier::SetLayer(int layer) {
+  if (ActorSetLayerPatched()) {
+    OnlyRActor::SetLayer(layer);
+    return;
+  }
+  if (velk::Transform* drawn = target.Get())
+    GameUtility::SetAllLayer(drawn->GetSceneObject(), layer);
 }
 
 void Soldier::WalkTo(const velk::Vector3& pos, ParentSpace& space, const SoldierWalkState& walked,

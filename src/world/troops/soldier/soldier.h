@@ -119,6 +119,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   int32_t GetModelUID() override { return modelUID; }
 
   void SetPosition(velk::Vector3 pos, bool isLocal) override;
+  /// Gives the layer to the drawn object and to everything under it.
+  void SetLayer(int layer) override;
   void SetLocalScale(velk::Vector3 scale) override;
   void SetTargetName(const std::string& name) override {}
   void PlayDeath(Callback back) override;
@@ -222,6 +224,9 @@ class VELK_REFLECT Soldier : public RoleActor,
   void HandBodyToFadeOut(float time, bool death);
 
   FigurePlace& Place() const override { return _walk->place; }
+  /// A soldier keeps no list of its body's transforms: a crowd would keep one for every soldier,
+  /// and `SetLayer` walks the body instead.
+  void ListBody(velk::Transform* drawn) override {}
 
   // The fields lie by who reads them, and most flags are bits, so that the common kinds fit
   // seven lines. A tell to an attacker reads its controller (the end of the role actor) and the aim

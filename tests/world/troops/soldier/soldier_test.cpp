@@ -514,6 +514,36 @@ TEST_F(SoldierTest, APatchedControllerTickRunsEveryFrameWithoutItsTimer) {
   EXPECT_EQ(runner.lastSelf, static_cast<void*>(controller));
 }
 
+TEST_F(SoldierTest, ALayerReachesTheDrawnObjectAndItsWholeBodyAndAPatchOfTheActorsOneStillRuns) {
+  Soldier* soldier = Shown(1)[0];
+  velk::Transform* drawn = soldier->GetTarget();
+  ASSERT_NE(drawn, nullptr);
+  std::vector<velk::SceneObject*> objects;
+  const std::function<void(velk::Transform*)> collect = [&](velk::Transform* at) {
+    objects.push_back(at->GetSceneObject());
+    for (int i = 0; i < at->ChildCount(); ++i)
+      collect(at->GetChild(i));
+  };
+  collect(drawn);
+  ASSERT_EQ(objects.size(), 3u) << "the holder, the model and its body";
+  soldier->SetLayer(5);
+  for (const velk::SceneObject* object : objects)
+    EXPECT_EQ(object->GetLayer(), 5);
+
+  TickPatchRunner runner;
+  velk::SetPatchThread();
+  velk::SetPatchRunner(&runner);
+  struct Removed {
+    ~Removed() { velk::SetPatchRunner(nullptr); }
+  } removed;
+  int patch = 0;
+  velk::ClassOf<OnlyRActor>().FindMethods("SetLayer").front().slot->patch = &patch;
+  soldier->SetLayer(6);
+  EXPECT_EQ(runner.calls, 1);
+  EXPECT_EQ(runner.lastSelf, static_cast<void*>(static_cast<OnlyRActor*>(soldier)));
+  EXPECT_EQ(objects.back()->GetLayer(), 5) << "the patch took the call";
+}
+
 TEST_F(SoldierTest, ABodyDestroyedUnderItsSoldierReadsAsNoController) {
   GameQuality::Instance()->SetTrackAvailable(true);
   TrackManager::Instance()->Start();

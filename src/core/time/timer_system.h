@@ -12,13 +12,12 @@
 
 using TimerCallback = velk::Delegate<void()>;
 
-/// One scheduled callback; records are recycled.
+/// One scheduled callback; records are recycled. A record without a callback is finished at once.
 struct TimerData {
   int32_t timerId = -1;
   float targetTime = 0;
   float startTime = 0;
   TimerCallback finishAction;
-  TimerCallback updateAction;
 };
 
 class TimerSystem {

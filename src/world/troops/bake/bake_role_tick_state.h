@@ -2,26 +2,11 @@
 // by the controller, or lent to it by the owner; see `BakeRoleController::LendTickState`.
 #pragma once
 
-#include <cstdint>
-
 #include "world/actors/base/anim_type.h"
+#include "world/troops/soldier/byte_enum.h"
 
-/// An animation type kept in one byte. Every type the enumeration names fits (0 to 41, and `None`,
-/// 100); a value outside 0 to 254, which only a script or a bad record can give and which names no
-/// clip, is kept as 255.
-class AnimTypeByte {
- public:
-  constexpr AnimTypeByte(AnimType type = AnimType::None) : _value(Pack(type)) {}
-  constexpr operator AnimType() const { return static_cast<AnimType>(_value); }
-
- private:
-  static constexpr uint8_t kOther = 255;
-  static constexpr uint8_t Pack(AnimType type) {
-    const auto value = static_cast<int32_t>(type);
-    return value >= 0 && value < kOther ? static_cast<uint8_t>(value) : kOther;
-  }
-  uint8_t _value;
-};
+/// An animation type kept in one byte (`None` and every named type fit).
+using AnimTypeByte = ByteEnum<AnimType>;
 
 /// What an owner that ticks a controller every frame reads of it: the idle timer and the latest
 /// play. The controller keeps it in itself, or in memory that its owner lends it, so that a

@@ -79,12 +79,14 @@ void RoleActor::SetTargetLayour(int32_t layour) {
 }
 
 RoleActor::OwnLoad& RoleActor::Load() {
-  if (!_ownLoad) _ownLoad = std::make_unique<OwnLoad>();
-  return *_ownLoad;
+  if (!_record) _record = std::make_unique<OwnLoad>();
+  return static_cast<OwnLoad&>(*_record);
 }
 
+RoleActor::OwnLoad* RoleActor::LoadIfAny() const { return static_cast<OwnLoad*>(_record.get()); }
+
 void RoleActor::SetResLoadedHandler(RoleLoadedCallback callBack) {
-  if (!callBack && !_ownLoad) return;
+  if (!callBack && !LoadIfAny()) return;
   RoleLoadedCallback& handler = Load().OnRoleLoadedHandler;
   handler = std::move(callBack);
   if (velk::Transform* role = _roleTran.Get(); role && handler) handler(role);
@@ -225,7 +227,7 @@ void RoleActor::OnRoleModelLoaded(velk::Object* asset) {
     if (RoleLoadedCallback& handler = Load().OnRoleLoadedHandler) handler(instance->GetTransform());
     LoadEndPlayAnim();
   }
-  if (_ownLoad) _ownLoad->OnRoleLoadedHandler = nullptr;
+  if (OwnLoad* load = LoadIfAny()) load->OnRoleLoadedHandler = nullptr;
   __OnAfterInstance();
 }
 
@@ -299,7 +301,7 @@ void RoleActor::ClearRef() {
   _bHaveRoleObj = false;
   HoldController(nullptr);
   _roleTran.Reset();
-  if (_ownLoad) _ownLoad->_lastRoleSkin.clear();
+  if (OwnLoad* load = LoadIfAny()) load->_lastRoleSkin.clear();
   _children.clear();
 }
 
@@ -323,12 +325,13 @@ void RoleActor::Destroy() {
   OnlyRActor::Destroy();
   ReleaseController();
   _bHaveRoleObj = false;
-  if (_ownLoad) _ownLoad->_lastRoleSkin.clear();
+  OwnLoad* load = LoadIfAny();
+  if (load) load->_lastRoleSkin.clear();
   if (velk::Transform* role = _roleTran.Get(); role && !holdTarget)
     role->GetSceneObject()->Destroy();
   _roleTran.Reset();
-  if (_ownLoad && _ownLoad->assetRef) {
-    _ownLoad->assetRef->Release();
-    _ownLoad->assetRef.Reset();
+  if (load && load->assetRef) {
+    load->assetRef->Release();
+    load->assetRef.Reset();
   }
 }

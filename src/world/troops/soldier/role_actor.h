@@ -111,17 +111,25 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   /// The controller's uid in the animation action queue.
   static int32_t QueueUid(const BakeRoleController* controller);
 
+  /// What a figure keeps beside its fields, in one record made on first use: its own load, or
+  /// what a kind keeps aside (`_record`).
+  struct Record {
+    virtual ~Record() = default;
+  };
   /// What the figure's own model load keeps: its reference, the handler told when it delivers
   /// and the path last loaded; and its place. Made with a figure that is not a soldier (else on
   /// first use), so that soldiers, whose bodies come from the soldier manager and whose places
   /// lie in their walked state, carry none of it.
-  struct OwnLoad {
+  struct OwnLoad : Record {
     velk::Ref<Velk::Res::AssetReference> assetRef;
     RoleLoadedCallback OnRoleLoadedHandler;
     std::string _lastRoleSkin;
     FigurePlace place;
   };
-  OwnLoad& Load();
+  /// The own load record, made by the first call. A kind whose record is another keeps it there.
+  VELK_NATIVE virtual OwnLoad& Load();
+  /// The own load record, or none before the first `Load`.
+  VELK_NATIVE virtual OwnLoad* LoadIfAny() const;
   /// Where the figure's heading and offset lie: its own load record's, made by the first read;
   /// a soldier keeps them in its walked state.
   virtual FigurePlace& Place() const { return const_cast<RoleActor*>(this)->Load().place; }
@@ -141,7 +149,7 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
  protected:
   bool _bHaveRoleController = false;
   bool _bHaveRoleObj = false;
-  std::unique_ptr<OwnLoad> _ownLoad;
+  std::unique_ptr<Record> _record;
   int64_t parentUid = -1;
   velk::Weak<velk::Transform> _roleTran;
   /// Held, not observed: every soldier asks for it several times a frame, and a weak handle's

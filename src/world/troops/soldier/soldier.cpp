@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "assets/system/asset_reference.h"
 #include "battle/skills/skill_config_manager.h"
 #include "core/defines/game_define.h"
 #include "core/pool/pool_base.h"
@@ -96,7 +97,7 @@ std::vector<SoldierMoveListeners::Entry> SoldierMoveListeners::Copy() const {
   return copy;
 }
 
-struct Soldier::Aside {
+struct Soldier::Aside : RoleActor::Record {
   /// Set exactly while `_walk` points into it.
   std::optional<SoldierWalkState> _ownWalk;
   /// Told once, when the next body is bound.
@@ -104,8 +105,12 @@ struct Soldier::Aside {
   velk::Weak<SoldierLoader> loader;
   /// The move listeners as a walk over them began, kept while that walk saw the list change.
   std::unique_ptr<std::vector<MoveListener>> _moveWalk;
+  /// The role actor's own load record, which only a script's call makes for a soldier.
+  std::unique_ptr<OwnLoad> _ownLoad;
 
-  bool Idle() const { return !_ownWalk && !__OnResLoadedHandler && !loader.Get() && !_moveWalk; }
+  bool Idle() const {
+    return !_ownWalk && !__OnResLoadedHandler && !loader.Get() && !_moveWalk && !_ownLoad;
+  }
 };
 
 Soldier::Soldier() : RoleActor(NoRoleObject{}) {
@@ -121,21 +126,39 @@ Soldier::~Soldier() {
   HoldController(nullptr);
 }
 
+// A soldier's record is its aside record: the role actor makes none for it (`Load` comes here).
 Soldier::Aside& Soldier::MakeAside() {
-  if (!_aside) _aside = std::make_unique<Aside>();
-  return *_aside;
+  if (!_record) _record = std::make_unique<Aside>();
+  return static_cast<Aside&>(*_record);
 }
+
+Soldier::Aside* Soldier::AsideIfAny() const { return static_cast<Aside*>(_record.get()); }
 
 void Soldier::DropIdleAside() {
-  if (_aside && _aside->Idle()) _aside.reset();
+  if (const Aside* aside = AsideIfAny(); aside && aside->Idle()) _record.reset();
 }
 
-bool Soldier::HoldsOwnWalk() const { return _aside && _aside->_ownWalk; }
+RoleActor::OwnLoad& Soldier::Load() {
+  Aside& aside = MakeAside();
+  if (!aside._ownLoad) aside._ownLoad = std::make_unique<OwnLoad>();
+  return *aside._ownLoad;
+}
+
+RoleActor::OwnLoad* Soldier::LoadIfAny() const {
+  const Aside* aside = AsideIfAny();
+  return aside ? aside->_ownLoad.get() : nullptr;
+}
+
+bool Soldier::HoldsOwnWalk() const {
+  const Aside* aside = AsideIfAny();
+  return aside && aside->_ownWalk;
+}
 
 Soldier::Callback Soldier::TakeResLoadedHandler() {
-  if (!_aside) return nullptr;
-  Callback notice = std::move(_aside->__OnResLoadedHandler);
-  _aside->__OnResLoadedHandler = nullptr;
+  Aside* aside = AsideIfAny();
+  if (!aside) return nullptr;
+  Callback notice = std::move(aside->__OnResLoadedHandler);
+  aside->__OnResLoadedHandler = nullptr;
   DropIdleAside();
   return notice;
 }
@@ -147,11 +170,12 @@ void Soldier::FollowWalked() {
 void Soldier::JoinWalk(SoldierWalkState* into) {
   if (!into || into == _walk) return;
   LeaveWalk();
-  *into = *_aside->_ownWalk;
+  Aside& aside = *AsideIfAny();
+  *into = *aside._ownWalk;
   into->inGroup = true;
   _walk = into;
   FollowWalked();
-  _aside->_ownWalk.reset();
+  aside._ownWalk.reset();
   DropIdleAside();
 }
 
@@ -171,13 +195,16 @@ void Soldier::LeaveWalk() {
   left->inGroup = false;
 }
 
-SoldierLoader* Soldier::Loader() const { return _aside ? _aside->loader.Get() : nullptr; }
+SoldierLoader* Soldier::Loader() const {
+  const Aside* aside = AsideIfAny();
+  return aside ? aside->loader.Get() : nullptr;
+}
 
 void Soldier::Loader(SoldierLoader* value) {
   if (value) {
     MakeAside().loader = value;
-  } else if (_aside) {
-    _aside->loader.Reset();
+  } else if (Aside* aside = AsideIfAny()) {
+    aside->loader.Reset();
     DropIdleAside();
   }
 }
@@ -221,7 +248,8 @@ bool Soldier::BindModel(velk::Transform* model, bool ok, SoldierCounter* counter
   if (isEnable) {
     if (controller) Velk::Anim::AnimQueueManager::Instance()->Release(QueueUid(controller));
     // A copy: the notice may set another, which the binding drops all the same.
-    Callback notice = _aside ? _aside->__OnResLoadedHandler : nullptr;
+    const Aside* aside = AsideIfAny();
+    Callback notice = aside ? aside->__OnResLoadedHandler : nullptr;
     if (notice) notice();
     LoadEndPlayAnim();
     SetPosition(transAgent.GetPosition(), false);
@@ -288,7 +316,7 @@ void Soldier::__SetResLoadedHandler(Callback callBack) {
   MakeAside().__OnResLoadedHandler = std::move(callBack);
   if (!target) return;
   // A copy: the notice may set another, or let the record go.
-  Callback notice = _aside->__OnResLoadedHandler;
+  Callback notice = AsideIfAny()->__OnResLoadedHandler;
   notice();
 }
 
@@ -484,7 +512,7 @@ void Soldier::TellListeners(const velk::Vector3& pos) {
     Soldier* self;
     ~Walking() {
       if (self->_moveWalkKept) {
-        self->_aside->_moveWalk.reset();
+        self->AsideIfAny()->_moveWalk.reset();
         self->DropIdleAside();
       }
       self->_moveWalkKept = false;
@@ -495,7 +523,7 @@ void Soldier::TellListeners(const velk::Vector3& pos) {
   const Walking walking{this};
   const size_t count = _targetPosChanges.size();
   for (size_t i = 0; i < count; ++i) {
-    const MoveListener entry = _moveWalkKept ? (*_aside->_moveWalk)[i] : _targetPosChanges[i];
+    const MoveListener entry = _moveWalkKept ? (*AsideIfAny()->_moveWalk)[i] : _targetPosChanges[i];
     if (entry.life.Get()) entry.listener->TargetPosChange(pos);
   }
 }

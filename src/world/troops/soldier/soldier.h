@@ -19,6 +19,7 @@
 #include "world/actors/base/soldier_type.h"
 #include "world/actors/base/target_disable.h"
 #include "world/troops/bake/anim_interfaces.h"
+#include "world/troops/soldier/byte_enum.h"
 #include "world/troops/soldier/packed_list.h"
 #include "world/troops/soldier/role_actor.h"
 #include "world/troops/soldier/soldier_walk.h"
@@ -224,6 +225,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   void HandBodyToFadeOut(float time, bool death);
 
   FigurePlace& Place() const override { return _walk->place; }
+  OwnLoad& Load() override;
+  OwnLoad* LoadIfAny() const override;
   /// A soldier keeps no list of its body's transforms: a crowd would keep one for every soldier,
   /// and `SetLayer` walks the body instead.
   void ListBody(velk::Transform* drawn) override {}
@@ -249,6 +252,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// The role aims at single enemy soldiers (`AttackTarget::Soldier`), not at the troop's place:
   /// the one value of `targetType` that the fight asks for.
   bool _targetsSoldiers : 1 = true;
+  /// Read by the kinds' turns, which the walk calls.
+  ByteEnum<GameDefine::ArmRState> rStage = GameDefine::ArmRState::NONE;
   velk::Vector3 _toldPos;
   /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
   bool _moveTold : 1 = false;
@@ -257,28 +262,21 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// record.
   bool _walkingMoves : 1 = false;
   bool _moveWalkKept : 1 = false;
+
+ public:
+  bool isMyself = false;
+
+ protected:
   /// How many move listeners are not soldiers: while there is one, no tell is held back.
   uint16_t _otherMoveListeners = 0;
   SoldierMoveListeners _targetPosChanges;
   /// The walked state: the group's slot while the soldier is in a group, else the soldier's own,
   /// which lies in the aside record meanwhile.
   SoldierWalkState* _walk = nullptr;
-  /// Read by the kinds' turns, which the walk calls.
-  GameDefine::ArmRState rStage = GameDefine::ArmRState::NONE;
   int32_t targetGroup = 0;
-
- private:
-  /// Its own walked state out of a group, the loaded notice (`__OnResLoadedHandler`), the
-  /// pending load request (`loader`) and the move listeners kept by a walk that saw them change:
-  /// none of them is in use while the soldier is shown in a group and its listeners stay, so they
-  /// live in a record made on first use and let go when all are empty.
-  struct Aside;
-  std::unique_ptr<Aside> _aside;
-
- protected:
+  float moveSpeed = 1.0f;
   PackedList<DisableListener> _targetDisAble;
   velk::Weak<Actor> enmyObj;
-  float moveSpeed = 1.0f;
   int32_t modelUID = 0;
 
  public:
@@ -288,12 +286,18 @@ class VELK_REFLECT Soldier : public RoleActor,
   float initScale = 1.0f;
   int32_t lod = 0;
   int32_t loaderID = 0;
-  bool isMyself = false;
   VELK_PROPERTY VELK_NAME("modelUID") int32_t GetmodelUID() const { return modelUID; }
 
  private:
+  /// Its own walked state out of a group, the loaded notice (`__OnResLoadedHandler`), the
+  /// pending load request (`loader`) and the move listeners kept by a walk that saw them change:
+  /// none of them is in use while the soldier is shown in a group and its listeners stay, so they
+  /// live in the role actor's record (`_record`), made on first use and let go when all are
+  /// empty.
+  struct Aside;
   /// The aside record, made when first needed.
   VELK_NATIVE Aside& MakeAside();
+  VELK_NATIVE Aside* AsideIfAny() const;
   /// Lets the aside record go once nothing in it is in use.
   void DropIdleAside();
   /// Takes the loaded notice out, leaving none.

@@ -80,7 +80,7 @@ class VELK_REFLECT HalfBodySoldier : public Soldier {
 
   // The flag first: it fills the end of the soldier's fields.
   bool turnToNormal = false;
-  AnimType childAnim = AnimType::None;
+  ByteEnum<AnimType> childAnim = AnimType::None;
   velk::Vector3 childStartDir = velk::Vector3::Forward();
   /// The horizontal direction to the target, last worked out, which the upper part turns to.
   velk::Vector3 sldierEndDir;

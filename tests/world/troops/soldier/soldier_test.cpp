@@ -544,6 +544,25 @@ TEST_F(SoldierTest, ALayerReachesTheDrawnObjectAndItsWholeBodyAndAPatchOfTheActo
   EXPECT_EQ(objects.back()->GetLayer(), 5) << "the patch took the call";
 }
 
+TEST_F(SoldierTest, ARoleLoadedHandlerOnASoldierIsToldAtOnceAndTheSoldierStillLoadsAndLeaves) {
+  Soldier* soldier = Shown(1)[0];
+  velk::Transform* told = nullptr;
+  soldier->SetResLoadedHandler(RoleActor::RoleLoadedCallback::Closure(
+      nullptr, [&told](velk::Transform* role) { told = role; }));
+  EXPECT_EQ(told, soldier->RoleTransform());
+  int notices = 0;
+  soldier->Disable();
+  soldier->Enable();
+  soldier->__SetResLoadedHandler(Soldier::Callback::Closure(nullptr, [&notices] { ++notices; }));
+  soldier->LoadRes(false);
+  for (int i = 0; i < 4; ++i)
+    Frame();
+  EXPECT_NE(soldier->RoleController(), nullptr);
+  EXPECT_EQ(notices, 1);
+  SoldierManager::Instance()->DeleteSoldier(soldier);
+  EXPECT_EQ(soldier->RoleController(), nullptr);
+}
+
 TEST_F(SoldierTest, ABodyDestroyedUnderItsSoldierReadsAsNoController) {
   GameQuality::Instance()->SetTrackAvailable(true);
   TrackManager::Instance()->Start();

@@ -21,15 +21,13 @@ namespace {
 
 using detail::gHandleChunks;
 using detail::HandleChunk;
-using detail::HandleChunkOf;
-using detail::HandleIndex;
+using detail::HandleSlotAt;
 using detail::kHandleChunkBits;
 using detail::kHandleChunks;
 using detail::kHandleChunkSize;
 
-/// What a slot in use counts in the heap's bytes in use: its object and its generation.
-constexpr int64_t kSlotBytes =
-    int64_t(sizeof(std::atomic<Object*>) + sizeof(std::atomic<uint32_t>));
+/// What a slot in use counts in the heap's bytes in use: its object entry.
+constexpr int64_t kSlotBytes = int64_t(sizeof(std::atomic<Object*>));
 
 // The free slots of the table, handed out lowest first. A crowd made where an earlier one was
 // freed gets its handles side by side in the order it is made, as the first crowd did, so that
@@ -116,7 +114,7 @@ struct Heap {
       if (chunk >= kHandleChunks) throw Error("object slot table is full");
       if (!gHandleChunks[chunk].load(std::memory_order_relaxed)) {
         freeSlots.AddChunk(chunk);
-        // Every object null, every generation 0.
+        // Every slot free.
         auto* slots = new HandleChunk();
         HeapHoldChunk(slots);
         gHandleChunks[chunk].store(slots, std::memory_order_release);
@@ -125,15 +123,12 @@ struct Heap {
     }
     // A slot in use counts in the heap's bytes in use; the table's chunks count as held.
     HeapCountPooled(kSlotBytes);
-    HandleChunkOf(slot).objects[HandleIndex(slot)].store(object, std::memory_order_release);
+    HandleSlotAt(slot).store(object, std::memory_order_release);
     return slot;
   }
 
-  void Invalidate(uint32_t slot) {
-    HandleChunk& chunk = HandleChunkOf(slot);
-    chunk.objects[HandleIndex(slot)].store(nullptr, std::memory_order_release);
-    chunk.generations[HandleIndex(slot)].fetch_add(1, std::memory_order_acq_rel);
-  }
+  /// Every handle to the slot's object reads null from now on.
+  void Invalidate(uint32_t slot) { HandleSlotAt(slot).store(nullptr, std::memory_order_release); }
 
   void Free(uint32_t slot) {
     std::lock_guard lock(slotMutex);
@@ -171,8 +166,9 @@ void ThrowNullReference(const char* mangled) {
 
 Object::Object() {
   Heap& heap = TheHeap();
-  _slot = heap.Allocate(this);
+  // The id first: the slot shows the object to handles, which read its generation from the id.
   _instanceId = heap.nextInstanceId.fetch_add(1, std::memory_order_relaxed);
+  _slot = heap.Allocate(this);
   heap.live.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -27,12 +27,11 @@ namespace detail {
 inline constexpr uint32_t kHandleChunkBits = 16;
 inline constexpr uint32_t kHandleChunkSize = 1u << kHandleChunkBits;
 inline constexpr uint32_t kHandleChunks = 1024;
-/// A chunk holds its slots' objects and their generations in two arrays: a slot takes 12 bytes,
-/// and the slots of objects made one after another share lines, eight objects or sixteen
-/// generations to a line.
+/// A chunk holds the object of each of its slots, null while the slot is free or its object was
+/// destroyed: a slot takes 8 bytes, and the slots of objects made one after another share lines,
+/// eight to a line. Which object a handle was taken from is told by the object itself.
 struct HandleChunk {
   std::atomic<Object*> objects[kHandleChunkSize];
-  std::atomic<uint32_t> generations[kHandleChunkSize];
 };
 extern constinit std::atomic<HandleChunk*> gHandleChunks[kHandleChunks];
 inline HandleChunk& HandleChunkOf(uint32_t slot) noexcept {
@@ -45,20 +44,15 @@ inline std::atomic<Object*>& HandleSlotAt(uint32_t slot) noexcept {
 }
 }  // namespace detail
 
-/// A stable handle to an object: an index into the process-wide slot table and the generation that
-/// the slot had when the handle was taken. Zero is the null handle.
+/// A stable handle to an object: an index into the process-wide slot table and the generation of
+/// the object that held the slot when the handle was taken (the low half of its instance id, which
+/// no later holder of the slot shares). Zero is the null handle.
 struct ObjectHandle {
   uint32_t slot = 0;
   uint32_t generation = 0;
 
   /// The object, or null when it was destroyed or freed since the handle was taken.
-  Object* Resolve() const noexcept {
-    if (slot == 0) return nullptr;
-    detail::HandleChunk& chunk = detail::HandleChunkOf(slot);
-    const uint32_t index = detail::HandleIndex(slot);
-    if (chunk.generations[index].load(std::memory_order_acquire) != generation) return nullptr;
-    return chunk.objects[index].load(std::memory_order_acquire);
-  }
+  Object* Resolve() const noexcept;
   explicit operator bool() const noexcept { return Resolve() != nullptr; }
   friend bool operator==(ObjectHandle, ObjectHandle) = default;
 };
@@ -82,15 +76,8 @@ class Object {
   /// freed at the frame's end after the last owner let go.
   void Destroy();
 
-  ObjectHandle Handle() const noexcept {
-    // The slot's generation moves on once, when the object is destroyed (or freed undestroyed),
-    // so the object's own is the slot's until then and one less after: a handle taken after the
-    // end is the same as one taken before, and reads null.
-    const uint32_t slotGeneration =
-        detail::HandleChunkOf(_slot).generations[detail::HandleIndex(_slot)].load(
-            std::memory_order_acquire);
-    return {_slot, _destroyed ? slotGeneration - 1 : slotGeneration};
-  }
+  /// The same handle before and after the object's end; from then on it reads null.
+  ObjectHandle Handle() const noexcept { return {_slot, Generation()}; }
   /// A process-unique number, never reused (the instance id that scripts and logs see).
   int64_t InstanceId() const noexcept { return _instanceId; }
 
@@ -102,14 +89,26 @@ class Object {
   friend class ObjectHeap;
   friend struct ObjectHandle;
 
-  // The generation is kept by the slot table alone, and the flags come last: a subclass's first
-  // small fields take the six bytes after them (a component's flags and frame place do).
+  /// What a handle carries to tell this object from the slot's earlier and later holders: instance
+  /// ids are never given twice, so two holders of one slot share it only 2^32 objects apart.
+  uint32_t Generation() const noexcept { return static_cast<uint32_t>(_instanceId); }
+
+  // The slot table keeps only the object, and the flags come last: a subclass's first small
+  // fields take the six bytes after them (a component's flags and frame place do).
   mutable std::atomic<uint32_t> _refs{0};
   uint32_t _slot = 0;
   int64_t _instanceId = 0;
   bool _destroyed = false;
   bool _queued = false;
 };
+
+inline Object* ObjectHandle::Resolve() const noexcept {
+  if (slot == 0) return nullptr;
+  // A slot is emptied when its object ends, before the memory goes: a found object can be read.
+  Object* object = detail::HandleSlotAt(slot).load(std::memory_order_acquire);
+  if (!object || object->Generation() != generation) return nullptr;
+  return object;
+}
 
 /// The owner of the frame-end free list and the weak-slot table.
 class ObjectHeap {

@@ -99,9 +99,9 @@ TEST(Object, SlotReuseDoesNotReviveOldHandles) {
 }
 
 TEST(Object, AHandleReadsNullWhenItsObjectsSlotAndBlockServeAnother) {
-  // The slot's generation moves on before the object's memory goes, so a stale handle is refused
-  // by the table alone and never reads the freed block (which the sanitizer builds check), even
-  // when the block and the slot serve a new object together.
+  // The slot is emptied before the object's memory goes, so a stale handle finds an empty slot or
+  // the slot's next object, whose generation differs, and never reads the freed block (which the
+  // sanitizer builds check), even when the block and the slot serve a new object together.
   ObjectHeap::FlushFrameEnd();
   for (bool destroyFirst : {false, true}) {
     Ref<Probe> probe = MakeRef<Probe>();

@@ -22,6 +22,11 @@ ComponentType ComponentType::OfClass(const ClassInfo& type) {
           &type};
 }
 
+Component::~Component() {
+  if (_frameSlot < 0) return;
+  if (SceneWorld* world = SceneWorld::TryGet()) world->Unlist(*this);
+}
+
 SceneObject* Component::GetSceneObject() const { return _owner.Get(); }
 
 Transform* Component::GetTransform() const {

@@ -62,6 +62,9 @@ struct ComponentType {
 /// A callback that throws is logged with the component and the frame goes on.
 class VELK_REFLECT Component : public Object {
  public:
+  /// Leaves the frame list, when a component ended without its disable callbacks is still in it.
+  ~Component() override;
+
   /// The object this is attached to; null once the object is destroyed.
   SceneObject* GetSceneObject() const;
   /// The object's transform; null once the object is destroyed.

@@ -116,21 +116,25 @@ void SceneWorld::SetActive(Scene* scene) {
 }
 
 bool SceneWorld::Listed(const Component& component) const {
-  // A slot from before a reset names another list; the handle tells.
-  const auto slot = static_cast<size_t>(component._frameSlot);
-  return component._frameSlot >= 0 && slot < _frameList.size() &&
-         _frameList[slot].Handle() == component.Handle();
+  // A place from before a reset names another list; the slot tells.
+  const auto place = static_cast<size_t>(component._frameSlot);
+  return component._frameSlot >= 0 && place < _frameList.size() &&
+         _frameList[place] == component.Handle().slot;
 }
 
 void SceneWorld::List(Component& component) {
   if (Listed(component)) return;
+  // A quarter more at a time: a list that doubles keeps up to as much again unused, and a crowd
+  // lists every one of its figures' components.
+  if (_frameList.size() == _frameList.capacity())
+    _frameList.reserve(_frameList.size() + _frameList.size() / 4 + kFrameListStep);
   component._frameSlot = static_cast<int32_t>(_frameList.size());
-  _frameList.emplace_back(&component);
+  _frameList.push_back(component.Handle().slot);
 }
 
 void SceneWorld::Unlist(Component& component) {
   if (Listed(component)) {
-    _frameList[static_cast<size_t>(component._frameSlot)].Reset();
+    _frameList[static_cast<size_t>(component._frameSlot)] = 0;
     ++_holes;
   }
   component._frameSlot = -1;
@@ -143,10 +147,11 @@ void SceneWorld::Compact() {
   if (_walking > 0 || _holes == 0) return;
   size_t kept = 0;
   for (size_t i = 0; i < _frameList.size(); ++i) {
-    Component* component = _frameList[i].Get();
+    const uint32_t entry = _frameList[i];
+    Component* component = ListedAt(entry);
     if (!component) continue;
     component->_frameSlot = static_cast<int32_t>(kept);
-    _frameList[kept++] = _frameList[i];
+    _frameList[kept++] = entry;
   }
   _frameList.resize(kept);
   _holes = 0;
@@ -155,7 +160,7 @@ void SceneWorld::Compact() {
 void SceneWorld::RunStarts() {
   ++_walking;
   for (size_t i = 0; i < _frameList.size(); ++i) {
-    Component* component = _frameList[i].Get();
+    Component* component = ListedAt(_frameList[i]);
     if (!component || component->_started) continue;
     component->_started = true;
     Guarded(*component, "Start", [](Component& c) { c.Start(); });

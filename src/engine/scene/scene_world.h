@@ -104,6 +104,9 @@ class SceneWorld {
   double fixedAccumulator = 0.0;
 
  private:
+  /// The least the frame list grows by.
+  static constexpr size_t kFrameListStep = 256;
+
   SceneWorld() = default;
   ~SceneWorld();
   void Compact();
@@ -116,7 +119,17 @@ class SceneWorld {
   Weak<Scene> _active;
   Weak<Scene> _building;
 
-  std::vector<Weak<Component>> _frameList;
+  /// The component at an entry of `_frameList`; null for a hole or a destroyed component.
+  static Component* ListedAt(uint32_t entry) {
+    return entry == 0
+               ? nullptr
+               : static_cast<Component*>(HandleSlotAt(entry).load(std::memory_order_acquire));
+  }
+
+  /// The slots of the listed components in the handle table, 0 for a hole. A slot names its
+  /// component for as long as it is listed (a component leaves the list before its slot is free),
+  /// and reads empty once the component is destroyed: half the bytes of a weak reference.
+  std::vector<uint32_t> _frameList;
   int _walking = 0;
   /// Entries of `_frameList` left empty by `Unlist`.
   size_t _holes = 0;
@@ -146,7 +159,7 @@ void SceneWorld::Walk(const char* callback, bool startedOnly, F&& call) {
   ++_walking;
   const size_t end = _frameList.size();
   for (size_t i = 0; i < end; ++i) {
-    Component* component = _frameList[i].Get();
+    Component* component = ListedAt(_frameList[i]);
     if (!component || (startedOnly && !component->_started)) continue;
     Guarded(*component, callback, call);
   }

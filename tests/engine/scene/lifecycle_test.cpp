@@ -165,6 +165,27 @@ TEST_F(Lifecycle, DestroyDuringAWalkOfComponents) {
   EXPECT_THAT(Take(), IsEmpty());
 }
 
+TEST_F(Lifecycle, ComponentsInTheSlotsOfFreedOnesAreCalledOnceEach) {
+  // The frame list names components by their handle slots; new components take the slots that
+  // freed ones had, lowest first, while the list may still hold the old entries' places.
+  SceneObject* object = SceneObject::Create("crowd");
+  std::vector<Probe*> old;
+  for (int i = 0; i < 6; ++i)
+    old.push_back(Add(object, "old"));
+  Frame();
+  for (size_t i = 0; i < old.size(); i += 2)
+    old[i]->Destroy();
+  ObjectHeap::FlushFrameEnd();
+  for (int i = 0; i < 3; ++i)
+    Add(object, "new");
+  Take();
+  Frame();
+  EXPECT_THAT(Take(),
+              ElementsAre("new.start", "new.start", "new.start", "old.update", "old.update",
+                          "old.update", "new.update", "new.update", "new.update", "old.late",
+                          "old.late", "old.late", "new.late", "new.late", "new.late"));
+}
+
 TEST_F(Lifecycle, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {
   LogCapture log;
   Probe* a = Add(SceneObject::Create("thrower"), "a");

@@ -25,15 +25,21 @@
 namespace velk {
 namespace detail {
 
-struct ColliderBody {
-  btCollisionObject object;
-  /// Shared by the boxes of one size and the spheres of one radius.
-  std::shared_ptr<btCollisionShape> shape;
-  // A mesh collider's triangles and their tree; the scaled shape above refers to the tree.
+/// A mesh collider's triangles and their tree.
+struct MeshTree {
   std::vector<btScalar> vertices;
   std::vector<int> indices;
   std::unique_ptr<btTriangleIndexVertexArray> triangles;
   std::unique_ptr<btBvhTriangleMeshShape> tree;
+};
+
+struct ColliderBody {
+  btCollisionObject object;
+  /// Shared by the boxes of one size and the spheres of one radius.
+  std::shared_ptr<btCollisionShape> shape;
+  /// A mesh collider's own, which the scaled shape above refers to; boxes and spheres, the most
+  /// of a map's colliders, have none and take a smaller block.
+  std::unique_ptr<MeshTree> mesh;
   /// The scale the body was placed with.
   Vector3 scale;
   bool shapeDirty = true;
@@ -351,9 +357,9 @@ class PhysicsWorld {
       }
       case ColliderShape::Mesh:
         if (body.shapeDirty) BuildTree(static_cast<MeshCollider&>(collider));
-        if (body.tree)
-          body.shape =
-              std::make_shared<btScaledBvhTriangleMeshShape>(body.tree.get(), ToBullet(scale));
+        if (body.mesh && body.mesh->tree)
+          body.shape = std::make_shared<btScaledBvhTriangleMeshShape>(body.mesh->tree.get(),
+                                                                      ToBullet(scale));
         break;
     }
     if (body.shape) body.object.setCollisionShape(body.shape.get());
@@ -386,14 +392,12 @@ class PhysicsWorld {
   /// vertex that is not finite.
   static void BuildTree(MeshCollider& collider) {
     auto& body = *collider._body;
-    body.tree.reset();
-    body.triangles.reset();
-    body.vertices.clear();
-    body.indices.clear();
+    body.mesh.reset();
     const Mesh* mesh = collider.GetSharedMesh();
     if (!mesh) return;
     const std::vector<Vector3>& vertices = mesh->GetVertices();
     std::vector<int> indices = mesh->GetTriangles();
+    auto tree = std::make_unique<MeshTree>();
     for (size_t i = 0; i + 2 < indices.size(); i += 3) {
       bool usable = true;
       for (size_t k = 0; k < 3; ++k) {
@@ -401,19 +405,20 @@ class PhysicsWorld {
         usable = usable && index >= 0 && static_cast<size_t>(index) < vertices.size() &&
                  Finite(vertices[index]);
       }
-      if (usable) body.indices.insert(body.indices.end(), &indices[i], &indices[i] + 3);
+      if (usable) tree->indices.insert(tree->indices.end(), &indices[i], &indices[i] + 3);
     }
-    if (body.indices.empty()) return;
-    body.vertices.reserve(vertices.size() * 3);
+    if (tree->indices.empty()) return;
+    tree->vertices.reserve(vertices.size() * 3);
     for (Vector3 v : vertices) {
-      body.vertices.push_back(v.x);
-      body.vertices.push_back(v.y);
-      body.vertices.push_back(v.z);
+      tree->vertices.push_back(v.x);
+      tree->vertices.push_back(v.y);
+      tree->vertices.push_back(v.z);
     }
-    body.triangles = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(body.indices.size() / 3), body.indices.data(), 3 * sizeof(int),
-        static_cast<int>(vertices.size()), body.vertices.data(), 3 * sizeof(btScalar));
-    body.tree = std::make_unique<btBvhTriangleMeshShape>(body.triangles.get(), true);
+    tree->triangles = std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(tree->indices.size() / 3), tree->indices.data(), 3 * sizeof(int),
+        static_cast<int>(vertices.size()), tree->vertices.data(), 3 * sizeof(btScalar));
+    tree->tree = std::make_unique<btBvhTriangleMeshShape>(tree->triangles.get(), true);
+    body.mesh = std::move(tree);
   }
 
   btDefaultCollisionConfiguration _config;

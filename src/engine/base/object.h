@@ -234,9 +234,21 @@ class Weak {
   ObjectHandle _handle;
 };
 
+namespace detail {
+/// A class that keeps an answer about the most-derived class of each of its objects declares a
+/// public `template <class T> static void MadeAs(T& object)`, which `MakeRef<T>` calls.
+template <class T>
+void NoteMadeAs(T& object) {
+  if constexpr (requires { T::template MadeAs<T>(object); }) T::template MadeAs<T>(object);
+}
+}  // namespace detail
+
+/// A new object of class `T`, owned by the result.
 template <class T, class... Args>
 Ref<T> MakeRef(Args&&... args) {
-  return Ref<T>(new T(std::forward<Args>(args)...));
+  Ref<T> made(new T(std::forward<Args>(args)...));
+  detail::NoteMadeAs(*made.Raw());
+  return made;
 }
 
 /// A checked downcast: null when the object is gone or of another type.

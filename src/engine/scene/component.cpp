@@ -66,7 +66,7 @@ void Component::Activate() {
   if (!IsAlive() || !owner || !owner->IsActiveInHierarchy()) return;
   if (!_enabled || _enableCalled || _isTransform) return;
   _enableCalled = true;
-  SceneWorld::Get().List(*this);
+  if (_framed) SceneWorld::Get().List(*this);
   Guarded(*this, "OnEnable", [](Component& c) { c.OnEnable(); });
 }
 

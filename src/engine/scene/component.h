@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -64,6 +65,31 @@ class VELK_REFLECT Component : public Object {
  public:
   /// Leaves the frame list, when a component ended without its disable callbacks is still in it.
   ~Component() override;
+
+  /// Whether objects of class `T` may do something in a callback that the frame list delivers
+  /// (`Start`, the updates, `OnGui` and the application's events): false only when `T` inherits
+  /// every one of them from `Component` as they are, doing nothing. Overrides that are hidden from
+  /// here (protected or private in `T` or a class between) count as done.
+  template <class T>
+  static constexpr bool HasFrameCallbacks() {
+    using Plain = void (Component::*)();
+    return !(
+        requires { requires std::is_same_v<decltype(&T::Start), Plain>; } &&
+        requires { requires std::is_same_v<decltype(&T::FixedUpdate), Plain>; } &&
+        requires { requires std::is_same_v<decltype(&T::Update), Plain>; } &&
+        requires { requires std::is_same_v<decltype(&T::LateUpdate), Plain>; } &&
+        requires { requires std::is_same_v<decltype(&T::OnGui), Plain>; } &&
+        requires {
+          requires std::is_same_v<decltype(&T::OnAppPause), void (Component::*)(bool)>;
+        } && requires { requires std::is_same_v<decltype(&T::OnAppQuit), Plain>; } &&
+        requires { requires std::is_same_v<decltype(&T::OnLowMemory), Plain>; });
+  }
+  /// Called by `MakeRef`: a component made as a class that does nothing in the frame callbacks
+  /// stays out of the frame list. Components made otherwise are listed, as they may.
+  template <class T>
+  static void MadeAs(T& component) noexcept {
+    if constexpr (!HasFrameCallbacks<T>()) static_cast<Component&>(component)._framed = false;
+  }
 
   /// The object this is attached to; null once the object is destroyed.
   SceneObject* GetSceneObject() const;
@@ -151,6 +177,8 @@ class VELK_REFLECT Component : public Object {
   bool _started : 1 = false;
   bool _destroyQueued : 1 = false;
   bool _isTransform : 1 = false;
+  /// Its class may do something in the frame callbacks, so it is listed while enabled and active.
+  bool _framed : 1 = true;
   /// The component's place in the frame list, or -1 while it receives no frame callbacks.
   int32_t _frameSlot = -1;
   Weak<SceneObject> _owner;

@@ -3,6 +3,8 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene_world.h"
 #include "engine/scene/transform.h"
 #include "scene_fixture.h"
 
@@ -184,6 +186,55 @@ TEST_F(Lifecycle, ComponentsInTheSlotsOfFreedOnesAreCalledOnceEach) {
               ElementsAre("new.start", "new.start", "new.start", "old.update", "old.update",
                           "old.update", "new.update", "new.update", "new.update", "old.late",
                           "old.late", "old.late", "new.late", "new.late", "new.late"));
+}
+
+/// Reacts to being turned on and nothing else.
+class Quiet : public Component {
+ public:
+  int enables = 0;
+
+ protected:
+  void OnEnable() override { ++enables; }
+};
+
+/// Hears the application's end, through a class between it and `Component`.
+class QuitHeard : public Component {
+ public:
+  int quits = 0;
+
+ protected:
+  void OnAppQuit() override { ++quits; }
+};
+class QuitHeardToo : public QuitHeard {};
+
+static_assert(!Component::HasFrameCallbacks<Quiet>());
+static_assert(!Component::HasFrameCallbacks<Transform>());
+static_assert(Component::HasFrameCallbacks<Probe>());
+static_assert(Component::HasFrameCallbacks<QuitHeard>());
+static_assert(Component::HasFrameCallbacks<QuitHeardToo>());
+
+TEST_F(Lifecycle, ComponentsThatDoNothingInTheFrameCallbacksStayOutOfTheFrameList) {
+  SceneObject* object = SceneObject::Create("figure");
+  Quiet* quiet = object->AddComponent<Quiet>();
+  QuitHeardToo* hearing = object->AddComponent<QuitHeardToo>();
+  Probe* probe = Add(object, "p");
+  // Made without `MakeRef`, its class is not known where it is listed: it is listed as before.
+  Component* unknown = object->AddComponent(Ref<Component>(new Quiet));
+  const detail::SceneWorld& world = detail::SceneWorld::Get();
+  EXPECT_FALSE(world.Listed(*quiet));
+  EXPECT_TRUE(world.Listed(*hearing));
+  EXPECT_TRUE(world.Listed(*probe));
+  EXPECT_TRUE(world.Listed(*unknown));
+
+  object->SetActive(false);
+  object->SetActive(true);
+  EXPECT_EQ(quiet->enables, 2);
+  EXPECT_TRUE(quiet->IsActiveAndEnabled());
+  Take();
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("p.start", "p.update", "p.late"));
+  FrameLoop::SendAppQuit();
+  EXPECT_EQ(hearing->quits, 1);
 }
 
 TEST_F(Lifecycle, AThrowingCallbackIsLoggedAndTheFrameGoesOn) {

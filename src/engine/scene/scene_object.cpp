@@ -99,12 +99,16 @@ void ObjectLinks::AddComponent(Component* component) {
 void ObjectLinks::InsertAt(size_t index, Object* entry) {
   if (_size == Capacity()) {
     if (_size > UINT32_MAX / 2) throw std::length_error("list too long");
-    const uint8_t bits = _capacityBits == 0 ? 3 : static_cast<uint8_t>(_capacityBits + 1);
-    auto* block = new Object*[size_t{1} << bits];
+    // Short lists double, from 8 entries; long ones (the root of a crowd's figures) take one step
+    // at a time, so that their unused room stays a fraction of what they hold.
+    const uint8_t step = _capacityStep == 0            ? kFirstStep
+                         : _size < kGrowByQuartersFrom ? static_cast<uint8_t>(_capacityStep + 4)
+                                                       : static_cast<uint8_t>(_capacityStep + 1);
+    auto* block = new Object*[CapacityOf(step)];
     std::copy(Data(), Data() + _size, block);
-    if (_capacityBits != 0) delete[] _heap;
+    if (_capacityStep != 0) delete[] _heap;
     _heap = block;
-    _capacityBits = bits;
+    _capacityStep = step;
   }
   Object** entries = Data();
   std::copy_backward(entries + index, entries + _size, entries + _size + 1);
@@ -119,9 +123,9 @@ void ObjectLinks::EraseRange(size_t first, size_t last) noexcept {
     entries[i]->Release();
   std::copy(entries + last, entries + _size, entries + first);
   _size -= static_cast<uint32_t>(last - first);
-  if (_size == 0 && _capacityBits != 0) {
+  if (_size == 0 && _capacityStep != 0) {
     delete[] _heap;
-    _capacityBits = 0;
+    _capacityStep = 0;
   }
 }
 

@@ -65,11 +65,18 @@ class ObjectLinks {
 
  private:
   static constexpr uint32_t kRoom = 4;
+  /// The step of the first heap block (8 entries), and the length from which a list grows by
+  /// single steps.
+  static constexpr uint8_t kFirstStep = 4;
+  static constexpr size_t kGrowByQuartersFrom = 64;
 
-  Object** Data() noexcept { return _capacityBits == 0 ? _room : _heap; }
-  Object* const* Data() const noexcept { return _capacityBits == 0 ? _room : _heap; }
+  Object** Data() noexcept { return _capacityStep == 0 ? _room : _heap; }
+  Object* const* Data() const noexcept { return _capacityStep == 0 ? _room : _heap; }
+  /// A heap block's entries by its step, (4 + step % 4) << (step / 4): from step 4 on, 8, 10, 12,
+  /// 14, 16, 20 and so on, each a seventh to a quarter more than the one before.
+  static size_t CapacityOf(uint8_t step) noexcept { return size_t{4 + (step & 3u)} << (step >> 2); }
   size_t Capacity() const noexcept {
-    return _capacityBits == 0 ? kRoom : size_t{1} << _capacityBits;
+    return _capacityStep == 0 ? kRoom : CapacityOf(_capacityStep);
   }
   /// Takes a reference to `entry` and puts it at `index`, the entries from there on moving up.
   void InsertAt(size_t index, Object* entry);
@@ -101,8 +108,8 @@ class ObjectLinks {
   };
   uint32_t _size = 0;
   uint16_t _components = 0;
-  /// 0 while the entries lie in `_room`; else the heap block holds 2 to this power.
-  uint8_t _capacityBits = 0;
+  /// 0 while the entries lie in `_room`; else the heap block's step (`CapacityOf`).
+  uint8_t _capacityStep = 0;
 };
 /// Tags are few: each is kept once for the life of the process and objects hold its number (0 is
 /// `SceneObject::kUntagged`). Throws `ArgumentError` once 65,536 different tags were asked for.

@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/base/error.h"
@@ -239,6 +241,26 @@ TEST_F(Transforms, ComponentsAndChildrenKeepTheirOwnOrdersWhateverComesBetween) 
   EXPECT_EQ(components(), (Components{parent, probes[3]}));
   holder->Destroy();
   EXPECT_EQ(child->GetSceneObject(), nullptr) << "children go with it";
+}
+
+TEST_F(Transforms, ALongListOfChildrenKeepsItsOrderAsItGrows) {
+  // Past a few dozen entries the list grows a step at a time; components added on the way stay
+  // ahead of the children.
+  SceneObject* holder = parent->GetSceneObject();
+  std::vector<std::string> expected{"child"};
+  for (int i = 0; i < 300; ++i) {
+    expected.push_back(std::to_string(i));
+    SceneObject::Create(expected.back(), parent);
+    if (i % 100 == 0) holder->AddComponent<Probe>("p", &journal);
+  }
+  parent->GetChild(150)->SetAsFirstSibling();
+  std::rotate(expected.begin(), expected.begin() + 150, expected.begin() + 151);
+  std::vector<std::string> names;
+  for (int i = 0; i < parent->ChildCount(); ++i)
+    names.push_back(parent->GetChild(i)->GetName());
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(holder->GetComponents<Probe>().size(), 3u);
+  EXPECT_EQ(holder->GetAllComponents().front(), parent);
 }
 
 TEST_F(Transforms, AnObjectCanHaveATransformOfItsOwnKind) {

@@ -15,9 +15,7 @@ void LActor::ChangeState(int state) {
     OnStateChange();
   }
   while (!stateChangeQueue.empty()) {
-    const int next = stateChangeQueue.front();
-    stateChangeQueue.pop_front();
-    NotifyStateChange(next);
+    NotifyStateChange(stateChangeQueue.pop_front());
   }
 }
 

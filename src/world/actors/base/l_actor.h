@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <variant>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "engine/math/vector_int.h"
 #include "engine/reflect/macros.h"
 #include "world/actors/base/actor.h"
+#include "world/actors/base/actor_queue.h"
 
 /// What the world input's ray found. Defined with the world input.
 enum class WorldRayTarget : int32_t;
@@ -102,5 +102,5 @@ class VELK_REFLECT LActor : public Actor {
   velk::Quaternion rotation{0.0f, 0.0f, 0.0f, 0.0f};
   velk::Vector3 dir = velk::Vector3::Forward();
   float scale = 0.0f;
-  std::deque<int> stateChangeQueue;
+  ActorQueue<int> stateChangeQueue;
 };

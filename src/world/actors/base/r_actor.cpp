@@ -3,6 +3,63 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 
+namespace {
+
+/// A handler body that calls one method of the render actor it observes. The method is part of
+/// the type, so a body is two words: an actor's twelve fit one small block.
+template <auto Method, class R, class... A>
+class BoundHandler final : public velk::DelegateCallable<R, A...> {
+ public:
+  explicit BoundHandler(RActor* target) : _target(target) {}
+  R Invoke(A... args) const override {
+    return (_target.operator->()->*Method)(std::forward<A>(args)...);
+  }
+  bool Alive() const override { return bool(_target); }
+  bool Equals(const velk::DelegateCallable<R, A...>& other) const override {
+    const auto* same = dynamic_cast<const BoundHandler*>(&other);
+    return same && same->_target == _target;
+  }
+  size_t Hash() const override {
+    const velk::ObjectHandle handle = _target.Handle();
+    return std::hash<uint64_t>()((uint64_t(handle.slot) << 32) | handle.generation);
+  }
+
+ private:
+  velk::Weak<RActor> _target;
+};
+
+}  // namespace
+
+struct RActor::HandlerBodies {
+  explicit HandlerBodies(RActor* actor)
+      : message(actor),
+        state(actor),
+        logicPosition(actor),
+        worldPosition(actor),
+        localRotation(actor),
+        worldRotation(actor),
+        scale(actor),
+        dir(actor),
+        lod(actor),
+        id(actor),
+        enable(actor),
+        disable(actor) {}
+
+  BoundHandler<&RActor::OnMessage, bool, int, const ActorMsgParams&> message;
+  BoundHandler<&RActor::OnStateChange, bool, int> state;
+  BoundHandler<&RActor::OnLogicTransformPositionChange, void, velk::Vector3> logicPosition;
+  BoundHandler<&RActor::OnWorldTransformPositionChange, void, velk::Vector3> worldPosition;
+  BoundHandler<&RActor::OnLocalTransformRotationChange, void, velk::Quaternion> localRotation;
+  BoundHandler<&RActor::OnWorldTransformRotationChange, void, velk::Quaternion> worldRotation;
+  BoundHandler<&RActor::OnWorldTransformScaleChange, void, float> scale;
+  BoundHandler<&RActor::OnTransformDirChange, void, velk::Vector3> dir;
+  // The last four call this actor's own, possibly overridden, versions.
+  BoundHandler<&RActor::TransformLodChange, void> lod;
+  BoundHandler<&Actor::OnIdChanged, void> id;
+  BoundHandler<&RActor::Enable, void> enable;
+  BoundHandler<&RActor::Disable, void> disable;
+};
+
 RActor::RActor() = default;
 
 RActor::RActor(int id, LActor* logicActor) : DynamicActor(id) {
@@ -45,18 +102,24 @@ void RActor::SetTarget(velk::Transform* value) {
 void RActor::SetHandlers() {
   LActor* logic = _logicActor.Get();
   if (!logic) return;
-  logic->MessageHandler = {this, &RActor::OnMessage};
-  logic->StateChangeHandler = {this, &RActor::OnStateChange};
-  logic->TransformPositionLogicChangeHandler = {this, &RActor::OnLogicTransformPositionChange};
-  logic->TransformPositionWorldChangeHandler = {this, &RActor::OnWorldTransformPositionChange};
-  logic->TransformRotationLocalChangeHandler = {this, &RActor::OnLocalTransformRotationChange};
-  logic->TransformRotationWorldChangeHandler = {this, &RActor::OnWorldTransformRotationChange};
-  logic->TransformRScaleLocalChangeHandler = {this, &RActor::OnWorldTransformScaleChange};
-  logic->TransformDirWorldChangeHandler = {this, &RActor::OnTransformDirChange};
-  logic->TransformLodChangeHandler = {this, &RActor::TransformLodChange};
-  logic->OnIDChangedHandler = {static_cast<Actor*>(this), &Actor::OnIdChanged};
-  logic->OnEnableHandler = {this, &RActor::Enable};
-  logic->OnDisableHandler = {this, &RActor::Disable};
+  if (!_handlerBodies) _handlerBodies = std::make_shared<const HandlerBodies>(this);
+  const std::shared_ptr<const HandlerBodies>& bodies = _handlerBodies;
+  // Each handler takes a reference to the block: binding allocates nothing after the first time.
+  const auto share = [&bodies]<class D>(D& handler, const auto& body) {
+    handler = D(std::shared_ptr<const typename D::Callable>(bodies, &body));
+  };
+  share(logic->MessageHandler, bodies->message);
+  share(logic->StateChangeHandler, bodies->state);
+  share(logic->TransformPositionLogicChangeHandler, bodies->logicPosition);
+  share(logic->TransformPositionWorldChangeHandler, bodies->worldPosition);
+  share(logic->TransformRotationLocalChangeHandler, bodies->localRotation);
+  share(logic->TransformRotationWorldChangeHandler, bodies->worldRotation);
+  share(logic->TransformRScaleLocalChangeHandler, bodies->scale);
+  share(logic->TransformDirWorldChangeHandler, bodies->dir);
+  share(logic->TransformLodChangeHandler, bodies->lod);
+  share(logic->OnIDChangedHandler, bodies->id);
+  share(logic->OnEnableHandler, bodies->enable);
+  share(logic->OnDisableHandler, bodies->disable);
 }
 
 void RActor::ClearHandlers() {
@@ -139,8 +202,7 @@ void RActor::ReplayCachedMessages() {
   while (!_cacheMsg.empty()) {
     // A message handler may take the target away; the rest then waits for the next one.
     if (!IsResReady()) return;
-    MsgData message = std::move(_cacheMsg.front());
-    _cacheMsg.pop_front();
+    MsgData message = _cacheMsg.pop_front();
     _msgCached = !_cacheMsg.empty();
     OnReceiveMsg(message.MsgType, message.Params);
   }
@@ -179,5 +241,6 @@ void RActor::Destroy() {
   targetIsNull = true;
   ClearHandlers();
   _logicActor.Reset();
+  _handlerBodies.reset();
   Actor::Destroy();
 }

@@ -7,9 +7,10 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <memory>
 
 #include "engine/reflect/macros.h"
+#include "world/actors/base/actor_queue.h"
 #include "world/actors/base/dynamic_actor.h"
 #include "world/actors/base/l_actor.h"
 
@@ -104,7 +105,12 @@ class VELK_REFLECT RActor : public DynamicActor {
  private:
   void ReplayCachedMessages();
 
+  /// The bodies of the twelve handlers, bound to this actor: made once, in one block, and shared
+  /// by every logic actor this actor is bound to.
+  struct HandlerBodies;
+
   velk::Weak<LActor> _logicActor;
   velk::Weak<velk::Transform> _parent;
-  std::deque<MsgData> _cacheMsg;
+  ActorQueue<MsgData> _cacheMsg;
+  std::shared_ptr<const HandlerBodies> _handlerBodies;
 };

@@ -71,6 +71,28 @@ TEST_F(ActorPairTest, MessagesWaitForTheTargetAndReplayInOrder) {
   EXPECT_EQ(render->journal, (std::vector<std::string>{"loaded", "msg4", "msg1", "msg2", "msg3"}));
 }
 
+TEST_F(ActorPairTest, ALongCacheReplaysInOrderAcrossTargets) {
+  // More than the cache keeps before it sheds the replayed front, twice over.
+  std::vector<std::string> sent;
+  for (int message = 0; message < 50; ++message) {
+    logic->SendMessage(message, {});
+    sent.push_back("msg" + std::to_string(message));
+  }
+  render->dropTargetOn = 30;
+  render->SetTarget(NewTarget());
+  render->Tick(0.0f);
+  EXPECT_EQ(render->CachedMessageCount(), 19u);
+  for (int message = 50; message < 60; ++message) {
+    logic->SendMessage(message, {});
+    sent.push_back("msg" + std::to_string(message));
+  }
+  render->SetTarget(NewTarget());
+  render->Tick(0.0f);
+  EXPECT_EQ(render->CachedMessageCount(), 0u);
+  std::erase(render->journal, "loaded");
+  EXPECT_EQ(render->journal, sent);
+}
+
 TEST_F(ActorPairTest, AHandlerThatTakesTheTargetAwayStopsTheReplay) {
   for (int message : {1, 2, 3})
     logic->SendMessage(message, {});
@@ -148,6 +170,22 @@ TEST_F(ActorPairTest, BindingALogicActorWithoutAnIdKeepsTheRenderId) {
   render->ClearHandlers();
   EXPECT_FALSE(unset->MessageHandler);
   EXPECT_FALSE(unset->OnEnableHandler);
+}
+
+TEST_F(ActorPairTest, HandlersLeftOnAnEarlierLogicActorDieWithTheRenderActor) {
+  auto other = velk::MakeRef<LActor>();
+  render->SetLogicActor(other.Get());
+  logic->SendMessage(1, {});
+  other->SendMessage(2, {});
+  EXPECT_EQ(render->CachedMessageCount(), 2u) << "both logic actors reach the render actor";
+  // The memory stays while the test holds it; the actor's life ends.
+  const NotingRActor* ended = render.Get();
+  render->Destroy();
+  EXPECT_FALSE(logic->MessageHandler);
+  EXPECT_FALSE(logic->OnDisableHandler);
+  logic->SendMessage(3, {});
+  logic->Disable();
+  EXPECT_EQ(ended->CachedMessageCount(), 2u);
 }
 
 }  // namespace

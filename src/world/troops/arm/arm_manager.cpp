@@ -393,9 +393,12 @@ void ArmManager::InnerDeleteArm(int64_t uid) {
 }
 
 void ArmManager::DeletaAllArm() {
-  for (int64_t uid : _aliveMyLArm.Keys())
-    DeleteArm(uid);
-  for (int64_t uid : _aliveLArm.Keys())
+  std::vector<int64_t> uids;
+  for (const auto& entry : _aliveMyLArm)
+    uids.push_back(entry.key);
+  for (const auto& entry : _aliveLArm)
+    uids.push_back(entry.key);
+  for (int64_t uid : uids)
     DeleteArm(uid);
 }
 
@@ -434,7 +437,7 @@ void ArmManager::ProcessDelaySpawn() {
 void ArmManager::Tick(float deltaTime) {
   ProcessDelayDelete();
   ProcessDelaySpawn();
-  auto tickArms = [&](velk::OrderedMap<int64_t, velk::Ref<LArm>>& arms) {
+  auto tickArms = [&](velk::SlotMap<int64_t, velk::Ref<LArm>>& arms) {
     for (auto& entry : arms) {
       LArm* arm = entry.value.Get();
       if (!arm) continue;

@@ -16,6 +16,7 @@
 #include "core/framework/manager_base.h"
 #include "core/pool/actor_pool.h"
 #include "core/pool/pool_base.h"
+#include "core/pool/slot_map.h"
 #include "engine/base/delegate.h"
 #include "engine/base/ordered_map.h"
 #include "engine/math/color.h"
@@ -171,9 +172,10 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
   velk::Weak<velk::SceneObject> _rArmRoot;
   std::unique_ptr<ObjectPoolManager<LArm>> _lArmPool;
   std::unique_ptr<ActorPoolKeyManager<ArmType>> _armPool;
-  velk::OrderedMap<int64_t, velk::Ref<LArm>> _aliveMyLArm;
-  velk::OrderedMap<int64_t, velk::Ref<LArm>> _aliveLArm;
-  velk::OrderedMap<int64_t, velk::Ref<RArm>> _aliveRArm;
+  // Slot maps walk in the order of the ordered maps, at a third of their bytes an arm.
+  velk::SlotMap<int64_t, velk::Ref<LArm>> _aliveMyLArm;
+  velk::SlotMap<int64_t, velk::Ref<LArm>> _aliveLArm;
+  velk::SlotMap<int64_t, velk::Ref<RArm>> _aliveRArm;
   inline static uint64_t s_aliveArmsStamp = 1;
   velk::OrderedSet<int64_t> _deleteHash;
   std::array<velk::Color, 2> lodColor{velk::Color(0.0f, 1.0f, 0.2f, 1.0f),

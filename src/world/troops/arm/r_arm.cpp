@@ -129,7 +129,9 @@ void RArm::InitRootUI() {
 
 void RArm::Start() {
   RActor::Start();
-  armJobsLight = velk::MakeRef<RArmJobsLight>();
+  // The facing job runs only in the stress tool's job mode: its buffers are made when it first
+  // runs, fresh for every start.
+  armJobsLight.Reset();
   ChangeStage(_curRState);
 }
 
@@ -154,7 +156,8 @@ void RArm::TickGroup(float deltaTime) {
       const float index = float(i);
       if (fighting && tickStart <= index && index < tickStart + tickAdd) group->SetFightTick();
     }
-    if (RArmJobsLight::isUSE_JOBS && armJobsLight) {
+    if (RArmJobsLight::isUSE_JOBS) {
+      if (!armJobsLight) armJobsLight = velk::MakeRef<RArmJobsLight>();
       armJobsLight->InitDataBuf(groupList, GetDir());
       armJobsLight->StartJob();
       armJobsLight->AfterJob();

@@ -177,6 +177,21 @@ HeldTells& WalkTells() {
   return held;
 }
 
+/// The groups that hear quality changes, in the order they joined. One that leaves leaves a hole,
+/// closed up when no call walks the list and the holes outnumber the groups. A group leaves in its
+/// destructor at the latest, so no entry outlives its group.
+struct QualityListeners {
+  std::vector<RArmGroup*> groups;
+  size_t holes = 0;
+  int walks = 0;
+};
+
+QualityListeners& Quality() {
+  // Never destroyed: groups may be freed during static destruction.
+  static auto* const listeners = new QualityListeners;
+  return *listeners;
+}
+
 }  // namespace
 
 template <class F>
@@ -250,7 +265,10 @@ void RArmGroup::ReleaseSlots(SoldierSlots& slots) {
 
 RArmGroup::RArmGroup() = default;
 
-RArmGroup::~RArmGroup() { ReleaseSlots(_soldier); }
+RArmGroup::~RArmGroup() {
+  StopListeningToQuality();
+  ReleaseSlots(_soldier);
+}
 
 RArm* RArmGroup::GetArm() const { return rarm.Get(); }
 
@@ -258,8 +276,59 @@ void RArmGroup::Init(RArm* arm, FormationNewData* data, int32_t grtoupId) {
   rarm = velk::Ref<RArm>(arm);
   formatData = velk::Ref<FormationNewData>(data);
   groupId = grtoupId;
+  ListenToQuality();
+}
+
+void RArmGroup::ListenToQuality() {
+  // Added every time, so that a bus made again hears it; the bus keeps one.
   EventManager::Instance()->AddListener(EEventType::GameQualityChangeEvent,
-                                        MessageListener(this, &RArmGroup::OnGameQualityChange));
+                                        MessageListener(&RArmGroup::TellQualityChange));
+  if (_qualityPlace != 0) return;
+  QualityListeners& quality = Quality();
+  quality.groups.push_back(this);
+  _qualityPlace = uint32_t(quality.groups.size());
+}
+
+void RArmGroup::StopListeningToQuality() {
+  if (_qualityPlace == 0) return;
+  QualityListeners& quality = Quality();
+  quality.groups[_qualityPlace - 1] = nullptr;
+  _qualityPlace = 0;
+  ++quality.holes;
+  if (quality.walks > 0) return;
+  if (quality.holes == quality.groups.size()) {
+    quality.groups.clear();
+    quality.holes = 0;
+    if (auto* events = EventManager::TryInstance())
+      events->RemoveListener(EEventType::GameQualityChangeEvent,
+                             MessageListener(&RArmGroup::TellQualityChange));
+    return;
+  }
+  if (quality.holes * 2 <= quality.groups.size()) return;
+  size_t kept = 0;
+  for (RArmGroup* group : quality.groups) {
+    if (!group) continue;
+    quality.groups[kept] = group;
+    group->_qualityPlace = uint32_t(++kept);
+  }
+  quality.groups.resize(kept);
+  quality.holes = 0;
+}
+
+void RArmGroup::TellQualityChange(IMessage* msg) {
+  QualityListeners& quality = Quality();
+  struct WalkGuard {
+    QualityListeners& quality;
+    ~WalkGuard() { --quality.walks; }
+  } guard{quality};
+  ++quality.walks;
+  // By index: a group that joins during the walk is told too, one that leaves is not.
+  for (size_t i = 0; i < quality.groups.size(); ++i) {
+    RArmGroup* group = quality.groups[i];
+    if (!group || !group->IsAlive()) continue;
+    const velk::Ref<RArmGroup> keep(group);
+    group->OnGameQualityChange(msg);
+  }
 }
 
 void RArmGroup::SetInitPos(velk::Vector3 pos, velk::Vector2 offect) {
@@ -668,9 +737,7 @@ void RArmGroup::Disable(float time) {
 }
 
 void RArmGroup::Destroy() {
-  if (auto* events = EventManager::TryInstance())
-    events->RemoveListener(EEventType::GameQualityChangeEvent,
-                           MessageListener(this, &RArmGroup::OnGameQualityChange));
+  StopListeningToQuality();
   ReleaseSlots(_soldier);
   rarm.Reset();
   velk::Object::Destroy();

@@ -113,6 +113,9 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   velk::Ref<FormationNewData> formatData;
   int32_t groupId = 0;
   bool isDynamicGroup = false;
+  /// Where the group stands among the groups that hear quality changes, plus one; 0 when it does
+  /// not listen.
+  uint32_t _qualityPlace = 0;
   int64_t fightTargetUId = -1;
 
   /// Calls `each` for every soldier of the group, dropping those that left it.
@@ -135,4 +138,10 @@ class VELK_REFLECT RArmGroup : public IPoolElement {
   VELK_NATIVE SoldierSlots TakeSoldiers();
   /// Gives the soldiers still lent in `slots` their walked states back, before the slots go.
   VELK_NATIVE static void ReleaseSlots(SoldierSlots& slots);
+  /// Joins the groups that hear quality changes, once; `Destroy` leaves them.
+  void ListenToQuality();
+  void StopListeningToQuality();
+  /// The bus's one listener for all groups: tells each listening group, in the order they
+  /// joined. A listener of each group's own cost it three blocks.
+  static void TellQualityChange(IMessage* msg);
 };

@@ -88,11 +88,18 @@ velk::Transform* ArmEffectManager::GetRoot() {
   return root ? root->GetTransform() : nullptr;
 }
 
+int32_t ArmEffectManager::IndexOf(const PathEffects& effects, const std::string& path) {
+  for (size_t i = 0; i < effects.size(); ++i) {
+    if (effects[i].path == path) return int32_t(i);
+  }
+  return -1;
+}
+
 ArmEffectBase* ArmEffectManager::Find(int64_t uid, const std::string& path) const {
-  const PathMap* paths = _armEffect.Find(uid);
-  if (!paths) return nullptr;
-  const velk::Ref<ArmEffectBase>* effect = paths->Find(path);
-  return effect ? effect->Get() : nullptr;
+  const PathEffects* effects = _armEffect.Find(uid);
+  if (!effects) return nullptr;
+  const int32_t at = IndexOf(*effects, path);
+  return at < 0 ? nullptr : (*effects)[size_t(at)].effect.Get();
 }
 
 velk::Ref<ArmEffectBase> ArmEffectManager::Spawn(ArmEffectType effectType,
@@ -124,9 +131,8 @@ velk::Ref<ArmEffectBase> ArmEffectManager::Spawn(ArmEffectType effectType,
 void ArmEffectManager::ShowArmEffect(int64_t uid, ArmEffectType effectType, const std::string& path,
                                      float scale, std::vector<ArmEffectParm> parms) {
   if (!ArmManager::Instance()->GetRArmy(uid)) return;
-  PathMap& paths = _armEffect[uid];
-  if (const velk::Ref<ArmEffectBase>* found = paths.Find(path)) {
-    (*found)->ReShowEffectData();
+  if (ArmEffectBase* found = Find(uid, path)) {
+    found->ReShowEffectData();
     for (auto it = deleteList.rbegin(); it != deleteList.rend(); ++it) {
       if (it->first == uid && it->second == path) {
         deleteList.erase(std::next(it).base());
@@ -137,7 +143,9 @@ void ArmEffectManager::ShowArmEffect(int64_t uid, ArmEffectType effectType, cons
   }
   velk::Ref<ArmEffectBase> effect = Spawn(effectType, path);
   effect->Start();
-  paths.Set(path, effect);
+  PathEffects* effects = _armEffect.Find(uid);
+  if (!effects) effects = &_armEffect.Set(uid, PathEffects());
+  effects->push_back({path, effect});
   effect->SetEffectData(uid, path, scale, std::move(parms));
 }
 
@@ -156,11 +164,11 @@ void ArmEffectManager::ReveiveImmediately(int64_t uid, const std::string& path) 
 }
 
 void ArmEffectManager::ReveiveAll(int64_t uid) {
-  const PathMap* paths = _armEffect.Find(uid);
-  if (!paths) return;
-  for (const auto& entry : *paths) {
-    if (dynamic_cast<const ArmNotFollowEffect*>(entry.value.Get())) continue;
-    deleteList.emplace_back(uid, entry.key);
+  const PathEffects* effects = _armEffect.Find(uid);
+  if (!effects) return;
+  for (const PathEffect& entry : *effects) {
+    if (dynamic_cast<const ArmNotFollowEffect*>(entry.effect.Get())) continue;
+    deleteList.emplace_back(uid, entry.path);
   }
 }
 
@@ -183,24 +191,32 @@ void ArmEffectManager::Tick(float deltaTime) {
   deleteList.clear();
   bool removed = false;
   for (auto it = _removals.rbegin(); it != _removals.rend(); ++it) {
-    PathMap* paths = _armEffect.Find(it->first);
-    if (!paths) continue;
-    velk::Ref<ArmEffectBase>* found = paths->Find(it->second);
-    if (!found) continue;
-    velk::Ref<ArmEffectBase> effect = *found;
-    paths->Remove(it->second);
+    PathEffects* effects = _armEffect.Find(it->first);
+    if (!effects) continue;
+    const int32_t at = IndexOf(*effects, it->second);
+    if (at < 0) continue;
+    velk::Ref<ArmEffectBase> effect = (*effects)[size_t(at)].effect;
+    effects->erase(effects->begin() + at);
     effect->Receive();
     effect->ForgetArm();
     _armEffectPool->Close(PoolKey(it->second, effect->Kind()), effect.Get());
     removed = true;
   }
   _removals.clear();
-  // Only a removal empties an arm's map.
-  if (removed) _armEffect.RemoveIf([](int64_t, const PathMap& paths) { return paths.Empty(); });
-  for (auto& arm : _armEffect) {
-    for (auto& entry : arm.value) {
-      entry.value->Tick(deltaTime);
-      if (entry.value->IsWaitReceive()) deleteList.emplace_back(arm.key, entry.key);
+  // Only a removal empties an arm's list.
+  if (removed) {
+    _armEffect.RemoveIf([](int64_t, const PathEffects& effects) { return effects.empty(); });
+  }
+  // An effect's tick may show or hide effects: each step reads the lists where they are now.
+  for (auto arm = _armEffect.begin(); arm != _armEffect.end(); ++arm) {
+    for (size_t i = 0; i < arm->value.size(); ++i) {
+      ArmEffectBase* effect = arm->value[i].effect.Get();
+      if (!effect) continue;
+      const velk::Ref<ArmEffectBase> keep(effect);
+      effect->Tick(deltaTime);
+      if (!effect->IsWaitReceive()) continue;
+      if (i >= arm->value.size() || arm->value[i].effect.Get() != effect) continue;
+      deleteList.emplace_back(arm->key, arm->value[i].path);
     }
   }
 }

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "core/framework/manager_base.h"
+#include "core/pool/slot_map.h"
+#include "engine/base/inline_list.h"
 #include "engine/base/object.h"
-#include "engine/base/ordered_map.h"
 #include "engine/reflect/macros.h"
 #include "world/troops/effect/arm_effect.h"
 
@@ -58,13 +59,22 @@ class VELK_REFLECT ArmEffectManager : public ModuleManager<ArmEffectManager> {
   friend class ManagerBase<ArmEffectManager>;
   ArmEffectManager();
 
-  using PathMap = velk::OrderedMap<std::string, velk::Ref<ArmEffectBase>>;
+  /// One live effect of an arm and its asset path.
+  struct PathEffect {
+    std::string path;
+    velk::Ref<ArmEffectBase> effect;
+  };
+  /// An arm's live effects by path, in the order they were shown. Most arms have one, which the
+  /// list keeps inside itself: a map of its own cost every arm four blocks.
+  using PathEffects = velk::InlineList<PathEffect, 1>;
 
   velk::Ref<ArmEffectBase> Spawn(ArmEffectType effectType, const std::string& path);
   void ReadFightEffects();
+  /// The place of `path` in `effects`, or -1.
+  static int32_t IndexOf(const PathEffects& effects, const std::string& path);
 
   velk::Weak<velk::SceneObject> _rArmRoot;
-  velk::OrderedMap<int64_t, PathMap> _armEffect;
+  velk::SlotMap<int64_t, PathEffects> _armEffect;
   std::unique_ptr<ActorPoolKeyManager<std::string>> _armEffectPool;
   std::vector<std::pair<int64_t, std::string>> deleteList;
   /// The tick's copy of `deleteList`, kept for its storage.

@@ -4,6 +4,7 @@
 
 #include "../../../script/script_fixture.h"
 #include "arm_fixture.h"
+#include "core/events/event_manager.h"
 #include "engine/base/log.h"
 #include "engine/physics/collider.h"
 #include "engine/reflect/class_info.h"
@@ -328,6 +329,40 @@ TEST_F(RArmTest, AGroupsWalkCallsAPatchedMove) {
     group->TickSoldier(0.1f);
     EXPECT_EQ(runner.calls[method.name], 3) << method.name;
   }
+}
+
+// Every group that was given an arm hears a quality change once, in its pool too, however often
+// it was given one; a destroyed group hears nothing, and the bus keeps no listener for none.
+TEST_F(RArmTest, EachGroupHearsAQualityChangeOnceUntilItIsDestroyed) {
+  EventManager* bus = EventManager::Instance();
+  const size_t othersListening = bus->ListenerCount(int32_t(EEventType::GameQualityChangeEvent));
+  RArm* arm = SpawnStarted(1, ArmType::HUMEN, 2);
+  ASSERT_EQ(arm->GetArmGroup().size(), 2u);
+  CallCounter runner;
+  int patch = 0;
+  velk::ClassOf<RArmGroup>().FindMethods("OnGameQualityChange").front().slot->patch = &patch;
+  const auto heard = [&] {
+    runner.calls.clear();
+    bus->PostMessage(EEventType::GameQualityChangeEvent);
+    return runner.calls["OnGameQualityChange"];
+  };
+  EXPECT_EQ(heard(), 2);
+  arm->InitSoldier();  // the groups go back to the pool and come out again
+  EXPECT_EQ(heard(), 2);
+  ArmManager::Instance()->DeleteArmAtOnce(1);
+  EXPECT_EQ(heard(), 2) << "groups in the pool still listen";
+  std::vector<velk::Ref<RArmGroup>> pooled;
+  for (int i = 0; i < 3; ++i)
+    pooled.push_back(velk::Ref<RArmGroup>(ArmManager::Instance()->GetRarmGroup()));
+  pooled[2]->Init(nullptr, nullptr, 0);
+  pooled[2]->Init(nullptr, nullptr, 0);
+  EXPECT_EQ(heard(), 3);
+  pooled[0]->Destroy();
+  EXPECT_EQ(heard(), 2);
+  pooled[1]->Destroy();
+  pooled[2]->Destroy();
+  EXPECT_EQ(heard(), 0);
+  EXPECT_EQ(bus->ListenerCount(int32_t(EEventType::GameQualityChangeEvent)), othersListening);
 }
 
 /// Counts the moves it is told of.

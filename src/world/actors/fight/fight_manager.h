@@ -12,6 +12,7 @@
 
 #include "core/framework/manager_base.h"
 #include "core/pool/pool_base.h"
+#include "core/pool/slot_map.h"
 #include "engine/base/delegate.h"
 #include "engine/base/object.h"
 #include "engine/base/ordered_map.h"
@@ -88,8 +89,9 @@ class VELK_REFLECT FightManager : public ModuleManager<FightManager> {
   std::unique_ptr<ObjectPoolManager<RFight>> _fightRPool;
   std::unique_ptr<ObjectPoolManager<RFightCity>> _fightRCityPool;
   velk::Weak<velk::Transform> _fightRoot;
-  velk::OrderedMap<int64_t, velk::Ref<LFight>> _aliveLFight;
-  velk::OrderedMap<int64_t, velk::Ref<RFight>> _aliveRFight;
+  // Slot maps walk in the order of the ordered maps, at a third of their bytes a fight.
+  velk::SlotMap<int64_t, velk::Ref<LFight>> _aliveLFight;
+  velk::SlotMap<int64_t, velk::Ref<RFight>> _aliveRFight;
   std::array<velk::Color, 4> fightColor;
   std::map<int64_t, float> cityFightSize;
   std::map<int64_t, velk::OrderedMap<int64_t, bool>> waitFight;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "world/actors/base/r_actor.h"
 #include "world/troops/arm/arm_config.h"
 #include "world/troops/arm/arm_type.h"
+#include "world/troops/arm/small_map.h"
 #include "world/troops/soldier/walk_order_heap.h"
 
 namespace velk {
@@ -181,7 +181,7 @@ class VELK_REFLECT RArm : public RActor {
   void ForgetLogicArm();
   void OnArenaLoaded(velk::Object* loaded);
   void ApplyArenaScale(float scale);
-  void StartRoleSound(std::map<int32_t, velk::Weak<EffectAudioActor>>& sounds, AudioGroup group,
+  void StartRoleSound(SmallMap<int32_t, velk::Weak<EffectAudioActor>>& sounds, AudioGroup group,
                       int32_t role, const std::string& path);
 
   /// The most groups an arm keeps inside itself: a stand group's three, and a weapon's.
@@ -207,8 +207,8 @@ class VELK_REFLECT RArm : public RActor {
   float tickStart = 0.0f;
   float tickAdd = 0.0f;
   velk::Weak<velk::Transform> castleArena;
-  std::map<std::string, velk::Weak<velk::SceneObject>> _releaseGameObjs;
-  std::map<std::string, velk::Ref<Velk::Res::AssetReference>> _releaseRef;
+  SmallMap<std::string, velk::Weak<velk::SceneObject>> _releaseGameObjs;
+  SmallMap<std::string, velk::Ref<Velk::Res::AssetReference>> _releaseRef;
   velk::Ref<velk::MaterialPropertyBlock> arenaMPB;
   velk::Weak<velk::MeshRenderer> instancRenderer;
   std::vector<velk::Ref<FormationNewData>> formatData;
@@ -219,8 +219,8 @@ class VELK_REFLECT RArm : public RActor {
   float armRadius = 0.0f;
   AnimType _lastAnimType = AnimType::None;
   velk::Bounds _bounds;
-  std::map<int32_t, velk::Weak<EffectAudioActor>> playingFightSound;
-  std::map<int32_t, velk::Weak<EffectAudioActor>> playingRunSound;
+  SmallMap<int32_t, velk::Weak<EffectAudioActor>> playingFightSound;
+  SmallMap<int32_t, velk::Weak<EffectAudioActor>> playingRunSound;
   bool bShowCollisionArena = false;
   // The arena scale asked for when the arena's load started.
   float _pendingArenaScale = 0.0f;

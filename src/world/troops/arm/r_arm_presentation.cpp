@@ -35,7 +35,7 @@ constexpr int32_t kInfantrySoldierType = 1;
 const velk::Vector3 kArenaRaise{0.0f, 0.1f, 0.0f};
 
 // Ends each persistent sound of the map with its emitter and empties it.
-void ReleaseSounds(std::map<int32_t, velk::Weak<EffectAudioActor>>& sounds) {
+void ReleaseSounds(SmallMap<int32_t, velk::Weak<EffectAudioActor>>& sounds) {
   if (auto* effects = EffectAudioManager::TryInstance()) {
     for (auto& [role, sound] : sounds) {
       if (EffectAudioActor* actor = sound.Get()) effects->ReleasePersistentEffectAudio(actor, true);
@@ -47,7 +47,7 @@ void ReleaseSounds(std::map<int32_t, velk::Weak<EffectAudioActor>>& sounds) {
 }  // namespace
 
 // Starts a role's looping sound on an emitter that rides on the arm, and keeps it under the role.
-void RArm::StartRoleSound(std::map<int32_t, velk::Weak<EffectAudioActor>>& sounds, AudioGroup group,
+void RArm::StartRoleSound(SmallMap<int32_t, velk::Weak<EffectAudioActor>>& sounds, AudioGroup group,
                           int32_t role, const std::string& path) {
   EffectAudioManager* effects = EffectAudioManager::TryInstance();
   if (path.empty() || !effects) return;

@@ -243,7 +243,6 @@ void Renderer::Relist(const Component* leaving) {
 void Renderer::WriteCrowdMember() {
   RendererCrowd::Member& member = _crowd->_members[CrowdSlot()];
   member.renderer = this;
-  member.transform = _drawTransform;
   member.layer = GetLayer();
   member.renderingLayerMask = _renderingLayerMask;
   member.blockLayout = _block.Layout();

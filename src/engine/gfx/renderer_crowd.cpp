@@ -174,7 +174,7 @@ void RendererCrowd::CheckFolds() {
 // every frame (a soldier's holder): it ends the chain, and the member looks its chain up again at
 // the next cull, when it may have come to rest (a body root just placed).
 void RendererCrowd::LookUpChain(Member& member) {
-  const Transform* at = member.transform;
+  const Transform* at = member.renderer->DrawTransform();
   const Matrix4x4* folded = nullptr;
   Matrix4x4 local;
   uint16_t fold = 0;

@@ -38,11 +38,12 @@ enum class ShadowCastingMode : uint8_t;
 
 class RendererCrowd {
  public:
-  /// What a camera reads of a member each frame: one cache line. Its world matrix is kept apart
-  /// (`World`): the cull works it out, and the draws read it there.
-  struct alignas(64) Member {
+  /// What a camera reads of a member each frame, in the members' order: 48 bytes, so that four
+  /// members take three cache lines. Its world matrix is kept apart (`World`): the cull works it
+  /// out, and the draws read it there. The member's own transform is its renderer's
+  /// (`Renderer::DrawTransform`), read only when its chain is looked up.
+  struct Member {
     Renderer* renderer = nullptr;
-    Transform* transform = nullptr;
     /// The transform whose world matrix, times the crowd's fixed matrix `fold` (none: 0), is
     /// the member's; null until the cull looks it up.
     const Transform* source = nullptr;
@@ -61,7 +62,7 @@ class RendererCrowd {
     bool receiveShadows = true;
     bool forceOff = false;
   };
-  static_assert(sizeof(Member) == 64);
+  static_assert(sizeof(Member) == 48);
 
   /// The members' values laid out as one instanced shader variant takes them (its per-instance
   /// values in its order), a row a member in the members' order: what an

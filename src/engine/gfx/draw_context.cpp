@@ -13,6 +13,7 @@
 #include "engine/gfx/renderer_crowd.h"
 #include "engine/gfx/shader.h"
 #include "engine/gfx/texture.h"
+#include "engine/math/float4.h"
 #include "engine/scene/transform.h"
 
 namespace velk {
@@ -30,7 +31,7 @@ struct CrowdRecords {
   size_t count;
   /// The crowd's members.
   size_t members;
-  const Matrix4x4* worlds;
+  const RendererCrowd::KeptWorld* worlds;
   /// The marks of the first row; a member's lie `stride` floats a member on, its values after.
   const float* firstRow;
   size_t stride;
@@ -47,7 +48,7 @@ constexpr size_t kRowMarks = RendererCrowd::VariantRows::kMarkFloats;
 [[gnu::noinline]] size_t CopyCrowdRecords(const CrowdRecords& r, size_t from) {
   const uint32_t* const listed = r.listed;
   const size_t count = r.count;
-  const Matrix4x4* const worlds = r.worlds;
+  const RendererCrowd::KeptWorld* const worlds = r.worlds;
   const float* const firstRow = r.firstRow;
   const size_t stride = r.stride;
   const size_t width = r.width;
@@ -64,7 +65,11 @@ constexpr size_t kRowMarks = RendererCrowd::VariantRows::kMarkFloats;
     std::memcpy(&kept, marks, sizeof(kept));
     if (kept.filled == 0) [[unlikely]]
       return i;
-    std::memcpy(out, worlds[member].Data(), sizeof(float) * kMatrixFloats);
+    const simd::Columns world = worlds[member].Columns();
+    simd::Store(out, world.c0);
+    simd::Store(out + 4, world.c1);
+    simd::Store(out + 8, world.c2);
+    simd::Store(out + 12, world.c3);
     // Four floats at a time: a row is a few such moves.
     const float* row = marks + kRowMarks;
     float* to = out + kMatrixFloats;
@@ -526,7 +531,8 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
       const uint32_t member = members[i];
       check(member);
       float* out = records + i * record;
-      std::memcpy(out, crowd.World(member).Data(), sizeof(float) * kMatrixFloats);
+      const Matrix4x4 world = crowd.World(member);
+      std::memcpy(out, world.Data(), sizeof(float) * kMatrixFloats);
       std::copy_n(_instanceDefaults.data(), width, out + kMatrixFloats);
       WriteInstanceValues(all[member].renderer->PropertyValues(), out, 0, nullptr);
     }

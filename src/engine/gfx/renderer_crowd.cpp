@@ -250,7 +250,7 @@ struct CrowdWorlds {
     // A source that just moved and ends a chain to be looked up again is settled (its world
     // matrix worked out and kept nowhere but here), so that it no longer counts as just moved
     // when it has come to rest.
-    crowd._worlds[i] = member.source->SettleWorldMatrix();
+    crowd._worlds[i].Keep(simd::ColumnsOf(member.source->SettleWorldMatrix()));
     member.source = nullptr;
     member.fold = 0;
   }
@@ -269,11 +269,7 @@ struct CrowdWorlds {
 
   [[gnu::always_inline]] static void Keep(RendererCrowd& crowd, size_t i,
                                           const simd::Columns& world) {
-    float* kept = crowd._worlds[i].Data();
-    simd::Store(kept, world.c0);
-    simd::Store(kept + 4, world.c1);
-    simd::Store(kept + 8, world.c2);
-    simd::Store(kept + 12, world.c3);
+    crowd._worlds[i].Keep(world);
   }
 };
 
@@ -295,7 +291,7 @@ RendererCrowd::Seen* RendererCrowd::UpdateWorlds(size_t first, size_t end, Vecto
       CrowdWorlds::Keep(*this, i, world);
     } else {
       CrowdWorlds::LookUp(*this, i);
-      world = simd::ColumnsOf(_worlds[i]);
+      world = _worlds[i].Columns();
     }
     // The listing's sum, (dx dx + dy dy) + dz dz, from the position's lanes.
     const simd::Float4 d = world.c3 - from;
@@ -316,7 +312,8 @@ uint32_t RendererCrowd::Join(Renderer& renderer) {
   member.renderer = &renderer;
   // Drawn from here until its first cull (by a pass that lists every caster of the frame).
   const Transform* transform = renderer.DrawTransform();
-  _worlds.push_back(transform ? transform->LocalToWorldMatrixOnce() : Matrix4x4::Identity());
+  _worlds.emplace_back().Keep(
+      simd::ColumnsOf(transform ? transform->LocalToWorldMatrixOnce() : Matrix4x4::Identity()));
   for (VariantRows& rows : _rows) {
     if (rows._variant != 0) rows.Resize(_members.size());
   }

@@ -20,14 +20,11 @@
 #include <vector>
 
 #include "engine/base/object.h"
+#include "engine/math/float4.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/math/vector3.h"
 
 namespace velk {
-
-namespace simd {
-struct SpreadColumns;
-}
 
 class CarriedBoxes;
 class Material;
@@ -154,10 +151,34 @@ class RendererCrowd {
   std::span<Member> Members() { return _members; }
   std::span<const Member> Members() const { return _members; }
 
+  /// A member's world matrix as the crowd keeps it: its top three rows, column by column. Every
+  /// member's world matrix is affine, its bottom row exactly (0, 0, 0, 1) (the transforms' and
+  /// the crowd's own products make it so, `simd::ComposeColumns`), so that 48 bytes hold it
+  /// whole.
+  struct KeptWorld {
+    float floats[12];
+
+    // Each column is moved whole, three floats on from the one before, so that the next one
+    // writes over its bottom row; the last, which has no next one, is moved back by one.
+    void Keep(const simd::Columns& world) {
+      simd::Store(floats, world.c0);
+      simd::Store(floats + 3, world.c1);
+      simd::Store(floats + 6, world.c2);
+      simd::Store(floats + 8, __builtin_shufflevector(world.c2, world.c3, 2, 4, 5, 6));
+    }
+    simd::Columns Columns() const {
+      const simd::Float4 last = simd::Load(floats + 8);
+      return {simd::ColumnOf(simd::Load(floats)), simd::ColumnOf(simd::Load(floats + 3)),
+              simd::ColumnOf(simd::Load(floats + 6)),
+              simd::ColumnOf(__builtin_shufflevector(last, last, 1, 2, 3, 0), true)};
+    }
+  };
+  static_assert(sizeof(KeptWorld) == 48);
+
   /// The member's world matrix as the last cull (or its joining) worked it out.
-  const Matrix4x4& World(size_t member) const { return _worlds[member]; }
+  Matrix4x4 World(size_t member) const { return simd::ToMatrix(_worlds[member].Columns()); }
   /// Every member's, in the members' order.
-  std::span<const Matrix4x4> Worlds() const { return _worlds; }
+  std::span<const KeptWorld> Worlds() const { return _worlds; }
   /// A member that a camera draws, as its cull lists it: its place and its layer.
   struct Seen {
     uint32_t member = 0;
@@ -221,7 +242,7 @@ class RendererCrowd {
   Ref<Material> _material;
   std::vector<Member> _members;
   /// Each member's world matrix, in the members' order.
-  std::vector<Matrix4x4> _worlds;
+  std::vector<KeptWorld> _worlds;
   /// The fixed matrices that members' chains fold to (a few: bodies of one model share theirs).
   std::vector<Matrix4x4> _folds;
   /// The same, spread as the members' products take them.

@@ -24,6 +24,7 @@ int32_t TimerSystem::DelaySeconds(float delayTime, TimerCallback callback) {
   record->targetTime = delayTime;
   record->startTime = static_cast<float>(Velk::Time::RealtimeSinceStartup());
   record->finishAction = std::move(callback);
+  record->updateAction = nullptr;
   const int32_t id = record->timerId;
   _waitAddTimer.push_back(std::move(record));
   return id;
@@ -56,6 +57,7 @@ void TimerSystem::Tick(float) {
     record->startTime = 0;
     record->timerId = -1;
     record->finishAction = nullptr;
+    record->updateAction = nullptr;
     _receivedTimer.push_back(std::move(record));
   };
 
@@ -66,7 +68,7 @@ void TimerSystem::Tick(float) {
       park(Recycle(i));
       continue;
     }
-    const bool empty = !record.finishAction.Body();
+    const bool empty = !record.finishAction.Body() && !record.updateAction.Body();
     const float now = static_cast<float>(Velk::Time::RealtimeSinceStartup());
     const bool due = now > record.startTime + record.targetTime;
     if (!empty && !due) continue;

@@ -18,6 +18,8 @@ struct TimerData {
   float targetTime = 0;
   float startTime = 0;
   TimerCallback finishAction;
+  /// Never set by the timer system: always empty.
+  TimerCallback updateAction;
 };
 
 class TimerSystem {

@@ -92,6 +92,7 @@ bool BakeRoleController::Init(int32_t roleId, int32_t renderQueue) {
     velk::Transform* child = self->GetChild(0);
     if (auto* player = child->GetComponent<SpriteBakerAnimController>()) {
       spriteBakerAnimController = velk::Ref<SpriteBakerAnimController>(player);
+      _bHaveBakerAnim = true;
       player->renderquque = renderQueue;
       player->Init();
     }
@@ -585,4 +586,5 @@ void BakeRoleController::OnDestroy() {
   DeleteEffectHub();
   if (SpriteBakerAnimController* player = Player()) player->Destroy();
   spriteBakerAnimController = nullptr;
+  _bHaveBakerAnim = false;
 }

@@ -176,7 +176,8 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   /// A layer kept for a hub taken later. Layers are 0 to 31; a value beyond the two bytes, which
   /// no layer is, is kept as the nearest end, so that it stays as far from a layer.
   static int16_t KeptLayer(int32_t layer);
-  bool HaveBakerAnim() const { return spriteBakerAnimController.Raw() != nullptr; }
+  /// A player was found on the model's first child, and not let go since.
+  bool HaveBakerAnim() const { return _bHaveBakerAnim; }
 
   // The fields lie in 32-byte groups by who reads them together: blocks of the controller's size
   // come at 32-byte steps, so a group at a 32-byte offset lies in one line.
@@ -229,6 +230,7 @@ class VELK_REFLECT BakeRoleController : public velk::Component,
   bool isPlayTimesIdle : 1 = false;
   bool isRandomAnim : 1 = false;
   bool isMyself : 1 = false;
+  bool _bHaveBakerAnim : 1 = false;
   VELK_FIELD bool onAwakePlay = false;
   int16_t _hubLayer = 0;
   float armScale = 1.0f;

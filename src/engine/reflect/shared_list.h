@@ -2,8 +2,9 @@
 // model holds alike (a baked model's clips, in each of thousands of bodies) is kept once, while a
 // script or content that writes one copy's list still changes that copy alone. Reading never
 // copies; `Edit`, `resize`, `clear` and assignment give the list an array of its own first.
-// Described to scripts, serialisation and cloning as a list of its elements. Main thread only,
-// as the objects that hold such lists.
+// Described to scripts, serialisation and cloning as a list of its elements. A list is four bytes:
+// the number of its array among all arrays of lists of its type. Main thread only, as the objects
+// that hold such lists.
 #pragma once
 
 #include <algorithm>
@@ -29,20 +30,20 @@ class SharedList {
   SharedList() = default;
   /// Takes the items as the list's own array.
   SharedList(std::vector<T> items) { Assign(std::move(items)); }
-  SharedList(const SharedList& other) : _array(other._array) {
-    if (_array) ++_array->holders;
+  SharedList(const SharedList& other) : _number(other._number) {
+    if (Array* array = Held()) ++array->holders;
   }
-  SharedList(SharedList&& other) noexcept : _array(std::exchange(other._array, nullptr)) {}
+  SharedList(SharedList&& other) noexcept : _number(std::exchange(other._number, 0)) {}
   SharedList& operator=(const SharedList& other) {
-    if (other._array) ++other._array->holders;
+    if (Array* array = other.Held()) ++array->holders;
     LetGo();
-    _array = other._array;
+    _number = other._number;
     return *this;
   }
   SharedList& operator=(SharedList&& other) noexcept {
     if (this != &other) {
       LetGo();
-      _array = std::exchange(other._array, nullptr);
+      _number = std::exchange(other._number, 0);
     }
     return *this;
   }
@@ -52,28 +53,38 @@ class SharedList {
   }
   ~SharedList() { LetGo(); }
 
-  size_t size() const { return _array ? _array->items.size() : 0; }
+  size_t size() const {
+    const Array* array = Held();
+    return array ? array->items.size() : 0;
+  }
   bool empty() const { return size() == 0; }
-  const T& operator[](size_t index) const { return _array->items[index]; }
-  const T* begin() const { return _array ? _array->items.data() : nullptr; }
+  const T& operator[](size_t index) const { return Held()->items[index]; }
+  const T* begin() const {
+    const Array* array = Held();
+    return array ? array->items.data() : nullptr;
+  }
   const T* end() const { return begin() + size(); }
   /// The items, read only.
-  const std::vector<T>& Items() const { return _array ? _array->items : Empty(); }
+  const std::vector<T>& Items() const {
+    const Array* array = Held();
+    return array ? array->items : Empty();
+  }
   operator const std::vector<T>&() const { return Items(); }
 
   /// The items to write: the list's own array, copied first when another list shares it.
   std::vector<T>& Edit() {
-    if (!_array) {
-      _array = new Array();
-    } else if (_array->holders > 1) {
-      auto* own = new Array{_array->items};
-      --_array->holders;
-      _array = own;
-    } else if (_array->index) {
+    Array* array = Held();
+    if (!array) {
+      Hold(new Array());
+    } else if (array->holders > 1) {
+      auto* own = new Array{array->items};
+      --array->holders;
+      Hold(own);
+    } else if (array->index) {
       // Its items are about to change: a pool must no longer hand it out for the old ones.
-      _array->index->Unlist(*_array);
+      array->index->Unlist(*array);
     }
-    return _array->items;
+    return Held()->items;
   }
   void resize(size_t count) {
     if (count != size()) Edit().resize(count);
@@ -81,7 +92,7 @@ class SharedList {
   void clear() { LetGo(); }
 
   /// Both lists read the same array.
-  bool SharesWith(const SharedList& other) const { return _array && _array == other._array; }
+  bool SharesWith(const SharedList& other) const { return _number && _number == other._number; }
 
  private:
   template <class>
@@ -89,31 +100,82 @@ class SharedList {
   template <class, class, class>
   friend class SharedListPool;
 
-  /// The items and the number of lists that read them, counted in place so that a list is one
-  /// pointer; a pool that lists the array is told when it goes or changes.
+  /// The items and the number of lists that read them, counted in place; a pool that lists the
+  /// array is told when it goes or changes.
   struct Array {
     std::vector<T> items;
     uint32_t holders = 1;
+    /// Its place among the arrays (`Arrays`), from 1.
+    uint32_t number = 0;
     SharedListIndex<T>* index = nullptr;
     size_t hash = 0;
+  };
+
+  /// Every array of lists of `T`, by number. A free place holds the number of the next free one
+  /// (shifted, with the low bit set, which no array's address has), so that places are used
+  /// again. Plain statics that are never torn down: a list may go after every other static.
+  class Arrays {
+   public:
+    static Array* At(uint32_t number) { return reinterpret_cast<Array*>(_places[number - 1]); }
+
+    static uint32_t Add(Array* array) {
+      uint32_t number = _firstFree;
+      if (number != 0) {
+        _firstFree = static_cast<uint32_t>(_places[number - 1] >> 1);
+      } else {
+        if (_used == _capacity) Grow();
+        number = ++_used;
+      }
+      _places[number - 1] = reinterpret_cast<uintptr_t>(array);
+      return number;
+    }
+
+    static void Remove(uint32_t number) {
+      _places[number - 1] = (static_cast<uintptr_t>(_firstFree) << 1) | 1u;
+      _firstFree = number;
+    }
+
+   private:
+    static void Grow() {
+      const uint32_t capacity = _capacity == 0 ? kFirstCapacity : _capacity * 2;
+      auto* places = new uintptr_t[capacity];
+      std::copy(_places, _places + _used, places);
+      delete[] _places;
+      _places = places;
+      _capacity = capacity;
+    }
+
+    static constexpr uint32_t kFirstCapacity = 64;
+    static inline uintptr_t* _places = nullptr;
+    static inline uint32_t _used = 0;
+    static inline uint32_t _capacity = 0;
+    static inline uint32_t _firstFree = 0;
   };
 
   static const std::vector<T>& Empty() {
     static const std::vector<T> empty;
     return empty;
   }
+  Array* Held() const { return _number ? Arrays::At(_number) : nullptr; }
+  /// Takes `array`, new or another list's, in place of what the list read.
+  void Hold(Array* array) {
+    if (array->number == 0) array->number = Arrays::Add(array);
+    _number = array->number;
+  }
   void Assign(std::vector<T> items) {
     LetGo();
-    if (!items.empty()) _array = new Array{std::move(items)};
+    if (!items.empty()) Hold(new Array{std::move(items)});
   }
   void LetGo() {
-    Array* array = std::exchange(_array, nullptr);
+    Array* array = Held();
+    _number = 0;
     if (!array || --array->holders > 0) return;
     if (array->index) array->index->Unlist(*array);
+    Arrays::Remove(array->number);
     delete array;
   }
 
-  Array* _array = nullptr;
+  uint32_t _number = 0;
 };
 
 /// What a pool of shared lists answers to the arrays it lists.
@@ -150,7 +212,7 @@ class SharedListPool final : public SharedListIndex<T> {
   }
 
   void Share(SharedList<T>& list) {
-    Array* own = list._array;
+    Array* own = list.Held();
     if (!own || own->items.empty() || own->index == this) return;
     size_t hash = own->items.size();
     for (const T& item : own->items)
@@ -161,7 +223,7 @@ class SharedListPool final : public SharedListIndex<T> {
                        Equal())) {
           ++held->holders;
           list.LetGo();
-          list._array = held;
+          list.Hold(held);
           return;
         }
       }

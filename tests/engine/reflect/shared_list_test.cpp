@@ -85,5 +85,31 @@ TEST(SharedListTest, ListsOutliveTheirPool) {
   kept.clear();
 }
 
+TEST(SharedListTest, ArraysMadeAndLetGoInAnyOrderKeepTheirItems) {
+  // Lists name their arrays by number, and the numbers of arrays let go are given out again.
+  std::vector<List> lists;
+  for (int i = 0; i < 150; ++i)
+    lists.emplace_back(std::vector<int>{i, -i});
+  for (size_t i = 0; i < lists.size(); i += 2)
+    lists[i].clear();
+  for (int i = 0; i < 100; ++i)
+    lists.emplace_back(std::vector<int>{1000 + i});
+  List copy = lists[1];
+  lists[1].Edit()[0] = 77;
+  for (size_t i = 0; i < 150; ++i) {
+    const int n = static_cast<int>(i);
+    if (i == 1) {
+      EXPECT_EQ(lists[i].Items(), (std::vector<int>{77, -1}));
+    } else if (i % 2 == 0) {
+      EXPECT_TRUE(lists[i].empty()) << i;
+    } else {
+      EXPECT_EQ(lists[i].Items(), (std::vector<int>{n, -n})) << i;
+    }
+  }
+  for (int i = 0; i < 100; ++i)
+    EXPECT_EQ(lists[150 + i].Items(), (std::vector<int>{1000 + i})) << i;
+  EXPECT_EQ(copy.Items(), (std::vector<int>{1, -1}));
+}
+
 }  // namespace
 }  // namespace velk

@@ -3,7 +3,6 @@
 
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "common/hooks/world_facade_hooks.h"
 #include "core/events/event_manager.h"
@@ -16,6 +15,9 @@
 #include "engine/reflect/type_desc.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+
+// A body's player keeps to an 80-byte block: thousands of soldiers carry one.
+static_assert(sizeof(SpriteBakerAnimController) <= 80);
 
 using velk::LogError;
 using velk::Material;
@@ -136,12 +138,17 @@ LaneLists& KeptLaneLists() {
 int LaneOf(AnimLayer layer) { return layer == AnimLayer::Layer2 ? 1 : 0; }
 
 /// The block holds exactly `value` under `id` (bit for bit: the value types' own comparison
-/// allows a tolerance).
+/// allows a tolerance). Read in place, and given up at the first float that differs: a turning
+/// upper body asks every tick, mostly with a new angle.
 bool HoldsMatrix(const velk::PropertySheet& values, int id, const velk::Matrix4x4& value) {
-  if (!values.Has(id)) return false;
-  const velk::Matrix4x4 held = values.GetMatrix(id);
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): sixteen floats, compared as bits
-  return std::memcmp(&held, &value, sizeof(velk::Matrix4x4)) == 0;
+  const velk::PropertyRef held = values.Find(id);
+  if (!held || held->kind != velk::PropertyKind::Matrix) return false;
+  const float* floats = held->Data();
+  const float* wanted = value.Data();
+  for (int i = 0; i < 16; ++i) {
+    if (std::bit_cast<uint32_t>(floats[i]) != std::bit_cast<uint32_t>(wanted[i])) return false;
+  }
+  return true;
 }
 
 struct ShaderIds {
@@ -194,20 +201,6 @@ Material* SpriteBakerAnimController::TransparentMaterial() const {
   return found != _tranMatDic.end() ? found->second.Mat.Get() : nullptr;
 }
 
-AnimStateParam SpriteBakerAnimController::CurrentParam() const {
-  AnimStateParam param;
-  param.BeginTime = _curAnimParam.BeginTime;
-  param.CrossBeginTime = _curAnimParam.BeginTime;
-  param.CrossEndTime = _curAnimParam.CrossEndTime;
-  param.animLayer = _curLayer;
-  if (const AnimationFrameInfo* clip = Clip(_curType.Get())) {
-    param.StartFrame = clip->StartFrame;
-    param.FrameCount = clip->FrameCount;
-    param.Speed = clip->Speed;
-  }
-  return param;
-}
-
 MeshRenderer* SpriteBakerAnimController::ShadowRenderer() const {
   const ShadowParts* shadow = Shadow();
   return shadow ? shadow->_shadowMRender.Get() : nullptr;
@@ -249,7 +242,7 @@ void SpriteBakerAnimController::Init() {
       _shareMaterial->SetRenderQueue(renderquque + kModelQueueBase);
     }
     if (_shareMaterial) upDown = _shareMaterial->IsKeywordEnabled("_UPDOWN_ANIM_ON");
-    _currSelectType = {SmallType(AnimType::None), SmallType(AnimType::None)};
+    _currSelectType = {AnimType::None, AnimType::None};
     Transform* self = GetTransform();
     Transform* baked = self ? self->Find("Shadow") : nullptr;
     Transform* point = self ? self->Find("SimpleShadow") : nullptr;
@@ -300,13 +293,17 @@ void SpriteBakerAnimController::ListenToShadowEvents(bool listen) {
 
 bool SpriteBakerAnimController::Play(AnimType type, int32_t offset, float speed, AnimLayer layer) {
   animSpeed = speed;
+  const ByteEnum<AnimType> kept = type;
+  const auto shows = [kept](ByteEnum<AnimType> lane) {
+    return static_cast<AnimType>(lane) == static_cast<AnimType>(kept);
+  };
   if (layer == AnimLayer::Layer0) {
-    if (_currSelectType[0].Holds(type) && _currSelectType[1].Holds(type)) return false;
-    _currSelectType = {SmallType(type), SmallType(type)};
+    if (shows(_currSelectType[0]) && shows(_currSelectType[1])) return false;
+    _currSelectType = {kept, kept};
   } else {
-    SmallType& lane = _currSelectType[LaneOf(layer)];
-    if (lane.Holds(type)) return false;
-    lane = SmallType(type);
+    ByteEnum<AnimType>& lane = _currSelectType[LaneOf(layer)];
+    if (shows(lane)) return false;
+    lane = kept;
   }
   const AnimationFrameInfo* clip = Clip(type);
   if (!clip) {
@@ -338,26 +335,33 @@ bool SpriteBakerAnimController::CrossPlay(AnimType type, int32_t offset, float c
 
 void SpriteBakerAnimController::SetFrameInfoCrossFade(AnimType type, int32_t offset,
                                                       float crossDelay) {
-  SetCurAnimParam(type, offset, crossDelay);
+  if (!Clip(type)) return;
+  const AnimStateParam param = SetCurAnimParam(type, offset, crossDelay);
   if (!_bInitRenderParams) return;
   MaterialPropertyBlock& block = ModelBlock();
   block.Clear();
-  SetMaterialCommonProperty(block, CurrentParam());
+  SetMaterialCommonProperty(block, param);
   PushModelBlock(block);
   // The cleared block shows the body again: a shadow taken down with it comes back.
   if (Shadow() && Shadow()->_shadowHidden) RestoreShadowAlpha();
-  SetShadowParam();
+  SetShadowParam(param);
 }
 
-void SpriteBakerAnimController::SetCurAnimParam(AnimType type, int32_t offset, float crossDelay) {
+AnimStateParam SpriteBakerAnimController::SetCurAnimParam(AnimType type, int32_t offset,
+                                                          float crossDelay) const {
+  AnimStateParam param;
   const AnimationFrameInfo* clip = Clip(type);
-  if (!clip) return;
+  if (!clip) return param;
   const float now = velk::Time::GameTime();
   const float off = static_cast<float>(offset) / kFramesPerSecond;
-  _curAnimParam.BeginTime = now - off;
-  _curAnimParam.CrossEndTime = (_curAnimParam.BeginTime + crossDelay) + off;
-  _curType = SmallType(type);
-  _curLayer = clip->layer;
+  param.BeginTime = now - off;
+  param.StartFrame = clip->StartFrame;
+  param.FrameCount = clip->FrameCount;
+  param.Speed = clip->Speed;
+  param.CrossBeginTime = param.BeginTime;
+  param.CrossEndTime = (param.BeginTime + crossDelay) + off;
+  param.animLayer = clip->layer;
+  return param;
 }
 
 void SpriteBakerAnimController::SetMaterialCommonProperty(MaterialPropertyBlock& block,
@@ -369,7 +373,8 @@ void SpriteBakerAnimController::SetMaterialCommonProperty(MaterialPropertyBlock&
     block.SetInt(_frameCount, param.FrameCount);
     block.SetFloat(_speed, speed);
   } else {
-    SplitLanes& lanes = Lanes();
+    // The other lane keeps what the model's block holds (the shadow's block takes the same).
+    SplitLanes lanes = Lanes();
     const bool upper = param.animLayer != AnimLayer::Layer2;
     const bool lower = param.animLayer != AnimLayer::Layer1;
     const auto start = static_cast<float>(param.StartFrame);
@@ -388,7 +393,7 @@ void SpriteBakerAnimController::SetMaterialCommonProperty(MaterialPropertyBlock&
     }
     block.SetVector(_updownBeginParam1, lanes.frames);
     block.SetVector(_updownBeginParam2, lanes.times);
-    block.SetMatrix(jointMatrix, lanes.Joint());
+    block.SetMatrix(jointMatrix, lanes.joint);
   }
   const ShaderIds& ids = Ids();
   if (bSelect) {
@@ -403,9 +408,9 @@ void SpriteBakerAnimController::SetMaterialCommonProperty(MaterialPropertyBlock&
   block.SetFloat(ids.darkness, 1.0f);
 }
 
-void SpriteBakerAnimController::SetShadowParam() {
+void SpriteBakerAnimController::SetShadowParam(const AnimStateParam& param) {
   if (!ShadowRenderer() || !Shadow()->_shadowMP) return;
-  SetMaterialCommonProperty(*Shadow()->_shadowMP, CurrentParam());
+  SetMaterialCommonProperty(*Shadow()->_shadowMP, param);
   PushShadowBlock();
 }
 
@@ -414,10 +419,27 @@ SpriteBakerAnimController::Extras& SpriteBakerAnimController::Extra() {
   return *_extras;
 }
 
-SpriteBakerAnimController::SplitLanes& SpriteBakerAnimController::Lanes() {
-  Extras& extras = Extra();
-  if (!extras.split) extras.split = std::make_unique<SplitLanes>();
-  return *extras.split;
+SpriteBakerAnimController::SplitLanes SpriteBakerAnimController::Lanes() const {
+  SplitLanes lanes;
+  lanes.wholeSpeed = _extras ? _extras->wholeSpeed : 0.0f;
+  const MeshRenderer* renderer = ModelRenderer();
+  if (!renderer) return lanes;
+  const velk::PropertySheet& values = renderer->PropertyValues();
+  lanes.frames = values.GetVector(_updownBeginParam1);
+  lanes.times = values.GetVector(_updownBeginParam2);
+  if (values.KindOf(_speed) == velk::PropertyKind::Vector) {
+    const velk::Vector4 speeds = values.GetVector(_speed);
+    lanes.times.z = speeds.y;
+    lanes.times.w = speeds.z;
+  }
+  if (values.Has(jointMatrix)) lanes.joint = values.GetMatrix(jointMatrix);
+  return lanes;
+}
+
+velk::Matrix4x4 SpriteBakerAnimController::Joint() const {
+  const MeshRenderer* renderer = ModelRenderer();
+  if (!renderer || !renderer->PropertyValues().Has(jointMatrix)) return velk::Matrix4x4::Identity();
+  return renderer->PropertyValues().GetMatrix(jointMatrix);
 }
 
 MaterialPropertyBlock& SpriteBakerAnimController::ModelBlock() {
@@ -436,12 +458,16 @@ void SpriteBakerAnimController::PushShadowBlock() {
 }
 
 void SpriteBakerAnimController::SetSpeed(float fspeed, AnimLayer layer) {
-  // A whole model's shader reads the one speed: only a split model keeps the lanes.
+  MaterialPropertyBlock* shadow = ShadowRenderer() ? Shadow()->_shadowMP.Get() : nullptr;
+  MeshRenderer* renderer = _bInitRenderParams ? ModelRenderer() : nullptr;
+  MaterialPropertyBlock& block = ModelBlock();
+  // A whole model's shader reads the one speed; a split model's, the lanes' speeds as a vector.
   if (upDown) {
-    SplitLanes& lanes = Lanes();
+    SplitLanes lanes = Lanes();
     switch (layer) {
       case AnimLayer::Layer0:
         lanes.wholeSpeed = fspeed;
+        Extra().wholeSpeed = fspeed;
         break;
       case AnimLayer::Layer1:
         lanes.times.z = fspeed;
@@ -450,16 +476,16 @@ void SpriteBakerAnimController::SetSpeed(float fspeed, AnimLayer layer) {
         lanes.times.w = fspeed;
         break;
     }
-  }
-  MaterialPropertyBlock* shadow = ShadowRenderer() ? Shadow()->_shadowMP.Get() : nullptr;
-  MeshRenderer* renderer = _bInitRenderParams ? ModelRenderer() : nullptr;
-  MaterialPropertyBlock& block = ModelBlock();
-  if (renderer) renderer->GetPropertyBlock(block);
-  if (upDown) {
-    if (renderer) block.SetVector(_speed, Lanes().Speeds());
-    if (shadow) shadow->SetVector(_speed, Lanes().Speeds());
+    if (renderer) {
+      renderer->GetPropertyBlock(block);
+      block.SetVector(_speed, lanes.Speeds());
+    }
+    if (shadow) shadow->SetVector(_speed, lanes.Speeds());
   } else {
-    if (renderer) block.SetFloat(_speed, fspeed);
+    if (renderer) {
+      renderer->GetPropertyBlock(block);
+      block.SetFloat(_speed, fspeed);
+    }
     if (shadow) shadow->SetFloat(_speed, fspeed);
   }
   if (renderer) PushModelBlock(block);
@@ -645,20 +671,12 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
     return false;
   }
   if (!upDown) return false;
-  SplitLanes& lanes = Lanes();
-  // The blocks hold the joint last written, or nothing: a new turn goes in at once. Only an
-  // unchanged one is looked for in them, as a script may have written the blocks since.
-  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): four floats, compared as bits
-  const bool turnedSince =
-      !lanes.jointTurned || std::memcmp(&q, &lanes.jointRotation, sizeof q) != 0;
-  lanes.jointRotation = q;
-  lanes.jointTurned = true;
   const velk::Matrix4x4 joint = velk::Matrix4x4::Rotate(q);
-  // A turning upper body is told its angle every tick. The renderers hold copies of the blocks,
-  // so a block that already holds this angle would be copied over an equal one, and a renderer
-  // that holds the rest of the block already takes the one matrix in place.
-  const auto turn = [&joint, turnedSince](MaterialPropertyBlock& block, MeshRenderer& renderer) {
-    if (!turnedSince && HoldsMatrix(block.Values(), jointMatrix, joint)) return;
+  // A turning upper body is told its angle every tick; a block that holds this joint already is
+  // left as it is. The renderers hold copies of the blocks, and a renderer that holds the rest
+  // of its block already takes the one matrix in place.
+  const auto turn = [&joint](MaterialPropertyBlock& block, MeshRenderer& renderer) {
+    if (HoldsMatrix(block.Values(), jointMatrix, joint)) return;
     block.SetMatrix(jointMatrix, joint);
     if (renderer.HasPropertyBlock()) {
       renderer.SetPropertyBlockMatrix(jointMatrix, joint);
@@ -669,8 +687,7 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
   // The model's renderer holds its block: it is read there, and only a renderer without one
   // takes a block made for it.
   MeshRenderer& model = *ModelRenderer();
-  if (_bInitRenderParams &&
-      (turnedSince || !HoldsMatrix(model.PropertyValues(), jointMatrix, joint))) {
+  if (_bInitRenderParams && !HoldsMatrix(model.PropertyValues(), jointMatrix, joint)) {
     if (model.HasPropertyBlock()) {
       model.SetPropertyBlockMatrix(jointMatrix, joint);
     } else {
@@ -743,7 +760,7 @@ void SpriteBakerAnimController::OnShadowStyleChange(IMessage*) {
   // A split body's turn reaches the shadow's block only while a shadow is drawn, and an aiming
   // body hands an unchanged turn on once: the shadow that takes over starts with the turn.
   if (upDown && shadowParts._shadowMP) {
-    shadowParts._shadowMP->SetMatrix(jointMatrix, Lanes().Joint());
+    shadowParts._shadowMP->SetMatrix(jointMatrix, Joint());
   }
   PushShadowBlock();
 }
@@ -770,7 +787,7 @@ void SpriteBakerAnimController::ResetPointShadowPos() {
 void SpriteBakerAnimController::Update() { ResetPointShadowPos(); }
 
 void SpriteBakerAnimController::Disable() {
-  _currSelectType = {SmallType(AnimType::None), SmallType(AnimType::None)};
+  _currSelectType = {AnimType::None, AnimType::None};
   if (ShadowParts* shadow = Shadow()) shadow->_curPointShadowAlpha = 1.0f;
 }
 

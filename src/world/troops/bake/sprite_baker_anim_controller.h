@@ -22,6 +22,7 @@
 #include "engine/reflect/shared_list.h"
 #include "engine/scene/component.h"
 #include "world/actors/base/animation_frame_info.h"
+#include "world/troops/soldier/byte_enum.h"
 
 class IMessage;
 
@@ -104,10 +105,12 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   void ResetSelect();
 
   VELK_NATIVE void SetFrameInfoCrossFade(AnimType type, int32_t offset, float crossDelay);
-  VELK_NATIVE void SetCurAnimParam(AnimType type, int32_t offset, float crossDelay);
+  /// The parameters of a play of `type` from frame `offset` now, with its cross-fade window.
+  /// Nothing keeps them: a play writes them into the blocks, and no blend reads them later.
+  VELK_NATIVE AnimStateParam SetCurAnimParam(AnimType type, int32_t offset, float crossDelay) const;
   VELK_NATIVE void SetMaterialCommonProperty(velk::MaterialPropertyBlock& block,
                                              const AnimStateParam& param);
-  VELK_NATIVE void SetShadowParam();
+  VELK_NATIVE void SetShadowParam(const AnimStateParam& param);
   VELK_NATIVE void CheckTransparentMat();
   VELK_NATIVE void OnShadowStyleChange(IMessage* msg);
   VELK_NATIVE void OnLockPointShadowChanged(IMessage* msg);
@@ -116,9 +119,7 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   void ResetPointShadowPos();
 
   /// The type showing on lane 1 and lane 2.
-  VELK_NATIVE AnimType CurrentSelect(int lane) const { return _currSelectType[lane].Get(); }
-  /// The latest play's parameters, its clip's as the list holds it now.
-  VELK_NATIVE AnimStateParam CurrentParam() const;
+  VELK_NATIVE AnimType CurrentSelect(int lane) const { return _currSelectType[lane]; }
   VELK_NATIVE velk::Material* TransparentMaterial() const;
   VELK_NATIVE velk::MeshRenderer* ShadowRenderer() const;
   /// The point shadow's height fade; 1 for a model without shadow children.
@@ -134,35 +135,17 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
 
   // The flags and the small values come first, where the component's own fields leave room.
  private:
-  /// An animation state in two bytes: every state and clip index as itself, any other value
-  /// (which no clip list reaches) as one that no clip has.
-  class SmallType {
-   public:
-    SmallType() = default;
-    explicit SmallType(AnimType type) : _value(Pack(type)) {}
-    AnimType Get() const { return static_cast<AnimType>(_value); }
-    bool Holds(AnimType type) const { return _value == Pack(type); }
-
-   private:
-    static int16_t Pack(AnimType type) {
-      const auto value = static_cast<int32_t>(type);
-      return value >= 0 && value <= INT16_MAX ? static_cast<int16_t>(value) : kOther;
-    }
-    static constexpr int16_t kOther = -1;
-    int16_t _value = static_cast<int16_t>(AnimType::None);
-  };
-
   bool upDown : 1 = false;
   bool _bInitRenderParams : 1 = false;
   bool bSelect : 1 = false;
   /// The player holds one of the references counted by the entry of its material's name in
   /// `_tranMatDic`, whose copy it shows while it fades.
   bool _countedCopy : 1 = false;
-  /// The layer and the type of the latest play: with the kept times below they make
-  /// `CurrentParam`, the rest coming from the clip.
-  AnimLayer _curLayer : 8 = AnimLayer::Layer0;
-  SmallType _curType;
-  std::array<SmallType, 2> _currSelectType;
+  /// The type showing on lane 1 and on lane 2, a byte each: every state and clip index up to 254
+  /// as itself, any other value (which no clip list reaches) as one that no clip has.
+  std::array<ByteEnum<AnimType>, 2> _currSelectType = {AnimType::None, AnimType::None};
+  /// The speed multiplier of the latest play.
+  float animSpeed = 1.0f;
 
  public:
   /// The model's clips. The bodies made from one model share them until one is written: a play
@@ -193,7 +176,6 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   void ListenToShadowEvents(bool listen);
   void LogMissingMaterial() const;
 
-  float animSpeed = 1.0f;
   /// The model's renderer, held rather than observed: a turning vehicle and every play reach it,
   /// and each weak read was a table lookup. It sits on the model's own object; destroyed with its
   /// object it reads as null, and `Destroy` lets go of it.
@@ -222,15 +204,6 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   inline static std::unordered_map<std::string, MatRefData> _tranMatDic;
   /// The same for every model: the highlight's fresnel colour.
   static constexpr velk::Color _selectColor{2.0f, 0.2f, 0.0f, 1.0f};
-
-  /// The times of the latest play; the cross-fade window begins with the clip, so its start is
-  /// the begin time and is not kept twice. The play before it is not kept: no blend reads it,
-  /// and every body would carry it.
-  struct KeptTimes {
-    float BeginTime = 0.0f;
-    float CrossEndTime = 0.0f;
-  };
-  KeptTimes _curAnimParam;
 
   /// The fresnel values outside the highlight, as the model's block held them when the highlight
   /// came on. Made by the first highlight; until then the defaults below hold.
@@ -262,38 +235,40 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   };
   ShadowParts* Shadow() const { return _extras ? _extras->shadow.get() : nullptr; }
 
-  /// What only a split model keeps, as its shader alone reads it: the per-lane values of the
-  /// begin time, start frame, frame count and speed (lane y: `Layer1`, z: `Layer2`; x only for
-  /// the speed of a whole-model speed change; w stays 0), kept as the two vectors the shader
-  /// takes, and the joint, kept as its rotation: its matrix is worked out where it is written,
-  /// the identity until the first turn. Made with the first of them that a split model writes.
+  /// The per-lane values of a split model (lane y: `Layer1`, z: `Layer2`; x only for the speed of
+  /// a whole-model speed change; w stays 0), as its shader takes them. The model's block holds
+  /// them, as it holds the alpha and the highlight: they are read there when one lane changes,
+  /// so a split body keeps no copy of its own.
   struct SplitLanes {
     /// (start frame y, z, frame count y, z): "_UpdownBeginParam1".
     velk::Vector4 frames;
     /// (begin time y, z, speed y, z): "_UpdownBeginParam2".
     velk::Vector4 times;
     float wholeSpeed = 0.0f;
-    velk::Quaternion jointRotation = velk::Quaternion::Identity();
-    bool jointTurned = false;
+    /// "_JointMatrix": the identity until the first turn.
+    velk::Matrix4x4 joint = velk::Matrix4x4::Identity();
 
     /// (x, y, z, w) of the speeds, as "_Speed" takes them.
     velk::Vector4 Speeds() const { return {wholeSpeed, times.z, times.w, 0.0f}; }
-    velk::Matrix4x4 Joint() const {
-      return jointTurned ? velk::Matrix4x4::Rotate(jointRotation) : velk::Matrix4x4::Identity();
-    }
   };
-  SplitLanes& Lanes();
+  /// The lanes as the model's block holds them now. A speed change is written as "_Speed" alone,
+  /// so the lanes' speeds are read there while it is in the block, and the whole-model speed,
+  /// which a play's cleared block drops, is the one kept in the extras.
+  SplitLanes Lanes() const;
+  /// The joint the model's block holds.
+  velk::Matrix4x4 Joint() const;
 
   /// The parts that only some models need, behind one pointer for all of them: most soldiers
-  /// need none, a split model only its lanes. The shared transparent copy a fading body shows is
-  /// the entry's, which the player finds by the name.
+  /// need none. The shared transparent copy a fading body shows is the entry's, which the player
+  /// finds by the name.
   struct Extras {
     std::unique_ptr<NormalLook> normal;
     std::unique_ptr<ShadowParts> shadow;
-    std::unique_ptr<SplitLanes> split;
     /// A copy of the player's own, made when the entry of its material's name held a material
     /// destroyed elsewhere.
     velk::Ref<velk::Material> ownTransparent;
+    /// The speed a whole-model speed change gave a split model (the x of its "_Speed").
+    float wholeSpeed = 0.0f;
   };
   Extras& Extra();
 };

@@ -70,7 +70,8 @@ TEST_F(BakedPlayerTest, PlayWritesTheClipAndSpeedChangesWriteTheBareMultiplier) 
   EXPECT_EQ(BlockFloat(model.renderer, "_StartFrame"), 200.0f);
   EXPECT_EQ(BlockFloat(model.renderer, "_FrameCount"), 30.0f);
   EXPECT_FLOAT_EQ(BlockFloat(model.renderer, "_Speed"), 2.0f);
-  EXPECT_FLOAT_EQ(model.player->CurrentParam().CrossEndTime, now + 0.5f);
+  EXPECT_FLOAT_EQ(model.player->SetCurAnimParam(AnimType::Attack, 6, 0.5f).CrossEndTime,
+                  now + 0.5f);
   EXPECT_FLOAT_EQ(model.player->GetPlayTime(AnimType::Attack), 1.0f);
 
   model.player->SetSpeed(3.0f, AnimLayer::Layer1);
@@ -185,6 +186,8 @@ TEST_F(BakedPlayerTest, ATurnReachesAFreshBodysBlockAndEachNewAngleReplacesTheLa
   EXPECT_FALSE(turned.IsIdentity());
   model.controller->SetChildForward(90.0f);
   EXPECT_EQ(held(), turned);
+  ASSERT_TRUE(model.player->Play(AnimType::Run, 0, 1.0f, AnimLayer::Layer1));
+  EXPECT_EQ(held(), turned) << "a play keeps the turn";
   model.controller->SetChildForward(0.0f);
   EXPECT_TRUE(held().IsIdentity());
 }
@@ -375,13 +378,13 @@ TEST_F(BakeRoleControllerTest, IdleCycleWithoutIdleAFallsBackAndKeepsFiring) {
   model.controller->SetPlayTimeIdle(true);
   model.controller->PlayAnimation(AnimType::Idle, false, false, true);
   const float period = model.controller->IdleTimerLimit();
-  const float begin = model.player->CurrentParam().BeginTime;
+  const float begin = BlockFloat(model.renderer, "_BeginTime");
   for (int turn = 0; turn < 8; ++turn) {
     Seconds(period);
     model.controller->Tick(period);
     EXPECT_EQ(model.controller->GetCurrAnimType(), AnimType::Idle) << turn;
   }
-  EXPECT_EQ(model.player->CurrentParam().BeginTime, begin) << "Idle was never restarted";
+  EXPECT_EQ(BlockFloat(model.renderer, "_BeginTime"), begin) << "Idle was never restarted";
   EXPECT_FLOAT_EQ(model.controller->IdleTimerLimit(), period);
 }
 

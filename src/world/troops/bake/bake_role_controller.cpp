@@ -218,12 +218,13 @@ void BakeRoleController::DropAsideWhenIdle() {
 
 void BakeRoleController::SetChildForward(float angle) {
   const Heading* sent = SentHeading();
-  if (sent && sent->_jointAngleSent && SameBits(angle, sent->_sentJointAngle)) return;
+  const bool sentBefore = sent && sent->_jointAngleSent;
+  if (sentBefore && SameBits(angle, sent->_sentJointAngle)) return;
   SpriteBakerAnimController* player = Player();
   if (!player) return;
   Heading& heading = Turned();
   heading._jointAngleSent =
-      player->TurnJoint(velk::Quaternion::AngleAxis(angle, velk::Vector3::Up()));
+      player->TurnJoint(velk::Quaternion::AngleAxis(angle, velk::Vector3::Up()), sentBefore);
   heading._sentJointAngle = angle;
 }
 

@@ -665,7 +665,7 @@ void SpriteBakerAnimController::ResetSelect() {
 
 void SpriteBakerAnimController::Rotate(velk::Quaternion q) { TurnJoint(q); }
 
-bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
+bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q, bool fresh) {
   if (!ModelRenderer()) {
     LogError("Rotate 动画 _meshRenderer 丢失");
     return false;
@@ -675,8 +675,8 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
   // A turning upper body is told its angle every tick; a block that holds this joint already is
   // left as it is. The renderers hold copies of the blocks, and a renderer that holds the rest
   // of its block already takes the one matrix in place.
-  const auto turn = [&joint](MaterialPropertyBlock& block, MeshRenderer& renderer) {
-    if (HoldsMatrix(block.Values(), jointMatrix, joint)) return;
+  const auto turn = [&joint, fresh](MaterialPropertyBlock& block, MeshRenderer& renderer) {
+    if (!fresh && HoldsMatrix(block.Values(), jointMatrix, joint)) return;
     block.SetMatrix(jointMatrix, joint);
     if (renderer.HasPropertyBlock()) {
       renderer.SetPropertyBlockMatrix(jointMatrix, joint);
@@ -687,7 +687,7 @@ bool SpriteBakerAnimController::TurnJoint(velk::Quaternion q) {
   // The model's renderer holds its block: it is read there, and only a renderer without one
   // takes a block made for it.
   MeshRenderer& model = *ModelRenderer();
-  if (_bInitRenderParams && !HoldsMatrix(model.PropertyValues(), jointMatrix, joint)) {
+  if (_bInitRenderParams && (fresh || !HoldsMatrix(model.PropertyValues(), jointMatrix, joint))) {
     if (model.HasPropertyBlock()) {
       model.SetPropertyBlockMatrix(jointMatrix, joint);
     } else {

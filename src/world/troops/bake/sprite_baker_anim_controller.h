@@ -98,8 +98,9 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   void Destroy();
   void Rotate(velk::Quaternion q);
   /// `Rotate`, telling whether the joint of a split model now holds `q` (false when the model is
-  /// not split or has lost its renderer).
-  VELK_NATIVE bool TurnJoint(velk::Quaternion q);
+  /// not split or has lost its renderer). `fresh`: the caller handed this player another angle
+  /// last, so no block holds this one and none need be looked at.
+  VELK_NATIVE bool TurnJoint(velk::Quaternion q, bool fresh = false);
   void SetSpeed(float fspeed, AnimLayer layer);
   void SetSelectEffect(bool select);
   void ResetSelect();

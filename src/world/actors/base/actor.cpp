@@ -15,7 +15,26 @@ void Actor::SetID(int value) {
   OnIdChanged();
 }
 
-GameAction::ActionBase* Actor::GetCurAction() const { return curAction.Get(); }
+GameAction::ActionBase* Actor::GetCurAction() const {
+  return _record ? _record->curAction.Get() : nullptr;
+}
+
+Actor::Record::Record() = default;
+
+Actor::Record::~Record() = default;
+
+bool Actor::Record::Idle() const { return !curAction; }
+
+std::unique_ptr<Actor::Record> Actor::NewRecord() const { return std::make_unique<Record>(); }
+
+Actor::Record& Actor::MakeRecord() {
+  if (!_record) _record = NewRecord();
+  return *_record;
+}
+
+void Actor::DropIdleRecord() {
+  if (_record && _record->Idle()) _record.reset();
+}
 
 std::string Actor::ToString() const {
   const velk::ClassInfo* type = velk::ClassOf(this);
@@ -24,8 +43,11 @@ std::string Actor::ToString() const {
 
 void Actor::Destroy() {
   if (isEnable) Disable();
-  if (curAction) curAction->Destroy();
-  curAction.Reset();
+  if (_record) {
+    if (_record->curAction) _record->curAction->Destroy();
+    _record->curAction.Reset();
+    DropIdleRecord();
+  }
   curActionIsNULL = true;
   isDestroyed = true;
   velk::Object::Destroy();
@@ -48,21 +70,27 @@ void Actor::Disable() { isEnable = false; }
 void Actor::Tick(float deltaTime) {
   if (curActionIsNULL) return;
   // The action may end this actor's hold on it from inside its own callback.
-  velk::Ref<GameAction::ActionBase> action = curAction;
+  velk::Ref<GameAction::ActionBase> action(GetCurAction());
   if (action && !action->IsDone()) action->Tick(deltaTime);
 }
 
 void Actor::PlayAction(GameAction::ActionBase* action, float delayStart) {
-  if (curAction && curAction.Get() != action) {
-    velk::Ref<GameAction::ActionBase> previous = curAction;
+  if (GameAction::ActionBase* current = GetCurAction(); current && current != action) {
+    velk::Ref<GameAction::ActionBase> previous(current);
     if (!previous->IsDone() && previous->CallBack) previous->CallBack();
     previous->Destroy();
   }
-  curAction = velk::Ref<GameAction::ActionBase>(action);
-  curActionIsNULL = !curAction;
-  if (curAction) curAction->DelayStart(delayStart);
+  // The callback above may have made or let go of the record.
+  if (action) {
+    MakeRecord().curAction = velk::Ref<GameAction::ActionBase>(action);
+  } else if (_record) {
+    _record->curAction.Reset();
+    DropIdleRecord();
+  }
+  curActionIsNULL = !action;
+  if (action) action->DelayStart(delayStart);
 }
 
 void Actor::StopCurAction() {
-  if (curAction) curAction->Stop();
+  if (GameAction::ActionBase* current = GetCurAction()) current->Stop();
 }

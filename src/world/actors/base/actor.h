@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/pool/pool_base.h"
@@ -74,8 +75,31 @@ class VELK_REFLECT Actor : public IPoolElement, public ITickAble {
   uint32_t _lifeStamp = 0;
 
  protected:
-  velk::Ref<GameAction::ActionBase> curAction;
-  /// Always equals (curAction is none).
+  /// What an actor seldom uses, in one record made on first use: the current action here, and
+  /// what the kinds add (names, callbacks, loads). A crowd's soldiers use none of it while they
+  /// march and fight, so each carries one pointer for all of it. A kind that adds to the record
+  /// derives it and makes its own (`NewRecord`).
+  struct Record {
+    Record();
+    virtual ~Record();
+    /// Nothing in the record is in use, so it may go.
+    virtual bool Idle() const;
+
+    velk::Ref<GameAction::ActionBase> curAction;
+  };
+  /// An empty record of this actor's kind. Called only once the actor is constructed.
+  VELK_NATIVE virtual std::unique_ptr<Record> NewRecord() const;
+  /// The record, made by the first call.
+  VELK_NATIVE Record& MakeRecord();
+  VELK_NATIVE Record* RecordIfAny() const { return _record.get(); }
+  /// Lets the record go once nothing in it is in use.
+  void DropIdleRecord();
+
+ private:
+  std::unique_ptr<Record> _record;
+
+ protected:
+  /// Always equals (the current action is none), so that a tick without one reads no record.
   bool curActionIsNULL = true;
   int _id = -1;
   bool isEnable = false;

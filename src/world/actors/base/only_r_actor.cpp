@@ -18,22 +18,21 @@ velk::Vector3 WorldPositionOf(const velk::Transform& drawn) {
 
 }  // namespace
 
-struct OnlyRActor::ExtraState {
-  std::string transformName;
-  velk::Delegate<void()> OnResLoadedHandler;
-};
+bool OnlyRActor::ExtraState::Idle() const {
+  return Record::Idle() && transformName.empty() && !OnResLoadedHandler && children.empty();
+}
 
 OnlyRActor::OnlyRActor() { transAgent.SetOwner(this); }
 
 OnlyRActor::~OnlyRActor() = default;
 
-OnlyRActor::ExtraState& OnlyRActor::Extras() {
-  if (!_extra) _extra = std::make_unique<ExtraState>();
-  return *_extra;
+std::unique_ptr<Actor::Record> OnlyRActor::NewRecord() const {
+  return std::make_unique<ExtraState>();
 }
 
 std::string OnlyRActor::GetTargetName() const {
-  return _extra ? _extra->transformName : std::string();
+  const ExtraState* extra = ExtrasIfAny();
+  return extra ? extra->transformName : std::string();
 }
 
 velk::Transform* OnlyRActor::GetTarget() const { return target.Get(); }
@@ -55,7 +54,7 @@ void OnlyRActor::Enable() {
 void OnlyRActor::Disable() {
   Actor::Disable();
   transAgent.SetPosition(inVisiblePos);
-  if (_extra) _extra->OnResLoadedHandler = nullptr;
+  if (ExtraState* extra = ExtrasIfAny()) extra->OnResLoadedHandler = nullptr;
 }
 
 void OnlyRActor::Update() {
@@ -67,7 +66,7 @@ void OnlyRActor::Destroy() {
     if (velk::SceneObject* object = drawn->GetSceneObject()) object->Destroy();
     target.Reset();
   }
-  _children.clear();
+  if (ExtraState* extra = ExtrasIfAny()) extra->children.clear();
   parent.Reset();
   Actor::Destroy();
 }
@@ -134,7 +133,9 @@ void OnlyRActor::SetVisible(bool visible) {
 }
 
 void OnlyRActor::SetLayer(int layer) {
-  for (const velk::Weak<velk::Transform>& child : _children) {
+  const ExtraState* extra = ExtrasIfAny();
+  if (!extra) return;
+  for (const velk::Weak<velk::Transform>& child : extra->children) {
     if (velk::Transform* transform = child.Get()) transform->GetSceneObject()->SetLayer(layer);
   }
 }
@@ -145,11 +146,12 @@ void OnlyRActor::SetChild(velk::Transform* child) {
 }
 
 void OnlyRActor::OnResLoaded() {
-  if (_extra && _extra->OnResLoadedHandler) _extra->OnResLoadedHandler();
+  if (const ExtraState* extra = ExtrasIfAny(); extra && extra->OnResLoadedHandler)
+    extra->OnResLoadedHandler();
 }
 
 void OnlyRActor::SetResLoadedHandler(velk::Delegate<void()> callback) {
-  if (!callback && !_extra) return;
+  if (!callback && !ExtrasIfAny()) return;
   ExtraState& extra = Extras();
   extra.OnResLoadedHandler = std::move(callback);
   if (target && extra.OnResLoadedHandler) OnResLoaded();

@@ -5,7 +5,6 @@
 // and the figures of marching troops derive it. Owned by its manager, or by its pool while idle.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,12 +91,21 @@ class VELK_REFLECT OnlyRActor : public Actor {
   /// Beside the target: a crowd's walk reads both for every figure.
   TransAgent transAgent;
   velk::Weak<velk::Transform> parent;
-  std::vector<velk::Weak<velk::Transform>> _children;
 
- private:
-  /// The name reported by `GetTargetName` and the resource callback: a crowd's figures set
-  /// neither, so they live in a record made when one is first set.
-  struct ExtraState;
-  VELK_NATIVE ExtraState& Extras();
-  std::unique_ptr<ExtraState> _extra;
+  /// The record's part of this class: the name reported by `GetTargetName`, the resource
+  /// callback and the transforms that `SetLayer` gives the layer to. A crowd's figures use none
+  /// of them.
+  struct ExtraState : Record {
+    bool Idle() const override;
+
+    std::string transformName;
+    velk::Delegate<void()> OnResLoadedHandler;
+    std::vector<velk::Weak<velk::Transform>> children;
+  };
+  VELK_NATIVE std::unique_ptr<Record> NewRecord() const override;
+  VELK_NATIVE ExtraState& Extras() { return static_cast<ExtraState&>(MakeRecord()); }
+  VELK_NATIVE ExtraState* ExtrasIfAny() const { return static_cast<ExtraState*>(RecordIfAny()); }
+  /// The transforms that `SetLayer` gives the layer to, the drawn object's own or its kind's; the
+  /// list is made by the first call.
+  VELK_NATIVE std::vector<velk::Weak<velk::Transform>>& Children() { return Extras().children; }
 };

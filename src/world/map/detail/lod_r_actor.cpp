@@ -228,13 +228,16 @@ void LodRActor::ClearCurLodAsset() {
 
 void LodRActor::RefreshChildren() {
   if (!_forceRefreshChildrenLayers) return;
-  _children.clear();
-  if (velk::Transform* root = _root.Get()) CollectChildren(root, _children);
+  std::vector<velk::Weak<velk::Transform>>& children = Children();
+  children.clear();
+  if (velk::Transform* root = _root.Get()) CollectChildren(root, children);
   _forceRefreshChildrenLayers = false;
 }
 
 void LodRActor::ApplyLayer(int layer) {
-  for (const velk::Weak<velk::Transform>& child : _children) {
+  const ExtraState* extra = ExtrasIfAny();
+  if (!extra) return;
+  for (const velk::Weak<velk::Transform>& child : extra->children) {
     if (velk::Transform* transform = child.Get()) transform->GetSceneObject()->SetLayer(layer);
   }
 }

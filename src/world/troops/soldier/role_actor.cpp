@@ -66,7 +66,15 @@ int32_t RoleActor::QueueUid(const BakeRoleController* controller) {
 
 BakeRoleController* RoleActor::RoleController() const { return roleController.Get(); }
 
-velk::Transform* RoleActor::RoleTransform() const { return _roleTran.Get(); }
+velk::Transform* RoleActor::RoleTransform() const {
+  const auto* record = static_cast<RoleRecord*>(RecordIfAny());
+  return record ? record->role.Get() : nullptr;
+}
+
+void RoleActor::KeepRole(velk::Transform* role, BakeRoleController*) {
+  if (!role && !RecordIfAny()) return;
+  static_cast<RoleRecord&>(MakeRecord()).role = role;
+}
 
 void RoleActor::SetUid(int64_t uid) {
   parentUid = uid;
@@ -78,18 +86,22 @@ void RoleActor::SetTargetLayour(int32_t layour) {
   GameUtility::SetAllLayer(target->GetSceneObject(), layour);
 }
 
-RoleActor::OwnLoad& RoleActor::Load() {
-  if (!_record) _record = std::make_unique<OwnLoad>();
-  return static_cast<OwnLoad&>(*_record);
+std::unique_ptr<Actor::Record> RoleActor::NewRecord() const {
+  return std::make_unique<RoleRecord>();
 }
 
-RoleActor::OwnLoad* RoleActor::LoadIfAny() const { return static_cast<OwnLoad*>(_record.get()); }
+RoleActor::OwnLoad& RoleActor::Load() { return static_cast<RoleRecord&>(MakeRecord()).load; }
+
+RoleActor::OwnLoad* RoleActor::LoadIfAny() const {
+  auto* record = static_cast<RoleRecord*>(RecordIfAny());
+  return record ? &record->load : nullptr;
+}
 
 void RoleActor::SetResLoadedHandler(RoleLoadedCallback callBack) {
   if (!callBack && !LoadIfAny()) return;
   RoleLoadedCallback& handler = Load().OnRoleLoadedHandler;
   handler = std::move(callBack);
-  if (velk::Transform* role = _roleTran.Get(); role && handler) handler(role);
+  if (velk::Transform* role = RoleTransform(); role && handler) handler(role);
 }
 
 void RoleActor::SetAnimSpeed(float speed) {
@@ -162,13 +174,15 @@ void RoleActor::HoldController(BakeRoleController* controller) {
     held->ReturnTickState(lent);
   roleController = velk::Ref<BakeRoleController>(controller);
   if (controller) controller->LendTickState(lent);
+  OnControllerHeld();
 }
 
 BakeRoleController* RoleActor::SetBody(velk::Transform* role, bool resetParent,
                                        bool resetRenderQueue) {
   velk::Transform* drawn = target.Get();
   if (!role || !drawn) return nullptr;
-  _roleTran = role;
+  auto* controller = role->GetSceneObject()->GetComponent<BakeRoleController>();
+  KeepRole(role, controller);
   if (resetParent) {
     role->SetParent(drawn);
     role->SetLocalPosition(velk::Vector3::Zero());
@@ -177,7 +191,6 @@ BakeRoleController* RoleActor::SetBody(velk::Transform* role, bool resetParent,
   }
   ListBody(drawn);
   SetLayer(_currLayer);
-  auto* controller = role->GetSceneObject()->GetComponent<BakeRoleController>();
   _bHaveRoleObj = true;
   if (!controller) return nullptr;
   const int32_t offset =
@@ -193,9 +206,10 @@ BakeRoleController* RoleActor::SetBody(velk::Transform* role, bool resetParent,
 
 void RoleActor::ListBody(velk::Transform* drawn) {
   // Sized to the body: growing it by doubling would leave a place unused in most.
-  _children.clear();
-  _children.reserve(CountTransforms(drawn));
-  CollectTransforms(drawn, _children);
+  std::vector<velk::Weak<velk::Transform>>& children = Children();
+  children.clear();
+  children.reserve(CountTransforms(drawn));
+  CollectTransforms(drawn, children);
 }
 
 void RoleActor::LoadRes(bool) {
@@ -221,7 +235,7 @@ void RoleActor::OnRoleModelLoaded(velk::Object* asset) {
   }
   velk::SceneObject* instance = prefab->Instantiate(nullptr);
   if (!instance) return;
-  if (velk::Transform* old = _roleTran.Get(); old && !holdTarget) old->GetSceneObject()->Destroy();
+  if (velk::Transform* old = RoleTransform(); old && !holdTarget) old->GetSceneObject()->Destroy();
   SetBody(instance->GetTransform(), true, false);
   if (isEnable) {
     if (RoleLoadedCallback& handler = Load().OnRoleLoadedHandler) handler(instance->GetTransform());
@@ -300,9 +314,9 @@ void RoleActor::ClearRef() {
   _bHaveRoleController = false;
   _bHaveRoleObj = false;
   HoldController(nullptr);
-  _roleTran.Reset();
+  KeepRole(nullptr, nullptr);
   if (OwnLoad* load = LoadIfAny()) load->_lastRoleSkin.clear();
-  _children.clear();
+  if (ExtraState* extra = ExtrasIfAny()) extra->children.clear();
 }
 
 void RoleActor::ReleaseController() {
@@ -327,9 +341,9 @@ void RoleActor::Destroy() {
   _bHaveRoleObj = false;
   OwnLoad* load = LoadIfAny();
   if (load) load->_lastRoleSkin.clear();
-  if (velk::Transform* role = _roleTran.Get(); role && !holdTarget)
+  if (velk::Transform* role = RoleTransform(); role && !holdTarget)
     role->GetSceneObject()->Destroy();
-  _roleTran.Reset();
+  KeepRole(nullptr, nullptr);
   if (load && load->assetRef) {
     load->assetRef->Release();
     load->assetRef.Reset();

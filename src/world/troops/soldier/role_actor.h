@@ -81,7 +81,8 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   virtual void UpdateDir(velk::Vector3 dir);
 
   VELK_NATIVE BakeRoleController* RoleController() const;
-  VELK_NATIVE velk::Transform* RoleTransform() const;
+  /// The role object: the model, or its child that carries the controller.
+  VELK_NATIVE virtual velk::Transform* RoleTransform() const;
   VELK_NATIVE bool HaveRoleController() const { return _bHaveRoleController; }
   VELK_NATIVE AnimType LastPlayType() const { return _lastPlayType; }
   VELK_NATIVE int64_t ParentUid() const { return parentUid; }
@@ -105,37 +106,43 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
   /// Holds `controller` (or none). A kind that keeps its controller's tick state (`LentTick`)
   /// lends it to the new controller and takes it back from the one held before.
   void HoldController(BakeRoleController* controller);
+  /// Told when the held controller changed (`roleController`).
+  virtual void OnControllerHeld() {}
+  /// Keeps `role` as the role object (none forgets it); `controller` is the one it carries.
+  VELK_NATIVE virtual void KeepRole(velk::Transform* role, BakeRoleController* controller);
   /// Where the kind keeps the held controller's tick state; none keeps the controller's own.
   /// Read only when a controller is taken or let go.
   virtual BakeRoleTickState* LentTick() { return nullptr; }
   /// The controller's uid in the animation action queue.
   static int32_t QueueUid(const BakeRoleController* controller);
 
-  /// What a figure keeps beside its fields, in one record made on first use: its own load, or
-  /// what a kind keeps aside (`_record`).
-  struct Record {
-    virtual ~Record() = default;
-  };
   /// What the figure's own model load keeps: its reference, the handler told when it delivers
-  /// and the path last loaded; and its place. Made with a figure that is not a soldier (else on
-  /// first use), so that soldiers, whose bodies come from the soldier manager and whose places
-  /// lie in their walked state, carry none of it.
-  struct OwnLoad : Record {
+  /// and the path last loaded; and its place. Soldiers, whose bodies come from the soldier
+  /// manager and whose places lie in their walked state, carry none of it.
+  struct OwnLoad {
     velk::Ref<Velk::Res::AssetReference> assetRef;
     RoleLoadedCallback OnRoleLoadedHandler;
     std::string _lastRoleSkin;
     FigurePlace place;
   };
-  /// The own load record, made by the first call. A kind whose record is another keeps it there.
+  /// The record of a figure that is not a soldier: made with the figure, and kept while it lives.
+  struct RoleRecord : ExtraState {
+    bool Idle() const override { return false; }
+
+    OwnLoad load;
+    velk::Weak<velk::Transform> role;
+  };
+  VELK_NATIVE std::unique_ptr<Record> NewRecord() const override;
+  /// The own load, made by the first call. A kind whose record is another keeps it there.
   VELK_NATIVE virtual OwnLoad& Load();
-  /// The own load record, or none before the first `Load`.
+  /// The own load, or none before the first `Load`.
   VELK_NATIVE virtual OwnLoad* LoadIfAny() const;
   /// Where the figure's heading and offset lie: its own load record's, made by the first read;
   /// a soldier keeps them in its walked state.
   virtual FigurePlace& Place() const { return const_cast<RoleActor*>(this)->Load().place; }
 
-  // Grouped by size, so that a figure carries no padding. `roleController` comes last and opens
-  // a line of a soldier, beside its aim: a tell to an attacker reads both.
+  // Grouped by size, so that a figure carries no padding. `roleController` comes last, beside
+  // the soldier's walked state, which the soldier's tick reads with it.
  public:
   int32_t _currLayer = 0;
   float runSpeed = 1.0f;
@@ -149,9 +156,7 @@ class VELK_REFLECT RoleActor : public OnlyRActor {
  protected:
   bool _bHaveRoleController = false;
   bool _bHaveRoleObj = false;
-  std::unique_ptr<Record> _record;
   int64_t parentUid = -1;
-  velk::Weak<velk::Transform> _roleTran;
   /// Held, not observed: every soldier asks for it several times a frame, and a weak handle's
   /// table lookup was a large part of a crowd's tick. It is let go with the body; a controller
   /// destroyed with its model reads as null.

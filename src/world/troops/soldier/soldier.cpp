@@ -97,7 +97,7 @@ std::vector<SoldierMoveListeners::Entry> SoldierMoveListeners::Copy() const {
   return copy;
 }
 
-struct Soldier::Aside : RoleActor::Record {
+struct Soldier::Aside : ExtraState {
   /// Set exactly while `_walk` points into it.
   std::optional<SoldierWalkState> _ownWalk;
   /// Told once, when the next body is bound.
@@ -107,9 +107,14 @@ struct Soldier::Aside : RoleActor::Record {
   std::unique_ptr<std::vector<MoveListener>> _moveWalk;
   /// The role actor's own load record, which only a script's call makes for a soldier.
   std::unique_ptr<OwnLoad> _ownLoad;
+  /// The role object of a body that carries no controller; one that does is the controller's.
+  velk::Weak<velk::Transform> role;
+  /// The detail level handed to the soldier manager's detail-level hook; only scripts set it.
+  int32_t LOD = 0;
 
-  bool Idle() const {
-    return !_ownWalk && !__OnResLoadedHandler && !loader.Get() && !_moveWalk && !_ownLoad;
+  bool Idle() const override {
+    return ExtraState::Idle() && !_ownWalk && !__OnResLoadedHandler && !loader.Get() &&
+           !_moveWalk && !_ownLoad && !role.Get() && LOD == 0;
   }
 };
 
@@ -127,15 +132,44 @@ Soldier::~Soldier() {
 }
 
 // A soldier's record is its aside record: the role actor makes none for it (`Load` comes here).
-Soldier::Aside& Soldier::MakeAside() {
-  if (!_record) _record = std::make_unique<Aside>();
-  return static_cast<Aside&>(*_record);
+std::unique_ptr<Actor::Record> Soldier::NewRecord() const { return std::make_unique<Aside>(); }
+
+Soldier::Aside& Soldier::MakeAside() { return static_cast<Aside&>(MakeRecord()); }
+
+Soldier::Aside* Soldier::AsideIfAny() const { return static_cast<Aside*>(RecordIfAny()); }
+
+void Soldier::DropIdleAside() { DropIdleRecord(); }
+
+velk::Transform* Soldier::RoleTransform() const {
+  if (const BakeRoleController* controller = roleController.Get())
+    return controller->GetTransform();
+  const Aside* aside = AsideIfAny();
+  return aside ? aside->role.Get() : nullptr;
 }
 
-Soldier::Aside* Soldier::AsideIfAny() const { return static_cast<Aside*>(_record.get()); }
+void Soldier::KeepRole(velk::Transform* role, BakeRoleController* controller) {
+  if (role && !controller) {
+    MakeAside().role = role;
+  } else if (Aside* aside = AsideIfAny()) {
+    aside->role.Reset();
+    DropIdleAside();
+  }
+}
 
-void Soldier::DropIdleAside() {
-  if (const Aside* aside = AsideIfAny(); aside && aside->Idle()) _record.reset();
+void Soldier::OnControllerHeld() { _aimController = roleController.Raw(); }
+
+int32_t Soldier::LOD() const {
+  const Aside* aside = AsideIfAny();
+  return aside ? aside->LOD : 0;
+}
+
+void Soldier::LOD(int32_t value) {
+  if (value != 0) {
+    MakeAside().LOD = value;
+  } else if (Aside* aside = AsideIfAny()) {
+    aside->LOD = 0;
+    DropIdleAside();
+  }
 }
 
 RoleActor::OwnLoad& Soldier::Load() {
@@ -333,8 +367,9 @@ void Soldier::LoadEndPlayAnim() {
 
 void Soldier::Enable() {
   RoleActor::Enable();
+  // A held controller's object is the role object.
   BakeRoleController* controller = roleController.Get();
-  if (_roleTran && controller) {
+  if (controller) {
     controller->InitRoleAnim(&transAgent);
     controller->RoleAnimEffectUid(parentUid);
     controller->SetLayer(_currLayer);
@@ -474,7 +509,7 @@ void Soldier::GiveHeld(MoveTells& tells) {
     Soldier& listener = *tell.listener;
     listener.enmyPos = tell.pos;
     listener.isHaveEnmyPos = true;
-    tell.controller = listener.roleController.Raw();
+    tell.controller = listener._aimController;
   }
   for (const MoveTells::Heard& tell : heard) {
     // `roleController.Get()`, read where the aim lies: the controller's first line stays cold.

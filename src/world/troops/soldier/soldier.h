@@ -83,6 +83,8 @@ class VELK_REFLECT Soldier : public RoleActor,
   VELK_FROM_WALK_ORDER_HEAP;
 
   bool IsResReady() const override;
+  /// The held controller's object; a body without a controller keeps its own.
+  VELK_NATIVE velk::Transform* RoleTransform() const override;
   bool CheckReady() const { return IsResReady(); }
   /// In use in its pool, not destroyed and holding no body.
   bool NeedLoadRes() const;
@@ -156,6 +158,9 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// The pending load request, if any.
   VELK_PROPERTY VELK_NAME("loader") SoldierLoader* Loader() const;
   VELK_PROPERTY VELK_NAME("loader") void Loader(SoldierLoader* value);
+  /// The detail level handed to the soldier manager's detail-level hook; 0 unless set.
+  VELK_PROPERTY VELK_NAME("LOD") int32_t LOD() const;
+  VELK_PROPERTY VELK_NAME("LOD") void LOD(int32_t value);
 
   VELK_PROPERTY VELK_NAME("CurTrackType") TrackType CurTrackType() const {
     return _walk->trackType;
@@ -231,10 +236,14 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// and `SetLayer` walks the body instead.
   void ListBody(velk::Transform* drawn) override {}
 
-  // The fields lie by who reads them, and most flags are bits, so that the common kinds fit
-  // seven lines. A tell to an attacker reads its controller (the end of the role actor) and the aim
-  // after it, one line; a soldier that tells reads its listeners and what it told last, the next
-  // line. What the fight and the loads read comes after.
+  // The fields lie by who reads them, and most flags are bits, so that the common kinds fit six
+  // lines. A tell to an attacker reads its aim and the controller it hands it to, one line; a
+  // soldier that tells reads what it told last and its listeners, the next line.
+
+  /// The walked state: the group's slot while the soldier is in a group, else the soldier's own,
+  /// which lies in the aside record meanwhile. Beside the controller, which the tick reads too.
+  SoldierWalkState* _walk = nullptr;
+  PackedList<DisableListener> _targetDisAble;
 
   int64_t targetUid = -1;
   velk::Vector3 enmyPos;
@@ -254,6 +263,18 @@ class VELK_REFLECT Soldier : public RoleActor,
   bool _targetsSoldiers : 1 = true;
   /// Read by the kinds' turns, which the walk calls.
   ByteEnum<GameDefine::ArmRState> rStage = GameDefine::ArmRState::NONE;
+  /// The held controller (`roleController`) again, in the aim's line: the role actor's fields
+  /// end a line before it.
+  BakeRoleController* _aimController = nullptr;
+  velk::Weak<Actor> enmyObj;
+  int32_t targetGroup = 0;
+  float moveSpeed = 1.0f;
+
+ public:
+  int32_t Type = 0;
+  float initScale = 1.0f;
+
+ protected:
   velk::Vector3 _toldPos;
   /// Every move listener has heard of `_toldPos` (given as local or world), and none came since.
   bool _moveTold : 1 = false;
@@ -270,31 +291,24 @@ class VELK_REFLECT Soldier : public RoleActor,
   /// How many move listeners are not soldiers: while there is one, no tell is held back.
   uint16_t _otherMoveListeners = 0;
   SoldierMoveListeners _targetPosChanges;
-  /// The walked state: the group's slot while the soldier is in a group, else the soldier's own,
-  /// which lies in the aside record meanwhile.
-  SoldierWalkState* _walk = nullptr;
-  int32_t targetGroup = 0;
-  float moveSpeed = 1.0f;
-  PackedList<DisableListener> _targetDisAble;
-  velk::Weak<Actor> enmyObj;
   int32_t modelUID = 0;
 
  public:
   int32_t BodyUID = 0;
-  int32_t LOD = 0;
-  int32_t Type = 0;
-  float initScale = 1.0f;
   int32_t lod = 0;
   int32_t loaderID = 0;
   VELK_PROPERTY VELK_NAME("modelUID") int32_t GetmodelUID() const { return modelUID; }
 
  private:
   /// Its own walked state out of a group, the loaded notice (`__OnResLoadedHandler`), the
-  /// pending load request (`loader`) and the move listeners kept by a walk that saw them change:
-  /// none of them is in use while the soldier is shown in a group and its listeners stay, so they
-  /// live in the role actor's record (`_record`), made on first use and let go when all are
-  /// empty.
+  /// pending load request (`loader`), the move listeners kept by a walk that saw them change and
+  /// the detail level (`LOD`): none of them is in use while the soldier is shown in a group and
+  /// its listeners stay, so they live in the actor's record, made on first use and let go when
+  /// nothing in it is in use.
   struct Aside;
+  VELK_NATIVE std::unique_ptr<Record> NewRecord() const override;
+  void OnControllerHeld() override;
+  VELK_NATIVE void KeepRole(velk::Transform* role, BakeRoleController* controller) override;
   /// The aside record, made when first needed.
   VELK_NATIVE Aside& MakeAside();
   VELK_NATIVE Aside* AsideIfAny() const;

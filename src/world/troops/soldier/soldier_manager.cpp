@@ -605,7 +605,7 @@ void SoldierManager::LoadModel(Soldier* soldier) {
     StartLoad(counter, soldier);
     return;
   }
-  AddLodItem(soldier->LOD, soldier->BodyUID, soldier);
+  AddLodItem(soldier->LOD(), soldier->BodyUID, soldier);
   soldier->BindModel(body, true, counter, true);
 }
 

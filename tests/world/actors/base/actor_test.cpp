@@ -75,6 +75,12 @@ TEST_F(ActorTest, ReplacingAnUnfinishedActionCompletesItOnceAndAFinishedOneNotAt
   EXPECT_EQ(secondFired, 1);
   actor->PlayAction(first.Get(), 0.0f);
   EXPECT_EQ(secondFired, 1) << "a finished action fires nothing when replaced";
+
+  EXPECT_FALSE(first->isDone);
+  actor->PlayAction(nullptr, 0.0f);
+  EXPECT_TRUE(first->isDone) << "giving none ends the current action as replacing it does";
+  EXPECT_EQ(actor->GetCurAction(), nullptr);
+  actor->Tick(1.0f);
 }
 
 TEST_F(ActorTest, StopEndsTheActionWithoutItsCallback) {

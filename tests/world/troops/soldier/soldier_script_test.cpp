@@ -52,12 +52,15 @@ TEST_F(SoldierScriptTest, ScriptsBindBodiesAndRegisterListenersThroughTheRealCla
     m:CancelLoadModel(s, true)
     local before = counter.useCount
     local ok = s:BindModel(body, true, counter, true)
-    return ok, s:IsResReady(), counter.useCount - before, s.loader == nil
+    s.LOD = 3
+    return ok, s:IsResReady(), counter.useCount - before, s.loader == nil, s.LOD, a.LOD
   )lua");
   EXPECT_TRUE(bound[0].AsBool());
   EXPECT_TRUE(bound[1].AsBool());
   EXPECT_EQ(bound[2].AsInteger(), 1);
   EXPECT_TRUE(bound[3].AsBool());
+  EXPECT_EQ(bound[4].AsInteger(), 3);
+  EXPECT_EQ(bound[5].AsInteger(), 0);
   Soldier* s = dynamic_cast<Soldier*>(Lua().Find("s").AsObject().Get());
   Soldier* a = dynamic_cast<Soldier*>(Lua().Find("a").AsObject().Get());
   ASSERT_TRUE(s && a);

@@ -14,6 +14,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "soldier_fixture.h"
+#include "world/actors/base/game_action.h"
 #include "world/actors/base/parent_space.h"
 #include "world/troops/soldier/soldier_kinds.h"
 
@@ -579,6 +580,44 @@ TEST_F(SoldierTest, ABodyDestroyedUnderItsSoldierReadsAsNoController) {
   soldier->UpdateTrack(0.1f);
   const TrackJob* job = TrackManager::Instance()->Job(TrackType::Human);
   EXPECT_TRUE(job == nullptr || job->TotalCount() == 0) << "no prints without a controller";
+}
+
+// What a soldier seldom uses (a script's action, its detail level, the role object of a body
+// without a controller) lies in one record beside the state it keeps while out of a group.
+TEST_F(SoldierTest, WhatASoldierSeldomUsesStaysWhileItJoinsAndLeavesItsGroup) {
+  Soldier* soldier = Shown(1)[0];
+  std::vector<SoldierWalkState> places(1);
+  soldier->JoinWalk(&places[0]);
+  auto action = velk::MakeRef<GameAction::DelayAction>();
+  action->Delay = 10.0f;
+  soldier->PlayAction(action.Get(), 0.0f);
+  soldier->LOD(3);
+  EXPECT_TRUE(places[0].acting);
+  soldier->LeaveWalk();
+  soldier->__SetResLoadedHandler(Soldier::Callback::Closure(nullptr, [] {}));
+  soldier->JoinWalk(&places[0]);
+  soldier->__SetResLoadedHandler(nullptr);
+  EXPECT_EQ(soldier->GetCurAction(), action.Get());
+  EXPECT_EQ(soldier->LOD(), 3);
+  soldier->PlayAction(nullptr, 0.0f);
+  soldier->LOD(0);
+  EXPECT_EQ(soldier->GetCurAction(), nullptr);
+  EXPECT_EQ(soldier->LOD(), 0);
+  EXPECT_EQ(soldier->RoleTransform(), soldier->RoleController()->GetTransform());
+
+  // A holder whose first child carries no controller: that child is the role object, kept aside.
+  SoldierManager::Instance()->DeleteSoldier(soldier);
+  Soldier* plain = Spawn(1, 1, false, false);
+  velk::SceneObject* holder = velk::SceneObject::Create("Plain");
+  velk::SceneObject* model = velk::SceneObject::Create("Model", holder->GetTransform());
+  EXPECT_TRUE(plain->BindModel(holder->GetTransform(), true, nullptr, false));
+  EXPECT_EQ(plain->RoleController(), nullptr);
+  EXPECT_EQ(plain->RoleTransform(), model->GetTransform());
+  plain->PlayAction(action.Get(), 0.0f);
+  plain->PlayAction(nullptr, 0.0f);
+  EXPECT_EQ(plain->RoleTransform(), model->GetTransform());
+  plain->ClearRef();
+  EXPECT_EQ(plain->RoleTransform(), nullptr);
 }
 
 }  // namespace

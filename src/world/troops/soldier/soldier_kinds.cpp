@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "core/time/timer_system.h"
 #include "engine/scene/transform.h"
@@ -95,20 +96,37 @@ void FlySoldier::CancelPending() {
   _pendingTimer = -1;
 }
 
+// The body of a flier's timer callback: the flier, held weakly with the life it had, and the two
+// clips, in a 48-byte block (a closure's body with the same captures took 64).
+class FlySoldier::PendingPlay final : public TimerCallback::Callable {
+ public:
+  PendingPlay(FlySoldier* flier, AnimType after, AnimType next)
+      : _flier(flier), _stamp(flier->LifeStamp()), _after(after), _next(next) {}
+
+  void Invoke() const override {
+    FlySoldier* flier = _flier.Get();
+    if (!flier || flier->LifeStamp() != _stamp) return;
+    flier->_pendingTimer = -1;
+    if (flier->GetCurrRoleAnim() != _after) return;
+    flier->RoleActor::PlayAnim(_next == AnimType::None ? flier->MoveClip() : AnimType(_next));
+  }
+  bool Alive() const override { return bool(_flier); }
+  bool Equals(const TimerCallback::Callable& other) const override { return this == &other; }
+
+ private:
+  velk::Weak<FlySoldier> _flier;
+  uint32_t _stamp;
+  ByteEnum<AnimType> _after;
+  ByteEnum<AnimType> _next;
+};
+
 void FlySoldier::PlayAfter(AnimType after, AnimType next) {
   CancelPending();
   BakeRoleController* controller = roleController.Get();
   if (!controller) return;
-  velk::Weak<FlySoldier> self(this);
-  const uint32_t stamp = LifeStamp();
   _pendingTimer = TimerSystem::Instance().DelaySeconds(
-      controller->GetPlayTime(after), TimerCallback::Closure(this, [self, stamp, after, next] {
-        FlySoldier* flier = self.Get();
-        if (!flier || flier->LifeStamp() != stamp) return;
-        flier->_pendingTimer = -1;
-        if (flier->GetCurrRoleAnim() != after) return;
-        flier->RoleActor::PlayAnim(next == AnimType::None ? flier->MoveClip() : next);
-      }));
+      controller->GetPlayTime(after),
+      TimerCallback(std::make_shared<const PendingPlay>(this, after, next)));
 }
 
 AnimType FlySoldier::MoveClip() const {

@@ -48,6 +48,8 @@ class VELK_REFLECT FlySoldier : public Soldier {
   AnimType MoveClip() const;
   void CancelPending();
 
+  class PendingPlay;
+
   AnimType lastPlay = AnimType::None;
   int32_t _pendingTimer = -1;
 };

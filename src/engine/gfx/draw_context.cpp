@@ -32,15 +32,13 @@ struct CrowdRecords {
   /// The crowd's members.
   size_t members;
   const RendererCrowd::KeptWorld* worlds;
-  /// The marks of the first row; a member's lie `stride` floats a member on, its values after.
-  const float* firstRow;
-  size_t stride;
+  /// The rows, `width` floats a member, and whether each is filled.
+  const float* rows;
+  const uint8_t* filled;
   size_t width;
   size_t record;
   float* records;
 };
-
-constexpr size_t kRowMarks = RendererCrowd::VariantRows::kMarkFloats;
 
 /// Copies the records of the listed members from `from` on, up to the first that the crowd lacks
 /// or whose row is not filled (returned; `count` when there is none): a tight walk, the rest left
@@ -49,8 +47,8 @@ constexpr size_t kRowMarks = RendererCrowd::VariantRows::kMarkFloats;
   const uint32_t* const listed = r.listed;
   const size_t count = r.count;
   const RendererCrowd::KeptWorld* const worlds = r.worlds;
-  const float* const firstRow = r.firstRow;
-  const size_t stride = r.stride;
+  const float* const rows = r.rows;
+  const uint8_t* const filled = r.filled;
   const size_t width = r.width;
   const size_t blocks = width / 4;
   const size_t record = r.record;
@@ -60,10 +58,7 @@ constexpr size_t kRowMarks = RendererCrowd::VariantRows::kMarkFloats;
     const uint32_t member = listed[i];
     if (member >= members) [[unlikely]]
       return i;
-    const float* const marks = firstRow + member * stride;
-    RendererCrowd::VariantRows::Marks kept;
-    std::memcpy(&kept, marks, sizeof(kept));
-    if (kept.filled == 0) [[unlikely]]
+    if (filled[member] == 0) [[unlikely]]
       return i;
     const simd::Columns world = worlds[member].Columns();
     simd::Store(out, world.c0);
@@ -71,13 +66,14 @@ constexpr size_t kRowMarks = RendererCrowd::VariantRows::kMarkFloats;
     simd::Store(out + 8, world.c2);
     simd::Store(out + 12, world.c3);
     // Four floats at a time: a row is a few such moves.
-    const float* row = marks + kRowMarks;
+    const float* const start = rows + member * width;
+    const float* row = start;
     float* to = out + kMatrixFloats;
 #pragma clang loop unroll(disable) vectorize(disable)
     for (size_t b = 0; b < blocks; ++b, row += 4, to += 4)
       std::memcpy(to, row, sizeof(float) * 4);
     for (size_t f = blocks * 4; f < width; ++f)
-      out[kMatrixFloats + f] = marks[kRowMarks + f];
+      out[kMatrixFloats + f] = start[f];
   }
   return count;
 }
@@ -555,19 +551,25 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
   if (laidIn.size() != width || (width != 0 && std::memcmp(laidIn.data(), _instanceDefaults.data(),
                                                            width * sizeof(float)) != 0)) {
     for (size_t member = 0; member < rows.Size(); ++member) {
-      const RendererCrowd::VariantRows::Marks marks = rows.ReadMarks(member);
-      if (marks.filled == 0) continue;
+      if (!rows.Filled(member)) continue;
+      const uint64_t present = rows.PresentFor(all[member].blockLayout);
       float* row = rows.Values(member);
       for (const InstanceSlot& slot : _instanceSlots) {
-        if (((marks.present >> slot.index) & 1) != 0) continue;
+        if (((present >> slot.index) & 1) != 0) continue;
         const size_t at = slot.at - kMatrixFloats;
         std::copy_n(_instanceDefaults.data() + at, slot.comps, row + at);
       }
     }
     rows.SetDefaults(_instanceDefaults);
   }
-  const CrowdRecords copy{members.data(), count,         all.size(), crowd.Worlds().data(),
-                          rows.First(),   rows.Stride(), width,      record,
+  const CrowdRecords copy{members.data(),
+                          count,
+                          all.size(),
+                          crowd.Worlds().data(),
+                          rows.FirstValues(),
+                          rows.FilledMarks(),
+                          width,
+                          record,
                           records};
   for (size_t i = CopyCrowdRecords(copy, 0); i < count; i = CopyCrowdRecords(copy, i)) {
     // A member the crowd lacks, or a row to fill first: the member's block was set since its row
@@ -577,10 +579,8 @@ int DrawContext::DrawCrowdInstanced(Mesh* mesh, int subMesh, Material* material,
     float* row = rows.Values(member);
     std::copy_n(_instanceDefaults.data(), width, row);
     const Renderer& renderer = *all[member].renderer;
-    RendererCrowd::VariantRows::Marks marks;
-    marks.present = WriteLaidOutValues(renderer.PropertyValues(), renderer.BlockLayout(), row);
-    marks.filled = 1;
-    rows.WriteMarks(member, marks);
+    const uint32_t layout = renderer.BlockLayout();
+    rows.MarkFilled(member, layout, WriteLaidOutValues(renderer.PropertyValues(), layout, row));
   }
   return SubmitInstanced(*variant, draw, record) ? 1 : 0;
 }

@@ -81,11 +81,20 @@ void RendererCrowd::EndUse() {
 void RendererCrowd::VariantRows::Reset(uint64_t variant, uint32_t width, size_t members) {
   _variant = variant;
   _width = width;
-  _linesARow = static_cast<uint32_t>((kMarkFloats + width + 15) / 16);
-  _lines.assign(members * _linesARow, Line{});
+  _values.assign(members * width, 0.0f);
+  _filled.assign(members, 0);
+  _present.clear();
   _defaults.clear();
   _places.clear();
   _placesKnown = false;
+}
+
+void RendererCrowd::VariantRows::MarkFilled(size_t member, uint32_t layout, uint64_t present) {
+  _filled[member] = 1;
+  for (const LayoutPresent& known : _present) {
+    if (known.layout == layout) return;
+  }
+  _present.push_back({layout, present});
 }
 
 void RendererCrowd::VariantRows::TakeMatrix(size_t member, int property, const Matrix4x4& value) {
@@ -94,7 +103,7 @@ void RendererCrowd::VariantRows::TakeMatrix(size_t member, int property, const M
     Unfill(member);
     return;
   }
-  if (ReadMarks(member).filled == 0) return;
+  if (!Filled(member)) return;
   float* row = Values(member);
   for (const Place& place : _places) {
     if (place.property != property) continue;
@@ -105,8 +114,9 @@ void RendererCrowd::VariantRows::TakeMatrix(size_t member, int property, const M
 
 void RendererCrowd::VariantRows::Swap(size_t a, size_t b) {
   if (a == b) return;
-  std::swap_ranges(_lines.begin() + a * _linesARow, _lines.begin() + (a + 1) * _linesARow,
-                   _lines.begin() + b * _linesARow);
+  std::swap_ranges(_values.begin() + a * _width, _values.begin() + (a + 1) * _width,
+                   _values.begin() + b * _width);
+  std::swap(_filled[a], _filled[b]);
 }
 
 RendererCrowd::VariantRows& RendererCrowd::RowsFor(uint64_t variant, uint32_t width) {

@@ -62,39 +62,35 @@ class RendererCrowd {
   static_assert(sizeof(Member) == 48);
 
   /// The members' values laid out as one instanced shader variant takes them (its per-instance
-  /// values in its order), a row a member in the members' order: what an
-  /// instanced draw writes after a member's world matrix, ready to be copied. A row is filled from
-  /// the member's block when it is first drawn after the block was set, with the draw's own value
-  /// (the material's, the shader's or a global) for each value the block lacks; those are laid in
-  /// again when they change. A row starts a cache line and begins with its marks.
+  /// values in its order), a row a member in the members' order: what an instanced draw writes
+  /// after a member's world matrix, ready to be copied. A row is filled from the member's block
+  /// when it is first drawn after the block was set, with the draw's own value (the material's,
+  /// the shader's or a global) for each value the block lacks; those are laid in again when they
+  /// change. Rows hold the values alone, one after the other; whether a row is filled is a byte
+  /// of its own, and which values a filled row took from its block follows from the block's
+  /// layout (`Renderer::BlockLayout`), which its member keeps.
   class VariantRows {
    public:
-    /// What a row holds besides its values.
-    struct Marks {
-      /// Bit i: the member's block holds the variant's i-th per-instance value.
-      uint64_t present = 0;
-      /// Nonzero once the row holds the member's values.
-      uint64_t filled = 0;
-    };
-
     uint64_t Variant() const { return _variant; }
     uint32_t Width() const { return _width; }
-    size_t Size() const { return _linesARow == 0 ? 0 : _lines.size() / _linesARow; }
-    /// Marks and values of the member at a place (the values `Width()` floats).
-    Marks ReadMarks(size_t member) const {
-      Marks marks;
-      std::memcpy(&marks, Start(member), sizeof(marks));
-      return marks;
+    size_t Size() const { return _filled.size(); }
+    /// The row of the member at a place (`Width()` floats).
+    float* Values(size_t member) { return _values.data() + member * _width; }
+    bool Filled(size_t member) const { return _filled[member] != 0; }
+    /// The row now holds the member's values, those of `present` (bit i: the variant's i-th
+    /// per-instance value) from its block, whose layout is `layout`.
+    void MarkFilled(size_t member, uint32_t layout, uint64_t present);
+    /// Which values rows filled from blocks of `layout` took from them.
+    uint64_t PresentFor(uint32_t layout) const {
+      for (const LayoutPresent& known : _present) {
+        if (known.layout == layout) return known.present;
+      }
+      return 0;
     }
-    void WriteMarks(size_t member, const Marks& marks) {
-      std::memcpy(Start(member), &marks, sizeof(marks));
-    }
-    float* Values(size_t member) { return Start(member) + kMarkFloats; }
-    /// The first row's marks and the floats from one row to the next, for a walk that reads many
-    /// rows: the marks of row m lie `m * Stride()` floats on, its values `kMarkFloats` after them.
-    float* First() { return _lines.empty() ? nullptr : _lines.front().floats; }
-    size_t Stride() const { return size_t{_linesARow} * 16; }
-    static constexpr size_t kMarkFloats = sizeof(Marks) / sizeof(float);
+    /// The rows' values and their filled marks, for a walk that reads many rows: row m lies
+    /// `m * Width()` floats on.
+    const float* FirstValues() const { return _values.data(); }
+    const uint8_t* FilledMarks() const { return _filled.data(); }
     /// The values laid in for those that blocks lack, as the filled rows hold them.
     std::span<const float> Defaults() const { return _defaults; }
     void SetDefaults(std::span<const float> defaults) {
@@ -115,26 +111,30 @@ class RendererCrowd {
 
    private:
     friend class RendererCrowd;
-    struct alignas(64) Line {
-      float floats[16];
+    struct LayoutPresent {
+      uint32_t layout;
+      uint64_t present;
     };
-    float* Start(size_t member) { return _lines[member * _linesARow].floats; }
-    const float* Start(size_t member) const { return _lines[member * _linesARow].floats; }
     /// Empties the rows and lays them out for `variant`, for `members` members.
     void Reset(uint64_t variant, uint32_t width, size_t members);
-    void Resize(size_t members) { _lines.resize(members * _linesARow); }
+    void Resize(size_t members) {
+      _values.resize(members * _width);
+      _filled.resize(members);
+    }
     void Swap(size_t a, size_t b);
     /// The member's block was set: its row is filled again before it is next drawn.
     void Unfill(size_t member) {
-      if (_variant != 0) WriteMarks(member, {});
+      if (_variant != 0) _filled[member] = 0;
     }
     /// One matrix the member's block held before was set: a filled row takes it in place.
     void TakeMatrix(size_t member, int property, const Matrix4x4& value);
 
     uint64_t _variant = 0;
     uint32_t _width = 0;
-    uint32_t _linesARow = 0;
-    std::vector<Line> _lines;
+    std::vector<float> _values;
+    std::vector<uint8_t> _filled;
+    /// The layouts of the blocks that filled rows came from (a crowd's bodies share a few).
+    std::vector<LayoutPresent> _present;
     std::vector<float> _defaults;
     std::vector<Place> _places;
     bool _placesKnown = false;

@@ -183,10 +183,9 @@ LayoutTable& Layouts() {
   return *table;
 }
 
-const SheetLayout& EmptyLayout() {
-  static const SheetLayout empty;
-  return empty;
-}
+constinit const SheetLayout gEmptyLayout{};
+
+const SheetLayout& EmptyLayout() { return gEmptyLayout; }
 
 /// The layout of `slots` (their places worked out here), made when first asked for; the table's
 /// lock is held.
@@ -243,22 +242,36 @@ const SheetLayout& Step(const SheetLayout& from, int id, PropertyKind kind) {
   return to;
 }
 
+using detail::SheetRoom;
+
 /// The mark on the size of a room that sheets share.
 constexpr uint32_t kSharedRoom = 0x80000000u;
 
-/// What lies before a shared room: its values' layout, how many sheets share it and the hash by
-/// which sheets of equal values find it. Shared rooms hold floats only.
+/// The room of every sheet that has had no values: its layout is the empty one and it has no
+/// floats. Never written.
+constinit SheetRoom gEmptyRoom{&gEmptyLayout, 0};
+
+SheetRoom* EmptyRoom() { return &gEmptyRoom; }
+
+/// A room of its own for one sheet, for `floats` floats, read by `layout`.
+SheetRoom* NewRoom(const SheetLayout* layout, uint32_t floats) {
+  void* memory = ::operator new(sizeof(SheetRoom) + sizeof(float) * size_t{floats});
+  return new (memory) SheetRoom{layout, floats};
+}
+
+float* FloatsOf(SheetRoom* room) { return reinterpret_cast<float*>(room + 1); }
+
+/// What lies before a shared room: how many sheets share it. Shared rooms hold floats only; the
+/// sheets of equal values find one by the hash of its layout and floats.
 struct SharedHead {
-  const SheetLayout* layout = nullptr;
   uint32_t sharers = 0;
-  uint32_t hash = 0;
 };
 
-SharedHead* HeadOf(uint32_t* room) { return reinterpret_cast<SharedHead*>(room) - 1; }
+SharedHead* HeadOf(SheetRoom* room) { return reinterpret_cast<SharedHead*>(room) - 1; }
 
 struct SharedRooms {
   std::mutex mutex;
-  std::unordered_multimap<uint32_t, uint32_t*> byHash;
+  std::unordered_multimap<uint32_t, SheetRoom*> byHash;
 };
 
 SharedRooms& Shared() {
@@ -277,13 +290,19 @@ uint32_t HashOf(const SheetLayout* layout, const float* floats, uint32_t count) 
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
+/// The hash a shared room is listed by: its floats are not written while it is shared.
+uint32_t HashOf(SheetRoom* room) {
+  return HashOf(room->layout, FloatsOf(room), room->layout->floats);
+}
+
 /// Equal as bits: a shared value reads back exactly what each sharer was given (-0 and 0 apart).
 bool SameBits(const float* a, const float* b, uint32_t count) {
   return std::memcmp(a, b, sizeof(float) * count) == 0;
 }
 
-std::unordered_multimap<uint32_t, uint32_t*>::iterator Listed(SharedRooms& rooms, uint32_t* room) {
-  auto [first, last] = rooms.byHash.equal_range(HeadOf(room)->hash);
+std::unordered_multimap<uint32_t, SheetRoom*>::iterator Listed(SharedRooms& rooms,
+                                                               SheetRoom* room) {
+  auto [first, last] = rooms.byHash.equal_range(HashOf(room));
   for (auto it = first; it != last; ++it) {
     if (it->second == room) return it;
   }
@@ -291,7 +310,7 @@ std::unordered_multimap<uint32_t, uint32_t*>::iterator Listed(SharedRooms& rooms
 }
 
 /// One sheet fewer shares `room`, which goes with the last; the rooms' lock is held.
-void DropSharer(SharedRooms& rooms, uint32_t* room) {
+void DropSharer(SharedRooms& rooms, SheetRoom* room) {
   SharedHead* head = HeadOf(room);
   if (--head->sharers != 0) return;
   if (auto it = Listed(rooms, room); it != rooms.byHash.end()) rooms.byHash.erase(it);
@@ -343,51 +362,54 @@ bool operator==(const PropertyValue& a, const PropertyValue& b) {
   return std::ranges::equal(a.Floats(), b.Floats());
 }
 
-static_assert(sizeof(PropertySheet) == 16);
+static_assert(sizeof(PropertySheet) == sizeof(void*));
 
-PropertySheet::PropertySheet() : _layout(&EmptyLayout()) {}
+PropertySheet::PropertySheet() : _room(EmptyRoom()) {}
 
 PropertySheet::PropertySheet(const PropertySheet& other) : PropertySheet() { *this = other; }
 
 PropertySheet::PropertySheet(PropertySheet&& other) noexcept
-    : _layout(std::exchange(other._layout, &EmptyLayout())),
-      _room(std::exchange(other._room, nullptr)) {}
+    : _room(std::exchange(other._room, EmptyRoom())) {}
 
 PropertySheet& PropertySheet::operator=(PropertySheet&& other) noexcept {
-  std::swap(_layout, other._layout);
   std::swap(_room, other._room);
   return *this;
 }
 
 PropertySheet::~PropertySheet() { LetGoOfRoom(); }
 
-bool PropertySheet::IsShared() const { return _room && (_room[0] & kSharedRoom) != 0; }
+bool PropertySheet::IsShared() const { return (_room->size & kSharedRoom) != 0; }
+
+uint32_t PropertySheet::Capacity() const { return _room->size & ~kSharedRoom; }
+
+void PropertySheet::SetShape(const SheetLayout* layout) {
+  if (_room != &gEmptyRoom) _room->layout = layout;
+}
 
 void PropertySheet::LetGoOfRoom() {
   if (IsShared()) {
     SharedRooms& rooms = Shared();
     std::lock_guard lock(rooms.mutex);
     DropSharer(rooms, _room);
-  } else {
+  } else if (_room != &gEmptyRoom) {
     DropAllHeld();
     ::operator delete(_room);
   }
-  _room = nullptr;
+  _room = EmptyRoom();
 }
 
 void PropertySheet::Unshare() {
   if (!IsShared()) return;
-  const uint32_t floats = _layout->floats;
-  auto* own = static_cast<uint32_t*>(::operator new(sizeof(uint32_t) * (1 + size_t{floats})));
-  own[0] = floats;
-  std::copy_n(Floats(), floats, reinterpret_cast<float*>(own + 1));
+  const SheetLayout* layout = _room->layout;
+  SheetRoom* own = NewRoom(layout, layout->floats);
+  std::copy_n(Floats(), layout->floats, FloatsOf(own));
   LetGoOfRoom();
   _room = own;
 }
 
 void PropertySheet::ShareValues(const PropertySheet& other) {
   if (&other == this) return;
-  const SheetLayout* layout = other._layout;
+  const SheetLayout* layout = &other.Shape();
   if (layout->count == 0 || layout->holdsPointers) {
     *this = other;
     return;
@@ -397,59 +419,51 @@ void PropertySheet::ShareValues(const PropertySheet& other) {
   const uint32_t hash = HashOf(layout, floats, count);
   SharedRooms& rooms = Shared();
   std::lock_guard lock(rooms.mutex);
-  uint32_t* found = nullptr;
+  SheetRoom* found = nullptr;
   auto [first, last] = rooms.byHash.equal_range(hash);
   for (auto it = first; it != last && !found; ++it) {
-    if (HeadOf(it->second)->layout == layout &&
-        SameBits(reinterpret_cast<const float*>(it->second + 1), floats, count)) {
+    if (it->second->layout == layout && SameBits(FloatsOf(it->second), floats, count)) {
       found = it->second;
     }
   }
   if (found && found == _room) return;
-  if (!found && IsShared() && HeadOf(_room)->sharers == 1 && (_room[0] & ~kSharedRoom) >= count) {
+  if (!found && IsShared() && HeadOf(_room)->sharers == 1 && Capacity() >= count) {
     // New values in a room no other sheet shares: written where it lies, listed by their hash.
-    SharedHead* mine = HeadOf(_room);
     auto listed = rooms.byHash.extract(Listed(rooms, _room));
-    mine->layout = layout;
-    mine->hash = hash;
+    _room->layout = layout;
     std::copy_n(floats, count, Floats());
     listed.key() = hash;
     rooms.byHash.insert(std::move(listed));
-    _layout = layout;
     return;
   }
   if (found) {
     ++HeadOf(found)->sharers;
   } else {
-    void* memory = ::operator new(sizeof(SharedHead) + sizeof(uint32_t) * (1 + size_t{count}));
-    auto* head = new (memory) SharedHead{layout, 1, hash};
-    found = reinterpret_cast<uint32_t*>(head + 1);
-    found[0] = kSharedRoom | count;
-    std::copy_n(floats, count, reinterpret_cast<float*>(found + 1));
+    void* memory = ::operator new(sizeof(SharedHead) + sizeof(SheetRoom) + sizeof(float) * count);
+    auto* head = new (memory) SharedHead{1};
+    found = new (head + 1) SheetRoom{layout, kSharedRoom | count};
+    std::copy_n(floats, count, FloatsOf(found));
     rooms.byHash.emplace(hash, found);
   }
   if (IsShared()) {
     DropSharer(rooms, _room);
-  } else {
+  } else if (_room != &gEmptyRoom) {
     DropAllHeld();
     ::operator delete(_room);
   }
   _room = found;
-  _layout = layout;
 }
 
 PropertySheet& PropertySheet::operator=(const PropertySheet& other) {
   if (this == &other) return *this;
-  if (IsShared()) {
-    LetGoOfRoom();
-    _layout = &EmptyLayout();
-  }
+  if (IsShared()) LetGoOfRoom();
   const float* from = other.Floats();
-  if (_layout == other._layout) {
+  const SheetLayout* layout = &other.Shape();
+  if (&Shape() == layout) {
     // The same values: the floats are copied over, each array into this sheet's own block, and
     // each object taken before the one it replaces goes (they may be the same).
     float* to = Floats();
-    for (const Slot& slot : _layout->SlotSpan()) {
+    for (const Slot& slot : layout->SlotSpan()) {
       float* at = to + slot.at;
       const float* source = from + slot.at;
       if (IsArray(slot.kind)) {
@@ -472,14 +486,14 @@ PropertySheet& PropertySheet::operator=(const PropertySheet& other) {
     return *this;
   }
   DropAllHeld();
-  _layout = &EmptyLayout();
+  SetShape(&EmptyLayout());
   // A copy takes the room it needs, no more, unless it has it already.
-  Reserve(other._layout->floats, false);
-  _layout = other._layout;
-  if (_layout->floats == 0) return *this;
+  Reserve(layout->floats, false);
+  SetShape(layout);
+  if (layout->floats == 0) return *this;
   float* to = Floats();
-  std::copy_n(from, _layout->floats, to);
-  for (const Slot& slot : _layout->SlotSpan()) {
+  std::copy_n(from, layout->floats, to);
+  for (const Slot& slot : layout->SlotSpan()) {
     float* at = to + slot.at;
     if (IsArray(slot.kind)) {
       const auto* source = static_cast<const detail::FloatBlock*>(ReadPointer(at));
@@ -496,12 +510,11 @@ PropertySheet& PropertySheet::operator=(const PropertySheet& other) {
 }
 
 void PropertySheet::Reserve(uint32_t floats, bool keep) {
-  const uint32_t room = _room ? _room[0] : 0;
-  if (floats <= room) return;
-  auto* grown = static_cast<uint32_t*>(::operator new(sizeof(uint32_t) * (1 + size_t{floats})));
-  grown[0] = floats;
-  if (keep && _room) std::copy_n(Floats(), _layout->floats, reinterpret_cast<float*>(grown + 1));
-  ::operator delete(_room);
+  if (floats <= Capacity()) return;
+  const SheetLayout* layout = _room->layout;
+  SheetRoom* grown = NewRoom(layout, floats);
+  if (keep) std::copy_n(Floats(), layout->floats, FloatsOf(grown));
+  if (_room != &gEmptyRoom) ::operator delete(_room);
   _room = grown;
 }
 
@@ -519,7 +532,7 @@ void PropertySheet::DropHeld(const detail::SheetLayout::Slot& slot) {
 }
 
 void PropertySheet::DropAllHeld() {
-  for (const Slot& slot : _layout->SlotSpan())
+  for (const Slot& slot : Shape().SlotSpan())
     DropHeld(slot);
 }
 
@@ -529,40 +542,40 @@ void PropertySheet::Clear() {
   } else {
     DropAllHeld();
   }
-  _layout = &EmptyLayout();
+  SetShape(&EmptyLayout());
 }
 
 void PropertySheet::Relayout(const SheetLayout* layout, int changed) {
-  const Slot* before = _layout->Find(changed);
+  const Slot* before = Shape().Find(changed);
   const Slot* after = layout->Find(changed);
   // The values below the changed one keep their places; those above it move by its change of
   // width.
   const uint32_t at = before ? before->at : after->at;
   const uint32_t oldWidth = before ? WidthOf(before->kind) : 0;
   const uint32_t newWidth = after ? WidthOf(after->kind) : 0;
-  const uint32_t tail = _layout->floats - at - oldWidth;
-  if (layout->floats > (_room ? _room[0] : 0)) {
+  const uint32_t tail = Shape().floats - at - oldWidth;
+  if (layout->floats > Capacity()) {
     // Grows as a vector would: most sheets are written value by value once, then copied exactly.
-    Reserve(std::max(layout->floats, (_room ? _room[0] : 0) * 2), true);
+    Reserve(std::max(layout->floats, Capacity() * 2), true);
   }
   float* floats = Floats();
   if (tail != 0 && oldWidth != newWidth) {
     std::memmove(floats + at + newWidth, floats + at + oldWidth, sizeof(float) * tail);
   }
   std::fill_n(floats + at, newWidth, 0.0f);
-  _layout = layout;
+  SetShape(layout);
 }
 
 float* PropertySheet::Place(int id, PropertyKind kind) {
   CheckWritable(id);
   Unshare();
-  const detail::SheetLayout::Slot* held = _layout->Find(id);
+  const detail::SheetLayout::Slot* held = Shape().Find(id);
   if (held && held->kind == kind) return Floats() + held->at;
-  const SheetLayout& to = Step(*_layout, id, kind);
+  const SheetLayout& to = Step(Shape(), id, kind);
   if (held && IsArray(held->kind) && IsArray(kind)) {
     // Another array kind keeps the block of floats where the pointer lies.
     const uint16_t at = held->at;
-    _layout = &to;
+    SetShape(&to);
     return Floats() + at;
   }
   if (held) DropHeld(*held);
@@ -571,11 +584,11 @@ float* PropertySheet::Place(int id, PropertyKind kind) {
 }
 
 void PropertySheet::Remove(int id) {
-  const detail::SheetLayout::Slot* held = _layout->Find(id);
+  const detail::SheetLayout::Slot* held = Shape().Find(id);
   if (!held) return;
   Unshare();
   DropHeld(*held);
-  Relayout(&Step(*_layout, id, PropertyKind::None), id);
+  Relayout(&Step(Shape(), id, PropertyKind::None), id);
 }
 
 void PropertySheet::SetFloat(int id, float value) { *Place(id, PropertyKind::Float) = value; }
@@ -676,7 +689,7 @@ void PropertySheet::SetValue(int id, const PropertyValue& value) {
 }
 
 PropertyKind PropertySheet::KindOf(int id) const {
-  const detail::SheetLayout::Slot* slot = _layout->Find(id);
+  const detail::SheetLayout::Slot* slot = Shape().Find(id);
   return slot ? slot->kind : PropertyKind::None;
 }
 
@@ -762,7 +775,7 @@ void PropertySheet::Merge(const PropertySheet& other) {
 }
 
 bool operator==(const PropertySheet& a, const PropertySheet& b) {
-  if (a._layout != b._layout) return false;
+  if (&a.Shape() != &b.Shape()) return false;
   const PropertySheet::ValueRange mine = a.Values();
   const PropertySheet::ValueRange theirs = b.Values();
   for (size_t i = 0; i < mine.size(); ++i) {

@@ -99,6 +99,17 @@ struct SheetLayout {
   const Slot* FindAmongMany(int id) const;
 };
 
+// Packed to four bytes, so that the floats follow the size with no gap.
+#pragma pack(push, 4)
+/// What a sheet's room holds before its floats: the layout of the sheet's values and the room's
+/// size in floats (marked when sheets share the room).
+struct SheetRoom {
+  const SheetLayout* layout;
+  uint32_t size;
+};
+#pragma pack(pop)
+static_assert(sizeof(SheetRoom) == 12);
+
 }  // namespace detail
 
 /// One value as a sheet holds it, read in place: valid until the sheet it came from is written
@@ -163,7 +174,8 @@ struct PropertyEntry {
 /// Values by id, in the order of the ids: a sheet holds a handful of values, and reading all of
 /// them (as an instanced draw does for every instance) then walks one block of memory. A sheet
 /// is its layout (shared by every sheet of the same ids and kinds) and its floats, in one heap
-/// block with its room: it takes 16 bytes in each material, block and renderer that holds one,
+/// block with its room, which starts with the layout: it takes one pointer in each material,
+/// block and renderer that holds one (an empty sheet points at one empty room that all share),
 /// and four bytes a float in its block, where each value took twenty. A matrix, an array, a
 /// texture or a buffer takes the floats of a pointer to what it holds. Writing an id outside 1
 /// to `kMaxPropertyId` (one `PropertyToID` never handed out) is an `ArgumentError`; reading one
@@ -256,17 +268,17 @@ class PropertySheet {
   std::vector<Vector4> GetVectorArray(int id) const;
   std::vector<Matrix4x4> GetMatrixArray(int id) const;
 
-  bool Has(int id) const { return _layout->Find(id) != nullptr; }
+  bool Has(int id) const { return Shape().Find(id) != nullptr; }
   PropertyKind KindOf(int id) const;
   PropertyRef Find(int id) const {
-    const detail::SheetLayout::Slot* slot = _layout->Find(id);
+    const detail::SheetLayout::Slot* slot = Shape().Find(id);
     return slot ? PropertyRef(PropertyValue(slot->kind, Floats() + slot->at)) : PropertyRef();
   }
   void Remove(int id);
   /// Keeps the room, as rewriting a sheet of the same values is the common case.
   void Clear();
-  bool IsEmpty() const { return _layout->count == 0; }
-  size_t Count() const { return _layout->count; }
+  bool IsEmpty() const { return Shape().count == 0; }
+  size_t Count() const { return Shape().count; }
   /// Writes every value of `other` over this one's.
   void Merge(const PropertySheet& other);
   /// Becomes a copy of `other` that keeps its floats once with every sheet that took equal values
@@ -275,16 +287,22 @@ class PropertySheet {
   void ShareValues(const PropertySheet& other);
   /// A number for the set of ids the sheet holds, equal for sheets that name the same values
   /// whatever they hold, and 0 for an empty sheet (numbers are handed out as sets first appear).
-  uint32_t Layout() const { return _layout->number; }
+  uint32_t Layout() const { return Shape().number; }
 
   /// Every value with its id, in the order of the ids.
-  ValueRange Values() const { return {_layout, Floats()}; }
+  ValueRange Values() const { return {&Shape(), Floats()}; }
 
   friend bool operator==(const PropertySheet& a, const PropertySheet& b);
 
  private:
-  /// The room's floats (null before the first write).
-  float* Floats() const { return _room ? reinterpret_cast<float*>(_room + 1) : nullptr; }
+  const detail::SheetLayout& Shape() const { return *_room->layout; }
+  /// The room's floats, which follow its head.
+  float* Floats() const { return reinterpret_cast<float*>(_room + 1); }
+  /// Room for floats: 0 in the empty room.
+  uint32_t Capacity() const;
+  /// The layout of the values the room's floats are read by. Only the empty layout goes into
+  /// the empty room.
+  void SetShape(const detail::SheetLayout* layout);
   /// Floats in a room that other sheets may share (see `ShareValues`): written only once
   /// `Unshare` gave the sheet a room of its own.
   bool IsShared() const;
@@ -308,10 +326,9 @@ class PropertySheet {
   float* SizedArray(int id, PropertyKind kind, size_t count);
   void HoldObject(int id, PropertyKind kind, Object* object);
 
-  const detail::SheetLayout* _layout;
-  /// The room's size in floats (marked when shared), followed by the floats; null before the
-  /// first write.
-  uint32_t* _room = nullptr;
+  /// The layout and the room's size (marked when shared), followed by the floats; the empty
+  /// room before the first write.
+  detail::SheetRoom* _room;
 };
 
 }  // namespace velk

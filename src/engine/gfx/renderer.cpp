@@ -29,8 +29,8 @@ RendererList& Registry() {
 
 int gVisibleClock = 0;
 
-// A soldier's body is a mesh renderer: the heap's size classes step by 32 bytes here.
-static_assert(sizeof(MeshRenderer) <= 128);
+// A soldier's body is a mesh renderer: the heap's size classes step by 16 bytes here.
+static_assert(sizeof(MeshRenderer) <= 112);
 // And a mesh filter, where they step by 8.
 static_assert(sizeof(MeshFilter) == sizeof(Component) + sizeof(Ref<Mesh>));
 
@@ -349,17 +349,13 @@ Mesh* MeshFilter::GetMesh() {
 }
 
 Mesh* MeshRenderer::CrowdMesh(const Component* leaving) const {
-  const MeshFilter* filter = _filter.Get();
-  if (!filter) filter = GetComponent<MeshFilter>();
+  const MeshFilter* filter = GetComponent<MeshFilter>();
   return filter && filter != leaving ? filter->GetSharedMesh() : nullptr;
 }
 
 Mesh* MeshRenderer::GetDrawMesh() {
-  MeshFilter* filter = _filter.Get();
-  if (!filter) {
-    filter = GetComponent<MeshFilter>();
-    _filter = Ref<MeshFilter>(filter);
-  }
+  if (const RendererCrowd* crowd = Crowd()) return crowd->GetMesh();
+  const MeshFilter* filter = GetComponent<MeshFilter>();
   return filter ? filter->GetSharedMesh() : nullptr;
 }
 

@@ -149,10 +149,10 @@ class VELK_REFLECT Renderer : public Component {
   Material* MaterialCopy() const;
   void ForgetMaterialCopy();
 
-  // A mesh renderer takes 128 bytes, a step of the heap's sizes. The component's tail padding
-  // and the rest of the first line hold what few renderers use (the lightmap's placement); the
-  // second holds what a crowd's member is written and looked up through, the materials (in one
-  // word while there is one) and the mesh renderer's filter.
+  // A mesh renderer takes 112 bytes, a step of the heap's sizes. The rest of the component's
+  // first line holds what few renderers use (the lightmap's placement); the second what a
+  // crowd's member is written and looked up through, with the materials (in one word while there
+  // is one) and the block (one word).
   VELK_FIELD ShadowCastingMode _shadowCasting = ShadowCastingMode::On;
   VELK_FIELD bool _receiveShadows = true;
   VELK_FIELD bool _forceOff = false;
@@ -204,18 +204,14 @@ class VELK_REFLECT MeshFilter : public Component {
   VELK_FIELD Ref<Mesh> _mesh;
 };
 
+/// Draws the mesh of the filter beside it. A member of a crowd draws its crowd's mesh, which is
+/// its filter's (the filter tells it of every change); one listed on its own looks its filter up.
 class VELK_REFLECT MeshRenderer : public Renderer {
  public:
   VELK_NATIVE Mesh* GetDrawMesh() override;
 
  protected:
   Mesh* CrowdMesh(const Component* leaving) const override;
-
- private:
-  /// The object's filter as last found: cameras ask for the mesh several times a frame. Held,
-  /// not observed, so that asking costs no table lookup; a destroyed filter reads as null and is
-  /// looked up again.
-  Ref<MeshFilter> _filter;
 };
 
 /// Draws a mesh deformed by bones (up to four a vertex), skinned on the CPU so that the result

@@ -311,8 +311,9 @@ TEST(PropertySheets, AValueWrittenFromItsOwnSheetIsCopiedWhole) {
   EXPECT_FALSE(other == before);
 }
 
-// A block of small values, as each soldier's renderer holds, takes four bytes a float and its
-// room's size: the eight values of a baked body (seven floats and a colour) take 48 bytes.
+// A block of small values takes four bytes a float and its room's head (its layout and size,
+// twelve bytes): the eight values of a baked body (seven floats and a colour) take 56 bytes, in
+// the heap's 64-byte class.
 TEST(PropertySheets, ACopiedBlockOfSmallValuesTakesItsFloats) {
   if (!HeapIsScalable()) GTEST_SKIP() << "bytes are counted by the scalable heap only";
   PropertySheet block;
@@ -323,7 +324,7 @@ TEST(PropertySheets, ACopiedBlockOfSmallValuesTakesItsFloats) {
   const uint64_t before = HeapBytesInUse();
   for (PropertySheet& copy : copies)
     copy = block;
-  EXPECT_LE(HeapBytesInUse() - before, 64u * 48u);
+  EXPECT_LE(HeapBytesInUse() - before, 64u * 64u);
   EXPECT_EQ(copies.back(), block);
 }
 

@@ -78,15 +78,26 @@ void RendererCrowd::EndUse() {
   if (--crowds.users == 0) DropEmpty();
 }
 
-void RendererCrowd::VariantRows::Reset(uint64_t variant, uint32_t width, size_t members) {
+void RendererCrowd::VariantRows::Reset(uint64_t variant, uint32_t width, size_t members,
+                                       size_t room) {
   _variant = variant;
   _width = width;
-  _values.assign(members * width, 0.0f);
-  _filled.assign(members, 0);
+  _values.clear();
+  _filled.clear();
+  Resize(members, room);
   _present.clear();
   _defaults.clear();
   _places.clear();
   _placesKnown = false;
+}
+
+void RendererCrowd::VariantRows::Resize(size_t members, size_t room) {
+  if (_filled.capacity() < members || _values.capacity() < members * _width) {
+    _values.reserve(std::max(room, members) * _width);
+    _filled.reserve(std::max(room, members));
+  }
+  _values.resize(members * _width);
+  _filled.resize(members);
 }
 
 void RendererCrowd::VariantRows::MarkFilled(size_t member, uint32_t layout, uint64_t present) {
@@ -128,7 +139,7 @@ RendererCrowd::VariantRows& RendererCrowd::RowsFor(uint64_t variant, uint32_t wi
   }
   _lastRows ^= 1;
   VariantRows& rows = _rows[_lastRows];
-  rows.Reset(variant, width, _members.size());
+  rows.Reset(variant, width, _members.size(), _members.capacity());
   return rows;
 }
 
@@ -325,7 +336,7 @@ uint32_t RendererCrowd::Join(Renderer& renderer) {
   _worlds.emplace_back().Keep(
       simd::ColumnsOf(transform ? transform->LocalToWorldMatrixOnce() : Matrix4x4::Identity()));
   for (VariantRows& rows : _rows) {
-    if (rows._variant != 0) rows.Resize(_members.size());
+    if (rows._variant != 0) rows.Resize(_members.size(), _members.capacity());
   }
   return slot;
 }
@@ -342,7 +353,7 @@ void RendererCrowd::Leave(uint32_t slot) {
   for (VariantRows& rows : _rows) {
     if (rows._variant == 0) continue;
     rows.Swap(slot, last);
-    rows.Resize(last);
+    rows.Resize(last, _members.capacity());
   }
 }
 

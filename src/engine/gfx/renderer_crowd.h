@@ -115,12 +115,10 @@ class RendererCrowd {
       uint32_t layout;
       uint64_t present;
     };
-    /// Empties the rows and lays them out for `variant`, for `members` members.
-    void Reset(uint64_t variant, uint32_t width, size_t members);
-    void Resize(size_t members) {
-      _values.resize(members * _width);
-      _filled.resize(members);
-    }
+    /// Empties the rows and lays them out for `variant`, for `members` members, with room for
+    /// `room` (the members' own room: rows grow as the members do, not on from their first size).
+    void Reset(uint64_t variant, uint32_t width, size_t members, size_t room);
+    void Resize(size_t members, size_t room);
     void Swap(size_t a, size_t b);
     /// The member's block was set: its row is filled again before it is next drawn.
     void Unfill(size_t member) {

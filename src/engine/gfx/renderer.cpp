@@ -243,7 +243,8 @@ void Renderer::Relist(const Component* leaving) {
 void Renderer::WriteCrowdMember() {
   RendererCrowd::Member& member = _crowd->_members[CrowdSlot()];
   member.renderer = this;
-  member.layer = GetLayer();
+  // An object's layer is 0 to 31.
+  member.layer = static_cast<uint8_t>(GetLayer());
   member.renderingLayerMask = _renderingLayerMask;
   member.blockLayout = _block.Layout();
   member.sortingOrder = _sortingOrder;

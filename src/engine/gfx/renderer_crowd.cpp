@@ -100,8 +100,7 @@ void RendererCrowd::VariantRows::Resize(size_t members, size_t room) {
   _filled.resize(members);
 }
 
-void RendererCrowd::VariantRows::MarkFilled(size_t member, uint32_t layout, uint64_t present) {
-  _filled[member] = 1;
+void RendererCrowd::VariantRows::KeepPresent(uint32_t layout, uint64_t present) {
   for (const LayoutPresent& known : _present) {
     if (known.layout == layout) return;
   }

@@ -35,8 +35,8 @@ enum class ShadowCastingMode : uint8_t;
 
 class RendererCrowd {
  public:
-  /// What a camera reads of a member each frame, in the members' order: 48 bytes, so that four
-  /// members take three cache lines. Its world matrix is kept apart (`World`): the cull works it
+  /// What a camera reads of a member each frame, in the members' order: 40 bytes, so that eight
+  /// members take five cache lines. Its world matrix is kept apart (`World`): the cull works it
   /// out, and the draws read it there. The member's own transform is its renderer's
   /// (`Renderer::DrawTransform`), read only when its chain is looked up.
   struct Member {
@@ -44,8 +44,6 @@ class RendererCrowd {
     /// The transform whose world matrix, times the crowd's fixed matrix `fold` (none: 0), is
     /// the member's; null until the cull looks it up.
     const Transform* source = nullptr;
-    /// The object's layer, which the object tells its renderer of.
-    int32_t layer = 0;
     uint32_t renderingLayerMask = 0;
     uint32_t blockLayout = 0;
     int32_t sortingOrder = 0;
@@ -55,11 +53,13 @@ class RendererCrowd {
     float cullDistance = 0.0f;
     /// One past the place of the member's fixed matrix among the crowd's, 0 for none.
     uint16_t fold = 0;
-    ShadowCastingMode shadowCasting{};
-    bool receiveShadows = true;
-    bool forceOff = false;
+    /// The object's layer (0 to 31), which the object tells its renderer of.
+    uint8_t layer = 0;
+    ShadowCastingMode shadowCasting : 2 {};
+    bool receiveShadows : 1 = true;
+    bool forceOff : 1 = false;
   };
-  static_assert(sizeof(Member) == 48);
+  static_assert(sizeof(Member) == 40);
 
   /// The members' values laid out as one instanced shader variant takes them (its per-instance
   /// values in its order), a row a member in the members' order: what an instanced draw writes
@@ -79,7 +79,10 @@ class RendererCrowd {
     bool Filled(size_t member) const { return _filled[member] != 0; }
     /// The row now holds the member's values, those of `present` (bit i: the variant's i-th
     /// per-instance value) from its block, whose layout is `layout`.
-    void MarkFilled(size_t member, uint32_t layout, uint64_t present);
+    void MarkFilled(size_t member, uint32_t layout, uint64_t present) {
+      _filled[member] = 1;
+      if (_present.empty() || _present.back().layout != layout) KeepPresent(layout, present);
+    }
     /// Which values rows filled from blocks of `layout` took from them.
     uint64_t PresentFor(uint32_t layout) const {
       for (const LayoutPresent& known : _present) {
@@ -115,6 +118,8 @@ class RendererCrowd {
       uint32_t layout;
       uint64_t present;
     };
+    /// Keeps which values rows filled from blocks of `layout` take from them, unless known.
+    void KeepPresent(uint32_t layout, uint64_t present);
     /// Empties the rows and lays them out for `variant`, for `members` members, with room for
     /// `room` (the members' own room: rows grow as the members do, not on from their first size).
     void Reset(uint64_t variant, uint32_t width, size_t members, size_t room);

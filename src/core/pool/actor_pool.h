@@ -30,6 +30,7 @@ class ActorPoolManager : public CallablePool<IPoolElement> {
   }
 
   velk::Ref<IPoolElement> RemoveActor(uint64_t uid) { return RemoveInstance(uid); }
+  velk::Ref<IPoolElement> RemoveActor(IPoolElement* element) { return RemoveInstance(element); }
 
   void Tick(float deltaTime) override {}
 };
@@ -60,7 +61,7 @@ class ActorPoolKeyManager {
     if (oldKey == newKey) return;
     auto old = _poolDic.find(oldKey);
     if (old == _poolDic.end()) return;
-    velk::Ref<IPoolElement> element = old->second->RemoveActor(value->PoolId());
+    velk::Ref<IPoolElement> element = old->second->RemoveActor(value);
     ActorPoolManager& target = PoolOf(newKey);
     if (element) target.CacheInstance(element.Get());
   }

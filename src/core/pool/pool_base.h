@@ -11,10 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "core/pool/slot_map.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/base/object.h"
+#include "engine/base/place_walk.h"
+
+template <class T>
+class InUseTable;
 
 /// An element that a pool hands out and takes back. `Destroy` is its final release, called by a
 /// pool that discards it; an implementation ends with `velk::Object::Destroy()`.
@@ -31,9 +34,106 @@ class IPoolElement : public velk::Object {
   virtual void Destroy() = 0;
 
  private:
+  template <class>
+  friend class InUseTable;
+
+  /// Where the element stands in the in-use table of the pool that handed it out. It lies in the
+  /// room that `Object` leaves at its end; after the fields below it would cost every pooled class
+  /// eight bytes.
+  uint32_t _inUsePlace = 0;
   uint64_t _poolId = 0;
   bool _isInUse = false;
   float _deadLine = 0.0f;
+};
+
+/// The handed-out elements of a pool. Each element remembers its place, so a return finds it at
+/// once, and a place holds only the element (its id is the element's own): a third of what a map
+/// keyed by the id costs. A freed place is taken by the next element, so the walk goes in the order
+/// of the slot maps (insertion order, the last freed place reused first), and changing the table
+/// during a walk is safe in the same way.
+template <class T>
+class InUseTable {
+ public:
+  struct Entry {
+    velk::Ref<T> value;
+  };
+
+ private:
+  template <class, class>
+  friend class velk::detail::PlaceWalk;
+  size_t PlaceCount() const { return _places.size(); }
+  bool PlaceTaken(size_t i) const { return _places[i].value.Raw() != nullptr; }
+  Entry& PlaceAt(size_t i) { return _places[i]; }
+  const Entry& PlaceAt(size_t i) const { return _places[i]; }
+
+ public:
+  using iterator = velk::detail::PlaceWalk<InUseTable, Entry>;
+  using const_iterator = velk::detail::PlaceWalk<const InUseTable, const Entry>;
+
+  InUseTable() = default;
+  /// The moved-from table is left empty.
+  InUseTable(InUseTable&& other) noexcept { *this = std::move(other); }
+  InUseTable& operator=(InUseTable&& other) noexcept {
+    if (this == &other) return *this;
+    _places = std::exchange(other._places, {});
+    _free = std::exchange(other._free, {});
+    _count = std::exchange(other._count, 0);
+    return *this;
+  }
+  InUseTable(const InUseTable&) = delete;
+  InUseTable& operator=(const InUseTable&) = delete;
+
+  size_t Count() const { return _count; }
+  bool Empty() const { return _count == 0; }
+
+  /// Enters an element that is not in the table.
+  void Add(T* element) {
+    uint32_t place = 0;
+    if (_free.empty()) {
+      place = uint32_t(_places.size());
+      _places.emplace_back();
+    } else {
+      place = _free.back();
+      _free.pop_back();
+    }
+    _places[place].value = velk::Ref<T>(element);
+    static_cast<IPoolElement*>(element)->_inUsePlace = place;
+    ++_count;
+  }
+  /// Takes the element out; null when it is not in the table.
+  velk::Ref<T> Take(T* element) {
+    const uint32_t place = static_cast<IPoolElement*>(element)->_inUsePlace;
+    if (place >= _places.size() || _places[place].value.Raw() != element) return nullptr;
+    velk::Ref<T> taken = std::exchange(_places[place].value, nullptr);
+    _free.push_back(place);
+    --_count;
+    return taken;
+  }
+  /// The element handed out under `id`, or null. A walk: returns come with their element.
+  T* FindById(uint64_t id) const {
+    for (const Entry& entry : _places) {
+      T* element = entry.value.Raw();
+      if (element && element->PoolId() == id) return element;
+    }
+    return nullptr;
+  }
+  /// Empties the table; its memory is kept for the next elements.
+  void Clear() {
+    _places.clear();
+    _free.clear();
+    _count = 0;
+  }
+
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(); }
+
+ private:
+  std::vector<Entry> _places;
+  /// Freed places, the last freed on top.
+  std::vector<uint32_t> _free;
+  size_t _count = 0;
 };
 
 /// What the pools share: the idle cap (a base times the process-wide `capacity_factor`) and the
@@ -88,20 +188,20 @@ class CallablePool : public PoolBase {
   /// Adopts an element made elsewhere; it is handed out under the next id.
   T* CacheInstance(T* instanceValue) {
     instanceValue->PoolId(_creatIndex);
-    _usingPool.Set(_creatIndex, velk::Ref<T>(instanceValue));
+    _usingPool.Add(instanceValue);
     instanceValue->IsInUse(true);
     ++_creatIndex;
     return instanceValue;
   }
 
   /// Forgets the handed-out element with this id and returns it (its flags unchanged), or null.
+  /// Walks the handed-out elements: a caller that has the element passes it instead.
   velk::Ref<T> RemoveInstance(uint64_t uid) {
-    velk::Ref<T>* found = _usingPool.Find(uid);
-    if (!found) return nullptr;
-    velk::Ref<T> element = std::move(*found);
-    _usingPool.Remove(uid);
-    return element;
+    T* found = _usingPool.FindById(uid);
+    return found ? _usingPool.Take(found) : nullptr;
   }
+  /// The same for an element in hand, at once; null when this pool did not hand it out.
+  velk::Ref<T> RemoveInstance(T* element) { return _usingPool.Take(element); }
 
   /// Takes an element back: kept idle while the idle list is within the cap, else destroyed.
   void Close(T* value) {
@@ -110,7 +210,7 @@ class CallablePool : public PoolBase {
       return;
     }
     velk::Ref<T> keep(value);
-    _usingPool.Remove(value->PoolId());
+    _usingPool.Take(value);
     value->IsInUse(false);
     if (value->DeadLine() != -1.0f) value->DeadLine(velk::Time::GameTime());
     if (int(_unUsePool.size()) <= unUseMaxLength()) {
@@ -166,24 +266,24 @@ class CallablePool : public PoolBase {
     return value;
   }
   void MarkInUse(T* value) {
-    _usingPool.Set(value->PoolId(), velk::Ref<T>(value));
+    _usingPool.Add(value);
     value->IsInUse(true);
   }
   /// Renumbers the handed-out elements when the id counter reaches its end.
   void RenumberWhenFull() {
     if (_creatIndex < kMaxId) return;
     _creatIndex = 0;
-    velk::SlotMap<uint64_t, velk::Ref<T>> renumbered;
+    InUseTable<T> renumbered;
     for (auto& entry : _usingPool) {
       entry.value->PoolId(_creatIndex++);
-      renumbered.Set(entry.value->PoolId(), entry.value);
+      renumbered.Add(entry.value.Get());
     }
     _usingPool = std::move(renumbered);
   }
 
   static constexpr uint64_t kMaxId = 9223372036854775807ull;
 
-  velk::SlotMap<uint64_t, velk::Ref<T>> _usingPool;
+  InUseTable<T> _usingPool;
   std::list<velk::Ref<T>> _unUsePool;
 
  private:

@@ -17,11 +17,13 @@
 namespace {
 
 int gDestroyed = 0;
+std::vector<int> gDestroyedIds;
 
 class Piece : public IPoolElement {
  public:
   void Destroy() override {
     ++gDestroyed;
+    gDestroyedIds.push_back(_id);
     velk::Object::Destroy();
   }
   void ID(int id) { _id = id; }
@@ -38,6 +40,7 @@ class OtherPiece : public Piece {};
 struct PoolTest : ::testing::Test {
   void SetUp() override {
     gDestroyed = 0;
+    gDestroyedIds.clear();
     PoolBase::capacity_factor = 1;
     velk::Time::Reset();
     velk::Time::SetFixedStep(1.0f);
@@ -103,6 +106,32 @@ TEST_F(PoolTest, ReuseIsLastReturnedFirstAndKeepsIds) {
   EXPECT_FALSE(empty.TryOutInstance(none));
   EXPECT_FALSE(none);
   EXPECT_EQ(empty.UsingCount(), 0);
+}
+
+TEST_F(PoolTest, HandedOutElementsKeepTheirOrderAndAFreedPlaceIsTakenFirst) {
+  ObjectPoolManager<Piece> pool(20);
+  auto pieces = Spawn(pool, 3);
+  for (int i = 0; i < 3; ++i)
+    pieces[size_t(i)]->ID(i);
+  auto adopted = velk::MakeRef<Piece>();
+  adopted->ID(9);
+  pool.Close(pieces[1].Get());
+  pool.CacheInstance(adopted.Get());
+  EXPECT_EQ(adopted->PoolId(), 3u);
+
+  // Only an element this pool handed out is taken out, by id or in hand.
+  ObjectPoolManager<Piece> other(20);
+  auto stranger = Spawn(other, 1);
+  EXPECT_FALSE(pool.RemoveInstance(stranger[0].Get()));
+  EXPECT_FALSE(pool.RemoveInstance(uint64_t{1})) << "idle, not handed out";
+  EXPECT_EQ(pool.RemoveInstance(uint64_t{2}).Get(), pieces[2].Get());
+  EXPECT_FALSE(pool.RemoveInstance(pieces[2].Get()));
+  EXPECT_EQ(pool.UsingCount(), 2);
+  pool.CacheInstance(pieces[2].Get());
+
+  pool.Destroy();
+  EXPECT_EQ(gDestroyedIds, (std::vector<int>{0, 9, 2, 1}))
+      << "handed out in place order, then idle";
 }
 
 TEST_F(PoolTest, AWarmPoolKeepsItsOrderAndAllocatesNothing) {

@@ -199,6 +199,9 @@ class VELK_REFLECT RArm : public RActor {
   Format currFormat = Format::Normal;
   bool _isStealthCanShow = false;
   bool isChangePos = false;
+  // Here with the other flags, in room the fields around them leave: the room at the arm's end
+  // then takes a kind's own flag, and a player's arm fits a 576-byte block.
+  bool bShowCollisionArena = false;
   GameDefine::ArmRState _curRState = GameDefine::ArmRState::NONE;
   bool _isUpdateScale = false;
   float _soldierScale = 1.0f;
@@ -221,7 +224,6 @@ class VELK_REFLECT RArm : public RActor {
   velk::Bounds _bounds;
   SmallMap<int32_t, velk::Weak<EffectAudioActor>> playingFightSound;
   SmallMap<int32_t, velk::Weak<EffectAudioActor>> playingRunSound;
-  bool bShowCollisionArena = false;
   // The arena scale asked for when the arena's load started.
   float _pendingArenaScale = 0.0f;
 };

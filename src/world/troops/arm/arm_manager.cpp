@@ -417,8 +417,13 @@ void ArmManager::DestroyAllArm() {
 
 void ArmManager::ProcessDelaySpawn() {
   if (_delayRArms.Empty()) return;
-  const std::vector<int64_t> uids = _delayRArms.Keys();
-  const size_t count = std::min(uids.size(), size_t(GameDefine::ProcessArmCountOneFrame));
+  // The first arms in the queue's order, taken before any starts: a start may queue or drop arms.
+  std::array<int64_t, GameDefine::ProcessArmCountOneFrame> uids{};
+  size_t count = 0;
+  for (const auto& entry : _delayRArms) {
+    if (count == uids.size()) break;
+    uids[count++] = entry.key;
+  }
   for (size_t i = 0; i < count; ++i) {
     const int64_t uid = uids[i];
     SpawnArmData* data = _delayRArms.Find(uid);

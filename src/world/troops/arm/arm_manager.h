@@ -181,7 +181,9 @@ class VELK_REFLECT ArmManager : public ModuleManager<ArmManager>, public IEventC
   std::array<velk::Color, 2> lodColor{velk::Color(0.0f, 1.0f, 0.2f, 1.0f),
                                       velk::Color(1.0f, 1.0f, 1.0f, 1.0f)};
   std::unique_ptr<ObjectPoolManager<RArmGroup>> _armGroupPool;
-  velk::OrderedMap<int64_t, SpawnArmData> _delayRArms;
+  // A slot map, as the live arms: the same order as an ordered map, without its nodes and spares,
+  // which a burst of spawns left behind, empty, for as long as the manager lived.
+  velk::SlotMap<int64_t, SpawnArmData> _delayRArms;
   bool bPlaceFortressModel = false;
   HandleCanDragDelegate FunHandleArmDragEvent;
   std::array<int32_t, 3> _lodArmId{0, 0, 0};

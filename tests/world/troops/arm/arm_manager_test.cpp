@@ -32,6 +32,9 @@ TEST_F(ArmManagerTest, AtMostFourRenderArmsStartEachFrame) {
   for (size_t left : expected) {
     Frame(0.1f);
     EXPECT_EQ(manager()->DelaySpawnCount(), left);
+    // They start in the order they were queued.
+    for (int64_t uid = 1; uid <= 10; ++uid)
+      EXPECT_EQ(manager()->GetArmy(uid)->_isCreate, uid <= int64_t(10 - left)) << uid;
   }
   EXPECT_TRUE(manager()->GetArmy(10)->_isCreate);
   EXPECT_EQ(manager()->GetRArmy(10)->GetArmGroup().size(), 1u);

@@ -100,7 +100,8 @@ velk::BoxCollider* RArm::BoxCollider() const { return _boxCollider.Get(); }
 
 void RArm::InitData() {
   isInitSoldier = false;
-  _curMoveEffectPath = ArmEffectManager::Instance()->armMovePath;
+  ArmEffectManager* effects = ArmEffectManager::Instance();
+  _curMoveEffectPath = effects->SharePath(effects->armMovePath);
   armLayer = ArmManager::Instance()->defautArmLayer;
   InitRootUI();
   LArm* arm = _lArm();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -99,7 +100,7 @@ class VELK_REFLECT RArm : public RActor {
   VELK_NATIVE int32_t ArmLayer() const { return armLayer; }
   VELK_NATIVE AnimType LastAnimType() const { return _lastAnimType; }
   VELK_NATIVE bool ShowCollisionArenaRequested() const { return bShowCollisionArena; }
-  VELK_NATIVE const std::string& CurMoveEffectPath() const { return _curMoveEffectPath; }
+  VELK_NATIVE const std::string& CurMoveEffectPath() const;
 
   velk::Vector3 GetDir() const;
   float GetSpeed() const;
@@ -218,7 +219,8 @@ class VELK_REFLECT RArm : public RActor {
   velk::Ref<RArmJobsLight> armJobsLight;
   int32_t _orginLayer = 0;
   int32_t armLayer = 0;
-  std::string _curMoveEffectPath;
+  /// Shared with the other arms and the arm effects that show the same path.
+  std::shared_ptr<const std::string> _curMoveEffectPath;
   float armRadius = 0.0f;
   AnimType _lastAnimType = AnimType::None;
   velk::Bounds _bounds;

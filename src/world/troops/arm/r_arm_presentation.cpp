@@ -235,19 +235,24 @@ void RArm::ShowMoveEffect() {
   if (!walksOnGround) return;
   if (arm->AType == ArmType::MONSTER && !arm->isInFighting) return;
   ArmEffectManager::Instance()->ShowArmEffect(GetArmId(), ArmEffectType::MoveEffect,
-                                              _curMoveEffectPath, 1.0f,
+                                              CurMoveEffectPath(), 1.0f,
                                               std::vector<ArmEffectParm>());
+}
+
+const std::string& RArm::CurMoveEffectPath() const {
+  static const std::string kNone;
+  return _curMoveEffectPath ? *_curMoveEffectPath : kNone;
 }
 
 void RArm::ReceiveMoveEffect() {
   if (ArmEffectManager* effects = ArmEffectManager::TryInstance())
-    effects->Reveive(GetArmId(), _curMoveEffectPath, false);
+    effects->Reveive(GetArmId(), CurMoveEffectPath(), false);
 }
 
 void RArm::ChangeMoveEffect(const std::string& path) {
-  if (path.empty() || path == _curMoveEffectPath) return;
+  if (path.empty() || path == CurMoveEffectPath()) return;
   ReceiveMoveEffect();
-  _curMoveEffectPath = path;
+  _curMoveEffectPath = ArmEffectManager::Instance()->SharePath(path);
   ShowMoveEffect();
 }
 

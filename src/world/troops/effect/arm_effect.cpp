@@ -60,12 +60,16 @@ RArm* ArmEffectBase::Arm() const {
   // Looked up again only when the live render arms changed: until then the manager's map holds
   // the same arm under the id, and the arm is alive or not as the lookup would find it.
   const uint64_t stamp = ArmManager::AliveArmsStamp();
-  if (stamp != _armSeenStamp || armId != _armSeenId) {
+  if (stamp != _armSeenStamp) {
     _armSeen = velk::Ref<RArm>(ArmManager::Instance()->GetRArmy(armId));
-    _armSeenId = armId;
     _armSeenStamp = ArmManager::AliveArmsStamp();
   }
   return _armSeen.Get();
+}
+
+void ArmEffectBase::SetArmId(int64_t uid) {
+  if (uid != armId) ForgetArm();
+  armId = uid;
 }
 
 void ArmEffectBase::ForgetArm() const {
@@ -94,10 +98,18 @@ bool ArmEffectBase::VectorParm(size_t index, velk::Vector3& out) const {
   return vector != nullptr;
 }
 
+const std::string& ArmEffectBase::GetPath() const {
+  static const std::string kNone;
+  return effectPath ? *effectPath : kNone;
+}
+
 void ArmEffectBase::SetEffectData(int64_t uid, const std::string& path, float scale,
                                   std::vector<ArmEffectParm> parms) {
-  armId = uid;
-  effectPath = path;
+  SetArmId(uid);
+  if (!effectPath || *effectPath != path) {
+    ArmEffectManager* manager = ArmEffectManager::TryInstance();
+    effectPath = manager ? manager->SharePath(path) : std::make_shared<const std::string>(path);
+  }
   effectScale = scale;
   effectParms = std::move(parms);
   currStage = ArmEffectStage::ShowIng;
@@ -112,7 +124,7 @@ void ArmEffectBase::LoadRes() {
   if (assetRef) return;
   velk::Weak<ArmEffectBase> self(this);
   assetRef = ResManager::Instance()->AsyncLoad(
-      effectPath, ResManager::LoadCallback::Closure(this, [self](velk::Object* asset) {
+      GetPath(), ResManager::LoadCallback::Closure(this, [self](velk::Object* asset) {
         if (ArmEffectBase* effect = self.Get()) effect->OnLoaded(asset);
       }));
 }
@@ -121,7 +133,7 @@ void ArmEffectBase::OnLoaded(velk::Object* asset) {
   if (isDestroyed) return;
   auto* prefab = velk::Cast<velk::PrefabAsset>(asset);
   if (!prefab) {
-    velk::LogError("ArmEffect: {} did not load", effectPath);
+    velk::LogError("ArmEffect: {} did not load", GetPath());
     return;
   }
   velk::SceneObject* instance = prefab->Instantiate(nullptr);
@@ -324,14 +336,12 @@ void ArmMoveEffect::Tick(float deltaTime) {
 }
 
 velk::Quaternion ArmMoveEffect::LookingAlong(velk::Vector3 back) {
-  const bool same = _looked &&
-                    std::bit_cast<uint32_t>(back.x) == std::bit_cast<uint32_t>(_lookedAlong.x) &&
+  const bool same = std::bit_cast<uint32_t>(back.x) == std::bit_cast<uint32_t>(_lookedAlong.x) &&
                     std::bit_cast<uint32_t>(back.y) == std::bit_cast<uint32_t>(_lookedAlong.y) &&
                     std::bit_cast<uint32_t>(back.z) == std::bit_cast<uint32_t>(_lookedAlong.z);
   if (!same) {
     _look = velk::Quaternion::LookRotation(back);
     _lookedAlong = back;
-    _looked = true;
   }
   return _look;
 }
@@ -482,7 +492,7 @@ void ArmPreEffect::Tick(float deltaTime) {
 void ArmNotFollowEffect::SetEffectData(int64_t uid, const std::string& path, float scale,
                                        std::vector<ArmEffectParm> parms) {
   effectParms = std::move(parms);
-  armId = uid;
+  SetArmId(uid);
   _lifeTime = FloatParm(0, -1.0f);
   _time = 0.0f;
   const velk::Vector3 armPos = GetArmPos();
@@ -528,7 +538,7 @@ void ArmFollowDirEffect::SetEffectData(int64_t uid, const std::string& path, flo
                                        std::vector<ArmEffectParm> parms) {
   effectParms = std::move(parms);
   _colourType = int32_t(IntParm(0, 0));
-  armId = uid;
+  SetArmId(uid);
   if (RArm* arm = Arm()) scale = arm->GetFormatRadius();
   ArmEffectBase::SetEffectData(uid, path, scale, std::move(effectParms));
 }

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "engine/base/inline_list.h"
 #include "engine/base/object.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector2.h"
@@ -79,7 +81,7 @@ class VELK_REFLECT ArmEffectBase : public Actor {
   velk::Vector3 GetArmPos() const;
   void SetEffectShow(bool isShow);
   bool IsWaitReceive() const { return currStage == ArmEffectStage::WaitReceive; }
-  const std::string& GetPath() const { return effectPath; }
+  const std::string& GetPath() const;
 
   VELK_NATIVE ArmEffectStage Stage() const { return currStage; }
   /// The kind the manager made it as; it keys its pool with the path.
@@ -93,6 +95,8 @@ class VELK_REFLECT ArmEffectBase : public Actor {
 
  protected:
   void LoadRes();
+  /// The arm the effect follows; a new one is looked up at the next `Arm`.
+  void SetArmId(int64_t uid);
   RArm* Arm() const;
   /// A number parameter, or `fallback` when it is absent or of another type.
   float FloatParm(size_t index, float fallback) const;
@@ -104,7 +108,8 @@ class VELK_REFLECT ArmEffectBase : public Actor {
   bool isHaveObj = false;
   velk::Ref<Velk::Res::AssetReference> assetRef;
   int64_t armId = 0;
-  std::string effectPath;
+  /// Shared with the manager's list and with the other effects of the path.
+  std::shared_ptr<const std::string> effectPath;
   float effectScale = 1.0f;
   std::vector<ArmEffectParm> effectParms;
   ArmEffectStage currStage = ArmEffectStage::None;
@@ -114,10 +119,9 @@ class VELK_REFLECT ArmEffectBase : public Actor {
   void OnLoaded(velk::Object* asset);
 
   ArmEffectType _kind = ArmEffectType::Common;
-  // The render arm of `armId` as last looked up, for the arm and the stamp of the arm manager's
-  // live render arms at that moment: the lookup holds until one of them changes.
+  // The render arm of `armId` as last looked up, and the stamp of the arm manager's live render
+  // arms at that moment: the lookup holds until they change or the effect follows another arm.
   mutable velk::Ref<RArm> _armSeen;
-  mutable int64_t _armSeenId = 0;
   mutable uint64_t _armSeenStamp = 0;
 };
 
@@ -171,12 +175,13 @@ class VELK_REFLECT ArmMoveEffect : public ArmEffectBase {
   velk::Quaternion LookingAlong(velk::Vector3 back);
 
   float _fadeTime = 0.5f;
+  float _alpha = 0.0f;
+  // The last heading and its rotation; the zero heading's rotation is the identity.
   velk::Vector3 _lookedAlong;
   velk::Quaternion _look = velk::Quaternion::Identity();
-  bool _looked = false;
-  float _alpha = 0.0f;
-  std::vector<velk::Weak<velk::Renderer>> _renderers;
   velk::Weak<velk::Tween> _fade;
+  // A dust has one renderer, which lies inside the list.
+  velk::InlineList<velk::Weak<velk::Renderer>, 1> _renderers;
 };
 
 /// A mark that follows the arm and turns with its target.

@@ -90,9 +90,14 @@ velk::Transform* ArmEffectManager::GetRoot() {
 
 int32_t ArmEffectManager::IndexOf(const PathEffects& effects, const std::string& path) {
   for (size_t i = 0; i < effects.size(); ++i) {
-    if (effects[i].path == path) return int32_t(i);
+    if (*effects[i].path == path) return int32_t(i);
   }
   return -1;
+}
+
+std::shared_ptr<const std::string> ArmEffectManager::SharePath(const std::string& path) {
+  if (!_sharedPath || *_sharedPath != path) _sharedPath = std::make_shared<const std::string>(path);
+  return _sharedPath;
 }
 
 ArmEffectBase* ArmEffectManager::Find(int64_t uid, const std::string& path) const {
@@ -145,7 +150,7 @@ void ArmEffectManager::ShowArmEffect(int64_t uid, ArmEffectType effectType, cons
   effect->Start();
   PathEffects* effects = _armEffect.Find(uid);
   if (!effects) effects = &_armEffect.Set(uid, PathEffects());
-  effects->push_back({path, effect});
+  effects->push_back({SharePath(path), effect});
   effect->SetEffectData(uid, path, scale, std::move(parms));
 }
 
@@ -168,7 +173,7 @@ void ArmEffectManager::ReveiveAll(int64_t uid) {
   if (!effects) return;
   for (const PathEffect& entry : *effects) {
     if (dynamic_cast<const ArmNotFollowEffect*>(entry.effect.Get())) continue;
-    deleteList.emplace_back(uid, entry.path);
+    deleteList.emplace_back(uid, *entry.path);
   }
 }
 
@@ -216,7 +221,7 @@ void ArmEffectManager::Tick(float deltaTime) {
       effect->Tick(deltaTime);
       if (!effect->IsWaitReceive()) continue;
       if (i >= arm->value.size() || arm->value[i].effect.Get() != effect) continue;
-      deleteList.emplace_back(arm->key, arm->value[i].path);
+      deleteList.emplace_back(arm->key, *arm->value[i].path);
     }
   }
 }
@@ -224,6 +229,7 @@ void ArmEffectManager::Tick(float deltaTime) {
 void ArmEffectManager::Destroy() {
   _armEffect.Clear();
   deleteList.clear();
+  _sharedPath.reset();
   if (velk::SceneObject* root = _rArmRoot.Get()) root->Destroy();
   _rArmRoot.Reset();
   _armEffectPool->Destroy();

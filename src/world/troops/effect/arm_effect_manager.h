@@ -51,6 +51,9 @@ class VELK_REFLECT ArmEffectManager : public ModuleManager<ArmEffectManager> {
 
   /// The live effect of an arm at a path, or null.
   VELK_NATIVE ArmEffectBase* Find(int64_t uid, const std::string& path) const;
+  /// The path as a text that its holders share: every arm's move dust names the same asset, and
+  /// a copy of its name each cost an arm three blocks.
+  VELK_NATIVE std::shared_ptr<const std::string> SharePath(const std::string& path);
   VELK_NATIVE size_t PendingRemovals() const { return deleteList.size(); }
 
   std::string armMovePath = "Models/Prefabs/gfx_common_dust";
@@ -61,7 +64,7 @@ class VELK_REFLECT ArmEffectManager : public ModuleManager<ArmEffectManager> {
 
   /// One live effect of an arm and its asset path.
   struct PathEffect {
-    std::string path;
+    std::shared_ptr<const std::string> path;
     velk::Ref<ArmEffectBase> effect;
   };
   /// An arm's live effects by path, in the order they were shown. Most arms have one, which the
@@ -80,4 +83,6 @@ class VELK_REFLECT ArmEffectManager : public ModuleManager<ArmEffectManager> {
   /// The tick's copy of `deleteList`, kept for its storage.
   std::vector<std::pair<int64_t, std::string>> _removals;
   std::unordered_map<int32_t, std::string> _armTypeFightEffect;
+  /// The path shared last.
+  std::shared_ptr<const std::string> _sharedPath;
 };

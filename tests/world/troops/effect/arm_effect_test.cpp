@@ -137,6 +137,10 @@ TEST_F(ArmEffectTest, AnEffectAlwaysReadsTheRenderArmItsIdNamesNow) {
   EXPECT_EQ(ground->GetArmPos(), velk::Vector3(7.0f, 0.0f, 9.0f));
   arms->GetRArmy(1)->Destroy();
   EXPECT_EQ(ground->GetArmPos(), velk::Vector3::Zero()) << "a destroyed arm reads as none";
+  // Given another arm's data, it follows that arm at once, though no arm came or went.
+  ground->SetEffectData(2, "fx/ground", 1.0f, {});
+  EXPECT_EQ(ground->GetArmPos(), velk::Vector3(5.0f, 0.0f, 5.0f));
+  EXPECT_EQ(ground->GetPath(), "fx/ground");
 }
 
 TEST_F(ArmEffectTest, LineNeedsItsFourParameters) {

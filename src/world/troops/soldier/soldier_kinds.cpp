@@ -213,17 +213,24 @@ void FlySoldier::Disable() {
   lastPlay = AnimType::None;
 }
 
+HalfBodySoldier::Turn& HalfBodySoldier::MakeTurn() {
+  if (!_turn) _turn = std::make_unique<Turn>();
+  return *_turn;
+}
+
 bool HalfBodySoldier::SetChildToEndDir(velk::Vector3 dir, float rat) {
-  sldierEndDir = dir;
+  Turn& turn = MakeTurn();
+  turn.sldierEndDir = dir;
   rat = std::clamp(rat, 0.0f, 1.0f);
   // `childStartDir + (dir - childStartDir) * rat` lane by lane, and the angle to the heading from
   // those lanes: worked out through temporaries, every step had reloaded its vector from stores
   // that it could not read back at once.
-  const float x = childStartDir.x + (dir.x - childStartDir.x) * rat;
-  const float y = childStartDir.y + (dir.y - childStartDir.y) * rat;
-  const float z = childStartDir.z + (dir.z - childStartDir.z) * rat;
+  const velk::Vector3 from = turn.childStartDir;
+  const float x = from.x + (dir.x - from.x) * rat;
+  const float y = from.y + (dir.y - from.y) * rat;
+  const float z = from.z + (dir.z - from.z) * rat;
   const velk::Vector3 start(x, y, z);
-  childStartDir = start;
+  turn.childStartDir = start;
   const velk::Vector3 heading = GetDir();
   const bool noAngle =
       LengthOf(x, y, z) * LengthOf(heading.x, heading.y, heading.z) < kMinLengthProduct;
@@ -234,8 +241,8 @@ bool HalfBodySoldier::SetChildToEndDir(velk::Vector3 dir, float rat) {
     controller->SetChildForward(theta);
     controller->SetChildForward(start, theta);
   }
-  if (sldierEndDir.Magnitude() * childStartDir.Magnitude() < kMinLengthProduct) return true;
-  return velk::Vector3::Angle(sldierEndDir, childStartDir) < kAimedAngle;
+  if (dir.Magnitude() * start.Magnitude() < kMinLengthProduct) return true;
+  return velk::Vector3::Angle(dir, start) < kAimedAngle;
 }
 
 bool HalfBodySoldier::SetFrightDir() {
@@ -251,21 +258,21 @@ bool HalfBodySoldier::SetFrightDir() {
   } else {
     aim = FightManager::Instance()->GetFrightDir(parentUid);
   }
-  sldierEndDir = {aim.x, 0.0f, aim.z};
-  return SetChildToEndDir(sldierEndDir, kFightTurnRate);
+  return SetChildToEndDir({aim.x, 0.0f, aim.z}, kFightTurnRate);
 }
 
 // The upper part turns in every tick of a fight, and while it turns back after one: the group's
 // walk must not pass over those ticks.
-void HalfBodySoldier::RefreshOwnTick() { _walk->ownTick = isInFrighting || turnToNormal; }
+void HalfBodySoldier::RefreshOwnTick() { _walk->ownTick = isInFrighting || TurnToNormal(); }
 
 void HalfBodySoldier::FightLogicTick() { SetFrightDir(); }
 
 void HalfBodySoldier::SetToAttack(int64_t uid, int32_t group) {
   if (BakeRoleController* controller = roleController.Get()) controller->SetUpAndDownPart(true);
   Soldier::SetToAttack(uid, group);
-  childStartDir = GetDir();
-  sldierEndDir = GetDir();
+  Turn& turn = MakeTurn();
+  turn.childStartDir = GetDir();
+  turn.sldierEndDir = GetDir();
   SetFrightDir();
   turnToAttack = true;
   RefreshOwnTick();
@@ -280,18 +287,18 @@ void HalfBodySoldier::Tick(float deltaTime) {
   if (SoldierManager::Instance()->IsDreathAnimType(CurrentPlay())) return;
   Soldier::Tick(deltaTime);
   if (!isInFrighting) {
-    if (turnToNormal && SetChildToEndDir(GetDir(), kTickTurnRate)) {
-      turnToNormal = false;
+    if (TurnToNormal() && SetChildToEndDir(GetDir(), kTickTurnRate)) {
+      _turn->turnToNormal = false;
       RefreshOwnTick();
     }
     return;
   }
-  if (!turnToAttack || !SetChildToEndDir(sldierEndDir, kTickTurnRate)) return;
+  if (!turnToAttack || !SetChildToEndDir(MakeTurn().sldierEndDir, kTickTurnRate)) return;
   const AnimType clip = IsPlayUP() ? AnimType::AttackUp : AnimType::Attack;
   if (BakeRoleController* controller = roleController.Get()) {
     controller->ChildToAttack(clip);
   } else {
-    childAnim = clip;
+    _turn->childAnim = clip;
   }
 }
 
@@ -300,7 +307,7 @@ void HalfBodySoldier::LoadEndPlayAnim() {
   if (!isInFrighting) return;
   BakeRoleController* controller = roleController.Get();
   if (!controller) return;
-  if (childAnim != AnimType::None) controller->ChildToAttack(childAnim);
+  if (const AnimType clip = ChildAnim(); clip != AnimType::None) controller->ChildToAttack(clip);
   controller->SetUpAndDownPart(true);
 }
 
@@ -311,7 +318,7 @@ void HalfBodySoldier::SetToEndAttack() {
     controller->ChildToAttack(controller->GetCurrAnimType());
   }
   Soldier::SetToEndAttack();
-  turnToNormal = true;
+  MakeTurn().turnToNormal = true;
   RefreshOwnTick();
 }
 
@@ -320,20 +327,20 @@ void HalfBodySoldier::ClearRef() {
     controller->SetUpAndDownPart(false);
     controller->SetChildForward(0.0f);
   }
-  turnToNormal = false;
+  if (_turn) _turn->turnToNormal = false;
   Soldier::ClearRef();
   RefreshOwnTick();
 }
 
 void HalfBodySoldier::Enable() {
   Soldier::Enable();
-  childAnim = AnimType::None;
+  if (_turn) _turn->childAnim = AnimType::None;
 }
 
 void HalfBodySoldier::Disable() {
-  childAnim = AnimType::None;
+  if (_turn) _turn->childAnim = AnimType::None;
   Soldier::Disable();
-  turnToNormal = false;
+  if (_turn) _turn->turnToNormal = false;
   RefreshOwnTick();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/math/vector3.h"
 #include "engine/reflect/macros.h"
@@ -71,21 +72,34 @@ class VELK_REFLECT HalfBodySoldier : public Soldier {
   void ClearRef() override;
   void Disable() override;
 
-  VELK_NATIVE velk::Vector3 ChildStartDir() const { return childStartDir; }
-  VELK_NATIVE AnimType ChildAnim() const { return childAnim; }
-  VELK_NATIVE bool TurnToNormal() const { return turnToNormal; }
+  VELK_NATIVE velk::Vector3 ChildStartDir() const {
+    return _turn ? _turn->childStartDir : velk::Vector3::Forward();
+  }
+  VELK_NATIVE AnimType ChildAnim() const {
+    return _turn ? AnimType(_turn->childAnim) : AnimType::None;
+  }
+  VELK_NATIVE bool TurnToNormal() const { return _turn && _turn->turnToNormal; }
 
  protected:
   /// Whether the group's walk must tick the figure in every frame: while it fights or turns its
   /// upper part back.
   void RefreshOwnTick();
 
-  // The flag first: it fills the end of the soldier's fields.
-  bool turnToNormal = false;
-  ByteEnum<AnimType> childAnim = AnimType::None;
-  velk::Vector3 childStartDir = velk::Vector3::Forward();
-  /// The horizontal direction to the target, last worked out, which the upper part turns to.
-  velk::Vector3 sldierEndDir;
+  /// The upper part's turn, in a record of its own: made by the first fight or turn, and kept
+  /// while the figure lives, so that a turn goes on from where the last one left it. A figure
+  /// that never fought carries none of it, and the common kinds' block holds the rest.
+  struct Turn {
+    /// The upper part's facing.
+    velk::Vector3 childStartDir = velk::Vector3::Forward();
+    /// The horizontal direction to the target, last worked out, which the upper part turns to.
+    velk::Vector3 sldierEndDir;
+    /// The upper part's attack clip, chosen while no body was bound.
+    ByteEnum<AnimType> childAnim = AnimType::None;
+    /// The upper part turns back to the troop heading after a fight.
+    bool turnToNormal = false;
+  };
+  VELK_NATIVE Turn& MakeTurn();
+  std::unique_ptr<Turn> _turn;
 };
 
 /// A vehicle: the same two-part behaviour as `HalfBodySoldier`.

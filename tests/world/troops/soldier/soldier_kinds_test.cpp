@@ -51,6 +51,7 @@ TEST_F(SoldierKindsTest, TwoPartFigureAimsItsUpperPartStepByStep) {
   auto* soldier = dynamic_cast<HalfBodySoldier*>(Shown(1, 1, 3)[0]);
   ASSERT_NE(soldier, nullptr);
   soldier->InitDir(velk::Vector3::Forward());
+  EXPECT_EQ(soldier->ChildStartDir(), velk::Vector3::Forward()) << "before any turn";
   const velk::Vector3 right = velk::Vector3::Right();
   EXPECT_FALSE(soldier->SetChildToEndDir(right, 0.05f));
   EXPECT_NEAR(soldier->ChildStartDir().x, 0.05f, 1e-6f);
@@ -62,6 +63,11 @@ TEST_F(SoldierKindsTest, TwoPartFigureAimsItsUpperPartStepByStep) {
     aimed = soldier->SetChildToEndDir(right, 0.05f);
   EXPECT_TRUE(aimed);
   EXPECT_LT(velk::Vector3::Angle(soldier->ChildStartDir(), right), 1.0f);
+  // The facing stays with the figure, through its pool too: the next turn goes on from it.
+  const velk::Vector3 aimedAt = soldier->ChildStartDir();
+  soldier->Disable();
+  soldier->Enable();
+  EXPECT_EQ(soldier->ChildStartDir(), aimedAt);
 }
 
 // A two-part figure's upper part turns in every tick of a fight and while it turns back after one;

@@ -87,7 +87,8 @@ class VELK_REFLECT Actor : public IPoolElement, public ITickAble {
 
     velk::Ref<GameAction::ActionBase> curAction;
   };
-  /// An empty record of this actor's kind. Called only once the actor is constructed.
+  /// An empty record of this actor's kind. A record made inside a constructor is of the kind
+  /// being constructed, so a kind whose subclasses make records of their own makes none there.
   VELK_NATIVE virtual std::unique_ptr<Record> NewRecord() const;
   /// The record, made by the first call.
   VELK_NATIVE Record& MakeRecord();

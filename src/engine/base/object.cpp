@@ -105,6 +105,7 @@ struct Heap {
   std::atomic<size_t> live{0};
   std::atomic<int64_t> nextInstanceId{1};
 
+  /// A slot for `object`, which handles resolve to; a null one reads empty from the start.
   uint32_t Allocate(Object* object) {
     std::lock_guard lock(slotMutex);
     uint32_t slot = freeSlots.TakeLowest();
@@ -134,6 +135,12 @@ struct Heap {
     std::lock_guard lock(slotMutex);
     freeSlots.Add(slot);
     HeapCountPooled(-kSlotBytes);
+  }
+
+  /// Empties a slot and gives it back.
+  void GiveBack(uint32_t slot) {
+    Invalidate(slot);
+    Free(slot);
   }
 };
 
@@ -168,15 +175,60 @@ Object::Object() {
   Heap& heap = TheHeap();
   // The id first: the slot shows the object to handles, which read its generation from the id.
   _instanceId = heap.nextInstanceId.fetch_add(1, std::memory_order_relaxed);
-  _slot = heap.Allocate(this);
+  _slot.store(heap.Allocate(this), std::memory_order_relaxed);
   heap.live.fetch_add(1, std::memory_order_relaxed);
 }
 
 Object::~Object() {
   Heap& heap = TheHeap();
-  if (!_destroyed) heap.Invalidate(_slot);
-  heap.Free(_slot);
+  if (const uint32_t slot = SlotIndex()) {
+    if (!_destroyed) heap.Invalidate(slot);
+    heap.Free(slot);
+  }
   heap.live.fetch_sub(1, std::memory_order_relaxed);
+}
+
+uint32_t Object::SlotForHandle() const noexcept {
+  Heap& heap = TheHeap();
+  uint32_t slot = _slot.load(std::memory_order_acquire);
+  for (;;) {
+    if (slot & kSpareSlot) {
+      // A handle is taken from it now: it stays whatever holder the object enters.
+      if (_slot.compare_exchange_weak(slot, slot & ~kSpareSlot, std::memory_order_acq_rel,
+                                      std::memory_order_acquire)) {
+        return slot & ~kSpareSlot;
+      }
+      continue;
+    }
+    if (slot != 0) return slot;
+    // A destroyed object's new slot reads empty from the start, as its old one would.
+    auto* self = const_cast<Object*>(this);
+    const uint32_t taken = heap.Allocate(_destroyed ? nullptr : self);
+    if (_slot.compare_exchange_strong(slot, taken, std::memory_order_acq_rel,
+                                      std::memory_order_acquire)) {
+      return taken;
+    }
+    heap.GiveBack(taken);
+  }
+}
+
+void Object::EnterHolder() noexcept {
+  uint32_t slot = _slot.load(std::memory_order_acquire);
+  if (!(slot & kSpareSlot)) return;
+  // Fails when a handle was taken meanwhile: the slot then stays.
+  if (!_slot.compare_exchange_strong(slot, 0, std::memory_order_acq_rel)) return;
+  TheHeap().GiveBack(slot & ~kSpareSlot);
+}
+
+void Object::LeaveHolder() noexcept {
+  // The census leaves out destroyed objects, and a later handle finds its own slot.
+  if (_destroyed || _slot.load(std::memory_order_acquire) != 0) return;
+  Heap& heap = TheHeap();
+  const uint32_t taken = heap.Allocate(this);
+  uint32_t none = 0;
+  if (!_slot.compare_exchange_strong(none, taken | kSpareSlot, std::memory_order_acq_rel)) {
+    heap.GiveBack(taken);
+  }
 }
 
 void Object::Release() const noexcept {
@@ -192,22 +244,51 @@ void Object::Release() const noexcept {
 void Object::Destroy() {
   if (_destroyed) return;
   _destroyed = true;
-  TheHeap().Invalidate(_slot);
+  if (const uint32_t slot = SlotIndex()) TheHeap().Invalidate(slot);
   OnDestroy();
 }
 
-void ForEachLiveObject(const std::function<void(Object&)>& visit) {
-  Heap& heap = TheHeap();
-  uint32_t end = 0;
-  {
-    std::lock_guard lock(heap.slotMutex);
-    end = heap.nextSlot;
+namespace detail {
+
+struct Census {
+  /// Every object that exists now, the destroyed ones that a holder still lists included: those
+  /// with slots in slot order, then those that their holders list, each holder's after it.
+  static std::vector<Object*> Gather() {
+    Heap& heap = TheHeap();
+    uint32_t end = 0;
+    {
+      std::lock_guard lock(heap.slotMutex);
+      end = heap.nextSlot;
+    }
+    std::vector<Object*> found;
+    // Chunks are never freed and slots below `end` are in allocated chunks, so the walk needs no
+    // lock.
+    for (uint32_t slot = 1; slot < end; ++slot) {
+      Object* object = HandleSlotAt(slot).load(std::memory_order_acquire);
+      if (object && object->IsAlive()) found.push_back(object);
+    }
+    HeldObjects held(found);
+    // By index: the list grows as holders add theirs, and the added are holders in turn.
+    for (size_t i = 0; i < found.size(); ++i)
+      found[i]->ListHeld(held);
+    return found;
   }
-  // Chunks are never freed and slots below `end` are in allocated chunks, so the walk needs no
-  // lock, and `visit` may make or release objects.
-  for (uint32_t slot = 1; slot < end; ++slot) {
-    Object* object = detail::HandleSlotAt(slot).load(std::memory_order_acquire);
-    if (object && object->IsAlive()) visit(*object);
+
+  static bool HasSlot(const Object& object) { return object.SlotIndex() != 0; }
+};
+
+}  // namespace detail
+
+void HeldObjects::Add(Object* object) {
+  // An object with a slot is found through it.
+  if (object && !detail::Census::HasSlot(*object)) _found.push_back(object);
+}
+
+void ForEachLiveObject(const std::function<void(Object&)>& visit) {
+  // Gathered before any call, so that `visit` may make or release objects: nothing is freed
+  // before the frame's end.
+  for (Object* object : detail::Census::Gather()) {
+    if (object->IsAlive()) visit(*object);
   }
 }
 

@@ -17,9 +17,11 @@
 
 namespace velk {
 
+class HeldObjects;
 class Object;
 
 namespace detail {
+struct Census;
 [[noreturn]] void ThrowNullReference(const char* what);
 
 /// The process-wide slot table behind every handle: fixed chunks that are never moved or freed,
@@ -76,27 +78,62 @@ class Object {
   /// freed at the frame's end after the last owner let go.
   void Destroy();
 
-  /// The same handle before and after the object's end; from then on it reads null.
-  ObjectHandle Handle() const noexcept { return {_slot, Generation()}; }
+  /// The same handle before and after the object's end; from then on it reads null. An object
+  /// that lies in a holder's list may have no slot until the first call (see `EnterHolder`).
+  ObjectHandle Handle() const noexcept {
+    uint32_t slot = _slot.load(std::memory_order_relaxed);
+    // One compare for both: no slot, or one that no handle was taken from yet.
+    if (slot - 1 >= kSpareSlot - 1) [[unlikely]]
+      slot = SlotForHandle();
+    return {slot, Generation()};
+  }
   /// A process-unique number, never reused (the instance id that scripts and logs see).
   int64_t InstanceId() const noexcept { return _instanceId; }
+
+  /// For holders that show the objects they hold to the census of live objects (`ListHeld`): the
+  /// object now lies in such a holder's list, so it gives back the slot that it took when it was
+  /// made, unless a handle was taken from it. Objects that nobody observes weakly (most of a
+  /// crowd's components and scene objects) then cost no slot; the first `Handle()` takes one.
+  void EnterHolder() noexcept;
+  /// The object leaves its holder's list and lives on: it takes a slot again (unless it has one),
+  /// for the census to find it.
+  void LeaveHolder() noexcept;
 
  protected:
   /// Runs once, inside `Destroy`, while the object is still whole. Overrides call the base last.
   virtual void OnDestroy() {}
+  /// Adds every object that this one keeps in a list that it shows to the census through
+  /// `EnterHolder` (a scene object's components and children, a scene's roots), alive or not.
+  virtual void ListHeld(HeldObjects& held) const {}
+  /// For the classes whose objects go into a holder's list once made: the slot taken in the
+  /// constructor counts as one that no handle was taken from, so that `EnterHolder` gives it
+  /// back.
+  void SpareSlot() noexcept { _slot.fetch_or(kSpareSlot, std::memory_order_relaxed); }
 
  private:
   friend class ObjectHeap;
   friend struct ObjectHandle;
+  friend struct detail::Census;
+
+  /// Marks a slot that only the census needs: no handle was taken from it.
+  static constexpr uint32_t kSpareSlot = uint32_t{1} << 31;
 
   /// What a handle carries to tell this object from the slot's earlier and later holders: instance
   /// ids are never given twice, so two holders of one slot share it only 2^32 objects apart.
   uint32_t Generation() const noexcept { return static_cast<uint32_t>(_instanceId); }
+  /// The slot of `Handle()` where the object has none or a spare one: taken, or kept for good.
+  uint32_t SlotForHandle() const noexcept;
+  /// The slot without its mark; 0 when the object has none.
+  uint32_t SlotIndex() const noexcept {
+    return _slot.load(std::memory_order_acquire) & ~kSpareSlot;
+  }
 
   // The slot table keeps only the object, and the flags come last: a subclass's first small
   // fields take the six bytes after them (a component's flags and frame place do).
   mutable std::atomic<uint32_t> _refs{0};
-  uint32_t _slot = 0;
+  /// The slot in the handle table (0: none), marked with `kSpareSlot` while no handle was taken
+  /// from it.
+  mutable std::atomic<uint32_t> _slot{0};
   int64_t _instanceId = 0;
   bool _destroyed = false;
   bool _queued = false;

@@ -13,8 +13,11 @@ namespace velk {
 
 class Object;
 
-/// Calls `visit` with every object that exists and is not destroyed, in slot order. Objects that
-/// `visit` makes are not visited; objects it destroys are skipped once destroyed.
+/// Calls `visit` with every object that exists and is not destroyed: the objects with handle
+/// slots in slot order, then those that holders keep without one (a scene's objects and their
+/// components), each after its holder. Objects that `visit` makes are not visited; objects it
+/// destroys are skipped once destroyed. It may release objects, but not free them
+/// (`ObjectHeap::FlushFrameEnd`).
 void ForEachLiveObject(const std::function<void(Object&)>& visit);
 
 /// Calls `visit` with every live object of class `T` or a class derived from it.
@@ -39,5 +42,22 @@ std::vector<ClassCount> CountLiveObjectsByClass();
 
 /// A C++ name as `typeid(...).name()` gives it, demangled; the mangled text when it cannot be.
 std::string DemangledName(const char* mangled);
+
+namespace detail {
+struct Census;
+}  // namespace detail
+
+/// What a holder's `Object::ListHeld` fills for the census: the objects that it keeps in its
+/// lists, of which the census takes those that have no slot to be found by.
+class HeldObjects {
+ public:
+  void Add(Object* object);
+
+ private:
+  friend struct detail::Census;
+  explicit HeldObjects(std::vector<Object*>& found) : _found(found) {}
+
+  std::vector<Object*>& _found;
+};
 
 }  // namespace velk

@@ -27,15 +27,15 @@ Component::~Component() {
   if (SceneWorld* world = SceneWorld::TryGet()) world->Unlist(*this);
 }
 
-SceneObject* Component::GetSceneObject() const { return _owner.Get(); }
+SceneObject* Component::GetSceneObject() const { return Owner(); }
 
 Transform* Component::GetTransform() const {
-  SceneObject* owner = _owner.Get();
+  SceneObject* owner = Owner();
   return owner ? owner->GetTransform() : nullptr;
 }
 
 const std::string& Component::GetName() const {
-  SceneObject* owner = _owner.Get();
+  SceneObject* owner = Owner();
   if (!owner) detail::ThrowNullReference(typeid(SceneObject).name());
   return owner->GetName();
 }
@@ -47,7 +47,7 @@ void Component::SetEnabled(bool enabled) {
   }
   if (_enabled == enabled || !IsAlive()) return;
   _enabled = enabled;
-  SceneObject* owner = _owner.Get();
+  SceneObject* owner = Owner();
   if (!owner || !owner->IsActiveInHierarchy()) return;
   if (enabled) {
     Activate();
@@ -57,12 +57,12 @@ void Component::SetEnabled(bool enabled) {
 }
 
 void Component::Activate() {
-  if (!IsAlive() || !_owner) return;
+  if (!IsAlive() || !Owner()) return;
   if (!_created) {
     _created = true;
     Guarded(*this, "OnCreate", [](Component& c) { c.OnCreate(); });
   }
-  SceneObject* owner = _owner.Get();
+  SceneObject* owner = Owner();
   if (!IsAlive() || !owner || !owner->IsActiveInHierarchy()) return;
   if (!_enabled || _enableCalled || _isTransform) return;
   _enableCalled = true;
@@ -88,7 +88,7 @@ void Component::Destroy() {
   Deactivate();
   if (!IsAlive()) return;
   EndLife();
-  if (SceneObject* owner = _owner.Get()) {
+  if (SceneObject* owner = Owner()) {
     owner->_links.EraseComponentsIf([&](const Component* c) { return c == this; });
   }
 }
@@ -101,17 +101,17 @@ void Component::DestroyLater() {
 }
 
 Component* Component::GetComponent(ComponentType type) const {
-  SceneObject* owner = _owner.Get();
+  SceneObject* owner = Owner();
   return owner ? owner->GetComponent(type) : nullptr;
 }
 
 Component* Component::GetComponentInChildren(ComponentType type, bool includeInactive) const {
-  SceneObject* owner = _owner.Get();
+  SceneObject* owner = Owner();
   return owner ? owner->GetComponentInChildren(type, includeInactive) : nullptr;
 }
 
 Component* Component::GetComponentInParent(ComponentType type, bool includeInactive) const {
-  SceneObject* owner = _owner.Get();
+  SceneObject* owner = Owner();
   return owner ? owner->GetComponentInParent(type, includeInactive) : nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The base of everything attached to a scene object: transforms, renderers, colliders, cameras and
-// the game's behaviours. The object owns its components; a component refers to its object weakly,
-// so that both turn null together when the object is destroyed.
+// the game's behaviours. The object owns its components; a component names its object without
+// owning it, for as long as it lies in the object's list, and reads it as null once the object
+// is destroyed.
 #pragma once
 
 #include <atomic>
@@ -24,6 +25,7 @@ class SceneObject;
 class Transform;
 
 namespace detail {
+class ObjectLinks;
 class SceneWorld;
 template <class T>
 bool IsA(const Component& component);
@@ -91,7 +93,7 @@ class VELK_REFLECT Component : public Object {
     if constexpr (!HasFrameCallbacks<T>()) static_cast<Component&>(component)._framed = false;
   }
 
-  /// The object this is attached to; null once the object is destroyed.
+  /// The object this is attached to; null once the object or the component is destroyed.
   SceneObject* GetSceneObject() const;
   /// The object's transform; null once the object is destroyed.
   Transform* GetTransform() const;
@@ -140,7 +142,9 @@ class VELK_REFLECT Component : public Object {
   }
 
  protected:
-  Component() = default;
+  /// A component goes into its object's list, which shows it to the census of live objects: it
+  /// takes a slot of the handle table only once a handle is taken from it.
+  Component() { SpareSlot(); }
 
   virtual void OnCreate() {}
   virtual void OnEnable() {}
@@ -160,7 +164,11 @@ class VELK_REFLECT Component : public Object {
   friend class FrameLoop;
   friend class SceneObject;
   friend class Transform;
+  friend class detail::ObjectLinks;
   friend class detail::SceneWorld;
+
+  /// The object, while it is alive and this lies in its list.
+  SceneObject* Owner() const;
 
   /// The object became active in the hierarchy, or the component was added to an active one.
   void Activate();
@@ -179,9 +187,13 @@ class VELK_REFLECT Component : public Object {
   bool _isTransform : 1 = false;
   /// Its class may do something in the frame callbacks, so it is listed while enabled and active.
   bool _framed : 1 = true;
+  /// It was attached to an object once; it is never attached again.
+  bool _attached : 1 = false;
   /// The component's place in the frame list, or -1 while it receives no frame callbacks.
   int32_t _frameSlot = -1;
-  Weak<SceneObject> _owner;
+  /// The object whose list holds this, null once it left the list. Not a weak handle: the object
+  /// forgets it before its memory goes, and a handle would cost every scene object a slot.
+  SceneObject* _owner = nullptr;
 };
 
 namespace detail {

@@ -1,12 +1,29 @@
 #include "engine/scene/scene.h"
 
+#include "engine/base/object_census.h"
 #include "engine/scene/scene_object.h"
 
 namespace velk {
 
 Scene::Scene(std::string name) : _name(std::move(name)) {}
 
-Scene::~Scene() = default;
+Scene::~Scene() { LeaveToSlots(_roots); }
+
+void Scene::OnDestroy() {
+  LeaveToSlots(_roots);
+  Object::OnDestroy();
+}
+
+void Scene::ListHeld(HeldObjects& held) const {
+  for (const Ref<SceneObject>& root : _roots)
+    held.Add(root.Raw());
+}
+
+void Scene::LeaveToSlots(const std::vector<Ref<SceneObject>>& roots) {
+  for (const Ref<SceneObject>& root : roots) {
+    if (root) root->LeaveHolder();
+  }
+}
 
 int Scene::RootCount() const {
   int count = 0;
@@ -31,6 +48,7 @@ void Scene::DestroyObjects() {
   for (int round = 0; round < kMaxRounds && !_roots.empty(); ++round) {
     std::vector<Ref<SceneObject>> roots;
     roots.swap(_roots);
+    LeaveToSlots(roots);
     for (const Ref<SceneObject>& root : roots) {
       if (SceneObject* object = root.Get()) object->Destroy();
     }

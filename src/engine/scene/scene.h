@@ -35,6 +35,12 @@ class VELK_REFLECT Scene : public Object {
   ~Scene() override;
   /// Destroys every root object (and so everything in the scene) now.
   void DestroyObjects();
+  /// A scene ended while roots remain (a scene that kept refilling itself) leaves them to slots.
+  void OnDestroy() override;
+  /// Its roots, which it shows to the census of live objects (`Object::EnterHolder`).
+  void ListHeld(HeldObjects& held) const override;
+  /// Gives every live root of `roots`, which no scene shows to the census any more, a slot.
+  static void LeaveToSlots(const std::vector<Ref<SceneObject>>& roots);
 
   std::string _name;
   bool _loaded = false;

@@ -9,6 +9,7 @@
 
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/base/object_census.h"
 #include "engine/scene/block_pool.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_world.h"
@@ -117,10 +118,20 @@ void ObjectLinks::InsertAt(size_t index, Object* entry) {
   ++_size;
 }
 
+void ObjectLinks::LetGo(size_t index, Object* entry) noexcept {
+  if (index < _components) {
+    auto* component = static_cast<Component*>(entry);
+    component->_owner = nullptr;
+    // Only where an object goes without its teardown: the census no longer finds it here.
+    component->LeaveHolder();
+  }
+  entry->Release();
+}
+
 void ObjectLinks::EraseRange(size_t first, size_t last) noexcept {
   Object** entries = Data();
   for (size_t i = first; i < last; ++i)
-    entries[i]->Release();
+    LetGo(i, entries[i]);
   std::copy(entries + last, entries + _size, entries + first);
   _size -= static_cast<uint32_t>(last - first);
   if (_size == 0 && _capacityStep != 0) {
@@ -142,11 +153,29 @@ void ObjectLinks::MoveChild(size_t from, size_t to) noexcept {
 
 SceneObject::SceneObject(std::string name, Scene* scene, Ref<Transform> transform)
     : _scene(scene), _name(name) {
+  // Its parent's children or its scene's roots show it to the census once it lies there.
+  SpareSlot();
   transform->_owner = this;
+  transform->_attached = true;
   _links.AddComponent(transform.Get());
+  transform->EnterHolder();
 }
 
 SceneObject::~SceneObject() = default;
+
+void SceneObject::ListHeld(HeldObjects& held) const {
+  for (size_t i = 0; i < _links.ComponentCount(); ++i)
+    held.Add(_links.ComponentAt(i));
+  for (size_t i = 0; i < _links.ChildCount(); ++i)
+    held.Add(_links.ChildAt(i));
+}
+
+void SceneObject::LeaveHeldToSlots() {
+  for (size_t i = 0; i < _links.ComponentCount(); ++i)
+    _links.ComponentAt(i)->LeaveHolder();
+  for (size_t i = 0; i < _links.ChildCount(); ++i)
+    _links.ChildAt(i)->LeaveHolder();
+}
 
 void* SceneObject::operator new(size_t, Transform& transform) {
   void* room = detail::TakeObjectRoom(transform);
@@ -403,9 +432,7 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent) {
 
 SceneObject* SceneObject::Create(std::string name, Transform* parent, Ref<Transform> transform) {
   if (!transform) throw NullReferenceError("a new object needs a transform");
-  if (transform->_owner.Handle() != ObjectHandle{}) {
-    throw StateError("the transform belongs to another object");
-  }
+  if (transform->_attached) throw StateError("the transform belongs to another object");
   SceneObject* parentObject = parent && parent->IsAlive() ? parent->GetSceneObject() : nullptr;
   if (parent && (!parentObject || parentObject->_tornDown)) {
     throw NullReferenceError("the parent of a new object is destroyed");
@@ -420,6 +447,7 @@ SceneObject* SceneObject::Create(std::string name, Transform* parent, Ref<Transf
   } else {
     scene->_roots.push_back(object);
   }
+  object->EnterHolder();
   return object.Get();
 }
 
@@ -457,7 +485,7 @@ void SceneObject::PropagateActive(bool active) {
     for (size_t i = 0; i < components.Count(); ++i) {
       if (!IsAlive() || _activeInHierarchy != active) return;
       Component* component = components.At(i).Get();
-      if (!component || component->_owner.Get() != this) continue;
+      if (!component || component->Owner() != this) continue;
       if (active) {
         component->Activate();
       } else {
@@ -515,8 +543,10 @@ void SceneObject::DestroyLater() {
 }
 
 void SceneObject::OnDestroy() {
-  // Reached without `Destroy` when generic code ends the object through its base.
+  // Reached without `Destroy` when generic code ends the object through its base. The census no
+  // longer finds this object, so what it holds takes slots to be found by until it goes.
   if (!_tornDown) {
+    LeaveHeldToSlots();
     DeactivateTree();
     TearDown();
   }
@@ -538,6 +568,9 @@ void SceneObject::TearDown() {
   for (size_t i = 0; i < _links.ChildCount(); ++i)
     children.emplace_back(_links.ChildAt(i));
   _links.ClearChildren();
+  // Out of the list, the census finds them by slots until their own teardown ends them.
+  for (const Ref<SceneObject>& entry : children)
+    entry->LeaveHolder();
   for (const Ref<SceneObject>& entry : children) {
     SceneObject* child = entry.Raw();
     if (child->IsAlive()) {
@@ -581,12 +614,12 @@ bool SceneObject::Attach(Component* component) {
   // An object on its way out takes nothing new: its teardown would never reach it.
   if (!IsAlive() || _tornDown) detail::ThrowNullReference(typeid(SceneObject).name());
   if (component->_isTransform) throw StateError("an object has exactly one transform");
-  if (component->_owner.Handle() != ObjectHandle{}) {
-    throw StateError("the component is attached to an object already");
-  }
+  if (component->_attached) throw StateError("the component is attached to an object already");
   // Listed first: a list that cannot take it leaves the component unattached.
   _links.AddComponent(component);
   component->_owner = this;
+  component->_attached = true;
+  component->EnterHolder();
   if (_activeInHierarchy) component->Activate();
   return component->IsAlive();
 }

@@ -83,6 +83,8 @@ class ObjectLinks {
   /// Lets go of the entries from `first` up to `last`, the later ones moving down; gives back
   /// the heap block once the list is empty.
   void EraseRange(size_t first, size_t last) noexcept;
+  /// Lets go of the entry at `index`: a component forgets its object (which may go before it).
+  void LetGo(size_t index, Object* entry) noexcept;
   /// Removes the entries from `first` up to `last` for which `test` holds; returns how many.
   template <class Test>
   size_t EraseIf(size_t first, size_t last, Test&& test) {
@@ -90,7 +92,7 @@ class ObjectLinks {
     size_t kept = first;
     for (size_t i = first; i < last; ++i) {
       if (test(entries[i])) {
-        entries[i]->Release();
+        LetGo(i, entries[i]);
       } else {
         entries[kept++] = entries[i];
       }
@@ -311,6 +313,12 @@ class VELK_REFLECT SceneObject : public Object {
   friend class detail::SceneWorld;
 
   SceneObject(std::string name, Scene* scene, Ref<Transform> transform);
+  /// Its components and children: it shows them to the census of live objects, so that those
+  /// that nobody observes weakly need no slot (`Object::EnterHolder`).
+  void ListHeld(HeldObjects& held) const override;
+  /// Gives each live component and child a slot of its own while they are still in the lists,
+  /// for when this object is no longer found by the census before them.
+  void LeaveHeldToSlots();
   ~SceneObject() override;
 
   /// An object lies in the room that its transform's block keeps for it (`TransformLayout`).
@@ -362,6 +370,10 @@ class VELK_REFLECT SceneObject : public Object {
   /// transform reaches its children through here.
   detail::ObjectLinks _links;
 };
+
+inline SceneObject* Component::Owner() const {
+  return _owner && _owner->IsAlive() ? _owner : nullptr;
+}
 
 namespace detail {
 inline void ObjectLinks::AddChild(SceneObject* child) { InsertAt(_size, child); }

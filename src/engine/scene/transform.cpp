@@ -229,7 +229,7 @@ Matrix4x4 Transform::ComposeWorld(const Matrix4x4& parent, const Matrix4x4& loca
 }
 
 detail::ObjectLinks* Transform::Links() const {
-  SceneObject* owner = _owner.Get();
+  SceneObject* owner = Owner();
   return owner ? &owner->_links : nullptr;
 }
 
@@ -246,7 +246,7 @@ Transform* Transform::GetChild(int index) const {
 
 template <class F>
 void Transform::WithSiblings(F&& visit) const {
-  SceneObject* owner = _owner.Get();
+  SceneObject* owner = Owner();
   if (!owner) return;
   if (Transform* parent = GetParent()) {
     detail::ObjectLinks* links = parent->Links();
@@ -348,6 +348,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     newScene = oldScene ? oldScene : &SceneWorld::Get().TargetScene();
     newScene->_roots.push_back(keep);
   }
+  // It may have come from no holder (a root of a scene that went) with a slot to give back.
+  self->EnterHolder();
   if (newScene != oldScene) self->SetSceneInTree(newScene);
 
   if (worldPositionStays) {

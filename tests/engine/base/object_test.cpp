@@ -213,6 +213,69 @@ TEST(Object, CensusCountsEachMostDerivedClassAndLeavesOutTheDestroyed) {
   EXPECT_EQ(ObjectHeap::LiveCount(), before);
 }
 
+/// An object that goes into a holder's list, as a scene object's components do.
+struct HeldProbe : Probe {
+  HeldProbe() { SpareSlot(); }
+};
+
+/// Shows its list to the census, as a scene object shows its components and children.
+struct Holder : Object {
+  std::vector<Ref<Object>> held;
+
+  void Hold(const Ref<Object>& object) {
+    held.push_back(object);
+    object->EnterHolder();
+  }
+  void ListHeld(HeldObjects& into) const override {
+    for (const Ref<Object>& object : held)
+      into.Add(object.Raw());
+  }
+};
+
+TEST(Object, HeldObjectsTakeASlotOnlyForAHandleAndTheCensusFindsThemEitherWay) {
+  ObjectHeap::FlushFrameEnd();
+  auto holder = MakeRef<Holder>();
+  auto early = MakeRef<HeldProbe>();
+  const Weak<HeldProbe> earlyHandle = early;
+  holder->Hold(early);
+  std::vector<Ref<HeldProbe>> quiet;
+  for (int i = 0; i < 3; ++i) {
+    quiet.push_back(MakeRef<HeldProbe>());
+    holder->Hold(quiet.back());
+  }
+  // A nested holder's list is found through it, though it has no slot of its own.
+  auto inner = MakeRef<Holder>();
+  inner->Hold(MakeRef<HeldProbe>());
+  holder->Hold(inner);
+  const char* const held = "velk::(anonymous namespace)::HeldProbe";
+  EXPECT_EQ(CensusOf(held), 5u);
+  EXPECT_EQ(CensusOf("velk::(anonymous namespace)::Holder"), 2u);
+
+  // The handle taken before the object went into the list still reads it; a late one reads its
+  // object and, like any other, null once the object is destroyed or freed.
+  EXPECT_EQ(earlyHandle.Get(), early.Get());
+  const Weak<HeldProbe> late = quiet[0];
+  EXPECT_EQ(late.Get(), quiet[0].Get());
+  EXPECT_EQ(late, Weak<HeldProbe>(quiet[0]));
+  quiet[0]->Destroy();
+  EXPECT_FALSE(late);
+  EXPECT_EQ(CensusOf(held), 4u);
+  // A handle first taken from a destroyed object reads null too.
+  EXPECT_FALSE(Weak<HeldProbe>(quiet[0]));
+
+  // Out of the list alive, it takes a slot again and is still counted once.
+  quiet[1]->LeaveHolder();
+  std::erase(holder->held, Ref<Object>(quiet[1]));
+  EXPECT_EQ(CensusOf(held), 4u);
+  quiet.clear();
+  inner.Reset();
+  holder->held.clear();
+  ObjectHeap::FlushFrameEnd();
+  EXPECT_FALSE(late);
+  EXPECT_EQ(CensusOf(held), 1u);
+  EXPECT_EQ(earlyHandle.Get(), early.Get());
+}
+
 TEST(Delegate, ComparesByTargetAndMethodAndHoldsWeakly) {
   auto probe = MakeRef<Probe>();
   Delegate<int(int)> a(probe.Get(), &Probe::Twice);

@@ -1,8 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <type_traits>
+
 #include "engine/base/error.h"
 #include "engine/base/log.h"
+#include "engine/base/object_census.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_world.h"
 #include "engine/scene/transform.h"
@@ -333,6 +338,132 @@ TEST_F(Lifecycle, ComponentsAndTheirReferencesEndWithTheObject) {
   const size_t before = ObjectHeap::LiveCount();
   Frame();
   EXPECT_LT(ObjectHeap::LiveCount(), before);
+}
+
+/// How many times the census meets each object of class `T` whose name starts with "census".
+template <class T>
+std::map<const T*, int> CensusMeets() {
+  std::map<const T*, int> met;
+  ForEachLiveObjectOf<T>([&](T& object) {
+    const SceneObject* owner = nullptr;
+    if constexpr (std::is_same_v<T, SceneObject>) {
+      owner = &object;
+    } else {
+      owner = object.GetSceneObject();
+    }
+    if (owner && owner->GetName().starts_with("census")) ++met[&object];
+  });
+  return met;
+}
+
+/// Each object met exactly once, and `count` of them.
+template <class T>
+::testing::AssertionResult MetOnceEach(size_t count) {
+  const auto met = CensusMeets<T>();
+  for (const auto& [object, times] : met) {
+    if (times != 1) return ::testing::AssertionFailure() << "an object met " << times << " times";
+  }
+  if (met.size() != count) return ::testing::AssertionFailure() << met.size() << " met";
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(Lifecycle, TheCensusMeetsEveryLiveObjectAndComponentOnceWhateverHoldsIt) {
+  // Objects and components that give out no weak handle have no slot: the census finds them
+  // through the scene's roots and their objects' lists.
+  SceneObject* root = SceneObject::Create("census root");
+  SceneObject* child = SceneObject::Create("census child", root->GetTransform());
+  SceneObject* leaf = SceneObject::Create("census leaf", child->GetTransform());
+  for (SceneObject* object : {root, child, leaf})
+    Add(object, "p");
+  const Weak<Transform> childTransform = child->GetTransform();
+  EXPECT_TRUE(MetOnceEach<SceneObject>(3));
+  EXPECT_TRUE(MetOnceEach<Transform>(3));
+  EXPECT_TRUE(MetOnceEach<Probe>(3));
+
+  // Moves between a parent, the scene's roots, the kept scene's roots and a parent again.
+  leaf->GetTransform()->SetParent(nullptr);
+  EXPECT_TRUE(MetOnceEach<SceneObject>(3));
+  leaf->KeepAcrossSceneLoads();
+  EXPECT_TRUE(MetOnceEach<SceneObject>(3));
+  leaf->GetTransform()->SetParent(child->GetTransform());
+  EXPECT_TRUE(MetOnceEach<SceneObject>(3));
+  EXPECT_TRUE(MetOnceEach<Probe>(3));
+
+  // While a tree is torn down, what is not yet destroyed is still met: the leaf goes first.
+  size_t objectsInTeardown = 0;
+  size_t probesInTeardown = 0;
+  leaf->GetComponent<Probe>()->onDestroy = [&](Probe&) {
+    objectsInTeardown = CensusMeets<SceneObject>().size();
+    probesInTeardown = CensusMeets<Probe>().size();
+  };
+  SceneObject* other = SceneObject::Create("census other");
+  Add(other, "p");
+  root->Destroy();
+  EXPECT_EQ(objectsInTeardown, 4u);
+  EXPECT_EQ(probesInTeardown, 3u) << "the leaf's own probe ends in that callback";
+  EXPECT_TRUE(MetOnceEach<SceneObject>(1));
+  EXPECT_TRUE(MetOnceEach<Probe>(1));
+  EXPECT_FALSE(childTransform);
+  SceneManager::Reset();
+  EXPECT_TRUE(MetOnceEach<SceneObject>(0));
+  EXPECT_TRUE(MetOnceEach<Transform>(0));
+}
+
+TEST_F(Lifecycle, TheCensusMeetsObjectsThatNoSceneOrObjectHolds) {
+  // A component made and never attached, and a root that outlives its scene: a scene that keeps
+  // refilling itself while it is unloaded leaves its last root, which someone still holds.
+  const Ref<Probe> loose = MakeRef<Probe>("loose", &journal);
+  Ref<SceneObject> survivor;
+  std::function<void(Probe&)> refill = [&](Probe&) {
+    survivor = Ref<SceneObject>(SceneObject::Create("census survivor"));
+    Add(survivor.Get(), "p")->onDestroy = refill;
+  };
+  Add(SceneObject::Create("census first"), "p")->onDestroy = refill;
+  SceneManager::Reset();
+  ObjectHeap::FlushFrameEnd();
+  ASSERT_TRUE(survivor);
+  EXPECT_EQ(survivor->GetScene(), nullptr);
+  EXPECT_TRUE(MetOnceEach<SceneObject>(1));
+  EXPECT_TRUE(MetOnceEach<Transform>(1));
+  size_t probes = 0;
+  ForEachLiveObjectOf<Probe>([&](Probe&) { ++probes; });
+  EXPECT_EQ(probes, 2u) << "the loose one and the survivor's";
+  survivor.Reset();
+  ObjectHeap::FlushFrameEnd();
+  EXPECT_TRUE(MetOnceEach<SceneObject>(0));
+  probes = 0;
+  ForEachLiveObjectOf<Probe>([&](Probe&) { ++probes; });
+  EXPECT_EQ(probes, 1u) << "a component freed with its object, never destroyed, is gone";
+}
+
+TEST_F(Lifecycle, HandlesTakenLateFromComponentsEndWithThemAndStayNullAfterReuse) {
+  SceneObject* object = SceneObject::Create("o");
+  Ref<Probe> early = MakeRef<Probe>("early", &journal);
+  const Weak<Probe> earlyHandle = early;
+  object->AddComponent(early);
+  Probe* quiet = Add(object, "quiet");
+  // Taken after the component went into its object's list, without a slot until now.
+  const Weak<Probe> late = quiet;
+  const Weak<Transform> transform = object->GetTransform();
+  EXPECT_EQ(earlyHandle.Get(), early.Get());
+  EXPECT_EQ(late.Get(), quiet);
+  EXPECT_EQ(transform.Get(), object->GetTransform());
+  object->Destroy();
+  EXPECT_FALSE(earlyHandle);
+  EXPECT_FALSE(late);
+  EXPECT_FALSE(transform);
+  EXPECT_EQ(early.Raw()->GetSceneObject(), nullptr);
+  early.Reset();
+  Frame();
+  // The freed components' slots and blocks serve new ones, each observed weakly.
+  std::vector<Weak<Probe>> fresh;
+  for (int i = 0; i < 64; ++i)
+    fresh.emplace_back(Add(SceneObject::Create("n"), "n"));
+  EXPECT_FALSE(earlyHandle);
+  EXPECT_FALSE(late);
+  EXPECT_FALSE(transform);
+  for (const Weak<Probe>& handle : fresh)
+    EXPECT_TRUE(handle);
 }
 
 TEST(FramePacerTest, WaitsOutTheRestOfEachFrameAndGoesOnAtOnceWhenBehind) {

@@ -414,7 +414,6 @@ TEST_F(Transforms, AnObjectAndItsTransformKeepTheirBlockUntilBothHaveGone) {
     object->Destroy();
     ObjectHeap::FlushFrameEnd();
     const int64_t firstGone = before - static_cast<int64_t>(HeapBytesInUse());
-    EXPECT_GT(firstGone, 0);
     EXPECT_LT(firstGone, block) << "the part still held keeps the block";
     std::vector<Transform*> made;
     for (int i = 0; i < 64; ++i)

@@ -1,12 +1,15 @@
 // The order of a camera's draws: the fast sort gives exactly the order that the comparisons
 // define, as a sorted list or as the draws' indexes, for crowds of one material and for lists
-// where every draw has a group of its own, and for draws that a crowd gives by their set.
+// where every draw has a group of its own, and for draws that a crowd gives by their set; and
+// materials and meshes go in the order they were made, wherever they lie.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
 
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh.h"
 #include "engine/gfx/pipeline/draw_order.h"
 
 namespace velk::test {
@@ -33,10 +36,30 @@ constexpr Case kCases[] = {
     {"tens of thousands of groups", 140000, 70000, 1, 1, 1, 1 << 20},
 };
 
+/// Materials and meshes for the lists, made once: the most any case names.
+const std::vector<Ref<Material>>& Materials() {
+  static const auto* materials = [] {
+    auto* made = new std::vector<Ref<Material>>();
+    for (int i = 0; i < 70000; ++i)
+      made->push_back(MakeRef<Material>(nullptr));
+    return made;
+  }();
+  return *materials;
+}
+
+const std::vector<Ref<Mesh>>& Meshes() {
+  static const auto* meshes = [] {
+    auto* made = new std::vector<Ref<Mesh>>();
+    for (int i = 0; i < 5; ++i)
+      made->push_back(MakeRef<Mesh>());
+    return made;
+  }();
+  return *meshes;
+}
+
 std::vector<DrawOrder> MakeList(const Case& c, unsigned seed) {
-  // Stand-in addresses: the order compares them and never follows them.
-  static char materials[1 << 17];
-  static char meshes[16];
+  const std::vector<Ref<Material>>& materials = Materials();
+  const std::vector<Ref<Mesh>>& meshes = Meshes();
   std::mt19937 random(seed);
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   std::vector<DrawOrder> list;
@@ -44,8 +67,8 @@ std::vector<DrawOrder> MakeList(const Case& c, unsigned seed) {
     DrawOrder draw;
     draw.queue = 2000 + 450 * pick(c.queues);
     draw.group = pick(c.groups) - 1;
-    draw.material = reinterpret_cast<const Material*>(&materials[pick(c.materials)]);
-    draw.mesh = reinterpret_cast<const Mesh*>(&meshes[pick(c.meshes)]);
+    draw.material = materials[pick(c.materials)].Get();
+    draw.mesh = meshes[pick(c.meshes)].Get();
     draw.distance = static_cast<float>(pick(c.distances)) * 0.5f;
     // Increasing as a pass lists them, but not their places: an index given for a place shows.
     draw.index = static_cast<uint32_t>(3 * i + 1);
@@ -145,6 +168,66 @@ TEST(DrawOrders, DrawsGivenBySetSortAsTheirWholeKeysWould) {
       for (size_t i = 0; i < indexes.size(); ++i) {
         ASSERT_EQ(indexes[i], expected[i].index)
             << c.name << (transparent ? ", transparent" : ", opaque") << ", place " << i;
+      }
+    }
+  }
+}
+
+// Opaque draws of two materials (and of two meshes) go in the order the materials (the meshes)
+// were made, whichever lies lower in memory: a play draws the same pictures wherever the heap
+// puts its objects. Each pair is found with its addresses the other way round from its making.
+TEST(DrawOrders, MaterialsAndMeshesGoInTheOrderTheyWereMadeWhereverTheyLie) {
+  // Objects made in the places of ones let go of earlier: later ones come to lie lower too.
+  std::vector<Ref<Material>> materials;
+  std::vector<Ref<Mesh>> meshes;
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 64; ++i) {
+      materials.push_back(MakeRef<Material>(nullptr));
+      meshes.push_back(MakeRef<Mesh>());
+    }
+    for (size_t i = 0; i < materials.size(); i += 2) {
+      materials[i] = MakeRef<Material>(nullptr);
+      meshes[i] = MakeRef<Mesh>();
+    }
+  }
+  // The first made of a pair whose addresses lie the other way round.
+  auto reversed = [](const auto& objects) {
+    for (const auto& a : objects) {
+      for (const auto& b : objects) {
+        if (a->InstanceId() < b->InstanceId() && b.Get() < a.Get())
+          return std::pair(a.Get(), b.Get());
+      }
+    }
+    return std::pair(objects.front().Get(), objects.front().Get());
+  };
+  const auto [firstMaterial, laterMaterial] = reversed(materials);
+  const auto [firstMesh, laterMesh] = reversed(meshes);
+  ASSERT_NE(firstMaterial, laterMaterial) << "no two materials lie the other way round";
+  ASSERT_NE(firstMesh, laterMesh) << "no two meshes lie the other way round";
+
+  // Long lists take the fast sort, short ones the comparisons; the later made are listed
+  // first and nearer, and are still drawn after.
+  DrawOrderScratch scratch;
+  for (size_t draws : {size_t{8}, size_t{600}}) {
+    for (bool byMesh : {false, true}) {
+      std::vector<DrawOrder> list(draws);
+      for (size_t i = 0; i < draws; ++i) {
+        const bool later = i < draws / 2;
+        DrawOrder& draw = list[i];
+        draw.queue = 2000;
+        draw.material = byMesh ? firstMaterial : (later ? laterMaterial : firstMaterial);
+        draw.mesh = byMesh ? (later ? laterMesh : firstMesh) : firstMesh;
+        draw.distance = later ? 1.0f : 2.0f;
+        draw.index = static_cast<uint32_t>(i);
+      }
+      std::vector<uint32_t> indexes;
+      SortDrawIndexes(list, false, scratch, indexes);
+      std::vector<DrawOrder> sorted = list;
+      SortDrawOrder(sorted, false, scratch);
+      for (size_t k = 0; k < draws; ++k) {
+        const uint32_t expected = static_cast<uint32_t>((k + draws / 2) % draws);
+        ASSERT_EQ(indexes[k], expected) << draws << " draws, by mesh " << byMesh << ", " << k;
+        ASSERT_EQ(sorted[k].index, expected) << draws << " draws, by mesh " << byMesh << ", " << k;
       }
     }
   }

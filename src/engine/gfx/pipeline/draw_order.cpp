@@ -4,11 +4,18 @@
 #include <bit>
 #include <utility>
 
+#include "engine/gfx/material.h"
+#include "engine/gfx/mesh.h"
+
 namespace velk {
 namespace {
 
 using Group = DrawOrderScratch::Group;
 using Scratch = DrawOrderScratch;
+
+/// Where a material or mesh goes among the others: the order they were made in, which the
+/// frames before and the runs before saw too (an address would depend on where the heap put it).
+int64_t MadeAt(const Object* object) { return object ? object->InstanceId() : 0; }
 
 Group GroupOf(const DrawOrder& draw, bool transparent) {
   if (transparent) return {draw.queue, draw.group, nullptr, nullptr};
@@ -17,8 +24,8 @@ Group GroupOf(const DrawOrder& draw, bool transparent) {
 
 bool GroupBefore(const Group& a, const Group& b) {
   if (a.queue != b.queue) return a.queue < b.queue;
-  if (a.material != b.material) return a.material < b.material;
-  if (a.mesh != b.mesh) return a.mesh < b.mesh;
+  if (a.material != b.material) return MadeAt(a.material) < MadeAt(b.material);
+  if (a.mesh != b.mesh) return MadeAt(a.mesh) < MadeAt(b.mesh);
   return a.group < b.group;
 }
 
@@ -167,8 +174,8 @@ void SortDrawOrderByComparison(std::vector<DrawOrder>& order, bool transparent) 
   }
   std::sort(order.begin(), order.end(), [](const DrawOrder& a, const DrawOrder& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
-    if (a.material != b.material) return a.material < b.material;
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.material != b.material) return MadeAt(a.material) < MadeAt(b.material);
+    if (a.mesh != b.mesh) return MadeAt(a.mesh) < MadeAt(b.mesh);
     if (a.group != b.group) return a.group < b.group;
     if (a.distance != b.distance) return a.distance < b.distance;
     return a.index < b.index;

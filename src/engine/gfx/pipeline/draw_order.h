@@ -1,6 +1,8 @@
 // The order in which a camera's pass draws what it listed: opaque draws by queue, material, mesh
 // and group (the lightmap), nearest first; transparent draws by queue and group (the sorting
-// order), farthest first. Draws of equal keys keep the order in which they were listed.
+// order), farthest first. Materials and meshes go in the order they were made (their instance
+// ids), never by address, so that the same play draws the same pictures wherever the heap puts
+// things. Draws of equal keys keep the order in which they were listed.
 #pragma once
 
 #include <cstdint>

@@ -21,11 +21,13 @@ local function Screen(x, y, z)
   return at.x, at.y
 end
 
--- Released loaders go a few seconds of wall time after their last user, and the world streams
--- its blocks back in meanwhile: the level is read once the count holds still.
+-- The resource facade lets go of unused assets every three seconds, and a released loader goes
+-- three seconds of real time after that; the world streams its blocks back in meanwhile: the
+-- level is read once the count holds still. The drive's real time moves with its frames, so the
+-- wait is counted in frames (seven seconds of them): a wait on the wall clock plays fewer frames
+-- on a busy machine and may read the loaders before they go.
 local function Settled()
-  local start = os.time()
-  drive.wait(function() return os.time() - start >= 5 end, 10000000)
+  drive.frames(210)
   local last = -1
   for _ = 1, 40 do
     drive.frames(30)

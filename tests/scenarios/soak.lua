@@ -336,11 +336,11 @@ local function cycle(index)
   return characters
 end
 
--- Released loaders and pooled objects go a few seconds of wall time after their last user.
+-- Released loaders and pooled objects go a few seconds of real time after their last user. The
+-- drive's real time moves with its frames, so the wait is counted in frames (six seconds of them):
+-- the same on a busy machine as on an idle one.
 local function settled()
-  local start = os.time()
-  drive.wait(function() return os.time() - start >= 6 end, 10000000)
-  drive.frames(30)
+  drive.frames(180 + 30)
   local stats = drive.stats()
   local heap = stats.heapKb
   return { objects = stats.objects, rss = residentKb(), census = drive.census(), heap = heap }

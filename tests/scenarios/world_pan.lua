@@ -130,11 +130,10 @@ drive.frames(90)
 -- it: the map's pool of decoration placements is shared by all worlds and never shrinks, so the
 -- first visit fills it (some thousands of idle placements) and later visits reuse them.
 -- Released loaders go a few seconds of real time after their last user, and the resource facade
--- sweeps them every few seconds: the counts are read once that much wall time has passed.
+-- sweeps them every few seconds: the counts are read once that much time has passed. The drive's
+-- real time moves with its frames, so the wait is counted in frames (nine seconds of them).
 local function measure()
-  local start = os.time()
-  drive.wait(function() return os.time() - start >= 9 end, 1000000)
-  drive.frames(30)
+  drive.frames(270 + 30)
   return drive.stats().objects, Assets.GetLoaderCount(), Assets.GetReferenceCount()
 end
 

@@ -215,7 +215,8 @@ class VELK_REFLECT RArm : public RActor {
   SmallMap<std::string, velk::Ref<Velk::Res::AssetReference>> _releaseRef;
   velk::Ref<velk::MaterialPropertyBlock> arenaMPB;
   velk::Weak<velk::MeshRenderer> instancRenderer;
-  std::vector<velk::Ref<FormationNewData>> formatData;
+  /// Inside the arm: a stand group names three formations, whose list cost every arm a block.
+  velk::InlineList<velk::Ref<FormationNewData>, 3> formatData;
   velk::Ref<RArmJobsLight> armJobsLight;
   int32_t _orginLayer = 0;
   int32_t armLayer = 0;

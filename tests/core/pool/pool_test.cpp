@@ -253,6 +253,15 @@ TEST_F(PoolTest, KeyedPoolsMoveElementsBetweenKeys) {
   EXPECT_FALSE(pools.Spwan(std::string("wall"), again));
   EXPECT_EQ(again.Get(), first.Get());
 
+  // An element that the old key's pool did not hand out moves nothing, though it carries the id
+  // of one that it did; the new key's pool is made all the same.
+  ASSERT_EQ(second->PoolId(), again->PoolId());
+  pools.MoveActorPool(std::string("wall"), second.Get(), std::string("keep"));
+  EXPECT_EQ(pools.FindPool("wall")->UsingCount(), 1);
+  ASSERT_NE(pools.FindPool("keep"), nullptr);
+  EXPECT_EQ(pools.FindPool("keep")->UsingCount(), 0);
+  EXPECT_EQ(pools.FindPool("gate")->UsingCount(), 1);
+
   pools.Close("nowhere", second.Get());  // ignored
   EXPECT_TRUE(second->IsInUse());
 

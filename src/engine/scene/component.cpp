@@ -70,19 +70,6 @@ void Component::Activate() {
   Guarded(*this, "OnEnable", [](Component& c) { c.OnEnable(); });
 }
 
-void Component::SetFramed(bool framed) {
-  if (framed == _framed) return;
-  _framed = framed;
-  if (!_enableCalled) return;
-  SceneWorld* world = framed ? &SceneWorld::Get() : SceneWorld::TryGet();
-  if (!world) return;
-  if (framed) {
-    world->List(*this);
-  } else {
-    world->Unlist(*this);
-  }
-}
-
 void Component::Deactivate() {
   if (!_enableCalled) return;
   _enableCalled = false;

@@ -159,11 +159,6 @@ class VELK_REFLECT Component : public Object {
   virtual void OnLowMemory() {}
   /// The object's layer changed (for components that keep it where they are listed).
   virtual void OnLayerChanged() {}
-  /// Whether the frame list delivers the frame callbacks to it, for a class that overrides one
-  /// but knows, once it has looked at its object, that it has nothing to do there: false takes it
-  /// out (from `OnCreate` on, before it was ever listed), true lists it again while it is enabled
-  /// and active.
-  void SetFramed(bool framed);
 
  private:
   friend class FrameLoop;

@@ -246,7 +246,6 @@ void SpriteBakerAnimController::Init() {
     Transform* self = GetTransform();
     Transform* baked = self ? self->Find("Shadow") : nullptr;
     Transform* point = self ? self->Find("SimpleShadow") : nullptr;
-    SetFramed(point != nullptr);
     if (baked || point) {
       ShadowParts& shadow = *(Extra().shadow = std::make_unique<ShadowParts>());
       shadow._aminShadowTran = baked;
@@ -783,13 +782,6 @@ void SpriteBakerAnimController::ResetPointShadowPos() {
   if (fade == shadow->_curPointShadowAlpha) return;
   shadow->_curPointShadowAlpha = fade;
   UpdatePointShadowAlpha();
-}
-
-void SpriteBakerAnimController::OnCreate() {
-  // The update keeps the point shadow on the ground: a body without one has nothing to do in it,
-  // and thousands of crowd bodies need not be called for nothing.
-  const Transform* self = GetTransform();
-  SetFramed(self && self->Find("SimpleShadow"));
 }
 
 void SpriteBakerAnimController::Update() { ResetPointShadowPos(); }

@@ -156,8 +156,6 @@ class VELK_REFLECT SpriteBakerAnimController : public velk::Component {
   VELK_FIELD int32_t renderquque = -1;
 
  protected:
-  /// A player is in the frame list only for a point shadow: a body without one leaves it.
-  void OnCreate() override;
   void Update() override;
   void OnDestroy() override;
 

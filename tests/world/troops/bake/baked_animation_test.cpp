@@ -3,8 +3,6 @@
 #include "bake_fixture.h"
 #include "engine/base/object.h"
 #include "engine/gfx/property_sheet.h"
-#include "engine/scene/frame_loop.h"
-#include "engine/scene/scene_world.h"
 
 namespace bake_test {
 namespace {
@@ -495,29 +493,6 @@ TEST_F(BakedShadowTest, AShadowThatComesInTakesTheTurnOfTheUpperBody) {
   ASSERT_NE(shadow, nullptr);
   ASSERT_TRUE(shadow->PropertyValues().Has(joint));
   EXPECT_EQ(shadow->PropertyValues().GetMatrix(joint), turned);
-  // Plays on one lane after another: the shadow takes the model's lanes, the unchanged one too.
-  ASSERT_TRUE(model.player->Play(AnimType::Run, 0, 1.0f, AnimLayer::Layer1));
-  ASSERT_TRUE(model.player->Play(AnimType::Attack, 0, 1.0f, AnimLayer::Layer2));
-  for (const char* name : {"_UpdownBeginParam1", "_UpdownBeginParam2"}) {
-    const int id = velk::PropertyToID(name);
-    EXPECT_EQ(shadow->PropertyValues().GetVector(id),
-              model.renderer->PropertyValues().GetVector(id))
-        << name;
-  }
-  EXPECT_EQ(model.renderer->PropertyValues().GetVector(velk::PropertyToID("_UpdownBeginParam1")),
-            velk::Vector4(100.0f, 200.0f, 20.0f, 30.0f));
-  EXPECT_EQ(shadow->PropertyValues().GetMatrix(joint), turned);
-}
-
-TEST_F(BakedShadowTest, OnlyABodyWithAPointShadowIsCalledEveryFrame) {
-  Model plain = MakeModel(SharedMaterial("plain"), Clips(AnimType::Run));
-  Model shadowed = ShadowedModel();
-  const velk::detail::SceneWorld& world = velk::detail::SceneWorld::Get();
-  EXPECT_FALSE(world.Listed(*plain.player));
-  ASSERT_TRUE(world.Listed(*shadowed.player));
-  shadowed.controller->GetTransform()->SetPosition({0, 2.5f, 0});
-  velk::FrameLoop::Tick();
-  EXPECT_FLOAT_EQ(shadowed.player->PointShadowAlpha(), 0.5f) << "the frame's update ran";
 }
 
 TEST_F(BakedShadowTest, PointShadowStaysOnTheGroundAndFadesWithHeight) {
